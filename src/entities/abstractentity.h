@@ -1,0 +1,155 @@
+#pragma once
+// The root of every model entity: identity, link record, references,
+// dependants and change notification.
+
+#include "entities/dependantset.h"
+#include "entities/entitytype.h"
+#include "entities/ptrarray.h"
+
+#include <QByteArray>
+#include <QEvent>
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+class QDataStream;
+class abstractEntity;
+class document;
+class evaluatorStack_t;
+
+// The link record of an entity: its name and what derives from it, flags,
+// bookkeeping of the update machinery and the two pointer sets.
+struct entityLink_t {
+  QString name;
+  QString sortKey;
+  QString pattern;
+  int firstNumber = 0;
+  QString flags;
+  bool parametricOwned = false;
+  QStringList keywords;
+  bool inCycle = false;
+  bool pending = false;
+  bool retry = false;
+  ptrarray<abstractEntity> references; // a multiset, in registration order
+  dependantSet dependants;             // each entity once, in registration order
+  QString annotation;
+  int creationNumber = 0;
+
+  // Positions in the global pending and retry sets (-1 when not in them) and
+  // the number of times the entity stands in the changed set, so that leaving
+  // those sets never searches them.
+  int pendingSlot = -1;
+  int retrySlot = -1;
+  int changedCount = 0;
+};
+
+class abstractEntity {
+public:
+  using identity_t = quint32;
+
+  // Posted (once per burst of changes) to the update object.
+  class event_update : public QEvent {
+  public:
+    enum { eventType = 1001 };
+    event_update() : QEvent(QEvent::Type(eventType)) {}
+  };
+
+  abstractEntity(const QString &name, int typeCode);
+  explicit abstractEntity(int typeCode);
+  abstractEntity();
+
+  // Virtual operations, in their fixed order.
+  virtual QString typeName() const;
+  virtual bool isWorldObject() const;
+  virtual bool recompute();
+  virtual void compileIfNeeded();
+  virtual void renameReference(abstractEntity *renamed, entityLink_t *renamedLink);
+  virtual void writeResult(QDataStream &stream) const;
+  virtual bool readResultField(QDataStream &stream, document *doc, quint8 fieldCode);
+  virtual void refreshReferenceNames();
+  virtual int attributeIndex(const QString &attributeName, bool *packArguments) const;
+  virtual bool pushAttribute(int index, evaluatorStack_t &stack) const;
+  virtual ~abstractEntity();
+  virtual bool isValid() const;
+  virtual void collectRequired(std::vector<abstractEntity *> &required) const;
+  virtual bool hasExpression() const;
+  virtual void removeParametrics();
+  virtual void unlinkReferences();
+  virtual void relinkReferences();
+  virtual bool isCoincident(const abstractEntity *other) const;
+  virtual bool canMergeWith(const abstractEntity *other) const;
+  virtual bool replaceReferenceTo(abstractEntity *oldEntity, abstractEntity *newEntity);
+  virtual QStringList sanityMessages() const;
+  virtual QString entityInfoHtml(int pickedPart) const;
+  virtual QString pickLabel(int pickedPart) const;
+
+  abstractEntity(const abstractEntity &) = delete;
+  abstractEntity &operator=(const abstractEntity &) = delete;
+
+  // Identity
+  identity_t identity = 0;
+  entityLink_t *link = nullptr;
+
+  int typeCode() const { return int(identity >> 24); }
+  int serial() const { return int(identity & 0xFFFFFF); }
+  // False when the serial space was used up and the entity got no identity;
+  // whoever creates entities deletes such an entity and reports the failure.
+  bool hasIdentity() const { return serial() != 0; }
+  // Result rows and a few classes fix their type byte after construction.
+  void setTypeCode(int code) { identity = (identity & 0xFFFFFF) | (identity_t(code) << 24); }
+
+  static int allocateSerial();
+  static bool releaseSerial(int serial);
+  static int nextCreationNumber();
+  static constexpr int maxSerial = 0xFFFFFF;
+  // For tests: where the never-used serials continue.
+  static void setNextSerial(int next);
+
+  // Names
+  QString name() const;
+  void setName(const QString &name);
+  static QString sortKey(const QString &name);
+  static QString namePattern(const QString &text);
+  static int firstNumber(const QString &text);
+  bool isLibrary() const;
+  QString typeAndText(const QString &text) const;
+  QString typeAndName() const;
+  static QByteArray nameText(const abstractEntity *entity);
+  static QByteArray describeText(const abstractEntity *entity);
+
+  // References and dependants
+  void addReference(abstractEntity *target);
+  void removeReference(abstractEntity *target);
+  void replaceReference(abstractEntity *oldTarget, abstractEntity *newTarget);
+  void addDependant(abstractEntity *entity);
+  bool removeDependant(abstractEntity *entity);
+  void unlinkFromTargets();
+  void clearReferences();
+  void relinkToTargets();
+  void updateDependants();
+  bool hasDependant(const abstractEntity *entity) const;
+
+  // Change notification
+  void update();
+  bool recomputeAndPropagate();
+  void leaveUpdateSets();
+  // Appends the entity to the changed set (repeats allowed) and posts the
+  // update event once: used when a formula text was rewritten.
+  void reportChanged();
+  // Puts the entity into the retry set of unresolved names.
+  void markForRetry();
+  bool isInDependencyCycle();
+
+  // Templated typed setter: exchange the registered reference, then store.
+  template <typename T> void setReferenceField(T *&field, T *value) {
+    replaceReference(field, value);
+    field = value;
+  }
+
+private:
+  static int creationCounter;
+};
+
+// The first entity of the list whose dependants contain the given entity.
+abstractEntity *firstEntityWithDependant(const std::vector<abstractEntity *> &list,
+                                         const abstractEntity *entity);

@@ -1,0 +1,250 @@
+#include "ormotest.h"
+
+#include "document/entityupdate.h"
+#include "testentity.h"
+
+#include <QSignalSpy>
+#include <memory>
+
+namespace {
+// Counts the entity-update events that reach the update object.
+class eventCounter : public QObject {
+public:
+  int updates = 0;
+  int retries = 0;
+  bool eventFilter(QObject *, QEvent *e) override {
+    if (int(e->type()) == 1001)
+      ++updates;
+    if (int(e->type()) == 1002)
+      ++retries;
+    return false;
+  }
+};
+
+// An entity whose recompute reads and writes another, like a formula.
+class chainEntity : public testEntity {
+public:
+  using testEntity::testEntity;
+  double value = 0;
+  bool recompute() override {
+    testEntity::recompute();
+    const double before = value;
+    if (target)
+      value = static_cast<chainEntity *>(target)->value + 1;
+    return value != before || !target;
+  }
+};
+
+// Resolves its name on a retry, as a formula waiting for a name does.
+class retryEntity : public testEntity {
+public:
+  using testEntity::testEntity;
+  int compiles = 0;
+  bool resolve = false;
+  void compileIfNeeded() override {
+    ++compiles;
+    if (!resolve)
+      markForRetry();
+  }
+};
+} // namespace
+
+class tst_entityupdate : public QObject {
+  Q_OBJECT
+  eventCounter counter;
+
+private slots:
+  void initTestCase() { entityUpdater().installEventFilter(&counter); }
+  void init() {
+    QCoreApplication::sendPostedEvents();
+    counter.updates = counter.retries = 0;
+    testEntity::order.clear();
+  }
+
+  void oneEventPerBurst() {
+    std::vector<std::unique_ptr<testEntity>> es;
+    for (int i = 0; i < 1000; ++i)
+      es.emplace_back(new testEntity(QStringLiteral("N%1").arg(i)));
+    for (int round = 0; round < 1000; ++round)
+      es[std::size_t(round)]->update();
+    for (auto &e : es)
+      e->update();
+    QCOMPARE(liveCount(pendingEntities), 1000);
+    QSignalSpy spy(&entityUpdater(), &entityUpdate_t::signal_changed);
+    QCoreApplication::sendPostedEvents();
+    QCOMPARE(counter.updates, 1);
+    QCOMPARE(spy.count(), 1);
+    auto changed = spy.at(0).at(0).value<ptrarray<abstractEntity>>();
+    QCOMPARE(changed.size(), 1000);
+    for (auto &e : es)
+      QCOMPARE(e->recomputes, 1);
+    QCOMPARE(liveCount(pendingEntities), 0);
+    QVERIFY(changedEntities.isEmpty());
+  }
+
+  void dependantsRecomputeBreadthFirst() {
+    testEntity a(QStringLiteral("A")), b(QStringLiteral("B")), c(QStringLiteral("C"));
+    b.setTarget(&a);
+    c.setTarget(&b);
+    QSignalSpy spy(&entityUpdater(), &entityUpdate_t::signal_changed);
+    a.update();
+    QCoreApplication::sendPostedEvents();
+    QCOMPARE(int(testEntity::order.size()), 3);
+    QVERIFY(testEntity::order[0] == &a && testEntity::order[1] == &b && testEntity::order[2] == &c);
+    QCOMPARE(spy.count(), 1);
+    QCOMPARE(spy.at(0).at(0).value<ptrarray<abstractEntity>>().size(), 3);
+  }
+
+  void failedRecomputeStopsPropagation() {
+    testEntity a(QStringLiteral("A")), b(QStringLiteral("B"));
+    b.setTarget(&a);
+    a.fail = true;
+    QSignalSpy spy(&entityUpdater(), &entityUpdate_t::signal_changed);
+    a.update();
+    QCoreApplication::sendPostedEvents();
+    QCOMPARE(a.recomputes, 1);
+    QCOMPARE(b.recomputes, 0);
+    QCOMPARE(spy.count(), 0);
+  }
+
+  void unchangedValueDoesNotPropagate() {
+    chainEntity a(QStringLiteral("A")), b(QStringLiteral("B")), c(QStringLiteral("C"));
+    b.setTarget(&a);
+    c.setTarget(&b);
+    a.update();
+    QCoreApplication::sendPostedEvents();
+    QCOMPARE(c.value, 2.0);
+    const int cBefore = c.recomputes;
+    b.update(); // b recomputes to the same value: c is left alone
+    QCoreApplication::sendPostedEvents();
+    QCOMPARE(c.recomputes, cBefore);
+  }
+
+  void destroyedPendingEntityIsNeverRecomputed() {
+    auto gone = std::make_unique<testEntity>(QStringLiteral("G"));
+    testEntity stays(QStringLiteral("S"));
+    gone->update();
+    stays.update();
+    gone->reportChanged();
+    gone->markForRetry();
+    gone.reset();
+    QCOMPARE(liveCount(pendingEntities), 1);
+    QVERIFY(changedEntities.isEmpty());
+    QCOMPARE(liveCount(retryEntities), 0);
+    QSignalSpy spy(&entityUpdater(), &entityUpdate_t::signal_changed);
+    QCoreApplication::sendPostedEvents();
+    QCOMPARE(spy.count(), 1);
+    auto changed = spy.at(0).at(0).value<ptrarray<abstractEntity>>();
+    QCOMPARE(changed.size(), 1);
+    QCOMPARE(changed[0], static_cast<abstractEntity *>(&stays));
+  }
+
+  void entityDeletedDuringFlushIsSkipped() {
+    // A recompute that deletes an entity queued later in the same pass.
+    struct killer : testEntity {
+      using testEntity::testEntity;
+      std::unique_ptr<testEntity> victim;
+      bool recompute() override {
+        victim.reset();
+        return testEntity::recompute();
+      }
+    };
+    killer k(QStringLiteral("K"));
+    k.victim = std::make_unique<testEntity>(QStringLiteral("V"));
+    k.update();
+    k.victim->update();
+    QCoreApplication::sendPostedEvents();
+    QCOMPARE(k.recomputes, 1);
+    QCOMPARE(int(testEntity::order.size()), 1);
+  }
+
+  void selfDependentEntitiesAreDropped() {
+    testEntity a(QStringLiteral("A")), b(QStringLiteral("B")), after(QStringLiteral("Z"));
+    a.setTarget(&b);
+    b.setTarget(&a);
+    QSignalSpy spy(&entityUpdater(), &entityUpdate_t::signal_changed);
+    a.update();
+    QCoreApplication::sendPostedEvents();
+    QVERIFY(a.recomputes <= 128 && b.recomputes <= 128);
+    QVERIFY(a.link->inCycle || b.link->inCycle);
+    QCOMPARE(liveCount(pendingEntities), 0);
+    QCOMPARE(spy.count(), 1);
+    // The machinery keeps working afterwards and the mark goes on recompute.
+    after.update();
+    QCoreApplication::sendPostedEvents();
+    QCOMPARE(after.recomputes, 1);
+    a.setTarget(nullptr);
+    a.update();
+    QCoreApplication::sendPostedEvents();
+    QVERIFY(!a.link->inCycle);
+  }
+
+  void cycleTestTerminatesOffTheCycle() {
+    // E -> A, A -> B, B -> A: the cycle does not pass through E.
+    testEntity e(QStringLiteral("E")), a(QStringLiteral("A")), b(QStringLiteral("B"));
+    a.setTarget(&e);
+    a.addReference(&b);
+    b.setTarget(&a);
+    QVERIFY(!e.isInDependencyCycle());
+    QVERIFY(a.isInDependencyCycle());
+    QVERIFY(b.link->inCycle);
+    testEntity self(QStringLiteral("S"));
+    self.addReference(&self);
+    QVERIFY(self.isInDependencyCycle());
+    a.removeReference(&b);
+  }
+
+  void longChainDoesNotRecurse() {
+    std::vector<std::unique_ptr<chainEntity>> chain;
+    for (int i = 0; i < 10000; ++i) {
+      chain.emplace_back(new chainEntity(QStringLiteral("F%1").arg(i)));
+      if (i > 0)
+        chain.back()->setTarget(chain[std::size_t(i - 1)].get());
+    }
+    chain.front()->update();
+    QCoreApplication::sendPostedEvents();
+    QCOMPARE(chain.back()->value, 9999.0);
+    QVERIFY(!chain.back()->isInDependencyCycle());
+  }
+
+  void retryFollowsRename() {
+    retryEntity waiting(QStringLiteral("W"));
+    testEntity other(QStringLiteral("O"));
+    other.setName(QStringLiteral("O2"));
+    QVERIFY(!retryPosted); // nothing waits: no timer
+    waiting.markForRetry();
+    waiting.markForRetry();
+    QCOMPARE(liveCount(retryEntities), 1);
+    other.setName(QStringLiteral("O3"));
+    QVERIFY(retryPosted);
+    other.setName(QStringLiteral("O4")); // no second timer
+    QTRY_COMPARE(waiting.compiles, 1);
+    QCOMPARE(counter.retries, 1);
+    QVERIFY(waiting.link->retry); // still unresolved: waits again
+    waiting.resolve = true;
+    other.setName(QStringLiteral("O5"));
+    QTRY_COMPARE(waiting.compiles, 2);
+    QVERIFY(!waiting.link->retry);
+    QCOMPARE(liveCount(retryEntities), 0);
+  }
+
+  void reportChangedRepeats() {
+    testEntity e(QStringLiteral("X"));
+    e.reportChanged();
+    e.reportChanged();
+    QCOMPARE(changedEntities.size(), 2);
+    QSignalSpy spy(&entityUpdater(), &entityUpdate_t::signal_changed);
+    QCoreApplication::sendPostedEvents();
+    QCOMPARE(spy.count(), 1);
+    QCOMPARE(spy.at(0).at(0).value<ptrarray<abstractEntity>>().size(), 2);
+  }
+
+  void emptyEventDoesNothing() {
+    QSignalSpy spy(&entityUpdater(), &entityUpdate_t::signal_changed);
+    QVERIFY(!entityUpdater().processPending());
+    QCOMPARE(spy.count(), 0);
+  }
+};
+
+ORMO_TEST(tst_entityupdate)
+#include "tst_entityupdate.moc"

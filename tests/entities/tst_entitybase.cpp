@@ -1,0 +1,276 @@
+#include "ormotest.h"
+
+#include "document/entityupdate.h"
+#include "testentity.h"
+
+#include <memory>
+
+class tst_entitybase : public QObject {
+  Q_OBJECT
+private slots:
+  void identityPacksTypeAndSerial() {
+    testEntity n(QStringLiteral("N1"), 17);
+    QCOMPARE(int(n.identity >> 24), 17);
+    QCOMPARE(n.typeCode(), 17);
+    QCOMPARE(int(n.identity & 0xFFFFFF), n.serial());
+    QVERIFY(n.serial() > 0);
+    QVERIFY(n.hasIdentity());
+  }
+
+  void releasedSerialsAreReusedLastFirst() {
+    std::vector<std::unique_ptr<testEntity>> made;
+    for (int i = 0; i < 10; ++i)
+      made.emplace_back(new testEntity(QStringLiteral("E%1").arg(i)));
+    const int s5 = made[5]->serial(), s9 = made[9]->serial();
+    made[5].reset();
+    made[9].reset();
+    testEntity first, second, third;
+    QCOMPARE(first.serial(), s9);
+    QCOMPARE(second.serial(), s5);
+    QVERIFY(third.serial() != s5 && third.serial() != s9);
+  }
+
+  void resultRowsSetTheirTypeByte() {
+    abstractEntity row;
+    QCOMPARE(row.typeCode(), 0);
+    QVERIFY(row.link == nullptr);
+    const int s = row.serial();
+    row.setTypeCode(194);
+    QCOMPARE(row.typeCode(), 194);
+    QCOMPARE(row.serial(), s);
+    // Without a link record the base operations do nothing.
+    row.update();
+    row.setName(QStringLiteral("x"));
+    QCOMPARE(row.name(), QString());
+    QCOMPARE(row.pickLabel(0), QStringLiteral("Entity : "));
+    QVERIFY(!row.isLibrary());
+    QCOMPARE(liveCount(pendingEntities), 0);
+  }
+
+  void serialSpaceIsBounded() {
+    abstractEntity::setNextSerial(abstractEntity::maxSerial);
+    auto last = std::make_unique<testEntity>(QStringLiteral("last"));
+    QCOMPARE(last->serial(), 0xFFFFFF);
+    testEntity none(QStringLiteral("none"));
+    QVERIFY(!none.hasIdentity()); // creation fails cleanly instead of spilling into the type
+    QCOMPARE(none.typeCode(), 17);
+    last.reset();
+    testEntity reused(QStringLiteral("reused"));
+    QCOMPARE(reused.serial(), 0xFFFFFF);
+  }
+
+  void doubleReleaseIsCaught() {
+#ifdef QT_NO_DEBUG
+    auto e = std::make_unique<testEntity>();
+    const int s = e->serial();
+    QVERIFY(abstractEntity::releaseSerial(s));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("released twice"));
+    QVERIFY(!abstractEntity::releaseSerial(s));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression("released twice"));
+    e.reset(); // its own release is the third: still refused
+    testEntity reuse, next;
+    QCOMPARE(reuse.serial(), s); // queued once only
+    QVERIFY(next.serial() != s);
+#else
+    QSKIP("a double release asserts in debug builds");
+#endif
+  }
+
+  void typeOnlyConstructor() {
+    testEntity e(17);
+    QCOMPARE(e.link->flags, QStringLiteral("X"));
+    QCOMPARE(e.name(), QString());
+    QCOMPARE(e.link->firstNumber, 0);
+    testEntity f(QStringLiteral("N3"));
+    QCOMPARE(f.link->flags, QStringLiteral("U"));
+    QVERIFY(f.link->creationNumber > e.link->creationNumber);
+  }
+
+  void sortKeys_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("pattern");
+    QTest::addColumn<int>("first");
+    QTest::newRow("N12") << "N12"
+                         << " n+000012"
+                         << " n+X" << 12;
+    QTest::newRow("N 12") << "N 12"
+                          << " n+000012"
+                          << " n+X" << 12;
+    QTest::newRow("n2") << "n2"
+                        << " n+000002"
+                        << " n+X" << 2;
+    QTest::newRow("Beam-3a") << "Beam-3a"
+                             << " beam-000003a"
+                             << " beam-Xa" << 3;
+    QTest::newRow("A1234567") << "A1234567"
+                              << " a+1234567"
+                              << " a+X" << 1234567;
+    QTest::newRow("x+5") << "x+5"
+                         << " x+000005"
+                         << " x+X" << 5;
+    QTest::newRow("C-  7") << "C-  7"
+                           << " c-+000007"
+                           << " c-+X" << 7;
+    QTest::newRow("Node 1-2") << "Node 1-2"
+                              << " node+000001-000002"
+                              << " node+X-X" << 1;
+    QTest::newRow("12") << "12"
+                        << " +000012"
+                        << " +X" << 12;
+    QTest::newRow("N-1") << "N-1"
+                         << " n-000001"
+                         << " n-X" << 1;
+    QTest::newRow("N0007") << "N0007"
+                           << " n+000007"
+                           << " n+X" << 7;
+    QTest::newRow("no digits") << "Beam"
+                               << " beam"
+                               << " beam" << 0;
+    QTest::newRow("empty") << ""
+                           << " "
+                           << " " << 0;
+    QTest::newRow("too big") << "N99999999999"
+                             << " n+99999999999"
+                             << " n+X" << 0;
+  }
+  void sortKeys() {
+    QFETCH(QString, name);
+    QFETCH(QString, key);
+    QFETCH(QString, pattern);
+    QFETCH(int, first);
+    testEntity e(name);
+    QCOMPARE(e.link->sortKey, key);
+    QCOMPARE(e.link->pattern, pattern);
+    QCOMPARE(e.link->firstNumber, first);
+    QCOMPARE(abstractEntity::sortKey(name), key);
+  }
+
+  void sortKeyOrder() {
+    QCOMPARE(abstractEntity::sortKey("Node 1"), abstractEntity::sortKey("node1"));
+    QVERIFY(abstractEntity::sortKey("N2") < abstractEntity::sortKey("N10"));
+    // A run of seven digits compares character by character.
+    QVERIFY(abstractEntity::sortKey("A1234567") < abstractEntity::sortKey("A999999"));
+    QCOMPARE(abstractEntity::sortKey("N0007"), abstractEntity::sortKey("N7"));
+  }
+
+  void renamingNotifiesOnRealChange() {
+    testEntity n(QStringLiteral("N1"));
+    testEntity expr(QStringLiteral("E"));
+    expr.setTarget(&n);
+    n.setName(QStringLiteral("N1"));
+    QVERIFY(expr.renamedSeen.empty());
+    n.setName(QStringLiteral(" N1 "));
+    QCOMPARE(n.name(), QStringLiteral("N1"));
+    QCOMPARE(int(expr.renamedSeen.size()), 1);
+    n.setName(QStringLiteral("N2"));
+    QCOMPARE(int(expr.renamedSeen.size()), 2);
+    QCOMPARE(n.link->firstNumber, 2);
+  }
+
+  void libraryFlagAndTexts() {
+    testEntity e(QStringLiteral("IPE 200"));
+    QVERIFY(!e.isLibrary());
+    e.link->flags = "UL";
+    QVERIFY(e.isLibrary());
+    e.link->flags = "l";
+    QVERIFY(!e.isLibrary());
+    QCOMPARE(e.typeAndName(), QStringLiteral("Node IPE 200"));
+    QCOMPARE(e.pickLabel(0), QStringLiteral("Node : IPE 200"));
+    QCOMPARE(e.entityInfoHtml(0), QStringLiteral("<b><u>Node : IPE 200</u></b>"));
+    testEntity unnamed(17);
+    QCOMPARE(unnamed.entityInfoHtml(0), QStringLiteral("<b><u>Node</u></b>"));
+    testEntity html(QStringLiteral("<i>"));
+    QCOMPARE(html.entityInfoHtml(0), QStringLiteral("<b><u>Node : &lt;i&gt;</u></b>"));
+    QCOMPARE(abstractEntity::nameText(nullptr), QByteArray("unknown"));
+    QCOMPARE(abstractEntity::describeText(nullptr), QByteArray("Object unknown"));
+    QCOMPARE(abstractEntity::describeText(&e), QByteArray("Node IPE 200"));
+  }
+
+  void referencesAreCounted() {
+    testEntity support(QStringLiteral("S"));
+    testEntity member(QStringLiteral("M"));
+    member.addReference(&support);
+    member.addReference(&support); // both ends share one support
+    QVERIFY(support.hasDependant(&member));
+    member.removeReference(&support);
+    QVERIFY(support.hasDependant(&member));
+    member.removeReference(&support);
+    QVERIFY(!support.hasDependant(&member));
+    QCOMPARE(member.link->references.size(), 0);
+  }
+
+  void replaceBySelfChangesNothing() {
+    testEntity a(QStringLiteral("A")), m(QStringLiteral("M"));
+    m.setTarget(&a);
+    m.replaceReference(&a, &a);
+    QCOMPARE(m.link->references.size(), 1);
+    QVERIFY(a.hasDependant(&m));
+    m.setTarget(nullptr);
+    QVERIFY(!a.hasDependant(&m));
+    QCOMPARE(m.link->references.size(), 0);
+  }
+
+  void unregisteringAnUnknownTargetStillDropsTheDependant() {
+    testEntity a(QStringLiteral("A")), m(QStringLiteral("M"));
+    a.addDependant(&m); // membership: dependant without reference
+    m.removeReference(&a);
+    QVERIFY(!a.hasDependant(&m));
+  }
+
+  void destructionClearsBothSides() {
+    auto target = std::make_unique<testEntity>(QStringLiteral("T"));
+    auto user = std::make_unique<testEntity>(QStringLiteral("U"));
+    testEntity other(QStringLiteral("O"));
+    user->addReference(target.get());
+    user->addReference(target.get());
+    user->addReference(&other);
+    target.reset();
+    QCOMPARE(user->link->references.size(), 1);
+    QVERIFY(user->link->references.contains(&other));
+    user.reset();
+    QVERIFY(!other.hasDependant(nullptr));
+    QVERIFY(other.link->dependants.isEmpty());
+  }
+
+  void unlinkAndRelink() {
+    testEntity a(QStringLiteral("A")), m(QStringLiteral("M"));
+    m.setTarget(&a);
+    m.unlinkReferences();
+    QVERIFY(!a.hasDependant(&m));
+    QCOMPARE(m.link->references.size(), 1);
+    m.relinkReferences();
+    QVERIFY(a.hasDependant(&m));
+    QVERIFY(m.link->pending);
+    std::vector<abstractEntity *> list{&m, &a};
+    QCOMPARE(firstEntityWithDependant(list, &m), static_cast<abstractEntity *>(&a));
+    QCOMPARE(firstEntityWithDependant(list, &a), static_cast<abstractEntity *>(nullptr));
+    entityUpdater().processPending();
+  }
+
+  void manyDependantsJoinAndLeave() {
+    testEntity group(QStringLiteral("G"));
+    std::vector<std::unique_ptr<testEntity>> members;
+    for (int i = 0; i < 2000; ++i) {
+      members.emplace_back(new testEntity(QStringLiteral("M%1").arg(i)));
+      group.addDependant(members.back().get());
+      group.addDependant(members.back().get());
+    }
+    QCOMPARE(group.link->dependants.size(), 2000);
+    for (int i = 0; i < 2000; i += 2)
+      QVERIFY(group.removeDependant(members[std::size_t(i)].get()));
+    QCOMPARE(group.link->dependants.size(), 1000);
+    std::vector<abstractEntity *> left = group.link->dependants.toVector();
+    QCOMPARE(int(left.size()), 1000);
+    for (int i = 0; i < 1000; ++i)
+      QCOMPARE(left[std::size_t(i)],
+               static_cast<abstractEntity *>(members[std::size_t(2 * i + 1)].get()));
+    QVERIFY(!group.removeDependant(members[0].get()));
+    for (auto &m : members)
+      group.removeDependant(m.get()); // members leave their groups before they go
+    QVERIFY(group.link->dependants.isEmpty());
+  }
+};
+
+ORMO_TEST(tst_entitybase)
+#include "tst_entitybase.moc"

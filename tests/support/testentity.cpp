@@ -1,0 +1,3 @@
+#include "testentity.h"
+
+std::vector<testEntity *> testEntity::order;
