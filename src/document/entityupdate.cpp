@@ -1,9 +1,9 @@
 #include "document/entityupdate.h"
 
+#include "app/messagepresenter.h"
 #include "entities/abstractentity.h"
 
 #include <QCoreApplication>
-#include <QGuiApplication>
 #include <algorithm>
 #include <unordered_map>
 
@@ -30,21 +30,6 @@ int liveCount(const ptrarray<abstractEntity> &set) {
 }
 
 namespace {
-class waitCursor {
-public:
-  waitCursor() : active(qobject_cast<QGuiApplication *>(QCoreApplication::instance()) != nullptr) {
-    if (active)
-      QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-  }
-  ~waitCursor() {
-    if (active)
-      QGuiApplication::restoreOverrideCursor();
-  }
-
-private:
-  bool active;
-};
-
 class snapshotGuard {
 public:
   explicit snapshotGuard(std::vector<abstractEntity *> *s) { activeUpdateSnapshots.push_back(s); }
@@ -85,7 +70,7 @@ void entityUpdate_t::customEvent(QEvent *event) {
   } else if (int(event->type()) == event_retry::eventType) {
     retryPosted = false;
     if (retryLive > 0) {
-      waitCursor cursor;
+      waitCursorScope cursor;
       processRetries();
       event->accept();
     }
@@ -95,7 +80,7 @@ void entityUpdate_t::customEvent(QEvent *event) {
 bool entityUpdate_t::processPending() {
   if (pendingLive == 0 && changedEntities.isEmpty())
     return false;
-  waitCursor cursor;
+  waitCursorScope cursor;
   flushPendingUpdates();
   if (!changedEntities.isEmpty()) {
     // Hand the set over before emitting, so that whatever the receivers
