@@ -87,6 +87,7 @@ abstractEntity::~abstractEntity() {
     link->dependants.forEach([self](abstractEntity *d) {
       if (d->link)
         d->link->references.removeAll(self);
+      d->forgetTarget(self);
     });
     leaveUpdateSets();
     delete link;
@@ -158,6 +159,8 @@ QString abstractEntity::entityInfoHtml(int) const {
 QString abstractEntity::pickLabel(int) const {
   return QStringLiteral("%1 : %2").arg(typeName(), name());
 }
+
+void abstractEntity::forgetTarget(abstractEntity *) {}
 
 // ---------------------------------------------------------------- names
 

@@ -82,6 +82,11 @@ public:
   virtual QStringList sanityMessages() const;
   virtual QString entityInfoHtml(int pickedPart) const;
   virtual QString pickLabel(int pickedPart) const;
+  // Called on each dependant while an entity it references is destroyed,
+  // after that entity left the dependant's references: the dependant clears
+  // its own pointers to it (support, nodes, groups ...), so none is left
+  // dangling. It must not change any reference or dependant set.
+  virtual void forgetTarget(abstractEntity *gone);
 
   abstractEntity(const abstractEntity &) = delete;
   abstractEntity &operator=(const abstractEntity &) = delete;
