@@ -121,6 +121,13 @@ public:
   QString typeAndName() const;
   static QByteArray nameText(const abstractEntity *entity);
   static QByteArray describeText(const abstractEntity *entity);
+  // Why a name typed by the user cannot be taken (a double quote would end
+  // the name inside a formula reference, control characters break the
+  // files), or an empty text when it is acceptable.
+  static QString nameProblem(const QString &name);
+  // A name read from a file made acceptable: double quotes become single
+  // quotes, control characters become spaces. Unchanged when acceptable.
+  static QString sanitizedName(const QString &name);
 
   // References and dependants
   void addReference(abstractEntity *target);
@@ -133,6 +140,9 @@ public:
   void relinkToTargets();
   void updateDependants();
   bool hasDependant(const abstractEntity *entity) const;
+  // Appends to the set every entity that depends on the entity, directly or
+  // through further dependants, each once; cycles end.
+  static void collectDependants(const abstractEntity *entity, std::vector<abstractEntity *> &set);
 
   // Change notification
   void update();
