@@ -18,27 +18,27 @@ QString absSection::typeName() const {
 
 void absSection::initFields() {
   for (int i = 0; i < valueCount; ++i)
-    *slot(i) = 0;
+    *valueField(i) = 0;
   setMaterial(nullptr);
   setShape(nullptr);
   specialKind = kindOrdinary;
 }
 
-double *absSection::slot(int i) {
-  double *slots[valueCount] = {&Ixx,    &Iyy, &J,   &area, &dX,  &dY,  &Zxx,
-                               &Zyy,    &flange, &web, &D_t, &B_t, &Sxx, &Syy};
-  return slots[i];
+double *absSection::valueField(int i) {
+  double *fields[valueCount] = {&Ixx, &Iyy,    &J,   &area, &dX,  &dY,  &Zxx,
+                                &Zyy, &flange, &web, &D_t,  &B_t, &Sxx, &Syy};
+  return fields[i];
 }
 
 double absSection::value(int i) const {
   if (i < 0 || i >= valueCount)
     return 0;
-  return *const_cast<absSection *>(this)->slot(i);
+  return *const_cast<absSection *>(this)->valueField(i);
 }
 
 void absSection::setValue(int i, double v) {
   if (i >= 0 && i < valueCount)
-    *slot(i) = v;
+    *valueField(i) = v;
 }
 
 double absSection::displayFactor(int i) {

@@ -47,7 +47,7 @@ public:
   int specialKind = kindOrdinary;
 
 private:
-  double *slot(int i);
+  double *valueField(int i);
 };
 
 class absSectionShape : public abstractEntity {

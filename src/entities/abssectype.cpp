@@ -70,9 +70,8 @@ QString absSecType::flipName() const {
 }
 
 double absSecType::displayFactor(int index) {
-  static const double factors[valueCount] = {1e-9, 1e-9, 1,   1e6, 1e-6, 1e8, 1e8,
-                                             1e8,  1e4,  1e3, 1e3, 1e6,  1e6, 1e3,
-                                             1e3,  1,    1,   1e6, 1e6,  1};
+  static const double factors[valueCount] = {1e-9, 1e-9, 1,   1e6, 1e-6, 1e8, 1e8, 1e8, 1e4, 1e3,
+                                             1e3,  1e6,  1e6, 1e3, 1e3,  1,   1,   1e6, 1e6, 1};
   return index >= 0 && index < valueCount ? factors[index] : 1;
 }
 

@@ -72,9 +72,8 @@ bool groupGroup::recompute() {
   if (source.isNull() || source.width() < 2 || source.height() < 2)
     textureImage = QImage();
   else
-    textureImage = source.scaled(powerOfTwoBelow(source.width()),
-                                 powerOfTwoBelow(source.height()), Qt::IgnoreAspectRatio,
-                                 Qt::SmoothTransformation);
+    textureImage = source.scaled(powerOfTwoBelow(source.width()), powerOfTwoBelow(source.height()),
+                                 Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
   textureValid = !textureImage.isNull() && textureImage.width() >= 2 && textureImage.height() >= 2;
   return true;
 }

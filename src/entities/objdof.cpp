@@ -94,8 +94,7 @@ QString objDOF::entityInfoHtml(int pickedPart) const {
                    .arg(QLatin1String(labels[i]))
                    .arg(springRate(i) * 0.001, 0, 'f', 3)
                    .arg(i < 3 ? QStringLiteral("kN/m") : QStringLiteral("kN/rad"));
-    text += QStringLiteral("<pre>") + lines.join(QStringLiteral("<br>")) +
-            QStringLiteral("</pre>");
+    text += QStringLiteral("<pre>") + lines.join(QStringLiteral("<br>")) + QStringLiteral("</pre>");
   }
   return text;
 }

@@ -142,10 +142,12 @@ int objMember::attributeIndex(const QString &attributeName, bool *) const {
   static const struct {
     const char *name;
     int index;
-  } names[] = {{"value", attrLength},    {"length", attrLength},       {"start", attrStart},
-               {"end", attrEnd},         {"matrix", attrMatrix},       {"vector", attrVector},
-               {"major", attrMajor},     {"minor", attrMinor},         {"toline", attrToLine},
-               {"majorline", attrMajorLine}, {"toplane", attrToPlane}};
+  } names[] = {{"value", attrLength},   {"length", attrLength},
+               {"start", attrStart},    {"end", attrEnd},
+               {"matrix", attrMatrix},  {"vector", attrVector},
+               {"major", attrMajor},    {"minor", attrMinor},
+               {"toline", attrToLine},  {"majorline", attrMajorLine},
+               {"toplane", attrToPlane}};
   for (const auto &n : names)
     if (attributeName == QLatin1String(n.name))
       return n.index;
@@ -306,8 +308,8 @@ QString objMember::entityInfoHtml(int pickedPart) const {
 QString objMember::pickLabel(int pickedPart) const {
   QString text = object::pickLabel(pickedPart);
   if (pickedPart != 0)
-    text += QStringLiteral(" (Node %1)").arg(pickedPart == 1 ? QStringLiteral("A")
-                                                             : QStringLiteral("B"));
+    text += QStringLiteral(" (Node %1)")
+                .arg(pickedPart == 1 ? QStringLiteral("A") : QStringLiteral("B"));
   return text;
 }
 
