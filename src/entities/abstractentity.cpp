@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QMutex>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTimer>
 #include <algorithm>
 #include <deque>
@@ -87,6 +88,7 @@ abstractEntity::~abstractEntity() {
     link->dependants.forEach([self](abstractEntity *d) {
       if (d->link)
         d->link->references.removeAll(self);
+      d->forgetTarget(self);
     });
     leaveUpdateSets();
     delete link;
@@ -158,6 +160,8 @@ QString abstractEntity::entityInfoHtml(int) const {
 QString abstractEntity::pickLabel(int) const {
   return QStringLiteral("%1 : %2").arg(typeName(), name());
 }
+
+void abstractEntity::forgetTarget(abstractEntity *) {}
 
 // ---------------------------------------------------------------- names
 
@@ -255,6 +259,27 @@ QByteArray abstractEntity::describeText(const abstractEntity *entity) {
   return entity ? entity->typeAndName().toLocal8Bit() : QByteArray("Object unknown");
 }
 
+QString abstractEntity::nameProblem(const QString &name) {
+  for (QChar c : name) {
+    if (c == QLatin1Char('"'))
+      return QStringLiteral("A name cannot contain a double quote (\").");
+    if (c.category() == QChar::Other_Control)
+      return QStringLiteral("A name cannot contain control characters (tabs, line breaks).");
+  }
+  return QString();
+}
+
+QString abstractEntity::sanitizedName(const QString &name) {
+  QString s = name;
+  for (QChar &c : s) {
+    if (c == QLatin1Char('"'))
+      c = QLatin1Char('\'');
+    else if (c.category() == QChar::Other_Control)
+      c = QLatin1Char(' ');
+  }
+  return s;
+}
+
 // ---------------------------------------------------------------- references
 
 void abstractEntity::addReference(abstractEntity *target) {
@@ -323,6 +348,32 @@ void abstractEntity::relinkToTargets() {
 void abstractEntity::updateDependants() {
   if (link)
     link->dependants.forEach([](abstractEntity *d) { d->update(); });
+}
+
+void abstractEntity::collectDependants(const abstractEntity *entity,
+                                       std::vector<abstractEntity *> &set) {
+  // A hash of what the set holds and an explicit work list: dependant chains
+  // of any length, and sets of any size, without recursion or rescans.
+  QSet<const abstractEntity *> inSet;
+  inSet.reserve(int(set.size()));
+  for (abstractEntity *e : set)
+    inSet.insert(e);
+  std::vector<const abstractEntity *> work{entity};
+  while (!work.empty()) {
+    const abstractEntity *e = work.back();
+    work.pop_back();
+    if (!e || !e->link)
+      continue;
+    const std::size_t first = set.size();
+    e->link->dependants.forEach([&](abstractEntity *d) {
+      if (!inSet.contains(d)) {
+        inSet.insert(d);
+        set.push_back(d);
+      }
+    });
+    for (std::size_t i = set.size(); i > first; --i)
+      work.push_back(set[i - 1]);
+  }
 }
 
 abstractEntity *firstEntityWithDependant(const std::vector<abstractEntity *> &list,

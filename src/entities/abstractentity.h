@@ -82,6 +82,11 @@ public:
   virtual QStringList sanityMessages() const;
   virtual QString entityInfoHtml(int pickedPart) const;
   virtual QString pickLabel(int pickedPart) const;
+  // Called on each dependant while an entity it references is destroyed,
+  // after that entity left the dependant's references: the dependant clears
+  // its own pointers to it (support, nodes, groups ...), so none is left
+  // dangling. It must not change any reference or dependant set.
+  virtual void forgetTarget(abstractEntity *gone);
 
   abstractEntity(const abstractEntity &) = delete;
   abstractEntity &operator=(const abstractEntity &) = delete;
@@ -116,6 +121,13 @@ public:
   QString typeAndName() const;
   static QByteArray nameText(const abstractEntity *entity);
   static QByteArray describeText(const abstractEntity *entity);
+  // Why a name typed by the user cannot be taken (a double quote would end
+  // the name inside a formula reference, control characters break the
+  // files), or an empty text when it is acceptable.
+  static QString nameProblem(const QString &name);
+  // A name read from a file made acceptable: double quotes become single
+  // quotes, control characters become spaces. Unchanged when acceptable.
+  static QString sanitizedName(const QString &name);
 
   // References and dependants
   void addReference(abstractEntity *target);
@@ -128,6 +140,9 @@ public:
   void relinkToTargets();
   void updateDependants();
   bool hasDependant(const abstractEntity *entity) const;
+  // Appends to the set every entity that depends on the entity, directly or
+  // through further dependants, each once; cycles end.
+  static void collectDependants(const abstractEntity *entity, std::vector<abstractEntity *> &set);
 
   // Change notification
   void update();

@@ -1,0 +1,35 @@
+#pragma once
+// A report's stored contents list, and a drawing of the advanced section
+// generator kept as text.
+
+#include "entities/abstractentity.h"
+
+class absReport : public abstractEntity {
+public:
+  explicit absReport(const QString &name);
+  ~absReport() override;
+
+  QString typeName() const override;
+  QStringList sanityMessages() const override;
+
+  void appendEntry(const QString &text);
+  void clear();
+
+  QStringList contents;
+};
+
+class absASG : public abstractEntity {
+public:
+  explicit absASG(const QString &name);
+  ~absASG() override;
+
+  QString typeName() const override;
+  QStringList sanityMessages() const override;
+
+  void setContent(const QString &text);
+  void clearContent();
+  // Empty content, no change mark.
+  void initFields();
+
+  QString content;
+};

@@ -1,0 +1,86 @@
+#pragma once
+// A member: a straight element from node A to node B with a section type,
+// optional end releases, a major-axis orientation and its groups. From its
+// nodes and orientation it derives direction, length and local axes.
+
+#include "entities/groupgroup.h"
+#include "entities/object.h"
+
+class objNode;
+class objDOF;
+class absSecType;
+
+// The major-axis orientation: 0 undefined, 1 towards a third node, 2 global
+// +X, 3 global +Y, 4 global +Z.
+struct memberAxis_t {
+  enum mode_t { modeUndefined = 0, modeNode = 1, modeX = 2, modeY = 3, modeZ = 4 };
+  int mode = modeUndefined;
+  objNode *node = nullptr;
+
+  // The raw reference vector seen from the given position of end A.
+  vector3 direction(const vector3 &positionA) const;
+  QString toText() const;
+};
+
+class objMember : public object {
+public:
+  explicit objMember(const QString &name);
+  ~objMember() override;
+
+  QString typeName() const override;
+  bool recompute() override;
+  int attributeIndex(const QString &attributeName, bool *packArguments) const override;
+  bool pushAttribute(int index, evaluatorStack_t &stack) const override;
+  bool isValid() const override;
+  void collectRequired(std::vector<abstractEntity *> &required) const override;
+  void unlinkReferences() override;
+  void relinkReferences() override;
+  bool isCoincident(const abstractEntity *other) const override;
+  bool canMergeWith(const abstractEntity *other) const override;
+  bool replaceReferenceTo(abstractEntity *oldEntity, abstractEntity *newEntity) override;
+  QString entityInfoHtml(int pickedPart) const override;
+  QString pickLabel(int pickedPart) const override;
+  void forgetTarget(abstractEntity *gone) override;
+  void drawPickable(worldWidget *view) override;
+  void draw(worldWidget *view) override;
+  void renderLabelImage(worldWidget *view) override;
+  void drawLabels(worldWidget *view) override;
+  vector3 position() const override;
+  int pickedPart(int part, const vector3 &pickPoint) const override;
+
+  void setNodeA(objNode *node);
+  void setNodeB(objNode *node);
+  void setAxis(memberAxis_t newAxis);
+  void setDofA(objDOF *release);
+  void setDofB(objDOF *release);
+  void setSectionType(absSecType *type);
+  void joinGroup(groupGroup *group);
+  void leaveGroup(groupGroup *group);
+  void leaveAllGroups();
+  void copyValuesFrom(const objMember *other);
+
+  // Raw operations of member splitting: they bypass the reference sets.
+  void copyFields(const objMember *other);
+  void setNodeARaw(objNode *node);
+  void setNodeBRaw(objNode *node);
+
+  void recomputeGeometry();
+  vector3 midpoint() const;
+  // The local frame as a column-major OpenGL rotation.
+  void glMatrix(float out[16]) const;
+  bool isShown(bool showMembers) const { return showMembers; }
+
+  objNode *nodeA = nullptr;
+  objNode *nodeB = nullptr;
+  memberAxis_t axis;
+  objDOF *dofA = nullptr;
+  objDOF *dofB = nullptr;
+  absSecType *sectionType = nullptr;
+  groupSet_t groups;
+  vector3 direction;
+  vector3 major;
+  vector3 minor;
+  double length = 0;
+  bool lengthValid = false;
+  bool axesValid = false;
+};

@@ -1,0 +1,57 @@
+#pragma once
+// A node: a point in space given by three coordinates, optionally offset from
+// the vector of a formula; it may carry a support and belongs to groups.
+
+#include "entities/groupgroup.h"
+#include "entities/object.h"
+
+class objDOF;
+
+class objNode : public object {
+public:
+  explicit objNode(const QString &name);
+  ~objNode() override;
+
+  QString typeName() const override;
+  bool recompute() override;
+  int attributeIndex(const QString &attributeName, bool *packArguments) const override;
+  bool pushAttribute(int index, evaluatorStack_t &stack) const override;
+  bool isValid() const override;
+  void removeParametrics() override;
+  void unlinkReferences() override;
+  void relinkReferences() override;
+  bool isCoincident(const abstractEntity *other) const override;
+  bool canMergeWith(const abstractEntity *other) const override;
+  bool replaceReferenceTo(abstractEntity *oldEntity, abstractEntity *newEntity) override;
+  QString entityInfoHtml(int pickedPart) const override;
+  void forgetTarget(abstractEntity *gone) override;
+  void drawPickable(worldWidget *view) override;
+  void draw(worldWidget *view) override;
+  void renderLabelImage(worldWidget *view) override;
+  void drawLabels(worldWidget *view) override;
+  vector3 position() const override;
+
+  // Coordinates are kept to 1/10000 m; each setter marks the node changed.
+  void setPosition(const vector3 &p);
+  void setX(double x);
+  void setY(double y);
+  void setZ(double z);
+  void setDOF(objDOF *support);
+  void joinGroup(groupGroup *group);
+  void leaveGroup(groupGroup *group);
+  void leaveAllGroups();
+  void copyValuesFrom(const objNode *other);
+  // Places the node exactly, without rounding or change mark (used when a
+  // member is split).
+  void placeAt(const vector3 &p);
+  // Drawn with the "nodes" option, or with "supports" when it has a support.
+  bool isShown(bool showNodes, bool showSupports) const;
+
+  vector3 coordinates;
+  objDOF *dof = nullptr;
+  groupSet_t groups;
+  vector3 computedPosition;
+};
+
+// Components rounded to a multiple of 1/10000, halves away from zero.
+vector3 roundedToTenthMillimetre(const vector3 &p);

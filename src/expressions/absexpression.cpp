@@ -1,0 +1,862 @@
+#include "expressions/absexpression.h"
+
+#include "document/entityupdate.h"
+#include "entities/entitytype.h"
+#include "expressions/builtins.h"
+
+#include <QLocale>
+#include <algorithm>
+#include <cmath>
+
+namespace {
+constexpr double pi = 3.141592653589793;
+
+bool isAsciiDigit(QChar c) {
+  return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+}
+
+// True when the name can stand bare in a formula and reads back as a named
+// expression: a letter or "_" first, then letters, digits, "_" or ":", and
+// not the constant pi. Other names are written as var"name".
+bool isBareName(const QString &name) {
+  if (name.isEmpty() || name.compare(QLatin1String("pi"), Qt::CaseInsensitive) == 0)
+    return false;
+  if (!name.at(0).isLetter() && name.at(0) != QLatin1Char('_'))
+    return false;
+  for (QChar c : name)
+    if (!c.isLetterOrNumber() && c != QLatin1Char('_') && c != QLatin1Char(':'))
+      return false;
+  return true;
+}
+
+// The text a reference segment takes for an entity's new name.
+QString referenceText(const absExpression::formulaSegment_t &segment, const QString &name) {
+  if (segment.bare && !isBareName(name))
+    return QStringLiteral("var\"%1\"").arg(name);
+  return name;
+}
+
+absExpression *asExpression(abstractEntity *e) {
+  if (!e || e->typeCode() != entityType::typeExpression)
+    return nullptr;
+  return dynamic_cast<absExpression *>(e);
+}
+} // namespace
+
+// ---------------------------------------------------------------- intermediary
+
+absExpressionIntermediary *absExpressionIntermediary::instance() {
+  // One for the whole run; never destroyed, since expressions may outlive
+  // any static order.
+  static absExpressionIntermediary *one = new absExpressionIntermediary;
+  return one;
+}
+
+const absExpression *absExpressionIntermediary::findExpression(const QString &name) {
+  const absExpression *result = nullptr;
+  emit signal_findExpression(loading ? QStringLiteral("___%1").arg(name) : name, &result);
+  return result;
+}
+
+const abstractEntity *absExpressionIntermediary::findEntity(const QString &kindText,
+                                                            const QString &name) {
+  const abstractEntity *result = nullptr;
+  emit signal_findEntity(kindText, loading ? QStringLiteral("___%1").arg(name) : name, &result);
+  return result;
+}
+
+evaluatorFunctionPtr absExpressionIntermediary::findFunctionPtr(const QString &name,
+                                                                bool *isEntityReference,
+                                                                bool *packArguments) {
+  evaluatorFunctionPtr result = nullptr;
+  *isEntityReference = false;
+  *packArguments = false;
+  emit signal_findFunctionPtr(name, &result, isEntityReference, packArguments);
+  return result;
+}
+
+// ---------------------------------------------------------------- lifetime
+
+absExpression::absExpression() : abstractEntity(entityType::typeExpression) {
+  reset();
+}
+
+absExpression::absExpression(const QString &name)
+    : abstractEntity(name, entityType::typeExpression) {
+  reset();
+}
+
+absExpression::~absExpression() = default;
+
+void absExpression::reset() {
+  segments.clear();
+  formula.clear();
+  code.clear();
+  lastValues.clear();
+  errors.clear();
+  owner = nullptr;
+  compiled = true;
+  valid = true;
+  inEvaluation = false;
+}
+
+QString absExpression::typeName() const {
+  return QStringLiteral("Expression");
+}
+
+bool absExpression::isValid() const {
+  return valid;
+}
+
+bool absExpression::hasExpression() const {
+  return true;
+}
+
+QStringList absExpression::sanityMessages() const {
+  return {};
+}
+
+// ---------------------------------------------------------------- formula
+
+void absExpression::setFormula(const QString &text) {
+  formula = text.trimmed();
+  compile();
+  update();
+}
+
+void absExpression::compileIfNeeded() {
+  if (compiled)
+    return;
+  compile();
+  update();
+}
+
+void absExpression::queueForRetry() {
+  markForRetry();
+}
+
+void absExpression::reportTextChanged() {
+  reportChanged();
+}
+
+void absExpression::wrapFormula(const QString &prefix, const QString &suffix) {
+  setFormula(QStringLiteral("%1%2%3").arg(prefix, formula, suffix));
+}
+
+void absExpression::toggleWrapper(const QString &prefix, const QString &suffix) {
+  if (formula.startsWith(prefix, Qt::CaseInsensitive) &&
+      formula.endsWith(suffix, Qt::CaseInsensitive) &&
+      formula.size() >= prefix.size() + suffix.size()) {
+    QString inner = formula.mid(prefix.size());
+    const int cut = inner.lastIndexOf(suffix, -1, Qt::CaseInsensitive);
+    if (cut >= 0)
+      inner.truncate(cut);
+    if (inner.isEmpty()) {
+      setFormula(inner);
+      return;
+    }
+    int depth = 0;
+    bool closedEarly = false;
+    for (QChar c : inner) {
+      if (c == QLatin1Char('(')) {
+        ++depth;
+      } else if (c == QLatin1Char(')')) {
+        if (depth == 0) {
+          closedEarly = true;
+          break;
+        }
+        --depth;
+      }
+    }
+    if (!closedEarly && depth == 0) {
+      setFormula(inner);
+      return;
+    }
+  }
+  wrapFormula(prefix, suffix);
+}
+
+// ---------------------------------------------------------------- reader
+
+void absExpression::setCurrent(parseState_t &s) const {
+  s.current = s.position < s.length ? formula.at(s.position).toLower() : QChar();
+}
+
+void absExpression::nextChar(parseState_t &s, bool raw) const {
+  if (s.position < s.length)
+    ++s.position;
+  setCurrent(s);
+  if (raw)
+    return;
+  while (s.position < s.length && s.current.isSpace()) {
+    ++s.position;
+    setCurrent(s);
+  }
+}
+
+QChar absExpression::peekChar(const parseState_t &s) const {
+  int p = s.position + 1;
+  while (p < s.length && formula.at(p).isSpace())
+    ++p;
+  return p < s.length ? formula.at(p).toLower() : QChar();
+}
+
+double absExpression::readNumber(parseState_t &s) {
+  // The digits are collected and converted as a whole, so that a number the
+  // program wrote with the shortest round-trip text reads back to the same
+  // double; summing digit by digit would move it.
+  auto digits = [&](QString &out) {
+    while (isAsciiDigit(s.current)) {
+      out += s.current;
+      nextChar(s);
+    }
+  };
+  QString mantissa;
+  digits(mantissa);
+  if (s.current == QLatin1Char('.')) {
+    mantissa += QLatin1Char('.');
+    nextChar(s);
+    digits(mantissa);
+  }
+  if (mantissa.startsWith(QLatin1Char('.')))
+    mantissa.prepend(QLatin1Char('0'));
+  if (mantissa.endsWith(QLatin1Char('.')))
+    mantissa += QLatin1Char('0');
+  const QLocale c = QLocale::c();
+  const double value = c.toDouble(mantissa);
+  if (s.current != QLatin1Char('e'))
+    return value;
+  nextChar(s);
+  bool negative = false;
+  if (s.current == QLatin1Char('-')) {
+    negative = true;
+    nextChar(s);
+  } else if (s.current == QLatin1Char('+')) {
+    nextChar(s);
+  }
+  QString exponent;
+  digits(exponent);
+  const bool integral = s.current != QLatin1Char('.');
+  if (!integral) {
+    exponent += QLatin1Char('.');
+    nextChar(s);
+    digits(exponent);
+  }
+  if (exponent.startsWith(QLatin1Char('.')))
+    exponent.prepend(QLatin1Char('0'));
+  if (exponent.endsWith(QLatin1Char('.')))
+    exponent += QLatin1Char('0');
+  if (exponent.isEmpty())
+    exponent = QStringLiteral("0");
+  if (integral) {
+    bool ok = false;
+    const double whole =
+        c.toDouble(QStringLiteral("%1e%2%3").arg(
+                       mantissa, negative ? QStringLiteral("-") : QString(), exponent),
+                   &ok);
+    if (ok)
+      return whole;
+  }
+  const double e = c.toDouble(exponent);
+  return value * std::pow(10.0, negative ? -e : e);
+}
+
+// ---------------------------------------------------------------- parser
+
+void absExpression::parseList(parseState_t &s) {
+  parseComparison(s);
+  while (s.current == QLatin1Char(',')) {
+    nextChar(s);
+    parseComparison(s);
+  }
+}
+
+void absExpression::parseComparison(parseState_t &s) {
+  parseSum(s);
+  for (;;) {
+    evaluatorFunctionPtr op = nullptr;
+    int width = 1;
+    const QChar next = peekChar(s);
+    if (s.current == QLatin1Char('~')) {
+      if (next != QLatin1Char('='))
+        return;
+      op = builtinOpApproxEqual;
+      width = 2;
+    } else if (s.current == QLatin1Char('=')) {
+      op = builtinOpEqual;
+    } else if (s.current == QLatin1Char('<')) {
+      if (next == QLatin1Char('=')) {
+        op = builtinOpLessEqual;
+        width = 2;
+      } else if (next == QLatin1Char('>')) {
+        op = builtinOpNotEqual;
+        width = 2;
+      } else {
+        op = builtinOpLess;
+      }
+    } else if (s.current == QLatin1Char('>')) {
+      if (next == QLatin1Char('=')) {
+        op = builtinOpGreaterEqual;
+        width = 2;
+      } else {
+        op = builtinOpGreater;
+      }
+    } else {
+      return;
+    }
+    for (int i = 0; i < width; ++i)
+      nextChar(s);
+    parseSum(s);
+    emitCode(evaluatorInstruction_t::call(op));
+  }
+}
+
+void absExpression::parseSum(parseState_t &s) {
+  parseProduct(s);
+  while (s.current == QLatin1Char('+') || s.current == QLatin1Char('-')) {
+    const bool add = s.current == QLatin1Char('+');
+    nextChar(s);
+    parseProduct(s);
+    emitCode(evaluatorInstruction_t::call(add ? builtinOpAdd : builtinOpSubtract));
+  }
+}
+
+void absExpression::parseProduct(parseState_t &s) {
+  parsePower(s);
+  for (;;) {
+    evaluatorFunctionPtr op;
+    if (s.current == QLatin1Char('*'))
+      op = builtinOpMultiply;
+    else if (s.current == QLatin1Char('/'))
+      op = builtinOpDivide;
+    else if (s.current == QLatin1Char('%'))
+      op = builtinOpModulo;
+    else
+      return;
+    nextChar(s);
+    parsePower(s);
+    emitCode(evaluatorInstruction_t::call(op));
+  }
+}
+
+void absExpression::parsePower(parseState_t &s) {
+  parseUnary(s);
+  for (;;) {
+    if (s.current == QLatin1Char('^')) {
+      nextChar(s);
+      parseUnary(s);
+      emitCode(evaluatorInstruction_t::call(builtinOpPower));
+    } else if (s.current == QLatin1Char('[')) {
+      nextChar(s);
+      parseList(s);
+      if (s.current == QLatin1Char(']'))
+        nextChar(s);
+      else
+        s.errors << QStringLiteral("Missing ]");
+      emitCode(evaluatorInstruction_t::call(builtinOpIndex));
+    } else {
+      return;
+    }
+  }
+}
+
+void absExpression::parseUnary(parseState_t &s) {
+  if (s.current == QLatin1Char('+')) {
+    nextChar(s);
+    parsePrimary(s);
+  } else if (s.current == QLatin1Char('-')) {
+    nextChar(s);
+    parsePrimary(s);
+    emitCode(evaluatorInstruction_t::call(builtinOpNegate));
+  } else {
+    parsePrimary(s);
+  }
+}
+
+void absExpression::parsePrimary(parseState_t &s) {
+  const QChar c = s.current;
+  if (isAsciiDigit(c) || c == QLatin1Char('.')) {
+    emitCode(evaluatorInstruction_t::literal(readNumber(s)));
+  } else if (c == QLatin1Char('{')) {
+    nextChar(s);
+    emitCode(evaluatorInstruction_t::markOf());
+    parseList(s);
+    if (s.current == QLatin1Char('}')) {
+      nextChar(s);
+      emitCode(evaluatorInstruction_t::call(builtinOpVector));
+    } else {
+      s.errors << QStringLiteral("Missing }");
+    }
+  } else if (c == QLatin1Char('(')) {
+    nextChar(s);
+    parseList(s);
+    if (s.current == QLatin1Char(')'))
+      nextChar(s);
+    else
+      s.errors << QStringLiteral("Missing )");
+  } else if (!c.isNull() && (c.isLetter() || c == QLatin1Char('_'))) {
+    parseName(s);
+  } else {
+    s.errors << QStringLiteral("Mistake");
+  }
+}
+
+void absExpression::parseName(parseState_t &s) {
+  const int start = s.position;
+  QString name;
+  while (!s.current.isNull() && (s.current.isLetterOrNumber() || s.current == QLatin1Char('_') ||
+                                 s.current == QLatin1Char(':'))) {
+    name += s.current;
+    nextChar(s);
+  }
+  if (s.current != QLatin1Char('(') && s.current != QLatin1Char('"')) {
+    if (name == QLatin1String("pi")) {
+      emitCode(evaluatorInstruction_t::literal(pi));
+      return;
+    }
+    const absExpression *e = absExpressionIntermediary::instance()->findExpression(name);
+    if (!e)
+      s.errors << QStringLiteral("Variable not found");
+    abstractEntity *target = const_cast<absExpression *>(e);
+    addReferenceSegment(s, start, s.position, target);
+    segments.back().bare = true;
+    if (s.current == QLatin1Char('.')) {
+      nextChar(s);
+      parseProperty(s, target);
+    } else if (e) {
+      emitCode(evaluatorInstruction_t::namedExpression(e));
+    }
+    return;
+  }
+  name += s.current;
+  nextChar(s);
+  bool pack = false;
+  bool isEntityReference = false;
+  evaluatorFunctionPtr f = findBuiltinFunction(name, &pack);
+  if (!f)
+    f = absExpressionIntermediary::instance()->findFunctionPtr(name, &isEntityReference, &pack);
+  if (f) {
+    if (pack)
+      emitCode(evaluatorInstruction_t::markOf());
+    parseList(s);
+    if (s.current == QLatin1Char(')')) {
+      nextChar(s);
+      if (pack)
+        emitCode(evaluatorInstruction_t::call(builtinOpVector));
+      emitCode(evaluatorInstruction_t::call(f));
+    } else {
+      s.errors << QStringLiteral("Missing )");
+    }
+  } else if (isEntityReference) {
+    parseEntityReference(s, name);
+  } else {
+    s.errors << QStringLiteral("Function not found");
+  }
+}
+
+void absExpression::parseEntityReference(parseState_t &s, const QString &kindText) {
+  const int start = s.position;
+  QString name;
+  while (!s.current.isNull() && s.current != QLatin1Char('"')) {
+    name += s.current;
+    nextChar(s, true);
+  }
+  const int end = s.position;
+  if (s.current == QLatin1Char('"'))
+    nextChar(s);
+  else
+    s.errors << QStringLiteral("Missing )");
+  const abstractEntity *found = absExpressionIntermediary::instance()->findEntity(kindText, name);
+  if (!found)
+    s.errors << QStringLiteral("Object not found (%1,%2)").arg(kindText, name);
+  abstractEntity *target = const_cast<abstractEntity *>(found);
+  addReferenceSegment(s, start, end, target);
+  if (s.current == QLatin1Char('.')) {
+    nextChar(s);
+    parseProperty(s, target);
+  } else {
+    emitProperty(s, QStringLiteral("value"), target);
+  }
+}
+
+void absExpression::parseProperty(parseState_t &s, abstractEntity *entity) {
+  QString name;
+  if (!s.current.isNull()) {
+    name += s.current;
+    nextChar(s);
+  }
+  while (!s.current.isNull() && (s.current.isLetterOrNumber() || s.current == QLatin1Char('_'))) {
+    name += s.current;
+    nextChar(s);
+  }
+  if (s.current == QLatin1Char('(')) {
+    name += QLatin1Char('(');
+    nextChar(s);
+  }
+  emitProperty(s, name, entity);
+}
+
+void absExpression::emitProperty(parseState_t &s, const QString &propertyName,
+                                 abstractEntity *entity) {
+  bool pack = false;
+  const int index = entity ? entity->attributeIndex(propertyName, &pack) : -1;
+  if (index < 0)
+    s.errors << QStringLiteral("Property not found");
+  if (propertyName.endsWith(QLatin1Char('('))) {
+    if (pack)
+      emitCode(evaluatorInstruction_t::markOf());
+    parseList(s);
+    if (s.current == QLatin1Char(')'))
+      nextChar(s);
+    else
+      s.errors << QStringLiteral("Missing )");
+  }
+  if (pack)
+    emitCode(evaluatorInstruction_t::call(builtinOpVector));
+  emitCode(evaluatorInstruction_t::attributeOf(index));
+  emitCode(evaluatorInstruction_t::entityOf(entity));
+}
+
+void absExpression::addReferenceSegment(parseState_t &s, int start, int end,
+                                        abstractEntity *entity) {
+  if (s.segmentStart < start) {
+    formulaSegment_t text;
+    text.kind = formulaSegment_t::kindText;
+    text.text = formula.mid(s.segmentStart, start - s.segmentStart);
+    segments.push_back(text);
+  }
+  formulaSegment_t reference;
+  reference.kind = formulaSegment_t::kindReference;
+  reference.text = formula.mid(start, end - start);
+  reference.entity = entity;
+  segments.push_back(reference);
+  s.segmentStart = end;
+}
+
+void absExpression::closeSegments(parseState_t &s) {
+  if (s.segmentStart < s.length) {
+    formulaSegment_t text;
+    text.kind = formulaSegment_t::kindText;
+    text.text = formula.mid(s.segmentStart);
+    segments.push_back(text);
+    s.segmentStart = s.length;
+  }
+}
+
+void absExpression::compile() {
+  segments.clear();
+  compiled = false;
+  code.clear();
+  errors.clear();
+  if (formula.isEmpty()) {
+    compiled = true;
+    clearReferences();
+    return;
+  }
+  parseState_t s;
+  s.length = int(formula.size());
+  s.position = 0;
+  setCurrent(s);
+  s.segmentStart = 0;
+  parseList(s);
+  // The list must take the whole text: "1!=2" or "1 a" is a mistake, not
+  // silently the value 1.
+  if (!s.current.isNull())
+    s.errors << QStringLiteral("Mistake");
+  closeSegments(s);
+  compiled = s.errors.isEmpty();
+  if (!compiled) {
+    QStringList unique;
+    for (const QString &m : s.errors) {
+      bool seen = false;
+      for (const QString &u : unique)
+        if (u.compare(m, Qt::CaseInsensitive) == 0)
+          seen = true;
+      if (!seen)
+        unique << m;
+    }
+    errors = unique.join(QStringLiteral(", "));
+    code.clear();
+    queueForRetry();
+    clearReferences();
+    return;
+  }
+  // The references become exactly the expressions and entities the code names.
+  std::vector<abstractEntity *> named;
+  for (const evaluatorInstruction_t &i : code) {
+    if (i.kind == evaluatorInstruction_t::kindExpression)
+      named.push_back(const_cast<absExpression *>(i.expression));
+    else if (i.kind == evaluatorInstruction_t::kindEntity && i.entity)
+      named.push_back(i.entity);
+  }
+  std::sort(named.begin(), named.end());
+  named.erase(std::unique(named.begin(), named.end()), named.end());
+  if (!link)
+    return;
+  std::vector<abstractEntity *> current = link->references.items;
+  std::sort(current.begin(), current.end());
+  current.erase(std::unique(current.begin(), current.end()), current.end());
+  std::vector<abstractEntity *> dropped, added;
+  std::set_difference(current.begin(), current.end(), named.begin(), named.end(),
+                      std::back_inserter(dropped));
+  std::set_difference(named.begin(), named.end(), current.begin(), current.end(),
+                      std::back_inserter(added));
+  for (abstractEntity *e : dropped)
+    while (link->references.contains(e))
+      removeReference(e);
+  for (abstractEntity *e : added)
+    addReference(e);
+}
+
+// ---------------------------------------------------------------- evaluation
+
+const std::vector<double> &absExpression::values() const {
+  if (link && link->pending && !inEvaluation)
+    entityUpdater().flushPendingUpdates();
+  return lastValues;
+}
+
+bool absExpression::run(evaluatorStack_t &stack) const {
+  const std::size_t n = code.size();
+  for (std::size_t k = 0; k < n; ++k) {
+    const evaluatorInstruction_t &i = code[k];
+    switch (i.kind) {
+    case evaluatorInstruction_t::kindLiteral:
+      stack.pushScalar(i.number);
+      break;
+    case evaluatorInstruction_t::kindCall:
+      if (!i.function(stack))
+        return false;
+      break;
+    case evaluatorInstruction_t::kindExpression: {
+      const absExpression *e = i.expression;
+      if (e->inEvaluation)
+        return false; // a cycle
+      const std::vector<double> &v = e->values();
+      if (!e->isValid())
+        return false;
+      if (!v.empty())
+        stack.pushValue(v);
+      break;
+    }
+    case evaluatorInstruction_t::kindAttribute: {
+      if (k + 1 >= n || code[k + 1].kind != evaluatorInstruction_t::kindEntity)
+        return false;
+      abstractEntity *e = code[k + 1].entity;
+      if (!e || !e->pushAttribute(i.attribute, stack))
+        return false;
+      ++k;
+      break;
+    }
+    case evaluatorInstruction_t::kindMark:
+      stack.pushMark();
+      break;
+    default:
+      return false;
+    }
+  }
+  for (double x : stack.values)
+    if (!std::isfinite(x))
+      return false;
+  return true;
+}
+
+bool absExpression::recompute() {
+  const bool wasValid = valid;
+  if (!compiled || inEvaluation) {
+    valid = false;
+    if (!lastValues.empty()) {
+      lastValues.clear();
+      return true;
+    }
+    return wasValid;
+  }
+  if (code.empty()) {
+    valid = true;
+    const bool changed = !lastValues.empty() || !wasValid;
+    lastValues.clear();
+    return changed;
+  }
+  evaluatorStack_t stack;
+  stack.owner = owner;
+  inEvaluation = true;
+  const bool ok = run(stack);
+  inEvaluation = false;
+  if (!ok) {
+    // The previous values stay. Only a change of validity concerns the
+    // dependants: an expression that stays invalid gives them nothing new.
+    valid = false;
+    return wasValid;
+  }
+  const bool changed = !wasValid || stack.values != lastValues;
+  lastValues.swap(stack.values);
+  valid = true;
+  return changed;
+}
+
+QString absExpression::valueText() const {
+  if (inEvaluation)
+    return errors;
+  const std::vector<double> &v = values();
+  if (!valid)
+    return errors.isEmpty() ? QStringLiteral("Evaluation error") : errors;
+  if (v.empty())
+    return QStringLiteral("Null");
+  QStringList parts;
+  parts.reserve(int(v.size()));
+  for (double x : v)
+    parts << QString::number(x, 'g', 6);
+  return parts.join(QStringLiteral(", "));
+}
+
+int absExpression::attributeIndex(const QString &attributeName, bool *) const {
+  if (attributeName == QLatin1String("value"))
+    return 0;
+  if (attributeName == QLatin1String("hypot"))
+    return 1;
+  if (attributeName == QLatin1String("innerproduct"))
+    return 2;
+  return -1;
+}
+
+bool absExpression::pushAttribute(int index, evaluatorStack_t &stack) const {
+  if (inEvaluation)
+    return false;
+  const std::vector<double> &v = values();
+  if (!valid)
+    return false;
+  double sum = 0.0;
+  for (double x : v)
+    sum += x * x;
+  switch (index) {
+  case 0:
+    if (!v.empty())
+      stack.pushValue(v);
+    return true;
+  case 1:
+    stack.pushScalar(std::sqrt(sum));
+    return true;
+  case 2:
+    stack.pushScalar(sum);
+    return true;
+  default:
+    return false;
+  }
+}
+
+// ---------------------------------------------------------------- names
+
+void absExpression::rebuildFormulaFromSegments() {
+  formula.clear();
+  for (const formulaSegment_t &seg : segments)
+    formula += seg.text;
+}
+
+void absExpression::renameReference(abstractEntity *renamed, entityLink_t *renamedLink) {
+  if (segments.empty() || !renamedLink)
+    return;
+  for (formulaSegment_t &seg : segments)
+    if (seg.kind == formulaSegment_t::kindReference && seg.entity == renamed)
+      seg.text = referenceText(seg, renamedLink->name);
+  rebuildFormulaFromSegments();
+  reportTextChanged();
+}
+
+bool absExpression::replaceReferenceTo(abstractEntity *oldEntity, abstractEntity *newEntity) {
+  if (segments.empty())
+    return false;
+  bool any = false;
+  for (formulaSegment_t &seg : segments) {
+    if (seg.kind == formulaSegment_t::kindReference && seg.entity == oldEntity) {
+      seg.text = referenceText(seg, newEntity ? newEntity->name() : QString());
+      seg.entity = newEntity;
+      any = true;
+    }
+  }
+  rebuildFormulaFromSegments();
+  for (evaluatorInstruction_t &i : code) {
+    if (i.kind == evaluatorInstruction_t::kindEntity && i.entity == oldEntity)
+      i.entity = newEntity;
+    else if (i.kind == evaluatorInstruction_t::kindExpression && i.expression == oldEntity)
+      i.expression = asExpression(newEntity);
+  }
+  replaceReference(oldEntity, newEntity);
+  reportTextChanged();
+  return any;
+}
+
+void absExpression::refreshReferenceNames() {
+  if (segments.empty())
+    return;
+  bool changed = false;
+  for (formulaSegment_t &seg : segments) {
+    if (seg.kind != formulaSegment_t::kindReference)
+      continue;
+    if (seg.entity) {
+      const QString current = seg.entity->name();
+      if (changed || current != seg.text) {
+        seg.text = referenceText(seg, current);
+        changed = true;
+      }
+    } else if (seg.text.startsWith(QLatin1String("___"))) {
+      seg.text.remove(0, 3);
+      changed = true;
+    }
+  }
+  if (!changed)
+    return;
+  rebuildFormulaFromSegments();
+  compile();
+  update();
+}
+
+void absExpression::removeParametrics() {
+  const std::vector<double> &v = values();
+  QStringList parts;
+  parts.reserve(int(v.size()));
+  // The shortest text that reads back to the same double: freezing moves
+  // nothing.
+  for (double x : v)
+    parts << QString::number(x, 'g', QLocale::FloatingPointShortest);
+  setFormula(parts.join(QLatin1Char(',')));
+}
+
+// ---------------------------------------------------------------- dependency queries
+
+void expandParametricDependants(const std::vector<abstractEntity *> &set,
+                                std::vector<abstractEntity *> &out) {
+  std::vector<abstractEntity *> gathered;
+  for (abstractEntity *member : set) {
+    if (!member || !member->link)
+      continue;
+    member->link->dependants.forEach([&gathered](abstractEntity *d) {
+      gathered.push_back(d);
+      if (absExpression *e = asExpression(d))
+        if (e->owner)
+          gathered.push_back(e->owner);
+    });
+  }
+  std::vector<abstractEntity *> sortedSet(set);
+  std::sort(sortedSet.begin(), sortedSet.end());
+  std::sort(gathered.begin(), gathered.end());
+  gathered.erase(std::unique(gathered.begin(), gathered.end()), gathered.end());
+  std::set_difference(gathered.begin(), gathered.end(), sortedSet.begin(), sortedSet.end(),
+                      std::back_inserter(out));
+}
+
+bool isParametricClosure(const std::vector<abstractEntity *> &set,
+                         std::vector<abstractEntity *> &out) {
+  const std::size_t first = out.size();
+  expandParametricDependants(set, out);
+  std::vector<abstractEntity *> sortedSet(set);
+  std::sort(sortedSet.begin(), sortedSet.end());
+  for (std::size_t i = first; i < out.size(); ++i) {
+    abstractEntity *e = out[i];
+    if (!e->link || !e->link->parametricOwned)
+      return false;
+    absExpression *x = asExpression(e);
+    if (!x || !std::binary_search(sortedSet.begin(), sortedSet.end(), x->owner))
+      return false;
+  }
+  return true;
+}

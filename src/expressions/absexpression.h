@@ -1,0 +1,153 @@
+#pragma once
+// The expression entity: one formula, its compiled code, its last values and
+// validity; and the one intermediary through which the compiler asks the
+// document what a name stands for.
+
+#include "entities/abstractentity.h"
+#include "expressions/evaluator.h"
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+class absExpression : public abstractEntity {
+public:
+  // One piece of the formula text: plain text or the text of a reference.
+  struct formulaSegment_t {
+    enum kind_t : qint32 { kindText = 0, kindReference = 1 };
+    qint32 kind = kindText;
+    QString text;
+    abstractEntity *entity = nullptr; // an entity or a named expression
+    // A named expression written by its bare name (not inside quotes).
+    bool bare = false;
+  };
+
+  // The reader's state during one compile.
+  struct parseState_t {
+    qint32 length = 0;
+    qint32 position = 0;
+    QChar current;
+    qint32 segmentStart = 0;
+    QStringList errors;
+  };
+
+  // Unnamed (an owned definition or a temporary) and named.
+  absExpression();
+  explicit absExpression(const QString &name);
+  ~absExpression() override;
+
+  // Entity operations.
+  QString typeName() const override;
+  bool recompute() override;
+  void compileIfNeeded() override;
+  void renameReference(abstractEntity *renamed, entityLink_t *renamedLink) override;
+  void refreshReferenceNames() override;
+  int attributeIndex(const QString &attributeName, bool *packArguments) const override;
+  bool pushAttribute(int index, evaluatorStack_t &stack) const override;
+  bool isValid() const override;
+  bool hasExpression() const override;
+  void removeParametrics() override;
+  bool replaceReferenceTo(abstractEntity *oldEntity, abstractEntity *newEntity) override;
+  QStringList sanityMessages() const override;
+
+  // Formula
+  // Stores the text without surrounding white space, compiles it and queues
+  // the expression for evaluation.
+  void setFormula(const QString &text);
+  const QString &formulaText() const { return formula; }
+  void compile();
+  bool isCompiled() const { return compiled; }
+  const QString &errorText() const { return errors; }
+  const std::vector<formulaSegment_t> &formulaSegments() const { return segments; }
+  const std::vector<evaluatorInstruction_t> &compiledCode() const { return code; }
+
+  // Values: a pending expression is brought up to date first.
+  const std::vector<double> &values() const;
+  bool isBeingEvaluated() const { return inEvaluation; }
+  // The text shown for the value: the values, "Null", or the error text.
+  QString valueText() const;
+  bool run(evaluatorStack_t &stack) const;
+
+  // Empties everything (references stay) and makes the expression valid.
+  void reset();
+  void queueForRetry();
+  void queueRetry() { queueForRetry(); }
+  // Tells the tables that the text changed; the values are not touched.
+  void reportTextChanged();
+  void queueForEvaluation() { reportTextChanged(); }
+  void wrapFormula(const QString &prefix, const QString &suffix);
+  // Removes a wrapper that encloses the whole formula, or adds it.
+  void toggleWrapper(const QString &prefix, const QString &suffix);
+
+  // The entity this expression defines; null for named, system and temporary
+  // expressions. Handed to built-ins through the evaluator stack.
+  abstractEntity *owner = nullptr;
+
+private:
+  // Parser levels
+  void parseList(parseState_t &s);
+  void parseComparison(parseState_t &s);
+  void parseSum(parseState_t &s);
+  void parseProduct(parseState_t &s);
+  void parsePower(parseState_t &s);
+  void parseUnary(parseState_t &s);
+  void parsePrimary(parseState_t &s);
+  void parseName(parseState_t &s);
+  void parseEntityReference(parseState_t &s, const QString &kindText);
+  void parseProperty(parseState_t &s, abstractEntity *entity);
+  void emitProperty(parseState_t &s, const QString &propertyName, abstractEntity *entity);
+  double readNumber(parseState_t &s);
+  void nextChar(parseState_t &s, bool raw = false) const;
+  QChar peekChar(const parseState_t &s) const;
+  void setCurrent(parseState_t &s) const;
+  void addReferenceSegment(parseState_t &s, int start, int end, abstractEntity *entity);
+  void closeSegments(parseState_t &s);
+  void emitCode(const evaluatorInstruction_t &instruction) { code.push_back(instruction); }
+  void rebuildFormulaFromSegments();
+
+  std::vector<formulaSegment_t> segments;
+  QString formula;
+  bool compiled = true;
+  bool valid = true;
+  std::vector<double> lastValues;
+  std::vector<evaluatorInstruction_t> code;
+  QString errors;
+  mutable bool inEvaluation = false;
+};
+
+// The one object through which formulas ask the document for names. The
+// document connects its three slots to the signals with direct connections.
+class absExpressionIntermediary : public QObject {
+  Q_OBJECT
+public:
+  static absExpressionIntermediary *instance();
+
+  // Set by the model file reader while a file is read: names are then looked
+  // up under the "___" prefix the reader gives every entity it creates.
+  bool loading = false;
+
+  const absExpression *findExpression(const QString &name);
+  const abstractEntity *findEntity(const QString &kindText, const QString &name);
+  evaluatorFunctionPtr findFunctionPtr(const QString &name, bool *isEntityReference,
+                                       bool *packArguments);
+
+signals:
+  void signal_findExpression(QString name, const absExpression **result);
+  void signal_findEntity(QString kindText, QString name, const abstractEntity **result);
+  void signal_findFunctionPtr(QString name, evaluatorFunctionPtr *result, bool *isEntityReference,
+                              bool *packArguments);
+
+private:
+  absExpressionIntermediary() = default;
+};
+
+// Dependency queries over the reference graph, for deletion checks.
+// Adds the dependants of the set's members together with the owners of those
+// dependants that are expressions, less the members of the set.
+void expandParametricDependants(const std::vector<abstractEntity *> &set,
+                                std::vector<abstractEntity *> &out);
+// True when every entity outside the set that depends on a member is an
+// expression attached as the definition of a member of the set.
+bool isParametricClosure(const std::vector<abstractEntity *> &set,
+                         std::vector<abstractEntity *> &out);

@@ -1,0 +1,26 @@
+#pragma once
+// An image ready for glDrawPixels: the source image, its conversion to the GL
+// pixel layout (RGBA bytes, bottom row first), its size and a valid flag.
+// World objects keep their name labels and icons in one.
+
+#include <QImage>
+
+struct glImage_t {
+  QImage glImage; // the GL-format conversion drawn by draw()
+  QImage image;   // the source image
+  int width = -1;
+  int height = -1;
+  bool valid = false;
+
+  // Clears the valid flag; a null image or one with a side below 1 leaves the
+  // record invalid, otherwise the image is kept, converted and measured.
+  void setImage(const QImage &source);
+  // Drops the GL image and the valid flag; the source image and size stay, so
+  // the next label pass renders a fresh image.
+  void invalidate();
+  // Releases both images.
+  void release();
+  // Draws the pixels at the raster position (x, y, z), its lower left corner
+  // there or, when centred, the image's centre (body in the world view).
+  void draw(double x, double y, double z, bool centred) const;
+};

@@ -1,0 +1,232 @@
+#include "ormotest.h"
+
+#include "document/entityupdate.h"
+#include "entities/objdof.h"
+#include "entities/objnode.h"
+#include "expressions/absexpression.h"
+#include "expressions/evaluator.h"
+
+#include <memory>
+
+class tst_node : public QObject {
+  Q_OBJECT
+
+  static void drain() { entityUpdater().processPending(); }
+
+private slots:
+  void cleanup() { drain(); }
+
+  void coordinatesRoundToTenthMillimetre_data() {
+    QTest::addColumn<double>("entered");
+    QTest::addColumn<double>("stored");
+    QTest::newRow("1.23456") << 1.23456 << 1.2346;
+    QTest::newRow("half up") << 0.00005 << 0.0001;
+    QTest::newRow("half down") << -0.00005 << -0.0001;
+    QTest::newRow("2.00005") << 2.00005 << 2.0001;
+    QTest::newRow("-2.00005") << -2.00005 << -2.0001;
+  }
+  void coordinatesRoundToTenthMillimetre() {
+    QFETCH(double, entered);
+    QFETCH(double, stored);
+    objNode n(QStringLiteral("N1"));
+    n.setPosition(vector3(0, 0, entered));
+    n.setX(entered);
+    n.setY(entered);
+    QCOMPARE(n.coordinates.x(), stored);
+    QCOMPARE(n.coordinates.y(), stored);
+    QCOMPARE(n.coordinates.z(), stored);
+    drain();
+    QCOMPARE(n.computedPosition.z(), stored);
+  }
+
+  void formulaOffsetsAndRemoveParametricsFreezes() {
+    groupGroup g(QStringLiteral("G"));
+    objNode n(QStringLiteral("N1"));
+    n.joinGroup(&g);
+    n.setPosition(vector3(1, 0, 0));
+    n.setExpressionText(QStringLiteral("2,3,4"));
+    QVERIFY(n.hasExpression());
+    QVERIFY(n.expression->link->parametricOwned);
+    QCOMPARE(n.expression->owner, &n);
+    QVERIFY(n.link->references.contains(n.expression));
+    drain();
+    QCOMPARE(n.computedPosition, vector3(3, 3, 4));
+    QCOMPARE(n.coordinates, vector3(1, 0, 0));
+
+    n.removeParametrics();
+    QVERIFY(!n.hasExpression());
+    QCOMPARE(n.coordinates, vector3(3, 3, 4));
+    QVERIFY(n.link->references.isEmpty());
+    drain();
+    QCOMPARE(n.computedPosition, vector3(3, 3, 4));
+  }
+
+  void formulaOfOtherSizeIsIgnored_data() {
+    QTest::addColumn<QString>("formula");
+    QTest::newRow("scalar") << QStringLiteral("7");
+    QTest::newRow("two") << QStringLiteral("1,2");
+    QTest::newRow("fails") << QStringLiteral("1/0,1,1");
+  }
+  void formulaOfOtherSizeIsIgnored() {
+    QFETCH(QString, formula);
+    groupGroup g(QStringLiteral("G"));
+    objNode n(QStringLiteral("N1"));
+    n.joinGroup(&g);
+    n.setPosition(vector3(1, 2, 3));
+    n.setExpressionText(formula);
+    drain();
+    QCOMPARE(n.computedPosition, vector3(1, 2, 3));
+  }
+
+  void invalidFormulaKeepsLastPositionAndInvalidates() {
+    groupGroup g(QStringLiteral("G"));
+    objNode n(QStringLiteral("N1"));
+    n.joinGroup(&g);
+    n.setExpressionText(QStringLiteral("1,1,1"));
+    drain();
+    QVERIFY(n.isValid());
+    n.expression->setFormula(QStringLiteral("1/0,1,1"));
+    drain();
+    QCOMPARE(n.computedPosition, vector3(1, 1, 1));
+    QVERIFY(!n.isValid());
+    n.setExpressionText(QString());
+    QVERIFY(!n.hasExpression());
+    QVERIFY(n.isValid());
+  }
+
+  void validityNeedsAGroupAndGatesPos() {
+    objNode n(QStringLiteral("N1"));
+    n.setPosition(vector3(1, 2, 3));
+    drain();
+    bool pack = false;
+    QCOMPARE(n.attributeIndex(QStringLiteral("pos"), &pack), 0);
+    QCOMPARE(n.attributeIndex(QStringLiteral("value"), &pack), 0);
+    QCOMPARE(n.attributeIndex(QStringLiteral("topoint"), &pack), 0);
+    QCOMPARE(n.attributeIndex(QStringLiteral("Pos"), &pack), -1);
+    QVERIFY(!pack);
+    evaluatorStack_t stack;
+    QVERIFY(!n.isValid());
+    QVERIFY(!n.pushAttribute(0, stack));
+    QVERIFY(stack.isEmpty());
+    groupGroup g(QStringLiteral("G"));
+    n.joinGroup(&g);
+    QVERIFY(n.pushAttribute(0, stack));
+    QCOMPARE(stack.values, (std::vector<double>{1, 2, 3}));
+    QCOMPARE(stack.tags, (std::vector<qint32>{1, 0, 2}));
+    QVERIFY(!n.pushAttribute(1, stack));
+  }
+
+  void coincidenceIsABoxOfTwoToMinusTen() {
+    objNode a(QStringLiteral("A")), b(QStringLiteral("B")), c(QStringLiteral("C"));
+    b.setPosition(vector3(0.0009, 0.0009, 0.0009));
+    c.setPosition(vector3(0.001, 0, 0));
+    drain();
+    QVERIFY(a.isCoincident(&b));
+    QVERIFY(!a.isCoincident(&c));
+    QVERIFY(a.canMergeWith(&b));
+    objDOF fixed(QStringLiteral("F"));
+    b.setDOF(&fixed);
+    QVERIFY(a.isCoincident(&b));
+    QVERIFY(!a.canMergeWith(&b));
+    b.setDOF(nullptr);
+    groupGroup g(QStringLiteral("G"));
+    a.joinGroup(&g);
+    QVERIFY(!a.canMergeWith(&b));
+    b.joinGroup(&g);
+    QVERIFY(a.canMergeWith(&b));
+  }
+
+  void supportIsARepointableReference() {
+    objNode n(QStringLiteral("N1")), other(QStringLiteral("N2"));
+    objDOF d1(QStringLiteral("D1")), d2(QStringLiteral("D2"));
+    n.setDOF(&d1);
+    QVERIFY(d1.hasDependant(&n));
+    QVERIFY(!n.replaceReferenceTo(&other, &n)); // only supports are repointed
+    QVERIFY(n.replaceReferenceTo(&d1, &d2));
+    QCOMPARE(n.dof, &d2);
+    QVERIFY(!d1.hasDependant(&n));
+    QVERIFY(d2.hasDependant(&n));
+  }
+
+  void copyValuesFromTakesEverything() {
+    groupGroup g1(QStringLiteral("G1")), g2(QStringLiteral("G2"));
+    objDOF d(QStringLiteral("D"));
+    objNode src(QStringLiteral("S")), copy(QStringLiteral("C"));
+    src.setPosition(vector3(1, 1, 1));
+    src.setExpressionText(QStringLiteral("1,0,0"));
+    src.setDOF(&d);
+    src.joinGroup(&g2);
+    copy.joinGroup(&g1);
+    drain();
+    copy.copyValuesFrom(&src);
+    QCOMPARE(copy.expression->formulaText(), QStringLiteral("1,0,0"));
+    QCOMPARE(copy.computedPosition, vector3(2, 1, 1));
+    QCOMPARE(copy.dof, &d);
+    QCOMPARE(copy.groups.size(), 1);
+    QVERIFY(copy.groups.contains(&g2));
+    QVERIFY(!g1.hasDependant(&copy));
+  }
+
+  void unlinkKeepsGroupSet() {
+    groupGroup g(QStringLiteral("G"));
+    objNode n(QStringLiteral("N"));
+    n.joinGroup(&g);
+    n.unlinkReferences();
+    QVERIFY(!g.hasDependant(&n));
+    QVERIFY(n.groups.contains(&g));
+    n.relinkReferences();
+    QVERIFY(g.hasDependant(&n));
+  }
+
+  void destroyedTargetsLeaveNoDanglingPointers() {
+    objNode n(QStringLiteral("N"));
+    auto d = std::make_unique<objDOF>(QStringLiteral("D"));
+    auto g = std::make_unique<groupGroup>(QStringLiteral("G"));
+    n.setDOF(d.get());
+    n.joinGroup(g.get());
+    d.reset();
+    g.reset();
+    QVERIFY(n.dof == nullptr);
+    QVERIFY(n.groups.isEmpty());
+  }
+
+  void tooltipAndLabel() {
+    groupGroup g1(QStringLiteral("G1")), g2(QStringLiteral("G2"));
+    objDOF d(QStringLiteral("Fix"));
+    objNode n(QStringLiteral("N1"));
+    n.setPosition(vector3(1, 2.5, -3));
+    n.setDOF(&d);
+    n.joinGroup(&g1);
+    n.joinGroup(&g2);
+    drain();
+    const QString html = n.entityInfoHtml(0);
+    QVERIFY(
+        html.startsWith(QStringLiteral("<b><u>Node : N1</u></b><br>( 1.000, 2.500, -3.000 )m<br>"
+                                       "<b><u>DOF : Fix</u></b>")));
+    QVERIFY(html.contains(QStringLiteral("<hr>")));
+    QVERIFY(html.endsWith(QStringLiteral("G1<br>G2")) || html.endsWith(QStringLiteral("G2<br>G1")));
+    QCOMPARE(n.pickLabel(0), QStringLiteral("Node : N1"));
+    QVERIFY(!n.label.valid);
+    n.renderLabelImage(nullptr);
+    QVERIFY(n.label.valid);
+    QVERIFY(n.label.width > 2);
+    QCOMPARE(n.label.image.pixel(0, 0), 0x66FFFFFFu);
+    QCOMPARE(n.position(), n.computedPosition);
+    n.setX(5);
+    drain();
+    QVERIFY(!n.label.valid);
+    QVERIFY(!n.label.image.isNull()); // the source stays until re-rendered
+    object::pickDetail_t detail;
+    detail.fill(7);
+    n.pickDetail(detail);
+    for (double v : detail)
+      QCOMPARE(v, 0.0);
+    QVERIFY(n.isShown(true, false));
+    QVERIFY(n.isShown(false, true));
+    n.setDOF(nullptr);
+    QVERIFY(!n.isShown(false, true));
+  }
+};
+
+ORMO_TEST(tst_node)
+#include "tst_node.moc"
