@@ -560,8 +560,8 @@ void absExpression::compile() {
   s.segmentStart = 0;
   parseList(s);
   // The list must take the whole text: "1!=2" or "1 a" is a mistake, not
-  // silently the value 1.
-  if (!s.current.isNull())
+  // silently the value 1. After an earlier error the rest was not read.
+  if (!s.current.isNull() && s.errors.isEmpty())
     s.errors << QStringLiteral("Mistake");
   closeSegments(s);
   compiled = s.errors.isEmpty();
