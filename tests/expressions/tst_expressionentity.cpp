@@ -91,6 +91,22 @@ private slots:
     QVERIFY(!p.isValid() || !q.isValid());
   }
 
+  void longChainSetLastFirst() {
+    // Every input is still pending when the last link is read; the inputs
+    // are brought up to date without nesting one evaluation per link.
+    const int count = 20000;
+    std::vector<std::unique_ptr<absExpression>> chain;
+    for (int i = 0; i < count; ++i) {
+      chain.emplace_back(new absExpression(QStringLiteral("c%1").arg(i)));
+      doc->addExpression(chain.back().get());
+    }
+    for (int i = count - 1; i > 0; --i)
+      chain[std::size_t(i)]->setFormula(QStringLiteral("var\"c%1\" + 1").arg(i - 1));
+    chain.front()->setFormula(QStringLiteral("1"));
+    QCOMPARE(chain.back()->values(), v({double(count)}));
+    doc->clearTables();
+  }
+
   void renameRewritesTextWithoutRecompiling() {
     exprTestNode node(QStringLiteral("A"), 1, 2, 3);
     doc->addEntity(QStringLiteral("node\""), &node);
@@ -178,13 +194,18 @@ private slots:
   void toggleWrapper_data() {
     QTest::addColumn<QString>("formula");
     QTest::addColumn<QString>("toggled");
-    QTest::newRow("wrap") << "x+1" << "mload:swap(x+1)";
-    QTest::newRow("unwrap") << "mload:swap(x+1)" << "x+1";
-    QTest::newRow("other case") << "MLOAD:SWAP(x)" << "x";
+    QTest::newRow("wrap") << "x+1"
+                          << "mload:swap(x+1)";
+    QTest::newRow("unwrap") << "mload:swap(x+1)"
+                            << "x+1";
+    QTest::newRow("other case") << "MLOAD:SWAP(x)"
+                                << "x";
     QTest::newRow("two wrappers") << "mload:swap(a)+mload:swap(b)"
                                   << "mload:swap(mload:swap(a)+mload:swap(b))";
-    QTest::newRow("nested parentheses") << "mload:swap((a+b)*c)" << "(a+b)*c";
-    QTest::newRow("empty inside") << "mload:swap()" << "";
+    QTest::newRow("nested parentheses") << "mload:swap((a+b)*c)"
+                                        << "(a+b)*c";
+    QTest::newRow("empty inside") << "mload:swap()"
+                                  << "";
   }
 
   void toggleWrapper() {

@@ -113,8 +113,10 @@ private slots:
     QVERIFY(e.isValid());
     QCOMPARE(got.size(), expected.size());
     for (std::size_t i = 0; i < got.size(); ++i)
-      QVERIFY2(std::fabs(got[i] - expected[i]) <= 1e-12 * std::max(1.0, std::fabs(expected[i])),
-               qPrintable(QStringLiteral("%1 != %2").arg(got[i], 0, 'g', 17).arg(expected[i], 0, 'g', 17)));
+      QVERIFY2(
+          std::fabs(got[i] - expected[i]) <= 1e-12 * std::max(1.0, std::fabs(expected[i])),
+          qPrintable(
+              QStringLiteral("%1 != %2").arg(got[i], 0, 'g', 17).arg(expected[i], 0, 'g', 17)));
   }
 
   // Compiles, but the evaluation fails: the expression becomes invalid.
@@ -154,23 +156,40 @@ private slots:
   void compileErrors_data() {
     QTest::addColumn<QString>("formula");
     QTest::addColumn<QString>("error");
-    QTest::newRow("dangling operator") << "1 +" << "Mistake";
-    QTest::newRow("open parenthesis") << "(1" << "Missing )";
-    QTest::newRow("open brace") << "{1,2" << "Missing }";
-    QTest::newRow("open index") << "a[0" << "Missing ]";
-    QTest::newRow("two unknowns once") << "x + y" << "Variable not found";
-    QTest::newRow("no tangent") << "tan(1)" << "Function not found";
-    QTest::newRow("empty arguments") << "sin()" << "Mistake";
-    QTest::newRow("doubled sign") << "- -1" << "Mistake";
-    QTest::newRow("doubled equals") << "1 == 1" << "Mistake";
-    QTest::newRow("trailing operator text") << "1!=2" << "Mistake";
-    QTest::newRow("trailing name") << "1 a" << "Mistake";
-    QTest::newRow("trailing parenthesis") << "1)" << "Mistake";
-    QTest::newRow("long kind word") << "dimension\"d1\"" << "Function not found";
-    QTest::newRow("unknown node") << "node\"N9\"" << "Object not found (node\",n9), Property not found";
-    QTest::newRow("unknown property") << "a.size" << "Property not found";
-    QTest::newRow("unclosed name") << "node\"N1" << "Missing ), Object not found (node\",n1), Property not found";
-    QTest::newRow("unclosed call") << "sin(1" << "Missing )";
+    QTest::newRow("dangling operator") << "1 +"
+                                       << "Mistake";
+    QTest::newRow("open parenthesis") << "(1"
+                                      << "Missing )";
+    QTest::newRow("open brace") << "{1,2"
+                                << "Missing }";
+    QTest::newRow("open index") << "a[0"
+                                << "Missing ]";
+    QTest::newRow("two unknowns once") << "x + y"
+                                       << "Variable not found";
+    QTest::newRow("no tangent") << "tan(1)"
+                                << "Function not found";
+    QTest::newRow("empty arguments") << "sin()"
+                                     << "Mistake";
+    QTest::newRow("doubled sign") << "- -1"
+                                  << "Mistake";
+    QTest::newRow("doubled equals") << "1 == 1"
+                                    << "Mistake";
+    QTest::newRow("trailing operator text") << "1!=2"
+                                            << "Mistake";
+    QTest::newRow("trailing name") << "1 a"
+                                   << "Mistake";
+    QTest::newRow("trailing parenthesis") << "1)"
+                                          << "Mistake";
+    QTest::newRow("long kind word") << "dimension\"d1\""
+                                    << "Function not found";
+    QTest::newRow("unknown node") << "node\"N9\""
+                                  << "Object not found (node\",n9), Property not found";
+    QTest::newRow("unknown property") << "a.size"
+                                      << "Property not found";
+    QTest::newRow("unclosed name") << "node\"N1"
+                                   << "Missing ), Object not found (node\",n1), Property not found";
+    QTest::newRow("unclosed call") << "sin(1"
+                                   << "Missing )";
   }
 
   void compileErrors() {

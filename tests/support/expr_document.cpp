@@ -17,12 +17,23 @@ document::~document() = default;
 
 const QStringList &document::kindTexts() {
   static const QStringList kinds = {
-      QStringLiteral("node\""),   QStringLiteral("member\""),  QStringLiteral("nload\""),
-      QStringLiteral("mload\""),  QStringLiteral("settle\""),  QStringLiteral("lof\""),
+      QStringLiteral("node\""),    QStringLiteral("member\""), QStringLiteral("nload\""),
+      QStringLiteral("mload\""),   QStringLiteral("settle\""), QStringLiteral("lof\""),
       QStringLiteral("thermal\""), QStringLiteral("point\""),  QStringLiteral("line\""),
-      QStringLiteral("circle\""), QStringLiteral("plane\""),   QStringLiteral("dim\""),
-      QStringLiteral("ink\""),    QStringLiteral("text\"")};
+      QStringLiteral("circle\""),  QStringLiteral("plane\""),  QStringLiteral("dim\""),
+      QStringLiteral("ink\""),     QStringLiteral("text\"")};
   return kinds;
+}
+
+void document::addExpression(absExpression *e) {
+  expressions.push_back(e);
+  expressionsByName.insert(e->name().toLower(), e);
+}
+
+void document::clearTables() {
+  expressions.clear();
+  expressionsByName.clear();
+  entities.clear();
 }
 
 void document::addEntity(const QString &kindText, abstractEntity *e) {
@@ -34,12 +45,19 @@ void document::removeEntity(abstractEntity *e) {
     it = it->entity == e ? entities.erase(it) : it + 1;
   for (auto it = expressions.begin(); it != expressions.end();)
     it = *it == e ? expressions.erase(it) : it + 1;
+  for (auto it = expressionsByName.begin(); it != expressionsByName.end();)
+    it = it.value() == e ? expressionsByName.erase(it) : std::next(it);
 }
 
 void document::slot_findExpression(QString name, const absExpression **result) {
   if (!result)
     return;
   *result = nullptr;
+  absExpression *hashed = expressionsByName.value(name.toLower());
+  if (hashed && hashed->name().compare(name, Qt::CaseInsensitive) == 0) {
+    *result = hashed;
+    return;
+  }
   for (absExpression *e : expressions)
     if (e->name().compare(name, Qt::CaseInsensitive) == 0) {
       *result = e;

@@ -4,6 +4,7 @@
 
 #include "expressions/absexpression.h"
 
+#include <QHash>
 #include <QObject>
 #include <QString>
 #include <vector>
@@ -16,9 +17,10 @@ public:
 
   // The named expressions and, per kind text ("node\"", "mload\"", ...), the
   // entities a formula may name. The document does not own them.
-  void addExpression(absExpression *e) { expressions.push_back(e); }
+  void addExpression(absExpression *e);
   void addEntity(const QString &kindText, abstractEntity *e);
   void removeEntity(abstractEntity *e);
+  void clearTables();
 
   static const QStringList &kindTexts();
 
@@ -34,6 +36,9 @@ private:
     abstractEntity *entity;
   };
   std::vector<absExpression *> expressions;
+  // Expressions by the lower-case name they had when added; checked against
+  // the current name, with a scan for renamed ones.
+  QHash<QString, absExpression *> expressionsByName;
   std::vector<kindEntity> entities;
 };
 
