@@ -5,6 +5,7 @@
 #include "expressions/builtins.h"
 
 #include <QLocale>
+#include <QSet>
 #include <algorithm>
 #include <cmath>
 
@@ -553,6 +554,9 @@ void absExpression::compile() {
     clearReferences();
     return;
   }
+  // One allocation each for typical formulas.
+  code.reserve(std::size_t(formula.size() / 2 + 4));
+  segments.reserve(4);
   parseState_t s;
   s.length = int(formula.size());
   s.position = 0;
@@ -560,8 +564,8 @@ void absExpression::compile() {
   s.segmentStart = 0;
   parseList(s);
   // The list must take the whole text: "1!=2" or "1 a" is a mistake, not
-  // silently the value 1.
-  if (!s.current.isNull())
+  // silently the value 1. After an earlier error the rest was not read.
+  if (!s.current.isNull() && s.errors.isEmpty())
     s.errors << QStringLiteral("Mistake");
   closeSegments(s);
   compiled = s.errors.isEmpty();
@@ -661,6 +665,69 @@ bool absExpression::run(evaluatorStack_t &stack) const {
   return true;
 }
 
+namespace {
+// The named expressions the code reads directly.
+template <typename F>
+void forEachReadExpression(const std::vector<evaluatorInstruction_t> &code, F f) {
+  for (const evaluatorInstruction_t &i : code) {
+    if (i.kind == evaluatorInstruction_t::kindExpression)
+      f(const_cast<absExpression *>(i.expression));
+    else if (i.kind == evaluatorInstruction_t::kindEntity)
+      if (absExpression *e = asExpression(i.entity))
+        f(e);
+  }
+}
+
+bool waitsForEvaluation(const absExpression *e) {
+  return e->link && e->link->pending && !e->isBeingEvaluated();
+}
+} // namespace
+
+void absExpression::bringReferencesUpToDate() {
+  // Reading a pending expression would work off the pending updates from
+  // inside this evaluation, and a chain of thousands of formulas set in
+  // reverse order would nest that thousands deep. Instead the pending
+  // expressions this one reads are evaluated first, deepest first, with an
+  // explicit stack; each then finds its own inputs current.
+  struct frame {
+    absExpression *expression;
+    std::vector<absExpression *> inputs;
+    std::size_t next;
+  };
+  std::vector<frame> frames;
+  QSet<const absExpression *> seen;
+  auto open = [&](absExpression *e) {
+    frame f{e, {}, 0};
+    forEachReadExpression(e->code, [&](absExpression *x) {
+      if (waitsForEvaluation(x) && !seen.contains(x)) {
+        seen.insert(x);
+        f.inputs.push_back(x);
+      }
+    });
+    frames.push_back(std::move(f));
+  };
+  open(this);
+  if (frames.back().inputs.empty())
+    return;
+  while (!frames.empty()) {
+    frame &f = frames.back();
+    if (f.next < f.inputs.size()) {
+      absExpression *x = f.inputs[f.next++];
+      if (waitsForEvaluation(x))
+        open(x); // invalidates f
+      continue;
+    }
+    absExpression *done = f.expression;
+    frames.pop_back();
+    if (done == this || !waitsForEvaluation(done))
+      continue;
+    if (done->recomputeAndPropagate()) {
+      changedEntities.append(done);
+      ++done->link->changedCount;
+    }
+  }
+}
+
 bool absExpression::recompute() {
   const bool wasValid = valid;
   if (!compiled || inEvaluation) {
@@ -680,6 +747,7 @@ bool absExpression::recompute() {
   evaluatorStack_t stack;
   stack.owner = owner;
   inEvaluation = true;
+  bringReferencesUpToDate();
   const bool ok = run(stack);
   inEvaluation = false;
   if (!ok) {

@@ -105,6 +105,7 @@ private:
   void closeSegments(parseState_t &s);
   void emitCode(const evaluatorInstruction_t &instruction) { code.push_back(instruction); }
   void rebuildFormulaFromSegments();
+  void bringReferencesUpToDate();
 
   std::vector<formulaSegment_t> segments;
   QString formula;
