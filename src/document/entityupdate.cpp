@@ -55,6 +55,12 @@ std::vector<abstractEntity *> takeSet(ptrarray<abstractEntity> &set, bool pendin
 }
 } // namespace
 
+void appendChanged(abstractEntity *entity) {
+  entity->link->changedSlot = changedEntities.size();
+  changedEntities.append(entity);
+  ++entity->link->changedCount;
+}
+
 void entityUpdate_t::postUpdateOnce() {
   if (updatePosted)
     return;
@@ -86,12 +92,17 @@ bool entityUpdate_t::processPending() {
     // Hand the set over before emitting, so that whatever the receivers
     // change is queued for the next report rather than thrown away.
     ptrarray<abstractEntity> changed;
-    changed.items.swap(changedEntities.items);
+    changed.items.reserve(changedEntities.items.size());
+    for (abstractEntity *e : changedEntities.items) {
+      if (!e)
+        continue; // destroyed after it was reported
+      e->link->changedCount = 0;
+      changed.items.push_back(e);
+    }
     changed.flags = 0;
     changedEntities.clear();
-    for (abstractEntity *e : changed)
-      e->link->changedCount = 0;
-    emit signal_changed(changed);
+    if (!changed.isEmpty())
+      emit signal_changed(changed);
   }
   return true;
 }
@@ -106,8 +117,7 @@ void entityUpdate_t::flushPendingUpdates() {
       if (!e)
         continue; // destroyed by an earlier recompute of this pass
       if (e->recomputeAndPropagate()) {
-        changedEntities.append(e);
-        ++e->link->changedCount;
+        appendChanged(e);
       }
     }
     ++passes;

@@ -45,13 +45,16 @@ protected:
 // The one update object, created on first use and kept for the whole run.
 entityUpdate_t &entityUpdater();
 
-// The process-wide sets. The pending and retry sets may hold null holes left
+// The process-wide sets. They may hold null holes left
 // by entities destroyed while queued; readers skip them.
 extern ptrarray<abstractEntity> pendingEntities;
 extern ptrarray<abstractEntity> changedEntities;
 extern ptrarray<abstractEntity> retryEntities;
 extern bool updatePosted;
 extern bool retryPosted;
+
+// Appends an entity with a link record to the changed set (repeats allowed).
+void appendChanged(abstractEntity *entity);
 
 // Live (non-null) entries of the pending and retry sets, kept as they change.
 extern int pendingLive;

@@ -433,17 +433,21 @@ void abstractEntity::leaveUpdateSets() {
     --retryLive;
   }
   link->retrySlot = -1;
-  if (link->changedCount > 0) {
-    changedEntities.removeAll(this);
-    link->changedCount = 0;
-  }
+  // Blank the entries rather than erase them, so other positions stay valid.
+  if (link->changedCount == 1 && link->changedSlot >= 0 &&
+      link->changedSlot < changedEntities.size() &&
+      changedEntities.items[std::size_t(link->changedSlot)] == this)
+    changedEntities.items[std::size_t(link->changedSlot)] = nullptr;
+  else if (link->changedCount > 0)
+    std::replace(changedEntities.begin(), changedEntities.end(), this,
+                 static_cast<abstractEntity *>(nullptr));
+  link->changedCount = 0;
 }
 
 void abstractEntity::reportChanged() {
   if (!link)
     return;
-  changedEntities.append(this);
-  ++link->changedCount;
+  appendChanged(this);
   entityUpdate_t::postUpdateOnce();
 }
 

@@ -41,6 +41,7 @@ struct entityLink_t {
   int pendingSlot = -1;
   int retrySlot = -1;
   int changedCount = 0;
+  int changedSlot = -1; // position of the latest entry in the changed set
 };
 
 class abstractEntity {

@@ -722,8 +722,7 @@ void absExpression::bringReferencesUpToDate() {
     if (done == this || !waitsForEvaluation(done))
       continue;
     if (done->recomputeAndPropagate()) {
-      changedEntities.append(done);
-      ++done->link->changedCount;
+      appendChanged(done);
     }
   }
 }

@@ -129,7 +129,7 @@ private slots:
     gone->markForRetry();
     gone.reset();
     QCOMPARE(liveCount(pendingEntities), 1);
-    QVERIFY(changedEntities.isEmpty());
+    QCOMPARE(liveCount(changedEntities), 0);
     QCOMPARE(liveCount(retryEntities), 0);
     QSignalSpy spy(&entityUpdater(), &entityUpdate_t::signal_changed);
     QCoreApplication::sendPostedEvents();
