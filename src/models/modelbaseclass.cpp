@@ -10,6 +10,8 @@ modelBaseclass_statics::~modelBaseclass_statics() = default;
 
 QModelIndex modelBaseclass_statics::index(int row, int column, const QModelIndex &parent) const {
   if (parent.isValid()) {
+    if (parent.parent().isValid())
+      return QModelIndex(); // child rows have no children
     if (unsigned(row) < unsigned(childRowCount(parent)))
       return createIndex(row, column, quintptr(parent.row()));
     return QModelIndex();
@@ -28,12 +30,17 @@ QModelIndex modelBaseclass_statics::parent(const QModelIndex &child) const {
   return QModelIndex();
 }
 
+// Child rows have no children, whatever a model class answers for them.
 int modelBaseclass_statics::rowCount(const QModelIndex &parent) const {
-  return parent.isValid() ? childRowCount(parent) : topRowCount();
+  if (!parent.isValid())
+    return topRowCount();
+  return parent.parent().isValid() ? 0 : childRowCount(parent);
 }
 
 int modelBaseclass_statics::columnCount(const QModelIndex &parent) const {
-  return parent.isValid() ? childColumnCount(parent) : topColumnCount();
+  if (!parent.isValid())
+    return topColumnCount();
+  return parent.parent().isValid() ? 0 : childColumnCount(parent);
 }
 
 bool modelBaseclass_statics::hasChildren(const QModelIndex &index) const {
