@@ -30,7 +30,7 @@ private slots:
     QCOMPARE(m.topRowCount(), 4);
     modelTestEntity *e = m.container.at(1);
     QCOMPARE(e->name(), QString("beam_(2)"));
-    QCOMPARE(e->value, 2.5);                      // blank values copied
+    QCOMPARE(e->value, 2.5);                          // blank values copied
     QCOMPARE(e->factors, std::vector<double>({1.0})); // child block too
     QCOMPARE(inserted.count(), 1);
     QCOMPARE(inserted.first().at(1).toInt(), 2); // the fresh "<new>" row

@@ -47,19 +47,31 @@ private slots:
     QTest::addColumn<QStringList>("present");
     QTest::addColumn<QString>("requested");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("empty, none") << QStringList() << "" << "1";
-    QTest::newRow("empty, 1 and 2 taken") << QStringList{"1", "2"} << "" << "3";
-    QTest::newRow("free kept as written") << QStringList{"a"} << "Beam" << "Beam";
-    QTest::newRow("blanks simplified") << QStringList() << "  Big   beam " << "Big beam";
-    QTest::newRow("plain taken") << QStringList{"Beam"} << "Beam" << "Beam_(2)";
-    QTest::newRow("plain taken twice") << QStringList{"Beam", "Beam_(2)"} << "beam" << "beam_(3)";
-    QTest::newRow("two digit runs") << QStringList{"A1B2"} << "A1B2" << "A1B2_(2)";
-    QTest::newRow("lowest free number") << QStringList{"N1", "N2", "N4"} << "N4" << "N3";
-    QTest::newRow("case of request") << QStringList{"M1", "M2", "M4"} << "m4" << "m3";
-    QTest::newRow("case ignored") << QStringList{"m1"} << "M1" << "M2";
-    QTest::newRow("zeros dropped") << QStringList{"N001", "N002", "N003", "N004", "N005", "N006", "N007"}
-                                   << "N007" << "N8";
-    QTest::newRow("duplicate numbers skipped") << QStringList{"N1", "N01", "N2"} << "N1" << "N3";
+    QTest::newRow("empty, none") << QStringList() << ""
+                                 << "1";
+    QTest::newRow("empty, 1 and 2 taken") << QStringList{"1", "2"} << ""
+                                          << "3";
+    QTest::newRow("free kept as written") << QStringList{"a"} << "Beam"
+                                          << "Beam";
+    QTest::newRow("blanks simplified") << QStringList() << "  Big   beam "
+                                       << "Big beam";
+    QTest::newRow("plain taken") << QStringList{"Beam"} << "Beam"
+                                 << "Beam_(2)";
+    QTest::newRow("plain taken twice") << QStringList{"Beam", "Beam_(2)"} << "beam"
+                                       << "beam_(3)";
+    QTest::newRow("two digit runs") << QStringList{"A1B2"} << "A1B2"
+                                    << "A1B2_(2)";
+    QTest::newRow("lowest free number") << QStringList{"N1", "N2", "N4"} << "N4"
+                                        << "N3";
+    QTest::newRow("case of request") << QStringList{"M1", "M2", "M4"} << "m4"
+                                     << "m3";
+    QTest::newRow("case ignored") << QStringList{"m1"} << "M1"
+                                  << "M2";
+    QTest::newRow("zeros dropped")
+        << QStringList{"N001", "N002", "N003", "N004", "N005", "N006", "N007"} << "N007"
+        << "N8";
+    QTest::newRow("duplicate numbers skipped") << QStringList{"N1", "N01", "N2"} << "N1"
+                                               << "N3";
   }
   void uniqueNames() {
     QFETCH(QStringList, present);

@@ -3,6 +3,8 @@
 QVariant modelTestModel::cellData(const modelCell_t<modelTestEntity> &cell) const {
   const modelTestEntity *e = cell.entity;
   if (!cell.topLevel) {
+    if (cell.role == roleFlags)
+      return QStringLiteral("C"); // child rows pass a window's filter
     if (cell.role != Qt::DisplayRole && cell.role != Qt::EditRole)
       return QVariant();
     const std::size_t r = std::size_t(cell.childRow);
@@ -36,6 +38,8 @@ QVariant modelTestModel::blankCellData(const modelCell_t<modelTestEntity> &cell)
     return QStringList();
   if (!cell.topLevel && cell.role == Qt::EditRole)
     return QStringLiteral("1.00");
+  if (!cell.topLevel && cell.role == roleFlags)
+    return QStringLiteral("C");
   return defaultCellData(cell);
 }
 
