@@ -1,0 +1,332 @@
+#pragma once
+// The entities of one table model in two orders: row order (order of
+// addition; the row of an entity is its position here) and name order (sorted
+// by name ignoring case, nameless entities last in row order).
+//
+// A model may hold 100,000 entities that are added, renamed and looked up one
+// by one, so the orders are backed by indexes: lookups by name go through a
+// hash of case-folded names, positions of rows and serials through hashes
+// built on first use, and the name order is brought up to date only when
+// somebody reads it. The container stores plain pointers and deletes nothing
+// but through deleteAll.
+
+#include "entities/abstractentity.h"
+
+#include <QHash>
+#include <QMultiHash>
+#include <QString>
+#include <algorithm>
+#include <vector>
+
+template <typename T, typename It = typename std::vector<T *>::iterator,
+          typename CIt = typename std::vector<T *>::const_iterator, typename Size = unsigned>
+class containerPointer {
+public:
+  using iterator = It;
+  using const_iterator = CIt;
+  using size_type = Size;
+
+  containerPointer() = default;
+  ~containerPointer() = default;
+  containerPointer(const containerPointer &) = delete;
+  containerPointer &operator=(const containerPointer &) = delete;
+
+  // ------------------------------------------------------------ comparisons
+
+  static QString nameOf(const abstractEntity *entity) {
+    return entity && entity->link ? entity->link->name : QString();
+  }
+  static bool nameLess(const T *entity, const QString &key) {
+    return QString::compare(nameOf(entity), key, Qt::CaseInsensitive) < 0;
+  }
+  static bool entityNameLess(const T *a, const T *b) {
+    return QString::compare(nameOf(a), nameOf(b), Qt::CaseInsensitive) < 0;
+  }
+
+  // ------------------------------------------------------------ reading
+
+  T *at(Size i) const { return i < Size(rowOrder.size()) ? rowOrder[i] : nullptr; }
+
+  T *atByName(Size i) const {
+    ensureNameOrder();
+    return i < Size(nameOrder.size()) ? nameOrder[i] : nullptr;
+  }
+
+  int count() const { return int(rowOrder.size()); }
+  bool isEmpty() const { return rowOrder.empty(); }
+
+  // The entities in row order and in name order.
+  const std::vector<T *> &rows() const { return rowOrder; }
+  const std::vector<T *> &byName() const {
+    ensureNameOrder();
+    return nameOrder;
+  }
+  const_iterator begin() const { return rowOrder.begin(); }
+  const_iterator end() const { return rowOrder.end(); }
+
+  // The entity whose name equals the key ignoring case. An entity renamed
+  // behind the container's back is found by its new name once it was re-sorted.
+  T *findByName(const QString &name) const {
+    if (name.isEmpty())
+      return nullptr;
+    const QString key = name.toCaseFolded();
+    for (auto it = nameIndex.constFind(key); it != nameIndex.constEnd() && it.key() == key; ++it)
+      if (QString::compare(nameOf(it.value()), name, Qt::CaseInsensitive) == 0)
+        return it.value();
+    return nullptr;
+  }
+
+  T *findByIdentity(abstractEntity::identity_t identity) const {
+    T *e = findBySerial(int(identity & 0xFFFFFF));
+    if (e && e->identity == identity)
+      return e;
+    if (identity & 0xFFFFFF)
+      return nullptr;
+    for (T *x : rowOrder)
+      if (x->identity == identity)
+        return x;
+    return nullptr;
+  }
+
+  T *findBySerial(int serial) const {
+    if (serial <= 0 || serial > abstractEntity::maxSerial) {
+      for (T *x : rowOrder)
+        if (x->serial() == serial)
+          return x;
+      return nullptr;
+    }
+    ensureSerialIndex();
+    return serialIndex.value(serial, nullptr);
+  }
+
+  int indexOf(const abstractEntity *entity) const {
+    if (!entity)
+      return -1;
+    if (rowOrder.size() <= smallSize) {
+      for (std::size_t i = 0; i < rowOrder.size(); ++i)
+        if (static_cast<const abstractEntity *>(rowOrder[i]) == entity)
+          return int(i);
+      return -1;
+    }
+    ensureRowIndex();
+    return rowIndex.value(entity, -1);
+  }
+
+  bool contains(const abstractEntity *entity) const { return indexOf(entity) >= 0; }
+
+  // ------------------------------------------------------------ changing
+
+  void add(T *e) {
+    if (!e || contains(e))
+      return;
+    rowOrder.push_back(e);
+    if (rowIndexValid)
+      rowIndex.insert(e, int(rowOrder.size()) - 1);
+    if (serialIndexValid && e->serial() > 0 && !serialIndex.contains(e->serial()))
+      serialIndex.insert(e->serial(), e);
+    indexName(e);
+    if (nameOrderValid)
+      pendingNames.push_back(e);
+  }
+
+  void addAll(const std::vector<T *> &entities) {
+    for (T *e : entities)
+      add(e);
+  }
+
+  void remove(T *e) {
+    const int row = indexOf(e);
+    if (row < 0)
+      return;
+    unindexName(e);
+    if (serialIndexValid && serialIndex.value(e->serial(), nullptr) == e) {
+      serialIndex.remove(e->serial());
+      serialIndexValid = false; // another entity may share the serial
+    }
+    if (nameOrderValid)
+      removeFromNameOrder(e);
+    rowOrder.erase(rowOrder.begin() + row);
+    if (rowIndexValid) {
+      if (row == int(rowOrder.size()))
+        rowIndex.remove(e);
+      else
+        invalidateRowIndex();
+    }
+  }
+
+  // Re-files an entity whose name changed.
+  void resortEntry(T *e) {
+    if (!e || !keyOf.contains(e))
+      return;
+    unindexName(e);
+    indexName(e);
+    nameOrderValid = false;
+  }
+
+  // Re-files every entity: used after many renames.
+  void sortByName() {
+    nameIndex.clear();
+    keyOf.clear();
+    for (T *e : rowOrder)
+      indexName(e);
+    nameOrderValid = false;
+  }
+
+  void deleteAll() {
+    for (std::size_t i = rowOrder.size(); i-- > 0;) {
+      T *e = rowOrder[i];
+      rowOrder[i] = nullptr;
+      delete e;
+    }
+    releaseStorage();
+  }
+
+  void releaseStorage() {
+    std::vector<T *>().swap(rowOrder);
+    std::vector<T *>().swap(nameOrder);
+    std::vector<T *>().swap(pendingNames);
+    nameIndex.clear();
+    keyOf.clear();
+    rowIndex.clear();
+    serialIndex.clear();
+    rowIndexValid = false;
+    serialIndexValid = false;
+    nameOrderValid = true;
+  }
+
+private:
+  static constexpr std::size_t smallSize = 32;
+
+  void indexName(T *e) {
+    const QString name = nameOf(e);
+    const QString key = name.isEmpty() ? QString() : name.toCaseFolded();
+    keyOf.insert(e, key);
+    if (!key.isEmpty())
+      nameIndex.insert(key, e);
+  }
+
+  void unindexName(T *e) {
+    auto it = keyOf.find(e);
+    if (it == keyOf.end())
+      return;
+    if (!it.value().isEmpty())
+      nameIndex.remove(it.value(), e);
+    keyOf.erase(it);
+  }
+
+  void invalidateRowIndex() {
+    rowIndex.clear();
+    rowIndexValid = false;
+  }
+
+  void ensureRowIndex() const {
+    if (rowIndexValid)
+      return;
+    rowIndex.clear();
+    rowIndex.reserve(int(rowOrder.size()));
+    for (std::size_t i = 0; i < rowOrder.size(); ++i)
+      rowIndex.insert(rowOrder[i], int(i));
+    rowIndexValid = true;
+  }
+
+  void ensureSerialIndex() const {
+    if (serialIndexValid)
+      return;
+    serialIndex.clear();
+    serialIndex.reserve(int(rowOrder.size()));
+    // Row order wins when two entities share a serial.
+    for (std::size_t i = rowOrder.size(); i-- > 0;)
+      if (rowOrder[i]->serial() > 0)
+        serialIndex.insert(rowOrder[i]->serial(), rowOrder[i]);
+    serialIndexValid = true;
+  }
+
+  void removeFromNameOrder(T *e) {
+    auto p = std::find(pendingNames.begin(), pendingNames.end(), e);
+    if (p != pendingNames.end()) {
+      pendingNames.erase(p);
+      return;
+    }
+    const QString name = nameOf(e);
+    if (!name.isEmpty()) {
+      auto it = std::lower_bound(nameOrder.begin(), nameOrder.end(), name,
+                                 [](const T *x, const QString &key) {
+                                   const QString n = nameOf(x);
+                                   // nameless entities sit after every name
+                                   return !n.isEmpty() && nameLess(x, key);
+                                 });
+      if (it != nameOrder.end() && *it == e) {
+        nameOrder.erase(it);
+        return;
+      }
+    }
+    auto it = std::find(nameOrder.begin(), nameOrder.end(), e);
+    if (it != nameOrder.end())
+      nameOrder.erase(it);
+  }
+
+  // Named entities sorted ignoring case (a later one before an equal earlier
+  // one, as insertion at the lower bound gives), then the nameless ones.
+  void ensureNameOrder() const {
+    if (nameOrderValid && pendingNames.empty())
+      return;
+    auto isNamed = [](const T *e) { return !nameOf(e).isEmpty(); };
+    if (!nameOrderValid) {
+      std::vector<T *> named, nameless;
+      named.reserve(rowOrder.size());
+      for (auto it = rowOrder.rbegin(); it != rowOrder.rend(); ++it)
+        if (isNamed(*it))
+          named.push_back(*it);
+      for (T *e : rowOrder)
+        if (!isNamed(e))
+          nameless.push_back(e);
+      std::stable_sort(named.begin(), named.end(), entityNameLess);
+      named.insert(named.end(), nameless.begin(), nameless.end());
+      nameOrder.swap(named);
+      pendingNames.clear();
+      nameOrderValid = true;
+      return;
+    }
+    std::vector<T *> addNamed, addNameless;
+    for (auto it = pendingNames.rbegin(); it != pendingNames.rend(); ++it)
+      if (isNamed(*it))
+        addNamed.push_back(*it);
+    for (T *e : pendingNames)
+      if (!isNamed(e))
+        addNameless.push_back(e);
+    std::stable_sort(addNamed.begin(), addNamed.end(), entityNameLess);
+    auto split =
+        std::find_if(nameOrder.begin(), nameOrder.end(), [&](const T *e) { return !isNamed(e); });
+    std::vector<T *> merged;
+    merged.reserve(nameOrder.size() + pendingNames.size());
+    // On equal names the newer entity goes first.
+    std::merge(addNamed.begin(), addNamed.end(), nameOrder.begin(), split,
+               std::back_inserter(merged), entityNameLess);
+    merged.insert(merged.end(), split, nameOrder.end());
+    merged.insert(merged.end(), addNameless.begin(), addNameless.end());
+    nameOrder.swap(merged);
+    pendingNames.clear();
+  }
+
+  std::vector<T *> rowOrder;
+  mutable std::vector<T *> nameOrder;
+  // Added since the name order was last brought up to date.
+  mutable std::vector<T *> pendingNames;
+  // False when names changed: the name order is rebuilt from the row order.
+  mutable bool nameOrderValid = true;
+
+  QMultiHash<QString, T *> nameIndex;           // case-folded name -> entity
+  QHash<const abstractEntity *, QString> keyOf; // the key each entity is filed under
+  mutable QHash<const abstractEntity *, int> rowIndex;
+  mutable bool rowIndexValid = false;
+  mutable QHash<int, T *> serialIndex;
+  mutable bool serialIndexValid = false;
+};
+
+// The first position of a name-sorted range whose entity's name is not below key.
+template <typename Iter> Iter entityNameLowerBound(Iter first, Iter last, const QString &key) {
+  return std::lower_bound(first, last, key, [](const abstractEntity *e, const QString &k) {
+    const QString n = e && e->link ? e->link->name : QString();
+    return QString::compare(n, k, Qt::CaseInsensitive) < 0;
+  });
+}

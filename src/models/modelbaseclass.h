@@ -1,0 +1,640 @@
+#pragma once
+// The table models of entities. modelBaseclass_statics is the untyped model
+// interface that windows, proxies, the document and the file reader use; the
+// template modelBaseclass implements it once for each entity type, and one
+// class per type derives from the template and supplies the columns.
+//
+// Every entity table shows its entities in row order followed by the blank
+// rows "<new>" and "<none>"; editing a cell of either creates an entity.
+
+#include "document/document.h"
+#include "entities/abstractentity.h"
+#include "models/containerpointer.h"
+#include "models/modelcell.h"
+#include "models/modelnames.h"
+#include "models/modelroles.h"
+#include "models/modelvalues.h"
+
+#include <QAbstractItemModel>
+#include <QBrush>
+#include <QHash>
+#include <QIcon>
+#include <algorithm>
+#include <vector>
+
+class modelBaseclass_statics : public QAbstractItemModel {
+  Q_OBJECT
+public:
+  modelBaseclass_statics(document *owner, QObject *parent);
+  ~modelBaseclass_statics() override;
+
+  // The two-level row tree: top-level rows, each with an optional block of
+  // child rows and columns.
+  QModelIndex index(int row, int column, const QModelIndex &parent = QModelIndex()) const override;
+  QModelIndex parent(const QModelIndex &child) const override;
+  int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+  int columnCount(const QModelIndex &parent = QModelIndex()) const override;
+  bool hasChildren(const QModelIndex &parent = QModelIndex()) const override;
+  Qt::ItemFlags flags(const QModelIndex &index) const override;
+
+  virtual int typeCode() const = 0;
+  virtual QString typeName() const = 0;
+  virtual bool isEditable(const QModelIndex &index) const = 0;
+  // Flags of an editable top-level cell.
+  virtual Qt::ItemFlags columnFlags(int column) const;
+  virtual int count() const = 0;
+  // The first column that mirrors the followed model's rows.
+  virtual int followedColumnOffset() const;
+  virtual void resortByName() = 0;
+  virtual abstractEntity *findByName(const QString &name) const = 0;
+  virtual abstractEntity *findByIdentity(abstractEntity::identity_t identity) const = 0;
+  virtual abstractEntity *entityAt(int row) const = 0;
+  virtual abstractEntity *entityAtByName(int position) const = 0;
+  virtual abstractEntity *rowEntity(int row) const = 0;
+  virtual int rowOf(const abstractEntity *entity) const = 0;
+  virtual void entityChanged(abstractEntity *entity, bool emitModelChanged) = 0;
+  virtual QString insertNumbered(abstractEntity *entity) = 0;
+  virtual int topRowCount() const = 0;
+  virtual int topColumnCount() const = 0;
+  virtual int childRowCount(const QModelIndex &parent) const = 0;
+  virtual int childColumnCount(const QModelIndex &parent) const = 0;
+
+  // Shows the rows of the followed model as columns of this one.
+  void followModel(QAbstractItemModel *followed);
+  // The bracket around a large change: the model is silent inside; the
+  // outermost end resets it and announces every cell.
+  void beginBulkUpdate();
+  void endBulkUpdate(bool emitModelChanged);
+  static QBrush highlightBrush(bool highlighted, int role);
+
+  document *ownerDocument() const { return doc; }
+
+signals:
+  void signal_modelChanged();
+  // A new entity now stands in the row; receivers write the frozen values.
+  void signal_copyFrozen(int row);
+  // Asks for the name of the entity about to be created from the blank row.
+  void signal_getFrozenName(QString &name);
+
+public slots:
+  void slot_emitAllChanged(bool emitModelChanged);
+  void slot_emitAllChanged();
+
+protected slots:
+  void slot_emitAllChildrenChanged();
+
+private slots:
+  void slot_rowsAboutToBeInserted(const QModelIndex &parent, int first, int last);
+  void slot_rowsAboutToBeRemoved(const QModelIndex &parent, int first, int last);
+  void slot_rowsInserted(const QModelIndex &parent, int first, int last);
+  void slot_rowsRemoved(const QModelIndex &parent, int first, int last);
+  void slot_dataChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight);
+
+protected:
+  static constexpr quintptr topLevelId = quintptr(-1);
+
+  document *doc = nullptr;
+  // One entry per open bulk update: whether signals were blocked before it.
+  std::vector<bool> savedBlocking;
+};
+
+// What a model template needs to know of its entity class: the type code and
+// type name that the model answers. Every entity class with a table model
+// specialises it.
+template <typename T> struct modelTypeInfo;
+
+// How a model builds a new entity of its type; classes whose construction
+// needs more specialise it.
+template <typename T> struct modelEntityFactory {
+  static T *make(const QString &name, int typeCode) { return new T(name, typeCode); }
+};
+
+template <typename C, typename T> class modelBaseclass : public modelBaseclass_statics {
+public:
+  // Entities of one numbered name pattern in ascending order of number, so
+  // that generating the next free number does not scan the model. Entries
+  // can go stale when names change; every name made from it is checked
+  // against the container, so staleness costs a higher number, never a
+  // duplicate.
+  struct nameCache_t {
+    bool valid = false;
+    QString pattern;
+    std::vector<numberedEntry_t> byNumber;
+    // Where the last search for the lowest free number stopped: every
+    // number below walkNumber is held by an entry before walkPos.
+    std::size_t walkPos = 0;
+    int walkNumber = 1;
+  };
+
+  modelBaseclass(document *owner, QObject *parent) : modelBaseclass_statics(owner, parent) {}
+  ~modelBaseclass() override { container.deleteAll(); }
+
+  C container;
+  T *currentEntity = nullptr;
+  nameCache_t nameCache;
+  std::vector<int> initialisingRows;
+
+  // ------------------------------------------------------------ reading
+
+  int typeCode() const override { return modelTypeInfo<T>::typeCode(); }
+  QString typeName() const override { return modelTypeInfo<T>::typeName(); }
+  int count() const override { return container.count(); }
+  int topRowCount() const override { return container.count() + 2; }
+  void resortByName() override { container.sortByName(); }
+  abstractEntity *findByName(const QString &name) const override {
+    return container.findByName(name);
+  }
+  abstractEntity *findByIdentity(abstractEntity::identity_t identity) const override {
+    return container.findByIdentity(identity);
+  }
+  abstractEntity *entityAt(int row) const override { return container.at(unsigned(row)); }
+  abstractEntity *entityAtByName(int position) const override {
+    return container.atByName(unsigned(position));
+  }
+  abstractEntity *rowEntity(int row) const override { return container.at(unsigned(row)); }
+  int rowOf(const abstractEntity *entity) const override { return container.indexOf(entity); }
+
+  bool isEditable(const QModelIndex &index) const override {
+    const int row = index.parent().isValid() ? index.parent().row() : index.row();
+    T *e = container.at(unsigned(row));
+    if (!e || !e->link)
+      return true;
+    return !e->link->flags.contains(QLatin1Char('L'));
+  }
+
+  QVariant data(const QModelIndex &index, int role) const override {
+    if (!index.isValid())
+      return QVariant();
+    const bool topLevel = !index.parent().isValid();
+    const bool always = role == Qt::DisplayRole || role == Qt::DecorationRole ||
+                        role == Qt::EditRole || role == Qt::BackgroundRole ||
+                        role == Qt::ForegroundRole || role == roleSerial;
+    const bool nameColumnRole = (role == roleSortKey || role == roleFlags) && index.column() == 0;
+    if (!always && !nameColumnRole && !acceptsRole(role, index, topLevel))
+      return QVariant();
+    modelCell_t<T> cell;
+    cell.role = role;
+    cell.topLevel = topLevel;
+    if (topLevel) {
+      cell.row = index.row();
+      cell.column = index.column();
+    } else {
+      cell.row = index.parent().row();
+      cell.column = 0;
+      cell.childRow = index.row();
+      cell.childColumn = index.column();
+    }
+    cell.entity = container.at(unsigned(cell.row));
+    T *e = cell.entity;
+    if (role == roleSerial)
+      return e ? quint32(e->link ? e->link->creationNumber : 0) : blankRowSerial;
+    if (topLevel && cell.column == 0) {
+      if (e) {
+        if (role == Qt::DecorationRole) {
+          if (!e->isValid())
+            return QIcon(QStringLiteral(":/invalid.png"));
+          if (e->isLibrary())
+            return QIcon(QStringLiteral(":/library.png"));
+        } else if (role == Qt::DisplayRole || role == Qt::EditRole) {
+          return e->name();
+        } else if (role == roleSortKey) {
+          return e->link ? e->link->sortKey : QString();
+        } else if (role == roleFlags) {
+          return e->link ? e->link->flags : QString();
+        }
+      } else {
+        const int blank = cell.row - container.count();
+        switch (role) {
+        case Qt::DisplayRole:
+          return blank == 0 ? QStringLiteral("<new>") : QStringLiteral("<none>");
+        case Qt::EditRole:
+          return QString();
+        case roleSortKey:
+          return argNumber(QStringLiteral("%1"), blank);
+        case roleFlags:
+          return blank == 0 ? QStringLiteral("X") : QStringLiteral("V");
+        default:
+          return blankCellData(cell);
+        }
+      }
+    }
+    return e ? cellData(cell) : blankCellData(cell);
+  }
+
+  // ------------------------------------------------------------ hooks of the model classes
+
+  // Fills the vector with the entities a sort takes part in.
+  virtual void sortCandidates(std::vector<T *> &out) const { out = container.rows(); }
+  virtual void sortByKeys(std::vector<T *> &, int) {}
+  virtual void reservedHook() {}
+  virtual T *createEntity(const QString &name) {
+    T *e = makeEntity(name);
+    if (!e)
+      return nullptr;
+    const int n = container.count();
+    beginInsertRows(QModelIndex(), n, n);
+    container.add(e);
+    endInsertRows();
+    emit signal_modelChanged();
+    return e;
+  }
+  // Takes over an entity built elsewhere; it keeps its name.
+  virtual T *appendEntity(T *entity) {
+    if (!entity || container.contains(entity))
+      return nullptr; // announcing a row for it would mislead every view
+    const int n = container.count();
+    beginInsertRows(QModelIndex(), n, n);
+    container.add(entity);
+    nameCache.valid = false;
+    endInsertRows();
+    emit signal_modelChanged();
+    return entity;
+  }
+  virtual bool acceptsRole(int, const QModelIndex &, bool) const { return false; }
+  // Stores an edited value of a cell other than the name cell; false declines.
+  virtual bool setCell(cellEdit_t<T> &, QList<cellRange_t> &) { return false; }
+  virtual QVariant cellData(const modelCell_t<T> &) const { return QVariant(); }
+  virtual QVariant blankCellData(const modelCell_t<T> &cell) const { return defaultCellData(cell); }
+
+  static QVariant defaultCellData(const modelCell_t<T> &cell) {
+    switch (cell.role) {
+    case Qt::DisplayRole:
+    case Qt::EditRole:
+      return QString(QLatin1String(""));
+    case Qt::CheckStateRole:
+      return int(Qt::Unchecked);
+    default:
+      return QVariant();
+    }
+  }
+
+  // ------------------------------------------------------------ creating
+
+  // A new entity with a unique name, recorded as added; not yet in the model.
+  T *makeEntity(const QString &name) {
+    T *e = modelEntityFactory<T>::make(uniqueName(name), typeCode());
+    if (!e)
+      return nullptr;
+    if (!e->hasIdentity()) {
+      // The identity space is used up: the entity cannot be told apart.
+      qWarning("%s: no identity left for a new entity", qPrintable(typeName()));
+      delete e;
+      return nullptr;
+    }
+    nameCacheInsert(e);
+    if (doc)
+      doc->pushUndoAdded(this, e);
+    return e;
+  }
+
+  // A new entity in place of the edited "<new>" row; the fresh blank row
+  // below it is what gets announced.
+  T *createFromBlankRow(const QString &name) {
+    T *e = makeEntity(name);
+    if (!e)
+      return nullptr;
+    const int n = container.count();
+    beginInsertRows(QModelIndex(), n + 1, n + 1);
+    container.add(e);
+    endInsertRows();
+    emit signal_modelChanged();
+    return e;
+  }
+
+  // Takes over a list of entities as one block; they keep their names.
+  void appendList(const std::vector<T *> &entities) {
+    std::vector<T *> taken;
+    taken.reserve(entities.size());
+    QHash<const T *, bool> seen;
+    for (T *e : entities)
+      if (e && !container.contains(e) && !seen.contains(e)) {
+        seen.insert(e, true);
+        taken.push_back(e);
+      }
+    if (taken.empty())
+      return;
+    const int n = container.count();
+    beginInsertRows(QModelIndex(), n, n + int(taken.size()) - 1);
+    container.addAll(taken);
+    nameCache.valid = false;
+    endInsertRows();
+    emit signal_modelChanged();
+  }
+
+  // ------------------------------------------------------------ editing
+
+  bool setData(const QModelIndex &index, const QVariant &value, int role) override {
+    if (!index.isValid() || index.model() != this || index.row() < 0 || index.column() < 0)
+      return false;
+    if (!isEditable(index))
+      return false;
+    if (!value.isValid())
+      return false;
+    if (role != Qt::EditRole && role != Qt::CheckStateRole)
+      return false;
+    const QVariant current = data(index, role);
+    if (cellValuesEqual(current, value))
+      return false;
+
+    bool topLevel = !index.parent().isValid();
+    int row = topLevel ? index.row() : index.parent().row();
+    int column = topLevel ? index.column() : index.parent().column();
+    int childRow = topLevel ? -1 : index.row();
+    int childColumn = topLevel ? -1 : index.column();
+    QModelIndex cellIndex = index;
+    T *entity = container.at(unsigned(row));
+    bool created = false;
+
+    if (!entity) {
+      const QString text = value.toString();
+      if (text.isEmpty() && value.canConvert<QString>())
+        return false; // an emptied blank cell creates nothing
+      const bool nameCell = topLevel && column == 0 && role == Qt::EditRole;
+      QString name = nameCell ? text : QString();
+      if (!nameCell)
+        emit signal_getFrozenName(name);
+      entity = createFromBlankRow(name);
+      if (!entity)
+        return false;
+      row = container.indexOf(entity);
+      const QModelIndex first = this->index(row, 0);
+      const QModelIndex last = this->index(topRowCount() - 1, topColumnCount() - 1);
+      initialisingRows.push_back(row);
+      copyBlankRowValues(row);
+      auto it = std::find(initialisingRows.begin(), initialisingRows.end(), row);
+      if (it != initialisingRows.end())
+        initialisingRows.erase(it);
+      emit dataChanged(first, last);
+      emit signal_modelChanged();
+      if (topLevel && column == 0)
+        return true;
+      if (topLevel) {
+        cellIndex = this->index(row, column);
+      } else {
+        cellIndex = this->index(childRow, childColumn, this->index(row, column));
+      }
+      created = true;
+      topLevel = !cellIndex.parent().isValid();
+    }
+
+    // The old value is recorded only once the change has been made, so that
+    // a declined value leaves no record behind.
+    const bool record = !created && doc && !isInitialising(row);
+    const bool wasValid = entity->isValid();
+    QList<cellRange_t> refresh;
+    refresh.append(cellRange_t{cellIndex, cellIndex});
+    const bool nameCell = topLevel && column == 0 && role == Qt::EditRole;
+    if (nameCell) {
+      const QString text = value.toString();
+      if (!text.isEmpty() && text != entity->name()) {
+        renameFromCell(entity, text);
+        if (record)
+          doc->pushUndoValueChange(this, cellIndex, current, role);
+      }
+    } else {
+      cellEdit_t<T> edit;
+      edit.entity = entity;
+      edit.role = role;
+      edit.topLevel = topLevel;
+      edit.row = row;
+      edit.column = column;
+      edit.childRow = childRow;
+      edit.childColumn = childColumn;
+      edit.intValue = value.toInt(&edit.intValid);
+      edit.doubleValue = value.toDouble(&edit.doubleValid);
+      edit.isText = value.typeId() == QMetaType::QString;
+      edit.index = &cellIndex;
+      edit.value = &value;
+      if (!setCell(edit, refresh))
+        return false;
+      if (record)
+        doc->pushUndoValueChange(this, cellIndex, current, role);
+    }
+    entity->recomputeAndPropagate();
+    for (const cellRange_t &r : refresh)
+      emit dataChanged(r.topLeft, r.bottomRight);
+    if (entity->isValid() != wasValid && !(topLevel && column == 0)) {
+      const QModelIndex nameIndex = this->index(row, 0);
+      emit dataChanged(nameIndex, nameIndex);
+    }
+    emit signal_modelChanged();
+    return true;
+  }
+
+  // Writes the blank row's values into a new entity's row, then lets the
+  // windows add their frozen values.
+  void copyBlankRowValues(int row) {
+    for (int role : {int(Qt::EditRole), int(Qt::CheckStateRole)}) {
+      const int columns = topColumnCount();
+      for (int column = 1; column < columns; ++column) {
+        modelCell_t<T> cell;
+        cell.role = role;
+        cell.topLevel = true;
+        cell.row = 0;
+        cell.column = column;
+        const QVariant v = blankCellData(cell);
+        if (v.isValid() && !v.isNull())
+          setData(this->index(row, column), v, role);
+      }
+      const QModelIndex parent = this->index(row, 0);
+      const int childRows = parent.isValid() ? childRowCount(parent) : 0;
+      const int childColumns = parent.isValid() ? childColumnCount(parent) : 0;
+      for (int r = 0; r < childRows; ++r) {
+        for (int c = 0; c < childColumns; ++c) {
+          modelCell_t<T> cell;
+          cell.role = role;
+          cell.topLevel = false;
+          cell.row = 0;
+          cell.column = 0;
+          cell.childRow = r;
+          cell.childColumn = c;
+          const QVariant v = blankCellData(cell);
+          if (v.isValid() && !v.isNull())
+            setData(this->index(r, c, parent), v, role);
+        }
+      }
+    }
+    emit signal_copyFrozen(row);
+  }
+
+  void entityChanged(abstractEntity *entity, bool emitModelChanged) override {
+    if (!entity)
+      return;
+    const int row = container.indexOf(entity);
+    if (row < 0 || row >= topRowCount())
+      return;
+    const int last = std::max(0, topColumnCount() - 1);
+    emit dataChanged(this->index(row, 0), this->index(row, last));
+    const QModelIndex parent = this->index(row, 0);
+    if (hasChildren(parent)) {
+      const int r = childRowCount(parent), c = childColumnCount(parent);
+      emit dataChanged(this->index(0, 0, parent), this->index(r - 1, c - 1, parent));
+    }
+    if (emitModelChanged)
+      emit signal_modelChanged();
+  }
+
+  // ------------------------------------------------------------ names
+
+  // A name that no entity of the model has: the name itself when free, else
+  // the lowest free number of a numbered name, else "%1_(%2)" with 2, 3 and
+  // so on. White space is simplified first, as the entity stores it.
+  QString uniqueName(const QString &requested) {
+    QString name = requested.simplified();
+    if (name.isEmpty())
+      name = QStringLiteral("1");
+    if (!container.findByName(name))
+      return name;
+    const QString pattern = abstractEntity::namePattern(abstractEntity::sortKey(name));
+    if (isNumberedPattern(pattern)) {
+      if (!nameCache.valid || nameCache.pattern != pattern)
+        buildNameCache(pattern);
+      if (!nameCache.byNumber.empty()) {
+        std::size_t k = nameCache.walkPos;
+        int i = nameCache.walkNumber;
+        const std::vector<numberedEntry_t> &v = nameCache.byNumber;
+        while (k < v.size()) {
+          if (v[k].number == i) {
+            ++i;
+            ++k;
+          } else if (v[k].number > i) {
+            break;
+          } else {
+            ++k;
+          }
+        }
+        nameCache.walkPos = k;
+        nameCache.walkNumber = i;
+        const QString candidate = composeNumberedName(name, i);
+        if (!container.findByName(candidate))
+          return candidate;
+      }
+    }
+    for (int c = 2;; ++c) {
+      const QString candidate = QStringLiteral("%1_(%2)").arg(name, QString::number(c));
+      if (!container.findByName(candidate))
+        return candidate;
+    }
+  }
+
+  void nameCacheInsert(T *entity) {
+    if (!nameCache.valid || !entity || !entity->link || entity->link->pattern != nameCache.pattern)
+      return;
+    const int number = entity->link->firstNumber;
+    auto &v = nameCache.byNumber;
+    auto it = lowerBoundByNumber(v.begin(), v.end(), number);
+    for (auto j = it; j != v.end() && j->number == number; ++j)
+      if (j->entity == entity)
+        return;
+    const std::size_t pos = std::size_t(it - v.begin());
+    v.insert(it, numberedEntry_t{number, entity});
+    if (pos < nameCache.walkPos)
+      ++nameCache.walkPos;
+  }
+
+  // Gives the entity the name, or a generated one when the name is taken
+  // (by any entity, itself included); true when it got the name.
+  bool renameUnique(T *entity, const QString &name) {
+    if (!entity)
+      return false;
+    const bool taken = container.findByName(name.simplified()) != nullptr;
+    const QString newName = taken ? uniqueName(name) : name;
+    entity->setName(newName);
+    entity->update();
+    container.resortEntry(entity);
+    nameCacheInsert(entity);
+    return !taken;
+  }
+
+  // Inserts a new entity before a numbered one: it and every later number of
+  // its pattern move up by one, and the new entity takes its old name.
+  QString insertNumbered(abstractEntity *untyped) override {
+    T *entity = static_cast<T *>(untyped);
+    if (!entity || !entity->link)
+      return QString();
+    const QString name = entity->link->name;
+    const QString pattern = entity->link->pattern;
+    if (!isNumberedPattern(pattern))
+      return name;
+    const int n = entity->link->firstNumber;
+    const std::vector<T *> rows = container.rows();
+    for (T *e : rows) {
+      if (!e->link || e->link->firstNumber < n || e->link->pattern != pattern)
+        continue;
+      e->setName(composeNumberedName(e->link->name, e->link->firstNumber + 1));
+      e->update();
+    }
+    container.sortByName();
+    nameCache.valid = false;
+    T *created = createEntity(name);
+    if (created) {
+      const int row = container.indexOf(created);
+      copyBlankRowValues(row);
+      emit dataChanged(this->index(row, 0), this->index(row, std::max(0, topColumnCount() - 1)));
+      emit signal_modelChanged();
+    }
+    return name;
+  }
+
+  // Numbers every numbered name pattern from 1 without gaps, in natural order.
+  void renumber() {
+    std::vector<QString> patterns;
+    QHash<QString, std::vector<T *>> groups;
+    for (T *e : container.rows()) {
+      if (!e->link || !isNumberedPattern(e->link->pattern))
+        continue;
+      auto it = groups.find(e->link->pattern);
+      if (it == groups.end()) {
+        patterns.push_back(e->link->pattern);
+        it = groups.insert(e->link->pattern, std::vector<T *>());
+      }
+      it.value().push_back(e);
+    }
+    for (const QString &p : patterns) {
+      std::vector<T *> &group = groups[p];
+      std::stable_sort(group.begin(), group.end(),
+                       [](const T *a, const T *b) { return a->link->sortKey < b->link->sortKey; });
+      int j = 0;
+      for (T *e : group) {
+        e->setName(composeNumberedName(e->link->name, ++j));
+        e->update();
+      }
+      for (T *e : group)
+        container.resortEntry(e);
+    }
+    nameCache.valid = false;
+    if (topRowCount() > 0)
+      emit dataChanged(this->index(0, 0), this->index(topRowCount() - 1, 0));
+    emit signal_modelChanged();
+  }
+
+protected:
+  bool isInitialising(int row) const {
+    return std::find(initialisingRows.begin(), initialisingRows.end(), row) !=
+           initialisingRows.end();
+  }
+
+  // A rename typed into the name cell. Names stay unique ignoring case: a
+  // name held by another entity gives way to a generated one.
+  void renameFromCell(T *entity, const QString &text) {
+    T *holder = container.findByName(text.simplified());
+    const QString name = holder && holder != entity ? uniqueName(text) : text;
+    entity->setName(name);
+    container.resortEntry(entity);
+    nameCache.valid = false;
+  }
+
+  void buildNameCache(const QString &pattern) {
+    nameCache.pattern = pattern;
+    nameCache.byNumber.clear();
+    for (T *e : container.rows())
+      if (e->link && e->link->pattern == pattern)
+        nameCache.byNumber.push_back(numberedEntry_t{e->link->firstNumber, e});
+    std::stable_sort(
+        nameCache.byNumber.begin(), nameCache.byNumber.end(),
+        [](const numberedEntry_t &a, const numberedEntry_t &b) { return a.number < b.number; });
+    nameCache.walkPos = 0;
+    nameCache.walkNumber = 1;
+    nameCache.valid = true;
+  }
+};

@@ -1,0 +1,90 @@
+#include "models/modelvalues.h"
+
+#include "entities/abstractentity.h"
+
+#include <cmath>
+
+QVariant variantFromEntityName(const abstractEntity *entity) {
+  if (!entity)
+    return QString(QLatin1String(""));
+  return QString(entity->name());
+}
+
+QVariant variantFromInt(int n) {
+  return QStringLiteral("%1").arg(n);
+}
+
+QVariant variantFromDouble(double x, int decimals) {
+  return QStringLiteral("%1").arg(x, 0, 'f', decimals);
+}
+
+QString argNumber(const QString &format, int n, QChar fill) {
+  return format.arg(quint32(n), 1, 10, fill);
+}
+
+namespace {
+bool isListLike(const QVariant &v) {
+  switch (v.typeId()) {
+  case QMetaType::QVariantList:
+  case QMetaType::QStringList:
+  case QMetaType::QByteArrayList:
+  case QMetaType::QVariantMap:
+  case QMetaType::QVariantHash:
+  case QMetaType::QVariantPair:
+    return true;
+  default:
+    return false;
+  }
+}
+
+bool isNumber(const QVariant &v) {
+  switch (v.typeId()) {
+  case QMetaType::Double:
+  case QMetaType::Float:
+  case QMetaType::Int:
+  case QMetaType::UInt:
+  case QMetaType::LongLong:
+  case QMetaType::ULongLong:
+  case QMetaType::Long:
+  case QMetaType::ULong:
+  case QMetaType::Short:
+  case QMetaType::UShort:
+    return true;
+  default:
+    return false;
+  }
+}
+
+bool isText(const QVariant &v) {
+  return v.typeId() == QMetaType::QString;
+}
+} // namespace
+
+bool cellValuesEqual(const QVariant &a, const QVariant &b) {
+  if (a.metaType() == b.metaType())
+    return a == b;
+  if (isListLike(a) || isListLike(b))
+    return false;
+  if (!a.isValid() || !b.isValid())
+    return false;
+  if (!a.canConvert<QString>() || !b.canConvert<QString>())
+    return false;
+  return a.toString() == b.toString();
+}
+
+bool variantLess(const QVariant &a, const QVariant &b, Qt::CaseSensitivity cs, bool *handled) {
+  *handled = true;
+  if (!a.isValid() || !b.isValid())
+    return !a.isValid() && b.isValid();
+  if (isNumber(a) && isNumber(b)) {
+    const double x = a.toDouble(), y = b.toDouble();
+    const bool xn = std::isnan(x), yn = std::isnan(y);
+    if (xn || yn)
+      return !xn && yn;
+    return x < y;
+  }
+  if (isText(a) && isText(b))
+    return QString::compare(a.toString(), b.toString(), cs) < 0;
+  *handled = false;
+  return false;
+}

@@ -1,0 +1,29 @@
+#pragma once
+// Cell-text builders of the table models and the value comparisons that
+// editing and sorting share.
+
+#include <QString>
+#include <QVariant>
+
+class abstractEntity;
+
+// The entity's name; empty for a null entity or one without a link record.
+QVariant variantFromEntityName(const abstractEntity *entity);
+// n in decimal.
+QVariant variantFromInt(int n);
+// x in fixed-point notation with exactly that many decimals; not scaled.
+QVariant variantFromDouble(double x, int decimals);
+// The format's lowest place marker replaced by n taken as an unsigned 32-bit
+// number.
+QString argNumber(const QString &format, int n, QChar fill = QLatin1Char(' '));
+
+// True when writing b over a would change nothing. Values of one type compare
+// as values; values of different types compare by their text, unless either
+// is a list or map, whose text says nothing about its content.
+bool cellValuesEqual(const QVariant &a, const QVariant &b);
+
+// A strict weak order over sort values: invalid values first, numbers by
+// value with NaN after every number, texts with the given case sensitivity.
+// Sets *handled to false for pairs it does not order (neither both numbers
+// nor both texts).
+bool variantLess(const QVariant &a, const QVariant &b, Qt::CaseSensitivity cs, bool *handled);

@@ -1,0 +1,136 @@
+#include "models/sortfilterproxy.h"
+
+#include "entities/abstractentity.h"
+#include "models/modelroles.h"
+#include "models/modelvalues.h"
+
+sortFilterProxy::sortFilterProxy(QObject *parent) : QSortFilterProxyModel(parent) {
+  for (int role = 0; role <= 13; ++role)
+    frozenRoles.append(role);
+  creationThreshold = quint32(abstractEntity::nextCreationNumber());
+}
+
+sortFilterProxy::~sortFilterProxy() = default;
+
+bool sortFilterProxy::isNewRow(const QModelIndex &sourceIndex) {
+  if (!sourceIndex.isValid())
+    return false;
+  if (sourceIndex.data(roleSerial).toUInt() != blankRowSerial)
+    return false;
+  return sourceIndex.data(roleFlags).toString().contains(QLatin1Char('X'));
+}
+
+QVariant sortFilterProxy::data(const QModelIndex &index, int role) const {
+  if (!index.isValid())
+    return QVariant();
+  const QModelIndex parent = index.parent();
+  const bool topLevel = !parent.isValid();
+  if (frozenCells.isEmpty() || (topLevel && index.column() == 0))
+    return QSortFilterProxyModel::data(index, role);
+  const int topRow = topLevel ? index.row() : parent.row();
+  const QModelIndex source = mapToSource(this->index(topRow, 0));
+  if (!isNewRow(source))
+    return QSortFilterProxyModel::data(index, role);
+  const int c = index.column();
+  if (topLevel) {
+    for (const frozenCell_t &f : frozenCells) {
+      if (f.count != 1 && f.column <= c && c - f.column < f.values.size())
+        return f.values.at(c - f.column).value(role);
+      if (f.count == 1 && f.column == c && !f.childBlock)
+        return f.values.isEmpty() ? QVariant() : f.values.first().value(role);
+    }
+    return QSortFilterProxyModel::data(index, role);
+  }
+  const int r = index.row();
+  for (const frozenCell_t &f : frozenCells) {
+    if (f.childBlock && f.column == c) {
+      if (r < f.values.size())
+        return f.values.at(r).value(role);
+      return QVariant();
+    }
+  }
+  return QSortFilterProxyModel::data(index, role);
+}
+
+bool sortFilterProxy::setData(const QModelIndex &index, const QVariant &value, int role) {
+  const bool outer = insideSetData;
+  insideSetData = true;
+  bool result = false;
+  if (index.isValid() && (role == Qt::EditRole || role == Qt::CheckStateRole) &&
+      !cellValuesEqual(data(index, role), value))
+    result = QSortFilterProxyModel::setData(index, value, role);
+  insideSetData = outer;
+  return result;
+}
+
+void sortFilterProxy::slot_getFrozenName(QString &name) {
+  if (!insideSetData || frozenCells.isEmpty())
+    return;
+  for (const frozenCell_t &f : frozenCells) {
+    if (f.column != 0 || f.childBlock || f.values.isEmpty())
+      continue;
+    const QString text = f.values.first().value(Qt::EditRole).toString().trimmed();
+    if (!text.isEmpty())
+      name = text;
+    return;
+  }
+}
+
+void sortFilterProxy::slot_copyFrozen(int row) {
+  QAbstractItemModel *source = sourceModel();
+  if (!insideSetData || frozenCells.isEmpty() || !source)
+    return;
+  // Copied, as the writes below may lead the window to change its entries.
+  const QList<frozenCell_t> cells = frozenCells;
+  for (int role : {int(Qt::EditRole), int(Qt::CheckStateRole)}) {
+    auto write = [&](const QModelIndex &target, const QMap<int, QVariant> &map) {
+      const QVariant v = map.value(role);
+      if (target.isValid() && v.isValid() && !v.isNull())
+        source->setData(target, v, role);
+    };
+    for (const frozenCell_t &f : cells) {
+      if (f.values.isEmpty())
+        continue;
+      if (f.childBlock) {
+        const QModelIndex parent = source->index(row, 0);
+        if (!parent.isValid())
+          continue;
+        const int rows = std::min(int(f.values.size()), source->rowCount(parent));
+        for (int j = 0; j < rows; ++j)
+          write(source->index(j, f.column, parent), f.values.at(j));
+      } else if (f.count == 1) {
+        if (f.column > 0)
+          write(source->index(row, f.column), f.values.first());
+      } else {
+        const int columns = source->columnCount();
+        for (int j = f.column; j < columns && j - f.column < f.values.size(); ++j)
+          write(source->index(row, j), f.values.at(j - f.column));
+      }
+    }
+  }
+}
+
+bool sortFilterProxy::plainLess(const QModelIndex &left, const QModelIndex &right) const {
+  bool handled = false;
+  const bool less =
+      variantLess(left.data(sortRole()), right.data(sortRole()), sortCaseSensitivity(), &handled);
+  if (handled && !isSortLocaleAware())
+    return less;
+  return QSortFilterProxyModel::lessThan(left, right);
+}
+
+bool sortFilterProxy::lessThan(const QModelIndex &left, const QModelIndex &right) const {
+  if (plainSort || !left.isValid() || !right.isValid() || left.parent().isValid() ||
+      right.parent().isValid())
+    return plainLess(left, right);
+  const quint32 a = left.data(roleSerial).toUInt();
+  const quint32 b = right.data(roleSerial).toUInt();
+  const quint32 t = creationThreshold;
+  if (a < t && b < t)
+    return plainLess(left, right);
+  if (a < t)
+    return true;
+  if (b < t)
+    return false;
+  return a < b;
+}

@@ -1,0 +1,57 @@
+#pragma once
+// The proxy that every property window puts over its entity model: rows
+// created since the window opened sort after the others in creation order,
+// edits that write back what the cell shows are refused, and "frozen" values
+// carried over from the previous entity are shown in the "<new>" row and
+// written into the next entity created from it.
+
+#include <QList>
+#include <QMap>
+#include <QSortFilterProxyModel>
+#include <QVariant>
+
+// One frozen entry of the "<new>" row.
+struct frozenCell_t {
+  // One value per child row of the "<new>" row, for a field bound to a child cell.
+  bool childBlock = false;
+  // The source column (inside the child block for a child block).
+  int column = 0;
+  // 1 a single cell, -1 every column from column on, n > 1 a run of n columns.
+  int count = 1;
+  // Role -> value maps: one per cell, per column of a run or per child row.
+  QList<QMap<int, QVariant>> values;
+};
+
+class sortFilterProxy : public QSortFilterProxyModel {
+  Q_OBJECT
+public:
+  explicit sortFilterProxy(QObject *parent = nullptr);
+  ~sortFilterProxy() override;
+
+  QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+  bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
+
+  // The roles captured for a frozen cell: Qt's roles 0 to 13.
+  QList<int> frozenRoles;
+  // True only while this proxy forwards an edit to its source model.
+  bool insideSetData = false;
+  // Kept by the property window; read here.
+  QList<frozenCell_t> frozenCells;
+  // Entities with a creation number from here on were created after this proxy.
+  quint32 creationThreshold = 0;
+  // While set, lessThan is the plain comparison of the sort role.
+  bool plainSort = false;
+
+public slots:
+  void slot_getFrozenName(QString &name);
+  void slot_copyFrozen(int row);
+
+protected:
+  bool lessThan(const QModelIndex &left, const QModelIndex &right) const override;
+
+private:
+  bool plainLess(const QModelIndex &left, const QModelIndex &right) const;
+  // The "<new>" row is told by its role values, not by its flags alone: an
+  // unnamed entity also carries the flags "X".
+  static bool isNewRow(const QModelIndex &sourceIndex);
+};

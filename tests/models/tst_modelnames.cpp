@@ -1,0 +1,164 @@
+#include "ormotest.h"
+
+#include "models_testmodel.h"
+#include "testentity.h"
+
+#include <QSignalSpy>
+
+class tst_modelNames : public QObject {
+  Q_OBJECT
+
+  static void fill(modelTestModel &m, const QStringList &names) {
+    for (const QString &n : names)
+      m.createEntity(n);
+  }
+  static QStringList rowNames(const modelTestModel &m) {
+    QStringList l;
+    for (modelTestEntity *e : m.container.rows())
+      l << e->name();
+    return l;
+  }
+
+private slots:
+  void composing_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("n");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("leading zeros") << "N007" << 8 << "N8";
+    QTest::newRow("suffix kept") << "Beam12a" << 3 << "Beam3a";
+    QTest::newRow("digits only") << "12" << 5 << "5";
+    QTest::newRow("no digits") << "Beam" << 4 << "4";
+    QTest::newRow("two runs") << "A1B2c" << 7 << "A7c";
+  }
+  void composing() {
+    QFETCH(QString, name);
+    QFETCH(int, n);
+    QFETCH(QString, expected);
+    QCOMPARE(composeNumberedName(name, n), expected);
+  }
+
+  void numberedPatterns() {
+    QVERIFY(isNumberedPattern(abstractEntity::namePattern(abstractEntity::sortKey("M12"))));
+    QVERIFY(!isNumberedPattern(abstractEntity::namePattern(abstractEntity::sortKey("A1B2"))));
+    QVERIFY(!isNumberedPattern(abstractEntity::namePattern(abstractEntity::sortKey("Xenon"))));
+  }
+
+  void uniqueNames_data() {
+    QTest::addColumn<QStringList>("present");
+    QTest::addColumn<QString>("requested");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("empty, none") << QStringList() << ""
+                                 << "1";
+    QTest::newRow("empty, 1 and 2 taken") << QStringList{"1", "2"} << ""
+                                          << "3";
+    QTest::newRow("free kept as written") << QStringList{"a"} << "Beam"
+                                          << "Beam";
+    QTest::newRow("blanks simplified") << QStringList() << "  Big   beam "
+                                       << "Big beam";
+    QTest::newRow("plain taken") << QStringList{"Beam"} << "Beam"
+                                 << "Beam_(2)";
+    QTest::newRow("plain taken twice") << QStringList{"Beam", "Beam_(2)"} << "beam"
+                                       << "beam_(3)";
+    QTest::newRow("two digit runs") << QStringList{"A1B2"} << "A1B2"
+                                    << "A1B2_(2)";
+    QTest::newRow("lowest free number") << QStringList{"N1", "N2", "N4"} << "N4"
+                                        << "N3";
+    QTest::newRow("case of request") << QStringList{"M1", "M2", "M4"} << "m4"
+                                     << "m3";
+    QTest::newRow("case ignored") << QStringList{"m1"} << "M1"
+                                  << "M2";
+    QTest::newRow("zeros dropped")
+        << QStringList{"N001", "N002", "N003", "N004", "N005", "N006", "N007"} << "N007"
+        << "N8";
+    QTest::newRow("duplicate numbers skipped") << QStringList{"N1", "N01", "N2"} << "N1"
+                                               << "N3";
+  }
+  void uniqueNames() {
+    QFETCH(QStringList, present);
+    QFETCH(QString, requested);
+    QFETCH(QString, expected);
+    modelTestModel m;
+    fill(m, present);
+    QCOMPARE(rowNames(m), present);
+    QCOMPARE(m.uniqueName(requested), expected);
+  }
+
+  // The cache keeps up with creations: repeated requests give fresh numbers.
+  void repeatedCreationsTakeSuccessiveNumbers() {
+    modelTestModel m;
+    fill(m, {"N1", "N3"});
+    QCOMPARE(m.createEntity("N1")->name(), QString("N2"));
+    QCOMPARE(m.createEntity("N1")->name(), QString("N4"));
+    QCOMPARE(m.createEntity("N3")->name(), QString("N5"));
+    QCOMPARE(m.createEntity("")->name(), QString("1"));
+    QCOMPARE(m.createEntity("")->name(), QString("2"));
+    // a number freed by a rename is found again once the cache was dropped
+    m.setData(m.index(1, 0), "Free", Qt::EditRole);
+    QCOMPARE(m.createEntity("N1")->name(), QString("N3"));
+  }
+
+  void renameUnique() {
+    modelTestModel m;
+    fill(m, {"A", "N1"});
+    modelTestEntity *a = m.container.at(0);
+    QVERIFY(!m.renameUnique(a, "A"));
+    QCOMPARE(a->name(), QString("A_(2)"));
+    QVERIFY(m.renameUnique(a, "Zed"));
+    QCOMPARE(m.findByName("zed"), a);
+    QVERIFY(m.findByName("A_(2)") == nullptr);
+    QVERIFY(!m.renameUnique(a, "n1"));
+    QCOMPARE(a->name(), QString("n2"));
+    QCOMPARE(m.findByName("N2"), a);
+  }
+
+  void insertBefore() {
+    modelTestModel m;
+    fill(m, {"N1", "N2", "N3", "N4", "Beam"});
+    testEntity formula("F");
+    modelTestEntity *n3 = m.container.at(2);
+    formula.addReference(n3);
+    QSignalSpy changed(&m, &modelBaseclass_statics::signal_modelChanged);
+    QCOMPARE(m.insertNumbered(m.container.at(4)), QString("Beam"));
+    QCOMPARE(m.count(), 5);
+    QVERIFY(m.insertNumbered(nullptr).isEmpty());
+    QCOMPARE(changed.count(), 0);
+
+    QCOMPARE(m.insertNumbered(m.container.at(1)), QString("N2"));
+    QCOMPARE(rowNames(m), QStringList({"N1", "N3", "N4", "N5", "Beam", "N2"}));
+    QCOMPARE(m.container.at(5)->value, 2.5); // the blank-row values
+    QCOMPARE(m.findByName("N4"), n3);
+    QCOMPARE(formula.renamedSeen, std::vector<abstractEntity *>({n3}));
+    QVERIFY(changed.count() >= 1);
+    formula.removeReference(n3);
+  }
+
+  void insertBeforeKeepsGaps() {
+    modelTestModel m;
+    fill(m, {"N1", "N2", "N5"});
+    m.insertNumbered(m.container.at(1));
+    QCOMPARE(rowNames(m), QStringList({"N1", "N3", "N6", "N2"}));
+  }
+
+  void renumber() {
+    modelTestModel m;
+    fill(m, {"N3", "Beam", "N10", "A1B2", "N7", "m5"});
+    QSignalSpy data(&m, &QAbstractItemModel::dataChanged);
+    m.renumber();
+    QCOMPARE(rowNames(m), QStringList({"N1", "Beam", "N3", "A1B2", "N2", "m1"}));
+    QCOMPARE(m.findByName("n3"), m.container.at(2));
+    QCOMPARE(m.findByName("M1"), m.container.at(5));
+    QVERIFY(m.findByName("N10") == nullptr);
+    QCOMPARE(data.count(), 1);
+    QCOMPARE(data.first().at(1).value<QModelIndex>(), m.index(7, 0));
+  }
+
+  void renumberEqualKeysKeepRowOrder() {
+    modelTestModel m;
+    fill(m, {"N01", "N1"}); // N1 is free ignoring zeros, so both exist
+    QCOMPARE(rowNames(m), QStringList({"N01", "N1"}));
+    m.renumber();
+    QCOMPARE(rowNames(m), QStringList({"N1", "N2"}));
+  }
+};
+ORMO_TEST(tst_modelNames)
+#include "tst_modelnames.moc"

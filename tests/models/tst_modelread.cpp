@@ -1,0 +1,154 @@
+#include "ormotest.h"
+
+#include "models_testmodel.h"
+#include "testentity.h"
+
+#include <limits>
+
+class tst_modelRead : public QObject {
+  Q_OBJECT
+
+private slots:
+  void blankRowsFollowTheEntities() {
+    modelTestModel m;
+    m.childRows = 1;
+    modelTestEntity *a = m.createEntity("B");
+    m.createEntity("a");
+    m.createEntity("c");
+    QCOMPARE(m.count(), 3);
+    QCOMPARE(m.topRowCount(), 5);
+    QCOMPARE(m.rowCount(), 5);
+    QCOMPARE(m.data(m.index(3, 0), Qt::DisplayRole).toString(), QString("<new>"));
+    QCOMPARE(m.data(m.index(4, 0), Qt::DisplayRole).toString(), QString("<none>"));
+    QCOMPARE(m.data(m.index(3, 0), Qt::EditRole).toString(), QString(""));
+    QCOMPARE(m.data(m.index(3, 0), roleFlags).toString(), QString("X"));
+    QCOMPARE(m.data(m.index(4, 0), roleFlags).toString(), QString("V"));
+    QCOMPARE(m.data(m.index(3, 0), roleSortKey).toString(), QString("0"));
+    QCOMPARE(m.data(m.index(4, 0), roleSortKey).toString(), QString("1"));
+    QCOMPARE(m.data(m.index(0, 0), roleFlags).toString(), QString("U"));
+    QCOMPARE(m.data(m.index(0, 0), roleSortKey).toString(), a->link->sortKey);
+    QCOMPARE(m.data(m.index(0, 0), Qt::EditRole).toString(), QString("B"));
+    // the creation number in every cell of a row, all bits set on blank rows
+    const quint32 serial = quint32(a->link->creationNumber);
+    QCOMPARE(m.data(m.index(0, 2), roleSerial).toUInt(), serial);
+    QCOMPARE(m.data(m.index(0, 0, m.index(0, 0)), roleSerial).toUInt(), serial);
+    QCOMPARE(m.data(m.index(3, 1), roleSerial).toUInt(), 4294967295u);
+    QCOMPARE(m.data(m.index(0, 0, m.index(4, 0)), roleSerial).toUInt(), 4294967295u);
+    // blank cells answer the model's blank values
+    QCOMPARE(m.data(m.index(3, 1), Qt::EditRole).toString(), QString("2.5"));
+    QCOMPARE(m.data(m.index(3, 3), Qt::EditRole).toString(), QString(""));
+    QCOMPARE(m.data(m.index(0, 0, m.index(4, 0)), Qt::EditRole).toString(), QString("1.00"));
+    // entity cells come from the model class
+    QCOMPARE(m.data(m.index(0, 1), Qt::DisplayRole).toString(), QString("0.000"));
+    QCOMPARE(m.data(m.index(0, 0, m.index(1, 0)), Qt::DisplayRole).toString(), QString("0.00"));
+  }
+
+  void roleFilter_data() {
+    QTest::addColumn<int>("row");
+    QTest::addColumn<int>("column");
+    QTest::addColumn<int>("role");
+    QTest::addColumn<bool>("answers");
+    QTest::newRow("sort key in column 1") << 0 << 1 << int(roleSortKey) << false;
+    QTest::newRow("flags in column 1") << 0 << 1 << int(roleFlags) << false;
+    QTest::newRow("tool tip") << 0 << 0 << int(Qt::ToolTipRole) << false;
+    QTest::newRow("check state not accepted") << 0 << 3 << int(Qt::CheckStateRole) << false;
+    QTest::newRow("check state on blank row") << 1 << 3 << int(Qt::CheckStateRole) << false;
+    QTest::newRow("identity") << 0 << 0 << int(roleIdentity) << false;
+    QTest::newRow("serial in column 3") << 0 << 3 << int(roleSerial) << true;
+    QTest::newRow("flags in column 0") << 0 << 0 << int(roleFlags) << true;
+  }
+  void roleFilter() {
+    QFETCH(int, row);
+    QFETCH(int, column);
+    QFETCH(int, role);
+    QFETCH(bool, answers);
+    modelTestModel m;
+    m.createEntity("A");
+    QCOMPARE(m.data(m.index(row, column), role).isValid(), answers);
+  }
+
+  void acceptedRolesReachTheModelClass() {
+    class accepting : public modelTestModel {
+    public:
+      bool acceptsRole(int role, const QModelIndex &, bool) const override {
+        return role == Qt::CheckStateRole;
+      }
+    } m;
+    modelTestEntity *e = m.createEntity("A");
+    e->checked = true;
+    QCOMPARE(m.data(m.index(0, 3), Qt::CheckStateRole).toInt(), int(Qt::Checked));
+    QCOMPARE(m.data(m.index(1, 3), Qt::CheckStateRole).toInt(), int(Qt::Unchecked));
+  }
+
+  void libraryAndInvalidEntities() {
+    modelTestModel m;
+    m.childRows = 1;
+    modelTestEntity *lib = m.createEntity("L1");
+    lib->link->flags = QStringLiteral("UL");
+    QCOMPARE(m.data(m.index(0, 0), Qt::DecorationRole).typeId(), QMetaType::QIcon);
+    QVERIFY(!m.isEditable(m.index(0, 2)));
+    QVERIFY(!m.isEditable(m.index(0, 0, m.index(0, 0))));
+    QVERIFY(m.isEditable(m.index(1, 0)));
+    modelTestEntity *plain = m.createEntity("P");
+    QVERIFY(!m.data(m.index(1, 0), Qt::DecorationRole).isValid());
+    plain->invalid = true;
+    QCOMPARE(m.data(m.index(1, 0), Qt::DecorationRole).typeId(), QMetaType::QIcon);
+    // lower-case l is not the library letter
+    plain->link->flags = QStringLiteral("Ul");
+    QVERIFY(m.isEditable(m.index(1, 1)));
+  }
+
+  void lookups() {
+    modelTestModel m, other;
+    modelTestEntity *a = m.createEntity("Alpha");
+    modelTestEntity *b = m.createEntity("beta");
+    modelTestEntity *foreign = other.createEntity("Alpha");
+    QCOMPARE(m.findByName("ALPHA"), a);
+    QCOMPARE(m.rowOf(b), 1);
+    QCOMPARE(m.rowOf(foreign), -1);
+    QVERIFY(m.entityAt(2) == nullptr);
+    QVERIFY(m.rowEntity(-1) == nullptr);
+    QCOMPARE(m.entityAtByName(1), b);
+    QCOMPARE(m.findByIdentity(b->identity), b);
+    QVERIFY(m.findByIdentity(foreign->identity) == nullptr);
+    QCOMPARE(m.typeCode(), 17);
+    QCOMPARE(m.typeName(), QString("Node"));
+    std::vector<modelTestEntity *> all;
+    m.sortCandidates(all);
+    QCOMPARE(all, std::vector<modelTestEntity *>({a, b}));
+  }
+
+  void valueFunctions() {
+    QCOMPARE(variantFromDouble(2.5, 3).toString(), QString("2.500"));
+    QCOMPARE(variantFromDouble(-1234.56789, 4).toString(), QString("-1234.5679"));
+    QCOMPARE(variantFromInt(-7).toString(), QString("-7"));
+    QCOMPARE(argNumber("%1", -1), QString("4294967295"));
+    QCOMPARE(argNumber("N%1x", 12), QString("N12x"));
+    QCOMPARE(variantFromEntityName(nullptr).toString(), QString(""));
+    testEntity named("Q"), nameless;
+    QCOMPARE(variantFromEntityName(&named).toString(), QString("Q"));
+    QCOMPARE(variantFromEntityName(&nameless).toString(), QString(""));
+  }
+
+  // Sort comparisons must be strict weak orders, NaN included.
+  void variantOrderIsStrictWeak() {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const QList<QVariant> values{QVariant(), 3.0, nan, -1, QVariant(nan), 2.0};
+    for (const QVariant &a : values) {
+      bool handled;
+      QVERIFY(!variantLess(a, a, Qt::CaseSensitive, &handled));
+      for (const QVariant &b : values) {
+        const bool ab = variantLess(a, b, Qt::CaseSensitive, &handled);
+        const bool ba = variantLess(b, a, Qt::CaseSensitive, &handled);
+        QVERIFY(!(ab && ba));
+      }
+    }
+    bool handled;
+    QVERIFY(variantLess(1.0, nan, Qt::CaseSensitive, &handled));
+    QVERIFY(variantLess(QVariant(), nan, Qt::CaseSensitive, &handled));
+    QVERIFY(variantLess(QString("a"), QString("B"), Qt::CaseInsensitive, &handled));
+    QVERIFY(!variantLess(QString("a"), QString("B"), Qt::CaseSensitive, &handled));
+  }
+};
+ORMO_TEST(tst_modelRead)
+#include "tst_modelread.moc"
