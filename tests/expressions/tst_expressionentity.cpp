@@ -12,13 +12,13 @@
 // machinery, renames, retries of unresolved names, freezing and wrappers.
 class tst_expressionentity : public QObject {
   Q_OBJECT
-  std::unique_ptr<document> doc;
+  std::unique_ptr<exprTestDocument> doc;
 
   static std::vector<double> v(std::initializer_list<double> x) { return x; }
 
 private slots:
   void init() {
-    doc = std::make_unique<document>();
+    doc = std::make_unique<exprTestDocument>();
     QCoreApplication::processEvents(); // start from quiet update sets
     entityUpdater().flushPendingUpdates();
   }

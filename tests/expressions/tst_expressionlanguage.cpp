@@ -19,12 +19,12 @@ std::vector<double> v(std::initializer_list<double> x) {
 // the operators and functions, and the compiler's messages.
 class tst_expressionlanguage : public QObject {
   Q_OBJECT
-  std::unique_ptr<document> doc;
+  std::unique_ptr<exprTestDocument> doc;
   std::unique_ptr<absExpression> a, b;
 
 private slots:
   void init() {
-    doc = std::make_unique<document>();
+    doc = std::make_unique<exprTestDocument>();
     a = std::make_unique<absExpression>(QStringLiteral("a"));
     b = std::make_unique<absExpression>(QStringLiteral("Bee"));
     a->setFormula(QStringLiteral("{10,20,30}"));

@@ -14,7 +14,7 @@ Q_DECLARE_METATYPE(std::vector<double>)
 // end swaps of member loads and thermal effects.
 class tst_transformfunctions : public QObject {
   Q_OBJECT
-  std::unique_ptr<document> doc;
+  std::unique_ptr<exprTestDocument> doc;
   std::unique_ptr<absExpression> rot, ident;
 
   static std::vector<double> v(std::initializer_list<double> x) { return x; }
@@ -32,7 +32,7 @@ class tst_transformfunctions : public QObject {
 
 private slots:
   void init() {
-    doc = std::make_unique<document>();
+    doc = std::make_unique<exprTestDocument>();
     rot = std::make_unique<absExpression>(QStringLiteral("xrep:rotmat1"));
     rot->setFormula(QStringLiteral("0,1,0, -1,0,0, 0,0,1")); // 90 degrees about z
     ident = std::make_unique<absExpression>(QStringLiteral("ident"));

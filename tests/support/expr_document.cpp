@@ -3,19 +3,19 @@
 #include "entities/vectors.h"
 #include "expressions/builtins.h"
 
-document::document() {
+exprTestDocument::exprTestDocument() {
   absExpressionIntermediary *i = absExpressionIntermediary::instance();
   connect(i, &absExpressionIntermediary::signal_findExpression, this,
-          &document::slot_findExpression, Qt::DirectConnection);
-  connect(i, &absExpressionIntermediary::signal_findEntity, this, &document::slot_findEntity,
+          &exprTestDocument::slot_findExpression, Qt::DirectConnection);
+  connect(i, &absExpressionIntermediary::signal_findEntity, this, &exprTestDocument::slot_findEntity,
           Qt::DirectConnection);
   connect(i, &absExpressionIntermediary::signal_findFunctionPtr, this,
-          &document::slot_findFunctionPtr, Qt::DirectConnection);
+          &exprTestDocument::slot_findFunctionPtr, Qt::DirectConnection);
 }
 
-document::~document() = default;
+exprTestDocument::~exprTestDocument() = default;
 
-const QStringList &document::kindTexts() {
+const QStringList &exprTestDocument::kindTexts() {
   static const QStringList kinds = {
       QStringLiteral("node\""),    QStringLiteral("member\""), QStringLiteral("nload\""),
       QStringLiteral("mload\""),   QStringLiteral("settle\""), QStringLiteral("lof\""),
@@ -25,22 +25,22 @@ const QStringList &document::kindTexts() {
   return kinds;
 }
 
-void document::addExpression(absExpression *e) {
+void exprTestDocument::addExpression(absExpression *e) {
   expressions.push_back(e);
   expressionsByName.insert(e->name().toLower(), e);
 }
 
-void document::clearTables() {
+void exprTestDocument::clearTables() {
   expressions.clear();
   expressionsByName.clear();
   entities.clear();
 }
 
-void document::addEntity(const QString &kindText, abstractEntity *e) {
+void exprTestDocument::addEntity(const QString &kindText, abstractEntity *e) {
   entities.push_back({kindText, e});
 }
 
-void document::removeEntity(abstractEntity *e) {
+void exprTestDocument::removeEntity(abstractEntity *e) {
   for (auto it = entities.begin(); it != entities.end();)
     it = it->entity == e ? entities.erase(it) : it + 1;
   for (auto it = expressions.begin(); it != expressions.end();)
@@ -49,7 +49,7 @@ void document::removeEntity(abstractEntity *e) {
     it = it.value() == e ? expressionsByName.erase(it) : std::next(it);
 }
 
-void document::slot_findExpression(QString name, const absExpression **result) {
+void exprTestDocument::slot_findExpression(QString name, const absExpression **result) {
   if (!result)
     return;
   *result = nullptr;
@@ -65,7 +65,7 @@ void document::slot_findExpression(QString name, const absExpression **result) {
     }
 }
 
-void document::slot_findEntity(QString kindText, QString name, const abstractEntity **result) {
+void exprTestDocument::slot_findEntity(QString kindText, QString name, const abstractEntity **result) {
   if (kindText == QLatin1String("var\"")) {
     const absExpression *e = nullptr;
     slot_findExpression(name, &e);
@@ -82,7 +82,7 @@ void document::slot_findEntity(QString kindText, QString name, const abstractEnt
     }
 }
 
-void document::slot_findFunctionPtr(QString name, evaluatorFunctionPtr *function,
+void exprTestDocument::slot_findFunctionPtr(QString name, evaluatorFunctionPtr *function,
                                     bool *isEntityReference, bool *packArguments) {
   *packArguments = false;
   if (name == QLatin1String("var\"") || kindTexts().contains(name)) {

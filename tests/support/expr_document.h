@@ -9,11 +9,11 @@
 #include <QString>
 #include <vector>
 
-class document : public QObject {
+class exprTestDocument : public QObject {
   Q_OBJECT
 public:
-  document();
-  ~document() override;
+  exprTestDocument();
+  ~exprTestDocument() override;
 
   // The named expressions and, per kind text ("node\"", "mload\"", ...), the
   // entities a formula may name. The document does not own them.
