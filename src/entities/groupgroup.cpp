@@ -93,6 +93,41 @@ std::vector<abstractEntity *> groupGroup::members() const {
   return result;
 }
 
+void groupSet_t::join(abstractEntity *member, groupGroup *group) {
+  if (!group || contains(group))
+    return;
+  insert(group);
+  group->addDependant(member);
+}
+
+void groupSet_t::leave(abstractEntity *member, groupGroup *group) {
+  if (!group || !remove(group))
+    return;
+  group->removeDependant(member);
+}
+
+void groupSet_t::leaveAll(abstractEntity *member) {
+  unlink(member);
+  clear();
+}
+
+void groupSet_t::unlink(abstractEntity *member) const {
+  for (groupGroup *g : *this)
+    g->removeDependant(member);
+}
+
+void groupSet_t::relink(abstractEntity *member) const {
+  for (groupGroup *g : *this)
+    g->addDependant(member);
+}
+
+void groupSet_t::copyFrom(abstractEntity *member, const groupSet_t &other) {
+  const groupSet_t theirs = other;
+  leaveAll(member);
+  for (groupGroup *g : theirs)
+    join(member, g);
+}
+
 bool sameGroups(const groupSet_t &a, const groupSet_t &b) {
   if (a.size() != b.size())
     return false;

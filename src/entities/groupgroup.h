@@ -44,7 +44,18 @@ public:
 };
 
 // The group set of a node or member: sorted by pointer value, no duplicates.
-using groupSet_t = ptrarray<groupGroup>;
+// The member is a dependant of each of its groups, without a reference back.
+class groupSet_t : public ptrarray<groupGroup> {
+public:
+  void join(abstractEntity *member, groupGroup *group);
+  void leave(abstractEntity *member, groupGroup *group);
+  void leaveAll(abstractEntity *member);
+  // Leaving and coming back into the model keeps the set itself.
+  void unlink(abstractEntity *member) const;
+  void relink(abstractEntity *member) const;
+  // Takes the other member's groups in place of its own.
+  void copyFrom(abstractEntity *member, const groupSet_t &other);
+};
 
 // Equal group sets: the same size and the same groups.
 bool sameGroups(const groupSet_t &a, const groupSet_t &b);

@@ -213,13 +213,11 @@ void objMember::collectRequired(std::vector<abstractEntity *> &required) const {
 
 void objMember::unlinkReferences() {
   object::unlinkReferences();
-  for (groupGroup *g : groups)
-    g->removeDependant(this);
+  groups.unlink(this);
 }
 
 void objMember::relinkReferences() {
-  for (groupGroup *g : groups)
-    g->addDependant(this);
+  groups.relink(this);
   object::relinkReferences();
 }
 
@@ -376,23 +374,15 @@ void objMember::setSectionType(absSecType *type) {
 }
 
 void objMember::joinGroup(groupGroup *group) {
-  if (!group || groups.contains(group))
-    return;
-  groups.insert(group);
-  group->addDependant(this);
+  groups.join(this, group);
 }
 
 void objMember::leaveGroup(groupGroup *group) {
-  if (!group || !groups.contains(group))
-    return;
-  groups.remove(group);
-  group->removeDependant(this);
+  groups.leave(this, group);
 }
 
 void objMember::leaveAllGroups() {
-  for (groupGroup *g : groups)
-    g->removeDependant(this);
-  groups.clear();
+  groups.leaveAll(this);
 }
 
 void objMember::copyValuesFrom(const objMember *other) {
@@ -404,10 +394,7 @@ void objMember::copyValuesFrom(const objMember *other) {
   setDofA(other->dofA);
   setDofB(other->dofB);
   setSectionType(other->sectionType);
-  const groupSet_t theirs = other->groups;
-  leaveAllGroups();
-  for (groupGroup *g : theirs)
-    joinGroup(g);
+  groups.copyFrom(this, other->groups);
 }
 
 void objMember::copyFields(const objMember *other) {

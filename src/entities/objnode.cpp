@@ -66,13 +66,11 @@ void objNode::removeParametrics() {
 
 void objNode::unlinkReferences() {
   object::unlinkReferences();
-  for (groupGroup *g : groups)
-    g->removeDependant(this);
+  groups.unlink(this);
 }
 
 void objNode::relinkReferences() {
-  for (groupGroup *g : groups)
-    g->addDependant(this);
+  groups.relink(this);
   object::relinkReferences();
 }
 
@@ -155,23 +153,15 @@ void objNode::setDOF(objDOF *support) {
 }
 
 void objNode::joinGroup(groupGroup *group) {
-  if (!group || groups.contains(group))
-    return;
-  groups.insert(group);
-  group->addDependant(this);
+  groups.join(this, group);
 }
 
 void objNode::leaveGroup(groupGroup *group) {
-  if (!group || !groups.contains(group))
-    return;
-  groups.remove(group);
-  group->removeDependant(this);
+  groups.leave(this, group);
 }
 
 void objNode::leaveAllGroups() {
-  for (groupGroup *g : groups)
-    g->removeDependant(this);
-  groups.clear();
+  groups.leaveAll(this);
 }
 
 void objNode::copyValuesFrom(const objNode *other) {
@@ -181,10 +171,7 @@ void objNode::copyValuesFrom(const objNode *other) {
   coordinates = other->coordinates;
   computedPosition = other->computedPosition;
   setDOF(other->dof);
-  const groupSet_t theirs = other->groups;
-  leaveAllGroups();
-  for (groupGroup *g : theirs)
-    joinGroup(g);
+  groups.copyFrom(this, other->groups);
   update();
 }
 
