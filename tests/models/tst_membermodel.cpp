@@ -71,8 +71,8 @@ private slots:
     QCOMPARE(m->dofA, pin);
     QCOMPARE(m->sectionType, ub);
     for (int column : {1, 2, 5, 6, 7})
-      QVERIFY(!f.members.setData(f.members.index(0, column), QStringLiteral("nothing"),
-                                 Qt::EditRole));
+      QVERIFY(
+          !f.members.setData(f.members.index(0, column), QStringLiteral("nothing"), Qt::EditRole));
     QCOMPARE(presenter.shown.size(), 5);
     QCOMPARE(m->nodeA, n1);
     QCOMPARE(m->sectionType, ub);
@@ -104,8 +104,7 @@ private slots:
     QCOMPARE(f.members.data(f.members.index(0, 8), Qt::CheckStateRole).toInt(), int(Qt::Checked));
     QCOMPARE(f.members.data(f.members.index(0, 8), Qt::ForegroundRole).value<QBrush>(),
              QBrush(Qt::darkRed));
-    QCOMPARE(f.members.data(f.members.index(1, 8), Qt::CheckStateRole).toInt(),
-             int(Qt::Unchecked));
+    QCOMPARE(f.members.data(f.members.index(1, 8), Qt::CheckStateRole).toInt(), int(Qt::Unchecked));
     std::vector<objMember *> list{a, b, c, d};
     f.members.sortByKeys(list, 0);
     QCOMPARE(list, (std::vector<objMember *>{c, d, b, a}));

@@ -71,7 +71,7 @@ private slots:
     QCOMPARE(check.mismatches, 0);
     const int removed = 4 - int(left.size());
     QCOMPARE(removalRecords(doc), removed);
-    QCOMPARE(check.announcements, removed ? 1 : 0); // one block
+    QCOMPARE(check.announcements, removed ? 1 : 0);           // one block
     QCOMPARE(m.currentEntity != nullptr, left.contains("B")); // B was current
     QCOMPARE(m.findByName(QStringLiteral("D")) != nullptr, left.contains("D"));
   }

@@ -42,8 +42,10 @@ private slots:
     QCOMPARE(f.nodes.data(cell, Qt::EditRole).toString(), QStringLiteral("{0, 0, 1}"));
     QCOMPARE(f.nodes.data(cell, Qt::DisplayRole).toString(), QStringLiteral("0, 0, 1"));
     n->recompute();
-    QCOMPARE(f.nodes.data(f.nodes.index(0, 8), Qt::DisplayRole).toString(), QStringLiteral("3.0000"));
-    QCOMPARE(f.nodes.data(f.nodes.index(0, 3), Qt::DisplayRole).toString(), QStringLiteral("2.0000"));
+    QCOMPARE(f.nodes.data(f.nodes.index(0, 8), Qt::DisplayRole).toString(),
+             QStringLiteral("3.0000"));
+    QCOMPARE(f.nodes.data(f.nodes.index(0, 3), Qt::DisplayRole).toString(),
+             QStringLiteral("2.0000"));
     QVERIFY(f.nodes.setData(cell, QString(), Qt::EditRole));
     QVERIFY(!n->expression);
     QCOMPARE(f.nodes.data(cell, Qt::DisplayRole).toString(), QString());

@@ -114,24 +114,22 @@ private slots:
     t->setE(2.1e11);
     QCOMPARE(f.sectionTypes.data(f.sectionTypes.index(0, 1), Qt::DisplayRole).toString(),
              QStringLiteral("210"));
-    QVERIFY(f.sectionTypes.setData(f.sectionTypes.index(0, 1), QStringLiteral("205"),
-                                   Qt::EditRole));
+    QVERIFY(
+        f.sectionTypes.setData(f.sectionTypes.index(0, 1), QStringLiteral("205"), Qt::EditRole));
     QCOMPARE(t->values[absSecType::valueE], 2.05e11);
     QVERIFY(f.sectionTypes.setData(f.sectionTypes.index(0, 1), 200.0, Qt::EditRole));
     QCOMPARE(t->values[absSecType::valueE], 2e11);
     // With a material the copied values are refused.
-    QVERIFY(f.sectionTypes.setData(f.sectionTypes.index(0, 21), QStringLiteral("steel"),
-                                   Qt::EditRole));
+    QVERIFY(
+        f.sectionTypes.setData(f.sectionTypes.index(0, 21), QStringLiteral("steel"), Qt::EditRole));
     QCOMPARE(t->material, steel);
-    QVERIFY(!f.sectionTypes.setData(f.sectionTypes.index(0, 1), QStringLiteral("1"),
-                                    Qt::EditRole));
-    QVERIFY(!f.sectionTypes.setData(f.sectionTypes.index(0, 21), QStringLiteral("Iron"),
-                                    Qt::EditRole));
+    QVERIFY(!f.sectionTypes.setData(f.sectionTypes.index(0, 1), QStringLiteral("1"), Qt::EditRole));
+    QVERIFY(
+        !f.sectionTypes.setData(f.sectionTypes.index(0, 21), QStringLiteral("Iron"), Qt::EditRole));
     QCOMPARE(t->material, steel);
     QVERIFY(f.sectionTypes.setData(f.sectionTypes.index(0, 21), QString(), Qt::EditRole));
     QVERIFY(!t->material);
-    QVERIFY(f.sectionTypes.setData(f.sectionTypes.index(0, 1), QStringLiteral("1"),
-                                   Qt::EditRole));
+    QVERIFY(f.sectionTypes.setData(f.sectionTypes.index(0, 1), QStringLiteral("1"), Qt::EditRole));
     // Generator parameters in mm; flip and kind by exact text.
     QVERIFY(f.sectionTypes.setData(f.sectionTypes.index(0, 26), QStringLiteral("300.26"),
                                    Qt::EditRole));
@@ -151,8 +149,8 @@ private slots:
     QVERIFY(!f.sectionTypes.flags(f.sectionTypes.index(0, 20)).testFlag(Qt::ItemIsEditable));
     QVERIFY(!f.sectionTypes.flags(f.sectionTypes.index(1, 20)).testFlag(Qt::ItemIsEditable));
     QVERIFY(f.sectionTypes.flags(f.sectionTypes.index(0, 19)).testFlag(Qt::ItemIsEditable));
-    QVERIFY(!f.sectionTypes.setData(f.sectionTypes.index(0, 20), QStringLiteral("1"),
-                                    Qt::EditRole));
+    QVERIFY(
+        !f.sectionTypes.setData(f.sectionTypes.index(0, 20), QStringLiteral("1"), Qt::EditRole));
   }
 
   void trimmedNumbers_data() {
