@@ -400,20 +400,56 @@ bool groupResult::readResultBlock(const QByteArray &block, document *doc, QStrin
   return complete;
 }
 
+namespace {
+// The rows of a block, gathered per table and handed over in block order.
+struct readRows_t {
+  std::vector<abstractDisplacement *> displacements;
+  std::vector<abstractReaction *> reactions;
+  std::vector<abstractFEM *> memberForces;
+  std::vector<abstractOscillation *> oscillations;
+  std::vector<abstractFlexure *> flexures;
+
+  void take(abstractResultRow *row) {
+    switch (row->typeCode()) {
+    case entityType::typeDisplacement:
+      displacements.push_back(static_cast<abstractDisplacement *>(row));
+      break;
+    case entityType::typeReaction:
+      reactions.push_back(static_cast<abstractReaction *>(row));
+      break;
+    case entityType::typeMemberForce:
+      memberForces.push_back(static_cast<abstractFEM *>(row));
+      break;
+    case entityType::typeOscillation:
+      oscillations.push_back(static_cast<abstractOscillation *>(row));
+      break;
+    default:
+      flexures.push_back(static_cast<abstractFlexure *>(row));
+      break;
+    }
+  }
+  void handTo(groupResult *c) {
+    c->appendRows(displacements);
+    c->appendRows(reactions);
+    c->appendRows(memberForces);
+    c->appendRows(oscillations);
+    c->appendRows(flexures);
+  }
+};
+} // namespace
+
 bool groupResult::readResultRecords(QDataStream &in, document *doc, QString *remark) {
-  auto fail = [&](const QString &text) {
-    if (remark)
-      *remark = text;
-    return false;
-  };
+  readRows_t rows;
+  QString problem;
   int rowNumber = 0;
-  while (!in.atEnd()) {
+  while (problem.isEmpty() && !in.atEnd()) {
     ++rowNumber;
     qint32 code = 0;
     in >> code;
-    if (in.status() != QDataStream::Ok)
-      return fail(
-          QStringLiteral("Results of %1: record %2 is truncated").arg(name()).arg(rowNumber));
+    if (in.status() != QDataStream::Ok) {
+      problem = QStringLiteral("Results of %1: record %2 is truncated").arg(name()).arg(rowNumber);
+      break;
+    }
     std::unique_ptr<abstractResultRow> row;
     switch (code) {
     case entityType::typeDisplacement:
@@ -433,55 +469,50 @@ bool groupResult::readResultRecords(QDataStream &in, document *doc, QString *rem
       break;
     default:
       // The record's length is not stored: what follows cannot be found.
-      return fail(QStringLiteral("Results of %1: unknown result record type %2 at record %3; "
-                                 "the remaining results were not read")
-                      .arg(name())
-                      .arg(code)
-                      .arg(rowNumber));
+      problem = QStringLiteral("Results of %1: unknown result record type %2 at record %3; "
+                               "the remaining results were not read")
+                    .arg(name())
+                    .arg(code)
+                    .arg(rowNumber);
+      continue;
     }
-    if (!row->hasIdentity())
-      return fail(QStringLiteral("Results of %1: no identity left for result rows").arg(name()));
-    // The row is read whole before it joins the case, so a damaged record
+    if (!row->hasIdentity()) {
+      problem = QStringLiteral("Results of %1: no identity left for result rows").arg(name());
+      break;
+    }
+    // A row is read whole before it joins the case, so a damaged record
     // leaves no half-read row behind.
     for (;;) {
       qint8 field = 0;
       in >> field;
-      if (in.status() != QDataStream::Ok)
-        return fail(
-            QStringLiteral("Results of %1: record %2 is truncated").arg(name()).arg(rowNumber));
+      if (in.status() != QDataStream::Ok) {
+        problem =
+            QStringLiteral("Results of %1: record %2 is truncated").arg(name()).arg(rowNumber);
+        break;
+      }
       if (field == 0)
         break;
       if (!readResultFieldAndUpdate(row.get(), in, doc, quint8(field))) {
         if (in.status() != QDataStream::Ok)
-          return fail(QStringLiteral("Results of %1: record %2 is damaged or truncated")
-                          .arg(name())
-                          .arg(rowNumber));
-        return fail(QStringLiteral("Results of %1: unknown field code %2 in record %3; "
+          problem = QStringLiteral("Results of %1: record %2 is damaged or truncated")
+                        .arg(name())
+                        .arg(rowNumber);
+        else
+          problem = QStringLiteral("Results of %1: unknown field code %2 in record %3; "
                                    "the remaining results were not read")
                         .arg(name())
                         .arg(int(field))
-                        .arg(rowNumber));
+                        .arg(rowNumber);
+        break;
       }
     }
-    switch (code) {
-    case entityType::typeDisplacement:
-      addDisplacement(static_cast<abstractDisplacement *>(row.release()), false);
-      break;
-    case entityType::typeReaction:
-      addReaction(static_cast<abstractReaction *>(row.release()), false);
-      break;
-    case entityType::typeMemberForce:
-      addMemberForce(static_cast<abstractFEM *>(row.release()), false);
-      break;
-    case entityType::typeOscillation:
-      addOscillation(static_cast<abstractOscillation *>(row.release()));
-      break;
-    default:
-      addFlexure(static_cast<abstractFlexure *>(row.release()));
-      break;
-    }
+    if (problem.isEmpty())
+      rows.take(row.release());
   }
-  return true;
+  rows.handTo(this);
+  if (remark)
+    *remark = problem;
+  return problem.isEmpty();
 }
 
 void groupResult::finishReadingResults() {

@@ -9,6 +9,8 @@
 
 #include <QDataStream>
 #include <QIODevice>
+#include <QtEndian>
+#include <cstring>
 #include <algorithm>
 #include <cmath>
 
@@ -96,11 +98,21 @@ bool abstractResultRow::readStations(QDataStream &in, std::vector<vector6> &list
     in.setStatus(QDataStream::ReadCorruptData);
     return false;
   }
+  // The stations come as one raw block, decoded at once: per-double stream
+  // reads would dominate the reading of large results.
+  QByteArray raw(int(n) * 48, Qt::Uninitialized);
+  if (n > 0 && in.readRawData(raw.data(), raw.size()) != raw.size()) {
+    in.setStatus(QDataStream::ReadPastEnd);
+    return false;
+  }
+  const uchar *p = reinterpret_cast<const uchar *>(raw.constData());
   list.reserve(list.size() + std::size_t(n));
   for (qint32 i = 0; i < n; ++i) {
     vector6 v;
-    if (!readDoubles(in, v.v, 6))
-      return false;
+    for (int k = 0; k < 6; ++k, p += 8) {
+      const quint64 bits = qFromBigEndian<quint64>(p);
+      std::memcpy(&v.v[k], &bits, 8);
+    }
     list.push_back(v);
   }
   return true;
@@ -115,8 +127,15 @@ void abstractResultRow::writeName(QDataStream &out, const abstractEntity *entity
 
 void abstractResultRow::writeStations(QDataStream &out, const std::vector<vector6> &list) {
   out << qint32(list.size());
+  QByteArray raw(int(list.size()) * 48, Qt::Uninitialized);
+  uchar *p = reinterpret_cast<uchar *>(raw.data());
   for (const vector6 &v : list)
-    writeDoubles(out, v.v, 6);
+    for (int k = 0; k < 6; ++k, p += 8) {
+      quint64 bits;
+      std::memcpy(&bits, &v.v[k], 8);
+      qToBigEndian<quint64>(bits, p);
+    }
+  out.writeRawData(raw.constData(), raw.size());
 }
 
 abstractEntity *abstractResultRow::lookUp(document *doc, int typeCode, const QString &name) {
