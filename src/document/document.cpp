@@ -322,7 +322,7 @@ void document::reset() {
   clearUndo();
   slot_clearAnalysis(false);
   for (modelBaseclass_statics *m : modelsInClearOrder())
-    m->clearEntities();
+    m->clear();
   resultsExist = false;
   clockStopRequest = clockRunning;
   createDefaultContents();

@@ -33,6 +33,15 @@ class abstractEntity;
 class absExpression;
 class analysisThread;
 class modelBaseclass_statics;
+class modelASG;
+class modelDOF;
+class modelGroup;
+class modelMaterial;
+class modelMember;
+class modelNode;
+class modelSection;
+class modelSectionShape;
+class modelSectionType;
 class objMember;
 class objNode;
 
@@ -72,6 +81,18 @@ public:
   // ------------------------------------------------------------ state
   bool modified = false;
   bool fileLoaded = false;
+
+  // The models, owned by the document. Models whose entity classes the
+  // program does not have yet are absent (null members would be lies).
+  modelGroup *groupModel = nullptr;
+  modelDOF *dofModel = nullptr;
+  modelNode *nodeModel = nullptr;
+  modelMaterial *materialModel = nullptr;
+  modelASG *asgModel = nullptr;
+  modelSection *sectionModel = nullptr;
+  modelSectionShape *sectionShapeModel = nullptr;
+  modelSectionType *sectionTypeModel = nullptr;
+  modelMember *memberModel = nullptr;
 
   // Every model in construction order; every loop over the models walks it.
   std::vector<modelBaseclass_statics *> allModels;

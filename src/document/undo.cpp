@@ -26,6 +26,7 @@ void undoRecord::release() {
   entityList.reset();
   definition.reset();
   row = -1;
+  neighbour = nullptr;
   closed = false;
   counted = false;
 }
@@ -67,7 +68,7 @@ int undoRecord::apply(std::vector<abstractEntity *> *out, std::vector<abstractEn
   }
   case kindRemoved:
     if (table && entity)
-      table->reinsertEntitiesAt({{entity, row}});
+      table->reinsertEntitiesAt({{entity, neighbour, row}});
     break;
   case kindSelected:
   case kindDeselected:
@@ -126,6 +127,8 @@ void document::pushUndoRemoved(modelBaseclass_statics *model, abstractEntity *en
     r->entity = entity;
     // Recorded before the entity leaves the container: where it goes back.
     r->row = model->rowOf(entity);
+    if (r->row >= 0)
+      r->neighbour = model->rowEntity(r->row + 1);
   }
   finishPush(2, false);
 }
@@ -271,7 +274,7 @@ void document::undo() {
   ownedList released;
   // Consecutive removals from one model go back in one insertion, each at
   // the row it had.
-  std::vector<std::pair<abstractEntity *, int>> batch;
+  std::vector<modelBaseclass_statics::reinsertion_t> batch;
   modelBaseclass_statics *batchModel = nullptr;
   auto flush = [&]() {
     if (!batch.empty() && batchModel)
@@ -291,7 +294,7 @@ void document::undo() {
       if (table != batchModel)
         flush();
       batchModel = table;
-      batch.emplace_back(r.entity, r.row);
+      batch.push_back({r.entity, r.neighbour, r.row});
       r.release();
     } else {
       flush();
@@ -458,6 +461,8 @@ void document::forgetEntities(const std::vector<abstractEntity *> &entities) {
       r.release();
       continue;
     }
+    if (r.neighbour && set.contains(r.neighbour))
+      r.neighbour = nullptr; // the recorded row serves instead
     if (r.entityList) {
       auto &v = *r.entityList;
       v.erase(

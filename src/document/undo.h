@@ -51,8 +51,10 @@ struct undoRecord {
   std::unique_ptr<QVariant> oldValue;
   std::unique_ptr<std::vector<abstractEntity *>> entityList;
   std::unique_ptr<QString> definition;
-  // Removal: the row the entity had when it was taken out (-1: unknown).
+  // Removal: the row the entity had when it was taken out (-1: unknown) and
+  // the entity that followed it then (null: it was the last row).
   int row = -1;
+  abstractEntity *neighbour = nullptr;
   // Group markers: closed is set on a begin marker once its group ends
   // (groupEnd is then its end marker); counted on both markers of a group
   // that was complete at the outermost level.
