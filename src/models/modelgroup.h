@@ -37,8 +37,8 @@ public:
 
   // A membership edit: check state 0 leaves the group, 2 joins it; anything
   // else, or no group, is refused.
-  template <typename E> static bool editMembership(E *entity, groupGroup *group,
-                                                   const cellEdit_t<E> &edit) {
+  template <typename E>
+  static bool editMembership(E *entity, groupGroup *group, const cellEdit_t<E> &edit) {
     if (!group || edit.role != Qt::CheckStateRole || !edit.intValid)
       return false;
     if (edit.intValue == Qt::Unchecked)

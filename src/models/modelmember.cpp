@@ -59,8 +59,7 @@ QVariant modelMember::cellData(const modelCell_t<objMember> &cell) const {
     return variantFromEntityName(m->nodeB);
   case columnMode: {
     const QStringList names = modeNames();
-    return m->axis.mode >= 1 && m->axis.mode <= names.size() ? names[m->axis.mode - 1]
-                                                               : QString();
+    return m->axis.mode >= 1 && m->axis.mode <= names.size() ? names[m->axis.mode - 1] : QString();
   }
   case columnAxisNode:
     return variantFromEntityName(m->axis.node);

@@ -1,0 +1,525 @@
+#include "entities/groupresult.h"
+
+#include "entities/entitytype.h"
+#include "entities/resultrows.h"
+#include "models/modelresults.h"
+
+#include <QBuffer>
+#include <QDataStream>
+#include <cstring>
+#include <memory>
+
+namespace {
+glColour_t namedColour(const char *name, int alpha) {
+  QColor c = QColor::fromString(QLatin1String(name));
+  c.setAlpha(alpha);
+  glColour_t g;
+  g.setColor(c);
+  return g;
+}
+
+// The key of a time in the step hash: its bit pattern, zero of either sign
+// as one, since the steps compare times exactly.
+quint64 timeKey(double t) {
+  if (t == 0.0)
+    t = 0.0;
+  quint64 k;
+  std::memcpy(&k, &t, sizeof k);
+  return k;
+}
+
+template <typename M, typename R> void addTo(groupResult *c, M *model, R *row, bool alsoIndex) {
+  if (!row)
+    return;
+  row->resultCase = c;
+  model->appendRow(row);
+  if (alsoIndex)
+    model->entityIndex.insert(row);
+}
+
+template <typename M, typename R>
+void appendTo(groupResult *c, M *model, const std::vector<R *> &rows) {
+  if (!model || rows.empty())
+    return;
+  for (R *r : rows)
+    if (r)
+      r->resultCase = c;
+  model->appendList(rows);
+}
+
+template <typename M> M *stepTable(const QMap<int, M *> &map, int step) {
+  auto it = map.constFind(step);
+  return it == map.constEnd() ? nullptr : it.value();
+}
+
+template <typename M> void indexMap(const QMap<int, M *> &map) {
+  for (M *m : map)
+    if (m)
+      m->rebuildIndex();
+}
+
+// Empties and takes out every table of a map; the caller deletes them.
+template <typename M> void takeTables(QMap<int, M *> &map, QList<QObject *> &taken) {
+  for (M *m : map)
+    if (m) {
+      m->clearSilently();
+      taken.append(m);
+    }
+  map.clear();
+}
+} // namespace
+
+resultNotifier *resultNotifier::instance() {
+  static resultNotifier notifier;
+  return &notifier;
+}
+
+groupResult::groupResult(const QString &name, int typeCode) : abstractEntity(name, typeCode) {
+  createResultModels();
+}
+
+groupResult::~groupResult() {
+  deleteResultModels();
+}
+
+void groupResult::createResultModels() {
+  solutionIndex = -1;
+  reactions = new modelReaction;
+  displacements = new modelDisplacement;
+  memberForces = new modelMemberForce;
+  oscillations = new modelOscillation;
+  flexures = new modelFlexure;
+  timeSteps.clear();
+  stepOfTime.clear();
+  stepDisplacements.clear();
+  stepAccelerations.clear();
+  stepVelocities.clear();
+  maximumResponses = new modelResponse;
+  rmsResponses = new modelResponse;
+  transientFootfall = new modelFootfallResponse(0);
+  resonanceFootfall = new modelFootfallResponse(1);
+  reactionColour = namedColour("firebrick", 128);
+  displacementColour = namedColour("chocolate", 208);
+  shearColour = namedColour("lightcoral", 128);
+  momentColour = namedColour("skyblue", 128);
+  oscillationColour = namedColour("deeppink", 128);
+  flexureColour = namedColour("deeppink", 128);
+}
+
+void groupResult::deleteResultModels() {
+  // Member forces and flexures first: their rows point at displacement and
+  // oscillation rows.
+  delete memberForces;
+  delete displacements;
+  delete reactions;
+  delete oscillations;
+  delete flexures;
+  memberForces = nullptr;
+  displacements = nullptr;
+  reactions = nullptr;
+  oscillations = nullptr;
+  flexures = nullptr;
+  timeSteps.clear();
+  stepOfTime.clear();
+  qDeleteAll(stepDisplacements);
+  stepDisplacements.clear();
+  qDeleteAll(stepAccelerations);
+  stepAccelerations.clear();
+  qDeleteAll(stepVelocities);
+  stepVelocities.clear();
+  delete maximumResponses;
+  delete rmsResponses;
+  delete transientFootfall;
+  delete resonanceFootfall;
+  maximumResponses = rmsResponses = nullptr;
+  transientFootfall = resonanceFootfall = nullptr;
+}
+
+QString groupResult::typeName() const {
+  return QStringLiteral("Results");
+}
+
+QStringList groupResult::sanityMessages() const {
+  return {};
+}
+
+void groupResult::writeExtraXml(QTextStream &) const {}
+
+bool groupResult::readExtraXml(const QString &, void *, const QString &) {
+  return false;
+}
+
+double groupResult::amplificationFactor() const {
+  return 1.0;
+}
+
+bool groupResult::isAnalysable() const {
+  return true;
+}
+
+// ---------------------------------------------------------------- adding rows
+
+void groupResult::addReaction(abstractReaction *row, bool alsoIndex) {
+  addTo(this, reactions, row, alsoIndex);
+}
+void groupResult::addDisplacement(abstractDisplacement *row, bool alsoIndex) {
+  addTo(this, displacements, row, alsoIndex);
+}
+void groupResult::addMemberForce(abstractFEM *row, bool alsoIndex) {
+  addTo(this, memberForces, row, alsoIndex);
+}
+void groupResult::addOscillation(abstractOscillation *row) {
+  addTo(this, oscillations, row, false);
+}
+void groupResult::addFlexure(abstractFlexure *row) {
+  addTo(this, flexures, row, false);
+}
+void groupResult::addMaximumResponse(abstractResponse *row) {
+  addTo(this, maximumResponses, row, false);
+}
+void groupResult::addRmsResponse(abstractResponse *row) {
+  addTo(this, rmsResponses, row, false);
+}
+void groupResult::addTransientFootfall(abstractFootfallResponse *row) {
+  addTo(this, transientFootfall, row, false);
+}
+void groupResult::addResonanceFootfall(abstractFootfallResponse *row) {
+  addTo(this, resonanceFootfall, row, false);
+}
+void groupResult::addStepDisplacement(int step, abstractDisplacement *row) {
+  if (modelDisplacement *m = stepTable(stepDisplacements, step))
+    addTo(this, m, row, false);
+}
+void groupResult::addStepAcceleration(int step, abstractAcceleration *row) {
+  if (modelAcceleration *m = stepTable(stepAccelerations, step))
+    addTo(this, m, row, false);
+}
+void groupResult::addStepVelocity(int step, abstractVelocity *row) {
+  if (modelVelocity *m = stepTable(stepVelocities, step))
+    addTo(this, m, row, false);
+}
+
+void groupResult::appendRows(const std::vector<abstractDisplacement *> &rows) {
+  appendTo(this, displacements, rows);
+}
+void groupResult::appendRows(const std::vector<abstractReaction *> &rows) {
+  appendTo(this, reactions, rows);
+}
+void groupResult::appendRows(const std::vector<abstractFEM *> &rows) {
+  appendTo(this, memberForces, rows);
+}
+void groupResult::appendRows(const std::vector<abstractOscillation *> &rows) {
+  appendTo(this, oscillations, rows);
+}
+void groupResult::appendRows(const std::vector<abstractFlexure *> &rows) {
+  appendTo(this, flexures, rows);
+}
+void groupResult::appendMaximumResponses(const std::vector<abstractResponse *> &rows) {
+  appendTo(this, maximumResponses, rows);
+}
+void groupResult::appendRmsResponses(const std::vector<abstractResponse *> &rows) {
+  appendTo(this, rmsResponses, rows);
+}
+void groupResult::appendTransientFootfall(const std::vector<abstractFootfallResponse *> &rows) {
+  appendTo(this, transientFootfall, rows);
+}
+void groupResult::appendResonanceFootfall(const std::vector<abstractFootfallResponse *> &rows) {
+  appendTo(this, resonanceFootfall, rows);
+}
+void groupResult::appendStepRows(int step, const std::vector<abstractDisplacement *> &rows) {
+  appendTo(this, stepTable(stepDisplacements, step), rows);
+}
+void groupResult::appendStepRows(int step, const std::vector<abstractAcceleration *> &rows) {
+  appendTo(this, stepTable(stepAccelerations, step), rows);
+}
+void groupResult::appendStepRows(int step, const std::vector<abstractVelocity *> &rows) {
+  appendTo(this, stepTable(stepVelocities, step), rows);
+}
+
+// ---------------------------------------------------------------- indexes
+
+void groupResult::indexReactions() {
+  reactions->rebuildIndex();
+}
+void groupResult::indexDisplacements() {
+  displacements->rebuildIndex();
+}
+void groupResult::indexMemberForces() {
+  memberForces->rebuildIndex();
+}
+void groupResult::indexOscillations() {
+  oscillations->rebuildIndex();
+}
+void groupResult::indexFlexures() {
+  flexures->rebuildIndex();
+}
+void groupResult::indexMaximumResponses() {
+  maximumResponses->rebuildIndex();
+}
+void groupResult::indexRmsResponses() {
+  rmsResponses->rebuildIndex();
+}
+void groupResult::indexTransientFootfall() {
+  transientFootfall->rebuildIndex();
+}
+void groupResult::indexResonanceFootfall() {
+  resonanceFootfall->rebuildIndex();
+}
+void groupResult::indexStepDisplacements() {
+  indexMap(stepDisplacements);
+}
+void groupResult::indexStepAccelerations() {
+  indexMap(stepAccelerations);
+}
+void groupResult::indexStepVelocities() {
+  indexMap(stepVelocities);
+}
+
+void groupResult::indexAll() {
+  indexReactions();
+  indexDisplacements();
+  indexMemberForces();
+  indexOscillations();
+  indexFlexures();
+  indexMaximumResponses();
+  indexRmsResponses();
+  indexTransientFootfall();
+  indexResonanceFootfall();
+  indexStepDisplacements();
+  indexStepAccelerations();
+  indexStepVelocities();
+}
+
+// ---------------------------------------------------------------- steps and counts
+
+int groupResult::timeStepIndex(double time) {
+  const bool comparable = time == time; // a NaN never matches
+  if (comparable) {
+    auto it = stepOfTime.constFind(timeKey(time));
+    if (it != stepOfTime.constEnd())
+      return it.value();
+  }
+  const int p = int(timeSteps.size());
+  timeSteps.push_back(time);
+  if (comparable)
+    stepOfTime.insert(timeKey(time), p);
+  if (!stepDisplacements.contains(p))
+    stepDisplacements.insert(p, new modelDisplacement);
+  if (!stepAccelerations.contains(p))
+    stepAccelerations.insert(p, new modelAcceleration);
+  if (!stepVelocities.contains(p))
+    stepVelocities.insert(p, new modelVelocity);
+  return p;
+}
+
+bool groupResult::hasResults() const {
+  return reactions->count() > 0 || displacements->count() > 0 || memberForces->count() > 0 ||
+         oscillations->count() > 0 || flexures->count() > 0 || !stepDisplacements.isEmpty() ||
+         !stepAccelerations.isEmpty() || !stepVelocities.isEmpty();
+}
+
+int groupResult::reactionCount() const {
+  return reactions->count();
+}
+int groupResult::displacementCount() const {
+  return displacements->count();
+}
+int groupResult::memberForceCount() const {
+  return memberForces->count();
+}
+int groupResult::oscillationCount() const {
+  return oscillations->count();
+}
+int groupResult::flexureCount() const {
+  return flexures->count();
+}
+
+void groupResult::clearResults() {
+  flexures->clearSilently();
+  oscillations->clearSilently();
+  memberForces->clearSilently();
+  displacements->clearSilently();
+  reactions->clearSilently();
+  timeSteps.clear();
+  stepOfTime.clear();
+  QList<QObject *> taken;
+  takeTables(stepDisplacements, taken);
+  takeTables(stepAccelerations, taken);
+  takeTables(stepVelocities, taken);
+  maximumResponses->clearSilently();
+  rmsResponses->clearSilently();
+  transientFootfall->clearSilently();
+  resonanceFootfall->clearSilently();
+  if (!taken.isEmpty()) {
+    // Views drop the tables while they still exist; then they go.
+    emit resultNotifier::instance()->signal_stepTablesRemoved(this, taken);
+    qDeleteAll(taken);
+  }
+}
+
+// ---------------------------------------------------------------- binary block
+
+namespace {
+template <typename M> void writeTable(QDataStream &out, const M *model) {
+  for (const auto *row : model->container.rows()) {
+    out << qint32(row->typeCode());
+    row->writeResult(out);
+    out << qint8(0);
+  }
+}
+} // namespace
+
+void groupResult::writeResultRecords(QDataStream &out) const {
+  writeTable(out, reactions);
+  writeTable(out, displacements);
+  writeTable(out, memberForces);
+  writeTable(out, oscillations);
+  writeTable(out, flexures);
+}
+
+QByteArray groupResult::resultBlock() const {
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  QDataStream out(&buffer);
+  out.setVersion(10);
+  out.setByteOrder(QDataStream::BigEndian);
+  writeResultRecords(out);
+  return bytes;
+}
+
+bool groupResult::readResultBlock(const QByteArray &block, document *doc, QString *remark) {
+  QBuffer buffer;
+  buffer.setData(block);
+  buffer.open(QIODevice::ReadOnly);
+  QDataStream in(&buffer);
+  in.setVersion(10);
+  in.setByteOrder(QDataStream::BigEndian);
+  const bool complete = readResultRecords(in, doc, remark);
+  finishReadingResults();
+  return complete;
+}
+
+namespace {
+// The rows of a block, gathered per table and handed over in block order.
+struct readRows_t {
+  std::vector<abstractDisplacement *> displacements;
+  std::vector<abstractReaction *> reactions;
+  std::vector<abstractFEM *> memberForces;
+  std::vector<abstractOscillation *> oscillations;
+  std::vector<abstractFlexure *> flexures;
+
+  void take(abstractResultRow *row) {
+    switch (row->typeCode()) {
+    case entityType::typeDisplacement:
+      displacements.push_back(static_cast<abstractDisplacement *>(row));
+      break;
+    case entityType::typeReaction:
+      reactions.push_back(static_cast<abstractReaction *>(row));
+      break;
+    case entityType::typeMemberForce:
+      memberForces.push_back(static_cast<abstractFEM *>(row));
+      break;
+    case entityType::typeOscillation:
+      oscillations.push_back(static_cast<abstractOscillation *>(row));
+      break;
+    default:
+      flexures.push_back(static_cast<abstractFlexure *>(row));
+      break;
+    }
+  }
+  void handTo(groupResult *c) {
+    c->appendRows(displacements);
+    c->appendRows(reactions);
+    c->appendRows(memberForces);
+    c->appendRows(oscillations);
+    c->appendRows(flexures);
+  }
+};
+} // namespace
+
+bool groupResult::readResultRecords(QDataStream &in, document *doc, QString *remark) {
+  readRows_t rows;
+  QString problem;
+  int rowNumber = 0;
+  while (problem.isEmpty() && !in.atEnd()) {
+    ++rowNumber;
+    qint32 code = 0;
+    in >> code;
+    if (in.status() != QDataStream::Ok) {
+      problem = QStringLiteral("Results of %1: record %2 is truncated").arg(name()).arg(rowNumber);
+      break;
+    }
+    std::unique_ptr<abstractResultRow> row;
+    switch (code) {
+    case entityType::typeDisplacement:
+      row.reset(new abstractDisplacement);
+      break;
+    case entityType::typeReaction:
+      row.reset(new abstractReaction);
+      break;
+    case entityType::typeMemberForce:
+      row.reset(new abstractFEM);
+      break;
+    case entityType::typeOscillation:
+      row.reset(new abstractOscillation);
+      break;
+    case entityType::typeFlexure:
+      row.reset(new abstractFlexure);
+      break;
+    default:
+      // The record's length is not stored: what follows cannot be found.
+      problem = QStringLiteral("Results of %1: unknown result record type %2 at record %3; "
+                               "the remaining results were not read")
+                    .arg(name())
+                    .arg(code)
+                    .arg(rowNumber);
+      continue;
+    }
+    if (!row->hasIdentity()) {
+      problem = QStringLiteral("Results of %1: no identity left for result rows").arg(name());
+      break;
+    }
+    // A row is read whole before it joins the case, so a damaged record
+    // leaves no half-read row behind.
+    for (;;) {
+      qint8 field = 0;
+      in >> field;
+      if (in.status() != QDataStream::Ok) {
+        problem =
+            QStringLiteral("Results of %1: record %2 is truncated").arg(name()).arg(rowNumber);
+        break;
+      }
+      if (field == 0)
+        break;
+      if (!readResultFieldAndUpdate(row.get(), in, doc, quint8(field))) {
+        if (in.status() != QDataStream::Ok)
+          problem = QStringLiteral("Results of %1: record %2 is damaged or truncated")
+                        .arg(name())
+                        .arg(rowNumber);
+        else
+          problem = QStringLiteral("Results of %1: unknown field code %2 in record %3; "
+                                   "the remaining results were not read")
+                        .arg(name())
+                        .arg(int(field))
+                        .arg(rowNumber);
+        break;
+      }
+    }
+    if (problem.isEmpty())
+      rows.take(row.release());
+  }
+  rows.handTo(this);
+  if (remark)
+    *remark = problem;
+  return problem.isEmpty();
+}
+
+void groupResult::finishReadingResults() {
+  update();
+  indexAll();
+  for (abstractFEM *row : memberForces->container.rows())
+    row->computeExtremes();
+  for (abstractFlexure *row : flexures->container.rows())
+    row->resolveEndDisplacements();
+}

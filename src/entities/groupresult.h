@@ -1,0 +1,168 @@
+#pragma once
+// The base of every case that carries analysis results (loadcases, swaycases,
+// combinations, natural modes, forcings, footfall cases). A case owns one
+// result table per kind of result and, for forced-dynamic results, a list of
+// time steps with a displacement, an acceleration and a velocity table per
+// step. The tables belong to no document and have no parent.
+
+#include "entities/abstractentity.h"
+#include "entities/glcolour.h"
+
+#include <QHash>
+#include <QMap>
+#include <QObject>
+#include <QStringList>
+#include <QVector>
+#include <vector>
+
+class QDataStream;
+class QTextStream;
+class abstractReaction;
+class abstractDisplacement;
+class abstractFEM;
+class abstractOscillation;
+class abstractFlexure;
+class abstractResponse;
+class abstractFootfallResponse;
+class abstractAcceleration;
+class abstractVelocity;
+class modelReaction;
+class modelDisplacement;
+class modelMemberForce;
+class modelOscillation;
+class modelFlexure;
+class modelResponse;
+class modelFootfallResponse;
+class modelAcceleration;
+class modelVelocity;
+
+class groupResult : public abstractEntity {
+public:
+  ~groupResult() override;
+
+  QString typeName() const override;
+  QStringList sanityMessages() const override;
+
+  // Result-case operations, in their fixed order.
+  virtual void writeExtraXml(QTextStream &out) const;
+  virtual bool readExtraXml(const QString &element, void *passThrough, const QString &text);
+  virtual double amplificationFactor() const;
+  virtual bool isAnalysable() const;
+
+  // Adding rows: each row gets this case, then joins the end of its table.
+  void addReaction(abstractReaction *row, bool alsoIndex);
+  void addDisplacement(abstractDisplacement *row, bool alsoIndex);
+  void addMemberForce(abstractFEM *row, bool alsoIndex);
+  void addOscillation(abstractOscillation *row);
+  void addFlexure(abstractFlexure *row);
+  void addMaximumResponse(abstractResponse *row);
+  void addRmsResponse(abstractResponse *row);
+  void addTransientFootfall(abstractFootfallResponse *row);
+  void addResonanceFootfall(abstractFootfallResponse *row);
+  // Nothing happens (the row is not taken) when the step has no table.
+  void addStepDisplacement(int step, abstractDisplacement *row);
+  void addStepAcceleration(int step, abstractAcceleration *row);
+  void addStepVelocity(int step, abstractVelocity *row);
+
+  // The bulk forms: the rows in list order as one insertion.
+  void appendRows(const std::vector<abstractDisplacement *> &rows);
+  void appendRows(const std::vector<abstractReaction *> &rows);
+  void appendRows(const std::vector<abstractFEM *> &rows);
+  void appendRows(const std::vector<abstractOscillation *> &rows);
+  void appendRows(const std::vector<abstractFlexure *> &rows);
+  void appendMaximumResponses(const std::vector<abstractResponse *> &rows);
+  void appendRmsResponses(const std::vector<abstractResponse *> &rows);
+  void appendTransientFootfall(const std::vector<abstractFootfallResponse *> &rows);
+  void appendResonanceFootfall(const std::vector<abstractFootfallResponse *> &rows);
+  void appendStepRows(int step, const std::vector<abstractDisplacement *> &rows);
+  void appendStepRows(int step, const std::vector<abstractAcceleration *> &rows);
+  void appendStepRows(int step, const std::vector<abstractVelocity *> &rows);
+
+  // Index rebuilds, one per table (the step forms over every step).
+  void indexReactions();
+  void indexDisplacements();
+  void indexMemberForces();
+  void indexOscillations();
+  void indexFlexures();
+  void indexMaximumResponses();
+  void indexRmsResponses();
+  void indexTransientFootfall();
+  void indexResonanceFootfall();
+  void indexStepDisplacements();
+  void indexStepAccelerations();
+  void indexStepVelocities();
+  void indexAll();
+
+  // The step index of a time, creating the step (and its three tables) when
+  // the time is new. Equal times are one step; a NaN time is always new.
+  int timeStepIndex(double time);
+  bool hasResults() const;
+  int reactionCount() const;
+  int displacementCount() const;
+  int memberForceCount() const;
+  int oscillationCount() const;
+  int flexureCount() const;
+  int timeStepCount() const { return int(timeSteps.size()); }
+
+  // Empties every table without change signals. The step tables are taken
+  // out of the maps, the views are told (resultNotifier), then deleted.
+  void clearResults();
+
+  // The binary block of the stored results: the rows of the reaction,
+  // displacement, member-force, oscillation and flexure tables, each as a
+  // qint32 type code, its fields and a qint8 0.
+  QByteArray resultBlock() const;
+  void writeResultRecords(QDataStream &out) const;
+  // Reads a block into this case. The block stops at the first type code or
+  // field code that is not known, and at a damaged or truncated record; the
+  // rows read before stay, and the remark says what stopped the block. True
+  // when the whole block was read. The indexes are rebuilt at the end.
+  bool readResultBlock(const QByteArray &block, document *doc, QString *remark);
+  bool readResultRecords(QDataStream &in, document *doc, QString *remark);
+  // The end of a "Results" element: the case marked changed, every index
+  // rebuilt, member extremes and flexure ends resolved.
+  void finishReadingResults();
+
+  modelReaction *reactions = nullptr;
+  modelDisplacement *displacements = nullptr;
+  modelMemberForce *memberForces = nullptr;
+  modelOscillation *oscillations = nullptr;
+  modelFlexure *flexures = nullptr;
+  std::vector<double> timeSteps;
+  QMap<int, modelDisplacement *> stepDisplacements;
+  QMap<int, modelAcceleration *> stepAccelerations;
+  QMap<int, modelVelocity *> stepVelocities;
+  modelResponse *maximumResponses = nullptr;
+  modelResponse *rmsResponses = nullptr;
+  modelFootfallResponse *transientFootfall = nullptr;
+  modelFootfallResponse *resonanceFootfall = nullptr;
+  int solutionIndex = -1;
+  glColour_t reactionColour;
+  glColour_t displacementColour;
+  glColour_t shearColour;
+  glColour_t momentColour;
+  glColour_t oscillationColour;
+  glColour_t flexureColour;
+
+protected:
+  // Only the case classes build result cases.
+  groupResult(const QString &name, int typeCode);
+  void createResultModels();
+  void deleteResultModels();
+
+private:
+  // Step times by bit pattern, so that a step is found without a search.
+  QHash<quint64, int> stepOfTime;
+};
+
+// Tells the views of result tables that tables are about to be deleted.
+class resultNotifier : public QObject {
+  Q_OBJECT
+public:
+  static resultNotifier *instance();
+
+signals:
+  // The step tables of the case were taken out of its maps and are deleted
+  // when the signal returns.
+  void signal_stepTablesRemoved(groupResult *resultCase, QList<QObject *> tables);
+};

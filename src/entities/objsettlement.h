@@ -1,0 +1,49 @@
+#pragma once
+// A settlement: a prescribed displacement (m) and rotation (rad) of a node,
+// kept to 1e-6 and optionally offset by a six-number formula.
+
+#include "entities/grouploadcase.h"
+#include "entities/object.h"
+
+class objNode;
+
+class objSettlement : public object {
+public:
+  explicit objSettlement(const QString &name);
+  objSettlement(const QString &name, int typeCode);
+  ~objSettlement() override;
+
+  QString typeName() const override;
+  bool recompute() override;
+  int attributeIndex(const QString &attributeName, bool *packArguments) const override;
+  bool pushAttribute(int index, evaluatorStack_t &stack) const override;
+  bool isValid() const override;
+  void collectRequired(std::vector<abstractEntity *> &required) const override;
+  void removeParametrics() override;
+  void unlinkReferences() override;
+  void relinkReferences() override;
+  bool replaceReferenceTo(abstractEntity *oldEntity, abstractEntity *newEntity) override;
+  QString entityInfoHtml(int pickedPart) const override;
+  void forgetTarget(abstractEntity *gone) override;
+  void drawPickable(worldWidget *view) override;
+  void draw(worldWidget *view) override;
+  vector3 position() const override;
+
+  bool setNode(objNode *n);
+  // Store each component rounded to 1e-6, then mark changed.
+  void setOffset(const vector3 &v);
+  void setRotation(const vector3 &v);
+  void joinLoadcase(groupLoadcase *loadcase) { loadMembership::join(this, loadcase); }
+  void leaveLoadcase(groupLoadcase *loadcase) { loadMembership::leave(this, loadcase); }
+  void leaveAllLoadcases() { loadMembership::leaveAll(this); }
+  void copyValuesFrom(const objSettlement *other);
+  bool isRendered(const std::vector<objSettlement *> &rendered) const;
+  void initFields();
+
+  objNode *node = nullptr;
+  vector3 offset;
+  vector3 rotation;
+  loadcaseSet_t loadcases;
+  vector3 computedOffset;
+  vector3 computedRotation;
+};

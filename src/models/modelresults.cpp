@@ -1,0 +1,238 @@
+#include "models/modelresults.h"
+
+#include "entities/abssectype.h"
+#include "entities/groupresult.h"
+#include "entities/numeric.h"
+#include "entities/objmember.h"
+#include "entities/objnode.h"
+
+#include <cmath>
+
+double resultAmplification(const abstractResultRow *row) {
+  return row && row->resultCase ? row->resultCase->amplificationFactor() : 1.0;
+}
+
+namespace {
+QString valueHeader(const QString &quantity, const QString &unit) {
+  return QStringLiteral("%1\n(%2)").arg(quantity, unit);
+}
+
+// Column 2 to 7 of a node table: x, y, z of the first vector, then of the second.
+double pick(const vector3 &a, const vector3 &b, int column) {
+  return column <= 4 ? a[column - 2] : b[column - 5];
+}
+
+const char *const axisNames[] = {"x", "y", "z"};
+
+QString tripleHeader(const char *first, const char *second, int column, const QString &unitA,
+                     const QString &unitB) {
+  const bool isFirst = column <= 4;
+  const QString q = QStringLiteral("%1%2").arg(QLatin1String(isFirst ? first : second),
+                                               QLatin1String(axisNames[(column - 2) % 3]));
+  return valueHeader(q, isFirst ? unitA : unitB);
+}
+} // namespace
+
+// ---------------------------------------------------------------- node tables
+
+QString modelDisplacement::header(int column) const {
+  if (column == 1)
+    return QStringLiteral("Node");
+  return tripleHeader("D", "R", column, QStringLiteral("mm"), QStringLiteral("mrad"));
+}
+double modelDisplacement::component(const abstractDisplacement *row, int column) const {
+  return pick(row->offset, row->rotation, column);
+}
+
+QString modelVelocity::header(int column) const {
+  if (column == 1)
+    return QStringLiteral("Node");
+  return tripleHeader("V", "R", column, QStringLiteral("mm/s"), QStringLiteral("mrad/s"));
+}
+double modelVelocity::component(const abstractVelocity *row, int column) const {
+  return pick(row->linear, row->rotation, column);
+}
+
+QString modelAcceleration::header(int column) const {
+  if (column == 1)
+    return QStringLiteral("Node");
+  return tripleHeader("A", "R", column, QStringLiteral("mm/s^2"), QStringLiteral("mrad/s^2"));
+}
+double modelAcceleration::component(const abstractAcceleration *row, int column) const {
+  return pick(row->linear, row->rotation, column);
+}
+
+QString modelReaction::header(int column) const {
+  if (column == 1)
+    return QStringLiteral("Node");
+  return tripleHeader("F", "M", column, QStringLiteral("kN"), QStringLiteral("kNm"));
+}
+QVariant modelReaction::text(const abstractReaction *row, int column) const {
+  if (column == 1)
+    return subjectName(row);
+  return variantFromDouble(amplification(row) * component(row, column) * 0.001, 3);
+}
+double modelReaction::component(const abstractReaction *row, int column) const {
+  return pick(row->force, row->moment, column);
+}
+
+QString modelOscillation::header(int column) const {
+  if (column == 1)
+    return QStringLiteral("Node");
+  return QStringLiteral("%1%2").arg(QLatin1String(column <= 4 ? "D" : "R"),
+                                    QLatin1String(axisNames[(column - 2) % 3]));
+}
+QVariant modelOscillation::text(const abstractOscillation *row, int column) const {
+  if (column == 1)
+    return subjectName(row);
+  return variantFromDouble(component(row, column), 6); // mode shapes are not amplified
+}
+double modelOscillation::component(const abstractOscillation *row, int column) const {
+  return pick(row->offset, row->rotation, column);
+}
+
+QString modelFlexure::header(int) const {
+  return QStringLiteral("Member");
+}
+QVariant modelFlexure::text(const abstractFlexure *row, int) const {
+  return subjectName(row);
+}
+QVariant modelFlexure::key(const abstractFlexure *row, int) const {
+  return subjectKey(row);
+}
+
+// The value columns of the response and footfall tables come with the results
+// window; so far they show the node.
+QString modelResponse::header(int column) const {
+  return column == 1 ? QStringLiteral("Node") : QString();
+}
+QVariant modelResponse::text(const abstractResponse *row, int column) const {
+  return column == 1 ? subjectName(row) : QVariant();
+}
+QVariant modelResponse::key(const abstractResponse *row, int column) const {
+  return column == 1 ? subjectKey(row) : QVariant();
+}
+
+QString modelFootfallResponse::header(int column) const {
+  return column == 1 ? QStringLiteral("Node") : QString();
+}
+QVariant modelFootfallResponse::text(const abstractFootfallResponse *row, int column) const {
+  return column == 1 ? subjectName(row) : QVariant();
+}
+QVariant modelFootfallResponse::key(const abstractFootfallResponse *row, int column) const {
+  return column == 1 ? subjectKey(row) : QVariant();
+}
+
+// ---------------------------------------------------------------- member forces
+
+const double modelMemberForce::displayFactor[20] = {
+    0.001, 0.001, 0.001, 0.001, 0.001, 0.001, 0.000001, 0.0,  0.001, 0.001,
+    0.001, 0.001, 0.001, 0.001, 1000,  1000,  1000,     1000, 1000,  1000};
+
+modelMemberForce::modelMemberForce(document *owner, QObject *parent)
+    : modelResultBase(owner, parent) {
+  entityIndex.flags = resultIndex::flagSorted | resultIndex::flagUnique;
+}
+
+QString modelMemberForce::header(int column) const {
+  static const char *const headers[21] = {"Name",
+                                          "Member",
+                                          "Section\ntype",
+                                          "Nodes\nA - B",
+                                          "Fx\n(kN)",
+                                          "Fy\n(kN)",
+                                          "Fz\n(kN)",
+                                          "Mx\n(kNm)",
+                                          "My\n(kNm)",
+                                          "Mz\n(kNm)",
+                                          "Stress\n(N/mm^2)",
+                                          "Tension /\nCompression",
+                                          "Global Fx\n(kN)",
+                                          "Global Fy\n(kN)",
+                                          "Global Fz\n(kN)",
+                                          "Global Mx\n(kNm)",
+                                          "Global My\n(kNm)",
+                                          "Global Mz\n(kNm)",
+                                          "dx\n(mm)",
+                                          "dy\n(mm)",
+                                          "dz\n(mm)"};
+  return column >= 0 && column < 21 ? QString::fromLatin1(headers[column]) : QString();
+}
+
+bool modelMemberForce::endValues(const abstractFEM *row, int column, double *a, double *b) {
+  // Rows from a file may lack stations: nothing is read outside the lists.
+  if (column >= 4 && column <= 9) {
+    if (row->actions.empty())
+      return false;
+    *a = row->actions.front()[column - 4];
+    *b = row->actions.back()[column - 4];
+  } else if (column == 10) {
+    if (row->stress.empty())
+      return false;
+    *a = row->stress.front();
+    *b = row->stress.back();
+  } else if (column == 11) {
+    if (row->actions.empty())
+      return false;
+    *a = row->actions.front()[0];
+    *b = row->actions.back()[0];
+  } else if (column >= 12 && column <= 17) {
+    *a = row->globalEndForces[column - 12];
+    *b = row->globalEndForces[column - 12 + 6];
+  } else if (column >= 18 && column <= 20) {
+    if (row->deflections.empty())
+      return false;
+    *a = row->deflections.front()[column - 18];
+    *b = row->deflections.back()[column - 18];
+  } else {
+    return false;
+  }
+  return true;
+}
+
+QVariant modelMemberForce::text(const abstractFEM *row, int column) const {
+  const objMember *m = row->member;
+  switch (column) {
+  case 1:
+    return subjectName(row);
+  case 2:
+    return variantFromEntityName(m ? m->sectionType : nullptr);
+  case 3:
+    return QStringLiteral("%1\n%2").arg(variantFromEntityName(m ? m->nodeA : nullptr).toString(),
+                                        variantFromEntityName(m ? m->nodeB : nullptr).toString());
+  default:
+    break;
+  }
+  double a = 0, b = 0;
+  if (!endValues(row, column, &a, &b))
+    return QString(QLatin1String(""));
+  if (column == 11) {
+    const double n = roundToPowerOfTen(a, -3);
+    return n < 0 ? QStringLiteral("Tension") : n > 0 ? QStringLiteral("Compression") : QString();
+  }
+  const double g = amplification(row);
+  const double f = displayFactor[column - 4];
+  return QStringLiteral("%1\n%2").arg(g * a * f, 0, 'f', 3).arg(g * b * f, 0, 'f', 3);
+}
+
+QVariant modelMemberForce::key(const abstractFEM *row, int column) const {
+  if (column == 1)
+    return subjectKey(row);
+  if (column == 2) {
+    const absSecType *s = row->member ? row->member->sectionType : nullptr;
+    return s && s->link ? s->link->sortKey : QString();
+  }
+  if (column == 3) {
+    const objMember *m = row->member;
+    auto keyOf = [](const objNode *n) { return n && n->link ? n->link->sortKey : QString(); };
+    QString ka = keyOf(m ? m->nodeA : nullptr), kb = keyOf(m ? m->nodeB : nullptr);
+    if (kb < ka)
+      std::swap(ka, kb);
+    return QVariantList{ka, kb};
+  }
+  double a = 0, b = 0;
+  if (!endValues(row, column, &a, &b))
+    return QVariantList{0.0, 0.0};
+  const double u = roundToPowerOfTen(std::fabs(a), -3), v = roundToPowerOfTen(std::fabs(b), -3);
+  return QVariantList{std::fmin(u, v), std::fmax(u, v)};
+}

@@ -1,0 +1,255 @@
+#pragma once
+// The result tables of a result case: read-only tables without blank rows
+// that own their rows and keep a by-subject index over them. Cells are
+// computed on each read: the stored SI value times the case's amplification
+// factor times the column's unit factor.
+
+#include "entities/resultrows.h"
+#include "models/modelbaseclass.h"
+
+#define ORMO_RESULT_TYPE_INFO(T, code, text)                                                       \
+  template <> struct modelTypeInfo<T> {                                                            \
+    static int typeCode() { return code; }                                                         \
+    static QString typeName() { return QStringLiteral(text); }                                     \
+  };                                                                                               \
+  template <> struct modelEntityFactory<T> {                                                       \
+    static T *make(const QString &, int) { return new T; }                                         \
+  };
+
+ORMO_RESULT_TYPE_INFO(abstractDisplacement, 194, "Displacement")
+ORMO_RESULT_TYPE_INFO(abstractAcceleration, 196, "Acceleration")
+ORMO_RESULT_TYPE_INFO(abstractVelocity, 197, "Velocity")
+ORMO_RESULT_TYPE_INFO(abstractResponse, 198, "Response")
+ORMO_RESULT_TYPE_INFO(abstractReaction, 199, "Reaction")
+ORMO_RESULT_TYPE_INFO(abstractFEM, 201, "Member-force")
+ORMO_RESULT_TYPE_INFO(abstractOscillation, 203, "Oscillation")
+ORMO_RESULT_TYPE_INFO(abstractFlexure, 204, "Flexure")
+ORMO_RESULT_TYPE_INFO(abstractFootfallResponse, 205, "FootfallResponse")
+#undef ORMO_RESULT_TYPE_INFO
+
+// The part shared by the nine tables.
+template <typename T> class modelResultBase : public modelBaseclass<containerPointer<T>, T> {
+  using base = modelBaseclass<containerPointer<T>, T>;
+
+public:
+  modelResultBase(document *owner, QObject *parent) : base(owner, parent) {}
+  ~modelResultBase() override { entityIndex.clear(); }
+
+  resultIndex entityIndex;
+
+  int topRowCount() const override { return this->container.count(); }
+  int childRowCount(const QModelIndex &) const override { return 0; }
+  int childColumnCount(const QModelIndex &) const override { return 0; }
+  bool isEditable(const QModelIndex &) const override { return false; }
+
+  Qt::ItemFlags flags(const QModelIndex &index) const override {
+    if (!index.isValid())
+      return Qt::NoItemFlags;
+    return Qt::ItemIsSelectable | Qt::ItemIsEnabled;
+  }
+
+  bool acceptsRole(int role, const QModelIndex &, bool) const override {
+    return role == Qt::TextAlignmentRole || role == roleSortAscending ||
+           role == roleSortDescending || role == roleEntity || role == roleIdentity;
+  }
+
+  QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
+    if (role == Qt::TextAlignmentRole)
+      return orientation == Qt::Horizontal ? 132 : 130;
+    if (role != Qt::DisplayRole || orientation != Qt::Horizontal)
+      return QVariant();
+    if (section < 0 || section >= this->topColumnCount())
+      return QVariant();
+    return section == 0 ? QStringLiteral("Name") : header(section);
+  }
+
+  // The header text of a column after the first.
+  virtual QString header(int column) const = 0;
+  // The display text and sort key of a column after the first.
+  virtual QVariant text(const T *row, int column) const = 0;
+  virtual QVariant key(const T *row, int column) const = 0;
+
+  QVariant cellData(const modelCell_t<T> &cell) const override {
+    const T *row = cell.entity;
+    if (!row)
+      return QVariant();
+    const abstractEntity *subject = row->subject();
+    switch (cell.role) {
+    case Qt::DisplayRole:
+      return cell.column > 0 && cell.column < this->topColumnCount() ? text(row, cell.column)
+                                                                     : QVariant();
+    case Qt::TextAlignmentRole:
+      return 130;
+    case roleSortAscending:
+    case roleSortDescending:
+      return cell.column > 0 && cell.column < this->topColumnCount() ? key(row, cell.column)
+                                                                     : QVariant();
+    case roleEntity:
+      return cell.column == 0 ? QVariant(quint64(quintptr(subject))) : QVariant();
+    case roleIdentity:
+      return subject ? quint32(subject->identity) : quint32(0);
+    default:
+      return QVariant();
+    }
+  }
+
+  // Takes one row at the end (the case has set its case already).
+  void appendRow(T *row) { this->appendEntity(row); }
+
+  // Removes and deletes every row in one notification, without the change
+  // signal; false when there was nothing to remove.
+  bool clearSilently() {
+    this->currentEntity = nullptr;
+    const int n = this->container.count();
+    if (n == 0)
+      return false;
+    this->beginRemoveRows(QModelIndex(), 0, n - 1);
+    entityIndex.clear();
+    this->container.deleteAll();
+    this->nameCache.valid = false;
+    this->endRemoveRows();
+    return true;
+  }
+
+  void clear() {
+    if (clearSilently())
+      emit this->signal_modelChanged();
+  }
+
+  // Rebuilds the by-subject index from the rows.
+  void rebuildIndex() { entityIndex.rebuild(this->container.rows()); }
+  T *findByEntity(const abstractEntity *subject) const {
+    return static_cast<T *>(entityIndex.findByEntity(subject));
+  }
+
+  double amplification(const T *row) const;
+  // The subject's name, and its natural sort key (empty without a subject).
+  static QVariant subjectName(const T *row) { return variantFromEntityName(row->subject()); }
+  static QVariant subjectKey(const T *row) {
+    const abstractEntity *s = row->subject();
+    return s && s->link ? s->link->sortKey : QString();
+  }
+};
+
+// The amplification factor of the row's case; 1 for a row without case.
+double resultAmplification(const abstractResultRow *row);
+template <typename T> double modelResultBase<T>::amplification(const T *row) const {
+  return resultAmplification(row);
+}
+
+// Node tables with two vectors of three components in columns 2 to 7.
+template <typename T> class modelNodeVectors : public modelResultBase<T> {
+public:
+  using modelResultBase<T>::modelResultBase;
+  int topColumnCount() const override { return 8; }
+  QVariant text(const T *row, int column) const override {
+    if (column == 1)
+      return this->subjectName(row);
+    return variantFromDouble(this->amplification(row) * component(row, column) * 1000.0, 3);
+  }
+  QVariant key(const T *row, int column) const override {
+    if (column == 1)
+      return this->subjectKey(row);
+    return std::fabs(component(row, column));
+  }
+  virtual double component(const T *row, int column) const = 0;
+};
+
+class modelDisplacement : public modelNodeVectors<abstractDisplacement> {
+  Q_OBJECT
+public:
+  modelDisplacement(document *owner = nullptr, QObject *parent = nullptr)
+      : modelNodeVectors(owner, parent) {}
+  QString header(int column) const override;
+  double component(const abstractDisplacement *row, int column) const override;
+  // Rebuilds the index by node.
+  void sortByNode() { rebuildIndex(); }
+};
+
+class modelAcceleration : public modelNodeVectors<abstractAcceleration> {
+  Q_OBJECT
+public:
+  modelAcceleration(document *owner = nullptr, QObject *parent = nullptr)
+      : modelNodeVectors(owner, parent) {}
+  QString header(int column) const override;
+  double component(const abstractAcceleration *row, int column) const override;
+};
+
+class modelVelocity : public modelNodeVectors<abstractVelocity> {
+  Q_OBJECT
+public:
+  modelVelocity(document *owner = nullptr, QObject *parent = nullptr)
+      : modelNodeVectors(owner, parent) {}
+  QString header(int column) const override;
+  double component(const abstractVelocity *row, int column) const override;
+};
+
+class modelReaction : public modelNodeVectors<abstractReaction> {
+  Q_OBJECT
+public:
+  modelReaction(document *owner = nullptr, QObject *parent = nullptr)
+      : modelNodeVectors(owner, parent) {}
+  QString header(int column) const override;
+  QVariant text(const abstractReaction *row, int column) const override;
+  double component(const abstractReaction *row, int column) const override;
+};
+
+class modelOscillation : public modelNodeVectors<abstractOscillation> {
+  Q_OBJECT
+public:
+  modelOscillation(document *owner = nullptr, QObject *parent = nullptr)
+      : modelNodeVectors(owner, parent) {}
+  QString header(int column) const override;
+  QVariant text(const abstractOscillation *row, int column) const override;
+  double component(const abstractOscillation *row, int column) const override;
+};
+
+class modelFlexure : public modelResultBase<abstractFlexure> {
+  Q_OBJECT
+public:
+  modelFlexure(document *owner = nullptr, QObject *parent = nullptr)
+      : modelResultBase(owner, parent) {}
+  int topColumnCount() const override { return 2; }
+  QString header(int column) const override;
+  QVariant text(const abstractFlexure *row, int column) const override;
+  QVariant key(const abstractFlexure *row, int column) const override;
+};
+
+class modelMemberForce : public modelResultBase<abstractFEM> {
+  Q_OBJECT
+public:
+  modelMemberForce(document *owner = nullptr, QObject *parent = nullptr);
+  int topColumnCount() const override { return 21; }
+  QString header(int column) const override;
+  QVariant text(const abstractFEM *row, int column) const override;
+  QVariant key(const abstractFEM *row, int column) const override;
+  // The stored values at end A and end B of a numeric column (4 to 20);
+  // false when the row has no value there.
+  static bool endValues(const abstractFEM *row, int column, double *a, double *b);
+  static const double displayFactor[20];
+};
+
+class modelResponse : public modelResultBase<abstractResponse> {
+  Q_OBJECT
+public:
+  modelResponse(document *owner = nullptr, QObject *parent = nullptr)
+      : modelResultBase(owner, parent) {}
+  int topColumnCount() const override { return 27; }
+  QString header(int column) const override;
+  QVariant text(const abstractResponse *row, int column) const override;
+  QVariant key(const abstractResponse *row, int column) const override;
+};
+
+class modelFootfallResponse : public modelResultBase<abstractFootfallResponse> {
+  Q_OBJECT
+public:
+  // Mode 0 shows peak and RMS velocities, 1 peak and RMS accelerations.
+  explicit modelFootfallResponse(int mode = 0, document *owner = nullptr, QObject *parent = nullptr)
+      : modelResultBase(owner, parent), mode(mode) {}
+  int topColumnCount() const override { return 7; }
+  QString header(int column) const override;
+  QVariant text(const abstractFootfallResponse *row, int column) const override;
+  QVariant key(const abstractFootfallResponse *row, int column) const override;
+
+  int mode = 0;
+};

@@ -1,0 +1,249 @@
+#include "ormotest.h"
+
+#include "models/modelnode.h"
+#include "models/modelsectiontype.h"
+#include "models/modelmember.h"
+#include "models_rowcheck.h"
+#include "models_testmodel.h"
+#include "scriptedpresenter.h"
+
+#include <QSignalSpy>
+
+namespace {
+// Counts how often its formula names were refreshed.
+class countingEntity : public modelTestEntity {
+public:
+  explicit countingEntity(const QString &name) : modelTestEntity(name, 17) {}
+  void refreshReferenceNames() override { ++refreshes; }
+  int refreshes = 0;
+};
+
+QStringList names(const modelTestModel &m) {
+  QStringList out;
+  for (const modelTestEntity *e : m.container.rows())
+    out << e->name();
+  return out;
+}
+
+void fill(modelTestModel &m, const QStringList &list) {
+  for (const QString &n : list)
+    m.createEntity(n);
+}
+
+int removalRecords(const document &doc) {
+  int n = 0;
+  for (const undoRecord &r : doc.undoList.records)
+    n += r.kind == undoRecord::kindRemoved;
+  return n;
+}
+} // namespace
+
+class tst_modelRemoval : public QObject {
+  Q_OBJECT
+
+private slots:
+  void removeRows_data() {
+    QTest::addColumn<int>("row");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<bool>("result");
+    QTest::addColumn<QStringList>("left");
+    const QStringList all{"A", "B", "C", "D"};
+    QTest::newRow("middle") << 1 << 2 << true << QStringList{"A", "D"};
+    QTest::newRow("into blank rows") << 3 << 2 << false << all;
+    QTest::newRow("blank row only") << 4 << 1 << false << all;
+    QTest::newRow("negative row") << -1 << 2 << false << all;
+    QTest::newRow("count 0") << 1 << 0 << true << all;
+    QTest::newRow("all") << 0 << 4 << true << QStringList();
+  }
+  void removeRows() {
+    QFETCH(int, row);
+    QFETCH(int, count);
+    QFETCH(bool, result);
+    QFETCH(QStringList, left);
+    document doc;
+    modelTestModel m(&doc);
+    fill(m, {"A", "B", "C", "D"});
+    m.currentEntity = m.container.at(1);
+    modelRowCheck check(&m);
+    doc.clearUndo();
+    QCOMPARE(m.removeRows(row, count), result);
+    QCOMPARE(names(m), left);
+    QCOMPARE(check.mismatches, 0);
+    const int removed = 4 - int(left.size());
+    QCOMPARE(removalRecords(doc), removed);
+    QCOMPARE(check.announcements, removed ? 1 : 0);           // one block
+    QCOMPARE(m.currentEntity != nullptr, left.contains("B")); // B was current
+    QCOMPARE(m.findByName(QStringLiteral("D")) != nullptr, left.contains("D"));
+  }
+
+  // The rows named are the rows removed, whatever the order they come in.
+  void removeRowList_data() {
+    QTest::addColumn<QList<int>>("rows");
+    QTest::addColumn<QStringList>("left");
+    QTest::newRow("ascending") << QList<int>{1, 2} << QStringList{"A", "D"};
+    QTest::newRow("descending") << QList<int>{2, 1} << QStringList{"A", "D"};
+    QTest::newRow("blank and repeated") << QList<int>{3, 4, 3, 9} << QStringList{"A", "B", "C"};
+  }
+  void removeRowList() {
+    QFETCH(QList<int>, rows);
+    QFETCH(QStringList, left);
+    modelTestModel m;
+    fill(m, {"A", "B", "C", "D"});
+    QModelIndexList list;
+    for (int r : rows)
+      list << m.index(r, 0);
+    modelRowCheck check(&m);
+    QVERIFY(m.removeRowList(list));
+    QCOMPARE(names(m), left);
+    QCOMPARE(check.mismatches, 0);
+  }
+
+  void detachAndReinsert() {
+    document doc;
+    modelTestModel m(&doc);
+    fill(m, {"A", "B", "C"});
+    modelTestEntity *a = m.container.at(0);
+    modelTestEntity *b = m.container.at(1);
+    b->addReference(a);
+    m.currentEntity = b;
+    QSignalSpy changed(&m, &modelBaseclass_statics::signal_modelChanged);
+    QVERIFY(m.detachEntity(b));
+    QVERIFY(!m.currentEntity);
+    QVERIFY(!a->hasDependant(b)); // unlinked from what it references
+    QCOMPARE(changed.count(), 1);
+    QVERIFY(!m.detachEntity(b)); // no longer held
+    QCOMPARE(changed.count(), 1);
+    m.reinsertEntity(b);
+    QCOMPARE(names(m), (QStringList{"A", "C", "B"}));
+    QVERIFY(a->hasDependant(b));
+    QCOMPARE(m.findByName(QStringLiteral("b")), b);
+  }
+
+  void deleteAndClear() {
+    modelTestModel m;
+    QSignalSpy changed(&m, &modelBaseclass_statics::signal_modelChanged);
+    m.clear();
+    QCOMPARE(changed.count(), 0); // an empty model stays silent
+    fill(m, {"A", "B"});
+    m.currentEntity = m.container.at(0);
+    QVERIFY(m.deleteEntity(m.container.at(0)));
+    QCOMPARE(names(m), QStringList{"B"});
+    QVERIFY(!m.currentEntity);
+    auto *loose = new modelTestEntity(QStringLiteral("loose"), 17);
+    modelRowCheck check(&m);
+    changed.clear();
+    QVERIFY(m.deleteEntity(loose)); // deleted, no row announced
+    QCOMPARE(check.announcements, 0);
+    QCOMPARE(changed.count(), 1);
+    m.clear();
+    QCOMPARE(m.count(), 0);
+    QCOMPARE(changed.count(), 2);
+  }
+
+  void mergeFrom() {
+    modelTestModel own, other;
+    fill(own, {"N1"});
+    fill(other, {"N1", "N2"});
+    modelTestEntity *o1 = other.container.at(0);
+    modelTestEntity *o2 = other.container.at(1);
+    own.mergeFrom(&other);
+    QCOMPARE(names(own), (QStringList{"N1", "N2", "N3"}));
+    QCOMPARE(own.container.at(1), o1);
+    QCOMPARE(own.container.at(2), o2);
+    QCOMPARE(other.count(), 0);
+    QCOMPARE(own.findByName(QStringLiteral("N3")), o2);
+    own.mergeFrom(nullptr);
+    own.mergeFrom(&other); // empty
+    QCOMPARE(own.count(), 3);
+  }
+
+  // Every entity is refreshed once, however many paths lead to it.
+  void refreshAllVisitsOnce() {
+    modelTestModel m;
+    auto *a = new countingEntity(QStringLiteral("A"));
+    auto *b = new countingEntity(QStringLiteral("B"));
+    auto *c = new countingEntity(QStringLiteral("C"));
+    auto *d = new countingEntity(QStringLiteral("D"));
+    for (countingEntity *e : {a, b, c, d})
+      m.appendEntity(e);
+    b->addReference(a);
+    c->addReference(a);
+    d->addReference(b);
+    d->addReference(c);
+    a->addReference(d); // a cycle without a mark must end too
+    m.refreshAll();
+    for (countingEntity *e : {a, b, c, d})
+      QCOMPARE(e->refreshes, 1);
+  }
+
+  void findByNameOrAliasAndAdoptName() {
+    modelTestModel m;
+    fill(m, {"___S1", "S1", "S2"});
+    QCOMPARE(m.findByNameOrAlias("___s1", "S1"), m.container.at(0));
+    QCOMPARE(m.findByNameOrAlias("___S2", "s2"), m.container.at(2));
+    QVERIFY(!m.findByNameOrAlias("x", "y"));
+    modelTestEntity *holder = nullptr;
+    modelTestEntity *read = m.container.at(0);
+    // Test entities never merge: a taken name gives way to a generated one.
+    QVERIFY(!m.adoptName(read, QStringLiteral("S1"), &holder));
+    QVERIFY(!holder);
+    QCOMPARE(read->name(), QStringLiteral("S3"));
+    QVERIFY(m.adoptName(read, QStringLiteral("Free"), &holder));
+    QCOMPARE(m.findByName(QStringLiteral("free")), read);
+  }
+
+  void consolidateSectionTypes() {
+    document doc;
+    modelSectionType types(&doc, nullptr);
+    modelMember members(&doc, nullptr);
+    absSecType *holder = types.createEntity(QStringLiteral("UB"));
+    absSecType *imported = types.createEntity(QStringLiteral("___UB"));
+    objMember *m1 = members.createEntity(QStringLiteral("M1"));
+    objMember *m2 = members.createEntity(QStringLiteral("M2"));
+    m1->setSectionType(imported);
+    m2->setSectionType(imported);
+    doc.clearUndo();
+    absSecType *got = nullptr;
+    QVERIFY(types.adoptName(imported, QStringLiteral("UB"), &got));
+    QCOMPARE(got, holder);
+    QCOMPARE(m1->sectionType, holder);
+    QCOMPARE(m2->sectionType, holder);
+    QCOMPARE(types.count(), 1);
+    QCOMPARE(removalRecords(doc), 1); // undoable
+    types.reinsertEntity(imported);   // as undo would; the test owns nothing
+  }
+
+  // A referrer that cannot re-point stops the consolidation before any
+  // referrer moved.
+  void consolidateNeverHalfWay() {
+    modelSectionType types(nullptr, nullptr);
+    modelMember members(nullptr, nullptr);
+    absSecType *holder = types.createEntity(QStringLiteral("UB"));
+    absSecType *imported = types.createEntity(QStringLiteral("UB2"));
+    objMember *m1 = members.createEntity(QStringLiteral("M1"));
+    m1->setSectionType(imported);
+    modelTestEntity stubborn(QStringLiteral("X"), 17);
+    stubborn.addReference(imported);
+    QVERIFY(!types.consolidate(holder, imported));
+    QCOMPARE(m1->sectionType, imported);
+    QCOMPARE(types.count(), 2);
+    imported->setValue(absSecType::valueE, 2e11); // values differ: the holder refuses
+    stubborn.removeReference(imported);
+    QVERIFY(!types.consolidate(holder, imported));
+    QCOMPARE(m1->sectionType, imported);
+  }
+
+  void typedNamesAreChecked() {
+    scriptedPresenter presenter;
+    modelTestModel m;
+    fill(m, {"A"});
+    QVERIFY(!m.setData(m.index(0, 0), QStringLiteral("a\"b"), Qt::EditRole));
+    QVERIFY(!m.setData(m.index(1, 0), QStringLiteral("tab\there"), Qt::EditRole));
+    QCOMPARE(names(m), QStringList{"A"});
+    QCOMPARE(presenter.shown.size(), 2);
+    QVERIFY(m.setData(m.index(0, 0), QStringLiteral("B"), Qt::EditRole));
+  }
+};
+
+ORMO_TEST(tst_modelRemoval)
+#include "tst_modelremoval.moc"
