@@ -33,7 +33,7 @@ void undoRecord::release() {
 
 int undoRecord::apply(std::vector<abstractEntity *> *out, std::vector<abstractEntity *> *detached) {
   const int had = int(kind);
-  auto *table = qobject_cast<modelBaseclass_statics *>(model);
+  auto *table = qobject_cast<modelBaseclass_statics *>(model.data());
   switch (kind) {
   case kindAdded:
     if (table && entity && table->detachEntity(entity) && detached)
@@ -289,7 +289,7 @@ void document::undo() {
     if (r.kind == undoRecord::kindGroupBegin && !undoList.openBegins.empty() &&
         undoList.openBegins.back() == records.begin())
       undoList.openBegins.pop_back();
-    auto *table = qobject_cast<modelBaseclass_statics *>(r.model);
+    auto *table = qobject_cast<modelBaseclass_statics *>(r.model.data());
     if (r.kind == undoRecord::kindRemoved && table && r.entity) {
       if (table != batchModel)
         flush();
@@ -338,7 +338,7 @@ void document::clearUndo() {
   ownedList owned;
   for (undoRecord &r : undoList.records)
     if (r.kind == undoRecord::kindRemoved && r.entity)
-      owned.emplace_back(qobject_cast<modelBaseclass_statics *>(r.model), r.entity);
+      owned.emplace_back(qobject_cast<modelBaseclass_statics *>(r.model.data()), r.entity);
   undoList.records.clear();
   undoList.openBegins.clear();
   undoList.undoWeight = 0;
@@ -352,7 +352,7 @@ void document::clearUndo() {
 void document::dropBackRecord(ownedList &owned) {
   undoRecord &r = undoList.records.back();
   if (r.kind == undoRecord::kindRemoved && r.entity)
-    owned.emplace_back(qobject_cast<modelBaseclass_statics *>(r.model), r.entity);
+    owned.emplace_back(qobject_cast<modelBaseclass_statics *>(r.model.data()), r.entity);
   undoList.records.pop_back();
   --undoList.undoWeight;
 }
@@ -396,7 +396,9 @@ void document::releaseDetached(ownedList &list) {
   std::vector<abstractEntity *> gone;
   QSet<abstractEntity *> seen;
   for (auto &[model, e] : list) {
-    if (!e || seen.contains(e))
+    // Without its model the entity is nobody's to delete here: a model that
+    // went away took what it held with it.
+    if (!e || !model || seen.contains(e))
       continue;
     // Put back into a model by some other way: the model owns it again.
     if ((model && model->rowOf(e) >= 0) || modelOf(e))
@@ -472,7 +474,7 @@ void document::forgetEntities(const std::vector<abstractEntity *> &entities) {
         r.release();
       continue;
     }
-    if (r.kind == undoRecord::kindRemoved && r.entity && r.entity->link) {
+    if (r.kind == undoRecord::kindRemoved && r.model && r.entity && r.entity->link) {
       abstractEntity *kept = r.entity;
       std::vector<abstractEntity *> lost;
       for (abstractEntity *t : kept->link->references)

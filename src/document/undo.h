@@ -7,13 +7,14 @@
 // by the undo list from then on: the document deletes it when the record
 // that keeps it goes, and scrubs every other pointer to it first.
 
+#include <QAbstractItemModel>
+#include <QPointer>
 #include <QString>
 #include <QVariant>
 #include <list>
 #include <memory>
 #include <vector>
 
-class QAbstractItemModel;
 class abstractEntity;
 
 struct undoRecord {
@@ -45,7 +46,8 @@ struct undoRecord {
   };
 
   kind_t kind = kindNone;
-  QAbstractItemModel *model = nullptr;
+  // Null once the model is gone; its entities went with it.
+  QPointer<QAbstractItemModel> model;
   abstractEntity *entity = nullptr;
   std::unique_ptr<cellPath_t> cellPath;
   std::unique_ptr<QVariant> oldValue;
