@@ -155,6 +155,21 @@ public:
     }
   }
 
+  // Replaces the row order by a permutation of the current entities plus
+  // entities new to the container (entities put back by undo).
+  void replaceRows(const std::vector<T *> &rows) {
+    for (T *e : rows)
+      if (!keyOf.contains(e)) {
+        indexName(e);
+        if (nameOrderValid)
+          pendingNames.push_back(e);
+      }
+    rowOrder = rows;
+    invalidateRowIndex();
+    serialIndex.clear();
+    serialIndexValid = false;
+  }
+
   // Removes many entities in one pass over the rows (removing them one by
   // one would move the row vector once per entity).
   void removeAll(const std::vector<T *> &entities) {

@@ -84,6 +84,21 @@ public:
 
   document *ownerDocument() const { return doc; }
 
+  // One removed entity to put back: it goes right before the entity that
+  // followed it when it was taken out (null: it was the last row); when
+  // that one is gone too, at the row it had.
+  struct reinsertion_t {
+    abstractEntity *entity = nullptr;
+    abstractEntity *before = nullptr;
+    int row = -1;
+  };
+  // Puts removed entities back where they were, in the order undo meets
+  // them (the latest removal first), in one insertion.
+  virtual void reinsertEntitiesAt(const std::vector<reinsertion_t> &entities) = 0;
+  // Gives the entity back a name it had, as undo does: no uniqueness test,
+  // since undoing in reverse order frees each name before it is given back.
+  virtual void restoreName(abstractEntity *entity, const QString &name) = 0;
+
 signals:
   void signal_modelChanged();
   // A new entity now stands in the row; receivers write the frozen values.
@@ -343,6 +358,94 @@ public:
     emit signal_modelChanged();
   }
 
+  // ------------------------------------------------------------ undo
+
+  void reinsertEntitiesAt(const std::vector<reinsertion_t> &entities) override {
+    // Each entity goes right before its recorded follower, applied in the
+    // given order; entities put before the same follower keep that order.
+    // The final row order is produced in one pass, so putting back 50,000
+    // rows costs no more than one walk over the model.
+    QHash<const abstractEntity *, std::vector<T *>> before;
+    QSet<const abstractEntity *> placed;
+    std::vector<T *> atEnd;
+    const std::vector<T *> &old = container.rows();
+    int added = 0;
+    for (const reinsertion_t &r : entities) {
+      T *e = static_cast<T *>(r.entity);
+      if (!e || placed.contains(e) || container.contains(e))
+        continue;
+      const abstractEntity *follower = r.before;
+      if (follower && !placed.contains(follower) && !container.contains(follower))
+        follower = nullptr; // gone as well: fall back to the row
+      if (!follower && r.row >= 0 && r.row < int(old.size()))
+        follower = old[std::size_t(r.row)];
+      if (follower)
+        before[follower].push_back(e);
+      else
+        atEnd.push_back(e);
+      placed.insert(e);
+      ++added;
+    }
+    if (added == 0)
+      return;
+    std::vector<T *> rows;
+    rows.reserve(old.size() + std::size_t(added));
+    // Emits an entity after everything put before it, without recursion:
+    // chains of followers can be as long as the deletion.
+    std::vector<std::pair<T *, std::size_t>> stack;
+    auto emitWithPredecessors = [&](T *root) {
+      stack.emplace_back(root, 0);
+      while (!stack.empty()) {
+        auto &[e, next] = stack.back();
+        auto it = before.find(e);
+        if (it != before.end() && next < it->size()) {
+          T *child = (*it)[next++];
+          stack.emplace_back(child, 0);
+          continue;
+        }
+        rows.push_back(e);
+        stack.pop_back();
+      }
+    };
+    for (T *e : old)
+      emitWithPredecessors(e);
+    for (T *e : atEnd)
+      emitWithPredecessors(e);
+    const bool single = added == 1;
+    int singleRow = 0;
+    if (single) {
+      for (std::size_t i = 0; i < rows.size(); ++i)
+        if (placed.contains(rows[i]))
+          singleRow = int(i);
+      beginInsertRows(QModelIndex(), singleRow, singleRow);
+    } else {
+      beginResetModel();
+    }
+    container.replaceRows(rows);
+    for (T *e : rows)
+      if (placed.contains(e))
+        e->relinkReferences();
+    nameCache.valid = false;
+    if (single)
+      endInsertRows();
+    else
+      endResetModel();
+    emit signal_modelChanged();
+  }
+
+  void restoreName(abstractEntity *untyped, const QString &name) override {
+    T *entity = static_cast<T *>(untyped);
+    const int row = container.indexOf(entity);
+    if (row < 0)
+      return;
+    entity->setName(name);
+    entity->update();
+    container.resortEntry(entity);
+    nameCache.valid = false;
+    emit dataChanged(this->index(row, 0), this->index(row, 0));
+    emit signal_modelChanged();
+  }
+
   // ------------------------------------------------------------ editing
 
   bool setData(const QModelIndex &index, const QVariant &value, int role) override {
@@ -352,9 +455,13 @@ public:
       return false;
     if (!value.isValid())
       return false;
-    if (role != Qt::EditRole && role != Qt::CheckStateRole)
+    if (role != Qt::EditRole && role != Qt::CheckStateRole && role != roleExactValue)
       return false;
     const QVariant current = data(index, role);
+    if (role == roleExactValue &&
+        (!current.isValid() ||
+         !rowEntity(index.parent().isValid() ? index.parent().row() : index.row())))
+      return false;
     if (cellValuesEqual(current, value))
       return false;
 
@@ -404,6 +511,16 @@ public:
     // The old value is recorded only once the change has been made, so that
     // a declined value leaves no record behind.
     const bool record = !created && doc && !isInitialising(row);
+    // What undo puts back: the exact stored value when the model offers it.
+    QVariant undoValue = current;
+    int undoRole = role;
+    if (record && role == Qt::EditRole && !(topLevel && column == 0)) {
+      const QVariant exact = data(cellIndex, roleExactValue);
+      if (exact.isValid()) {
+        undoValue = exact;
+        undoRole = roleExactValue;
+      }
+    }
     const bool wasValid = entity->isValid();
     QList<cellRange_t> refresh;
     refresh.append(cellRange_t{cellIndex, cellIndex});
@@ -434,7 +551,7 @@ public:
       if (!setCell(edit, refresh))
         return false;
       if (record)
-        doc->pushUndoValueChange(this, cellIndex, current, role);
+        doc->pushUndoValueChange(this, cellIndex, undoValue, undoRole);
     }
     entity->recomputeAndPropagate();
     for (const cellRange_t &r : refresh)
@@ -584,10 +701,16 @@ public:
       return name;
     const int n = entity->link->firstNumber;
     const std::vector<T *> rows = container.rows();
+    // The renames are recorded, so that one Undo gives the names back.
+    if (doc)
+      doc->beginUndoGroup();
     for (T *e : rows) {
       if (!e->link || e->link->firstNumber < n || e->link->pattern != pattern)
         continue;
+      const QString oldName = e->link->name;
       e->setName(composeNumberedName(e->link->name, e->link->firstNumber + 1));
+      if (doc)
+        doc->pushUndoRename(this, e, oldName);
       e->update();
     }
     container.sortByName();
@@ -599,6 +722,8 @@ public:
       emit dataChanged(this->index(row, 0), this->index(row, std::max(0, topColumnCount() - 1)));
       emit signal_modelChanged();
     }
+    if (doc)
+      doc->endUndoGroup();
     return name;
   }
 
@@ -616,18 +741,27 @@ public:
       }
       it.value().push_back(e);
     }
+    if (doc)
+      doc->beginUndoGroup();
     for (const QString &p : patterns) {
       std::vector<T *> &group = groups[p];
       std::stable_sort(group.begin(), group.end(),
                        [](const T *a, const T *b) { return a->link->sortKey < b->link->sortKey; });
       int j = 0;
       for (T *e : group) {
+        const QString oldName = e->link->name;
         e->setName(composeNumberedName(e->link->name, ++j));
+        if (e->link->name == oldName)
+          continue;
+        if (doc)
+          doc->pushUndoRename(this, e, oldName);
         e->update();
       }
       for (T *e : group)
         container.resortEntry(e);
     }
+    if (doc)
+      doc->endUndoGroup();
     nameCache.valid = false;
     if (topRowCount() > 0)
       emit dataChanged(this->index(0, 0), this->index(topRowCount() - 1, 0));

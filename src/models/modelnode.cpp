@@ -32,6 +32,8 @@ Qt::ItemFlags modelNode::columnFlags(int column) const {
 }
 
 bool modelNode::acceptsRole(int role, const QModelIndex &index, bool) const {
+  if (role == roleExactValue)
+    return index.column() >= columnX && index.column() <= columnZ;
   return role == Qt::CheckStateRole && index.column() >= firstGroupColumn;
 }
 
@@ -51,6 +53,9 @@ QVariant modelNode::cellData(const modelCell_t<objNode> &cell) const {
   case columnX:
   case columnY:
   case columnZ:
+    // Undo keeps the stored coordinate, not the four-decimal text.
+    if (cell.role == roleExactValue)
+      return n->coordinates[cell.column - columnX];
     return variantFromDouble(n->coordinates[cell.column - columnX], 4);
   case columnExpression:
     if (!n->expression)

@@ -103,10 +103,11 @@ private slots:
     QCOMPARE(changed.count(), 1);
     const undoRecord &r = doc.undoList.records.front();
     QCOMPARE(r.kind, undoRecord::kindValue);
-    QCOMPARE(r.oldValue->toString(), QString("0.000"));
+    // the stored value, not its display text, where the model offers it
+    QCOMPARE(r.oldValue->toDouble(), 0.0);
     QCOMPARE(r.cellPath->row, 0);
     QCOMPARE(r.cellPath->column, 1);
-    QCOMPARE(r.cellPath->role, int(Qt::EditRole));
+    QCOMPARE(r.cellPath->role, int(roleExactValue));
 
     // the same text is no change
     QVERIFY(!m.setData(m.index(0, 1), "3.500", Qt::EditRole));

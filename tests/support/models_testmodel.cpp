@@ -12,6 +12,8 @@ QVariant modelTestModel::cellData(const modelCell_t<modelTestEntity> &cell) cons
   }
   switch (cell.column) {
   case 1:
+    if (cell.role == roleExactValue)
+      return e->value;
     if (cell.role == Qt::DisplayRole || cell.role == Qt::EditRole)
       return variantFromDouble(e->value, 3);
     break;
@@ -56,7 +58,8 @@ bool modelTestModel::setCell(cellEdit_t<modelTestEntity> &edit, QList<cellRange_
   }
   switch (edit.column) {
   case 1:
-    if (edit.role != Qt::EditRole || !edit.doubleValid || edit.doubleValue < 0)
+    if ((edit.role != Qt::EditRole && edit.role != roleExactValue) || !edit.doubleValid ||
+        edit.doubleValue < 0)
       return false;
     e->value = edit.doubleValue;
     // the check column follows the value

@@ -46,6 +46,10 @@ public:
     return parent.isValid() && parent.column() == 0 && childRows > 0 ? 1 : 0;
   }
 
+  // Column 1 also answers and takes its exact stored value.
+  bool acceptsRole(int role, const QModelIndex &index, bool topLevel) const override {
+    return role == roleExactValue && topLevel && index.column() == 1;
+  }
   QVariant cellData(const modelCell_t<modelTestEntity> &cell) const override;
   QVariant blankCellData(const modelCell_t<modelTestEntity> &cell) const override;
   bool setCell(cellEdit_t<modelTestEntity> &edit, QList<cellRange_t> &refresh) override;
