@@ -159,3 +159,11 @@ bool absSectionShape::canMergeWith(const abstractEntity *other) const {
   }
   return true;
 }
+
+bool absSection::canReplaceReferenceTo(const abstractEntity *oldEntity,
+                                       const abstractEntity *newEntity) const {
+  if (!oldEntity || !newEntity || oldEntity->typeCode() != newEntity->typeCode())
+    return false;
+  return (oldEntity->typeCode() == entityType::typeMaterial && oldEntity == material) ||
+         (oldEntity->typeCode() == entityType::typeSectionShape && oldEntity == shape);
+}

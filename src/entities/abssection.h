@@ -27,6 +27,8 @@ public:
   bool replaceReferenceTo(abstractEntity *oldEntity, abstractEntity *newEntity) override;
   QStringList sanityMessages() const override;
   void forgetTarget(abstractEntity *gone) override;
+  bool canReplaceReferenceTo(const abstractEntity *oldEntity,
+                             const abstractEntity *newEntity) const override;
 
   // Exchange the registered reference and store; true when it changed.
   bool setMaterial(absMaterial *newMaterial);

@@ -259,3 +259,19 @@ void absSecType::readCadElement(const QString &text) {
   generator.kind = generator_t::kindCustom;
   generator.cad = text;
 }
+
+bool absSecType::canReplaceReferenceTo(const abstractEntity *oldEntity,
+                                       const abstractEntity *newEntity) const {
+  if (!oldEntity || !newEntity || oldEntity->typeCode() != newEntity->typeCode())
+    return false;
+  switch (oldEntity->typeCode()) {
+  case entityType::typeMaterial:
+    return oldEntity == material;
+  case entityType::typeSection:
+    return oldEntity == section;
+  case entityType::typeSectionShape:
+    return oldEntity == shape;
+  default:
+    return false;
+  }
+}

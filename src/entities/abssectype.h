@@ -64,6 +64,8 @@ public:
   QStringList sanityMessages() const override;
   QString entityInfoHtml(int pickedPart) const override;
   void forgetTarget(abstractEntity *gone) override;
+  bool canReplaceReferenceTo(const abstractEntity *oldEntity,
+                             const abstractEntity *newEntity) const override;
 
   void initFields();
   // Copies the material's constants (unrounded) and the section's properties

@@ -162,6 +162,9 @@ QString abstractEntity::pickLabel(int) const {
 }
 
 void abstractEntity::forgetTarget(abstractEntity *) {}
+bool abstractEntity::canReplaceReferenceTo(const abstractEntity *, const abstractEntity *) const {
+  return false;
+}
 
 // ---------------------------------------------------------------- names
 

@@ -88,6 +88,11 @@ public:
   // its own pointers to it (support, nodes, groups ...), so none is left
   // dangling. It must not change any reference or dependant set.
   virtual void forgetTarget(abstractEntity *gone);
+  // Whether replaceReferenceTo(oldEntity, newEntity) would re-point a
+  // reference; asked of every dependant before any is re-pointed, so that a
+  // consolidation never stops half-way.
+  virtual bool canReplaceReferenceTo(const abstractEntity *oldEntity,
+                                     const abstractEntity *newEntity) const;
 
   abstractEntity(const abstractEntity &) = delete;
   abstractEntity &operator=(const abstractEntity &) = delete;

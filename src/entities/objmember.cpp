@@ -423,3 +423,19 @@ void objMember::setNodeBRaw(objNode *node) {
   nodeB = node;
   recomputeGeometry();
 }
+
+bool objMember::canReplaceReferenceTo(const abstractEntity *oldEntity,
+                                      const abstractEntity *newEntity) const {
+  if (!oldEntity || !newEntity || oldEntity->typeCode() != newEntity->typeCode())
+    return false;
+  switch (oldEntity->typeCode()) {
+  case entityType::typeNode:
+    return oldEntity == nodeA || oldEntity == nodeB || oldEntity == axis.node;
+  case entityType::typeDOF:
+    return oldEntity == dofA || oldEntity == dofB;
+  case entityType::typeSectionType:
+    return oldEntity == sectionType;
+  default:
+    return false;
+  }
+}

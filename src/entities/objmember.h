@@ -41,6 +41,8 @@ public:
   QString entityInfoHtml(int pickedPart) const override;
   QString pickLabel(int pickedPart) const override;
   void forgetTarget(abstractEntity *gone) override;
+  bool canReplaceReferenceTo(const abstractEntity *oldEntity,
+                             const abstractEntity *newEntity) const override;
   void drawPickable(worldWidget *view) override;
   void draw(worldWidget *view) override;
   void renderLabelImage(worldWidget *view) override;

@@ -185,3 +185,10 @@ bool objNode::isShown(bool showNodes, bool showSupports) const {
     return true;
   return showSupports && dof != nullptr;
 }
+
+bool objNode::canReplaceReferenceTo(const abstractEntity *oldEntity,
+                                    const abstractEntity *newEntity) const {
+  if (!oldEntity || !newEntity || oldEntity->typeCode() != newEntity->typeCode())
+    return false;
+  return oldEntity->typeCode() == entityType::typeDOF && oldEntity == dof;
+}

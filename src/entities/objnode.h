@@ -25,6 +25,8 @@ public:
   bool replaceReferenceTo(abstractEntity *oldEntity, abstractEntity *newEntity) override;
   QString entityInfoHtml(int pickedPart) const override;
   void forgetTarget(abstractEntity *gone) override;
+  bool canReplaceReferenceTo(const abstractEntity *oldEntity,
+                             const abstractEntity *newEntity) const override;
   void drawPickable(worldWidget *view) override;
   void draw(worldWidget *view) override;
   void renderLabelImage(worldWidget *view) override;

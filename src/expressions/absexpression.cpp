@@ -927,3 +927,11 @@ bool isParametricClosure(const std::vector<abstractEntity *> &set,
   }
   return true;
 }
+
+bool absExpression::canReplaceReferenceTo(const abstractEntity *oldEntity,
+                                          const abstractEntity *) const {
+  for (const formulaSegment_t &seg : segments)
+    if (seg.kind == formulaSegment_t::kindReference && seg.entity == oldEntity)
+      return true;
+  return false;
+}

@@ -49,6 +49,8 @@ public:
   bool hasExpression() const override;
   void removeParametrics() override;
   bool replaceReferenceTo(abstractEntity *oldEntity, abstractEntity *newEntity) override;
+  bool canReplaceReferenceTo(const abstractEntity *oldEntity,
+                             const abstractEntity *newEntity) const override;
   QStringList sanityMessages() const override;
 
   // Formula

@@ -16,6 +16,7 @@
 #include <QMultiHash>
 #include <QString>
 #include <algorithm>
+#include <iterator>
 #include <vector>
 
 template <typename T, typename It = typename std::vector<T *>::iterator,
@@ -152,6 +153,42 @@ public:
       else
         invalidateRowIndex();
     }
+  }
+
+  // Removes many entities in one pass over the rows (removing them one by
+  // one would move the row vector once per entity).
+  void removeAll(const std::vector<T *> &entities) {
+    if (entities.empty())
+      return;
+    if (entities.size() == 1) {
+      remove(entities.front());
+      return;
+    }
+    QHash<const abstractEntity *, bool> gone;
+    gone.reserve(int(entities.size()));
+    for (T *e : entities)
+      if (e && keyOf.contains(e))
+        gone.insert(e, true);
+    if (gone.isEmpty())
+      return;
+    for (auto it = gone.constBegin(); it != gone.constEnd(); ++it)
+      unindexName(static_cast<T *>(const_cast<abstractEntity *>(it.key())));
+    auto keep = [&](T *e) { return !gone.contains(e); };
+    std::vector<T *> rows;
+    rows.reserve(rowOrder.size() - std::size_t(gone.size()));
+    std::copy_if(rowOrder.begin(), rowOrder.end(), std::back_inserter(rows), keep);
+    rowOrder.swap(rows);
+    if (nameOrderValid) {
+      nameOrder.erase(std::remove_if(nameOrder.begin(), nameOrder.end(),
+                                     [&](T *e) { return gone.contains(e); }),
+                      nameOrder.end());
+      pendingNames.erase(std::remove_if(pendingNames.begin(), pendingNames.end(),
+                                        [&](T *e) { return gone.contains(e); }),
+                         pendingNames.end());
+    }
+    invalidateRowIndex();
+    serialIndex.clear();
+    serialIndexValid = false;
   }
 
   // Re-files an entity whose name changed.

@@ -7,6 +7,7 @@
 // Every entity table shows its entities in row order followed by the blank
 // rows "<new>" and "<none>"; editing a cell of either creates an entity.
 
+#include "app/messagepresenter.h"
 #include "document/document.h"
 #include "entities/abstractentity.h"
 #include "models/containerpointer.h"
@@ -19,7 +20,10 @@
 #include <QBrush>
 #include <QHash>
 #include <QIcon>
+#include <QRegularExpression>
+#include <QSet>
 #include <algorithm>
+#include <type_traits>
 #include <vector>
 
 class modelBaseclass_statics : public QAbstractItemModel {
@@ -58,6 +62,17 @@ public:
   virtual int topColumnCount() const = 0;
   virtual int childRowCount(const QModelIndex &parent) const = 0;
   virtual int childColumnCount(const QModelIndex &parent) const = 0;
+
+  // Taking entities out and putting them back. Detaching keeps the entity
+  // alive (its undo record or the caller holds it); clearing deletes.
+  virtual bool detachEntity(abstractEntity *entity) = 0;
+  virtual void reinsertEntity(abstractEntity *entity) = 0;
+  // Moves every entity of another model of the same type into this one.
+  virtual void mergeFrom(modelBaseclass_statics *other) = 0;
+  // Brings the names inside every formula up to date after a file was read.
+  virtual void refreshAll() = 0;
+  // Deletes every entity; no undo records.
+  virtual void clear() = 0;
 
   // Shows the rows of the followed model as columns of this one.
   void followModel(QAbstractItemModel *followed);
@@ -106,7 +121,14 @@ template <typename T> struct modelTypeInfo;
 // How a model builds a new entity of its type; classes whose construction
 // needs more specialise it.
 template <typename T> struct modelEntityFactory {
-  static T *make(const QString &name, int typeCode) { return new T(name, typeCode); }
+  static T *make(const QString &name, int typeCode) {
+    // Entity classes of one type only take the name; their constructor
+    // knows the type code.
+    if constexpr (std::is_constructible_v<T, const QString &, int>)
+      return new T(name, typeCode);
+    else
+      return new T(name);
+  }
 };
 
 template <typename C, typename T> class modelBaseclass : public modelBaseclass_statics {
@@ -350,6 +372,8 @@ public:
       if (text.isEmpty() && value.canConvert<QString>())
         return false; // an emptied blank cell creates nothing
       const bool nameCell = topLevel && column == 0 && role == Qt::EditRole;
+      if (nameCell && !acceptableTypedName(text))
+        return false;
       QString name = nameCell ? text : QString();
       if (!nameCell)
         emit signal_getFrozenName(name);
@@ -386,6 +410,8 @@ public:
     const bool nameCell = topLevel && column == 0 && role == Qt::EditRole;
     if (nameCell) {
       const QString text = value.toString();
+      if (!text.isEmpty() && !acceptableTypedName(text))
+        return false;
       if (!text.isEmpty() && text != entity->name()) {
         renameFromCell(entity, text);
         if (record)
@@ -608,7 +634,299 @@ public:
     emit signal_modelChanged();
   }
 
+  // ------------------------------------------------------------ removing and merging
+
+  bool removeRows(int row, int count, const QModelIndex &parent = QModelIndex()) override {
+    Q_UNUSED(parent);
+    if (count < 1)
+      return true;
+    if (row < 0 || qint64(row) + count > qint64(container.count()))
+      return false; // a row of the range holds no entity
+    const std::vector<T *> &rows = container.rows();
+    const std::vector<T *> taken(rows.begin() + row, rows.begin() + row + count);
+    beginRemoveRows(QModelIndex(), row, row + count - 1);
+    for (T *e : taken)
+      detachSteps(e);
+    container.removeAll(taken);
+    nameCache.valid = false;
+    endRemoveRows();
+    emit signal_modelChanged();
+    return true;
+  }
+
+  bool detachEntity(abstractEntity *entity) override {
+    if (container.indexOf(entity) < 0)
+      return false;
+    return detach(static_cast<T *>(entity));
+  }
+
+  // Takes the entity out of the model without deleting it; false when the
+  // model does not hold it.
+  bool detach(T *entity) {
+    const int row = container.indexOf(entity);
+    if (row < 0)
+      return false;
+    beginRemoveRows(QModelIndex(), row, row);
+    detachSteps(entity);
+    container.remove(entity);
+    endRemoveRows();
+    nameCache.valid = false;
+    emit signal_modelChanged();
+    return true;
+  }
+
+  // Removes the entities standing in the given rows. The entities are taken
+  // before any is removed, so the rows named are the rows removed, in
+  // whatever order they are given; rows without an entity are skipped.
+  bool removeRowList(const QModelIndexList &rows) {
+    std::vector<T *> taken;
+    QSet<const T *> seen;
+    for (const QModelIndex &index : rows) {
+      T *e = container.at(unsigned(index.row()));
+      if (e && !seen.contains(e)) {
+        seen.insert(e);
+        taken.push_back(e);
+      }
+    }
+    for (T *e : taken) {
+      const int row = container.indexOf(e);
+      if (row < 0)
+        continue;
+      beginRemoveRows(QModelIndex(), row, row);
+      detachSteps(e);
+      container.remove(e);
+      endRemoveRows();
+    }
+    nameCache.valid = false;
+    emit signal_modelChanged();
+    return true;
+  }
+
+  // Deletes the entity at once, with no undo record; it may also be one that
+  // no model holds.
+  bool deleteEntity(T *entity) {
+    const int row = container.indexOf(entity);
+    if (row >= 0) {
+      beginRemoveRows(QModelIndex(), row, row);
+      container.remove(entity);
+      endRemoveRows();
+    }
+    if (currentEntity == entity)
+      currentEntity = nullptr;
+    delete entity;
+    nameCache.valid = false;
+    emit signal_modelChanged();
+    return true;
+  }
+
+  void clear() override {
+    currentEntity = nullptr;
+    if (container.isEmpty())
+      return;
+    beginRemoveRows(QModelIndex(), 0, container.count() - 1);
+    container.deleteAll();
+    nameCache.valid = false;
+    endRemoveRows();
+    emit signal_modelChanged();
+  }
+
+  // Puts a detached entity back, as the last row.
+  void reinsertEntity(abstractEntity *untyped) override {
+    T *entity = dynamic_cast<T *>(untyped);
+    if (!entity || container.contains(entity))
+      return;
+    const int n = container.count();
+    beginInsertRows(QModelIndex(), n, n);
+    entity->relinkReferences();
+    container.add(entity);
+    nameCache.valid = false;
+    endInsertRows();
+    emit signal_modelChanged();
+  }
+
+  void mergeFrom(modelBaseclass_statics *untyped) override {
+    auto *other = dynamic_cast<modelBaseclass *>(untyped);
+    if (!other || other == this || other->container.isEmpty())
+      return;
+    const std::vector<T *> moved = other->container.rows();
+    // The marked names keep the moved entities apart from this model's
+    // names until each has found its own.
+    for (T *e : moved)
+      other->renameUnique(e, QStringLiteral("!!_%1").arg(e->name()));
+    appendList(moved);
+    other->beginRemoveRows(QModelIndex(), 0, int(moved.size()) - 1);
+    other->container.releaseStorage();
+    other->currentEntity = nullptr;
+    other->nameCache.valid = false;
+    other->endRemoveRows();
+    emit other->signal_modelChanged();
+    for (T *e : moved)
+      renameUnique(e, e->name().mid(3));
+  }
+
+  // Refreshes the names in every formula, each entity once however many
+  // paths lead to it; entities marked as in a dependency cycle are not
+  // followed.
+  void refreshAll() override {
+    QSet<abstractEntity *> visited;
+    visited.reserve(container.count());
+    std::vector<abstractEntity *> stack;
+    for (T *root : container.rows()) {
+      if (visited.contains(root))
+        continue;
+      stack.push_back(root);
+      while (!stack.empty()) {
+        abstractEntity *e = stack.back();
+        stack.pop_back();
+        if (visited.contains(e))
+          continue;
+        visited.insert(e);
+        e->refreshReferenceNames();
+        if (!e->link)
+          continue;
+        // Pushed in reverse, so that dependants are taken in set order.
+        const std::vector<abstractEntity *> deps = e->link->dependants.toVector();
+        for (auto it = deps.rbegin(); it != deps.rend(); ++it) {
+          abstractEntity *d = *it;
+          if (d && !visited.contains(d) && !(d->link && d->link->inCycle))
+            stack.push_back(d);
+        }
+      }
+    }
+  }
+
+  // Merges an imported entity into the holder of its name: every entity that
+  // refers to the imported one is re-pointed to the holder, which it then
+  // replaces. Every referrer is asked first, so a refusal changes nothing.
+  bool consolidate(T *holder, T *imported) {
+    if (!holder || !imported || holder == imported)
+      return false;
+    if (!holder->canMergeWith(imported))
+      return false;
+    const std::vector<abstractEntity *> deps =
+        imported->link ? imported->link->dependants.toVector() : std::vector<abstractEntity *>();
+    for (abstractEntity *d : deps)
+      if (!d->canReplaceReferenceTo(imported, holder))
+        return false;
+    for (abstractEntity *d : deps)
+      d->replaceReferenceTo(imported, holder);
+    const int row = container.indexOf(imported);
+    if (row >= 0) {
+      beginRemoveRows(QModelIndex(), row, row);
+      detachSteps(imported);
+      container.remove(imported);
+      endRemoveRows();
+    }
+    nameCache.valid = false;
+    if (topRowCount() > 0)
+      emit dataChanged(this->index(0, 0), this->index(topRowCount() - 1, 0));
+    emit signal_modelChanged();
+    return true;
+  }
+
+  // Gives an entity read from a file its stored name: the name itself when
+  // free, else the holder of the name absorbs it (the holder is handed out),
+  // else a generated name (false).
+  bool adoptName(T *entity, const QString &name, T **holderOut = nullptr) {
+    if (holderOut)
+      *holderOut = nullptr;
+    if (!entity)
+      return false;
+    T *holder = container.findByName(name.simplified());
+    if (!holder || holder == entity) {
+      setNameFiled(entity, name);
+      return true;
+    }
+    if (consolidate(holder, entity)) {
+      if (holderOut)
+        *holderOut = holder;
+      return true;
+    }
+    setNameFiled(entity, uniqueName(name));
+    return false;
+  }
+
+  // The entity of the first name, else of the second, else null.
+  T *findByNameOrAlias(const QString &first, const QString &second) const {
+    if (T *e = container.findByName(first))
+      return e;
+    return container.findByName(second);
+  }
+
+  // "Sort all": within every group of candidates whose names differ only in
+  // their numbers and signs, the group's names are handed out again so that
+  // name order follows the order of sortByKeys. No name is made or lost.
+  void sortAll(int packedKeys) {
+    std::vector<T *> candidates;
+    sortCandidates(candidates);
+    if (candidates.size() < 2)
+      return;
+    static const QRegularExpression numberChars(QStringLiteral("[+\\-\\d]"));
+    std::vector<QString> order;
+    QHash<QString, std::vector<T *>> groups;
+    for (T *e : candidates) {
+      QString pattern = e->link ? e->link->sortKey : QString();
+      pattern.replace(numberChars, QStringLiteral("X"));
+      auto it = groups.find(pattern);
+      if (it == groups.end()) {
+        order.push_back(pattern);
+        it = groups.insert(pattern, std::vector<T *>());
+      }
+      it.value().push_back(e);
+    }
+    for (const QString &pattern : order) {
+      std::vector<T *> &group = groups[pattern];
+      if (group.size() < 2)
+        continue;
+      // The names in ascending sort-key order; members with equal keys keep
+      // their names in name order, so each member still gets exactly one.
+      std::vector<std::pair<QString, QString>> names;
+      names.reserve(group.size());
+      for (T *e : group)
+        names.emplace_back(e->link ? e->link->sortKey : QString(), e->name());
+      std::stable_sort(names.begin(), names.end());
+      sortByKeys(group, packedKeys);
+      for (std::size_t k = 0; k < group.size(); ++k)
+        group[k]->setName(names[k].second);
+    }
+    container.sortByName();
+    nameCache.valid = false;
+    for (T *e : container.rows())
+      e->update();
+    if (topRowCount() > 0)
+      emit dataChanged(this->index(0, 0), this->index(topRowCount() - 1, 0));
+    emit signal_modelChanged();
+  }
+
 protected:
+  // Taking one entity out: it unlinks from what it references and the
+  // removal is recorded for undo (with a document); it stops being current.
+  // The container removal is the caller's.
+  void detachSteps(T *entity) {
+    if (doc) {
+      entity->unlinkReferences();
+      doc->pushUndoRemoved(this, entity);
+    }
+    if (currentEntity == entity)
+      currentEntity = nullptr;
+  }
+
+  void setNameFiled(T *entity, const QString &name) {
+    entity->setName(name);
+    entity->update();
+    container.resortEntry(entity);
+    nameCacheInsert(entity);
+  }
+
+  // A name typed by the user; a refused one is reported.
+  static bool acceptableTypedName(const QString &text) {
+    const QString problem = abstractEntity::nameProblem(text);
+    if (problem.isEmpty())
+      return true;
+    messagePresenter::warn(problem);
+    return false;
+  }
+
   bool isInitialising(int row) const {
     return std::find(initialisingRows.begin(), initialisingRows.end(), row) !=
            initialisingRows.end();

@@ -18,6 +18,19 @@ QVariant variantFromDouble(double x, int decimals) {
   return QStringLiteral("%1").arg(x, 0, 'f', decimals);
 }
 
+QVariant variantFromDoubleTrimmed(double x, int minDecimals, int decimals) {
+  QString text = QStringLiteral("%1").arg(x, 0, 'f', decimals);
+  for (int k = decimals - minDecimals; k > 0 && text.endsWith(QLatin1Char('0')); --k)
+    text.chop(1);
+  if (text.endsWith(QLatin1Char('.')))
+    text.chop(1);
+  return text;
+}
+
+int stringListIndexOf(const QStringList &list, const QString &text) {
+  return int(list.indexOf(text));
+}
+
 QString argNumber(const QString &format, int n, QChar fill) {
   return format.arg(quint32(n), 1, 10, fill);
 }

@@ -3,6 +3,7 @@
 // editing and sorting share.
 
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 
 class abstractEntity;
@@ -13,6 +14,13 @@ QVariant variantFromEntityName(const abstractEntity *entity);
 QVariant variantFromInt(int n);
 // x in fixed-point notation with exactly that many decimals; not scaled.
 QVariant variantFromDouble(double x, int decimals);
+// x with that many decimals, then up to (decimals - minDecimals) trailing
+// zeros and a trailing decimal point removed: (21, 0, 5) gives 21,
+// (0.0012, 0, 5) gives 0.0012.
+QVariant variantFromDoubleTrimmed(double x, int minDecimals, int decimals);
+// The position of the first entry equal to the text (exact, case-sensitive),
+// -1 when absent.
+int stringListIndexOf(const QStringList &list, const QString &text);
 // The format's lowest place marker replaced by n taken as an unsigned 32-bit
 // number.
 QString argNumber(const QString &format, int n, QChar fill = QLatin1Char(' '));

@@ -1,0 +1,58 @@
+#pragma once
+// The table of groups. The node and member models follow it: every group row
+// is a membership column there, in the group model's name order.
+
+#include "entities/entitytype.h"
+#include "entities/groupgroup.h"
+#include "models/modelbaseclass.h"
+
+template <> struct modelTypeInfo<groupGroup> {
+  static int typeCode() { return entityType::typeGroup; }
+  static QString typeName() { return QStringLiteral("Group"); }
+};
+
+class modelGroup : public modelBaseclass<containerPointer<groupGroup>, groupGroup> {
+  Q_OBJECT
+public:
+  modelGroup(document *owner, QObject *parent);
+
+  int topColumnCount() const override { return 6; }
+  int childRowCount(const QModelIndex &) const override { return 0; }
+  int childColumnCount(const QModelIndex &) const override { return 0; }
+  QVariant cellData(const modelCell_t<groupGroup> &cell) const override;
+  QVariant blankCellData(const modelCell_t<groupGroup> &cell) const override;
+  bool setCell(cellEdit_t<groupGroup> &edit, QList<cellRange_t> &refresh) override;
+
+  // Where texture names are looked up (the document's resource model).
+  void setResourceModel(modelBaseclass_statics *resources) { resourceModel = resources; }
+
+  // The membership columns of the followers: the group at a name position
+  // (null past the last group), and the cell of a column for an entity that
+  // belongs to the group or not (on a blank row: whether it is the current
+  // group). Invalid for roles the column does not answer.
+  groupGroup *groupAtPosition(int position) const {
+    return position >= 0 ? container.atByName(unsigned(position)) : nullptr;
+  }
+  static QVariant membershipData(const groupGroup *group, bool member, int role);
+
+  // A membership edit: check state 0 leaves the group, 2 joins it; anything
+  // else, or no group, is refused.
+  template <typename E> static bool editMembership(E *entity, groupGroup *group,
+                                                   const cellEdit_t<E> &edit) {
+    if (!group || edit.role != Qt::CheckStateRole || !edit.intValid)
+      return false;
+    if (edit.intValue == Qt::Unchecked)
+      entity->leaveGroup(group);
+    else if (edit.intValue == Qt::Checked)
+      entity->joinGroup(group);
+    else
+      return false;
+    return true;
+  }
+
+private slots:
+  void slotRelay_modelChanged();
+
+private:
+  modelBaseclass_statics *resourceModel = nullptr;
+};

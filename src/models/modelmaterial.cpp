@@ -1,0 +1,42 @@
+#include "models/modelmaterial.h"
+
+#include <cmath>
+
+modelMaterial::modelMaterial(document *owner, QObject *parent) : modelBaseclass(owner, parent) {}
+
+QVariant modelMaterial::cellData(const modelCell_t<absMaterial> &cell) const {
+  if (!cell.topLevel || (cell.role != Qt::DisplayRole && cell.role != Qt::EditRole))
+    return QVariant();
+  if (cell.column < 1 || cell.column > 5)
+    return QVariant();
+  const int i = cell.column - 1;
+  return variantFromDouble(cell.entity->value(i) * absMaterial::displayFactor(i), 4);
+}
+
+bool modelMaterial::setCell(cellEdit_t<absMaterial> &edit, QList<cellRange_t> &) {
+  if (!edit.topLevel || (edit.role != Qt::DisplayRole && edit.role != Qt::EditRole))
+    return false;
+  if (edit.column < 1 || edit.column > 5 || !edit.doubleValid || !std::isfinite(edit.doubleValue))
+    return false;
+  // Typed text and numbers alike are display units.
+  const double v = edit.doubleValue / absMaterial::displayFactor(edit.column - 1);
+  absMaterial *m = edit.entity;
+  switch (edit.column) {
+  case 1:
+    m->E = v;
+    break;
+  case 2:
+    m->G = v;
+    break;
+  case 3:
+    m->density = v;
+    break;
+  case 4:
+    m->alpha = v;
+    break;
+  default:
+    m->Py = v;
+    break;
+  }
+  return true;
+}

@@ -1,0 +1,193 @@
+#include "models/modelmember.h"
+
+#include "entities/abssectype.h"
+#include "entities/objdof.h"
+#include "entities/objnode.h"
+#include "models/modelgroup.h"
+#include "models/modelnode.h"
+#include "models/modelreference.h"
+
+#include <QMimeData>
+
+modelMember::modelMember(document *owner, QObject *parent) : modelBaseclass(owner, parent) {}
+
+QStringList modelMember::modeNames() {
+  return {QStringLiteral("Node"), QStringLiteral("X"), QStringLiteral("Y"), QStringLiteral("Z")};
+}
+
+void modelMember::setGroupModel(modelGroup *groupModel) {
+  if (groups == groupModel)
+    return;
+  beginResetModel();
+  if (groups)
+    disconnect(groups, nullptr, this, nullptr);
+  groups = groupModel;
+  followModel(groupModel);
+  endResetModel();
+}
+
+int modelMember::topColumnCount() const {
+  return firstGroupColumn + (groups ? groups->rowCount() : 0);
+}
+
+Qt::ItemFlags modelMember::columnFlags(int column) const {
+  if (column < firstGroupColumn)
+    return Qt::ItemIsSelectable | Qt::ItemIsEditable;
+  return Qt::ItemIsUserCheckable;
+}
+
+bool modelMember::acceptsRole(int role, const QModelIndex &index, bool) const {
+  return role == Qt::CheckStateRole && index.column() >= firstGroupColumn;
+}
+
+QVariant modelMember::cellData(const modelCell_t<objMember> &cell) const {
+  if (!cell.topLevel)
+    return QVariant();
+  const objMember *m = cell.entity;
+  if (cell.column >= firstGroupColumn) {
+    if (!groups)
+      return QVariant();
+    groupGroup *g = groups->groupAtPosition(cell.column - firstGroupColumn);
+    return modelGroup::membershipData(g, g && m->groups.contains(g), cell.role);
+  }
+  if (cell.role != Qt::DisplayRole && cell.role != Qt::EditRole)
+    return QVariant();
+  switch (cell.column) {
+  case columnNodeA:
+    return variantFromEntityName(m->nodeA);
+  case columnNodeB:
+    return variantFromEntityName(m->nodeB);
+  case columnMode: {
+    const QStringList names = modeNames();
+    return m->axis.mode >= 1 && m->axis.mode <= names.size() ? names[m->axis.mode - 1]
+                                                               : QString();
+  }
+  case columnAxisNode:
+    return variantFromEntityName(m->axis.node);
+  case columnDofA:
+    return variantFromEntityName(m->dofA);
+  case columnDofB:
+    return variantFromEntityName(m->dofB);
+  case columnSectionType:
+    return variantFromEntityName(m->sectionType);
+  default:
+    return QVariant();
+  }
+}
+
+QVariant modelMember::blankCellData(const modelCell_t<objMember> &cell) const {
+  // A member made from the blank row joins the current group.
+  if (cell.topLevel && cell.column >= firstGroupColumn) {
+    if (!groups)
+      return QVariant();
+    groupGroup *g = groups->groupAtPosition(cell.column - firstGroupColumn);
+    if (!g)
+      return QVariant();
+    const QVariant v = modelGroup::membershipData(g, g == groups->currentEntity, cell.role);
+    return v.isValid() ? v : defaultCellData(cell);
+  }
+  return defaultCellData(cell);
+}
+
+bool modelMember::setCell(cellEdit_t<objMember> &edit, QList<cellRange_t> &refresh) {
+  if (!edit.topLevel)
+    return false;
+  objMember *m = edit.entity;
+  if (edit.column >= firstGroupColumn) {
+    groupGroup *g = groups ? groups->groupAtPosition(edit.column - firstGroupColumn) : nullptr;
+    return modelGroup::editMembership(m, g, edit);
+  }
+  // A check state on a name column says nothing about a name.
+  if (edit.role != Qt::EditRole && edit.role != Qt::DisplayRole)
+    return false;
+  const QString text = edit.value->toString();
+  switch (edit.column) {
+  case columnNodeA:
+  case columnNodeB: {
+    objNode *n = nullptr;
+    if (!resolveTypedReference(nodeModel, text, entityType::typeNode, QStringLiteral("node"), &n))
+      return false;
+    if (edit.column == columnNodeA)
+      m->setNodeA(n);
+    else
+      m->setNodeB(n);
+    return true;
+  }
+  case columnMode: {
+    const int mode = stringListIndexOf(modeNames(), text) + 1;
+    if (mode == m->axis.mode)
+      return true; // the orientation node stays
+    memberAxis_t a;
+    a.mode = mode;
+    a.node = nullptr;
+    m->setAxis(a);
+    cellEdit_t<objMember>::firstRange(refresh).bottomRight = index(edit.row, columnAxisNode);
+    return true;
+  }
+  case columnAxisNode: {
+    objNode *n = nullptr;
+    if (!resolveTypedReference(nodeModel, text, entityType::typeNode, QStringLiteral("node"), &n))
+      return false;
+    if (n == m->axis.node)
+      return true;
+    // Typing an orientation node switches to node mode.
+    memberAxis_t a;
+    a.mode = memberAxis_t::modeNode;
+    a.node = n;
+    m->setAxis(a);
+    cellEdit_t<objMember>::firstRange(refresh).topLeft = index(edit.row, columnMode);
+    return true;
+  }
+  case columnDofA:
+  case columnDofB: {
+    objDOF *d = nullptr;
+    if (!resolveTypedReference(dofModel, text, entityType::typeDOF, QStringLiteral("DOF"), &d))
+      return false;
+    if (edit.column == columnDofA)
+      m->setDofA(d);
+    else
+      m->setDofB(d);
+    return true;
+  }
+  case columnSectionType: {
+    absSecType *t = nullptr;
+    if (!resolveTypedReference(sectionTypeModel, text, entityType::typeSectionType,
+                               QStringLiteral("section type"), &t))
+      return false;
+    m->setSectionType(t);
+    return true;
+  }
+  default:
+    return false;
+  }
+}
+
+void modelMember::sortCandidates(std::vector<objMember *> &out) const {
+  sortableEntities(container.rows(), out);
+}
+
+void modelMember::sortByKeys(std::vector<objMember *> &members, int) {
+  auto key = [](const objNode *n) { return n && n->link ? n->link->sortKey : QString(); };
+  std::stable_sort(members.begin(), members.end(), [&](const objMember *a, const objMember *b) {
+    if (!a->nodeA || !b->nodeA)
+      return !a->nodeA && b->nodeA;
+    const QString ka = key(a->nodeA), kb = key(b->nodeA);
+    if (ka != kb)
+      return ka < kb;
+    if (!a->nodeB || !b->nodeB)
+      return !a->nodeB && b->nodeB;
+    return key(a->nodeB) < key(b->nodeB);
+  });
+}
+
+bool modelMember::dropMimeData(const QMimeData *data, Qt::DropAction, int row, int column,
+                               const QModelIndex &parent) {
+  // Dropped onto a cell, Qt gives the cell as parent and no row.
+  const QModelIndex target = row >= 0 ? index(row, column, parent) : parent;
+  if (!data || !target.isValid())
+    return false;
+  const int c = target.column();
+  if (c != columnDofA && c != columnDofB && c != columnSectionType)
+    return false;
+  return setData(target, data->text(), Qt::EditRole);
+}

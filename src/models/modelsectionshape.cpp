@@ -1,0 +1,9 @@
+#include "models/modelsectionshape.h"
+
+modelSectionShape::modelSectionShape(document *owner, QObject *parent)
+    : modelBaseclass(owner, parent) {}
+
+void modelSectionShape::slot_contextDestroyed(QOpenGLContext *context) {
+  for (absSectionShape *shape : container.rows())
+    shape->displayLists.remove(context);
+}

@@ -1,0 +1,115 @@
+#include "models/modelsectiontype.h"
+
+#include "entities/absmaterial.h"
+#include "entities/abssection.h"
+#include "models/modelreference.h"
+
+#include <cmath>
+
+modelSectionType::modelSectionType(document *owner, QObject *parent)
+    : modelBaseclass(owner, parent) {}
+
+Qt::ItemFlags modelSectionType::flags(const QModelIndex &index) const {
+  // The mass per metre is derived: never editable.
+  if (index.isValid() && index.column() == columnMass)
+    return QAbstractItemModel::flags(index) | Qt::ItemIsSelectable | Qt::ItemIsEnabled;
+  return modelBaseclass::flags(index);
+}
+
+QVariant modelSectionType::cellData(const modelCell_t<absSecType> &cell) const {
+  if (!cell.topLevel || (cell.role != Qt::DisplayRole && cell.role != Qt::EditRole))
+    return QVariant();
+  const absSecType *t = cell.entity;
+  const int c = cell.column;
+  if (c >= columnFirstValue && c <= columnMass)
+    return variantFromDoubleTrimmed(t->values[c - 1] * absSecType::displayFactor(c - 1), 0, 5);
+  switch (c) {
+  case columnMaterial:
+    return variantFromEntityName(t->material);
+  case columnSection:
+    return variantFromEntityName(t->section);
+  case columnShape:
+    return variantFromEntityName(t->shape);
+  case columnFlip:
+    return t->flipName();
+  case columnKind: {
+    const QStringList kinds = absSecType::kindNames();
+    const int k = t->generator.kind;
+    return k >= 0 && k < kinds.size() ? kinds[k] : QString();
+  }
+  default:
+    break;
+  }
+  if (c >= columnFirstParameter && c <= columnLastParameter)
+    return variantFromDouble(t->generator.params[c - columnFirstParameter] * parameterFactor, 1);
+  return QVariant();
+}
+
+bool modelSectionType::setCell(cellEdit_t<absSecType> &edit, QList<cellRange_t> &refresh) {
+  if (!edit.topLevel)
+    return false;
+  absSecType *t = edit.entity;
+  const int c = edit.column;
+  const int row = edit.row;
+  const bool valueColumn = c >= columnFirstValue && c <= columnLastValue;
+  const bool parameterColumn = c >= columnFirstParameter && c <= columnLastParameter;
+  if (valueColumn || parameterColumn) {
+    if (c <= columnLastMaterialValue ? t->material != nullptr : t->section != nullptr)
+      return false; // the value is a copy of the referenced one
+    if (!edit.doubleValid || !std::isfinite(edit.doubleValue))
+      return false;
+    // Typed text and numbers alike are display units.
+    if (parameterColumn) {
+      t->generator.params[c - columnFirstParameter] = edit.doubleValue / parameterFactor;
+      return true;
+    }
+    t->setValue(c - 1, edit.doubleValue / absSecType::displayFactor(c - 1));
+    if (c <= columnLastMaterialValue || c == columnArea)
+      refresh.append(cellRange_t{index(row, columnMass), index(row, columnMass)});
+    return true;
+  }
+  const QString text = edit.value->toString();
+  switch (c) {
+  case columnMaterial: {
+    absMaterial *m = nullptr;
+    if (!resolveTypedReference(materialModel, text, entityType::typeMaterial,
+                               QStringLiteral("material"), &m))
+      return false;
+    t->setMaterial(m);
+    cellRange_t &first = cellEdit_t<absSecType>::firstRange(refresh);
+    first.topLeft = index(row, columnFirstValue);
+    first.bottomRight = index(row, columnMaterial);
+    return true;
+  }
+  case columnSection: {
+    absSection *s = nullptr;
+    if (!resolveTypedReference(sectionModel, text, entityType::typeSection,
+                               QStringLiteral("section"), &s))
+      return false;
+    t->setSection(s);
+    refresh.append(cellRange_t{index(row, columnFirstValue), index(row, columnMass)});
+    cellRange_t &first = cellEdit_t<absSecType>::firstRange(refresh);
+    first.topLeft = index(row, columnFirstValue);
+    first.bottomRight = index(row, columnShape);
+    return true;
+  }
+  case columnShape: {
+    absSectionShape *s = nullptr;
+    if (!resolveTypedReference(shapeModel, text, entityType::typeSectionShape,
+                               QStringLiteral("section shape"), &s))
+      return false;
+    t->setShape(s);
+    return true;
+  }
+  case columnFlip:
+    t->setFlipName(text);
+    return true;
+  case columnKind: {
+    const int k = stringListIndexOf(absSecType::kindNames(), text);
+    t->generator.kind = k < 0 ? 0 : k;
+    return true;
+  }
+  default:
+    return false;
+  }
+}
