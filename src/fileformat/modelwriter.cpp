@@ -244,3 +244,13 @@ QTextStream &writeEmptyElement(const abstractEntity *entity, QTextStream &stream
 void writeChild(QTextStream &stream, const QString &tag, const QString &text) {
   stream << "\t<" << tag << '>' << text << "</" << tag << ">\n";
 }
+
+void writeNameList(QTextStream &stream, const QString &tag, const QStringList &names) {
+  stream << "\t<" << tag << ">\n\t\t";
+  for (int i = 0; i < names.size(); ++i) {
+    if (i > 0)
+      stream << (i % 16 == 0 ? ",\n\t\t" : ", ");
+    stream << escapedXml(escapeListItem(names[i]));
+  }
+  stream << "\n\t</" << tag << ">\n";
+}

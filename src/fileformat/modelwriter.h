@@ -75,3 +75,8 @@ void writeElementClose(const abstractEntity *entity, QTextStream &stream,
 QTextStream &writeEmptyElement(const abstractEntity *entity, QTextStream &stream);
 // One child line: a tab, "<tag>", the text as given, "</tag>" and a line feed.
 void writeChild(QTextStream &stream, const QString &tag, const QString &text);
+// A list child: a tab, the opening tag, a line feed and two tabs, then the
+// names (escaped for the list and for XML) separated by ", ", with a line
+// feed and two tabs after every 16th, then a line feed, a tab and the
+// closing tag.
+void writeNameList(QTextStream &stream, const QString &tag, const QStringList &names);

@@ -23,6 +23,8 @@
 
 class QIODevice;
 class abstractEntity;
+class QTextStream;
+class modelBaseclass_statics;
 class document;
 class documentXmlHandler;
 
@@ -136,6 +138,16 @@ struct xmlElementKind {
   // results of a case): they take no flags or keywords and are not
   // collected.
   bool newEntity = true;
+
+  // What the rest of the file frame needs of the kind (all optional):
+  // the type code of its entities, the list that holds them (written in row
+  // order, refreshed after a read), how an entity read from a file takes its
+  // own name once the read is over (true when it got the name; a holder that
+  // absorbed it is handed back), and its element writer.
+  int typeCode = -1;
+  modelBaseclass_statics *model = nullptr;
+  std::function<bool(abstractEntity *, const QString &, abstractEntity **)> settleName;
+  std::function<void(QTextStream &, const abstractEntity *)> write;
 };
 
 class documentXmlHandler : public xmlContentHandler {
