@@ -1,128 +1,439 @@
 #include "document/document.h"
 
+#include "document/analysisinterface.h"
+#include "document/analysisthread.h"
+#include "document/entityupdate.h"
+#include "entities/entitytype.h"
+#include "expressions/absexpression.h"
 #include "models/modelbaseclass.h"
 
+#include <QApplication>
+#include <QMenu>
+#include <QTextBrowser>
+#include <QTimer>
+#include <unordered_map>
+
 namespace {
-// The list is trimmed once its weight reaches trimStart, down to trimTarget;
-// a group end marker stops the trimming once the weight is at most
-// groupEndLimit.
-constexpr int trimStart = 0x10002;
-constexpr int trimTarget = 0x8000;
-constexpr int groupEndLimit = 0x10000;
+constexpr int modelUpdateDelayMs = 125;
 } // namespace
 
-document::document(QObject *parent) : QObject(parent) {}
+bool document::analysisWorkspace_t::isEmpty() const {
+  if (!index.empty())
+    return false;
+  for (const auto &l : lists)
+    if (!l.empty())
+      return false;
+  return true;
+}
+
+// ---------------------------------------------------------------- construction
+
+document::document(QObject *parent) : QObject(parent) {
+  currentPick.clear();
+  // The windows need a GUI application; without one (batch tools,
+  // benchmarks) the document works without them.
+  if (qobject_cast<QApplication *>(QCoreApplication::instance())) {
+    worldMenu = new QMenu;
+    logWindow = new QTextBrowser;
+    logWindow->setAttribute(Qt::WA_QuitOnClose, false);
+    logWindow->hide();
+  }
+
+  createModels();
+
+  analysisWorker = new analysisThread;
+
+  absExpressionIntermediary *intermediary = absExpressionIntermediary::instance();
+  connect(intermediary, &absExpressionIntermediary::signal_findExpression, this,
+          &document::slot_findExpression);
+  connect(intermediary, &absExpressionIntermediary::signal_findEntity, this,
+          &document::slot_findEntity);
+  connect(intermediary, &absExpressionIntermediary::signal_findFunctionPtr, this,
+          &document::slot_findFunctionPtr);
+
+  connectModels();
+
+  connect(this, &document::signalqueue_internal_analysisResultsChanged, this,
+          &document::slotqueue_internal_analysisResultsChanged, Qt::QueuedConnection);
+  connect(this, &document::signal_selectionChanged, this,
+          &document::slot_internal_selectionChanged);
+  connect(&entityUpdater(), &entityUpdate_t::signal_changed, this,
+          &document::slot_eventModelUpdate);
+
+  // The system expressions belong to the document, not to the expression model.
+  timeExpression = new absExpression(QStringLiteral("sys:time"));
+  mouse3dExpression = new absExpression(QStringLiteral("sys:mouse3d"));
+  mouseRayExpression = new absExpression(QStringLiteral("sys:mouseRay"));
+  timeExpression->setFormula(QStringLiteral("0"));
+  mouse3dExpression->setFormula(QStringLiteral("0,0,0"));
+  mouseRayExpression->setFormula(QStringLiteral("0,0,0,0,0,0"));
+
+  clockRunning = false;
+  clockStopRequest = false;
+  clock.start();
+
+  reset();
+}
 
 document::~document() {
-  undoList.records.clear();
+  slot_cancelAnalysis();
+  currentPick.clear();
+  viewedEntities.clear();
+  locatedEntities.clear();
+  selection.clear();
+  selectionCount.clear();
+  worldMenuEntities.clear();
+  clearUndo();
+
+  delete logWindow;
+  logWindow = nullptr;
+  delete analysisWorker;
+  analysisWorker = nullptr;
+  delete worldMenu;
+  worldMenu = nullptr;
+  clearAnalysisWorkspace();
+
+  // The models go too, dependants before what they depend on, so that no
+  // entity outlives the entities it refers to.
+  disconnect(&entityUpdater(), nullptr, this, nullptr);
+  for (modelBaseclass_statics *m : modelsInClearOrder())
+    m->blockSignals(true);
+  for (modelBaseclass_statics *m : modelsInClearOrder())
+    delete m;
+  allModels.clear();
+  delete timeExpression;
+  delete mouse3dExpression;
+  delete mouseRayExpression;
 }
 
-undoRecord *document::newUndoRecord() {
-  if (undoList.suspendCount != 0)
-    return nullptr;
-  undoList.records.emplace_front();
-  return &undoList.records.front();
+// ---------------------------------------------------------------- bulk updates
+
+void document::beginBulkUpdateAll() {
+  for (modelBaseclass_statics *m : allModels)
+    m->beginBulkUpdate();
 }
 
-void document::finishPush(int weight, bool groupMarker) {
-  undoList.undoWeight += weight;
-  if (!groupMarker && undoList.undoWeight >= trimStart && undoList.completeGroupCount > 0)
-    trimUndo();
-  emit signal_undoRecordChanged();
+void document::endBulkUpdateAll(bool emitModelChanged) {
+  for (modelBaseclass_statics *m : allModels)
+    m->endBulkUpdate(emitModelChanged);
+  emit signal_signalsUnblocked();
 }
 
-void document::pushUndoAdded(modelBaseclass_statics *model, abstractEntity *entity) {
-  undoRecord *r = newUndoRecord();
-  if (!r)
+void document::beginBulkUpdateStructure() {
+  for (modelBaseclass_statics *m : structureModels())
+    m->beginBulkUpdate();
+}
+
+void document::endBulkUpdateStructure() {
+  for (modelBaseclass_statics *m : structureModels())
+    m->endBulkUpdate(true);
+}
+
+// ---------------------------------------------------------------- update events
+
+void document::slot_modelChanged() {
+  if (modelUpdatePending != 0)
     return;
-  if (model && entity) {
-    r->kind = undoRecord::kindAdded;
-    r->model = model;
-    r->entity = entity;
+  modelUpdatePending = 1;
+  updateDeadline = QDeadlineTimer(modelUpdateDelayMs);
+  emit signal_ensureUpdate();
+  QCoreApplication::postEvent(this, new event_modelUpdate, Qt::LowEventPriority);
+  if (!modified) {
+    modified = true;
+    emit signal_modifiedStatusChanged(true);
   }
-  finishPush(2, false);
 }
 
-void document::pushUndoRemoved(modelBaseclass_statics *model, abstractEntity *entity) {
-  undoRecord *r = newUndoRecord();
-  if (!r)
+void document::slot_internal_selectionChanged() {
+  if (selectionUpdatePending != 0)
     return;
-  if (model && entity) {
-    r->kind = undoRecord::kindRemoved;
-    r->model = model;
-    r->entity = entity;
+  selectionUpdatePending = 1;
+  QCoreApplication::postEvent(this, new event_selectionUpdate, Qt::LowEventPriority);
+}
+
+void document::customEvent(QEvent *event) {
+  const int type = int(event->type());
+  if (type == event_modelUpdate::eventType) {
+    if (modelUpdatePending != 1)
+      return; // another model-update event has done the work
+    entityUpdater().flushPendingUpdates();
+    modelUpdatePending = 0;
+    resultsNoticePending = false;
+    emit signal_modelChanged();
+  } else if (type == event_selectionUpdate::eventType) {
+    if (selectionUpdatePending != 1)
+      return;
+    entityUpdater().flushPendingUpdates();
+    selectionUpdatePending = 0;
+    emit signal_rerender();
+    emit signal_masterNodeChanged(
+        reinterpret_cast<const objNode *>(lastSelectedOfType(entityType::typeNode)));
+    emit signal_masterMemberChanged(
+        reinterpret_cast<const objMember *>(lastSelectedOfType(entityType::typeMember)));
   }
-  finishPush(2, false);
 }
 
-void document::pushUndoValueChange(QAbstractItemModel *model, const QModelIndex &index,
-                                   const QVariant &oldValue, int role) {
-  undoRecord *r = newUndoRecord();
-  if (!r)
-    return;
-  if (model && index.row() >= 0 && index.column() >= 0 && index.model()) {
-    r->kind = undoRecord::kindValue;
-    r->model = model;
-    auto path = std::make_unique<undoRecord::cellPath_t>();
-    const QModelIndex parent = index.parent();
-    path->topLevel = !parent.isValid();
-    if (!path->topLevel) {
-      path->parentRow = parent.row();
-      path->parentColumn = parent.column();
-    }
-    path->row = index.row();
-    path->column = index.column();
-    path->role = role;
-    r->cellPath = std::move(path);
-    r->oldValue = std::make_unique<QVariant>(oldValue);
+void document::slot_eventModelUpdate(ptrarray<abstractEntity> changed) {
+  // Candidate models per type code, in the order of allModels: each model is
+  // refreshed at most once, for the first changed entity of its type.
+  std::unordered_map<int, std::vector<modelBaseclass_statics *>> candidates;
+  for (auto it = allModels.rbegin(); it != allModels.rend(); ++it)
+    candidates[(*it)->typeCode()].push_back(*it);
+  std::vector<modelBaseclass_statics *> notify;
+  bool drawn = false;
+  for (abstractEntity *e : changed.items) {
+    if (!e)
+      continue;
+    auto it = candidates.find(e->typeCode());
+    if (it == candidates.end() || it->second.empty())
+      continue;
+    notify.push_back(it->second.back());
+    it->second.pop_back();
+    if (!drawn && e->isWorldObject())
+      drawn = true;
   }
-  finishPush(1, false);
+  for (modelBaseclass_statics *m : notify)
+    m->slot_emitAllChanged(false);
+  if (drawn && modelUpdatePending == 0)
+    emit signal_rerender();
 }
 
-void document::beginUndoGroup() {
-  undoRecord *r = newUndoRecord();
-  if (!r)
-    return;
-  r->kind = undoRecord::kindGroupBegin;
-  ++undoList.openGroupDepth;
-  finishPush(1, true);
+// ---------------------------------------------------------------- selection
+
+bool document::isSelected(const abstractEntity *entity) const {
+  return entity && selectionCount.value(entity, 0) > 0;
 }
 
-void document::endUndoGroup() {
-  undoRecord *r = newUndoRecord();
-  if (!r)
-    return;
-  r->kind = undoRecord::kindGroupEnd;
-  if (--undoList.openGroupDepth == 0)
-    ++undoList.completeGroupCount;
-  finishPush(1, true);
+void document::appendToSelection(abstractEntity *entity) {
+  selection.items.push_back(entity);
+  selection.flags = 0;
+  ++selectionCount[entity];
 }
 
-void document::clearUndo() {
-  undoList.records.clear();
-  undoList.undoWeight = 0;
-  undoList.openGroupDepth = 0;
-  undoList.completeGroupCount = 0;
-  undoList.suspendCount = 0;
-  emit signal_undoRecordChanged();
-}
-
-void document::trimUndo() {
-  auto &records = undoList.records;
-  while (undoList.undoWeight > trimTarget && !records.empty()) {
-    if (records.back().kind != undoRecord::kindGroupEnd) {
-      records.pop_back();
-      --undoList.undoWeight;
+std::vector<abstractEntity *>
+document::removeFromSelection(const std::vector<abstractEntity *> &entities) {
+  // How many occurrences of each entity to take out, then one pass that
+  // keeps the order of the rest.
+  QHash<const abstractEntity *, int> toRemove;
+  std::vector<abstractEntity *> removed;
+  for (abstractEntity *e : entities) {
+    if (!e)
+      continue;
+    const int available = selectionCount.value(e, 0) - toRemove.value(e, 0);
+    if (available <= 0)
+      continue;
+    ++toRemove[e];
+    removed.push_back(e);
+  }
+  if (removed.empty())
+    return removed;
+  std::vector<abstractEntity *> kept;
+  kept.reserve(selection.items.size());
+  // The occurrence removed is the first one in selection order.
+  for (abstractEntity *e : selection.items) {
+    auto it = toRemove.find(e);
+    if (it != toRemove.end() && it.value() > 0) {
+      --it.value();
+      if (--selectionCount[e] == 0)
+        selectionCount.remove(e);
       continue;
     }
-    if (undoList.undoWeight <= groupEndLimit)
-      return;
-    // A group end whose group has already been dropped record by record: it
-    // stands for nothing any more. Drop it alone and stop, so that the rest
-    // of an enclosing group is kept whole.
-    records.pop_back();
-    --undoList.undoWeight;
-    --undoList.completeGroupCount;
+    kept.push_back(e);
+  }
+  selection.items.swap(kept);
+  if (selection.items.empty())
+    selection.flags = 3;
+  return removed;
+}
+
+void document::select(abstractEntity *entity) {
+  if (!entity || isSelected(entity))
+    return;
+  pushUndoSelected(entity);
+  appendToSelection(entity);
+  emit signal_selectionChanged();
+}
+
+void document::deselect(abstractEntity *entity) {
+  if (!isSelected(entity))
+    return;
+  pushUndoDeselected(entity);
+  removeFromSelection({entity});
+  emit signal_selectionChanged();
+}
+
+void document::selectList(const std::vector<abstractEntity *> &entities) {
+  std::vector<abstractEntity *> added;
+  for (abstractEntity *e : entities) {
+    if (!e || isSelected(e))
+      continue;
+    appendToSelection(e);
+    added.push_back(e);
+  }
+  selection.flags = selection.items.empty() ? 3 : 0;
+  pushUndoSelectedList(added);
+  emit signal_selectionChanged();
+}
+
+void document::deselectList(const std::vector<abstractEntity *> &entities) {
+  const std::vector<abstractEntity *> removed = removeFromSelection(entities);
+  pushUndoDeselectedList(removed);
+  emit signal_selectionChanged();
+}
+
+void document::clearSelection() {
+  const std::vector<abstractEntity *> all = selection.items;
+  pushUndoDeselectedList(all);
+  selection.clear();
+  selection.flags = 3;
+  selectionCount.clear();
+  emit signal_selectionChanged();
+}
+
+void document::filterByType(int typeCode, const ptrarray<abstractEntity> &source,
+                            ptrarray<abstractEntity> &out) {
+  for (abstractEntity *e : source.items)
+    if (e && e->typeCode() == typeCode)
+      out.append(e);
+}
+
+void document::selectedOfType(int typeCode, ptrarray<abstractEntity> &out) const {
+  filterByType(typeCode, selection, out);
+}
+
+abstractEntity *document::lastSelectedOfType(int typeCode) const {
+  for (auto it = selection.items.rbegin(); it != selection.items.rend(); ++it)
+    if (*it && (*it)->typeCode() == typeCode)
+      return *it;
+  return nullptr;
+}
+
+// ---------------------------------------------------------------- reset
+
+void document::reset() {
+  modelUpdatePending = 0;
+  slot_cancelAnalysis();
+  currentPick.clear();
+  viewedEntities.clear();
+  locatedEntities.clear();
+  selection.clear();
+  selection.flags = 3;
+  selectionCount.clear();
+  clearUndo();
+  slot_clearAnalysis(false);
+  for (modelBaseclass_statics *m : modelsInClearOrder())
+    m->clearEntities();
+  resultsExist = false;
+  clockStopRequest = clockRunning;
+  createDefaultContents();
+  slot_modelChanged();
+  clearUndo();
+  if (modified) {
+    modified = false;
+    emit signal_modifiedStatusChanged(false);
+  }
+  fileLoaded = false;
+}
+
+// ---------------------------------------------------------------- analysis
+
+void document::waitForAnalysisToStop() {
+  analysis_interface *a = analysisWorker ? analysisWorker->analysisInterface : nullptr;
+  if (!a)
+    return;
+  while (!a->isStopped())
+    QThread::msleep(100);
+}
+
+void document::slot_clearAnalysis(bool emitCleared) {
+  analysis_interface *a = analysisWorker ? analysisWorker->analysisInterface : nullptr;
+  if (a && !a->isIdle())
+    waitForAnalysisToStop();
+  if (!resultsExist)
+    return;
+  clearCaseResults();
+  resultsExist = false;
+  if (a)
+    a->reset();
+  clearAnalysisWorkspace();
+  if (emitCleared)
+    emit signal_analysisCleared();
+  emit signal_modelChanged();
+}
+
+void document::slot_clearAnalysis() {
+  slot_clearAnalysis(true);
+}
+
+void document::slot_combinationsChanged() {
+  if (resultsExist && !combinationsAllHaveResults()) {
+    slot_clearAnalysis(true);
     return;
   }
+  if (!resultsNoticePending) {
+    resultsNoticePending = true;
+    emit signalqueue_internal_analysisResultsChanged();
+  }
+}
+
+void document::slotqueue_internal_analysisResultsChanged() {
+  if (!resultsNoticePending)
+    return;
+  resultsNoticePending = false;
+  if (modelUpdatePending == 0)
+    emit signal_analysisResultsChanged();
+}
+
+void document::slot_autoAnalysis() {
+  if (!analysisRequested && !resultsExist && modelUpdatePending == 0)
+    emit signal_beginAnalysis();
+}
+
+void document::slot_analysis_completed(int) {
+  analysisRequested = false;
+  if (autoAnalysisTimer)
+    autoAnalysisTimer->setInterval(resultsExist ? 200 : 3000);
+}
+
+void document::slot_analyse() {
+  // No analysis module: the request completes at once.
+  emit signal_analysis_completed(-1);
+}
+
+void document::slot_analyse_stage2() {}
+
+void document::slot_analyse_stage3() {
+  emit signal_analysis_log(QStringLiteral(
+      "<p style='font-weight:bold; color:red'>This version of ORMO cannot perform analysis.</p>"));
+}
+
+void document::slot_cancelAnalysis() {
+  analysis_interface *a = analysisWorker ? analysisWorker->analysisInterface : nullptr;
+  if (!a || a->isIdle())
+    return;
+  emit signal_analysis_log(QStringLiteral(
+      "<p style='font-weight:bold; color:magenta'>Analysis has been requested to stop</p>"));
+  waitForAnalysisToStop();
+}
+
+void document::slot_analysis_log(QString text) {
+  emit signal_analysis_log(text);
+}
+
+void document::slot_analysis_finished() {
+  emit signal_modelChanged();
+}
+
+void document::slot_badClick() {
+  emit signal_badClick();
+}
+
+void document::slot_sheetsChanged() {
+  emit signal_sheetsChanged();
+}
+
+void document::clearAnalysisWorkspace() {
+  analysisWorkspace.index.clear();
+  for (auto &l : analysisWorkspace.lists)
+    std::vector<std::unique_ptr<QObject>>().swap(l);
 }

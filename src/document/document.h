@@ -1,61 +1,103 @@
 #pragma once
-// The document: owner of the table models, the selection and the undo list.
-// So far it holds the undo list and the calls by which the table models
-// record their changes into it.
+// The document: the one hub that holds a structural model for the life of
+// the program. It owns the table models, the selection and the undo list;
+// it turns the entity update object's reports and the models' change
+// signals into one model update and one selection update per burst, answers
+// the expression language's name questions, and clears stored results when
+// the structure or its loading changes.
 
+#include "document/undo.h"
+#include "entities/ptrarray.h"
+#include "entities/vectors.h"
+#include "expressions/evaluator.h"
+
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QHash>
 #include <QModelIndex>
 #include <QObject>
+#include <QPointer>
+#include <QString>
 #include <QVariant>
 #include <list>
+#include <map>
 #include <memory>
 #include <vector>
 
 class QAbstractItemModel;
+class QMenu;
+class QTextBrowser;
+class QTimer;
 class abstractEntity;
+class absExpression;
+class analysisThread;
 class modelBaseclass_statics;
+class objMember;
+class objNode;
 
-// One undoable change, newest at the front of the document's list. Records
-// refer to models and entities but never own them.
-struct undoRecord {
-  enum kind_t : quint32 {
-    kindNone = 0,
-    kindAdded = 1,
-    kindValue = 2,
-    kindRemoved = 3,
-    kindMemberSwap = 5,
-    kindDistLoadSwap = 6,
-    kindThermalSwap = 7,
-    kindParametric = 8,
-    kindSelected = 32,
-    kindDeselected = 33,
-    kindGroupBegin = 98,
-    kindGroupEnd = 99
-  };
-
-  // Where a changed cell is; parent row and column are 0 for a top-level cell.
-  struct cellPath_t {
-    bool topLevel = true;
-    int parentRow = 0;
-    int parentColumn = 0;
-    int row = 0;
-    int column = 0;
-    int role = 0;
-  };
-
-  kind_t kind = kindNone;
-  QAbstractItemModel *model = nullptr;
+// The entity last picked in a 3D view, with where and how it was picked.
+struct nearestObject_t {
   abstractEntity *entity = nullptr;
-  std::unique_ptr<cellPath_t> cellPath;
-  std::unique_ptr<QVariant> oldValue;
-  std::unique_ptr<std::vector<abstractEntity *>> entityList;
-  std::unique_ptr<QString> definition;
+  vector3 position;
+  matrix3x3 detail;
+  int part = 0;
+  QString text;
+  void clear() {
+    entity = nullptr;
+    position = vector3();
+    detail = matrix3x3();
+    part = 0;
+    text.clear();
+  }
 };
 
 class document : public QObject {
   Q_OBJECT
 public:
+  class event_modelUpdate : public QEvent {
+  public:
+    enum { eventType = 1003 };
+    event_modelUpdate() : QEvent(QEvent::Type(eventType)) {}
+  };
+  class event_selectionUpdate : public QEvent {
+  public:
+    enum { eventType = 1004 };
+    event_selectionUpdate() : QEvent(QEvent::Type(eventType)) {}
+  };
+
   explicit document(QObject *parent = nullptr);
   ~document() override;
+
+  // ------------------------------------------------------------ state
+  bool modified = false;
+  bool fileLoaded = false;
+
+  // Every model in construction order; every loop over the models walks it.
+  std::vector<modelBaseclass_statics *> allModels;
+
+  nearestObject_t currentPick;
+  ptrarray<abstractEntity> viewedEntities;
+  ptrarray<abstractEntity> selection; // in selection order
+  ptrarray<abstractEntity> locatedEntities;
+
+  analysisThread *analysisWorker = nullptr;
+  QTimer *autoAnalysisTimer = nullptr;
+  QTextBrowser *logWindow = nullptr;
+  QString groupingNoticeText;
+  bool resultsExist = false;
+  bool analysisRequested = false;
+
+  absExpression *timeExpression = nullptr;
+  absExpression *mouse3dExpression = nullptr;
+  absExpression *mouseRayExpression = nullptr;
+  bool clockRunning = false;
+  bool clockStopRequest = false;
+  QElapsedTimer clock;
+
+  int modelUpdatePending = 0;
+  int selectionUpdatePending = 0;
+  bool resultsNoticePending = false;
 
   // The undo list and its counters.
   struct undoList_t {
@@ -64,24 +106,173 @@ public:
     int openGroupDepth = 0;
     int completeGroupCount = 0;
     int suspendCount = 0; // while not 0, nothing is recorded
+    // Begin markers of the groups still open, innermost last.
+    std::vector<std::list<undoRecord>::iterator> openBegins;
   };
   undoList_t undoList;
 
+  QMenu *worldMenu = nullptr;
+  ptrarray<abstractEntity> worldMenuEntities;
+
+  // End of the current model-update burst; forever (no deadline) until the
+  // first change.
+  QDeadlineTimer updateDeadline{QDeadlineTimer::Forever};
+
+  // Working storage of an analysis: filled only by an analysis module.
+  struct analysisWorkspace_t {
+    std::map<QString, int> index;
+    std::vector<std::unique_ptr<QObject>> lists[6];
+    bool isEmpty() const;
+  };
+  analysisWorkspace_t analysisWorkspace;
+
+  // ------------------------------------------------------------ bulk updates
+  void beginBulkUpdateAll();
+  void endBulkUpdateAll(bool emitModelChanged);
+  void beginBulkUpdateStructure();
+  void endBulkUpdateStructure();
+
+  // ------------------------------------------------------------ undo
   void pushUndoAdded(modelBaseclass_statics *model, abstractEntity *entity);
   void pushUndoValueChange(QAbstractItemModel *model, const QModelIndex &index,
                            const QVariant &oldValue, int role);
+  // A rename the model made itself (renumbering, insert-before, sorting):
+  // undoing it gives the entity its old name back.
+  void pushUndoRename(modelBaseclass_statics *model, abstractEntity *entity,
+                      const QString &oldName);
   void pushUndoRemoved(modelBaseclass_statics *model, abstractEntity *entity);
+  void pushUndoMemberSwap(modelBaseclass_statics *model, objMember *member);
+  void pushUndoSelected(abstractEntity *entity);
+  void pushUndoDeselected(abstractEntity *entity);
+  void pushUndoSelectedList(const std::vector<abstractEntity *> &entities);
+  void pushUndoDeselectedList(const std::vector<abstractEntity *> &entities);
   void beginUndoGroup();
   void endUndoGroup();
+  void undo();
   void clearUndo();
+  bool canUndo() const { return !undoList.records.empty(); }
+
+  // ------------------------------------------------------------ selection
+  bool isSelected(const abstractEntity *entity) const;
+  void select(abstractEntity *entity);
+  void deselect(abstractEntity *entity);
+  void selectList(const std::vector<abstractEntity *> &entities);
+  void deselectList(const std::vector<abstractEntity *> &entities);
+  void clearSelection();
+  static void filterByType(int typeCode, const ptrarray<abstractEntity> &source,
+                           ptrarray<abstractEntity> &out);
+  void selectedOfType(int typeCode, ptrarray<abstractEntity> &out) const;
+  // The entity nearest the end of the selection of that type, or null.
+  abstractEntity *lastSelectedOfType(int typeCode) const;
+
+  // Takes entities that are about to be deleted out of the selection, the
+  // picks, the viewed and located sets, the context menu's list and every
+  // undo record, so that no pointer to them is left behind.
+  void forgetEntities(const std::vector<abstractEntity *> &entities);
+
+  // ------------------------------------------------------------ lookup
+  abstractEntity *findCase(const QString &name, const QString &alternativeName) const;
+  abstractEntity *findEntityByTypeName(const QString &typeName, const QString &name) const;
+  // The models whose type code is the given one, in the order of allModels.
+  std::vector<modelBaseclass_statics *> modelsOfType(int typeCode) const;
+  // The model that holds the entity, or null.
+  modelBaseclass_statics *modelOf(const abstractEntity *entity) const;
+
+  // ------------------------------------------------------------ reset
+  void reset();
+
+  // ------------------------------------------------------------ analysis
+  void clearAnalysisWorkspace();
 
 signals:
+  void signal_worldTooltip(QString text);
+  void signal_worldStatustip(QString text);
+  void signal_analysis_log(QString text);
+  void signal_analysisResultsChanged();
+  void signal_beginAnalysis();
+  void signal_analysis_completed(int code);
+  void signal_modelChanged();
+  void signal_ensureUpdate();
+  void signal_rerender();
+  void signal_selectionChanged();
+  void signal_analysisCleared();
+  void signal_modifiedStatusChanged(bool modified);
+  void signal_redrawViewHighlights();
+  void signal_redrawRealTime();
+  void signal_takeMeThere(vector3 position);
+  void signal_sheetsChanged();
   void signal_undoRecordChanged();
+  void signal_openEditor(abstractEntity *entity);
+  void signal_openSelectionEditor(uint tab);
+  void signal_signalsUnblocked();
+  void signalqueue_internal_analysisResultsChanged();
+  void signal_masterNodeChanged(const objNode *node);
+  void signal_masterMemberChanged(const objMember *member);
+  void signal_timeStarted();
+  void signal_timeStopped();
+  void signal_badClick();
+
+public slots:
+  void slot_modelChanged();
+  void slot_analyse();
+  void slot_cancelAnalysis();
+  void slot_analysis_log(QString text);
+  void slot_analysis_finished();
+  void slot_badClick();
+
+  // Name questions of the expression language.
+  void slot_findExpression(QString name, const absExpression **result);
+  void slot_findEntity(QString prefix, QString name, const abstractEntity **result);
+  void slot_findFunctionPtr(QString name, evaluatorFunctionPtr *function, bool *isReference,
+                            bool *packArguments);
+
+private slots:
+  void slotqueue_internal_analysisResultsChanged();
+  void slot_internal_selectionChanged();
+  void slot_eventModelUpdate(ptrarray<abstractEntity> changed);
+  void slot_clearAnalysis(bool emitCleared);
+  void slot_clearAnalysis();
+  void slot_autoAnalysis();
+  void slot_analyse_stage2();
+  void slot_analyse_stage3();
+  void slot_analysis_completed(int code);
+  void slot_combinationsChanged();
+  void slot_sheetsChanged();
+
+protected:
+  void customEvent(QEvent *event) override;
 
 private:
+  friend class documentTestAccess;
+
   // Puts a zeroed record at the front, or null while recording is suspended.
   undoRecord *newUndoRecord();
   // Counts a pushed record, trims when due and tells the listeners.
   void finishPush(int weight, bool groupMarker);
   void trimUndo();
+  // Deletes entities that only the undo list held, after scrubbing every
+  // pointer to them.
+  void releaseDetached(std::vector<std::pair<modelBaseclass_statics *, abstractEntity *>> &list);
+  // Drops one record from the back of the list; entities it owned are
+  // collected for release.
+  void dropBackRecord(std::vector<std::pair<modelBaseclass_statics *, abstractEntity *>> &owned);
+
+  // Selection membership, so that tests of large selections stay cheap.
+  QHash<const abstractEntity *, int> selectionCount;
+  void appendToSelection(abstractEntity *entity);
+  // Removes one occurrence of each listed entity that is selected; returns
+  // the ones removed, in list order.
+  std::vector<abstractEntity *> removeFromSelection(const std::vector<abstractEntity *> &entities);
+  void createModels();
+  void connectModels();
+  // The models in the order a reset clears them: dependants first.
+  std::vector<modelBaseclass_statics *> modelsInClearOrder() const;
+  // Node, member and the five load models: what deletions and
+  // transformations change.
+  std::vector<modelBaseclass_statics *> structureModels() const;
+  // The contents every model starts from.
+  void createDefaultContents();
+  void clearCaseResults();
+  bool combinationsAllHaveResults() const;
+  void waitForAnalysisToStop();
 };

@@ -191,6 +191,21 @@ public:
     serialIndexValid = false;
   }
 
+  // Replaces the row order by a permutation of the current entities plus
+  // entities new to the container (entities put back by undo).
+  void replaceRows(const std::vector<T *> &rows) {
+    for (T *e : rows)
+      if (!keyOf.contains(e)) {
+        indexName(e);
+        if (nameOrderValid)
+          pendingNames.push_back(e);
+      }
+    rowOrder = rows;
+    invalidateRowIndex();
+    serialIndex.clear();
+    serialIndexValid = false;
+  }
+
   // Re-files an entity whose name changed.
   void resortEntry(T *e) {
     if (!e || !keyOf.contains(e))

@@ -84,6 +84,20 @@ public:
 
   document *ownerDocument() const { return doc; }
 
+  // Taking entities out and putting them back, for deletion and undo.
+  virtual bool detachEntity(abstractEntity *entity) = 0;
+  virtual void reinsertEntity(abstractEntity *entity) = 0;
+  // Puts removed entities back where they were. Each pair names an entity
+  // and the row it had when it was taken out, the latest removal first (the
+  // order in which undo meets them); -1 or a row past the end appends.
+  virtual void
+  reinsertEntitiesAt(const std::vector<std::pair<abstractEntity *, int>> &entities) = 0;
+  // Gives the entity back a name it had, as undo does: no uniqueness test,
+  // since undoing in reverse order frees each name before it is given back.
+  virtual void restoreName(abstractEntity *entity, const QString &name) = 0;
+  // Empties the model, deleting its entities.
+  virtual void clearEntities() = 0;
+
 signals:
   void signal_modelChanged();
   // A new entity now stands in the row; receivers write the frozen values.
@@ -343,6 +357,130 @@ public:
     emit signal_modelChanged();
   }
 
+  // ------------------------------------------------------------ removing and undo
+
+  bool detach(T *entity) {
+    const int row = container.indexOf(entity);
+    if (row < 0)
+      return false;
+    beginRemoveRows(QModelIndex(), row, row);
+    if (doc) {
+      entity->unlinkReferences();
+      doc->pushUndoRemoved(this, entity);
+    }
+    if (currentEntity == entity)
+      currentEntity = nullptr;
+    container.remove(entity);
+    endRemoveRows();
+    nameCache.valid = false;
+    emit signal_modelChanged();
+    return true;
+  }
+  bool detachEntity(abstractEntity *entity) override { return detach(static_cast<T *>(entity)); }
+
+  void reinsertEntity(abstractEntity *entity) override { reinsertEntitiesAt({{entity, -1}}); }
+
+  void reinsertEntitiesAt(const std::vector<std::pair<abstractEntity *, int>> &entities) override {
+    // Final positions: taken in removal order (the reverse of the list),
+    // each entity goes to the row-th free slot among those its earlier
+    // removed neighbours do not hold. A Fenwick tree over the slots finds
+    // each in logarithmic time, so putting back 50,000 rows stays linear-ish.
+    std::vector<std::pair<T *, int>> items;
+    items.reserve(entities.size());
+    for (auto it = entities.rbegin(); it != entities.rend(); ++it) {
+      T *e = static_cast<T *>(it->first);
+      if (e && !container.contains(e))
+        items.emplace_back(e, it->second);
+    }
+    if (items.empty())
+      return;
+    const int total = container.count() + int(items.size());
+    std::vector<int> tree(std::size_t(total) + 1, 0);
+    auto add = [&](int i, int d) {
+      for (++i; i <= total; i += i & -i)
+        tree[std::size_t(i)] += d;
+    };
+    for (int i = 0; i < total; ++i)
+      add(i, 1);
+    int step = 1;
+    while (step * 2 <= total)
+      step *= 2;
+    // The slot holding the k-th (0-based) free position.
+    auto kth = [&](int k) {
+      int pos = 0;
+      for (int s = step; s > 0; s /= 2)
+        if (pos + s <= total && tree[std::size_t(pos + s)] <= k) {
+          pos += s;
+          k -= tree[std::size_t(pos)];
+        }
+      return pos;
+    };
+    std::vector<std::pair<int, T *>> placed;
+    placed.reserve(items.size());
+    int freeCount = total;
+    for (auto &[e, row] : items) {
+      // A row that is unknown or past the end (the model changed without a
+      // record) takes the last free slot.
+      const int slot = kth(row < 0 || row >= freeCount ? freeCount - 1 : row);
+      add(slot, -1);
+      --freeCount;
+      placed.emplace_back(slot, e);
+    }
+    std::sort(placed.begin(), placed.end(),
+              [](const std::pair<int, T *> &a, const std::pair<int, T *> &b) {
+                return a.first < b.first;
+              });
+    const bool single = placed.size() == 1;
+    if (single)
+      beginInsertRows(QModelIndex(), placed.front().first, placed.front().first);
+    else
+      beginResetModel();
+    std::vector<T *> rows;
+    rows.reserve(std::size_t(total));
+    const std::vector<T *> &old = container.rows();
+    std::size_t k = 0, j = 0;
+    for (int slot = 0; slot < total; ++slot) {
+      if (k < placed.size() && placed[k].first == slot)
+        rows.push_back(placed[k++].second);
+      else
+        rows.push_back(old[j++]);
+    }
+    container.replaceRows(rows);
+    for (auto &[slot, e] : placed)
+      e->relinkReferences();
+    nameCache.valid = false;
+    if (single)
+      endInsertRows();
+    else
+      endResetModel();
+    emit signal_modelChanged();
+  }
+
+  void restoreName(abstractEntity *untyped, const QString &name) override {
+    T *entity = static_cast<T *>(untyped);
+    const int row = container.indexOf(entity);
+    if (row < 0)
+      return;
+    entity->setName(name);
+    entity->update();
+    container.resortEntry(entity);
+    nameCache.valid = false;
+    emit dataChanged(this->index(row, 0), this->index(row, 0));
+    emit signal_modelChanged();
+  }
+
+  void clear() {
+    currentEntity = nullptr;
+    if (container.isEmpty())
+      return;
+    beginRemoveRows(QModelIndex(), 0, container.count() - 1);
+    container.deleteAll();
+    nameCache.valid = false;
+    endRemoveRows();
+    emit signal_modelChanged();
+  }
+  void clearEntities() override { clear(); }
+
   // ------------------------------------------------------------ editing
 
   bool setData(const QModelIndex &index, const QVariant &value, int role) override {
@@ -352,9 +490,13 @@ public:
       return false;
     if (!value.isValid())
       return false;
-    if (role != Qt::EditRole && role != Qt::CheckStateRole)
+    if (role != Qt::EditRole && role != Qt::CheckStateRole && role != roleExactValue)
       return false;
     const QVariant current = data(index, role);
+    if (role == roleExactValue && (!current.isValid() || !rowEntity(index.parent().isValid()
+                                                                        ? index.parent().row()
+                                                                        : index.row())))
+      return false;
     if (cellValuesEqual(current, value))
       return false;
 
@@ -404,6 +546,16 @@ public:
     // The old value is recorded only once the change has been made, so that
     // a declined value leaves no record behind.
     const bool record = !created && doc && !isInitialising(row);
+    // What undo puts back: the exact stored value when the model offers it.
+    QVariant undoValue = current;
+    int undoRole = role;
+    if (record && role == Qt::EditRole && !(topLevel && column == 0)) {
+      const QVariant exact = data(cellIndex, roleExactValue);
+      if (exact.isValid()) {
+        undoValue = exact;
+        undoRole = roleExactValue;
+      }
+    }
     const bool wasValid = entity->isValid();
     QList<cellRange_t> refresh;
     refresh.append(cellRange_t{cellIndex, cellIndex});
@@ -434,7 +586,7 @@ public:
       if (!setCell(edit, refresh))
         return false;
       if (record)
-        doc->pushUndoValueChange(this, cellIndex, current, role);
+        doc->pushUndoValueChange(this, cellIndex, undoValue, undoRole);
     }
     entity->recomputeAndPropagate();
     for (const cellRange_t &r : refresh)
@@ -584,10 +736,16 @@ public:
       return name;
     const int n = entity->link->firstNumber;
     const std::vector<T *> rows = container.rows();
+    // The renames are recorded, so that one Undo gives the names back.
+    if (doc)
+      doc->beginUndoGroup();
     for (T *e : rows) {
       if (!e->link || e->link->firstNumber < n || e->link->pattern != pattern)
         continue;
+      const QString oldName = e->link->name;
       e->setName(composeNumberedName(e->link->name, e->link->firstNumber + 1));
+      if (doc)
+        doc->pushUndoRename(this, e, oldName);
       e->update();
     }
     container.sortByName();
@@ -599,6 +757,8 @@ public:
       emit dataChanged(this->index(row, 0), this->index(row, std::max(0, topColumnCount() - 1)));
       emit signal_modelChanged();
     }
+    if (doc)
+      doc->endUndoGroup();
     return name;
   }
 
@@ -616,18 +776,27 @@ public:
       }
       it.value().push_back(e);
     }
+    if (doc)
+      doc->beginUndoGroup();
     for (const QString &p : patterns) {
       std::vector<T *> &group = groups[p];
       std::stable_sort(group.begin(), group.end(),
                        [](const T *a, const T *b) { return a->link->sortKey < b->link->sortKey; });
       int j = 0;
       for (T *e : group) {
+        const QString oldName = e->link->name;
         e->setName(composeNumberedName(e->link->name, ++j));
+        if (e->link->name == oldName)
+          continue;
+        if (doc)
+          doc->pushUndoRename(this, e, oldName);
         e->update();
       }
       for (T *e : group)
         container.resortEntry(e);
     }
+    if (doc)
+      doc->endUndoGroup();
     nameCache.valid = false;
     if (topRowCount() > 0)
       emit dataChanged(this->index(0, 0), this->index(topRowCount() - 1, 0));

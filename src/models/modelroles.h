@@ -13,7 +13,12 @@ enum modelRole_t : int {
   roleIdentity = 37,          // that entity's identity word (result models)
   roleSerial = 38,            // creation sequence number; all bits set on blank rows
   roleGroupedAscending = 39,  // member-force keys grouped by section type
-  roleGroupedDescending = 40
+  roleGroupedDescending = 40,
+  // The stored value of a cell exactly as the entity keeps it (SI units, not
+  // rounded for display). A model that answers it for a cell also takes it
+  // in setData; undo records keep it, so that undo restores the value the
+  // entity had rather than its rounded display text.
+  roleExactValue = 41
 };
 
 // The creation sequence number that blank rows answer for roleSerial.

@@ -82,16 +82,16 @@ private slots:
     while (doc.undoList.undoWeight < 0x10002 - 1)
       doc.pushUndoValueChange(&table, cell, 1, 2);
     QCOMPARE(int(doc.undoList.records.size()), 0x10001);
-    // the begin marker goes first; the end marker of the dropped group then
-    // stands alone while the weight still exceeds the limit, and goes too
+    // the complete group at the back goes as a whole, then single records
+    // down to the target weight
     doc.pushUndoValueChange(&table, cell, 1, 2);
-    QCOMPARE(doc.undoList.undoWeight, 0x10000);
+    QCOMPARE(doc.undoList.undoWeight, 0x8000);
     QCOMPARE(doc.undoList.completeGroupCount, 0);
     QCOMPARE(doc.undoList.records.back().kind, undoRecord::kindValue);
-    QCOMPARE(int(doc.undoList.records.size()), 0x10000);
+    QCOMPARE(int(doc.undoList.records.size()), 0x8000);
     // without a complete group nothing more is trimmed
     doc.pushUndoValueChange(&table, cell, 1, 2);
-    QCOMPARE(int(doc.undoList.records.size()), 0x10001);
+    QCOMPARE(int(doc.undoList.records.size()), 0x8001);
   }
 
   void trimmingStopsAtTheTarget() {

@@ -1,0 +1,484 @@
+#include "document/undo.h"
+
+#include "document/document.h"
+#include "entities/abstractentity.h"
+#include "entities/objmember.h"
+#include "models/modelbaseclass.h"
+
+#include <QSet>
+
+namespace {
+// The list is trimmed once its weight reaches trimStart, down to trimTarget.
+constexpr int trimStart = 0x10002;
+constexpr int trimTarget = 0x8000;
+
+using ownedList = std::vector<std::pair<modelBaseclass_statics *, abstractEntity *>>;
+} // namespace
+
+// ---------------------------------------------------------------- one record
+
+void undoRecord::release() {
+  kind = kindNone;
+  model = nullptr;
+  entity = nullptr;
+  cellPath.reset();
+  oldValue.reset();
+  entityList.reset();
+  definition.reset();
+  row = -1;
+  closed = false;
+  counted = false;
+}
+
+int undoRecord::apply(std::vector<abstractEntity *> *out, std::vector<abstractEntity *> *detached) {
+  const int had = int(kind);
+  auto *table = qobject_cast<modelBaseclass_statics *>(model);
+  switch (kind) {
+  case kindAdded:
+    if (table && entity && table->detachEntity(entity) && detached)
+      detached->push_back(entity);
+    break;
+  case kindValue: {
+    if (!cellPath || !oldValue || !model)
+      break;
+    const cellPath_t &p = *cellPath;
+    QModelIndex cell;
+    if (table && entity) {
+      // The entity's row now, wherever rows have moved since.
+      const int r = table->rowOf(entity);
+      if (r < 0)
+        break; // not in its model any more: nothing to change back
+      if (p.topLevel && p.column == 0 && p.role == Qt::EditRole) {
+        table->restoreName(entity, oldValue->toString());
+        break;
+      }
+      if (p.topLevel) {
+        cell = table->index(r, p.column);
+      } else {
+        cell = table->index(p.row, p.column, table->index(r, p.parentColumn));
+      }
+    } else {
+      const QModelIndex parent =
+          p.topLevel ? QModelIndex() : model->index(p.parentRow, p.parentColumn, QModelIndex());
+      cell = model->index(p.row, p.column, parent);
+    }
+    model->setData(cell, *oldValue, p.role);
+    break;
+  }
+  case kindRemoved:
+    if (table && entity)
+      table->reinsertEntitiesAt({{entity, row}});
+    break;
+  case kindSelected:
+  case kindDeselected:
+    if (out) {
+      if (entityList) {
+        *out = *entityList;
+      } else {
+        out->clear();
+        if (entity)
+          out->push_back(entity);
+      }
+    }
+    break;
+  default:
+    break;
+  }
+  release();
+  return had;
+}
+
+// ---------------------------------------------------------------- pushing
+
+undoRecord *document::newUndoRecord() {
+  if (undoList.suspendCount != 0)
+    return nullptr;
+  undoList.records.emplace_front();
+  return &undoList.records.front();
+}
+
+void document::finishPush(int weight, bool groupMarker) {
+  undoList.undoWeight += weight;
+  if (!groupMarker && undoList.undoWeight >= trimStart && undoList.completeGroupCount > 0)
+    trimUndo();
+  emit signal_undoRecordChanged();
+}
+
+void document::pushUndoAdded(modelBaseclass_statics *model, abstractEntity *entity) {
+  undoRecord *r = newUndoRecord();
+  if (!r)
+    return;
+  if (model && entity) {
+    r->kind = undoRecord::kindAdded;
+    r->model = model;
+    r->entity = entity;
+  }
+  finishPush(2, false);
+}
+
+void document::pushUndoRemoved(modelBaseclass_statics *model, abstractEntity *entity) {
+  undoRecord *r = newUndoRecord();
+  if (!r)
+    return;
+  if (model && entity) {
+    r->kind = undoRecord::kindRemoved;
+    r->model = model;
+    r->entity = entity;
+    // Recorded before the entity leaves the container: where it goes back.
+    r->row = model->rowOf(entity);
+  }
+  finishPush(2, false);
+}
+
+void document::pushUndoValueChange(QAbstractItemModel *model, const QModelIndex &index,
+                                   const QVariant &oldValue, int role) {
+  undoRecord *r = newUndoRecord();
+  if (!r)
+    return;
+  if (model && index.row() >= 0 && index.column() >= 0 && index.model()) {
+    r->kind = undoRecord::kindValue;
+    r->model = model;
+    auto path = std::make_unique<undoRecord::cellPath_t>();
+    const QModelIndex parent = index.parent();
+    path->topLevel = !parent.isValid();
+    if (!path->topLevel) {
+      path->parentRow = parent.row();
+      path->parentColumn = parent.column();
+    }
+    path->row = index.row();
+    path->column = index.column();
+    path->role = role;
+    if (auto *table = qobject_cast<modelBaseclass_statics *>(model))
+      r->entity = table->rowEntity(path->topLevel ? path->row : path->parentRow);
+    r->cellPath = std::move(path);
+    r->oldValue = std::make_unique<QVariant>(oldValue);
+  }
+  finishPush(1, false);
+}
+
+void document::pushUndoRename(modelBaseclass_statics *model, abstractEntity *entity,
+                              const QString &oldName) {
+  undoRecord *r = newUndoRecord();
+  if (!r)
+    return;
+  if (model && entity) {
+    r->kind = undoRecord::kindValue;
+    r->model = model;
+    r->entity = entity;
+    auto path = std::make_unique<undoRecord::cellPath_t>();
+    path->row = model->rowOf(entity);
+    path->column = 0;
+    path->role = Qt::EditRole;
+    r->cellPath = std::move(path);
+    r->oldValue = std::make_unique<QVariant>(oldName);
+  }
+  finishPush(1, false);
+}
+
+void document::pushUndoMemberSwap(modelBaseclass_statics *model, objMember *member) {
+  undoRecord *r = newUndoRecord();
+  if (!r)
+    return;
+  r->kind = undoRecord::kindMemberSwap;
+  r->model = model;
+  r->entity = member;
+  finishPush(2, false);
+}
+
+void document::pushUndoSelected(abstractEntity *entity) {
+  undoRecord *r = newUndoRecord();
+  if (!r)
+    return;
+  if (entity) {
+    r->kind = undoRecord::kindSelected;
+    r->entity = entity;
+  }
+  finishPush(2, false);
+}
+
+void document::pushUndoDeselected(abstractEntity *entity) {
+  undoRecord *r = newUndoRecord();
+  if (!r)
+    return;
+  if (entity) {
+    r->kind = undoRecord::kindDeselected;
+    r->entity = entity;
+  }
+  finishPush(2, false);
+}
+
+void document::pushUndoSelectedList(const std::vector<abstractEntity *> &entities) {
+  if (entities.empty())
+    return;
+  undoRecord *r = newUndoRecord();
+  if (!r)
+    return;
+  r->kind = undoRecord::kindSelected;
+  r->entityList = std::make_unique<std::vector<abstractEntity *>>(entities);
+  finishPush(2, false);
+}
+
+void document::pushUndoDeselectedList(const std::vector<abstractEntity *> &entities) {
+  if (entities.empty())
+    return;
+  undoRecord *r = newUndoRecord();
+  if (!r)
+    return;
+  r->kind = undoRecord::kindDeselected;
+  r->entityList = std::make_unique<std::vector<abstractEntity *>>(entities);
+  finishPush(2, false);
+}
+
+void document::beginUndoGroup() {
+  undoRecord *r = newUndoRecord();
+  if (!r)
+    return;
+  r->kind = undoRecord::kindGroupBegin;
+  ++undoList.openGroupDepth;
+  undoList.openBegins.push_back(undoList.records.begin());
+  finishPush(1, true);
+}
+
+void document::endUndoGroup() {
+  undoRecord *r = newUndoRecord();
+  if (!r)
+    return;
+  r->kind = undoRecord::kindGroupEnd;
+  const bool outermost = --undoList.openGroupDepth == 0;
+  if (outermost)
+    ++undoList.completeGroupCount;
+  if (!undoList.openBegins.empty()) {
+    undoRecord &begin = *undoList.openBegins.back();
+    undoList.openBegins.pop_back();
+    begin.closed = true;
+    begin.groupEnd = undoList.records.begin();
+    begin.counted = outermost;
+    r->counted = outermost;
+  }
+  finishPush(1, true);
+}
+
+// ---------------------------------------------------------------- undoing
+
+void document::undo() {
+  auto &records = undoList.records;
+  if (records.empty())
+    return;
+  ++undoList.suspendCount;
+
+  std::vector<abstractEntity *> scratch;
+  std::vector<abstractEntity *> detached;
+  ownedList released;
+  // Consecutive removals from one model go back in one insertion, each at
+  // the row it had.
+  std::vector<std::pair<abstractEntity *, int>> batch;
+  modelBaseclass_statics *batchModel = nullptr;
+  auto flush = [&]() {
+    if (!batch.empty() && batchModel)
+      batchModel->reinsertEntitiesAt(batch);
+    batch.clear();
+    batchModel = nullptr;
+  };
+
+  auto applyFront = [&]() -> int {
+    undoRecord &r = records.front();
+    const int kind = int(r.kind);
+    if (r.kind == undoRecord::kindGroupBegin && !undoList.openBegins.empty() &&
+        undoList.openBegins.back() == records.begin())
+      undoList.openBegins.pop_back();
+    auto *table = qobject_cast<modelBaseclass_statics *>(r.model);
+    if (r.kind == undoRecord::kindRemoved && table && r.entity) {
+      if (table != batchModel)
+        flush();
+      batchModel = table;
+      batch.emplace_back(r.entity, r.row);
+      r.release();
+    } else {
+      flush();
+      detached.clear();
+      r.apply(&scratch, &detached);
+      for (abstractEntity *e : detached)
+        released.emplace_back(table, e);
+      if (kind == undoRecord::kindSelected)
+        deselectList(std::vector<abstractEntity *>(scratch));
+      else if (kind == undoRecord::kindDeselected)
+        selectList(std::vector<abstractEntity *>(scratch));
+    }
+    records.pop_front();
+    --undoList.undoWeight;
+    return kind;
+  };
+
+  const int first = applyFront();
+  if (first == undoRecord::kindGroupEnd) {
+    --undoList.completeGroupCount;
+    int level = 1;
+    while (!records.empty()) {
+      const int k = int(records.front().kind);
+      if (k == undoRecord::kindGroupEnd)
+        ++level;
+      else if (k == undoRecord::kindGroupBegin)
+        --level;
+      applyFront();
+      if (level <= 0)
+        break;
+    }
+  }
+  flush();
+  --undoList.suspendCount;
+  // Entities whose creation was undone belong to nobody now.
+  releaseDetached(released);
+  emit signal_undoRecordChanged();
+}
+
+void document::clearUndo() {
+  ownedList owned;
+  for (undoRecord &r : undoList.records)
+    if (r.kind == undoRecord::kindRemoved && r.entity)
+      owned.emplace_back(qobject_cast<modelBaseclass_statics *>(r.model), r.entity);
+  undoList.records.clear();
+  undoList.openBegins.clear();
+  undoList.undoWeight = 0;
+  undoList.openGroupDepth = 0;
+  undoList.completeGroupCount = 0;
+  undoList.suspendCount = 0;
+  releaseDetached(owned);
+  emit signal_undoRecordChanged();
+}
+
+void document::dropBackRecord(ownedList &owned) {
+  undoRecord &r = undoList.records.back();
+  if (r.kind == undoRecord::kindRemoved && r.entity)
+    owned.emplace_back(qobject_cast<modelBaseclass_statics *>(r.model), r.entity);
+  undoList.records.pop_back();
+  --undoList.undoWeight;
+}
+
+// Drops the oldest steps, each a whole group or one ungrouped record, so
+// that what stays can always be undone whole. An open group and the newest
+// step are never dropped.
+void document::trimUndo() {
+  auto &records = undoList.records;
+  ownedList owned;
+  while (undoList.undoWeight > trimTarget && !records.empty()) {
+    undoRecord &back = records.back();
+    if (back.kind == undoRecord::kindGroupBegin) {
+      if (!back.closed || back.groupEnd == records.begin())
+        break;
+      const auto end = back.groupEnd;
+      const bool counted = back.counted;
+      for (;;) {
+        const bool last = std::prev(records.end()) == end;
+        dropBackRecord(owned);
+        if (last)
+          break;
+      }
+      if (counted)
+        --undoList.completeGroupCount;
+      continue;
+    }
+    if (back.kind != undoRecord::kindGroupEnd && records.size() == 1)
+      break;
+    // An ungrouped record, or an end marker whose begin went with a clear.
+    dropBackRecord(owned);
+  }
+  releaseDetached(owned);
+}
+
+// ---------------------------------------------------------------- ownership
+
+void document::releaseDetached(ownedList &list) {
+  if (list.empty())
+    return;
+  std::vector<abstractEntity *> gone;
+  QSet<abstractEntity *> seen;
+  for (auto &[model, e] : list) {
+    if (!e || seen.contains(e))
+      continue;
+    // Put back into a model by some other way: the model owns it again.
+    if ((model && model->rowOf(e) >= 0) || modelOf(e))
+      continue;
+    seen.insert(e);
+    gone.push_back(e);
+  }
+  list.clear();
+  if (gone.empty())
+    return;
+  forgetEntities(gone);
+  // Unlink all of them while every one is still alive, then delete.
+  for (abstractEntity *e : gone)
+    e->clearReferences();
+  for (abstractEntity *e : gone)
+    delete e;
+}
+
+void document::forgetEntities(const std::vector<abstractEntity *> &entities) {
+  if (entities.empty())
+    return;
+  QSet<const abstractEntity *> set;
+  set.reserve(int(entities.size()));
+  for (abstractEntity *e : entities)
+    if (e)
+      set.insert(e);
+
+  // The selection, in one pass.
+  bool selectionChanged = false;
+  {
+    std::vector<abstractEntity *> kept;
+    kept.reserve(selection.items.size());
+    for (abstractEntity *e : selection.items) {
+      if (set.contains(e)) {
+        selectionChanged = true;
+        selectionCount.remove(e);
+      } else {
+        kept.push_back(e);
+      }
+    }
+    if (selectionChanged) {
+      selection.items.swap(kept);
+      if (selection.items.empty())
+        selection.flags = 3;
+    }
+  }
+  auto scrub = [&set](ptrarray<abstractEntity> &a) {
+    a.items.erase(std::remove_if(a.items.begin(), a.items.end(),
+                                 [&set](abstractEntity *e) { return set.contains(e); }),
+                  a.items.end());
+  };
+  scrub(viewedEntities);
+  scrub(locatedEntities);
+  scrub(worldMenuEntities);
+  if (currentPick.entity && set.contains(currentPick.entity))
+    currentPick.clear();
+
+  // The records that stay: none may name a deleted entity, and no entity
+  // they keep may refer to one.
+  for (undoRecord &r : undoList.records) {
+    if (r.entity && set.contains(r.entity)) {
+      r.release();
+      continue;
+    }
+    if (r.entityList) {
+      auto &v = *r.entityList;
+      v.erase(
+          std::remove_if(v.begin(), v.end(), [&set](abstractEntity *e) { return set.contains(e); }),
+          v.end());
+      if (v.empty())
+        r.release();
+      continue;
+    }
+    if (r.kind == undoRecord::kindRemoved && r.entity && r.entity->link) {
+      abstractEntity *kept = r.entity;
+      std::vector<abstractEntity *> lost;
+      for (abstractEntity *t : kept->link->references)
+        if (set.contains(t))
+          lost.push_back(t);
+      for (abstractEntity *t : lost) {
+        kept->link->references.removeAll(t);
+        kept->forgetTarget(t);
+      }
+    }
+  }
+  if (selectionChanged)
+    emit signal_selectionChanged();
+}

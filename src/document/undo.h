@@ -1,0 +1,69 @@
+#pragma once
+// One undoable change of the document's undo list.
+//
+// Records name the entity they concern rather than a row, so that an undo
+// still finds the right entity after rows have moved. An entity taken out
+// of its model (a removal record, or an addition that was undone) is owned
+// by the undo list from then on: the document deletes it when the record
+// that keeps it goes, and scrubs every other pointer to it first.
+
+#include <QString>
+#include <QVariant>
+#include <list>
+#include <memory>
+#include <vector>
+
+class QAbstractItemModel;
+class abstractEntity;
+
+struct undoRecord {
+  enum kind_t : quint32 {
+    kindNone = 0,
+    kindAdded = 1,
+    kindValue = 2,
+    kindRemoved = 3,
+    kindMemberSwap = 5,
+    kindDistLoadSwap = 6,
+    kindThermalSwap = 7,
+    kindParametric = 8,
+    kindSelected = 32,
+    kindDeselected = 33,
+    kindGroupBegin = 98,
+    kindGroupEnd = 99
+  };
+
+  // Where a changed cell is; parent row and column are 0 for a top-level cell.
+  // For a cell of a table model the row (the parent row of a child cell) is
+  // found again from the record's entity when the record is applied.
+  struct cellPath_t {
+    bool topLevel = true;
+    int parentRow = 0;
+    int parentColumn = 0;
+    int row = 0;
+    int column = 0;
+    int role = 0;
+  };
+
+  kind_t kind = kindNone;
+  QAbstractItemModel *model = nullptr;
+  abstractEntity *entity = nullptr;
+  std::unique_ptr<cellPath_t> cellPath;
+  std::unique_ptr<QVariant> oldValue;
+  std::unique_ptr<std::vector<abstractEntity *>> entityList;
+  std::unique_ptr<QString> definition;
+  // Removal: the row the entity had when it was taken out (-1: unknown).
+  int row = -1;
+  // Group markers: closed is set on a begin marker once its group ends
+  // (groupEnd is then its end marker); counted on both markers of a group
+  // that was complete at the outermost level.
+  bool closed = false;
+  bool counted = false;
+  std::list<undoRecord>::iterator groupEnd;
+
+  // Performs the undo action of one record: entities of selection records
+  // are handed back through `out`; an entity that undoing an addition took
+  // out of its model is handed back through `detached` (the caller owns it
+  // now). Releases what the record owns, zeroes it and returns its kind.
+  int apply(std::vector<abstractEntity *> *out, std::vector<abstractEntity *> *detached = nullptr);
+  void release();
+};
