@@ -1,6 +1,7 @@
 #include "fileformat/modelreader.h"
 
 #include "app/messagepresenter.h"
+#include "document/document.h"
 #include "document/entityupdate.h"
 #include "expressions/absexpression.h"
 #include "fileformat/modelfile.h"
@@ -68,6 +69,9 @@ modelFileReader::modelFileReader(document *d, std::vector<xmlElementKind> kinds)
   for (std::size_t i = 0; i < kindList.size(); ++i)
     if (kindList[i].typeCode >= 0 && !kindByType.contains(kindList[i].typeCode))
       kindByType.insert(kindList[i].typeCode, int(i));
+  for (const xmlElementKind &k : kindList)
+    if (k.model)
+      refreshModels.push_back(k.model);
 }
 
 const xmlElementKind *modelFileReader::kindOf(const abstractEntity *entity) const {
@@ -112,9 +116,8 @@ modelFileRead_t modelFileReader::finish(modelFileRead_t r, bool parsed) {
     entityUpdater().flushPendingUpdates();
     entityUpdater().processRetries();
     entityUpdater().flushPendingUpdates();
-    for (const xmlElementKind &k : kindList)
-      if (k.model)
-        k.model->refreshAll();
+    for (modelBaseclass_statics *m : refreshModels)
+      m->refreshAll();
   }
   if (!parsed) {
     // What a refused file created is taken out again, so that no entity
@@ -158,6 +161,8 @@ nameSettlement_t modelFileReader::settleLoadingNames(ptrarray<abstractEntity> &c
   merged.sort();
   collected.subtract(merged);
   // A merged entity left its list and nothing refers to it any more.
+  if (doc && !merged.isEmpty())
+    doc->forgetEntities(merged.items);
   for (abstractEntity *e : merged.items)
     delete e;
   return s;
@@ -165,15 +170,18 @@ nameSettlement_t modelFileReader::settleLoadingNames(ptrarray<abstractEntity> &c
 
 void modelFileReader::removeEntities(ptrarray<abstractEntity> &collected) {
   // Latest first: later entities may refer to earlier ones.
+  std::vector<abstractEntity *> taken;
   for (auto it = collected.items.rbegin(); it != collected.items.rend(); ++it) {
     abstractEntity *e = *it;
     const xmlElementKind *k = kindOf(e);
-    if (!e || !k || !k->model)
-      continue;
-    if (k->model->detachEntity(e))
-      delete e;
+    if (e && k && k->model && k->model->detachEntity(e))
+      taken.push_back(e);
   }
   collected.clear();
+  if (doc && !taken.empty())
+    doc->forgetEntities(taken);
+  for (abstractEntity *e : taken)
+    delete e;
 }
 
 QByteArray composeModelText(const std::vector<xmlElementKind> &kinds,

@@ -48,6 +48,8 @@ public:
   const xmlElementKind *kindOf(const abstractEntity *entity) const;
 
   const std::vector<xmlElementKind> &kinds() const { return kindList; }
+  // The lists refreshed after the parse; the kinds' own lists unless set.
+  std::vector<modelBaseclass_statics *> refreshModels;
 
 private:
   modelFileRead_t finish(modelFileRead_t r, bool parsed);

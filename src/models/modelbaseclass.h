@@ -63,10 +63,6 @@ public:
   virtual int childRowCount(const QModelIndex &parent) const = 0;
   virtual int childColumnCount(const QModelIndex &parent) const = 0;
 
-  // Taking entities out and putting them back. Detaching keeps the entity
-  // alive (its undo record or the caller holds it); clearing deletes.
-  virtual bool detachEntity(abstractEntity *entity) = 0;
-  virtual void reinsertEntity(abstractEntity *entity) = 0;
   // Moves every entity of another model of the same type into this one.
   virtual void mergeFrom(modelBaseclass_statics *other) = 0;
   // Brings the names inside every formula up to date after a file was read.
@@ -469,7 +465,7 @@ public:
     emit signal_modelChanged();
   }
 
-  void clear() {
+  void clear() override {
     currentEntity = nullptr;
     if (container.isEmpty())
       return;
@@ -823,27 +819,6 @@ public:
     return true;
   }
 
-  bool detachEntity(abstractEntity *entity) override {
-    if (container.indexOf(entity) < 0)
-      return false;
-    return detach(static_cast<T *>(entity));
-  }
-
-  // Takes the entity out of the model without deleting it; false when the
-  // model does not hold it.
-  bool detach(T *entity) {
-    const int row = container.indexOf(entity);
-    if (row < 0)
-      return false;
-    beginRemoveRows(QModelIndex(), row, row);
-    detachSteps(entity);
-    container.remove(entity);
-    endRemoveRows();
-    nameCache.valid = false;
-    emit signal_modelChanged();
-    return true;
-  }
-
   // Removes the entities standing in the given rows. The entities are taken
   // before any is removed, so the rows named are the rows removed, in
   // whatever order they are given; rows without an entity are skipped.
@@ -886,31 +861,6 @@ public:
     nameCache.valid = false;
     emit signal_modelChanged();
     return true;
-  }
-
-  void clear() override {
-    currentEntity = nullptr;
-    if (container.isEmpty())
-      return;
-    beginRemoveRows(QModelIndex(), 0, container.count() - 1);
-    container.deleteAll();
-    nameCache.valid = false;
-    endRemoveRows();
-    emit signal_modelChanged();
-  }
-
-  // Puts a detached entity back, as the last row.
-  void reinsertEntity(abstractEntity *untyped) override {
-    T *entity = dynamic_cast<T *>(untyped);
-    if (!entity || container.contains(entity))
-      return;
-    const int n = container.count();
-    beginInsertRows(QModelIndex(), n, n);
-    entity->relinkReferences();
-    container.add(entity);
-    nameCache.valid = false;
-    endInsertRows();
-    emit signal_modelChanged();
   }
 
   void mergeFrom(modelBaseclass_statics *untyped) override {
