@@ -489,9 +489,9 @@ public:
     if (role != Qt::EditRole && role != Qt::CheckStateRole && role != roleExactValue)
       return false;
     const QVariant current = data(index, role);
-    if (role == roleExactValue && (!current.isValid() || !rowEntity(index.parent().isValid()
-                                                                        ? index.parent().row()
-                                                                        : index.row())))
+    if (role == roleExactValue &&
+        (!current.isValid() ||
+         !rowEntity(index.parent().isValid() ? index.parent().row() : index.row())))
       return false;
     if (cellValuesEqual(current, value))
       return false;
