@@ -26,6 +26,9 @@
 #include <vector>
 
 class QAbstractItemModel;
+class QFile;
+class QIODevice;
+class QRegularExpression;
 class QMenu;
 class QTextBrowser;
 class QTimer;
@@ -201,6 +204,18 @@ public:
 
   // ------------------------------------------------------------ reset
   void reset();
+
+  // ------------------------------------------------------------ model file
+  // Reads a model file into the document (import: a merge, whose entities
+  // are then selected). False when the file could not be read; whatever
+  // the read created is then taken out again.
+  bool readModelFile(QIODevice *device, bool import);
+  // Imports a native file into the open model. Only a read that succeeded
+  // clears the stored results and marks the document modified.
+  bool mergeFile(QIODevice *device, bool native);
+  // Saves the entities whose flags match the filter to the file named by
+  // the device (not open). The previous file stays untouched on failure.
+  bool writeModelFile(QFile *device, bool includeResults, const QRegularExpression &flagsFilter);
 
   // ------------------------------------------------------------ analysis
   void clearAnalysisWorkspace();

@@ -5,6 +5,9 @@
 
 class absMaterial : public abstractEntity {
 public:
+  // Its element reader in the model file (defined with the file's element kinds).
+  class xmlSubhandler;
+
   explicit absMaterial(const QString &name);
   ~absMaterial() override;
 

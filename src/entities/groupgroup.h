@@ -14,6 +14,9 @@ class absResource;
 
 class groupGroup : public abstractEntity {
 public:
+  // Its element reader in the model file (defined with the file's element kinds).
+  class xmlSubhandler;
+
   enum usage_t { usageAnalysis = 1, usageAnnotation = 2, usageCamera = 3, usageIgnore = 4 };
 
   explicit groupGroup(const QString &name);

@@ -7,6 +7,9 @@
 
 class objDOF : public object {
 public:
+  // Its element reader in the model file (defined with the file's element kinds).
+  class xmlSubhandler;
+
   enum restraint_t : quint8 {
     restrainX = 0x01,
     restrainY = 0x02,

@@ -9,6 +9,9 @@ class objDOF;
 
 class objNode : public object {
 public:
+  // Its element reader in the model file (defined with the file's element kinds).
+  class xmlSubhandler;
+
   explicit objNode(const QString &name);
   ~objNode() override;
 

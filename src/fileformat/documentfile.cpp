@@ -1,0 +1,73 @@
+// The document's model file operations: load, merge and save.
+
+#include "app/messagepresenter.h"
+#include "document/document.h"
+#include "fileformat/modelfile.h"
+#include "fileformat/modelreader.h"
+#include "models/modelgroup.h"
+
+#include <QFile>
+
+bool document::readModelFile(QIODevice *device, bool import) {
+  beginBulkUpdateAll();
+  modelFileReader reader(this, modelElementKinds(this));
+  reader.refreshModels = allModels;
+  const modelFileRead_t r = reader.read(device);
+  if (r.ok) {
+    // A list without a current entity takes its first one by name.
+    for (modelBaseclass_statics *m : modelsOfType(entityType::typeGroup))
+      if (auto *groups = dynamic_cast<modelGroup *>(m))
+        if (!groups->currentEntity)
+          groups->currentEntity = groups->container.atByName(0);
+    showReadNotices(r);
+    if (import) {
+      clearSelection();
+      selectList(r.collected.items);
+      messagePresenter::inform(QStringLiteral(
+          "The imported structure has been selected ready to be moved to its intended position."));
+    }
+    showReadComments(r);
+  }
+  {
+    waitCursorScope wait;
+    endBulkUpdateAll(false);
+    slot_modelChanged();
+  }
+  fileLoaded = true;
+  return r.ok;
+}
+
+bool document::mergeFile(QIODevice *device, bool native) {
+  if (!native) {
+    messagePresenter::warn(QStringLiteral("The file is not a native ORMO file"));
+    return false;
+  }
+  // A read that fails takes out what it created; the results and the
+  // modified flag then stay as they were.
+  if (!readModelFile(device, true))
+    return false;
+  slot_clearAnalysis(true);
+  if (!modified) {
+    modified = true;
+    emit signal_modifiedStatusChanged(true);
+  }
+  return true;
+}
+
+bool document::writeModelFile(QFile *device, bool includeResults,
+                              const QRegularExpression &flagsFilter) {
+  if (!device)
+    return false;
+  QByteArray text;
+  {
+    waitCursorScope wait;
+    text = composeModelText(modelElementKinds(this), flagsFilter, includeResults && resultsExist);
+  }
+  if (!saveModelText(device->fileName(), text))
+    return false;
+  if (modified) {
+    modified = false;
+    emit signal_modifiedStatusChanged(false);
+  }
+  return true;
+}

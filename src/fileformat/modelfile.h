@@ -1,0 +1,60 @@
+#pragma once
+// The envelope of a model file: the stored forms, told apart by the first
+// byte, and the verified save.
+//
+//   "<"   plain XML text
+//   "C"   old text form: base64 of a compressed block
+//   0xFE  scrambled form: a compressed block under the scrambling layer
+//   other compressed block (the only form written)
+//
+// A compressed block is the 4-byte big-endian length of the text followed
+// by a zlib stream of it (the layout of qCompress).
+
+#include <QByteArray>
+#include <QString>
+#include <functional>
+
+class QIODevice;
+class QSaveFile;
+
+enum class storedForm_t { plainXml, oldText, scrambled, compressed };
+
+// The form of a file that begins with these bytes; no byte reads as the
+// compressed form.
+storedForm_t storedFormOf(const QByteArray &head);
+
+// Packs a text into a compressed block at the zlib level (-1 the default).
+QByteArray compressBlock(const QByteArray &data, int level = 9);
+// Unpacks a compressed block. The stored length is checked against what the
+// compressed bytes can hold before anything is allocated, and the unpacked
+// length against the stored one; false (and an empty result) on damage.
+bool uncompressBlock(const QByteArray &block, QByteArray &out);
+
+// What reading a file's bytes gave: the XML text, or why there is none.
+struct modelText_t {
+  bool ok = false;
+  storedForm_t form = storedForm_t::compressed;
+  QByteArray xml;
+  QString problem; // a sentence for the user, safe to show as rich text
+};
+
+// Turns the bytes of a file in any stored form into its XML text.
+modelText_t decodeModelBytes(const QByteArray &bytes);
+// Reads the whole device and decodes it. An old text form shows its notice
+// first, whatever its content.
+modelText_t readModelText(QIODevice *device);
+
+// Encodes an XML text in each stored form (the scrambled and old text forms
+// are never written by the program; they exist for the files that carry
+// them).
+QByteArray encodeModelBytes(const QByteArray &xml, storedForm_t form);
+
+// Saves a model text: compressed at level 9 into a QSaveFile, the written
+// bytes read back and compared before the file replaces the previous one;
+// one retry at the default level when that fails. Shows the messages of the
+// failures (and of a save that needed the retry). On any failure the
+// previous file is untouched and the result is false.
+bool saveModelText(const QString &fileName, const QByteArray &xml);
+
+// Tests may damage the written bytes before they are verified.
+void setSaveFaultForTesting(std::function<void(QSaveFile &, int attempt)> fault);

@@ -1,0 +1,240 @@
+#include "fileformat/modelreader.h"
+
+#include "app/messagepresenter.h"
+#include "document/document.h"
+#include "document/entityupdate.h"
+#include "expressions/absexpression.h"
+#include "fileformat/modelfile.h"
+#include "fileformat/modelwriter.h"
+#include "models/modelbaseclass.h"
+
+#include <QBuffer>
+#include <QTextStream>
+#include <algorithm>
+
+namespace {
+// The read's own changes are not news to anybody once it is over.
+void discardChangedEntities() {
+  for (abstractEntity *e : changedEntities.items)
+    if (e && e->link) {
+      e->link->changedCount = 0;
+      e->link->changedSlot = -1;
+    }
+  changedEntities.clear();
+}
+
+// Names are looked up under the loading prefix while the flag is set.
+class loadingScope {
+public:
+  loadingScope() { absExpressionIntermediary::instance()->loading = true; }
+  ~loadingScope() { absExpressionIntermediary::instance()->loading = false; }
+  loadingScope(const loadingScope &) = delete;
+  loadingScope &operator=(const loadingScope &) = delete;
+};
+
+// Nothing a read does is undone step by step: a load replaces the model and
+// a failed merge takes its entities out again.
+class undoSuspension {
+public:
+  explicit undoSuspension(document *d) : doc(d) {
+    if (doc)
+      ++doc->undoList.suspendCount;
+  }
+  ~undoSuspension() {
+    if (doc)
+      --doc->undoList.suspendCount;
+  }
+  undoSuspension(const undoSuspension &) = delete;
+  undoSuspension &operator=(const undoSuspension &) = delete;
+
+private:
+  document *doc;
+};
+
+void appendTable(QString &html, const QString &title, const QString &text,
+                 const QMap<QString, QString> &map) {
+  if (map.isEmpty())
+    return;
+  html += QStringLiteral("<hr><h2>%1</h2><p>%2</p><br>").arg(title, text);
+  html += QStringLiteral("<table><tr><th>From</th><th>To</th></tr>");
+  for (auto it = map.constBegin(); it != map.constEnd(); ++it)
+    html += QStringLiteral("<tr><td>%1</td><td>%2</td></tr>")
+                .arg(it.key().toHtmlEscaped(), it.value().toHtmlEscaped());
+  html += QStringLiteral("</table>");
+}
+} // namespace
+
+modelFileReader::modelFileReader(document *d, std::vector<xmlElementKind> kinds)
+    : doc(d), kindList(std::move(kinds)) {
+  for (std::size_t i = 0; i < kindList.size(); ++i)
+    if (kindList[i].typeCode >= 0 && !kindByType.contains(kindList[i].typeCode))
+      kindByType.insert(kindList[i].typeCode, int(i));
+  for (const xmlElementKind &k : kindList)
+    if (k.model)
+      refreshModels.push_back(k.model);
+}
+
+const xmlElementKind *modelFileReader::kindOf(const abstractEntity *entity) const {
+  const int i = entity ? kindByType.value(entity->typeCode(), -1) : -1;
+  return i < 0 ? nullptr : &kindList[std::size_t(i)];
+}
+
+modelFileRead_t modelFileReader::readBytes(const QByteArray &bytes) {
+  QByteArray copy = bytes;
+  QBuffer buffer(&copy);
+  buffer.open(QIODevice::ReadOnly);
+  return read(&buffer);
+}
+
+modelFileRead_t modelFileReader::read(QIODevice *device) {
+  modelFileRead_t r;
+  const modelText_t text = readModelText(device);
+  if (!text.ok) {
+    messagePresenter::warn(text.problem, QStringLiteral("ORMO file loading"));
+    return r;
+  }
+  r.decoded = true;
+  undoSuspension noUndo(doc);
+  bool parsed = false;
+  {
+    loadingScope loading;
+    documentXmlHandler handler(doc, &r.collected, kindList);
+    {
+      waitCursorScope wait;
+      // The handler's own boxes are shown while the parse is suspended.
+      parsed = handler.parse(text.xml);
+    }
+    r.messages = handler.messages;
+  }
+  return finish(std::move(r), parsed);
+}
+
+modelFileRead_t modelFileReader::finish(modelFileRead_t r, bool parsed) {
+  undoSuspension noUndo(doc);
+  {
+    waitCursorScope wait;
+    entityUpdater().flushPendingUpdates();
+    entityUpdater().processRetries();
+    entityUpdater().flushPendingUpdates();
+    for (modelBaseclass_statics *m : refreshModels)
+      m->refreshAll();
+  }
+  if (!parsed) {
+    // What a refused file created is taken out again, so that no entity
+    // is left behind under its loading name.
+    removeEntities(r.collected);
+    entityUpdater().flushPendingUpdates();
+    discardChangedEntities();
+    return r;
+  }
+  {
+    waitCursorScope wait;
+    r.names = settleLoadingNames(r.collected);
+    entityUpdater().flushPendingUpdates();
+    discardChangedEntities();
+  }
+  r.ok = true;
+  return r;
+}
+
+nameSettlement_t modelFileReader::settleLoadingNames(ptrarray<abstractEntity> &collected) {
+  nameSettlement_t s;
+  ptrarray<abstractEntity> merged;
+  for (abstractEntity *e : collected.items) {
+    if (!e || !e->link || !isLoadingName(e->link->name))
+      continue;
+    const xmlElementKind *k = kindOf(e);
+    if (!k || !k->settleName)
+      continue;
+    const QString plain = e->link->name.mid(3);
+    const QString description = e->typeAndText(plain);
+    abstractEntity *holder = nullptr;
+    const bool own = k->settleName(e, plain, &holder);
+    if (holder) {
+      merged.append(e);
+      s.consolidated.insert(description, holder->typeAndName());
+    } else if (!own) {
+      s.renamed.insert(description, e->typeAndName());
+      s.anyRenamed = true;
+    }
+  }
+  merged.sort();
+  collected.subtract(merged);
+  // A merged entity left its list and nothing refers to it any more.
+  if (doc && !merged.isEmpty())
+    doc->forgetEntities(merged.items);
+  for (abstractEntity *e : merged.items)
+    delete e;
+  return s;
+}
+
+void modelFileReader::removeEntities(ptrarray<abstractEntity> &collected) {
+  // Latest first: later entities may refer to earlier ones.
+  std::vector<abstractEntity *> taken;
+  for (auto it = collected.items.rbegin(); it != collected.items.rend(); ++it) {
+    abstractEntity *e = *it;
+    const xmlElementKind *k = kindOf(e);
+    if (e && k && k->model && k->model->detachEntity(e))
+      taken.push_back(e);
+  }
+  collected.clear();
+  if (doc && !taken.empty())
+    doc->forgetEntities(taken);
+  for (abstractEntity *e : taken)
+    delete e;
+}
+
+QByteArray composeModelText(const std::vector<xmlElementKind> &kinds,
+                            const QRegularExpression &flagsFilter, bool withResults) {
+  QHash<int, std::vector<const xmlElementKind *>> bySection;
+  for (const xmlElementKind &k : kinds)
+    if (k.model && k.write)
+      bySection[modelFileSectionOf(k.tag)].push_back(&k);
+  QByteArray bytes;
+  QTextStream stream(&bytes);
+  stream.setEncoding(QStringConverter::Utf8);
+  writeModelText(
+      stream,
+      [&](int section, QTextStream &s) {
+        const auto it = bySection.constFind(section);
+        if (it == bySection.constEnd())
+          return;
+        for (const xmlElementKind *k : it.value()) {
+          const int n = k->model->count();
+          for (int row = 0; row < n; ++row) {
+            const abstractEntity *e = k->model->entityAt(row);
+            if (selectedForWriting(e, flagsFilter))
+              k->write(s, e);
+          }
+        }
+      },
+      withResults);
+  return bytes;
+}
+
+QString importReportHtml(const nameSettlement_t &names) {
+  QString html;
+  appendTable(html, QStringLiteral("Consolidated items"),
+              QStringLiteral("The following items from the imported file have been consolidated "
+                             "with the specified items in the original file."),
+              names.consolidated);
+  appendTable(html, QStringLiteral("Renamed items"),
+              QStringLiteral("The following items from the imported file have been renamed."),
+              names.renamed);
+  return html;
+}
+
+void showReadNotices(const modelFileRead_t &read) {
+  const QString report = importReportHtml(read.names);
+  if (!report.isEmpty())
+    messagePresenter::inform(report, QStringLiteral("Import report"));
+  if (read.names.anyRenamed)
+    messagePresenter::inform(QStringLiteral(
+        "Some imported objects have had to be renamed to avoid clashing with existing objects."));
+}
+
+void showReadComments(const modelFileRead_t &read) {
+  if (!read.messages.isEmpty())
+    messagePresenter::inform(QStringLiteral("Comments regarding this file:<br>%1")
+                                 .arg(read.messages.join(QStringLiteral("<br>"))));
+}

@@ -1,0 +1,256 @@
+#include "fileformat/modelwriter.h"
+
+#include "entities/abstractentity.h"
+#include "entities/vectors.h"
+#include "fileformat/xmlhandler.h"
+
+#include <QCoreApplication>
+#include <QLocale>
+
+namespace {
+QStringList lines(std::initializer_list<const char *> texts) {
+  QStringList l;
+  for (const char *t : texts)
+    l << QString::fromUtf8(t);
+  return l;
+}
+
+// Attribute values are escaped fully: a quote, "<" or "&" in a flags or
+// keywords text would otherwise make the file unreadable.
+QString escapeAttribute(const QString &text) {
+  QString s = text;
+  s.replace(QLatin1Char('&'), QLatin1String("&amp;"));
+  s.replace(QLatin1Char('<'), QLatin1String("&lt;"));
+  s.replace(QLatin1Char('>'), QLatin1String("&gt;"));
+  s.replace(QLatin1Char('"'), QLatin1String("&quot;"));
+  return s;
+}
+} // namespace
+
+const std::vector<modelFileSection_t> &modelFileSections() {
+  static const std::vector<modelFileSection_t> sections = {
+      {"Expressions", lines({"Variables and formulae."}), "Expression"},
+      {"Styles", lines({"Parametric CAD styles."}), "Style"},
+      {"Parametric points", {}, "Point"},
+      {"Parametric lines", {}, "Line"},
+      {"Parametric circles", {}, "Circle"},
+      {"Parametric planes", {}, "Plane"},
+      {"Parametric dimensions", {}, "Dimension"},
+      {"Parametric inks", {}, "Ink"},
+      {"Parametric texts", {}, "Text"},
+      {"Resources", lines({"Generally binary data"}), "Resource"},
+      {"Titles", lines({"Pairs of strings"}), "Title"},
+      {"Degrees of Freedom (DOF)",
+       lines({"Restraint axes are expressed in binary in the axis order: Rz Ry Rz Z Y X, where 0 = "
+              "released, 1 = restrained.",
+              "Undefined springs default to zero spring rate."}),
+       "DOF"},
+      {"Materials", lines({"Undefined parameters default to zero."}), "Material"},
+      {"Section shapes",
+       lines({"4 vertices, anticlockwise, then a normal vector.",
+              "Axis of member is along Z: 0.0=A, +1.0=B.", " Width is X = -0.5..+0.5",
+              "Height is Y = -0.5..+0.5"}),
+       "SectionShape"},
+      {"Advanced cross-sections", {}, "asg"},
+      {"Standard sections", lines({"Undefined parameters default to zero."}), "Section"},
+      {"Section types", lines({"Undefined parameters default to zero."}), "SectionType"},
+      {"Nodes",
+       lines({"By default nodes are unrestrained. Specify a DOF to apply a support or spring."}),
+       "Node"},
+      {"Members",
+       lines({"By default member ends are fully fixed to the nodes. Specify DOFs to apply releases "
+              "(springs are not allowed)."}),
+       "Member"},
+      {"Node loads",
+       lines({"All forces are along or around global axes.",
+              "+ve forces point in the +ve direction along the axes or anticlockwise around the "
+              "axes looking from the origin.",
+              "Undefined forces default to zero"}),
+       "Node-load"},
+      {"Member loads",
+       lines({"Local axes has X=axial, Y=major axis plane, Z=minor axis plane, with origin at node "
+              "A of member.",
+              "+ve forces point in the +ve direction along the axes or anticlockwise around the "
+              "axes looking from the origin.",
+              "Undefined forces default to zero."}),
+       "Distributed-load"},
+      {"Settlements",
+       lines({"All offsets are along or around global axes.",
+              "+ve offsets point in the +ve direction along the axes or anticlockwise around the "
+              "axes looking from the origin.",
+              "Undefined offsets default to zero"}),
+       "Settlement"},
+      {"Lack of Fit", {}, "Lack-of-fit"},
+      {"Thermal effects", {}, "Thermal-effect"},
+      {"Loadcases", lines({"Comma-separated lists of node loads and member loads."}), "Loadcase"},
+      {"Swaycases", lines({"Comma-separated lists of loadcases and factors."}), "Swaycase"},
+      {"Masscases", lines({"Comma-separated lists of loadcases and factors."}), "Masscase"},
+      {"Natural modes of oscillation", {}, "Natural-mode"},
+      {"Combinations", lines({"Pairs of comma-separated loadcase and load factor."}),
+       "Combination"},
+      {"Groups", lines({"Comma-separated lists of nodes and members."}), "Group"},
+      {"Forced vibration", {}, "Forcing"},
+      {"Footfall", {}, "Footfall"},
+      {"Cameras", lines({"Comma-separated lists of cameras."}), "Camera"},
+      {"Sheets", lines({"Represent sheets of paper, each one with its own views."}), "Sheet"},
+      {"Reports", lines({"Strings"}), "Report"},
+      {"Results", lines({"Comma-separated lists of displacements, reactions, and member forces."}),
+       "Results"},
+  };
+  return sections;
+}
+
+int modelFileSectionOf(const QString &tag) {
+  const auto &s = modelFileSections();
+  for (std::size_t i = 0; i < s.size(); ++i)
+    if (s[i].tag == tag)
+      return int(i);
+  return -1;
+}
+
+QString formatVersionText() {
+  return QString::number(formatVersion / 100.0, 'f', 2);
+}
+
+QString programVersionText() {
+  const QString v = QCoreApplication::applicationVersion();
+  return QStringLiteral("v.%1").arg(v.isEmpty() ? QStringLiteral("1.0") : v);
+}
+
+void writeModelText(QTextStream &stream,
+                    const std::function<void(int, QTextStream &)> &writeSection, bool withResults) {
+  stream << "<ormo version=\"" << formatVersionText() << "\">\n";
+  stream << "<!-- " << QCoreApplication::applicationName() << ' ' << programVersionText() << "\n\n";
+  stream << "\tAll entities should be defined prior to any reference to them.\n";
+  stream << "\tAll units are strictly S.I. - i.e. m, N, Nm, etc.\n";
+  stream << "-->\n";
+  const auto &sections = modelFileSections();
+  for (std::size_t i = 0; i < sections.size(); ++i) {
+    if (int(i) == resultsSection && !withResults)
+      continue;
+    stream << "\n<!-- " << sections[i].title << '\n';
+    for (const QString &note : sections[i].notes)
+      stream << '\t' << note << '\n';
+    stream << "-->\n";
+    if (writeSection)
+      writeSection(int(i), stream);
+  }
+  stream << "</ormo>\n";
+  stream.flush();
+}
+
+bool selectedForWriting(const abstractEntity *entity, const QRegularExpression &flagsFilter) {
+  return entity && entity->link && entity->link->flags.indexOf(flagsFilter) != -1;
+}
+
+QRegularExpression defaultFlagsFilter() {
+  return QRegularExpression(QStringLiteral("[%1%2]").arg(QStringLiteral("U"), QStringLiteral("H")));
+}
+
+QString escapeXml(QString &text) {
+  text.replace(QLatin1Char('&'), QLatin1String("&amp;"));
+  text.replace(QLatin1Char('<'), QLatin1String("&lt;"));
+  text.replace(QLatin1Char('>'), QLatin1String("&gt;"));
+  text.replace(QLatin1Char('-'), QLatin1String("&#45;"));
+  text.replace(QLatin1Char(','), QLatin1String("&#44;"));
+  text.replace(QLatin1Char('"'), QLatin1String("&quot;"));
+  return text;
+}
+
+QString escapedXml(const QString &text) {
+  QString s = text;
+  return escapeXml(s);
+}
+
+QString escapeListItem(const QString &name) {
+  QString s = name;
+  s.replace(QLatin1Char('&'), QLatin1String("&#38;"));
+  s.replace(QLatin1Char(','), QLatin1String("&#44;"));
+  return s;
+}
+
+QString unescapeListItem(const QString &item) {
+  if (!item.contains(QLatin1Char('&')))
+    return item;
+  QString s = item;
+  s.replace(QLatin1String("&#44;"), QLatin1String(","));
+  s.replace(QLatin1String("&#38;"), QLatin1String("&"));
+  return s;
+}
+
+QString joinNameList(const QStringList &names) {
+  QStringList items;
+  items.reserve(names.size());
+  for (const QString &n : names)
+    items << escapedXml(escapeListItem(n));
+  return items.join(QLatin1Char(','));
+}
+
+QStringList splitNameList(const QString &text) {
+  QStringList names;
+  if (text.trimmed().isEmpty())
+    return names;
+  const QStringList items = text.split(QLatin1Char(','));
+  names.reserve(items.size());
+  for (const QString &item : items)
+    names << unescapeListItem(item.trimmed());
+  return names;
+}
+
+QString fileNumber(double value) {
+  return QString::number(value, 'g', QLocale::FloatingPointShortest);
+}
+
+QString fileVector(const vector3 &v) {
+  return QStringLiteral("%1, %2, %3").arg(fileNumber(v.x()), fileNumber(v.y()), fileNumber(v.z()));
+}
+
+QTextStream &writeElementOpen(const abstractEntity *entity, QTextStream &stream,
+                              const QString &tag) {
+  const QString t = tag.isEmpty() && entity ? entity->typeName() : tag;
+  stream << '<' << t;
+  const entityLink_t *link = entity ? entity->link : nullptr;
+  const QString flags = link ? link->flags : QString();
+  if (flags != QLatin1String("U"))
+    stream << " flags=\"" << escapeAttribute(flags) << '"';
+  if (link && !link->keywords.isEmpty()) {
+    QStringList items;
+    items.reserve(link->keywords.size());
+    for (const QString &k : link->keywords)
+      items << escapeListItem(k);
+    const QString joined = items.join(QLatin1Char(',')).simplified();
+    if (!joined.isEmpty())
+      stream << " keywords=\"" << escapeAttribute(joined) << '"';
+  }
+  const QString name = link ? link->name : QString();
+  if (!name.isEmpty())
+    stream << " name=\"" << escapedXml(name) << '"';
+  stream << ">\n";
+  return stream;
+}
+
+void writeElementClose(const abstractEntity *entity, QTextStream &stream, const QString &tag) {
+  const QString t = tag.isEmpty() && entity ? entity->typeName() : tag;
+  stream << "</" << t << ">\n";
+}
+
+QTextStream &writeEmptyElement(const abstractEntity *entity, QTextStream &stream) {
+  stream.reset();
+  writeElementOpen(entity, stream);
+  writeElementClose(entity, stream);
+  return stream;
+}
+
+void writeChild(QTextStream &stream, const QString &tag, const QString &text) {
+  stream << "\t<" << tag << '>' << text << "</" << tag << ">\n";
+}
+
+void writeNameList(QTextStream &stream, const QString &tag, const QStringList &names) {
+  stream << "\t<" << tag << ">\n\t\t";
+  for (int i = 0; i < names.size(); ++i) {
+    if (i > 0)
+      stream << (i % 16 == 0 ? ",\n\t\t" : ", ");
+    stream << escapedXml(escapeListItem(names[i]));
+  }
+  stream << "\n\t</" << tag << ">\n";
+}

@@ -1,0 +1,255 @@
+#include "fileformat/structureelements.h"
+
+#include "entities/absresource.h"
+#include "entities/numeric.h"
+#include "entities/objmember.h"
+#include "fileformat/elementkinds.h"
+#include "fileformat/modelwriter.h"
+
+#include <cmath>
+
+namespace {
+const char *const springTags[6] = {"kx", "ky", "kz", "krx", "kry", "krz"};
+
+// A colour as its 0xAARRGGBB value; "0x" reads hexadecimal, a leading 0
+// octal, a word as 0.
+quint32 fileColour(const QString &text) {
+  bool ok = false;
+  const quint32 v = text.trimmed().toUInt(&ok, 0);
+  return ok ? v : 0;
+}
+
+QString colourText(const glColour_t &c) {
+  return QString::number(c.rgba());
+}
+} // namespace
+
+void writeAnnotation(const abstractEntity *entity, QTextStream &stream) {
+  if (entity && entity->link && !entity->link->annotation.isEmpty())
+    writeChild(stream, QStringLiteral("annotation"), escapedXml(entity->link->annotation));
+}
+
+bool readAnnotation(abstractEntity *entity, const QString &tag, const QString &text) {
+  if (tag != QLatin1String("annotation"))
+    return false;
+  if (entity && entity->link)
+    entity->link->annotation = text;
+  return true;
+}
+
+// ------------------------------------------------------------ DOF
+
+QTextStream &writeElement(QTextStream &stream, const objDOF *dof) {
+  stream.reset();
+  writeElementOpen(dof, stream);
+  writeChild(stream, QStringLiteral("restrained"),
+             QStringLiteral("%1").arg(int(dof->restrained & 0x3F), 6, 2, QLatin1Char('0')));
+  for (int i = 0; i < 6; ++i)
+    if (!isNegligible(dof->springRate(i), -40))
+      writeChild(stream, QLatin1String(springTags[i]), fileNumber(dof->springRate(i)));
+  writeElementClose(dof, stream);
+  return stream;
+}
+
+bool objDOF::xmlSubhandler::elementEnded(const QString &tag, const QXmlStreamAttributes &) {
+  auto *dof = static_cast<objDOF *>(entity);
+  if (isOwnTag(tag))
+    return finishElement();
+  if (tag == QLatin1String("restrained")) {
+    bool ok = false;
+    const uint bits = text.toUInt(&ok, 2);
+    if (!ok)
+      return false;
+    dof->restrained = quint8(bits & 0x3F);
+    dof->updateHasSprings();
+    return true;
+  }
+  for (int i = 0; i < 6; ++i)
+    if (tag == QLatin1String(springTags[i])) {
+      bool ok = false;
+      const double v = fileDouble(text, &ok);
+      if (!ok || !std::isfinite(v))
+        return false;
+      dof->setSpringRate(i, std::round(v));
+      dof->updateHasSprings();
+      return true;
+    }
+  return reportUnknownTag(tag);
+}
+
+// ------------------------------------------------------------ material
+
+QTextStream &writeElement(QTextStream &stream, const absMaterial *m) {
+  stream.reset();
+  writeElementOpen(m, stream);
+  writeChild(stream, QStringLiteral("params"),
+             QStringLiteral("E=%1, G=%2, density=%3, alpha=%4, Py=%5")
+                 .arg(fileNumber(m->E), fileNumber(m->G), fileNumber(m->density),
+                      fileNumber(m->alpha), fileNumber(m->Py)));
+  writeElementClose(m, stream);
+  return stream;
+}
+
+bool absMaterial::xmlSubhandler::elementEnded(const QString &tag, const QXmlStreamAttributes &) {
+  auto *m = static_cast<absMaterial *>(entity);
+  if (isOwnTag(tag))
+    return finishElement();
+  if (tag != QLatin1String("params"))
+    return reportUnknownTag(tag);
+  const QStringList parts = text.split(QLatin1Char(','));
+  if (parts.size() != 5)
+    return false;
+  for (const QString &part : parts) {
+    const int eq = part.indexOf(QLatin1Char('='));
+    if (eq < 0)
+      return false;
+    const QString key = part.left(eq).trimmed().toLower();
+    bool ok = false;
+    const double v = fileDouble(part.mid(eq + 1), &ok);
+    if (!ok || !std::isfinite(v))
+      return false;
+    if (key == QLatin1String("e"))
+      m->E = v;
+    else if (key == QLatin1String("g"))
+      m->G = v;
+    else if (key == QLatin1String("density"))
+      m->density = v;
+    else if (key == QLatin1String("alpha"))
+      m->alpha = v;
+    else if (key == QLatin1String("py"))
+      m->Py = v;
+    else if (!reportUnknownTag(key))
+      return false;
+  }
+  return true;
+}
+
+// ------------------------------------------------------------ node
+
+QTextStream &writeElement(QTextStream &stream, const objNode *node) {
+  stream.reset();
+  writeElementOpen(node, stream);
+  writeAnnotation(node, stream);
+  writeChild(stream, QStringLiteral("pos"), fileVector(node->position()));
+  if (node->dof)
+    writeChild(stream, QStringLiteral("dof"), escapedXml(node->dof->name()));
+  writeElementClose(node, stream);
+  return stream;
+}
+
+bool objNode::xmlSubhandler::elementEnded(const QString &tag, const QXmlStreamAttributes &) {
+  auto *node = static_cast<objNode *>(entity);
+  if (isOwnTag(tag))
+    return finishElement();
+  if (tag == QLatin1String("pos")) {
+    const QStringList parts = text.split(QLatin1Char(','));
+    if (parts.size() != 3)
+      return false;
+    vector3 p;
+    for (int i = 0; i < 3; ++i) {
+      bool ok = false;
+      p[i] = fileDouble(parts[i], &ok);
+      if (!ok || !std::isfinite(p[i]))
+        return false;
+    }
+    node->setPosition(p);
+    return true;
+  }
+  if (tag == QLatin1String("dof")) {
+    node->setDOF(findReference(dofs, text));
+    return true;
+  }
+  if (readAnnotation(node, tag, text))
+    return true;
+  return reportUnknownTag(tag);
+}
+
+// ------------------------------------------------------------ group
+
+QTextStream &writeElement(QTextStream &stream, const groupGroup *group) {
+  stream.reset();
+  writeElementOpen(group, stream);
+  const QStringList usages = groupGroup::usageNames();
+  const int u = group->usage;
+  writeChild(stream, QStringLiteral("usage"), u >= 1 && u <= 4 ? usages[u - 1] : QString());
+  writeChild(stream, QStringLiteral("sortable"),
+             group->sortable ? QStringLiteral("yes") : QStringLiteral("no"));
+  writeChild(stream, QStringLiteral("node-colour"), colourText(group->nodeColour));
+  writeChild(stream, QStringLiteral("member-colour"), colourText(group->memberColour));
+  if (group->texture)
+    stream << "\t<texture>" << escapedXml(group->texture->name()) << "</texture>";
+  QStringList nodes, members;
+  for (const abstractEntity *e : group->members()) {
+    if (e->typeCode() == entityType::typeNode)
+      nodes << e->name();
+    else if (e->typeCode() == entityType::typeMember)
+      members << e->name();
+  }
+  if (!nodes.isEmpty())
+    writeNameList(stream, QStringLiteral("nodes"), nodes);
+  if (!members.isEmpty())
+    writeNameList(stream, QStringLiteral("members"), members);
+  writeElementClose(group, stream);
+  return stream;
+}
+
+bool groupGroup::xmlSubhandler::elementEnded(const QString &tag, const QXmlStreamAttributes &) {
+  auto *group = static_cast<groupGroup *>(entity);
+  if (isOwnTag(tag))
+    return finishElement();
+  if (tag == QLatin1String("usage")) {
+    group->usage = int(groupGroup::usageNames().indexOf(text)) + 1;
+    return true;
+  }
+  if (tag == QLatin1String("sortable")) {
+    group->sortable = text.compare(QLatin1String("yes"), Qt::CaseInsensitive) == 0;
+    return true;
+  }
+  if (tag == QLatin1String("node-colour")) {
+    group->nodeColour.setRgba(fileColour(text));
+    return true;
+  }
+  if (tag == QLatin1String("member-colour")) {
+    group->memberColour.setRgba(fileColour(text));
+    return true;
+  }
+  if (tag == QLatin1String("texture")) {
+    // Textures come with the resources, which this build does not read yet.
+    return true;
+  }
+  if (tag == QLatin1String("nodes")) {
+    for (const QString &name : splitNameList(text))
+      if (objNode *n = findReference(nodes, name))
+        n->joinGroup(group);
+    return true;
+  }
+  if (tag == QLatin1String("members")) {
+    for (const QString &name : splitNameList(text))
+      if (objMember *m = findReference(members, name))
+        m->joinGroup(group);
+    return true;
+  }
+  return reportUnknownTag(tag);
+}
+
+// ------------------------------------------------------------ kinds
+
+std::vector<xmlElementKind> structureElementKinds(const structureModels_t &m) {
+  std::vector<xmlElementKind> kinds;
+  using settle = nameSettling_t;
+  if (m.dofs)
+    kinds.push_back(entityElementKind<objDOF, modelDOF, objDOF::xmlSubhandler>(
+        QStringLiteral("DOF"), m.dofs, false, settle::consolidate, &writeElement));
+  if (m.materials)
+    kinds.push_back(entityElementKind<absMaterial, modelMaterial, absMaterial::xmlSubhandler>(
+        QStringLiteral("Material"), m.materials, true, settle::consolidate, &writeElement));
+  if (m.nodes)
+    kinds.push_back(entityElementKind<objNode, modelNode, objNode::xmlSubhandler>(
+        QStringLiteral("Node"), m.nodes, false, settle::renameUnique, &writeElement,
+        static_cast<const modelDOF *>(m.dofs)));
+  if (m.groups)
+    kinds.push_back(entityElementKind<groupGroup, modelGroup, groupGroup::xmlSubhandler>(
+        QStringLiteral("Group"), m.groups, true, settle::consolidate, &writeElement,
+        static_cast<const modelNode *>(m.nodes), static_cast<const modelMember *>(m.members)));
+  return kinds;
+}

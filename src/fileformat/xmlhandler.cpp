@@ -1,0 +1,269 @@
+#include "fileformat/xmlhandler.h"
+
+#include "app/messagepresenter.h"
+#include "entities/abstractentity.h"
+#include "fileformat/modelwriter.h"
+
+#include <QCoreApplication>
+#include <QIODevice>
+#include <QXmlStreamReader>
+#include <cmath>
+
+namespace {
+const QString unknownInformationText = QStringLiteral(
+    "The file contains information unknown to this version of ORMO. This information is "
+    "ignored. Please check that what is loaded is valid.");
+} // namespace
+
+QString loadingName(const QString &name) {
+  return QStringLiteral("___%1").arg(name);
+}
+
+bool isLoadingName(const QString &name) {
+  return name.startsWith(QLatin1String("___"));
+}
+
+bool appendUnique(QStringList &list, const QString &text) {
+  if (list.contains(text))
+    return false;
+  list.append(text);
+  return true;
+}
+
+double fileDouble(const QString &text, bool *ok) {
+  // QString::toDouble reads the C locale only.
+  return text.trimmed().toDouble(ok);
+}
+
+QString xmlContentHandler::errorString() const {
+  return QStringLiteral("error triggered by consumer");
+}
+
+// ------------------------------------------------------------ element readers
+
+bool genericXmlSubhandler::startElement(const QString &, const QXmlStreamAttributes &a) {
+  text.clear();
+  attributes = a;
+  return true;
+}
+
+bool genericXmlSubhandler::characters(QStringView t) {
+  text += t;
+  return true;
+}
+
+bool genericXmlSubhandler::endElement(const QString &name) {
+  text = text.trimmed();
+  return elementEnded(name, attributes);
+}
+
+bool genericXmlSubhandler::returnToParent() {
+  if (owner)
+    owner->setContentHandler(returnHandler);
+  return true;
+}
+
+bool genericXmlSubhandler::finishElement() {
+  if (entity)
+    entity->update();
+  return returnToParent();
+}
+
+bool genericXmlSubhandler::addMessage(const QString &message) {
+  if (messages)
+    appendUnique(*messages, message);
+  return fileVersion && *fileVersion > formatVersion;
+}
+
+bool genericXmlSubhandler::reportUnknownTag(const QString &tag) {
+  if (fileVersion && *fileVersion > formatVersion)
+    return addMessage(unknownInformationText);
+  return addMessage(QStringLiteral("Unknown tag '%1'").arg(tag.toHtmlEscaped()));
+}
+
+void genericXmlSubhandler::delegateTo(genericXmlSubhandler *reader, abstractEntity *nestedEntity) {
+  if (!reader || !owner)
+    return;
+  if (!reader->owner) {
+    // A nested reader that is not one of the handler's own kinds.
+    reader->owner = owner;
+    reader->messages = messages;
+    reader->fileVersion = fileVersion;
+    reader->doc = doc;
+  }
+  reader->entity = nestedEntity;
+  reader->returnHandler = this;
+  owner->setContentHandler(reader);
+}
+
+// ------------------------------------------------------------ document level
+
+documentXmlHandler::documentXmlHandler(document *d, ptrarray<abstractEntity> *c)
+    : documentXmlHandler(d, c, modelElementKinds(d)) {}
+
+documentXmlHandler::documentXmlHandler(document *d, ptrarray<abstractEntity> *c,
+                                       std::vector<xmlElementKind> kinds)
+    : doc(d), collected(c), current(this) {
+  addKinds(std::move(kinds));
+}
+
+documentXmlHandler::~documentXmlHandler() = default;
+
+void documentXmlHandler::addKinds(std::vector<xmlElementKind> kinds) {
+  for (xmlElementKind &k : kinds) {
+    if (k.tag.isEmpty() || !k.makeReader || !k.create || kindByTag.contains(k.tag))
+      continue;
+    std::unique_ptr<genericXmlSubhandler> r = k.makeReader();
+    if (!r)
+      continue;
+    r->owner = this;
+    r->returnHandler = this;
+    r->messages = &messages;
+    r->fileVersion = &fileVersion;
+    r->doc = doc;
+    if (r->elementTag.isEmpty())
+      r->elementTag = k.tag;
+    kindByTag.insert(k.tag, int(kindList.size()));
+    kindList.push_back(std::move(k));
+    readers.push_back(std::move(r));
+  }
+}
+
+genericXmlSubhandler *documentXmlHandler::reader(const QString &tag) const {
+  const int i = kindByTag.value(tag, -1);
+  return i < 0 ? nullptr : readers[std::size_t(i)].get();
+}
+
+bool documentXmlHandler::startElement(const QString &name, const QXmlStreamAttributes &attributes) {
+  if (!rootSeen && name != QLatin1String("ormo")) {
+    messages.append(QStringLiteral("The file is not a ORMO file."));
+    return false;
+  }
+  if (name == QLatin1String("ormo")) {
+    const QString version = attributes.value(QLatin1String("version")).toString();
+    bool ok = false;
+    const double v = fileDouble(version, &ok);
+    fileVersion = ok && std::isfinite(v) && std::fabs(v) < 1e6 ? int(std::lround(v * 100.0)) : 0;
+    if (!version.isEmpty() && fileVersion > formatVersion)
+      messagePresenter::inform(
+          QStringLiteral("This file is in a format newer than this version of ORMO."));
+    rootSeen = true;
+    textBuffer.clear();
+    return true;
+  }
+
+  xmlElementStart_t start;
+  start.tag = name;
+  start.attributes = attributes;
+  start.flags = attributes.value(QLatin1String("flags")).toString();
+  // A keyword holding a comma was escaped once more for the list.
+  start.keywords = attributes.value(QLatin1String("keywords")).toString().split(QLatin1Char(','));
+  for (QString &k : start.keywords)
+    k = unescapeListItem(k);
+  // A name from a file is made acceptable the way a typed one must be.
+  start.name =
+      abstractEntity::sanitizedName(attributes.value(QLatin1String("name")).toString().trimmed());
+  start.loadingName = start.name.isEmpty() ? QString() : loadingName(start.name);
+  start.defaultMarked = start.flags.contains(QLatin1Char('D'));
+
+  const int k = kindByTag.value(name, -1);
+  if (k < 0) {
+    if (fileVersion <= formatVersion) {
+      messages.append(QStringLiteral("Unknown tag '%1'").arg(name.toHtmlEscaped()));
+      return false;
+    }
+    appendUnique(messages,
+                 QStringLiteral("Unrecognised tag '%1' is ignored").arg(name.toHtmlEscaped()));
+    textBuffer.clear();
+    return true;
+  }
+
+  const xmlElementKind &kind = kindList[std::size_t(k)];
+  genericXmlSubhandler *r = readers[std::size_t(k)].get();
+  const int before = messages.size();
+  abstractEntity *e = kind.create(*this, start);
+  if (!e) {
+    if (messages.size() == before)
+      messages.append(QStringLiteral("Cannot create %1 '%2'")
+                          .arg(name.toHtmlEscaped(), start.name.toHtmlEscaped()));
+    return false;
+  }
+  if (kind.newEntity) {
+    if (!start.flags.isEmpty() && e->link)
+      e->link->flags = start.flags;
+    if (!start.keywords.isEmpty() && e->link)
+      e->link->keywords = start.keywords;
+    if (collected)
+      collected->append(e);
+  }
+  r->entity = e;
+  r->returnHandler = this;
+  current = r;
+  textBuffer.clear();
+  return true;
+}
+
+bool documentXmlHandler::endElement(const QString &) {
+  return true;
+}
+
+bool documentXmlHandler::characters(QStringView t) {
+  textBuffer += t;
+  return true;
+}
+
+QString documentXmlHandler::errorString() const {
+  return messages.join(QStringLiteral("<br>"));
+}
+
+bool documentXmlHandler::fatalError(qint64 line, qint64 column, const QString &message) {
+  messagePresenter::inform(
+      QStringLiteral("Parse error at line %1, column %2:<br>%3<br>%4")
+          .arg(QString::number(line), QString::number(column), message, errorString()),
+      QStringLiteral("ORMO file loading"));
+  return false;
+}
+
+bool documentXmlHandler::parse(const QByteArray &xml) {
+  QXmlStreamReader reader(xml);
+  return run(reader);
+}
+
+bool documentXmlHandler::parse(QIODevice *device) {
+  QXmlStreamReader reader(device);
+  return run(reader);
+}
+
+bool documentXmlHandler::run(QXmlStreamReader &xml) {
+  current = this;
+  while (!xml.atEnd()) {
+    const QXmlStreamReader::TokenType token = xml.readNext();
+    bool ok = true;
+    xmlContentHandler *h = current ? current : this;
+    switch (token) {
+    case QXmlStreamReader::StartElement:
+      ok = h->startElement(xml.qualifiedName().toString(), xml.attributes());
+      break;
+    case QXmlStreamReader::EndElement:
+      ok = h->endElement(xml.qualifiedName().toString());
+      break;
+    case QXmlStreamReader::Characters:
+      ok = h->characters(xml.text());
+      break;
+    default:
+      break;
+    }
+    if (!ok) {
+      // The refusing handler's reason; a reader's own reasons are in the
+      // message list that the box shows after it.
+      return fatalError(xml.lineNumber(), xml.columnNumber(), h->errorString());
+    }
+  }
+  if (xml.hasError())
+    return fatalError(xml.lineNumber(), xml.columnNumber(), xml.errorString().toHtmlEscaped());
+  if (!rootSeen) {
+    messages.append(QStringLiteral("The file is not a ORMO file."));
+    return fatalError(xml.lineNumber(), xml.columnNumber(), errorString());
+  }
+  return true;
+}

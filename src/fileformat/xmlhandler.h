@@ -1,0 +1,203 @@
+#pragma once
+// The frame that reads a model file's XML: one document-level handler takes
+// the root and every top-level element, creates the entity the element
+// describes and hands the rest of the element to the reader of that kind.
+// A reader collects the text of each child and applies it when the child
+// closes. Qt has no push parser any more, so the document-level handler
+// drives QXmlStreamReader itself and passes each event to whichever handler
+// currently holds the parse.
+//
+// A kind plugs in with one xmlElementKind: its tag, a factory for its
+// reader and the function that makes (or finds) the entity of an element.
+
+#include "entities/ptrarray.h"
+
+#include <QString>
+#include <QStringList>
+#include <QXmlStreamAttributes>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include <QHash>
+
+class QIODevice;
+class abstractEntity;
+class QTextStream;
+class modelBaseclass_statics;
+class document;
+class documentXmlHandler;
+
+// The model-file format version of this program, written as 0.20. A file
+// above it is newer: content this program does not know is skipped with a
+// notice instead of ending the read.
+constexpr int formatVersion = 20;
+
+// While a file is read, every named entity it creates is called "___" and
+// its name, so that references inside the file find the file's own
+// entities first.
+QString loadingName(const QString &name);
+bool isLoadingName(const QString &name);
+// Appends the text unless the list already holds it; true when appended.
+bool appendUnique(QStringList &list, const QString &text);
+
+// Reals in files are read in the C locale whatever the user's locale.
+double fileDouble(const QString &text, bool *ok = nullptr);
+
+// The first entity of the range, in order, whose keywords hold the text
+// (ignoring case); the readers' last resort for a name not found.
+template <typename Range> auto findEntityByKeyword(const Range &entities, const QString &text) {
+  using ptr_t = std::decay_t<decltype(*std::begin(entities))>;
+  for (ptr_t e : entities)
+    if (e && e->link && e->link->keywords.contains(text, Qt::CaseInsensitive))
+      return e;
+  return ptr_t(nullptr);
+}
+
+// The receiving end of the parse events.
+class xmlContentHandler {
+public:
+  virtual ~xmlContentHandler() = default;
+  virtual bool startElement(const QString &name, const QXmlStreamAttributes &attributes) = 0;
+  virtual bool endElement(const QString &name) = 0;
+  virtual bool characters(QStringView text) = 0;
+  // Why the handler stopped the parse.
+  virtual QString errorString() const;
+};
+
+// The base of every element reader.
+class genericXmlSubhandler : public xmlContentHandler {
+public:
+  genericXmlSubhandler() = default;
+  ~genericXmlSubhandler() override = default;
+  genericXmlSubhandler(const genericXmlSubhandler &) = delete;
+  genericXmlSubhandler &operator=(const genericXmlSubhandler &) = delete;
+
+  bool startElement(const QString &name, const QXmlStreamAttributes &attributes) override;
+  bool endElement(const QString &name) override;
+  bool characters(QStringView text) override;
+
+  // Called for the closing tag of every child and for the element's own
+  // closing tag, with the trimmed text and the attributes of the latest
+  // start tag this reader received. The convention: the element's own tag
+  // (any case) finishes the element; a known child is applied (false when
+  // it cannot be); anything else goes to reportUnknownTag.
+  virtual bool elementEnded(const QString &tag, const QXmlStreamAttributes &attributes) = 0;
+
+  // Gives the parse back to the handler that handed this element over.
+  bool returnToParent();
+  // The usual end of an element: the entity is marked changed and the
+  // parse goes back.
+  bool finishElement();
+  // Whether the tag closes the element this reader reads.
+  bool isOwnTag(const QString &tag) const {
+    return QString::compare(tag, elementTag, Qt::CaseInsensitive) == 0;
+  }
+  // Records a remark once; true when the file is newer than this program,
+  // so that a problem a newer file may cause does not end its read.
+  bool addMessage(const QString &text);
+  // An unknown child: skipped with a notice in a newer file, fatal otherwise.
+  bool reportUnknownTag(const QString &tag);
+  // Hands a nested element to another reader, which gives the parse back to
+  // this one when the nested element closes.
+  void delegateTo(genericXmlSubhandler *reader, abstractEntity *nestedEntity);
+
+  documentXmlHandler *owner = nullptr;
+  xmlContentHandler *returnHandler = nullptr;
+  QXmlStreamAttributes attributes;
+  QString text;
+  QStringList *messages = nullptr;
+  const int *fileVersion = nullptr;
+  document *doc = nullptr;
+  QStringList knownKeys;
+  abstractEntity *entity = nullptr;
+  // The tag of the elements this reader reads.
+  QString elementTag;
+};
+
+// What the document-level handler knows of a top-level element before it
+// is dispatched.
+struct xmlElementStart_t {
+  QString tag;
+  QString flags;
+  QStringList keywords; // split at commas, empty parts kept
+  QString name;         // trimmed
+  QString loadingName;  // "___" + name, empty for an empty name
+  bool defaultMarked = false;
+  QXmlStreamAttributes attributes;
+};
+
+// One element kind of the file.
+struct xmlElementKind {
+  QString tag;
+  std::function<std::unique_ptr<genericXmlSubhandler>()> makeReader;
+  // Makes or finds the entity of an element; null ends the read, after
+  // adding a message that says why.
+  std::function<abstractEntity *(documentXmlHandler &, const xmlElementStart_t &)> create;
+  // False for elements that describe an entity already present (the
+  // results of a case): they take no flags or keywords and are not
+  // collected.
+  bool newEntity = true;
+
+  // What the rest of the file frame needs of the kind (all optional):
+  // the type code of its entities, the list that holds them (written in row
+  // order, refreshed after a read), how an entity read from a file takes its
+  // own name once the read is over (true when it got the name; a holder that
+  // absorbed it is handed back), and its element writer.
+  int typeCode = -1;
+  modelBaseclass_statics *model = nullptr;
+  std::function<bool(abstractEntity *, const QString &, abstractEntity **)> settleName;
+  std::function<void(QTextStream &, const abstractEntity *)> write;
+};
+
+class documentXmlHandler : public xmlContentHandler {
+public:
+  // The element kinds of the document's model files.
+  documentXmlHandler(document *doc, ptrarray<abstractEntity> *collected);
+  // Only the given kinds.
+  documentXmlHandler(document *doc, ptrarray<abstractEntity> *collected,
+                     std::vector<xmlElementKind> kinds);
+  ~documentXmlHandler() override;
+  documentXmlHandler(const documentXmlHandler &) = delete;
+  documentXmlHandler &operator=(const documentXmlHandler &) = delete;
+
+  // Reads a whole XML text. False when a handler refused the file or the
+  // text is not well formed; the parse error box has then been shown.
+  bool parse(const QByteArray &xml);
+  bool parse(QIODevice *device);
+
+  bool startElement(const QString &name, const QXmlStreamAttributes &attributes) override;
+  bool endElement(const QString &name) override;
+  bool characters(QStringView text) override;
+  // The messages joined by "<br>".
+  QString errorString() const override;
+  // Shows the parse error box; always false.
+  bool fatalError(qint64 line, qint64 column, const QString &message);
+
+  // The handler that receives the next event.
+  void setContentHandler(xmlContentHandler *handler) { current = handler; }
+  xmlContentHandler *contentHandler() const { return current; }
+  // The reader of a tag, null when the tag is not known.
+  genericXmlSubhandler *reader(const QString &tag) const;
+  bool newerFile() const { return fileVersion > formatVersion; }
+
+  QStringList messages;
+  bool rootSeen = false;
+  int fileVersion = 0;
+  document *doc = nullptr;
+  ptrarray<abstractEntity> *collected = nullptr;
+
+private:
+  bool run(class QXmlStreamReader &xml);
+  void addKinds(std::vector<xmlElementKind> kinds);
+
+  QString textBuffer;
+  xmlContentHandler *current = nullptr;
+  std::vector<xmlElementKind> kindList;
+  std::vector<std::unique_ptr<genericXmlSubhandler>> readers;
+  QHash<QString, int> kindByTag;
+};
+
+// The element kinds of the document's model files, in the order of the
+// file's sections (defined with the document's file operations).
+std::vector<xmlElementKind> modelElementKinds(document *doc);

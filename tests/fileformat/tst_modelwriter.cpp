@@ -1,0 +1,155 @@
+#include "ormotest.h"
+
+#include "fileformat_probe.h"
+#include "entities/vectors.h"
+#include "scriptedpresenter.h"
+
+#include <QRandomGenerator>
+#include <cmath>
+
+// The layout of the text and the conventions of the element writers.
+class tst_modelwriter : public QObject {
+  Q_OBJECT
+
+  static QString text(const std::function<void(int, QTextStream &)> &sections, bool results) {
+    QString s;
+    QTextStream stream(&s);
+    writeModelText(stream, sections, results);
+    return s;
+  }
+
+private slots:
+  void emptyModelLayout() {
+    const QString s = text(nullptr, false);
+    const QString head = "<ormo version=\"0.20\">\n<!-- ORMO " + programVersionText() +
+                         "\n\n\tAll entities should be defined prior to any reference to them.\n"
+                         "\tAll units are strictly S.I. - i.e. m, N, Nm, etc.\n-->\n";
+    QVERIFY(s.startsWith(head));
+    QVERIFY(s.endsWith("-->\n</ormo>\n"));
+    QVERIFY(s.contains("\n<!-- Degrees of Freedom (DOF)\n\tRestraint axes are expressed in binary "
+                       "in the axis order: Rz Ry Rz Z Y X, where 0 = released, 1 = restrained.\n"
+                       "\tUndefined springs default to zero spring rate.\n-->\n"));
+    QVERIFY(s.contains("\n\n<!-- Parametric points\n-->\n\n<!-- Parametric lines\n-->\n"));
+    // Every section but the results, in table order.
+    const auto &sections = modelFileSections();
+    QCOMPARE(int(sections.size()), 36);
+    int at = 0;
+    for (int i = 0; i < 35; ++i) {
+      const int next = s.indexOf("\n<!-- " + sections[std::size_t(i)].title + "\n", at);
+      QVERIFY2(next > at, qPrintable(sections[std::size_t(i)].title));
+      at = next;
+    }
+    QVERIFY(!s.contains("<!-- Results"));
+    QVERIFY(text(nullptr, true)
+                .contains("\n<!-- Results\n\tComma-separated lists of "
+                          "displacements, reactions, and member forces.\n-->\n"
+                          "</ormo>\n"));
+    QCOMPARE(modelFileSectionOf("Group"), 29);
+    QCOMPARE(modelFileSectionOf("Node"), 17);
+  }
+
+  void openingTag_data() {
+    QTest::addColumn<QString>("flags");
+    QTest::addColumn<QStringList>("keywords");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("plain") << "U" << QStringList{""} << "n1"
+                           << "<Probe name=\"n1\">\n";
+    QTest::newRow("empty flags written") << "" << QStringList{} << ""
+                                         << "<Probe flags=\"\">\n";
+    QTest::newRow("flags and keywords") << "LD" << QStringList{"a", " b", "c "} << "x"
+                                        << "<Probe flags=\"LD\" keywords=\"a, b,c\" "
+                                           "name=\"x\">\n";
+    QTest::newRow("name escapes")
+        << "U" << QStringList{} << "a-b,c&d<e>\"f&lt;"
+        << "<Probe name=\"a&#45;b&#44;c&amp;d&lt;e&gt;&quot;f&amp;lt;\">\n";
+    QTest::newRow("attributes escaped fully")
+        << "U\"<&" << QStringList{"q\"<&", "x,y"} << "n"
+        << "<Probe flags=\"U&quot;&lt;&amp;\" keywords=\"q&quot;&lt;&amp;#38;,x&amp;#44;y\" "
+           "name=\"n\">\n";
+  }
+  void openingTag() {
+    QFETCH(QString, flags);
+    QFETCH(QStringList, keywords);
+    QFETCH(QString, name);
+    QFETCH(QString, expected);
+    probeEntity p(name);
+    p.link->flags = flags;
+    p.link->keywords = keywords;
+    QString s;
+    QTextStream stream(&s);
+    writeElementOpen(&p, stream);
+    writeElementClose(&p, stream, "Other");
+    QCOMPARE(s, expected + "</Other>\n");
+  }
+
+  // Whatever the program accepts as a name reads back whole: in attributes,
+  // in reference children and inside comma-separated lists.
+  void awkwardTextsRoundTrip() {
+    const QStringList names = {"a-b",     "c,d",  "e&f",       "g<h>", "i'j",
+                               "k&#44;l", "m--n", "o &amp; p", "é,ß"};
+    std::vector<std::unique_ptr<probeEntity>> written;
+    for (const QString &n : names) {
+      written.push_back(std::make_unique<probeEntity>(n));
+      written.back()->link->keywords = QStringList{n, "x\"y", "<k>"};
+      written.back()->link->flags = "U";
+    }
+    for (std::size_t i = 0; i < written.size(); ++i) {
+      written[i]->target = i ? written[i - 1].get() : nullptr;
+      written[i]->items = names;
+    }
+    const QString s = text(
+        [&](int section, QTextStream &stream) {
+          if (section == modelFileSectionOf("Group"))
+            for (const auto &p : written)
+              writeProbe(stream, p.get());
+        },
+        false);
+    probeStore store;
+    scriptedPresenter presenter;
+    ptrarray<abstractEntity> collected;
+    documentXmlHandler handler(nullptr, &collected, probeKinds(&store));
+    QVERIFY2(handler.parse(s.toUtf8()), qPrintable(presenter.texts().join('\n')));
+    QCOMPARE(int(collected.items.size()), names.size());
+    for (int i = 0; i < names.size(); ++i) {
+      auto *p = static_cast<probeEntity *>(collected.items[std::size_t(i)]);
+      QCOMPARE(p->name(), loadingName(names[i]));
+      QCOMPARE(p->link->keywords, QStringList({names[i], "x\"y", "<k>"}));
+      QCOMPARE(p->items, names);
+      QCOMPARE(p->target, i ? collected.items[std::size_t(i - 1)] : nullptr);
+    }
+  }
+
+  void numbersAreShortestRoundTrip() {
+    QCOMPARE(fileNumber(1234.5678), QStringLiteral("1234.5678"));
+    QCOMPARE(fileNumber(0.1), QStringLiteral("0.1"));
+    QCOMPARE(fileNumber(2.1e11), QStringLiteral("2.1e+11"));
+    QCOMPARE(fileVector(vector3(1, -2.5, 1e-5)), QStringLiteral("1, -2.5, 1e-05"));
+    QRandomGenerator rng(7);
+    for (int i = 0; i < 2000; ++i) {
+      const double v = (rng.generateDouble() - 0.5) * std::pow(10.0, rng.bounded(-12, 12));
+      bool ok = false;
+      QCOMPARE(fileDouble(fileNumber(v), &ok), v);
+      QVERIFY(ok);
+    }
+    // Readers take the C locale whatever the user's.
+    QLocale::setDefault(QLocale(QLocale::German));
+    bool ok = false;
+    QCOMPARE(fileDouble(" 2.5 ", &ok), 2.5);
+    QLocale::setDefault(QLocale::c());
+    QVERIFY(ok);
+  }
+
+  void flagsFilterSelects() {
+    const QRegularExpression filter = defaultFlagsFilter();
+    probeEntity p("x");
+    for (const auto &[flags, selected] : std::vector<std::pair<QString, bool>>{
+             {"U", true}, {"LH", true}, {"L", false}, {"", false}, {"u", false}}) {
+      p.link->flags = flags;
+      QCOMPARE(selectedForWriting(&p, filter), selected);
+    }
+  }
+};
+
+ORMO_TEST(tst_modelwriter)
+#include "tst_modelwriter.moc"
