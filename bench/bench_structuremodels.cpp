@@ -31,9 +31,11 @@ struct structure_t {
     groups.createEntity(QStringLiteral("Roof"));
   }
   ~structure_t() {
+    // Detached entities in the undo list still name the nodes they were
+    // attached to: they go before the nodes do.
+    doc.clearUndo();
     members.clear();
     nodes.clear();
-    doc.clearUndo();
   }
 
   // Nodes on a grid, named against the geometry so that sorting has work;
