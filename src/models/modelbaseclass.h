@@ -1063,6 +1063,8 @@ public:
       }
       it.value().push_back(e);
     }
+    if (doc)
+      doc->beginUndoGroup();
     for (const QString &pattern : order) {
       std::vector<T *> &group = groups[pattern];
       if (group.size() < 2)
@@ -1075,9 +1077,16 @@ public:
         names.emplace_back(e->link ? e->link->sortKey : QString(), e->name());
       std::stable_sort(names.begin(), names.end());
       sortByKeys(group, packedKeys);
-      for (std::size_t k = 0; k < group.size(); ++k)
+      for (std::size_t k = 0; k < group.size(); ++k) {
+        const QString oldName = group[k]->name();
         group[k]->setName(names[k].second);
+        // Recorded so that Undo gives every entity its name back.
+        if (doc && group[k]->name() != oldName)
+          doc->pushUndoRename(this, group[k], oldName);
+      }
     }
+    if (doc)
+      doc->endUndoGroup();
     container.sortByName();
     nameCache.valid = false;
     for (T *e : container.rows())

@@ -8,7 +8,9 @@
 #include "entities/entitytype.h"
 #include "expressions/absexpression.h"
 #include "expressions/builtins.h"
+#include "models/modelnode.h"
 #include "models/structuremodels.h"
+#include "entities/objnode.h"
 #include "models_testmodel.h"
 
 #include <QSignalSpy>
@@ -275,6 +277,30 @@ private slots:
     QCOMPARE(m.count(), 5);
     doc.undo();
     QCOMPARE(rowNames(m), (QStringList{"N2", "N5", "N9", "Top"}));
+    QVERIFY(!doc.canUndo());
+  }
+
+  // "Sort all" hands names out again; Undo gives every node its name back.
+  void sortAllIsUndone() {
+    document doc;
+    modelNode &nodes = *doc.nodeModel;
+    const double zs[] = {5, 1, 3};
+    for (int i = 0; i < 3; ++i) {
+      auto *n = nodes.createEntity(QStringLiteral("N%1").arg(i + 1));
+      n->setPosition(vector3(0, 0, zs[i]));
+    }
+    QCoreApplication::sendPostedEvents();
+    doc.clearUndo();
+    nodes.sortAll(modelNode::sortXYZ);
+    auto zOf = [&](const char *name) {
+      return static_cast<objNode *>(nodes.findByName(QLatin1String(name)))->coordinates.z();
+    };
+    QCOMPARE(zOf("N1"), 1.0);
+    QCOMPARE(zOf("N3"), 5.0);
+    doc.undo();
+    QCOMPARE(zOf("N1"), 5.0);
+    QCOMPARE(zOf("N2"), 1.0);
+    QCOMPARE(zOf("N3"), 3.0);
     QVERIFY(!doc.canUndo());
   }
 
