@@ -45,6 +45,7 @@ class tst_documentfile : public QObject {
       b->link->annotation = "see <drawing> & \"notes\"";
       objNode *c = nodes->createEntity("c-d");
       c->setPosition(vector3(-7, 0, 0.5));
+      c->setExpressionText("1+1, 0, 0.5");
       groupGroup *g = groups->createEntity("g, first - west");
       a->joinGroup(g);
       b->joinGroup(g);
@@ -141,6 +142,11 @@ private slots:
     source.fill();
     const QByteArray xml = qUncompress(save(source, dir.filePath("saved.ormo")));
     QCOMPARE(xml, source.text());
+    QVERIFY2(xml.contains(
+                 "<Node name=\"c&#45;d\">\n<Expression flags=\"X\">\n\t<formula>1+1&#44; 0&#44; "
+                 "0.5</formula>\n\t<value>2, 0, 0.5</value>\n</Expression>\n"
+                 "\t<pos>-7, 0, 0.5</pos>\n</Node>\n"),
+             xml.constData());
     const QString path = dir.filePath("model.ormo");
     writeBytes(path, encodeModelBytes(xml, form));
 
@@ -173,6 +179,8 @@ private slots:
     QCOMPARE(a->coordinates, vector3(1234.5678, 2, 3));
     QCOMPARE(a->dof, pin);
     QCOMPARE(c->coordinates, vector3(-7, 0, 0.5));
+    QCOMPARE(c->expressionText(), QStringLiteral("1+1, 0, 0.5"));
+    QCOMPARE(c->position(), vector3(-5, 0, 1));
     QCOMPARE(b->link->annotation, QStringLiteral("see <drawing> & \"notes\""));
     // Names holding "," or "-" come back whole in the group's node list.
     QCOMPARE(int(g->members().size()), 3);
