@@ -71,17 +71,17 @@ void BM_deleteAndUndo(benchmark::State &state) {
 }
 BENCHMARK(BM_deleteAndUndo)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// Scattered deletion, one member at a time (every other row), undone.
+// Scattered deletion (every other row selected, as a table's Delete hands
+// them over), undone.
 void BM_scatteredDeleteAndUndo(benchmark::State &state) {
   auto doc = fullDocument();
   modelMember *members = doc->memberModel;
   for (auto _ : state) {
-    std::vector<abstractEntity *> victims;
+    QModelIndexList rows;
     for (int r = 0; r < members->count(); r += 2)
-      victims.push_back(members->entityAt(r));
+      rows << members->index(r, 0);
     doc->beginUndoGroup();
-    for (abstractEntity *e : victims)
-      members->detachEntity(e);
+    members->removeRowList(rows);
     doc->endUndoGroup();
     deliver(*doc);
     doc->undo();

@@ -31,9 +31,11 @@ struct structure_t {
     groups.createEntity(QStringLiteral("Roof"));
   }
   ~structure_t() {
+    // Detached entities in the undo list still name the nodes they were
+    // attached to: they go before the nodes do.
+    doc.clearUndo();
     members.clear();
     nodes.clear();
-    doc.clearUndo();
   }
 
   // Nodes on a grid, named against the geometry so that sorting has work;
@@ -102,6 +104,27 @@ void BM_removeHalf(benchmark::State &state) {
   }
 }
 
+// Every other member and node selected and deleted as one row list.
+void BM_removeScattered(benchmark::State &state) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto s = std::make_unique<structure_t>();
+    s->build(nodeCount, memberCount);
+    QModelIndexList memberRows, nodeRows;
+    for (int r = 0; r < memberCount; r += 2)
+      memberRows << s->members.index(r, 0);
+    for (int r = 0; r < nodeCount; r += 2)
+      nodeRows << s->nodes.index(r, 0);
+    state.ResumeTiming();
+    s->members.removeRowList(memberRows);
+    s->nodes.removeRowList(nodeRows);
+    benchmark::DoNotOptimize(s->nodes.count());
+    state.PauseTiming();
+    s.reset();
+    state.ResumeTiming();
+  }
+}
+
 void BM_merge(benchmark::State &state) {
   for (auto _ : state) {
     state.PauseTiming();
@@ -125,6 +148,7 @@ BENCHMARK(BM_build)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_sortAll)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_renumber)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_removeHalf)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_removeScattered)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_merge)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 int main(int argc, char **argv) {

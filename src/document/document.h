@@ -37,6 +37,16 @@ class absExpression;
 class analysisThread;
 class modelBaseclass_statics;
 class modelASG;
+class modelCamera;
+class modelDistLoad;
+class modelExpression;
+class modelLoadcase;
+class modelLOF;
+class modelNodeLoad;
+class modelReport;
+class modelResource;
+class modelSettlement;
+class modelThermal;
 class modelDOF;
 class modelGroup;
 class modelMaterial;
@@ -87,6 +97,8 @@ public:
 
   // The models, owned by the document. Models whose entity classes the
   // program does not have yet are absent (null members would be lies).
+  modelExpression *expressionModel = nullptr;
+  modelResource *resourceModel = nullptr;
   modelGroup *groupModel = nullptr;
   modelDOF *dofModel = nullptr;
   modelNode *nodeModel = nullptr;
@@ -96,6 +108,15 @@ public:
   modelSectionShape *sectionShapeModel = nullptr;
   modelSectionType *sectionTypeModel = nullptr;
   modelMember *memberModel = nullptr;
+  modelLoadcase *loadcaseModel = nullptr;        // the user's loadcases
+  modelLoadcase *specialLoadcaseModel = nullptr; // the gravity cases
+  modelNodeLoad *nodeLoadModel = nullptr;
+  modelDistLoad *distLoadModel = nullptr;
+  modelSettlement *settlementModel = nullptr;
+  modelLOF *lofModel = nullptr;
+  modelThermal *thermalModel = nullptr;
+  modelCamera *cameraModel = nullptr;
+  modelReport *reportModel = nullptr;
 
   // Every model in construction order; every loop over the models walks it.
   std::vector<modelBaseclass_statics *> allModels;
@@ -165,6 +186,11 @@ public:
   void pushUndoRename(modelBaseclass_statics *model, abstractEntity *entity,
                       const QString &oldName);
   void pushUndoRemoved(modelBaseclass_statics *model, abstractEntity *entity);
+  // The same with the row and the following entity given by the caller: a
+  // model removing many rows at once records what removing them one by one
+  // would have found.
+  void pushUndoRemovedAt(modelBaseclass_statics *model, abstractEntity *entity, int row,
+                         abstractEntity *neighbour);
   void pushUndoMemberSwap(modelBaseclass_statics *model, objMember *member);
   void pushUndoSelected(abstractEntity *entity);
   void pushUndoDeselected(abstractEntity *entity);

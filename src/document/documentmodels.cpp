@@ -1,14 +1,36 @@
 #include "document/document.h"
 
+#include "entities/resultrows.h"
+#include "models/modelexpression.h"
+#include "models/modelloadshells.h"
+#include "models/modelmiscshells.h"
 #include "models/structuremodels.h"
 
+namespace {
+// Result rows name their node or member; the document's tables answer.
+abstractEntity *findResultSubject(document *doc, int typeCode, const QString &name) {
+  if (!doc)
+    return nullptr;
+  if (typeCode == entityType::typeNode)
+    return doc->nodeModel ? doc->nodeModel->findByName(name) : nullptr;
+  if (typeCode == entityType::typeMember)
+    return doc->memberModel ? doc->memberModel->findByName(name) : nullptr;
+  for (modelBaseclass_statics *m : doc->modelsOfType(typeCode))
+    if (abstractEntity *e = m->findByName(name))
+      return e;
+  return nullptr;
+}
+} // namespace
+
 // The document's models, in construction order; each joins allModels as
-// soon as it exists.
+// soon as it exists, and every model another one follows exists before it.
 void document::createModels() {
   auto own = [this](auto *model) {
     allModels.push_back(model);
     return model;
   };
+  expressionModel = own(new modelExpression(this, nullptr));
+  resourceModel = own(new modelResource(this, nullptr));
   groupModel = own(new modelGroup(this, nullptr));
   dofModel = own(new modelDOF(this, nullptr));
   nodeModel = own(new modelNode(this, nullptr));
@@ -18,6 +40,15 @@ void document::createModels() {
   sectionShapeModel = own(new modelSectionShape(this, nullptr));
   sectionTypeModel = own(new modelSectionType(this, nullptr));
   memberModel = own(new modelMember(this, nullptr));
+  loadcaseModel = own(new modelLoadcase(this, nullptr));
+  specialLoadcaseModel = own(new modelLoadcase(this, nullptr));
+  nodeLoadModel = own(new modelNodeLoad(this, nullptr, loadcaseModel));
+  distLoadModel = own(new modelDistLoad(this, nullptr, loadcaseModel));
+  settlementModel = own(new modelSettlement(this, nullptr, loadcaseModel));
+  lofModel = own(new modelLOF(this, nullptr, loadcaseModel));
+  thermalModel = own(new modelThermal(this, nullptr, loadcaseModel));
+  cameraModel = own(new modelCamera(this, nullptr));
+  reportModel = own(new modelReport(this, nullptr));
 
   structureModels_t wiring;
   wiring.groups = groupModel;
@@ -29,32 +60,63 @@ void document::createModels() {
   wiring.shapes = sectionShapeModel;
   wiring.sectionTypes = sectionTypeModel;
   wiring.members = memberModel;
+  wiring.resources = resourceModel;
   connectStructureModels(wiring);
+
+  setResultEntityFinder(&findResultSubject);
 }
 
 void document::connectModels() {
   for (modelBaseclass_statics *m : allModels)
     connect(m, &modelBaseclass_statics::signal_modelChanged, this, &document::slot_modelChanged);
-  // Changes of the structure make stored results stale; changes of groups,
-  // section shapes and the generator drawings do not.
+  // Changes of the structure, its loading and the named expressions make
+  // stored results stale; changes of groups, loadcase tables, section
+  // shapes, cameras and reports do not.
   for (modelBaseclass_statics *m : std::initializer_list<modelBaseclass_statics *>{
-           nodeModel, dofModel, materialModel, sectionModel, sectionTypeModel, memberModel})
+           expressionModel, dofModel, nodeModel, materialModel, sectionModel, sectionTypeModel,
+           memberModel, nodeLoadModel, distLoadModel, settlementModel, lofModel, thermalModel})
     connect(m, &modelBaseclass_statics::signal_modelChanged, this,
             qOverload<>(&document::slot_clearAnalysis));
 }
 
 std::vector<modelBaseclass_statics *> document::modelsInClearOrder() const {
-  return {memberModel,  nodeModel, groupModel,        dofModel,     sectionTypeModel,
-          sectionModel, asgModel,  sectionShapeModel, materialModel};
+  return {thermalModel,
+          lofModel,
+          settlementModel,
+          distLoadModel,
+          nodeLoadModel,
+          memberModel,
+          nodeModel,
+          expressionModel,
+          groupModel,
+          dofModel,
+          sectionTypeModel,
+          sectionModel,
+          asgModel,
+          sectionShapeModel,
+          materialModel,
+          loadcaseModel,
+          specialLoadcaseModel,
+          cameraModel,
+          reportModel,
+          resourceModel};
 }
 
 std::vector<modelBaseclass_statics *> document::structureModels() const {
-  return {nodeModel, memberModel};
+  return {nodeModel,       memberModel, nodeLoadModel, distLoadModel,
+          settlementModel, lofModel,    thermalModel};
 }
 
 void document::createDefaultContents() {}
 
-void document::clearCaseResults() {}
+// Stored results live in the cases; swaycases, combinations and the other
+// case kinds join here once they exist.
+void document::clearCaseResults() {
+  for (modelLoadcase *m : {loadcaseModel, specialLoadcaseModel})
+    if (m)
+      for (groupLoadcase *c : m->container.rows())
+        c->clearResults();
+}
 
 bool document::combinationsAllHaveResults() const {
   return true;

@@ -118,6 +118,13 @@ void document::pushUndoAdded(modelBaseclass_statics *model, abstractEntity *enti
 }
 
 void document::pushUndoRemoved(modelBaseclass_statics *model, abstractEntity *entity) {
+  // Recorded before the entity leaves the container: where it goes back.
+  const int row = model && entity ? model->rowOf(entity) : -1;
+  pushUndoRemovedAt(model, entity, row, row >= 0 ? model->rowEntity(row + 1) : nullptr);
+}
+
+void document::pushUndoRemovedAt(modelBaseclass_statics *model, abstractEntity *entity, int row,
+                                 abstractEntity *neighbour) {
   undoRecord *r = newUndoRecord();
   if (!r)
     return;
@@ -125,10 +132,9 @@ void document::pushUndoRemoved(modelBaseclass_statics *model, abstractEntity *en
     r->kind = undoRecord::kindRemoved;
     r->model = model;
     r->entity = entity;
-    // Recorded before the entity leaves the container: where it goes back.
-    r->row = model->rowOf(entity);
-    if (r->row >= 0)
-      r->neighbour = model->rowEntity(r->row + 1);
+    r->row = row;
+    if (row >= 0)
+      r->neighbour = neighbour;
   }
   finishPush(2, false);
 }

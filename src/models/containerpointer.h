@@ -206,6 +206,31 @@ public:
     serialIndexValid = false;
   }
 
+  // Removes the rows first to last (inclusive) as one block: the vector
+  // moves once for the block, not once per entity.
+  void removeRange(int first, int last) {
+    if (first < 0 || last < first || last >= int(rowOrder.size()))
+      return;
+    const auto begin = rowOrder.begin() + first;
+    const auto end = rowOrder.begin() + last + 1;
+    for (auto it = begin; it != end; ++it)
+      unindexName(*it);
+    // Rebuilt on the next read: filtering it per block would walk it once
+    // per block.
+    nameOrderValid = false;
+    pendingNames.clear();
+    const bool atEnd = last + 1 == int(rowOrder.size());
+    if (rowIndexValid && atEnd) {
+      for (auto it = begin; it != end; ++it)
+        rowIndex.remove(*it);
+    } else {
+      invalidateRowIndex();
+    }
+    rowOrder.erase(begin, end);
+    serialIndex.clear();
+    serialIndexValid = false;
+  }
+
   // Re-files an entity whose name changed.
   void resortEntry(T *e) {
     if (!e || !keyOf.contains(e))

@@ -812,24 +812,79 @@ public:
   // Removes the entities standing in the given rows. The entities are taken
   // before any is removed, so the rows named are the rows removed, in
   // whatever order they are given; rows without an entity are skipped.
+  // Undo records are those that removing them one by one in the given order
+  // would make; the rows go as contiguous blocks, the highest block first,
+  // so a view's row count agrees with every announcement.
   bool removeRowList(const QModelIndexList &rows) {
     std::vector<T *> taken;
+    std::vector<int> origin; // row of each taken entity before any removal
     QSet<const T *> seen;
     for (const QModelIndex &index : rows) {
       T *e = container.at(unsigned(index.row()));
       if (e && !seen.contains(e)) {
         seen.insert(e);
         taken.push_back(e);
+        origin.push_back(index.row());
       }
     }
-    for (T *e : taken) {
-      const int row = container.indexOf(e);
-      if (row < 0)
-        continue;
-      beginRemoveRows(QModelIndex(), row, row);
-      detachSteps(e);
-      container.remove(e);
-      endRemoveRows();
+    if (!taken.empty()) {
+      const int n = container.count();
+      // Removed rows so far below a row (a Fenwick tree) and the next row
+      // not yet removed (path-halving jumps): where each entity would stand
+      // and what would follow it at its turn.
+      std::vector<int> removedBelow(std::size_t(n) + 1, 0);
+      std::vector<int> nextAlive(std::size_t(n) + 1);
+      for (int i = 0; i <= n; ++i)
+        nextAlive[std::size_t(i)] = i;
+      auto alive = [&](int i) {
+        while (nextAlive[std::size_t(i)] != i) {
+          nextAlive[std::size_t(i)] = nextAlive[std::size_t(nextAlive[std::size_t(i)])];
+          i = nextAlive[std::size_t(i)];
+        }
+        return i;
+      };
+      for (std::size_t k = 0; k < taken.size(); ++k) {
+        T *e = taken[k];
+        const int r = origin[k];
+        if (doc) {
+          int below = 0;
+          for (int i = r; i > 0; i -= i & -i)
+            below += removedBelow[std::size_t(i)];
+          const int follower = alive(r + 1);
+          e->unlinkReferences();
+          doc->pushUndoRemovedAt(this, e, r - below,
+                                 follower < n ? container.at(unsigned(follower)) : nullptr);
+        }
+        if (currentEntity == e)
+          currentEntity = nullptr;
+        for (int i = r + 1; i <= n; i += i & -i)
+          ++removedBelow[std::size_t(i)];
+        nextAlive[std::size_t(r)] = r + 1;
+      }
+      std::sort(origin.begin(), origin.end());
+      std::vector<std::pair<int, int>> blocks;
+      for (int r : origin) {
+        if (!blocks.empty() && blocks.back().second + 1 == r)
+          blocks.back().second = r;
+        else
+          blocks.emplace_back(r, r);
+      }
+      // Each block moves the rows above it; when that adds up to more than a
+      // few passes over the rows, one reset is cheaper than the blocks.
+      qint64 moves = 0;
+      for (const auto &b : blocks)
+        moves += n - 1 - b.second;
+      if (moves <= 4 * qint64(n) + 1024) {
+        for (auto it = blocks.rbegin(); it != blocks.rend(); ++it) {
+          beginRemoveRows(QModelIndex(), it->first, it->second);
+          container.removeRange(it->first, it->second);
+          endRemoveRows();
+        }
+      } else {
+        beginResetModel();
+        container.removeAll(taken);
+        endResetModel();
+      }
     }
     nameCache.valid = false;
     emit signal_modelChanged();

@@ -98,6 +98,42 @@ private slots:
     QCOMPARE(check.mismatches, 0);
   }
 
+  // Scattered rows go as contiguous blocks, highest first; the undo records
+  // are those of removing the rows one by one, so undo restores the order.
+  void removeRowListBlocks() {
+    document doc;
+    modelTestModel m(&doc);
+    const QStringList all{"A", "B", "C", "D", "E", "F", "G", "H"};
+    fill(m, all);
+    doc.clearUndo();
+    QModelIndexList list;
+    for (int r : {3, 7, 0, 6, 1})
+      list << m.index(r, 0);
+    modelRowCheck check(&m);
+    QList<QPair<int, int>> blocks;
+    connect(&m, &QAbstractItemModel::rowsAboutToBeRemoved, &m,
+            [&](const QModelIndex &, int first, int last) {
+              blocks.append({first, last});
+            });
+    doc.beginUndoGroup();
+    QVERIFY(m.removeRowList(list));
+    doc.endUndoGroup();
+    QCOMPARE(names(m), (QStringList{"C", "E", "F"}));
+    QCOMPARE(check.mismatches, 0);
+    QCOMPARE(blocks, (QList<QPair<int, int>>{{6, 7}, {3, 3}, {0, 1}}));
+    // D went first from row 3 before E; H then stood in row 6 with nothing after it.
+    std::vector<std::pair<int, QString>> recorded;
+    for (const undoRecord &r : doc.undoList.records)
+      if (r.kind == undoRecord::kindRemoved)
+        recorded.emplace(recorded.begin(), r.row,
+                         r.neighbour ? r.neighbour->name() : QStringLiteral("-"));
+    const std::vector<std::pair<int, QString>> expected{
+        {3, "E"}, {6, "-"}, {0, "B"}, {4, "-"}, {0, "C"}};
+    QCOMPARE(recorded, expected);
+    doc.undo();
+    QCOMPARE(names(m), all);
+  }
+
   void detachAndReinsert() {
     document doc;
     modelTestModel m(&doc);
