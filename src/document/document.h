@@ -242,6 +242,21 @@ public:
   // Saves the entities whose flags match the filter to the file named by
   // the device (not open). The previous file stays untouched on failure.
   bool writeModelFile(QFile *device, bool includeResults, const QRegularExpression &flagsFilter);
+  // Resets the document and reads the file into it (a native file only:
+  // the transfer and legacy imports are not part of the program yet). On
+  // success the undo list and the modified mark are clear and a file's path
+  // becomes the current file; on failure the document is a new model with
+  // no file, so that a later save cannot overwrite the file that failed.
+  bool loadFile(QIODevice *device, bool native);
+
+  // ------------------------------------------------------------ current file
+  // The path of the open model's file, empty for a model without one.
+  const QString &fileName() const { return currentFileName; }
+  // Takes the path as the current file; the title becomes its last
+  // component, or "untitled.ormo" for no path.
+  void setFileName(const QString &path);
+  // The file name shown in window titles: empty until first set.
+  QString fileTitle;
 
   // ------------------------------------------------------------ analysis
   void clearAnalysisWorkspace();
@@ -306,6 +321,8 @@ protected:
 
 private:
   friend class documentTestAccess;
+
+  QString currentFileName;
 
   // Puts a zeroed record at the front, or null while recording is suspended.
   undoRecord *newUndoRecord();

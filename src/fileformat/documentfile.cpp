@@ -7,6 +7,7 @@
 #include "models/modelgroup.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 bool document::readModelFile(QIODevice *device, bool import) {
   beginBulkUpdateAll();
@@ -70,4 +71,33 @@ bool document::writeModelFile(QFile *device, bool includeResults,
     emit signal_modifiedStatusChanged(false);
   }
   return true;
+}
+
+bool document::loadFile(QIODevice *device, bool native) {
+  reset();
+  setFileName(QString());
+  bool ok = false;
+  if (native)
+    ok = readModelFile(device, false);
+  else
+    messagePresenter::warn(QStringLiteral("The file is not a native ORMO file"));
+  if (!ok) {
+    // The read has already said why; what it left behind goes, so the
+    // document is a new model again.
+    reset();
+    return false;
+  }
+  clearUndo();
+  if (modified) {
+    modified = false;
+    emit signal_modifiedStatusChanged(false);
+  }
+  if (auto *file = qobject_cast<QFileDevice *>(device))
+    setFileName(file->fileName());
+  return true;
+}
+
+void document::setFileName(const QString &path) {
+  currentFileName = path;
+  fileTitle = path.isEmpty() ? QStringLiteral("untitled.ormo") : QFileInfo(path).fileName();
 }

@@ -130,11 +130,31 @@ QTextStream &writeElement(QTextStream &stream, const objNode *node) {
   stream.reset();
   writeElementOpen(node, stream);
   writeAnnotation(node, stream);
-  writeChild(stream, QStringLiteral("pos"), fileVector(node->position()));
+  // With a definition, "pos" holds the entered coordinates that the
+  // definition's values are added to.
+  if (node->expression) {
+    writeElement(stream, node->expression);
+    writeChild(stream, QStringLiteral("pos"), fileVector(node->coordinates));
+  } else {
+    writeChild(stream, QStringLiteral("pos"), fileVector(node->position()));
+  }
   if (node->dof)
     writeChild(stream, QStringLiteral("dof"), escapedXml(node->dof->name()));
   writeElementClose(node, stream);
   return stream;
+}
+
+bool objNode::xmlSubhandler::startElement(const QString &name,
+                                          const QXmlStreamAttributes &attributes) {
+  genericXmlSubhandler::startElement(name, attributes);
+  if (name != QLatin1String("Expression"))
+    return true;
+  auto *e = new absExpression;
+  e->reset();
+  // A second definition replaces the first.
+  static_cast<objNode *>(entity)->setExpression(e);
+  delegateTo(&expressionReader, e);
+  return true;
 }
 
 bool objNode::xmlSubhandler::elementEnded(const QString &tag, const QXmlStreamAttributes &) {
@@ -160,6 +180,36 @@ bool objNode::xmlSubhandler::elementEnded(const QString &tag, const QXmlStreamAt
     return true;
   }
   if (readAnnotation(node, tag, text))
+    return true;
+  return reportUnknownTag(tag);
+}
+
+// ------------------------------------------------------------ expression
+
+QTextStream &writeElement(QTextStream &stream, const absExpression *expression) {
+  stream.reset();
+  writeElementOpen(expression, stream);
+  writeChild(stream, QStringLiteral("formula"), escapedXml(expression->formulaText()));
+  if (expression->isValid() && !expression->values().empty()) {
+    // For the reader the formula alone counts; the value is for people.
+    QStringList values;
+    for (double v : expression->values())
+      values << QString::number(v, 'g', 6);
+    writeChild(stream, QStringLiteral("value"), values.join(QStringLiteral(", ")));
+  }
+  writeElementClose(expression, stream);
+  return stream;
+}
+
+bool absExpression::xmlSubhandler::elementEnded(const QString &tag, const QXmlStreamAttributes &) {
+  auto *e = static_cast<absExpression *>(entity);
+  if (isOwnTag(tag))
+    return finishElement();
+  if (tag == QLatin1String("formula")) {
+    e->setFormula(text);
+    return true;
+  }
+  if (tag == QLatin1String("value"))
     return true;
   return reportUnknownTag(tag);
 }

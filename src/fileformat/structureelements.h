@@ -6,6 +6,7 @@
 #include "entities/groupgroup.h"
 #include "entities/objdof.h"
 #include "entities/objnode.h"
+#include "expressions/absexpression.h"
 #include "fileformat/xmlhandler.h"
 #include "models/structuremodels.h"
 
@@ -15,6 +16,9 @@ QTextStream &writeElement(QTextStream &stream, const objDOF *dof);
 QTextStream &writeElement(QTextStream &stream, const absMaterial *material);
 QTextStream &writeElement(QTextStream &stream, const objNode *node);
 QTextStream &writeElement(QTextStream &stream, const groupGroup *group);
+// The "Expression" element; a defining expression has no name, so its
+// nested element carries no name attribute.
+QTextStream &writeElement(QTextStream &stream, const absExpression *expression);
 
 // The "annotation" child: written only when the text is not empty; read
 // into the entity's name record (true when the tag was "annotation").
@@ -31,13 +35,23 @@ public:
   bool elementEnded(const QString &tag, const QXmlStreamAttributes &attributes) override;
 };
 
+class absExpression::xmlSubhandler : public genericXmlSubhandler {
+public:
+  xmlSubhandler() { elementTag = QStringLiteral("Expression"); }
+  bool elementEnded(const QString &tag, const QXmlStreamAttributes &attributes) override;
+};
+
 class objNode::xmlSubhandler : public genericXmlSubhandler {
 public:
   explicit xmlSubhandler(const modelDOF *dofs) : dofs(dofs) {}
+  // A nested "Expression" becomes the node's defining expression, read by
+  // the expression reader.
+  bool startElement(const QString &name, const QXmlStreamAttributes &attributes) override;
   bool elementEnded(const QString &tag, const QXmlStreamAttributes &attributes) override;
 
 private:
   const modelDOF *dofs;
+  absExpression::xmlSubhandler expressionReader;
 };
 
 class groupGroup::xmlSubhandler : public genericXmlSubhandler {

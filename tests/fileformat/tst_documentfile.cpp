@@ -4,48 +4,56 @@
 #include "document/entityupdate.h"
 #include "entities/vectors.h"
 #include "fileformat/modelfile.h"
+#include "fileformat/modelreader.h"
 #include "fileformat/modelwriter.h"
+#include "fileformat/xmlhandler.h"
 #include "models/structuremodels.h"
 #include "scriptedpresenter.h"
 
 #include <QBuffer>
+#include <QSaveFile>
 #include <QTemporaryDir>
 #include <QtEndian>
 
-// The document's load, merge and save over its structure lists.
+// The document's load, merge and save, through the document's own lists.
 class tst_documentfile : public QObject {
   Q_OBJECT
 
-  // A document holding the structure lists.
   struct fileDocument {
     document doc;
-    modelGroup *groups = new modelGroup(&doc, &doc);
-    modelDOF *dofs = new modelDOF(&doc, &doc);
-    modelNode *nodes = new modelNode(&doc, &doc);
-    modelMaterial *materials = new modelMaterial(&doc, &doc);
-    modelMember *members = new modelMember(&doc, &doc);
-    fileDocument() {
-      doc.allModels = {groups, dofs, materials, nodes, members};
-      structureModels_t m;
-      m.groups = groups;
-      m.dofs = dofs;
-      m.nodes = nodes;
-      m.materials = materials;
-      m.members = members;
-      connectStructureModels(m);
-    }
+    modelGroup *groups = doc.groupModel;
+    modelDOF *dofs = doc.dofModel;
+    modelNode *nodes = doc.nodeModel;
+    modelMaterial *materials = doc.materialModel;
+
+    // A pinned support, steel, three nodes (two with names that a list
+    // would split) and a group of them.
     void fill() {
-      objNode *a = nodes->createEntity("a");
-      a->setPosition(vector3(1, 2, 3));
-      objNode *b = nodes->createEntity("b");
-      b->setPosition(vector3(4, 5, 6));
-      groupGroup *g = groups->createEntity("g");
-      a->joinGroup(g);
-      b->joinGroup(g);
+      objDOF *pin = dofs->createEntity("pin");
+      pin->restrained = 7;
+      pin->setSpringRate(5, 1500);
+      pin->updateHasSprings();
       absMaterial *m = materials->createEntity("steel");
       m->E = 2.1e11;
       m->G = 8e10;
+      m->density = 7850;
+      objNode *a = nodes->createEntity("a");
+      a->setPosition(vector3(1234.5678, 2, 3));
+      a->setDOF(pin);
+      objNode *b = nodes->createEntity("n,2-b");
+      b->setPosition(vector3(4, 5, 6));
+      b->link->annotation = "see <drawing> & \"notes\"";
+      objNode *c = nodes->createEntity("c-d");
+      c->setPosition(vector3(-7, 0, 0.5));
+      c->setExpressionText("1+1, 0, 0.5");
+      groupGroup *g = groups->createEntity("g, first - west");
+      a->joinGroup(g);
+      b->joinGroup(g);
+      c->joinGroup(g);
       entityUpdater().flushPendingUpdates();
+    }
+    QByteArray text() {
+      return composeModelText(modelElementKinds(&doc), defaultFlagsFilter(), false);
     }
     bool read(const QByteArray &bytes, bool merge) {
       QByteArray copy = bytes;
@@ -53,18 +61,38 @@ class tst_documentfile : public QObject {
       buffer.open(QIODevice::ReadOnly);
       return merge ? doc.mergeFile(&buffer, true) : doc.readModelFile(&buffer, false);
     }
+    bool load(const QString &path, bool native = true) {
+      QFile file(path);
+      if (!file.open(QIODevice::ReadOnly))
+        return false;
+      return doc.loadFile(&file, native);
+    }
+    bool isEmpty() const {
+      return nodes->count() == 0 && groups->count() == 0 && dofs->count() == 0 &&
+             materials->count() == 0;
+    }
   };
 
+  static QByteArray fileBytes(const QString &path) {
+    QFile f(path);
+    f.open(QIODevice::ReadOnly);
+    return f.readAll();
+  }
+  static void writeBytes(const QString &path, const QByteArray &bytes) {
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+  }
   static QByteArray save(fileDocument &d, const QString &path) {
     QFile file(path);
     if (!d.doc.writeModelFile(&file, false, defaultFlagsFilter()))
       return QByteArray();
-    QFile back(path);
-    back.open(QIODevice::ReadOnly);
-    return back.readAll();
+    return fileBytes(path);
   }
 
 private slots:
+  void cleanup() { setSaveFaultForTesting(nullptr); }
+
   void savingAnEmptyDocument() {
     QTemporaryDir dir;
     scriptedPresenter presenter;
@@ -74,55 +102,248 @@ private slots:
     const QByteArray bytes = save(d, dir.filePath("empty.ormo"));
     QVERIFY(!bytes.isEmpty());
     QVERIFY(presenter.shown.isEmpty());
+    QCOMPARE(presenter.cursorDepth, 0);
     const QByteArray xml = qUncompress(bytes);
     QCOMPARE(qFromBigEndian<quint32>(bytes.constData()), quint32(xml.size()));
-    QVERIFY(xml.startsWith("<ormo version=\"0.20\">\n<!-- ORMO "));
-    QVERIFY(xml.contains("\n<!-- Nodes\n") &&
-            xml.indexOf("<!-- Expressions") < xml.indexOf("<!-- Nodes"));
+    QCOMPARE(int(static_cast<unsigned char>(bytes.at(4))), 0x78); // zlib header
+    QVERIFY(xml.startsWith("<ormo version=\"0.20\">\n<!-- ORMO " + programVersionText().toUtf8() +
+                           "\n\n\tAll entities should be defined prior to any reference to them."
+                           "\n\tAll units are strictly S.I. - i.e. m, N, Nm, etc.\n-->\n"));
+    QVERIFY(xml.endsWith("-->\n</ormo>\n"));
+    // Every section comment but the results, in table order, and no element.
+    int at = 0;
+    for (int i = 0; i < resultsSection; ++i) {
+      const QByteArray comment =
+          "\n<!-- " + modelFileSections()[std::size_t(i)].title.toUtf8() + "\n";
+      const int next = xml.indexOf(comment, at);
+      QVERIFY2(next > at, comment.constData());
+      at = next;
+    }
+    QVERIFY(!xml.contains("<!-- Results"));
+    QVERIFY(!xml.contains("<Node") && !xml.contains("<Group"));
     QVERIFY(!d.doc.modified);
     QCOMPARE(spy.size(), 1);
   }
 
-  void failedSaveKeepsTheModifiedFlag() {
+  void savedModelLoadsBackEqual_data() {
+    QTest::addColumn<storedForm_t>("form");
+    QTest::addColumn<int>("notices");
+    QTest::newRow("compressed") << storedForm_t::compressed << 0;
+    QTest::newRow("plain XML") << storedForm_t::plainXml << 0;
+    QTest::newRow("old text") << storedForm_t::oldText << 1;
+    QTest::newRow("scrambled") << storedForm_t::scrambled << 0;
+  }
+  void savedModelLoadsBackEqual() {
+    QFETCH(storedForm_t, form);
+    QFETCH(int, notices);
+    QTemporaryDir dir;
+    scriptedPresenter presenter;
+    fileDocument source;
+    source.fill();
+    const QByteArray xml = qUncompress(save(source, dir.filePath("saved.ormo")));
+    QCOMPARE(xml, source.text());
+    QVERIFY2(xml.contains(
+                 "<Node name=\"c&#45;d\">\n<Expression flags=\"X\">\n\t<formula>1+1&#44; 0&#44; "
+                 "0.5</formula>\n\t<value>2, 0, 0.5</value>\n</Expression>\n"
+                 "\t<pos>-7, 0, 0.5</pos>\n</Node>\n"),
+             xml.constData());
+    const QString path = dir.filePath("model.ormo");
+    writeBytes(path, encodeModelBytes(xml, form));
+
+    fileDocument loaded;
+    loaded.doc.modified = true;
+    QVERIFY(loaded.load(path));
+    QCOMPARE(presenter.shown.size(), notices);
+    QCOMPARE(presenter.cursorDepth, 0);
+    QVERIFY(!loaded.doc.modified);
+    QVERIFY(!loaded.doc.canUndo());
+    QVERIFY(loaded.doc.fileLoaded);
+    QVERIFY(loaded.doc.selection.isEmpty()); // a load selects nothing
+    QCOMPARE(loaded.doc.fileName(), path);
+    QCOMPARE(loaded.doc.fileTitle, QStringLiteral("model.ormo"));
+
+    // Written again, the loaded model gives the same text.
+    QCOMPARE(loaded.text(), xml);
+    auto *pin = static_cast<objDOF *>(loaded.dofs->findByName("pin"));
+    auto *steel = static_cast<absMaterial *>(loaded.materials->findByName("steel"));
+    auto *a = static_cast<objNode *>(loaded.nodes->findByName("a"));
+    auto *b = static_cast<objNode *>(loaded.nodes->findByName("n,2-b"));
+    auto *c = static_cast<objNode *>(loaded.nodes->findByName("c-d"));
+    auto *g = static_cast<groupGroup *>(loaded.groups->findByName("g, first - west"));
+    QVERIFY(pin && steel && a && b && c && g);
+    QCOMPARE(loaded.nodes->count(), 3);
+    QCOMPARE(int(pin->restrained), 7);
+    QCOMPARE(pin->springRate(5), 1500.0);
+    QCOMPARE(steel->E, 2.1e11);
+    QCOMPARE(steel->density, 7850.0);
+    QCOMPARE(a->coordinates, vector3(1234.5678, 2, 3));
+    QCOMPARE(a->dof, pin);
+    QCOMPARE(c->coordinates, vector3(-7, 0, 0.5));
+    QCOMPARE(c->expressionText(), QStringLiteral("1+1, 0, 0.5"));
+    QCOMPARE(c->position(), vector3(-5, 0, 1));
+    QCOMPARE(b->link->annotation, QStringLiteral("see <drawing> & \"notes\""));
+    // Names holding "," or "-" come back whole in the group's node list.
+    QCOMPARE(int(g->members().size()), 3);
+    for (objNode *n : {a, b, c})
+      QVERIFY(n->groups.contains(g));
+    QCOMPARE(loaded.groups->currentEntity, g);
+  }
+
+  void versionsThroughTheDocument() {
+    QTemporaryDir dir;
+    scriptedPresenter presenter;
+    const QByteArray body = "<Node name=\"a\"><pos>1,2,3</pos></Node><Gadget><Node name=\"x\"/>"
+                            "</Gadget><Widget/><Node name=\"b\"><pos>4,5,6</pos></Node></ormo>";
+    const QString newer = dir.filePath("newer.ormo");
+    writeBytes(newer, encodeModelBytes("<ormo version=\"0.21\">" + body, storedForm_t::compressed));
+    fileDocument d;
+    QVERIFY(d.load(newer));
+    QCOMPARE(presenter.texts().count("This file is in a format newer than this version of ORMO."),
+             1);
+    // The unknown elements are skipped; what they hold is read as elements
+    // of the top level.
+    QCOMPARE(d.nodes->count(), 3);
+    QVERIFY(d.nodes->findByName("a") && d.nodes->findByName("b") && d.nodes->findByName("x"));
+    // The unrecognised tags are listed once each, after the load.
+    QCOMPARE(presenter.shown.size(), 2);
+    QCOMPARE(presenter.shown[1].text,
+             QStringLiteral("Comments regarding this file:<br>Unrecognised tag 'Gadget' is "
+                            "ignored<br>Unrecognised tag 'Widget' is ignored"));
+    QCOMPARE(d.doc.fileName(), newer);
+
+    presenter.shown.clear();
+    const QString current = dir.filePath("current.ormo");
+    writeBytes(current,
+               encodeModelBytes("<ormo version=\"0.20\">" + body, storedForm_t::compressed));
+    QVERIFY(!d.load(current));
+    QCOMPARE(presenter.shown.size(), 1);
+    QVERIFY(presenter.shown[0].text.endsWith("<br>Unknown tag 'Gadget'"));
+    QVERIFY(d.isEmpty());
+    QVERIFY(d.doc.fileName().isEmpty());
+  }
+
+  // A load that fails leaves a new model with no file, whatever the
+  // document held before; the file that failed is not touched.
+  void failedLoadLeavesANewModel_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("native");
+    QTest::addColumn<QString>("message");
+    const QByteArray good =
+        encodeModelBytes("<ormo version=\"0.20\"><Node name=\"z\"><pos>1,2,3</pos></Node></ormo>",
+                         storedForm_t::compressed);
+    QTest::newRow("empty") << QByteArray() << true << "The file is empty.";
+    QTest::newRow("truncated") << good.left(good.size() - 3) << true
+                               << "The file is damaged: its compressed content cannot be unpacked.";
+    QTest::newRow("not a model") << encodeModelBytes("<model><Node name=\"z\"/></model>",
+                                                     storedForm_t::compressed)
+                                 << true << "The file is not a ORMO file.";
+    QTest::newRow("not XML") << QByteArray("PK\x03\x04 zipped", 13) << true
+                             << "The file is damaged";
+    QTest::newRow("read stops half way")
+        << encodeModelBytes("<ormo version=\"0.20\"><Node name=\"z\"><pos>1,2,3</pos></Node>"
+                            "<Node name=\"y\"><pos>1,2</pos></Node></ormo>",
+                            storedForm_t::compressed)
+        << true << "error triggered by consumer";
+    QTest::newRow("not native") << good << false << "The file is not a native ORMO file";
+  }
+  void failedLoadLeavesANewModel() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, native);
+    QFETCH(QString, message);
     QTemporaryDir dir;
     scriptedPresenter presenter;
     fileDocument d;
+    d.fill();
+    const QString goodPath = dir.filePath("good.ormo");
+    save(d, goodPath);
+    QVERIFY(d.load(goodPath));
+    QCOMPARE(d.doc.fileName(), goodPath);
+    d.nodes->createEntity("extra");
     d.doc.modified = true;
-    QFile file(dir.filePath("no/such/folder.ormo"));
-    QVERIFY(!d.doc.writeModelFile(&file, false, defaultFlagsFilter()));
-    QVERIFY(d.doc.modified);
+    d.doc.resultsExist = true;
+
+    const QString badPath = dir.filePath("bad.ormo");
+    writeBytes(badPath, bytes);
+    QVERIFY(!d.load(badPath, native));
     QCOMPARE(presenter.shown.size(), 1);
+    QVERIFY2(presenter.shown[0].text.contains(message), qPrintable(presenter.shown[0].text));
+    QCOMPARE(presenter.cursorDepth, 0);
+    QVERIFY(d.isEmpty());
+    QVERIFY(!d.doc.modified);
+    QVERIFY(!d.doc.resultsExist);
+    QVERIFY(!d.doc.canUndo());
+    QVERIFY(!d.doc.fileLoaded);
+    // No current file: a later save has to ask where to go.
+    QVERIFY(d.doc.fileName().isEmpty());
+    QCOMPARE(d.doc.fileTitle, QStringLiteral("untitled.ormo"));
+    QCOMPARE(fileBytes(badPath), bytes);
   }
 
-  void loadAndMerge() {
+  void failedSaveKeepsTheFileAndTheModifiedFlag() {
+    QTemporaryDir dir;
+    scriptedPresenter presenter;
+    fileDocument d;
+    d.fill();
+    d.doc.modified = true;
+    QFile unwritable(dir.filePath("no/such/folder.ormo"));
+    QVERIFY(!d.doc.writeModelFile(&unwritable, false, defaultFlagsFilter()));
+    QVERIFY(d.doc.modified);
+    QCOMPARE(presenter.shown.size(), 1);
+    QVERIFY(presenter.shown[0].text.startsWith("Cannot write file "));
+
+    // A save whose written bytes do not read back keeps the previous file.
+    const QString path = dir.filePath("model.ormo");
+    writeBytes(path, "previous content");
+    setSaveFaultForTesting([](QSaveFile &file, int) {
+      QVERIFY(file.seek(6));
+      file.write("\xFF\xFF\xFF", 3);
+    });
+    QFile target(path);
+    QVERIFY(!d.doc.writeModelFile(&target, false, defaultFlagsFilter()));
+    QVERIFY(d.doc.modified);
+    QCOMPARE(presenter.shown.size(), 2);
+    QCOMPARE(presenter.shown[1].text,
+             QStringLiteral("File could not be correctly saved. Please try a different disc."));
+    QCOMPARE(fileBytes(path), QByteArray("previous content"));
+    QCOMPARE(presenter.cursorDepth, 0);
+  }
+
+  void mergeRenamesAndConsolidates() {
     QTemporaryDir dir;
     scriptedPresenter presenter;
     fileDocument source;
     source.fill();
     const QByteArray bytes = save(source, dir.filePath("m.ormo"));
 
-    fileDocument loaded;
-    QVERIFY(loaded.read(bytes, false));
-    QVERIFY(loaded.doc.fileLoaded);
-    QVERIFY(loaded.doc.selection.isEmpty()); // a plain read selects nothing
-    QCOMPARE(loaded.nodes->count(), 2);
-    QCOMPARE(loaded.groups->currentEntity, loaded.groups->findByName("g"));
-    QVERIFY(presenter.shown.isEmpty());
-
-    // Merged into itself: nodes are renamed, the equal material is merged,
-    // the group is renamed, and what the file added is selected.
-    loaded.doc.modified = false;
-    QVERIFY(loaded.read(bytes, true));
-    QVERIFY(loaded.doc.modified);
-    QCOMPARE(loaded.nodes->count(), 4);
-    QCOMPARE(loaded.materials->count(), 1);
-    QCOMPARE(loaded.groups->count(), 2);
-    QCOMPARE(int(loaded.doc.selection.items.size()), 3);
-    for (abstractEntity *e : loaded.doc.selection.items)
-      QVERIFY(e->typeCode() != entityType::typeMaterial);
+    // Merged into an equal model: nodes are renamed, the equal DOF and
+    // material are merged, the group is renamed, and what the file added
+    // is selected.
+    fileDocument d;
+    d.fill();
+    d.doc.modified = false;
+    d.doc.resultsExist = true;
+    QVERIFY(d.read(bytes, true));
+    QVERIFY(d.doc.modified);
+    QVERIFY(!d.doc.resultsExist);
+    QCOMPARE(d.nodes->count(), 6);
+    QCOMPARE(d.materials->count(), 1);
+    QCOMPARE(d.dofs->count(), 1);
+    QCOMPARE(d.groups->count(), 2);
+    QCOMPARE(int(d.doc.selection.items.size()), 4);
+    for (abstractEntity *e : d.doc.selection.items)
+      QVERIFY(e->typeCode() == entityType::typeNode || e->typeCode() == entityType::typeGroup);
+    auto *imported = static_cast<groupGroup *>(d.groups->findByName("g, first - west_(2)"));
+    QVERIFY(imported);
+    QCOMPARE(int(imported->members().size()), 3);
+    QCOMPARE(
+        int(static_cast<groupGroup *>(d.groups->findByName("g, first - west"))->members().size()),
+        3);
     QCOMPARE(presenter.shown.size(), 3);
     QCOMPARE(presenter.shown[0].title, QStringLiteral("Import report"));
-    QVERIFY(presenter.shown[0].text.contains("<td>Material steel</td><td>Material steel</td>"));
+    const QString report = presenter.shown[0].text;
+    QVERIFY(report.contains("<td>Material steel</td><td>Material steel</td>"));
+    QVERIFY(report.contains("<td>DOF pin</td><td>DOF pin</td>"));
+    QVERIFY(report.contains("<td>Group g, first - west</td><td>Group g, first - west_(2)</td>"));
     QCOMPARE(presenter.shown[1].text, QStringLiteral("Some imported objects have had to be renamed "
                                                      "to avoid clashing with existing objects."));
     QCOMPARE(
@@ -137,26 +358,34 @@ private slots:
     fileDocument d;
     d.fill();
     d.doc.resultsExist = true;
-    const QByteArray bad = "<ormo version=\"0.20\"><Node name=\"a\"><pos>9,9,9</pos></Node>"
-                           "<Group name=\"g\"><nodes>a</nodes></Group><Bogus/></ormo>";
+    const QByteArray before = d.text();
+    const QByteArray bad =
+        "<ormo version=\"0.20\"><Node name=\"a\"><pos>9,9,9</pos></Node>"
+        "<Group name=\"g, first - west\"><nodes>a</nodes></Group><Bogus/></ormo>";
     QVERIFY(!d.read(bad, true));
     QVERIFY(!d.doc.modified);
     QVERIFY(d.doc.resultsExist);
-    QCOMPARE(d.nodes->count(), 2);
-    QCOMPARE(d.groups->count(), 1);
-    QCOMPARE(static_cast<objNode *>(d.nodes->findByName("a"))->coordinates.x(), 1.0);
+    QCOMPARE(d.text(), before);
+    QCOMPARE(
+        int(static_cast<groupGroup *>(d.groups->findByName("g, first - west"))->members().size()),
+        3);
     QVERIFY(d.doc.selection.isEmpty());
     QCOMPARE(presenter.shown.size(), 1);
     QVERIFY(presenter.shown[0].text.contains("Unknown tag 'Bogus'"));
+
+    // Modified documents stay modified.
+    d.doc.modified = true;
+    QVERIFY(!d.read(QByteArray(), true));
+    QCOMPARE(presenter.shown.last().text, QStringLiteral("The file is empty."));
+    QVERIFY(d.doc.modified);
+    QVERIFY(d.doc.resultsExist);
 
     QByteArray empty;
     QBuffer buffer(&empty);
     buffer.open(QIODevice::ReadOnly);
     QVERIFY(!d.doc.mergeFile(&buffer, false));
     QCOMPARE(presenter.shown.last().text, QStringLiteral("The file is not a native ORMO file"));
-    QVERIFY(!d.read(QByteArray(), false));
-    QCOMPARE(presenter.shown.last().text, QStringLiteral("The file is empty."));
-    QCOMPARE(d.nodes->count(), 2);
+    QCOMPARE(d.text(), before);
   }
 };
 
