@@ -1,5 +1,8 @@
 #include "document/undo.h"
 
+#include "entities/entitytype.h"
+#include "models/modelmember.h"
+
 #include "document/document.h"
 #include "entities/abstractentity.h"
 #include "entities/objmember.h"
@@ -81,6 +84,12 @@ int undoRecord::apply(std::vector<abstractEntity *> *out, std::vector<abstractEn
           out->push_back(entity);
       }
     }
+    break;
+  case kindMemberSwap:
+    // Swapping again restores the ends; nothing is recorded while undoing.
+    if (table && entity && entity->typeCode() == entityType::typeMember &&
+        table->rowOf(entity) >= 0)
+      swapMemberEnds(table, static_cast<objMember *>(entity));
     break;
   default:
     break;

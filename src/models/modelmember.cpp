@@ -1,5 +1,11 @@
 #include "models/modelmember.h"
 
+#include "document/document.h"
+
+#include "entities/objthermal.h"
+
+#include "entities/objdistload.h"
+
 #include "entities/abssectype.h"
 #include "entities/objdof.h"
 #include "entities/objnode.h"
@@ -189,4 +195,24 @@ bool modelMember::dropMimeData(const QMimeData *data, Qt::DropAction, int row, i
   if (c != columnDofA && c != columnDofB && c != columnSectionType)
     return false;
   return setData(target, data->text(), Qt::EditRole);
+}
+
+void swapMemberEnds(modelBaseclass_statics *memberTable, objMember *member) {
+  if (!member || !member->nodeA || !member->nodeB)
+    return;
+  objNode *a = member->nodeA;
+  objDOF *releaseA = member->dofA;
+  member->setNodeA(member->nodeB);
+  member->setNodeB(a);
+  member->setDofA(member->dofB);
+  member->setDofB(releaseA);
+  if (member->link)
+    for (abstractEntity *d : member->link->dependants.toVector()) {
+      if (d->typeCode() == entityType::typeDistLoad)
+        static_cast<objDistLoad *>(d)->swapEnds();
+      else if (d->typeCode() == entityType::typeThermalEffect)
+        static_cast<objThermal *>(d)->swapEnds();
+    }
+  if (memberTable && memberTable->ownerDocument())
+    memberTable->ownerDocument()->pushUndoMemberSwap(memberTable, member);
 }

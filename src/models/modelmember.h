@@ -61,3 +61,8 @@ private:
   modelBaseclass_statics *dofModel = nullptr;
   modelBaseclass_statics *sectionTypeModel = nullptr;
 };
+
+// Exchanges the end nodes and end releases of a member whose ends are both
+// set, swaps the ends of its distributed loads and thermal effects, and
+// records the swap with the table's document for undo (undo swaps again).
+void swapMemberEnds(modelBaseclass_statics *memberTable, objMember *member);

@@ -9,6 +9,9 @@
 #include "expressions/absexpression.h"
 #include "expressions/builtins.h"
 #include "models/modelnode.h"
+#include "models/modelmember.h"
+#include "models/modeldof.h"
+#include "entities/objdistload.h"
 #include "models/structuremodels.h"
 #include "entities/objnode.h"
 #include "models_testmodel.h"
@@ -302,6 +305,41 @@ private slots:
     QCOMPARE(zOf("N2"), 1.0);
     QCOMPARE(zOf("N3"), 3.0);
     QVERIFY(!doc.canUndo());
+  }
+
+  // Swapping a member's ends swaps its loads' ends; Undo swaps everything back.
+  void memberEndSwapIsUndone() {
+    document doc;
+    auto *a = doc.nodeModel->createEntity(QStringLiteral("A"));
+    auto *b = doc.nodeModel->createEntity(QStringLiteral("B"));
+    auto *release = doc.dofModel->createEntity(QStringLiteral("Pin"));
+    auto *m = doc.memberModel->createEntity(QStringLiteral("M1"));
+    m->setNodeA(a);
+    m->setNodeB(b);
+    m->setDofA(release);
+    auto *load = new objDistLoad(QStringLiteral("L1"));
+    load->setMember(m);
+    load->linearA = vector3(0, -1000, 0);
+    load->linearB = vector3(0, -3000, 0);
+    doc.clearUndo();
+    swapMemberEnds(doc.memberModel, m);
+    QCOMPARE(m->nodeA, b);
+    QCOMPARE(m->dofB, release);
+    QCOMPARE(load->linearA.y(), -3000.0);
+    QVERIFY(doc.canUndo());
+    doc.undo();
+    QCOMPARE(m->nodeA, a);
+    QCOMPARE(m->nodeB, b);
+    QCOMPARE(m->dofA, release);
+    QVERIFY(m->dofB == nullptr);
+    QCOMPARE(load->linearA.y(), -1000.0);
+    QVERIFY(!doc.canUndo()); // the undo recorded nothing of its own
+    // A member without both ends is left alone and nothing is recorded.
+    auto *loose = doc.memberModel->createEntity(QStringLiteral("M2"));
+    doc.clearUndo();
+    swapMemberEnds(doc.memberModel, loose);
+    QVERIFY(!doc.canUndo());
+    delete load;
   }
 
   // The undo list owns detached entities: undoing a creation deletes the
