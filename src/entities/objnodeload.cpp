@@ -12,7 +12,7 @@ vector3 roundedVector(const vector3 &v, int n) {
 
 objNodeLoad::objNodeLoad(const QString &name) : objNodeLoad(name, entityType::typeNodeLoad) {}
 
-objNodeLoad::objNodeLoad(const QString &name, int typeCode) : object(name, typeCode) {
+objNodeLoad::objNodeLoad(const QString &name, int typeCode) : nodeLoadBase(name, typeCode) {
   initFields();
 }
 
@@ -85,15 +85,6 @@ bool objNodeLoad::pushAttribute(int index, evaluatorStack_t &stack) const {
   }
 }
 
-bool objNodeLoad::isValid() const {
-  return node && !loadcases.isEmpty();
-}
-
-void objNodeLoad::collectRequired(std::vector<abstractEntity *> &required) const {
-  if (node)
-    required.push_back(node);
-}
-
 void objNodeLoad::removeParametrics() {
   recomputeAndPropagate();
   linear = roundedVector(computedLinear, 0);
@@ -114,47 +105,9 @@ void objNodeLoad::relinkReferences() {
   object::relinkReferences();
 }
 
-bool objNodeLoad::replaceReferenceTo(abstractEntity *oldEntity, abstractEntity *newEntity) {
-  const bool result = object::replaceReferenceTo(oldEntity, newEntity);
-  if (oldEntity && newEntity && oldEntity->typeCode() == entityType::typeNode &&
-      newEntity->typeCode() == entityType::typeNode && oldEntity == node) {
-    setNode(static_cast<objNode *>(newEntity));
-    return true;
-  }
-  return result;
-}
-
 QString objNodeLoad::entityInfoHtml(int pickedPart) const {
-  QString s = abstractEntity::entityInfoHtml(pickedPart);
-  s += QStringLiteral("<br><span style='white-space:pre'>Node %1<pre>")
-           .arg(loadMembership::subjectHtml(node));
-  s += loadMembership::valueLine("Fx", computedLinear.x(), 0.001, "kN");
-  s += QStringLiteral("<br>") + loadMembership::valueLine("Fy", computedLinear.y(), 0.001, "kN");
-  s += QStringLiteral("<br>") + loadMembership::valueLine("Fz", computedLinear.z(), 0.001, "kN");
-  s += QStringLiteral("<br>") + loadMembership::valueLine("Mx", computedMoment.x(), 0.001, "kNm");
-  s += QStringLiteral("<br>") + loadMembership::valueLine("My", computedMoment.y(), 0.001, "kNm");
-  s += QStringLiteral("<br>") + loadMembership::valueLine("Mz", computedMoment.z(), 0.001, "kNm");
-  s += QStringLiteral("</pre><hr>");
-  s += loadMembership::namesHtml(loadcases);
-  return s;
-}
-
-void objNodeLoad::forgetTarget(abstractEntity *gone) {
-  object::forgetTarget(gone);
-  if (gone == node)
-    node = nullptr;
-  if (gone->typeCode() == entityType::typeLoadcase)
-    loadcases.remove(static_cast<groupLoadcase *>(gone));
-}
-
-vector3 objNodeLoad::position() const {
-  return node ? node->computedPosition : vector3();
-}
-
-bool objNodeLoad::setNode(objNode *n) {
-  const bool changed = n != node;
-  setReferenceField(node, n);
-  return changed;
+  static const char *const names[6] = {"Fx", "Fy", "Fz", "Mx", "My", "Mz"};
+  return sixValueInfoHtml(pickedPart, names, computedLinear, computedMoment, 0.001, "kN", "kNm");
 }
 
 void objNodeLoad::setLinear(const vector3 &v) {

@@ -4,13 +4,13 @@
 // the loadcases it belongs to.
 
 #include "entities/grouploadcase.h"
-#include "entities/object.h"
+#include "entities/nodeloadbase.h"
 
 #include <array>
 
 class objNode;
 
-class objNodeLoad : public object {
+class objNodeLoad : public nodeLoadBase {
 public:
   explicit objNodeLoad(const QString &name);
   objNodeLoad(const QString &name, int typeCode);
@@ -20,21 +20,14 @@ public:
   bool recompute() override;
   int attributeIndex(const QString &attributeName, bool *packArguments) const override;
   bool pushAttribute(int index, evaluatorStack_t &stack) const override;
-  bool isValid() const override;
-  void collectRequired(std::vector<abstractEntity *> &required) const override;
   void removeParametrics() override;
   void unlinkReferences() override;
   void relinkReferences() override;
-  bool replaceReferenceTo(abstractEntity *oldEntity, abstractEntity *newEntity) override;
   QString entityInfoHtml(int pickedPart) const override;
-  void forgetTarget(abstractEntity *gone) override;
   void drawPickable(worldWidget *view) override;
   void draw(worldWidget *view) override;
   void drawLabels(worldWidget *view) override;
-  vector3 position() const override;
 
-  // Exchanges the registered reference; no change mark.
-  bool setNode(objNode *n);
   // Store rounded to whole units, then mark changed.
   void setLinear(const vector3 &v);
   void setMoment(const vector3 &v);
@@ -47,10 +40,8 @@ public:
   void initFields();
 
   std::array<glImage_t, 6> valueLabels;
-  objNode *node = nullptr;
   vector3 linear;
   vector3 moment;
-  loadcaseSet_t loadcases;
   vector3 computedLinear;
   vector3 computedMoment;
 };

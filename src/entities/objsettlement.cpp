@@ -8,7 +8,7 @@
 objSettlement::objSettlement(const QString &name)
     : objSettlement(name, entityType::typeSettlement) {}
 
-objSettlement::objSettlement(const QString &name, int typeCode) : object(name, typeCode) {
+objSettlement::objSettlement(const QString &name, int typeCode) : nodeLoadBase(name, typeCode) {
   initFields();
 }
 
@@ -74,15 +74,6 @@ bool objSettlement::pushAttribute(int index, evaluatorStack_t &stack) const {
   }
 }
 
-bool objSettlement::isValid() const {
-  return node && !loadcases.isEmpty();
-}
-
-void objSettlement::collectRequired(std::vector<abstractEntity *> &required) const {
-  if (node)
-    required.push_back(node);
-}
-
 void objSettlement::removeParametrics() {
   recomputeAndPropagate();
   offset = roundedVector(computedOffset, -6);
@@ -103,47 +94,9 @@ void objSettlement::relinkReferences() {
   object::relinkReferences();
 }
 
-bool objSettlement::replaceReferenceTo(abstractEntity *oldEntity, abstractEntity *newEntity) {
-  const bool result = object::replaceReferenceTo(oldEntity, newEntity);
-  if (oldEntity && newEntity && oldEntity->typeCode() == entityType::typeNode &&
-      newEntity->typeCode() == entityType::typeNode && oldEntity == node) {
-    setNode(static_cast<objNode *>(newEntity));
-    return true;
-  }
-  return result;
-}
-
 QString objSettlement::entityInfoHtml(int pickedPart) const {
-  QString s = abstractEntity::entityInfoHtml(pickedPart);
-  s += QStringLiteral("<br><span style='white-space:pre'>Node %1<pre>")
-           .arg(loadMembership::subjectHtml(node));
-  s += loadMembership::valueLine("Dx", computedOffset.x(), 1000, "mm");
-  s += QStringLiteral("<br>") + loadMembership::valueLine("Dy", computedOffset.y(), 1000, "mm");
-  s += QStringLiteral("<br>") + loadMembership::valueLine("Dz", computedOffset.z(), 1000, "mm");
-  s += QStringLiteral("<br>") + loadMembership::valueLine("Rx", computedRotation.x(), 1000, "mrad");
-  s += QStringLiteral("<br>") + loadMembership::valueLine("Ry", computedRotation.y(), 1000, "mrad");
-  s += QStringLiteral("<br>") + loadMembership::valueLine("Rz", computedRotation.z(), 1000, "mrad");
-  s += QStringLiteral("</pre><hr>");
-  s += loadMembership::namesHtml(loadcases);
-  return s;
-}
-
-void objSettlement::forgetTarget(abstractEntity *gone) {
-  object::forgetTarget(gone);
-  if (gone == node)
-    node = nullptr;
-  if (gone->typeCode() == entityType::typeLoadcase)
-    loadcases.remove(static_cast<groupLoadcase *>(gone));
-}
-
-vector3 objSettlement::position() const {
-  return node ? node->computedPosition : vector3();
-}
-
-bool objSettlement::setNode(objNode *n) {
-  const bool changed = n != node;
-  setReferenceField(node, n);
-  return changed;
+  static const char *const names[6] = {"Dx", "Dy", "Dz", "Rx", "Ry", "Rz"};
+  return sixValueInfoHtml(pickedPart, names, computedOffset, computedRotation, 1000, "mm", "mrad");
 }
 
 void objSettlement::setOffset(const vector3 &v) {

@@ -3,11 +3,11 @@
 // kept to 1e-6 and optionally offset by a six-number formula.
 
 #include "entities/grouploadcase.h"
-#include "entities/object.h"
+#include "entities/nodeloadbase.h"
 
 class objNode;
 
-class objSettlement : public object {
+class objSettlement : public nodeLoadBase {
 public:
   explicit objSettlement(const QString &name);
   objSettlement(const QString &name, int typeCode);
@@ -17,19 +17,13 @@ public:
   bool recompute() override;
   int attributeIndex(const QString &attributeName, bool *packArguments) const override;
   bool pushAttribute(int index, evaluatorStack_t &stack) const override;
-  bool isValid() const override;
-  void collectRequired(std::vector<abstractEntity *> &required) const override;
   void removeParametrics() override;
   void unlinkReferences() override;
   void relinkReferences() override;
-  bool replaceReferenceTo(abstractEntity *oldEntity, abstractEntity *newEntity) override;
   QString entityInfoHtml(int pickedPart) const override;
-  void forgetTarget(abstractEntity *gone) override;
   void drawPickable(worldWidget *view) override;
   void draw(worldWidget *view) override;
-  vector3 position() const override;
 
-  bool setNode(objNode *n);
   // Store each component rounded to 1e-6, then mark changed.
   void setOffset(const vector3 &v);
   void setRotation(const vector3 &v);
@@ -40,10 +34,8 @@ public:
   bool isRendered(const std::vector<objSettlement *> &rendered) const;
   void initFields();
 
-  objNode *node = nullptr;
   vector3 offset;
   vector3 rotation;
-  loadcaseSet_t loadcases;
   vector3 computedOffset;
   vector3 computedRotation;
 };

@@ -1,0 +1,58 @@
+#include "entities/nodeloadbase.h"
+
+#include "entities/entitytype.h"
+#include "entities/objnode.h"
+
+bool nodeLoadBase::isValid() const {
+  return node && !loadcases.isEmpty();
+}
+
+void nodeLoadBase::collectRequired(std::vector<abstractEntity *> &required) const {
+  if (node)
+    required.push_back(node);
+}
+
+bool nodeLoadBase::replaceReferenceTo(abstractEntity *oldEntity, abstractEntity *newEntity) {
+  const bool result = object::replaceReferenceTo(oldEntity, newEntity);
+  if (oldEntity && newEntity && oldEntity->typeCode() == entityType::typeNode &&
+      newEntity->typeCode() == entityType::typeNode && oldEntity == node) {
+    setNode(static_cast<objNode *>(newEntity));
+    return true;
+  }
+  return result;
+}
+
+void nodeLoadBase::forgetTarget(abstractEntity *gone) {
+  object::forgetTarget(gone);
+  if (gone == node)
+    node = nullptr;
+  if (gone->typeCode() == entityType::typeLoadcase)
+    loadcases.remove(static_cast<groupLoadcase *>(gone));
+}
+
+vector3 nodeLoadBase::position() const {
+  return node ? node->computedPosition : vector3();
+}
+
+bool nodeLoadBase::setNode(objNode *n) {
+  const bool changed = n != node;
+  setReferenceField(node, n);
+  return changed;
+}
+
+QString nodeLoadBase::sixValueInfoHtml(int pickedPart, const char *const names[6],
+                                       const vector3 &first, const vector3 &second, double factor,
+                                       const char *firstUnit, const char *secondUnit) const {
+  QString s = abstractEntity::entityInfoHtml(pickedPart);
+  s += QStringLiteral("<br><span style='white-space:pre'>Node %1<pre>")
+           .arg(loadMembership::subjectHtml(node));
+  for (int i = 0; i < 6; ++i) {
+    if (i > 0)
+      s += QStringLiteral("<br>");
+    const double v = i < 3 ? first[i] : second[i - 3];
+    s += loadMembership::valueLine(names[i], v, factor, i < 3 ? firstUnit : secondUnit);
+  }
+  s += QStringLiteral("</pre><hr>");
+  s += loadMembership::namesHtml(loadcases);
+  return s;
+}
