@@ -19,7 +19,7 @@ double whole(double x) {
 
 objDistLoad::objDistLoad(const QString &name) : objDistLoad(name, entityType::typeDistLoad) {}
 
-objDistLoad::objDistLoad(const QString &name, int typeCode) : object(name, typeCode) {
+objDistLoad::objDistLoad(const QString &name, int typeCode) : memberLoadBase(name, typeCode) {
   // "mload:swap(" asks the load class whether a formula's owner is local.
   setMloadLocalAxesQuery(&objDistLoad::ownerUsesLocalAxes);
   initFields();
@@ -170,11 +170,6 @@ bool objDistLoad::isValid() const {
   return member->length > 0;
 }
 
-void objDistLoad::collectRequired(std::vector<abstractEntity *> &required) const {
-  if (member)
-    required.push_back(member);
-}
-
 void objDistLoad::removeParametrics() {
   recomputeAndPropagate();
   linearA = roundedVector(computedLinearA, 0);
@@ -245,26 +240,6 @@ QString objDistLoad::entityInfoHtml(int pickedPart) const {
   s += QStringLiteral("</pre></span><hr>");
   s += loadMembership::namesHtml(loadcases);
   return s;
-}
-
-void objDistLoad::forgetTarget(abstractEntity *gone) {
-  object::forgetTarget(gone);
-  if (gone == member)
-    member = nullptr;
-  if (gone->typeCode() == entityType::typeLoadcase)
-    loadcases.remove(static_cast<groupLoadcase *>(gone));
-}
-
-vector3 objDistLoad::position() const {
-  if (!member || !member->nodeA || !member->nodeB)
-    return vector3();
-  return (member->nodeA->computedPosition + member->nodeB->computedPosition) * 0.5;
-}
-
-bool objDistLoad::setMember(objMember *m) {
-  const bool changed = m != member;
-  setReferenceField(member, m);
-  return changed;
 }
 
 void objDistLoad::setLinearA(const vector3 &v) {

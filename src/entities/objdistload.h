@@ -5,13 +5,13 @@
 // When the member's ends are swapped the load swaps its own ends.
 
 #include "entities/grouploadcase.h"
-#include "entities/object.h"
+#include "entities/loadbase.h"
 
 #include <array>
 
 class objMember;
 
-class objDistLoad : public object {
+class objDistLoad : public memberLoadBase {
 public:
   explicit objDistLoad(const QString &name);
   objDistLoad(const QString &name, int typeCode);
@@ -22,19 +22,15 @@ public:
   int attributeIndex(const QString &attributeName, bool *packArguments) const override;
   bool pushAttribute(int index, evaluatorStack_t &stack) const override;
   bool isValid() const override;
-  void collectRequired(std::vector<abstractEntity *> &required) const override;
   void removeParametrics() override;
   void unlinkReferences() override;
   void relinkReferences() override;
   bool replaceReferenceTo(abstractEntity *oldEntity, abstractEntity *newEntity) override;
   QString entityInfoHtml(int pickedPart) const override;
-  void forgetTarget(abstractEntity *gone) override;
   void drawPickable(worldWidget *view) override;
   void draw(worldWidget *view) override;
   void drawLabels(worldWidget *view) override;
-  vector3 position() const override;
 
-  bool setMember(objMember *m);
   void setLinearA(const vector3 &v);
   void setLinearB(const vector3 &v);
   void setTorsionA(double t);
@@ -60,7 +56,6 @@ public:
   static bool ownerUsesLocalAxes(const abstractEntity *owner);
 
   std::array<glImage_t, 8> valueLabels;
-  objMember *member = nullptr;
   bool localAxes = false;
   int shape = 0;
   vector3 linearA;
@@ -69,7 +64,6 @@ public:
   double torsionB = 0.0;
   double from = 0.0;
   double to = 0.0;
-  loadcaseSet_t loadcases;
   vector3 computedLinearA;
   vector3 computedLinearB;
   double computedTorsionA = 0.0;

@@ -20,12 +20,6 @@ double tenthKelvin(double x) {
   return roundToPowerOfTen(x, -1);
 }
 
-vector3 memberMidpoint(const objMember *m) {
-  if (!m || !m->nodeA || !m->nodeB)
-    return vector3();
-  return (m->nodeA->computedPosition + m->nodeB->computedPosition) * 0.5;
-}
-
 bool reversedMember(const objMember *a, const objMember *b) {
   return a->direction.x() * b->direction.x() + a->direction.y() * b->direction.y() +
              a->direction.z() * b->direction.z() <
@@ -42,7 +36,7 @@ QString memberLine(const objMember *m) {
 
 objLOF::objLOF(const QString &name) : objLOF(name, entityType::typeLackOfFit) {}
 
-objLOF::objLOF(const QString &name, int typeCode) : object(name, typeCode) {
+objLOF::objLOF(const QString &name, int typeCode) : memberLoadBase(name, typeCode) {
   initFields();
 }
 
@@ -116,11 +110,6 @@ bool objLOF::isValid() const {
   return member && !loadcases.isEmpty();
 }
 
-void objLOF::collectRequired(std::vector<abstractEntity *> &required) const {
-  if (member)
-    required.push_back(member);
-}
-
 void objLOF::removeParametrics() {
   recomputeAndPropagate();
   delta = tenthMillimetre(computedDelta);
@@ -156,24 +145,6 @@ QString objLOF::entityInfoHtml(int pickedPart) const {
   s += QStringLiteral("<br>Lack of fit: %1 mm").arg(total() * 1000.0, 0, 'f', 1);
   s += QStringLiteral("<hr>") + loadMembership::namesHtml(loadcases);
   return s;
-}
-
-void objLOF::forgetTarget(abstractEntity *gone) {
-  object::forgetTarget(gone);
-  if (gone == member)
-    member = nullptr;
-  if (gone->typeCode() == entityType::typeLoadcase)
-    loadcases.remove(static_cast<groupLoadcase *>(gone));
-}
-
-vector3 objLOF::position() const {
-  return memberMidpoint(member);
-}
-
-bool objLOF::setMember(objMember *m) {
-  const bool changed = m != member;
-  setReferenceField(member, m);
-  return changed;
 }
 
 void objLOF::setDelta(double d) {
@@ -220,7 +191,7 @@ bool objLOF::isRendered(const std::vector<objLOF *> &rendered) const {
 
 objThermal::objThermal(const QString &name) : objThermal(name, entityType::typeThermalEffect) {}
 
-objThermal::objThermal(const QString &name, int typeCode) : object(name, typeCode) {
+objThermal::objThermal(const QString &name, int typeCode) : memberLoadBase(name, typeCode) {
   initFields();
 }
 
@@ -294,11 +265,6 @@ bool objThermal::isValid() const {
   return member && !loadcases.isEmpty();
 }
 
-void objThermal::collectRequired(std::vector<abstractEntity *> &required) const {
-  if (member)
-    required.push_back(member);
-}
-
 void objThermal::removeParametrics() {
   recomputeAndPropagate();
   ta = tenthKelvin(computedTa);
@@ -346,24 +312,6 @@ QString objThermal::entityInfoHtml(int pickedPart) const {
   s += QStringLiteral("<br>dT minor: %1 K").arg(computedDtminor, 0, 'f', 1);
   s += QStringLiteral("<hr>") + loadMembership::namesHtml(loadcases);
   return s;
-}
-
-void objThermal::forgetTarget(abstractEntity *gone) {
-  object::forgetTarget(gone);
-  if (gone == member)
-    member = nullptr;
-  if (gone->typeCode() == entityType::typeLoadcase)
-    loadcases.remove(static_cast<groupLoadcase *>(gone));
-}
-
-vector3 objThermal::position() const {
-  return memberMidpoint(member);
-}
-
-bool objThermal::setMember(objMember *m) {
-  const bool changed = m != member;
-  setReferenceField(member, m);
-  return changed;
 }
 
 void objThermal::setTa(double t) {

@@ -4,11 +4,11 @@
 // two-number formula.
 
 #include "entities/grouploadcase.h"
-#include "entities/object.h"
+#include "entities/loadbase.h"
 
 class objMember;
 
-class objLOF : public object {
+class objLOF : public memberLoadBase {
 public:
   explicit objLOF(const QString &name);
   objLOF(const QString &name, int typeCode);
@@ -19,19 +19,15 @@ public:
   int attributeIndex(const QString &attributeName, bool *packArguments) const override;
   bool pushAttribute(int index, evaluatorStack_t &stack) const override;
   bool isValid() const override;
-  void collectRequired(std::vector<abstractEntity *> &required) const override;
   void removeParametrics() override;
   void unlinkReferences() override;
   void relinkReferences() override;
   bool replaceReferenceTo(abstractEntity *oldEntity, abstractEntity *newEntity) override;
   QString entityInfoHtml(int pickedPart) const override;
-  void forgetTarget(abstractEntity *gone) override;
   void drawPickable(worldWidget *view) override;
   void draw(worldWidget *view) override;
   void drawLabels(worldWidget *view) override;
-  vector3 position() const override;
 
-  bool setMember(objMember *m);
   void setDelta(double d);
   void setFraction(double f);
   void joinLoadcase(groupLoadcase *loadcase) { loadMembership::join(this, loadcase); }
@@ -49,10 +45,8 @@ public:
   void setMemberRaw(objMember *m) { member = m; }
   void setDeltaRaw(double d);
 
-  objMember *member = nullptr;
   double delta = 0.0;
   double fraction = 0.0;
-  loadcaseSet_t loadcases;
   double computedDelta = 0.0;
   double computedFraction = 0.0;
 };

@@ -4,7 +4,7 @@
 // the loadcases it belongs to.
 
 #include "entities/grouploadcase.h"
-#include "entities/nodeloadbase.h"
+#include "entities/loadbase.h"
 
 #include <array>
 

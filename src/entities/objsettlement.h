@@ -3,7 +3,7 @@
 // kept to 1e-6 and optionally offset by a six-number formula.
 
 #include "entities/grouploadcase.h"
-#include "entities/nodeloadbase.h"
+#include "entities/loadbase.h"
 
 class objNode;
 

@@ -4,11 +4,11 @@
 // four-number formula. It swaps its ends with the member.
 
 #include "entities/grouploadcase.h"
-#include "entities/object.h"
+#include "entities/loadbase.h"
 
 class objMember;
 
-class objThermal : public object {
+class objThermal : public memberLoadBase {
 public:
   explicit objThermal(const QString &name);
   objThermal(const QString &name, int typeCode);
@@ -19,19 +19,15 @@ public:
   int attributeIndex(const QString &attributeName, bool *packArguments) const override;
   bool pushAttribute(int index, evaluatorStack_t &stack) const override;
   bool isValid() const override;
-  void collectRequired(std::vector<abstractEntity *> &required) const override;
   void removeParametrics() override;
   void unlinkReferences() override;
   void relinkReferences() override;
   bool replaceReferenceTo(abstractEntity *oldEntity, abstractEntity *newEntity) override;
   QString entityInfoHtml(int pickedPart) const override;
-  void forgetTarget(abstractEntity *gone) override;
   void drawPickable(worldWidget *view) override;
   void draw(worldWidget *view) override;
   void drawLabels(worldWidget *view) override;
-  vector3 position() const override;
 
-  bool setMember(objMember *m);
   void setTa(double t);
   void setTb(double t);
   void setDtmajor(double t);
@@ -51,12 +47,10 @@ public:
   void setTaRaw(double t);
   void setTbRaw(double t);
 
-  objMember *member = nullptr;
   double ta = 0.0;
   double tb = 0.0;
   double dtmajor = 0.0;
   double dtminor = 0.0;
-  loadcaseSet_t loadcases;
   double computedTa = 0.0;
   double computedTb = 0.0;
   double computedDtmajor = 0.0;

@@ -1,6 +1,7 @@
-#include "entities/nodeloadbase.h"
+#include "entities/loadbase.h"
 
 #include "entities/entitytype.h"
+#include "entities/objmember.h"
 #include "entities/objnode.h"
 
 bool nodeLoadBase::isValid() const {
@@ -55,4 +56,29 @@ QString nodeLoadBase::sixValueInfoHtml(int pickedPart, const char *const names[6
   s += QStringLiteral("</pre><hr>");
   s += loadMembership::namesHtml(loadcases);
   return s;
+}
+
+void memberLoadBase::collectRequired(std::vector<abstractEntity *> &required) const {
+  if (member)
+    required.push_back(member);
+}
+
+void memberLoadBase::forgetTarget(abstractEntity *gone) {
+  object::forgetTarget(gone);
+  if (gone == member)
+    member = nullptr;
+  if (gone->typeCode() == entityType::typeLoadcase)
+    loadcases.remove(static_cast<groupLoadcase *>(gone));
+}
+
+vector3 memberLoadBase::position() const {
+  if (!member || !member->nodeA || !member->nodeB)
+    return vector3();
+  return (member->nodeA->computedPosition + member->nodeB->computedPosition) * 0.5;
+}
+
+bool memberLoadBase::setMember(objMember *m) {
+  const bool changed = m != member;
+  setReferenceField(member, m);
+  return changed;
 }

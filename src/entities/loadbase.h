@@ -1,10 +1,11 @@
 #pragma once
-// What node loads and settlements share: the node they act on, the loadcases
-// they belong to, and a tool tip of six values.
+// What loads share: node loads and settlements the node they act on, the
+// loads on members their member; all of them the loadcases they belong to.
 
 #include "entities/grouploadcase.h"
 #include "entities/object.h"
 
+class objMember;
 class objNode;
 
 class nodeLoadBase : public object {
@@ -29,4 +30,20 @@ protected:
   QString sixValueInfoHtml(int pickedPart, const char *const names[6], const vector3 &first,
                            const vector3 &second, double factor, const char *firstUnit,
                            const char *secondUnit) const;
+};
+
+class memberLoadBase : public object {
+public:
+  using object::object;
+
+  void collectRequired(std::vector<abstractEntity *> &required) const override;
+  void forgetTarget(abstractEntity *gone) override;
+  // The middle of the member, or the origin without one.
+  vector3 position() const override;
+
+  // Exchanges the registered reference; no change mark. True when it changed.
+  bool setMember(objMember *m);
+
+  objMember *member = nullptr;
+  loadcaseSet_t loadcases;
 };
