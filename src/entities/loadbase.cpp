@@ -82,3 +82,21 @@ bool memberLoadBase::setMember(objMember *m) {
   setReferenceField(member, m);
   return changed;
 }
+
+bool memberLoadBase::isValid() const {
+  return member && !loadcases.isEmpty();
+}
+
+bool memberLoadBase::repointMember(abstractEntity *oldEntity, abstractEntity *newEntity,
+                                   bool *reversed) {
+  if (!oldEntity || !newEntity || oldEntity != member ||
+      oldEntity->typeCode() != entityType::typeMember ||
+      newEntity->typeCode() != entityType::typeMember)
+    return false;
+  auto *oldMember = static_cast<objMember *>(oldEntity);
+  auto *newMember = static_cast<objMember *>(newEntity);
+  if (reversed)
+    *reversed = oldMember->direction.dot(newMember->direction) < 0;
+  setMember(newMember);
+  return true;
+}

@@ -36,6 +36,7 @@ class memberLoadBase : public object {
 public:
   using object::object;
 
+  bool isValid() const override;
   void collectRequired(std::vector<abstractEntity *> &required) const override;
   void forgetTarget(abstractEntity *gone) override;
   // The middle of the member, or the origin without one.
@@ -46,4 +47,10 @@ public:
 
   objMember *member = nullptr;
   loadcaseSet_t loadcases;
+
+protected:
+  // When the old entity is this load's member and both are members, points
+  // the load at the new one; `reversed` tells whether the two run against
+  // each other (the load's ends must then be swapped).
+  bool repointMember(abstractEntity *oldEntity, abstractEntity *newEntity, bool *reversed);
 };

@@ -200,19 +200,12 @@ void objDistLoad::relinkReferences() {
 
 bool objDistLoad::replaceReferenceTo(abstractEntity *oldEntity, abstractEntity *newEntity) {
   const bool result = object::replaceReferenceTo(oldEntity, newEntity);
-  if (oldEntity && newEntity && oldEntity->typeCode() == entityType::typeMember &&
-      newEntity->typeCode() == entityType::typeMember && oldEntity == member) {
-    auto *oldMember = static_cast<objMember *>(oldEntity);
-    auto *newMember = static_cast<objMember *>(newEntity);
-    const double dot = oldMember->direction.x() * newMember->direction.x() +
-                       oldMember->direction.y() * newMember->direction.y() +
-                       oldMember->direction.z() * newMember->direction.z();
-    setMember(newMember);
-    if (dot < 0)
-      swapEnds();
-    return true;
-  }
-  return result;
+  bool reversed = false;
+  if (!repointMember(oldEntity, newEntity, &reversed))
+    return result;
+  if (reversed)
+    swapEnds();
+  return true;
 }
 
 QString objDistLoad::entityInfoHtml(int pickedPart) const {

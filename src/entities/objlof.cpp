@@ -20,12 +20,6 @@ double tenthKelvin(double x) {
   return roundToPowerOfTen(x, -1);
 }
 
-bool reversedMember(const objMember *a, const objMember *b) {
-  return a->direction.x() * b->direction.x() + a->direction.y() * b->direction.y() +
-             a->direction.z() * b->direction.z() <
-         0;
-}
-
 QString memberLine(const objMember *m) {
   return QStringLiteral("<br><span style='white-space:pre'>Member %1")
       .arg(loadMembership::subjectHtml(m));
@@ -106,10 +100,6 @@ bool objLOF::pushAttribute(int index, evaluatorStack_t &stack) const {
   }
 }
 
-bool objLOF::isValid() const {
-  return member && !loadcases.isEmpty();
-}
-
 void objLOF::removeParametrics() {
   recomputeAndPropagate();
   delta = tenthMillimetre(computedDelta);
@@ -132,12 +122,7 @@ void objLOF::relinkReferences() {
 
 bool objLOF::replaceReferenceTo(abstractEntity *oldEntity, abstractEntity *newEntity) {
   const bool result = object::replaceReferenceTo(oldEntity, newEntity);
-  if (oldEntity && newEntity && oldEntity->typeCode() == entityType::typeMember &&
-      newEntity->typeCode() == entityType::typeMember && oldEntity == member) {
-    setMember(static_cast<objMember *>(newEntity));
-    return true;
-  }
-  return result;
+  return repointMember(oldEntity, newEntity, nullptr) || result;
 }
 
 QString objLOF::entityInfoHtml(int pickedPart) const {
@@ -261,10 +246,6 @@ bool objThermal::pushAttribute(int index, evaluatorStack_t &stack) const {
   }
 }
 
-bool objThermal::isValid() const {
-  return member && !loadcases.isEmpty();
-}
-
 void objThermal::removeParametrics() {
   recomputeAndPropagate();
   ta = tenthKelvin(computedTa);
@@ -291,17 +272,12 @@ void objThermal::relinkReferences() {
 
 bool objThermal::replaceReferenceTo(abstractEntity *oldEntity, abstractEntity *newEntity) {
   const bool result = object::replaceReferenceTo(oldEntity, newEntity);
-  if (oldEntity && newEntity && oldEntity->typeCode() == entityType::typeMember &&
-      newEntity->typeCode() == entityType::typeMember && oldEntity == member) {
-    auto *oldMember = static_cast<objMember *>(oldEntity);
-    auto *newMember = static_cast<objMember *>(newEntity);
-    const bool reversed = reversedMember(oldMember, newMember);
-    setMember(newMember);
-    if (reversed)
-      swapEnds();
-    return true;
-  }
-  return result;
+  bool reversed = false;
+  if (!repointMember(oldEntity, newEntity, &reversed))
+    return result;
+  if (reversed)
+    swapEnds();
+  return true;
 }
 
 QString objThermal::entityInfoHtml(int pickedPart) const {

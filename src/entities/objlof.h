@@ -18,7 +18,6 @@ public:
   bool recompute() override;
   int attributeIndex(const QString &attributeName, bool *packArguments) const override;
   bool pushAttribute(int index, evaluatorStack_t &stack) const override;
-  bool isValid() const override;
   void removeParametrics() override;
   void unlinkReferences() override;
   void relinkReferences() override;
