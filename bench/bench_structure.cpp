@@ -11,6 +11,7 @@
 #include <QGuiApplication>
 #include <benchmark/benchmark.h>
 #include <chrono>
+#include <malloc.h>
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -130,6 +131,58 @@ void BM_groupJoinLeave(benchmark::State &state) {
   state.SetItemsProcessed(state.iterations() * count);
 }
 BENCHMARK(BM_groupJoinLeave)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+// Heap bytes held per node and per member, built as above: the allocator's
+// in-use count before and after 100,000 of each. A first round warms the
+// update sets, so that only what the entities keep is counted.
+std::size_t heapInUse() {
+  return mallinfo2().uordblks;
+}
+
+void BM_memoryPerEntity(benchmark::State &state) {
+  const int count = int(state.range(0));
+  double perNode = 0, perMember = 0;
+  for (auto _ : state) {
+    for (int round = 0; round < 2; ++round) {
+      model_t m;
+      m.group = std::make_unique<groupGroup>(QStringLiteral("G"));
+      m.type = std::make_unique<absSecType>(QStringLiteral("ST"));
+      m.dof = std::make_unique<objDOF>(QStringLiteral("Pinned"));
+      m.nodes.reserve(std::size_t(count));
+      m.members.reserve(std::size_t(count));
+      const std::size_t start = heapInUse();
+      for (int i = 0; i < count; ++i) {
+        auto *n = new objNode(QStringLiteral("N%1").arg(i + 1));
+        n->setPosition(vector3(i % 250, i / 250, 0));
+        n->setDOF(m.dof.get());
+        n->joinGroup(m.group.get());
+        m.nodes.emplace_back(n);
+      }
+      entityUpdater().processPending();
+      const std::size_t withNodes = heapInUse();
+      for (int i = 0; i < count; ++i) {
+        const int a = (i / 2) % count;
+        const int b = (i % 2 == 0) ? (a + 1) % count : (a + 250) % count;
+        auto *e = new objMember(QStringLiteral("M%1").arg(i + 1));
+        e->setNodeA(m.nodes[std::size_t(a)].get());
+        e->setNodeB(m.nodes[std::size_t(b)].get());
+        memberAxis_t axis;
+        axis.mode = memberAxis_t::modeZ;
+        e->setAxis(axis);
+        e->setSectionType(m.type.get());
+        e->joinGroup(m.group.get());
+        m.members.emplace_back(e);
+      }
+      entityUpdater().processPending();
+      const std::size_t withMembers = heapInUse();
+      perNode = double(withNodes - start) / count;
+      perMember = double(withMembers - withNodes) / count;
+      destroy(m);
+    }
+  }
+  state.counters["bytes_per_node"] = perNode;
+  state.counters["bytes_per_member"] = perMember;
+}
+BENCHMARK(BM_memoryPerEntity)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
 } // namespace
 
 int main(int argc, char **argv) {

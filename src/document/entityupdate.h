@@ -1,9 +1,11 @@
 #pragma once
-// The single update object: it works off the entities marked changed, then
-// their dependants breadth-first, and tells the document what changed; and it
-// retries the compilation of formulas whose names did not resolve.
+// The single update object: from the event loop it works off the update
+// queue (the entities marked changed, then their dependants breadth-first),
+// tells the document what changed, and retries the compilation of formulas
+// whose names did not resolve.
 
 #include "entities/ptrarray.h"
+#include "entities/updatequeue.h"
 
 #include <QEvent>
 #include <QObject>
@@ -11,7 +13,7 @@
 
 class abstractEntity;
 
-class entityUpdate_t : public QObject {
+class entityUpdate_t : public QObject, private updateQueue::driver {
   Q_OBJECT
 public:
   class event_retry : public QEvent {
@@ -19,6 +21,8 @@ public:
     enum { eventType = 1002 };
     event_retry() : QEvent(QEvent::Type(eventType)) {}
   };
+
+  entityUpdate_t();
 
   // Works off everything; true when there was anything to do.
   bool processPending();
@@ -40,24 +44,11 @@ public slots:
 
 protected:
   void customEvent(QEvent *event) override;
+
+private:
+  void postUpdate() override;
+  void scheduleRetry() override;
 };
 
 // The one update object, created on first use and kept for the whole run.
 entityUpdate_t &entityUpdater();
-
-// The process-wide sets. They may hold null holes left
-// by entities destroyed while queued; readers skip them.
-extern ptrarray<abstractEntity> pendingEntities;
-extern ptrarray<abstractEntity> changedEntities;
-extern ptrarray<abstractEntity> retryEntities;
-extern bool updatePosted;
-extern bool retryPosted;
-
-// Appends an entity with a link record to the changed set (repeats allowed).
-void appendChanged(abstractEntity *entity);
-
-// Live (non-null) entries of the pending and retry sets, kept as they change.
-extern int pendingLive;
-extern int retryLive;
-// Number of live (non-null) entries of a set.
-int liveCount(const ptrarray<abstractEntity> &set);

@@ -1,12 +1,11 @@
 #include "entities/abstractentity.h"
 
-#include "document/entityupdate.h"
+#include "entities/updatequeue.h"
 
 #include <QCoreApplication>
 #include <QMutex>
 #include <QRegularExpression>
 #include <QSet>
-#include <QTimer>
 #include <algorithm>
 #include <deque>
 
@@ -16,6 +15,27 @@ std::deque<int> releasedSerials;
 // Which serials are waiting in releasedSerials, to catch a serial released twice.
 std::vector<bool> serialReleased;
 int nextSerial = 1;
+
+// Name patterns repeat across whole families ("N1" ... "N100000" all give one
+// pattern), so each entity shares one copy instead of holding its own. Texts
+// that only the table still holds are dropped whenever the table has doubled.
+QMutex patternMutex;
+QSet<QString> patternTable;
+qsizetype patternPruneAt = 1024;
+
+QString sharedPattern(const QString &pattern) {
+  QMutexLocker lock(&patternMutex);
+  auto it = patternTable.constFind(pattern);
+  if (it != patternTable.constEnd())
+    return *it;
+  if (patternTable.size() >= patternPruneAt) {
+    for (auto p = patternTable.begin(); p != patternTable.end();)
+      p = p->isDetached() ? patternTable.erase(p) : std::next(p);
+    patternPruneAt = std::max<qsizetype>(1024, 2 * patternTable.size());
+  }
+  patternTable.insert(pattern);
+  return pattern;
+}
 } // namespace
 
 int abstractEntity::creationCounter = 0;
@@ -230,14 +250,11 @@ void abstractEntity::setName(const QString &newName) {
   const bool same = newName == link->name;
   link->name = newName.simplified();
   link->sortKey = sortKey(newName);
-  link->pattern = namePattern(link->sortKey);
+  link->pattern = sharedPattern(namePattern(link->sortKey));
   link->firstNumber = firstNumber(link->name);
   if (same)
     return;
-  if (retryLive > 0 && !retryPosted) {
-    retryPosted = true;
-    QTimer::singleShot(100, &entityUpdater(), &entityUpdate_t::slot_doRetry);
-  }
+  updateQueue::instance().nameChanged();
   // Expressions rewrite their formula text; they do not change the set.
   link->dependants.forEach([this](abstractEntity *d) { d->renameReference(this, link); });
 }
@@ -390,24 +407,15 @@ abstractEntity *firstEntityWithDependant(const std::vector<abstractEntity *> &li
 // ---------------------------------------------------------------- change notification
 
 void abstractEntity::update() {
-  if (!link || link->pending)
-    return;
-  entityUpdate_t::postUpdateOnce();
-  link->pending = true;
-  link->pendingSlot = pendingEntities.size();
-  pendingEntities.append(this);
-  ++pendingLive;
+  if (link && !link->pending)
+    updateQueue::instance().enqueue(this);
 }
 
 bool abstractEntity::recomputeAndPropagate() {
   if (!link)
     return false;
   link->inCycle = false;
-  if (link->pending && link->pendingSlot >= 0) {
-    pendingEntities.items[std::size_t(link->pendingSlot)] = nullptr;
-    link->pendingSlot = -1;
-    --pendingLive;
-  }
+  updateQueue::instance().withdraw(this);
   link->pending = true;
   const bool ok = recompute();
   if (ok)
@@ -416,56 +424,21 @@ bool abstractEntity::recomputeAndPropagate() {
   return ok;
 }
 
-extern std::vector<std::vector<abstractEntity *> *> activeUpdateSnapshots;
-
 void abstractEntity::leaveUpdateSets() {
-  if (!link)
-    return;
-  // Queued in a snapshot that a flush or a retry is working off right now.
-  if ((link->pending && link->pendingSlot < 0) || (link->retry && link->retrySlot < 0))
-    for (std::vector<abstractEntity *> *snapshot : activeUpdateSnapshots)
-      std::replace(snapshot->begin(), snapshot->end(), this,
-                   static_cast<abstractEntity *>(nullptr));
-  if (link->pending && link->pendingSlot >= 0) {
-    pendingEntities.items[std::size_t(link->pendingSlot)] = nullptr;
-    --pendingLive;
-  }
-  link->pendingSlot = -1;
-  if (link->retry && link->retrySlot >= 0) {
-    retryEntities.items[std::size_t(link->retrySlot)] = nullptr;
-    --retryLive;
-  }
-  link->retrySlot = -1;
-  // Blank the entries rather than erase them, so other positions stay valid.
-  if (link->changedCount == 1 && link->changedSlot >= 0 &&
-      link->changedSlot < changedEntities.size() &&
-      changedEntities.items[std::size_t(link->changedSlot)] == this)
-    changedEntities.items[std::size_t(link->changedSlot)] = nullptr;
-  else if (link->changedCount > 0)
-    std::replace(changedEntities.begin(), changedEntities.end(), this,
-                 static_cast<abstractEntity *>(nullptr));
-  link->changedCount = 0;
+  updateQueue::instance().leave(this);
 }
 
 void abstractEntity::reportChanged() {
-  if (!link)
-    return;
-  appendChanged(this);
-  entityUpdate_t::postUpdateOnce();
+  updateQueue::instance().reportChanged(this);
 }
 
 void abstractEntity::markForRetry() {
-  if (!link || link->retry)
-    return;
-  link->retry = true;
-  link->retrySlot = retryEntities.size();
-  retryEntities.append(this);
-  ++retryLive;
+  updateQueue::instance().markForRetry(this);
 }
 
 bool abstractEntity::isInDependencyCycle() {
   if (!link)
     return false;
-  entityUpdate_t::markCycles({this});
+  updateQueue::markCycles({this});
   return link->inCycle;
 }

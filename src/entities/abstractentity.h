@@ -10,6 +10,7 @@
 #include <QEvent>
 #include <QString>
 #include <QStringList>
+#include <memory>
 #include <vector>
 
 class QDataStream;
@@ -17,8 +18,49 @@ class abstractEntity;
 class document;
 class evaluatorStack_t;
 
+// A field that few entities ever set: one pointer until it holds something.
+// Reads give the value (empty when unset); an empty value frees the block.
+template <typename T> class rareValue {
+public:
+  rareValue() = default;
+  rareValue(const rareValue &other) { *this = other.get(); }
+  rareValue &operator=(const rareValue &other) { return *this = other.get(); }
+  rareValue &operator=(const T &value) {
+    if (value.isEmpty())
+      d.reset();
+    else if (d)
+      *d = value;
+    else
+      d = std::make_unique<T>(value);
+    return *this;
+  }
+
+  const T &get() const {
+    static const T none;
+    return d ? *d : none;
+  }
+  operator const T &() const { return get(); }
+
+  bool isEmpty() const { return !d; }
+  qsizetype size() const { return d ? d->size() : 0; }
+  auto begin() const { return get().begin(); }
+  auto end() const { return get().end(); }
+  bool contains(const QString &text, Qt::CaseSensitivity cs = Qt::CaseSensitive) const {
+    return d && d->contains(text, cs);
+  }
+
+  friend bool operator==(const rareValue &a, const T &b) { return a.get() == b; }
+  friend bool operator==(const T &a, const rareValue &b) { return a == b.get(); }
+  friend bool operator!=(const rareValue &a, const T &b) { return !(a.get() == b); }
+  friend bool operator!=(const T &a, const rareValue &b) { return !(a == b.get()); }
+
+private:
+  std::unique_ptr<T> d;
+};
+
 // The link record of an entity: its name and what derives from it, flags,
-// bookkeeping of the update machinery and the two pointer sets.
+// bookkeeping of the update machinery and the two pointer sets. One is made
+// for every named entity, so what few entities use costs a pointer only.
 struct entityLink_t {
   QString name;
   QString sortKey;
@@ -26,18 +68,18 @@ struct entityLink_t {
   int firstNumber = 0;
   QString flags;
   bool parametricOwned = false;
-  QStringList keywords;
+  rareValue<QStringList> keywords;
   bool inCycle = false;
   bool pending = false;
   bool retry = false;
   ptrarray<abstractEntity> references; // a multiset, in registration order
   dependantSet dependants;             // each entity once, in registration order
-  QString annotation;
+  rareValue<QString> annotation;
   int creationNumber = 0;
 
-  // Positions in the global pending and retry sets (-1 when not in them) and
-  // the number of times the entity stands in the changed set, so that leaving
-  // those sets never searches them.
+  // Positions in the update queue's pending and retry sets (-1 when not in
+  // them) and the number of times the entity stands in its changed set, so
+  // that leaving those sets never searches them. Only the queue uses them.
   int pendingSlot = -1;
   int retrySlot = -1;
   int changedCount = 0;
@@ -142,7 +184,10 @@ public:
   void addDependant(abstractEntity *entity);
   bool removeDependant(abstractEntity *entity);
   void unlinkFromTargets();
-  void clearReferences();
+  // Drops every registered reference and, in derived entities, every pointer
+  // and set that stands for one (groups, loadcases, nodes ...), so that the
+  // entity can be deleted after its targets.
+  virtual void clearReferences();
   void relinkToTargets();
   void updateDependants();
   bool hasDependant(const abstractEntity *entity) const;

@@ -1,11 +1,15 @@
 #pragma once
 // The dependants of an entity: each entity at most once, kept in registration
 // order. A group or a section type can have 100,000 dependants that join and
-// leave one by one, so membership is answered by a hash once the set is large
-// and removal leaves a hole that is squeezed out later, never an erase in the
-// middle of the array.
+// leave one by one, so membership is answered by an index once the set is
+// large and removal leaves a hole that is squeezed out later, never an erase
+// in the middle of the array.
+//
+// The index is an open-addressed table of positions into the array (four
+// bytes a slot, at most half full), hashed by address: a large set costs
+// about a third of what a general hash of pointer to position would.
 
-#include <QHash>
+#include <cstdint>
 #include <vector>
 
 class abstractEntity;
@@ -18,21 +22,31 @@ public:
   bool append(abstractEntity *e) {
     if (!e || contains(e))
       return false;
-    if (!index.isEmpty())
-      index.insert(e, int(items.size()));
     items.push_back(e);
     ++live;
-    if (index.isEmpty() && live > hashThreshold)
+    if (!table.empty()) {
+      if (2 * (used + 1) > table.size())
+        rebuildIndex();
+      else
+        insertSlot(e, std::int32_t(items.size() - 1));
+    } else if (live > hashThreshold) {
       rebuildIndex();
+    }
     return true;
   }
 
   bool remove(const abstractEntity *e) {
-    int i = indexOf(e);
+    const std::size_t slot = findSlot(e);
+    int i = -1;
+    if (slot != noSlot) {
+      i = table[slot];
+      table[slot] = removedSlot; // the probe chains stay intact
+    } else if (table.empty()) {
+      i = scan(e);
+    }
     if (i < 0)
       return false;
     items[std::size_t(i)] = nullptr;
-    index.remove(e);
     --live;
     if (i == int(items.size()) - 1)
       items.pop_back();
@@ -43,7 +57,8 @@ public:
 
   void clear() {
     std::vector<abstractEntity *>().swap(items);
-    index.clear();
+    std::vector<std::int32_t>().swap(table);
+    used = 0;
     live = 0;
   }
 
@@ -70,16 +85,50 @@ public:
 
 private:
   static constexpr int hashThreshold = 16;
+  static constexpr std::int32_t emptySlot = -1;
+  static constexpr std::int32_t removedSlot = -2;
+  static constexpr std::size_t noSlot = std::size_t(-1);
 
-  int indexOf(const abstractEntity *e) const {
-    if (!index.isEmpty()) {
-      auto it = index.constFind(e);
-      return it == index.constEnd() ? -1 : it.value();
-    }
+  static std::size_t hashOf(const abstractEntity *e) {
+    // Entities are at least 8-byte aligned; mix the rest (Fibonacci hashing).
+    const auto a = std::uint64_t(reinterpret_cast<std::uintptr_t>(e)) >> 3;
+    return std::size_t((a * 0x9E3779B97F4A7C15ull) >> 32);
+  }
+
+  int scan(const abstractEntity *e) const {
     for (std::size_t i = 0; i < items.size(); ++i)
       if (items[i] == e)
         return int(i);
     return -1;
+  }
+
+  std::size_t findSlot(const abstractEntity *e) const {
+    if (table.empty() || !e)
+      return noSlot;
+    const std::size_t mask = table.size() - 1;
+    for (std::size_t s = hashOf(e) & mask;; s = (s + 1) & mask) {
+      const std::int32_t p = table[s];
+      if (p == emptySlot)
+        return noSlot;
+      if (p >= 0 && items[std::size_t(p)] == e)
+        return s;
+    }
+  }
+
+  int indexOf(const abstractEntity *e) const {
+    if (table.empty())
+      return scan(e);
+    const std::size_t s = findSlot(e);
+    return s == noSlot ? -1 : table[s];
+  }
+
+  void insertSlot(const abstractEntity *e, std::int32_t position) {
+    const std::size_t mask = table.size() - 1;
+    std::size_t s = hashOf(e) & mask;
+    while (table[s] != emptySlot)
+      s = (s + 1) & mask;
+    table[s] = position;
+    ++used;
   }
 
   void compact() {
@@ -87,19 +136,27 @@ private:
     items.swap(kept);
     if (live > hashThreshold)
       rebuildIndex();
-    else
-      index.clear();
+    else {
+      std::vector<std::int32_t>().swap(table);
+      used = 0;
+    }
   }
 
+  // Sized for twice the live entries and more, so that growing rebuilds
+  // seldom and removed table never fill the table.
   void rebuildIndex() {
-    index.clear();
-    index.reserve(live);
+    std::size_t size = 64;
+    while (size < 3 * std::size_t(live))
+      size *= 2;
+    table.assign(size, emptySlot);
+    used = 0;
     for (std::size_t i = 0; i < items.size(); ++i)
       if (items[i])
-        index.insert(items[i], int(i));
+        insertSlot(items[i], std::int32_t(i));
   }
 
   std::vector<abstractEntity *> items; // may hold nullptr holes
-  QHash<const abstractEntity *, int> index;
+  std::vector<std::int32_t> table;     // positions into items, or empty/removed
+  std::uint32_t used = 0;              // table not empty (positions and removed)
   int live = 0;
 };

@@ -28,7 +28,7 @@ void nodeLoadBase::forgetTarget(abstractEntity *gone) {
   if (gone == node)
     node = nullptr;
   if (gone->typeCode() == entityType::typeLoadcase)
-    loadcases.remove(static_cast<groupLoadcase *>(gone));
+    loadcases.removeBase(gone);
 }
 
 vector3 nodeLoadBase::position() const {
@@ -68,7 +68,7 @@ void memberLoadBase::forgetTarget(abstractEntity *gone) {
   if (gone == member)
     member = nullptr;
   if (gone->typeCode() == entityType::typeLoadcase)
-    loadcases.remove(static_cast<groupLoadcase *>(gone));
+    loadcases.removeBase(gone);
 }
 
 vector3 memberLoadBase::position() const {

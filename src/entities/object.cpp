@@ -44,6 +44,13 @@ void object::relinkReferences() {
   abstractEntity::relinkReferences();
 }
 
+void object::clearReferences() {
+  abstractEntity::clearReferences();
+  // The owned definition goes with the object: its targets may go first.
+  if (expression)
+    expression->clearReferences();
+}
+
 bool object::replaceReferenceTo(abstractEntity *oldEntity, abstractEntity *newEntity) {
   if (expression)
     expression->replaceReferenceTo(oldEntity, newEntity);

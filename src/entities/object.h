@@ -6,7 +6,7 @@
 
 #include "entities/abstractentity.h"
 #include "entities/vectors.h"
-#include "world/glimage.h"
+#include "entities/glimage.h"
 
 #include <array>
 #include <vector>
@@ -32,6 +32,7 @@ public:
   bool hasExpression() const override;
   void unlinkReferences() override;
   void relinkReferences() override;
+  void clearReferences() override;
   bool replaceReferenceTo(abstractEntity *oldEntity, abstractEntity *newEntity) override;
   QStringList sanityMessages() const override;
   QString entityInfoHtml(int pickedPart) const override;

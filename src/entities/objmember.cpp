@@ -311,6 +311,17 @@ QString objMember::pickLabel(int pickedPart) const {
   return text;
 }
 
+void objMember::clearReferences() {
+  object::clearReferences();
+  // As for a node: the groups and every target pointer are let go while the
+  // targets live, so deleting the member later reaches none of them.
+  leaveAllGroups();
+  nodeA = nodeB = nullptr;
+  axis.node = nullptr;
+  dofA = dofB = nullptr;
+  sectionType = nullptr;
+}
+
 void objMember::forgetTarget(abstractEntity *gone) {
   object::forgetTarget(gone);
   if (gone == nodeA)
@@ -326,7 +337,7 @@ void objMember::forgetTarget(abstractEntity *gone) {
   if (gone == sectionType)
     sectionType = nullptr;
   if (gone->typeCode() == entityType::typeGroup)
-    groups.remove(static_cast<groupGroup *>(gone));
+    groups.removeBase(gone);
 }
 
 vector3 objMember::position() const {

@@ -35,6 +35,7 @@ public:
   void collectRequired(std::vector<abstractEntity *> &required) const override;
   void unlinkReferences() override;
   void relinkReferences() override;
+  void clearReferences() override;
   bool isCoincident(const abstractEntity *other) const override;
   bool canMergeWith(const abstractEntity *other) const override;
   bool replaceReferenceTo(abstractEntity *oldEntity, abstractEntity *newEntity) override;

@@ -74,6 +74,15 @@ void objNode::relinkReferences() {
   object::relinkReferences();
 }
 
+void objNode::clearReferences() {
+  object::clearReferences();
+  // A node taken out of the model is no group's dependant, yet its set still
+  // names them: empty it now, while they live, so deleting it later never
+  // reaches a group deleted before.
+  leaveAllGroups();
+  dof = nullptr;
+}
+
 bool objNode::isCoincident(const abstractEntity *other) const {
   auto *o = dynamic_cast<const objNode *>(other);
   if (!o)
@@ -121,7 +130,7 @@ void objNode::forgetTarget(abstractEntity *gone) {
   if (gone == dof)
     dof = nullptr;
   if (gone->typeCode() == entityType::typeGroup)
-    groups.remove(static_cast<groupGroup *>(gone));
+    groups.removeBase(gone);
 }
 
 vector3 objNode::position() const {

@@ -23,6 +23,7 @@ public:
   void removeParametrics() override;
   void unlinkReferences() override;
   void relinkReferences() override;
+  void clearReferences() override;
   bool isCoincident(const abstractEntity *other) const override;
   bool canMergeWith(const abstractEntity *other) const override;
   bool replaceReferenceTo(abstractEntity *oldEntity, abstractEntity *newEntity) override;

@@ -66,6 +66,18 @@ public:
     return true;
   }
 
+  // Erases the element that is the given object seen as its base class. For
+  // an object being destroyed, whose derived part is gone already: it is
+  // never cast down, only the live elements are cast up.
+  template <typename B> bool removeBase(const B *p) {
+    for (auto it = items.begin(); it != items.end(); ++it)
+      if (static_cast<const B *>(*it) == p) {
+        items.erase(it);
+        return true;
+      }
+    return false;
+  }
+
   void removeAll(const T *p) {
     items.erase(std::remove(items.begin(), items.end(), p), items.end());
     flags &= ~flagSorted;

@@ -1,6 +1,6 @@
 #include "expressions/absexpression.h"
 
-#include "document/entityupdate.h"
+#include "entities/updatequeue.h"
 #include "entities/entitytype.h"
 #include "expressions/builtins.h"
 
@@ -616,7 +616,7 @@ void absExpression::compile() {
 
 const std::vector<double> &absExpression::values() const {
   if (link && link->pending && !inEvaluation)
-    entityUpdater().flushPendingUpdates();
+    updateQueue::instance().flush();
   return lastValues;
 }
 
@@ -721,9 +721,8 @@ void absExpression::bringReferencesUpToDate() {
     frames.pop_back();
     if (done == this || !waitsForEvaluation(done))
       continue;
-    if (done->recomputeAndPropagate()) {
-      appendChanged(done);
-    }
+    if (done->recomputeAndPropagate())
+      updateQueue::instance().appendChanged(done);
   }
 }
 

@@ -15,12 +15,7 @@
 namespace {
 // The read's own changes are not news to anybody once it is over.
 void discardChangedEntities() {
-  for (abstractEntity *e : changedEntities.items)
-    if (e && e->link) {
-      e->link->changedCount = 0;
-      e->link->changedSlot = -1;
-    }
-  changedEntities.clear();
+  updateQueue::instance().discardChanged();
 }
 
 // Names are looked up under the loading prefix while the flag is set.

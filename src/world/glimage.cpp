@@ -1,34 +1,14 @@
-#include "world/glimage.h"
+// The GL side of glImage_t: drawing its pixels at a raster position.
+#include "entities/glimage.h"
+
+#include <QImage>
 
 #include <GL/gl.h>
-
-void glImage_t::setImage(const QImage &source) {
-  valid = false;
-  if (source.isNull() || source.width() < 1 || source.height() < 1)
-    return;
-  image = source;
-  glImage = source.convertToFormat(QImage::Format_RGBA8888).mirrored(false, true);
-  width = glImage.width();
-  height = glImage.height();
-  valid = !glImage.isNull();
-}
-
-void glImage_t::invalidate() {
-  if (!valid)
-    return;
-  glImage = QImage();
-  valid = false;
-}
-
-void glImage_t::release() {
-  glImage = QImage();
-  image = QImage();
-  valid = false;
-}
 
 void glImage_t::draw(double x, double y, double z, bool centred) const {
   if (!valid)
     return;
+  const QImage &pixels = glImage();
   glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
   glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
   glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
@@ -41,5 +21,5 @@ void glImage_t::draw(double x, double y, double z, bool centred) const {
     glGetFloatv(GL_ZOOM_Y, &zoomY);
     glBitmap(0, 0, 0, 0, -0.5f * float(width) * zoomX, -0.5f * float(height) * zoomY, nullptr);
   }
-  glDrawPixels(width, height, GL_RGBA, GL_UNSIGNED_BYTE, glImage.constBits());
+  glDrawPixels(width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.constBits());
 }

@@ -69,7 +69,7 @@ private slots:
       es[std::size_t(round)]->update();
     for (auto &e : es)
       e->update();
-    QCOMPARE(liveCount(pendingEntities), 1000);
+    QCOMPARE(updateQueue::instance().pendingCount(), 1000);
     QSignalSpy spy(&entityUpdater(), &entityUpdate_t::signal_changed);
     QCoreApplication::sendPostedEvents();
     QCOMPARE(counter.updates, 1);
@@ -78,8 +78,8 @@ private slots:
     QCOMPARE(changed.size(), 1000);
     for (auto &e : es)
       QCOMPARE(e->recomputes, 1);
-    QCOMPARE(liveCount(pendingEntities), 0);
-    QVERIFY(changedEntities.isEmpty());
+    QCOMPARE(updateQueue::instance().pendingCount(), 0);
+    QVERIFY((updateQueue::instance().changedCount() == 0));
   }
 
   void dependantsRecomputeBreadthFirst() {
@@ -128,9 +128,9 @@ private slots:
     gone->reportChanged();
     gone->markForRetry();
     gone.reset();
-    QCOMPARE(liveCount(pendingEntities), 1);
-    QCOMPARE(liveCount(changedEntities), 0);
-    QCOMPARE(liveCount(retryEntities), 0);
+    QCOMPARE(updateQueue::instance().pendingCount(), 1);
+    QCOMPARE(updateQueue::instance().changedCount(), 0);
+    QCOMPARE(updateQueue::instance().retryCount(), 0);
     QSignalSpy spy(&entityUpdater(), &entityUpdate_t::signal_changed);
     QCoreApplication::sendPostedEvents();
     QCOMPARE(spy.count(), 1);
@@ -167,7 +167,7 @@ private slots:
     QCoreApplication::sendPostedEvents();
     QVERIFY(a.recomputes <= 128 && b.recomputes <= 128);
     QVERIFY(a.link->inCycle || b.link->inCycle);
-    QCOMPARE(liveCount(pendingEntities), 0);
+    QCOMPARE(updateQueue::instance().pendingCount(), 0);
     QCOMPARE(spy.count(), 1);
     // The machinery keeps working afterwards and the mark goes on recompute.
     after.update();
@@ -211,12 +211,12 @@ private slots:
     retryEntity waiting(QStringLiteral("W"));
     testEntity other(QStringLiteral("O"));
     other.setName(QStringLiteral("O2"));
-    QVERIFY(!retryPosted); // nothing waits: no timer
+    QVERIFY(!updateQueue::instance().retryScheduled()); // nothing waits: no timer
     waiting.markForRetry();
     waiting.markForRetry();
-    QCOMPARE(liveCount(retryEntities), 1);
+    QCOMPARE(updateQueue::instance().retryCount(), 1);
     other.setName(QStringLiteral("O3"));
-    QVERIFY(retryPosted);
+    QVERIFY(updateQueue::instance().retryScheduled());
     other.setName(QStringLiteral("O4")); // no second timer
     QTRY_COMPARE(waiting.compiles, 1);
     QCOMPARE(counter.retries, 1);
@@ -225,14 +225,14 @@ private slots:
     other.setName(QStringLiteral("O5"));
     QTRY_COMPARE(waiting.compiles, 2);
     QVERIFY(!waiting.link->retry);
-    QCOMPARE(liveCount(retryEntities), 0);
+    QCOMPARE(updateQueue::instance().retryCount(), 0);
   }
 
   void reportChangedRepeats() {
     testEntity e(QStringLiteral("X"));
     e.reportChanged();
     e.reportChanged();
-    QCOMPARE(changedEntities.size(), 2);
+    QCOMPARE(updateQueue::instance().changedCount(), 2);
     QSignalSpy spy(&entityUpdater(), &entityUpdate_t::signal_changed);
     QCoreApplication::sendPostedEvents();
     QCOMPARE(spy.count(), 1);

@@ -3,7 +3,9 @@
 #include "document/entityupdate.h"
 #include "testentity.h"
 
+#include <algorithm>
 #include <memory>
+#include <random>
 
 class tst_entitybase : public QObject {
   Q_OBJECT
@@ -44,7 +46,7 @@ private slots:
     QCOMPARE(row.name(), QString());
     QCOMPARE(row.pickLabel(0), QStringLiteral("Entity : "));
     QVERIFY(!row.isLibrary());
-    QCOMPARE(liveCount(pendingEntities), 0);
+    QCOMPARE(updateQueue::instance().pendingCount(), 0);
   }
 
   void serialSpaceIsBounded() {
@@ -269,6 +271,47 @@ private slots:
     for (auto &m : members)
       group.removeDependant(m.get()); // members leave their groups before they go
     QVERIFY(group.link->dependants.isEmpty());
+  }
+
+  // Joins and leaves in a fixed pseudo-random order, with rejoins of those
+  // that left (so removed slots and reused last positions are met), around
+  // and far above the size where the set starts indexing itself: the set
+  // always matches a plain list in order and membership.
+  void dependantSetMatchesAPlainList_data() {
+    QTest::addColumn<int>("count");
+    QTest::addColumn<int>("steps");
+    QTest::newRow("small") << 12 << 400;
+    QTest::newRow("at the index size") << 17 << 2000;
+    QTest::newRow("large") << 3000 << 40000;
+  }
+  void dependantSetMatchesAPlainList() {
+    QFETCH(int, count);
+    QFETCH(int, steps);
+    std::vector<std::unique_ptr<testEntity>> pool;
+    for (int i = 0; i < count; ++i)
+      pool.emplace_back(new testEntity(QStringLiteral("D%1").arg(i)));
+    dependantSet set;
+    std::vector<abstractEntity *> plain;
+    std::mt19937 random(7);
+    for (int step = 0; step < steps; ++step) {
+      abstractEntity *e = pool[random() % pool.size()].get();
+      const auto at = std::find(plain.begin(), plain.end(), e);
+      const bool leave = random() % 3 == 0 || at != plain.end();
+      if (leave) {
+        QCOMPARE(set.remove(e), at != plain.end());
+        if (at != plain.end())
+          plain.erase(at);
+      } else {
+        QVERIFY(set.append(e));
+        QVERIFY(!set.append(e));
+        plain.push_back(e);
+      }
+    }
+    QVERIFY(set.toVector() == plain);
+    QCOMPARE(set.size(), int(plain.size()));
+    for (const auto &e : pool)
+      QCOMPARE(set.contains(e.get()),
+               std::find(plain.begin(), plain.end(), e.get()) != plain.end());
   }
 };
 

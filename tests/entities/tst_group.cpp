@@ -101,7 +101,7 @@ private slots:
     m.leaveAllGroups();
     QVERIFY(m.groups.isEmpty());
     QVERIFY(!g.hasDependant(&m) && !h.hasDependant(&m));
-    QVERIFY(liveCount(pendingEntities) == 0); // joining and leaving mark nothing
+    QVERIFY(updateQueue::instance().pendingCount() == 0); // joining and leaving mark nothing
   }
 
   void destroyedGroupLeavesItsMembers() {
@@ -116,6 +116,30 @@ private slots:
     QVERIFY(n.groups.isEmpty());
     QCOMPARE(m.groups.size(), 1);
     QVERIFY(m.groups.contains(&h));
+  }
+
+  // Taken out of the model, a node or member is no group's dependant but
+  // keeps its set for an undo. Clearing its references before it is deleted
+  // must empty the set too: the group may be deleted first.
+  void clearedDetachedMemberForgetsItsGroups_data() {
+    QTest::addColumn<bool>("member");
+    QTest::newRow("node") << false;
+    QTest::newRow("member") << true;
+  }
+  void clearedDetachedMemberForgetsItsGroups() {
+    QFETCH(bool, member);
+    groupGroup g(QStringLiteral("G"));
+    std::unique_ptr<objNode> n(new objNode(QStringLiteral("N")));
+    std::unique_ptr<objMember> m(new objMember(QStringLiteral("M")));
+    n->joinGroup(&g);
+    m->joinGroup(&g);
+    object *e = member ? static_cast<object *>(m.get()) : n.get();
+    const groupSet_t &groups = member ? m->groups : n->groups;
+    e->unlinkReferences();
+    QVERIFY(!g.hasDependant(e));
+    QCOMPARE(groups.size(), 1); // kept for an undo
+    e->clearReferences();
+    QVERIFY(groups.isEmpty());
   }
 
   void largeMembershipStaysConsistent() {

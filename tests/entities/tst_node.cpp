@@ -210,12 +210,12 @@ private slots:
     n.renderLabelImage(nullptr);
     QVERIFY(n.label.valid);
     QVERIFY(n.label.width > 2);
-    QCOMPARE(n.label.image.pixel(0, 0), 0x66FFFFFFu);
+    QCOMPARE(n.label.image().pixel(0, 0), 0x66FFFFFFu);
     QCOMPARE(n.position(), n.computedPosition);
     n.setX(5);
     drain();
     QVERIFY(!n.label.valid);
-    QVERIFY(!n.label.image.isNull()); // the source stays until re-rendered
+    QVERIFY(!n.label.image().isNull()); // the source stays until re-rendered
     object::pickDetail_t detail;
     detail.fill(7);
     n.pickDetail(detail);

@@ -132,7 +132,7 @@ private slots:
     e.setFormula(e.formulaText());
     QVERIFY2(e.isCompiled(), qPrintable(e.errorText()));
     QCOMPARE(e.values(), v({9}));
-    QVERIFY(changedEntities.contains(&e)); // the tables hear of the new text
+    QVERIFY(updateQueue::instance().isChanged(&e)); // the tables hear of the new text
   }
 
   void unresolvedNameCompilesAfterItAppears() {

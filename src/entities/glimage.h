@@ -1,16 +1,26 @@
 #pragma once
 // An image ready for glDrawPixels: the source image, its conversion to the GL
 // pixel layout (RGBA bytes, bottom row first), its size and a valid flag.
-// World objects keep their name labels and icons in one.
+// World objects keep their name labels and icons in one. Most objects never
+// show a label, so the two images live in a block made on first use.
 
-#include <QImage>
+#include <memory>
+
+class QImage;
 
 struct glImage_t {
-  QImage glImage; // the GL-format conversion drawn by draw()
-  QImage image;   // the source image
+  glImage_t();
+  ~glImage_t();
+  glImage_t(glImage_t &&) noexcept;
+  glImage_t &operator=(glImage_t &&) noexcept;
+
   int width = -1;
   int height = -1;
   bool valid = false;
+
+  // The source image and its GL-format conversion (null images when unset).
+  const QImage &image() const;
+  const QImage &glImage() const;
 
   // Clears the valid flag; a null image or one with a side below 1 leaves the
   // record invalid, otherwise the image is kept, converted and measured.
@@ -23,4 +33,8 @@ struct glImage_t {
   // Draws the pixels at the raster position (x, y, z), its lower left corner
   // there or, when centred, the image's centre (body in the world view).
   void draw(double x, double y, double z, bool centred) const;
+
+private:
+  struct images;
+  std::unique_ptr<images> d;
 };

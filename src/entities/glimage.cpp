@@ -1,0 +1,53 @@
+#include "entities/glimage.h"
+
+#include <QImage>
+
+struct glImage_t::images {
+  QImage source;
+  QImage converted;
+};
+
+glImage_t::glImage_t() = default;
+glImage_t::~glImage_t() = default;
+glImage_t::glImage_t(glImage_t &&) noexcept = default;
+glImage_t &glImage_t::operator=(glImage_t &&) noexcept = default;
+
+namespace {
+const QImage &nullImage() {
+  static const QImage none;
+  return none;
+}
+} // namespace
+
+const QImage &glImage_t::image() const {
+  return d ? d->source : nullImage();
+}
+
+const QImage &glImage_t::glImage() const {
+  return d ? d->converted : nullImage();
+}
+
+void glImage_t::setImage(const QImage &source) {
+  valid = false;
+  if (source.isNull() || source.width() < 1 || source.height() < 1)
+    return;
+  if (!d)
+    d = std::make_unique<images>();
+  d->source = source;
+  d->converted = source.convertToFormat(QImage::Format_RGBA8888).mirrored(false, true);
+  width = d->converted.width();
+  height = d->converted.height();
+  valid = !d->converted.isNull();
+}
+
+void glImage_t::invalidate() {
+  if (!valid)
+    return;
+  d->converted = QImage();
+  valid = false;
+}
+
+void glImage_t::release() {
+  d.reset();
+  valid = false;
+}

@@ -1,0 +1,307 @@
+#include "entities/updatequeue.h"
+
+#include "entities/abstractentity.h"
+
+#include <algorithm>
+#include <unordered_map>
+
+updateQueue &updateQueue::instance() {
+  // Deliberately never destroyed: entities may outlive any static order.
+  static updateQueue *queue = new updateQueue;
+  return *queue;
+}
+
+void updateQueue::setDriver(driver *d) {
+  worker = d;
+  updatePosted = false;
+  retryPosted = false;
+  if (hasWork())
+    requestUpdate();
+}
+
+class snapshotScope {
+public:
+  snapshotScope(updateQueue &q, std::vector<abstractEntity *> *s) : queue(q) {
+    queue.snapshots.push_back(s);
+  }
+  ~snapshotScope() { queue.snapshots.pop_back(); }
+  snapshotScope(const snapshotScope &) = delete;
+  snapshotScope &operator=(const snapshotScope &) = delete;
+
+private:
+  updateQueue &queue;
+};
+
+void updateQueue::requestUpdate() {
+  if (updatePosted || !worker)
+    return;
+  updatePosted = true;
+  worker->postUpdate();
+}
+
+void updateQueue::enqueue(abstractEntity *e) {
+  entityLink_t *link = e->link;
+  if (!link || link->pending)
+    return;
+  requestUpdate();
+  link->pending = true;
+  link->pendingSlot = pending.size();
+  pending.append(e);
+  ++pendingLive;
+}
+
+void updateQueue::withdraw(abstractEntity *e) {
+  entityLink_t *link = e->link;
+  if (link && link->pending && link->pendingSlot >= 0) {
+    pending.items[std::size_t(link->pendingSlot)] = nullptr;
+    link->pendingSlot = -1;
+    --pendingLive;
+  }
+}
+
+void updateQueue::leave(abstractEntity *e) {
+  entityLink_t *link = e->link;
+  if (!link)
+    return;
+  // Queued in a snapshot that a flush or a retry is working off right now.
+  if ((link->pending && link->pendingSlot < 0) || (link->retry && link->retrySlot < 0))
+    for (std::vector<abstractEntity *> *snapshot : snapshots)
+      std::replace(snapshot->begin(), snapshot->end(), e, static_cast<abstractEntity *>(nullptr));
+  if (link->pending && link->pendingSlot >= 0) {
+    pending.items[std::size_t(link->pendingSlot)] = nullptr;
+    --pendingLive;
+  }
+  link->pendingSlot = -1;
+  if (link->retry && link->retrySlot >= 0) {
+    retry.items[std::size_t(link->retrySlot)] = nullptr;
+    --retryLive;
+  }
+  link->retrySlot = -1;
+  // Blank the entries rather than erase them, so other positions stay valid.
+  if (link->changedCount == 1 && link->changedSlot >= 0 && link->changedSlot < changed.size() &&
+      changed.items[std::size_t(link->changedSlot)] == e)
+    changed.items[std::size_t(link->changedSlot)] = nullptr;
+  else if (link->changedCount > 0)
+    std::replace(changed.begin(), changed.end(), e, static_cast<abstractEntity *>(nullptr));
+  link->changedCount = 0;
+}
+
+void updateQueue::appendChanged(abstractEntity *e) {
+  e->link->changedSlot = changed.size();
+  changed.append(e);
+  ++e->link->changedCount;
+}
+
+void updateQueue::reportChanged(abstractEntity *e) {
+  if (!e->link)
+    return;
+  appendChanged(e);
+  requestUpdate();
+}
+
+void updateQueue::markForRetry(abstractEntity *e) {
+  entityLink_t *link = e->link;
+  if (!link || link->retry)
+    return;
+  link->retry = true;
+  link->retrySlot = retry.size();
+  retry.append(e);
+  ++retryLive;
+}
+
+void updateQueue::nameChanged() {
+  if (retryLive > 0 && !retryPosted && worker) {
+    retryPosted = true;
+    worker->scheduleRetry();
+  }
+}
+
+std::vector<abstractEntity *> updateQueue::takeSet(ptrarray<abstractEntity> &set, bool pendingSet) {
+  std::vector<abstractEntity *> snapshot;
+  snapshot.reserve(set.items.size());
+  for (abstractEntity *e : set.items) {
+    if (!e)
+      continue;
+    snapshot.push_back(e);
+    if (pendingSet)
+      e->link->pendingSlot = -1;
+    else
+      e->link->retrySlot = -1;
+  }
+  set.clear();
+  (pendingSet ? pendingLive : retryLive) = 0;
+  return snapshot;
+}
+
+void updateQueue::flush() {
+  int passes = 0;
+  while (pendingLive > 0) {
+    std::vector<abstractEntity *> snapshot = takeSet(pending, true);
+    snapshotScope scope(*this, &snapshot);
+    for (std::size_t i = 0; i < snapshot.size(); ++i) {
+      abstractEntity *e = snapshot[i];
+      if (!e)
+        continue; // left during an earlier recompute of this pass
+      if (e->recomputeAndPropagate())
+        appendChanged(e);
+    }
+    ++passes;
+    if (passes % 128 == 0) {
+      // Still going after so many passes: whatever lies on a cycle stops.
+      std::vector<abstractEntity *> still;
+      for (abstractEntity *e : pending.items)
+        if (e)
+          still.push_back(e);
+      markCycles(still);
+      for (abstractEntity *e : still) {
+        if (!e->link->inCycle)
+          continue;
+        e->link->pending = false;
+        pending.items[std::size_t(e->link->pendingSlot)] = nullptr;
+        e->link->pendingSlot = -1;
+        --pendingLive;
+      }
+    }
+  }
+  // Only holes may be left; start the next burst on an empty set.
+  pending.clear();
+  pendingLive = 0;
+}
+
+void updateQueue::processRetries() {
+  std::vector<abstractEntity *> snapshot = takeSet(retry, false);
+  snapshotScope scope(*this, &snapshot);
+  for (std::size_t i = 0; i < snapshot.size(); ++i) {
+    abstractEntity *e = snapshot[i];
+    if (!e)
+      continue;
+    e->link->retry = false;
+    e->compileIfNeeded();
+  }
+}
+
+ptrarray<abstractEntity> updateQueue::takeChanged() {
+  // Handed over before anybody hears of it, so that whatever the receivers
+  // change is queued for the next report rather than thrown away.
+  ptrarray<abstractEntity> result;
+  result.items.reserve(changed.items.size());
+  for (abstractEntity *e : changed.items) {
+    if (!e)
+      continue; // left after it was reported
+    e->link->changedCount = 0;
+    result.items.push_back(e);
+  }
+  result.flags = 0;
+  changed.clear();
+  return result;
+}
+
+void updateQueue::discardChanged() {
+  for (abstractEntity *e : changed.items)
+    if (e && e->link) {
+      e->link->changedCount = 0;
+      e->link->changedSlot = -1;
+    }
+  changed.clear();
+}
+
+int updateQueue::changedCount() const {
+  return int(std::count_if(changed.begin(), changed.end(),
+                           [](abstractEntity *e) { return e != nullptr; }));
+}
+
+bool updateQueue::isChanged(const abstractEntity *e) const {
+  return e && changed.contains(e);
+}
+
+// Iterative strongly-connected components (Tarjan) over everything reachable
+// from the given entities through their dependants: no recursion, so long
+// chains of formulas cannot exhaust the stack, and one walk serves all.
+void updateQueue::markCycles(const std::vector<abstractEntity *> &entities) {
+  struct info {
+    int index;
+    int low;
+    bool onStack;
+    int component;
+  };
+  std::unordered_map<abstractEntity *, info> seen;
+  std::vector<abstractEntity *> stack;
+  std::vector<int> componentSize;
+  std::vector<std::vector<abstractEntity *>> componentMembers;
+  struct frame {
+    abstractEntity *entity;
+    std::vector<abstractEntity *> children;
+    std::size_t next;
+  };
+  int counter = 0;
+
+  auto visit = [&](abstractEntity *root) {
+    std::vector<frame> frames;
+    auto open = [&](abstractEntity *e) {
+      seen[e] = info{counter, counter, true, -1};
+      ++counter;
+      stack.push_back(e);
+      frames.push_back(
+          frame{e, e->link ? e->link->dependants.toVector() : std::vector<abstractEntity *>(), 0});
+    };
+    open(root);
+    while (!frames.empty()) {
+      frame &f = frames.back();
+      if (f.next < f.children.size()) {
+        abstractEntity *child = f.children[f.next++];
+        if (!child->link)
+          continue;
+        auto it = seen.find(child);
+        if (it == seen.end()) {
+          open(child); // invalidates f
+        } else if (it->second.onStack) {
+          info &mine = seen[f.entity];
+          mine.low = std::min(mine.low, it->second.index);
+        }
+        continue;
+      }
+      abstractEntity *done = f.entity;
+      frames.pop_back();
+      info &mine = seen[done];
+      if (mine.low == mine.index) {
+        const int c = int(componentSize.size());
+        componentSize.push_back(0);
+        componentMembers.emplace_back();
+        abstractEntity *x;
+        do {
+          x = stack.back();
+          stack.pop_back();
+          info &xi = seen[x];
+          xi.onStack = false;
+          xi.component = c;
+          ++componentSize[std::size_t(c)];
+          componentMembers.back().push_back(x);
+        } while (x != done);
+      }
+      if (!frames.empty()) {
+        info &parent = seen[frames.back().entity];
+        parent.low = std::min(parent.low, mine.low);
+      }
+    }
+  };
+
+  for (abstractEntity *e : entities)
+    if (e && e->link && seen.find(e) == seen.end())
+      visit(e);
+
+  for (abstractEntity *e : entities) {
+    if (!e || !e->link || e->link->inCycle)
+      continue;
+    const int c = seen[e].component;
+    const bool cyclic = componentSize[std::size_t(c)] > 1 || e->link->dependants.contains(e);
+    if (!cyclic)
+      continue;
+    for (abstractEntity *x : componentMembers[std::size_t(c)])
+      x->link->inCycle = true;
+    e->link->dependants.forEach([](abstractEntity *d) {
+      if (d->link)
+        d->link->inCycle = true;
+    });
+    e->link->inCycle = true;
+  }
+}

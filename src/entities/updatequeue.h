@@ -1,0 +1,96 @@
+#pragma once
+// The queue of the update machinery: the entities waiting to be recomputed,
+// those reported changed since the last report, and those whose formulas wait
+// for a name. Each entity knows its place in these sets (entityLink_t), so
+// leaving them never searches. The sets may hold null holes left by entities
+// that left while queued; the queue skips them.
+//
+// Whoever works the queue off from the event loop installs a driver; without
+// one, nothing is posted and the queue waits for an explicit flush.
+
+#include "entities/ptrarray.h"
+
+#include <vector>
+
+class abstractEntity;
+
+class updateQueue {
+public:
+  class driver {
+  public:
+    // Post the update event; called once per burst.
+    virtual void postUpdate() = 0;
+    // Retry unresolved names a little later; called once until it runs.
+    virtual void scheduleRetry() = 0;
+
+  protected:
+    ~driver() = default;
+  };
+
+  // The one queue, created on first use and kept for the whole run.
+  static updateQueue &instance();
+
+  // Installs the driver; posts at once when something already waits.
+  void setDriver(driver *d);
+
+  // Marks the entity pending and queues it for recompute (once).
+  void enqueue(abstractEntity *e);
+  // Takes a pending entity out of the queue because it is recomputed now.
+  void withdraw(abstractEntity *e);
+  // Takes the entity out of every set, and out of a snapshot being worked off.
+  void leave(abstractEntity *e);
+  // Appends the entity to the changed set (repeats allowed).
+  void appendChanged(abstractEntity *e);
+  // Appends to the changed set and asks for an update event.
+  void reportChanged(abstractEntity *e);
+  // Queues the entity for a retry of its unresolved names (once).
+  void markForRetry(abstractEntity *e);
+  // A name changed: a retry is scheduled when any entity waits for one.
+  void nameChanged();
+
+  // Posts the update event unless one is already on its way.
+  void requestUpdate();
+  // The update or retry event arrived: the next request posts again.
+  void updateArrived() { updatePosted = false; }
+  void retryArrived() { retryPosted = false; }
+
+  // Recomputes until nothing is pending; each recomputed entity that changed
+  // joins the changed set.
+  void flush();
+  // Compiles again every entity waiting for a name.
+  void processRetries();
+  // The live entries of the changed set (repeats kept) and an empty set.
+  ptrarray<abstractEntity> takeChanged();
+  // Forgets what changed (a file read is no news once it is over).
+  void discardChanged();
+
+  bool hasWork() const { return pendingLive > 0 || !changed.isEmpty(); }
+  int pendingCount() const { return pendingLive; }
+  int retryCount() const { return retryLive; }
+  // Live entries of the changed set, repeats counted.
+  int changedCount() const;
+  bool isChanged(const abstractEntity *e) const;
+  bool retryScheduled() const { return retryPosted; }
+
+  // Marks (entityLink_t::inCycle) every given entity that lies on a dependency
+  // cycle, the entities of that cycle and the entity's direct dependants.
+  static void markCycles(const std::vector<abstractEntity *> &entities);
+
+private:
+  updateQueue() = default;
+  std::vector<abstractEntity *> takeSet(ptrarray<abstractEntity> &set, bool pendingSet);
+
+  ptrarray<abstractEntity> pending;
+  ptrarray<abstractEntity> changed;
+  ptrarray<abstractEntity> retry;
+  int pendingLive = 0;
+  int retryLive = 0;
+  bool updatePosted = false;
+  bool retryPosted = false;
+  driver *worker = nullptr;
+  // Snapshots being worked off right now (nested flushes stack up). An
+  // entity that leaves while it waits in one is blanked out there.
+  std::vector<std::vector<abstractEntity *> *> snapshots;
+
+  friend class snapshotScope;
+};
