@@ -3,7 +3,8 @@
 // indexed, written as its binary block, read back into a second case (names
 // looked up, indexes rebuilt, extremes derived) and cleared. Then 100,000
 // node loads join one loadcase and are deleted. Peak memory (VmHWM) is
-// reported as a counter.
+// reported as a counter. A block in which one member-force row arrives as
+// many small fields shows how reading grows with the fields of one row.
 #include "document/entityupdate.h"
 #include "entities/abssectype.h"
 #include "entities/entitytype.h"
@@ -15,6 +16,7 @@
 #include "models/containerpointer.h"
 #include "models/modelresults.h"
 
+#include <QDataStream>
 #include <QFile>
 #include <QGuiApplication>
 #include <benchmark/benchmark.h>
@@ -152,6 +154,46 @@ void BM_results(benchmark::State &state) {
 }
 BENCHMARK(BM_results)->Args({50000, 100000})->Unit(benchmark::kMillisecond)->Iterations(2);
 
+// One member-force row whose stations arrive one per field (force and
+// deflection fields alternating), as a writer that streams stations would
+// store them; the block is read into a case.
+void BM_oneRowManyFields(benchmark::State &state) {
+  const int fields = int(state.range(0));
+  structure_t s;
+  structure = &s;
+  build(s, 2, 1);
+  setResultEntityFinder(&findInStructure);
+  QByteArray block;
+  {
+    QDataStream out(&block, QIODevice::WriteOnly);
+    out.setVersion(10);
+    out.setByteOrder(QDataStream::BigEndian);
+    out << qint32(entityType::typeMemberForce) << qint8(1) << QStringLiteral("M1");
+    for (int i = 0; i < fields; ++i) {
+      out << qint8(i % 2 == 0 ? 2 : 3) << qint32(1);
+      for (int c = 0; c < 6; ++c)
+        out << double(i + c);
+    }
+    out << qint8(0);
+  }
+  double readMs = 0;
+  for (auto _ : state) {
+    groupLoadcase copy(QStringLiteral("LC1"));
+    auto t = clock_t_::now();
+    QString remark;
+    const bool ok = copy.readResultBlock(block, nullptr, &remark);
+    readMs += msSince(t);
+    if (!ok || copy.memberForceCount() != 1)
+      state.SkipWithError("results did not read back");
+  }
+  setResultEntityFinder(nullptr);
+  state.counters["read_ms"] = readMs / double(state.iterations());
+  s.members.clear();
+  s.nodes.clear();
+  structure = nullptr;
+}
+BENCHMARK(BM_oneRowManyFields)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
 // 100,000 node loads join one loadcase, then are deleted one by one.
 void BM_loadcaseNodeLoads(benchmark::State &state) {
   const int count = int(state.range(0));
@@ -186,6 +228,7 @@ BENCHMARK(BM_loadcaseNodeLoads)->Arg(100000)->Unit(benchmark::kMillisecond)->Ite
 
 int main(int argc, char **argv) {
   QGuiApplication app(argc, argv);
+  installResultTables();
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

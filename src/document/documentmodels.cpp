@@ -4,6 +4,7 @@
 #include "models/modelexpression.h"
 #include "models/modelloadshells.h"
 #include "models/modelmiscshells.h"
+#include "models/modelresults.h"
 #include "models/structuremodels.h"
 
 namespace {
@@ -25,6 +26,8 @@ abstractEntity *findResultSubject(document *doc, int typeCode, const QString &na
 // The document's models, in construction order; each joins allModels as
 // soon as it exists, and every model another one follows exists before it.
 void document::createModels() {
+  // Result cases made from now on hold the tables the views show.
+  installResultTables();
   auto own = [this](auto *model) {
     allModels.push_back(model);
     return model;

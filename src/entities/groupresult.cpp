@@ -2,7 +2,6 @@
 
 #include "entities/entitytype.h"
 #include "entities/resultrows.h"
-#include "models/modelresults.h"
 
 #include <QBuffer>
 #include <QDataStream>
@@ -28,23 +27,27 @@ quint64 timeKey(double t) {
   return k;
 }
 
-template <typename M, typename R> void addTo(groupResult *c, M *model, R *row, bool alsoIndex) {
+void addTo(groupResult *c, resultTable *table, abstractResultRow *row, bool alsoIndex) {
   if (!row)
     return;
   row->resultCase = c;
-  model->appendRow(row);
+  table->takeRow(row);
   if (alsoIndex)
-    model->entityIndex.insert(row);
+    table->entityIndex.insert(row);
 }
 
-template <typename M, typename R>
-void appendTo(groupResult *c, M *model, const std::vector<R *> &rows) {
-  if (!model || rows.empty())
+template <typename R>
+void appendTo(groupResult *c, resultTable *table, const std::vector<R *> &rows) {
+  if (!table || rows.empty())
     return;
+  std::vector<abstractResultRow *> list;
+  list.reserve(rows.size());
   for (R *r : rows)
-    if (r)
+    if (r) {
       r->resultCase = c;
-  model->appendList(rows);
+      list.push_back(r);
+    }
+  table->takeRows(list);
 }
 
 template <typename M> M *stepTable(const QMap<int, M *> &map, int step) {
@@ -59,11 +62,14 @@ template <typename M> void indexMap(const QMap<int, M *> &map) {
 }
 
 // Empties and takes out every table of a map; the caller deletes them.
-template <typename M> void takeTables(QMap<int, M *> &map, QList<QObject *> &taken) {
+template <typename M>
+void takeTables(QMap<int, M *> &map, std::vector<resultTable *> &taken, QList<QObject *> &objects) {
   for (M *m : map)
     if (m) {
       m->clearSilently();
-      taken.append(m);
+      taken.push_back(m);
+      if (QObject *o = m->tableObject())
+        objects.append(o);
     }
   map.clear();
 }
@@ -84,20 +90,22 @@ groupResult::~groupResult() {
 
 void groupResult::createResultModels() {
   solutionIndex = -1;
-  reactions = new modelReaction;
-  displacements = new modelDisplacement;
-  memberForces = new modelMemberForce;
-  oscillations = new modelOscillation;
-  flexures = new modelFlexure;
+  reactions = makeResultTableOf<abstractReaction>(resultTable::kindReaction);
+  displacements = makeResultTableOf<abstractDisplacement>(resultTable::kindDisplacement);
+  memberForces = makeResultTableOf<abstractFEM>(resultTable::kindMemberForce);
+  oscillations = makeResultTableOf<abstractOscillation>(resultTable::kindOscillation);
+  flexures = makeResultTableOf<abstractFlexure>(resultTable::kindFlexure);
   timeSteps.clear();
   stepOfTime.clear();
   stepDisplacements.clear();
   stepAccelerations.clear();
   stepVelocities.clear();
-  maximumResponses = new modelResponse;
-  rmsResponses = new modelResponse;
-  transientFootfall = new modelFootfallResponse(0);
-  resonanceFootfall = new modelFootfallResponse(1);
+  maximumResponses = makeResultTableOf<abstractResponse>(resultTable::kindResponse);
+  rmsResponses = makeResultTableOf<abstractResponse>(resultTable::kindResponse);
+  transientFootfall =
+      makeResultTableOf<abstractFootfallResponse>(resultTable::kindTransientFootfall);
+  resonanceFootfall =
+      makeResultTableOf<abstractFootfallResponse>(resultTable::kindResonanceFootfall);
   reactionColour = namedColour("firebrick", 128);
   displacementColour = namedColour("chocolate", 208);
   shearColour = namedColour("lightcoral", 128);
@@ -187,15 +195,15 @@ void groupResult::addResonanceFootfall(abstractFootfallResponse *row) {
   addTo(this, resonanceFootfall, row, false);
 }
 void groupResult::addStepDisplacement(int step, abstractDisplacement *row) {
-  if (modelDisplacement *m = stepTable(stepDisplacements, step))
+  if (resultTable *m = stepTable(stepDisplacements, step))
     addTo(this, m, row, false);
 }
 void groupResult::addStepAcceleration(int step, abstractAcceleration *row) {
-  if (modelAcceleration *m = stepTable(stepAccelerations, step))
+  if (resultTable *m = stepTable(stepAccelerations, step))
     addTo(this, m, row, false);
 }
 void groupResult::addStepVelocity(int step, abstractVelocity *row) {
-  if (modelVelocity *m = stepTable(stepVelocities, step))
+  if (resultTable *m = stepTable(stepVelocities, step))
     addTo(this, m, row, false);
 }
 
@@ -304,11 +312,13 @@ int groupResult::timeStepIndex(double time) {
   if (comparable)
     stepOfTime.insert(timeKey(time), p);
   if (!stepDisplacements.contains(p))
-    stepDisplacements.insert(p, new modelDisplacement);
+    stepDisplacements.insert(
+        p, makeResultTableOf<abstractDisplacement>(resultTable::kindStepDisplacement));
   if (!stepAccelerations.contains(p))
-    stepAccelerations.insert(p, new modelAcceleration);
+    stepAccelerations.insert(
+        p, makeResultTableOf<abstractAcceleration>(resultTable::kindStepAcceleration));
   if (!stepVelocities.contains(p))
-    stepVelocities.insert(p, new modelVelocity);
+    stepVelocities.insert(p, makeResultTableOf<abstractVelocity>(resultTable::kindStepVelocity));
   return p;
 }
 
@@ -342,26 +352,29 @@ void groupResult::clearResults() {
   reactions->clearSilently();
   timeSteps.clear();
   stepOfTime.clear();
-  QList<QObject *> taken;
-  takeTables(stepDisplacements, taken);
-  takeTables(stepAccelerations, taken);
-  takeTables(stepVelocities, taken);
+  std::vector<resultTable *> taken;
+  QList<QObject *> objects;
+  takeTables(stepDisplacements, taken, objects);
+  takeTables(stepAccelerations, taken, objects);
+  takeTables(stepVelocities, taken, objects);
   maximumResponses->clearSilently();
   rmsResponses->clearSilently();
   transientFootfall->clearSilently();
   resonanceFootfall->clearSilently();
-  if (!taken.isEmpty()) {
+  if (!taken.empty()) {
     // Views drop the tables while they still exist; then they go.
-    emit resultNotifier::instance()->signal_stepTablesRemoved(this, taken);
-    qDeleteAll(taken);
+    emit resultNotifier::instance()->signal_stepTablesRemoved(this, objects);
+    for (resultTable *t : taken)
+      delete t;
   }
 }
 
 // ---------------------------------------------------------------- binary block
 
 namespace {
-template <typename M> void writeTable(QDataStream &out, const M *model) {
-  for (const auto *row : model->container.rows()) {
+void writeTable(QDataStream &out, const resultTable *table) {
+  for (int i = 0, n = table->count(); i < n; ++i) {
+    const abstractResultRow *row = table->rowAt(i);
     out << qint32(row->typeCode());
     row->writeResult(out);
     out << qint8(0);
@@ -492,7 +505,15 @@ bool groupResult::readResultRecords(QDataStream &in, document *doc, QString *rem
       }
       if (field == 0)
         break;
-      if (!readResultFieldAndUpdate(row.get(), in, doc, quint8(field))) {
+      // Member forces derive their extremes once the case is read
+      // (finishReadingResults), not after every field.
+      const bool taken =
+          code == entityType::typeMemberForce
+              ? static_cast<abstractFEM *>(row.get())->readFieldOnly(in, doc, quint8(field))
+              : readResultFieldAndUpdate(row.get(), in, doc, quint8(field));
+      if (taken && code == entityType::typeMemberForce)
+        row->update();
+      if (!taken) {
         if (in.status() != QDataStream::Ok)
           problem = QStringLiteral("Results of %1: record %2 is damaged or truncated")
                         .arg(name())
@@ -518,8 +539,8 @@ bool groupResult::readResultRecords(QDataStream &in, document *doc, QString *rem
 void groupResult::finishReadingResults() {
   update();
   indexAll();
-  for (abstractFEM *row : memberForces->container.rows())
-    row->computeExtremes();
-  for (abstractFlexure *row : flexures->container.rows())
-    row->resolveEndDisplacements();
+  for (int i = 0, n = memberForces->count(); i < n; ++i)
+    memberForces->at(i)->computeExtremes();
+  for (int i = 0, n = flexures->count(); i < n; ++i)
+    flexures->at(i)->resolveEndDisplacements();
 }

@@ -3,10 +3,12 @@
 // combinations, natural modes, forcings, footfall cases). A case owns one
 // result table per kind of result and, for forced-dynamic results, a list of
 // time steps with a displacement, an acceleration and a velocity table per
-// step. The tables belong to no document and have no parent.
+// step. The tables belong to no document and have no parent; the case knows
+// them only as result tables (the table layer decides what they are).
 
 #include "entities/abstractentity.h"
 #include "entities/glcolour.h"
+#include "entities/resulttable.h"
 
 #include <QHash>
 #include <QMap>
@@ -17,24 +19,6 @@
 
 class QDataStream;
 class QTextStream;
-class abstractReaction;
-class abstractDisplacement;
-class abstractFEM;
-class abstractOscillation;
-class abstractFlexure;
-class abstractResponse;
-class abstractFootfallResponse;
-class abstractAcceleration;
-class abstractVelocity;
-class modelReaction;
-class modelDisplacement;
-class modelMemberForce;
-class modelOscillation;
-class modelFlexure;
-class modelResponse;
-class modelFootfallResponse;
-class modelAcceleration;
-class modelVelocity;
 
 class groupResult : public abstractEntity {
 public:
@@ -123,19 +107,19 @@ public:
   // rebuilt, member extremes and flexure ends resolved.
   void finishReadingResults();
 
-  modelReaction *reactions = nullptr;
-  modelDisplacement *displacements = nullptr;
-  modelMemberForce *memberForces = nullptr;
-  modelOscillation *oscillations = nullptr;
-  modelFlexure *flexures = nullptr;
+  resultTableOf<abstractReaction> *reactions = nullptr;
+  resultTableOf<abstractDisplacement> *displacements = nullptr;
+  resultTableOf<abstractFEM> *memberForces = nullptr;
+  resultTableOf<abstractOscillation> *oscillations = nullptr;
+  resultTableOf<abstractFlexure> *flexures = nullptr;
   std::vector<double> timeSteps;
-  QMap<int, modelDisplacement *> stepDisplacements;
-  QMap<int, modelAcceleration *> stepAccelerations;
-  QMap<int, modelVelocity *> stepVelocities;
-  modelResponse *maximumResponses = nullptr;
-  modelResponse *rmsResponses = nullptr;
-  modelFootfallResponse *transientFootfall = nullptr;
-  modelFootfallResponse *resonanceFootfall = nullptr;
+  QMap<int, resultTableOf<abstractDisplacement> *> stepDisplacements;
+  QMap<int, resultTableOf<abstractAcceleration> *> stepAccelerations;
+  QMap<int, resultTableOf<abstractVelocity> *> stepVelocities;
+  resultTableOf<abstractResponse> *maximumResponses = nullptr;
+  resultTableOf<abstractResponse> *rmsResponses = nullptr;
+  resultTableOf<abstractFootfallResponse> *transientFootfall = nullptr;
+  resultTableOf<abstractFootfallResponse> *resonanceFootfall = nullptr;
   int solutionIndex = -1;
   glColour_t reactionColour;
   glColour_t displacementColour;
@@ -163,6 +147,6 @@ public:
 
 signals:
   // The step tables of the case were taken out of its maps and are deleted
-  // when the signal returns.
+  // when the signal returns (the tables' objects; plain tables have none).
   void signal_stepTablesRemoved(groupResult *resultCase, QList<QObject *> tables);
 };

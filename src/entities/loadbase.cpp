@@ -1,8 +1,13 @@
 #include "entities/loadbase.h"
 
 #include "entities/entitytype.h"
+#include "entities/objdistload.h"
+#include "entities/objlof.h"
 #include "entities/objmember.h"
 #include "entities/objnode.h"
+#include "entities/objnodeload.h"
+#include "entities/objsettlement.h"
+#include "entities/objthermal.h"
 
 bool nodeLoadBase::isValid() const {
   return node && !loadcases.isEmpty();
@@ -85,6 +90,68 @@ bool memberLoadBase::setMember(objMember *m) {
 
 bool memberLoadBase::isValid() const {
   return member && !loadcases.isEmpty();
+}
+
+namespace {
+// Each kind of load has its own list in a loadcase.
+template <typename Op> void asKind(nodeLoadBase *load, Op op) {
+  switch (load->typeCode()) {
+  case entityType::typeNodeLoad:
+    op(static_cast<objNodeLoad *>(load));
+    break;
+  case entityType::typeSettlement:
+    op(static_cast<objSettlement *>(load));
+    break;
+  default:
+    break;
+  }
+}
+
+template <typename Op> void asKind(memberLoadBase *load, Op op) {
+  switch (load->typeCode()) {
+  case entityType::typeDistLoad:
+    op(static_cast<objDistLoad *>(load));
+    break;
+  case entityType::typeLackOfFit:
+    op(static_cast<objLOF *>(load));
+    break;
+  case entityType::typeThermalEffect:
+    op(static_cast<objThermal *>(load));
+    break;
+  default:
+    break;
+  }
+}
+} // namespace
+
+void nodeLoadBase::unlinkReferences() {
+  object::unlinkReferences();
+  asKind(this, [](auto *load) { loadMembership::unlink(load); });
+}
+
+void nodeLoadBase::relinkReferences() {
+  asKind(this, [](auto *load) { loadMembership::relink(load); });
+  object::relinkReferences();
+}
+
+void memberLoadBase::unlinkReferences() {
+  object::unlinkReferences();
+  asKind(this, [](auto *load) { loadMembership::unlink(load); });
+}
+
+void memberLoadBase::relinkReferences() {
+  asKind(this, [](auto *load) { loadMembership::relink(load); });
+  object::relinkReferences();
+}
+
+bool memberLoadBase::replaceReferenceTo(abstractEntity *oldEntity, abstractEntity *newEntity) {
+  const bool result = object::replaceReferenceTo(oldEntity, newEntity);
+  bool reversed = false;
+  if (!repointMember(oldEntity, newEntity, &reversed))
+    return result;
+  if (reversed)
+    swapEnds();
+  return true;
 }
 
 bool memberLoadBase::repointMember(abstractEntity *oldEntity, abstractEntity *newEntity,

@@ -17,6 +17,10 @@ public:
   bool replaceReferenceTo(abstractEntity *oldEntity, abstractEntity *newEntity) override;
   void forgetTarget(abstractEntity *gone) override;
   vector3 position() const override;
+  // Taken out of the model: the loadcases let go of the load, which keeps its
+  // set; put back, they take it again.
+  void unlinkReferences() override;
+  void relinkReferences() override;
 
   // Exchanges the registered reference; no change mark. True when it changed.
   bool setNode(objNode *n);
@@ -41,6 +45,15 @@ public:
   void forgetTarget(abstractEntity *gone) override;
   // The middle of the member, or the origin without one.
   vector3 position() const override;
+  // Taken out of the model: the loadcases let go of the load, which keeps its
+  // set; put back, they take it again.
+  void unlinkReferences() override;
+  void relinkReferences() override;
+  // A member replaced by another points the load at the new one; when the
+  // two run against each other the load swaps its ends.
+  bool replaceReferenceTo(abstractEntity *oldEntity, abstractEntity *newEntity) override;
+  // Exchanges the two ends; a load the same at both ends has nothing to swap.
+  virtual void swapEnds() {}
 
   // Exchanges the registered reference; no change mark. True when it changed.
   bool setMember(objMember *m);
@@ -48,7 +61,7 @@ public:
   objMember *member = nullptr;
   loadcaseSet_t loadcases;
 
-protected:
+private:
   // When the old entity is this load's member and both are members, points
   // the load at the new one; `reversed` tells whether the two run against
   // each other (the load's ends must then be swapped).

@@ -11,17 +11,24 @@ double powerOfTen(int k) {
   return k < 0 ? 1.0 / p : p;
 }
 
+// From 2^52 on every double is a whole number: a value whose scaled form is
+// that large has nothing left to round.
+constexpr double wholeFrom = 4503599627370496.0;
+
 // Rounds x to a multiple of 10^e. Dividing by an exact power of ten (rather
 // than multiplying by an inexact 10^-k) gives the double nearest the decimal.
+// A value too large for the step comes back unchanged, so that the scaling
+// never overflows into an infinity.
 double roundToExponent(double x, int e) {
-  if (e < 0) {
-    if (e < -300)
-      return x;
-    const double p = powerOfTen(-e);
-    return std::round(x * p) / p;
-  }
-  const double q = powerOfTen(e);
-  return std::round(x / q) * q;
+  if (e < -300 || !std::isfinite(x))
+    return x;
+  const double p = powerOfTen(e < 0 ? -e : e);
+  const double scaled = e < 0 ? x * p : x / p;
+  if (!(std::fabs(scaled) < wholeFrom))
+    return x;
+  const double r = e < 0 ? std::round(scaled) / p : std::round(scaled) * p;
+  // Rounding up next to the largest double would leave the finite range.
+  return std::isfinite(r) ? r : x;
 }
 } // namespace
 
@@ -31,6 +38,14 @@ bool isNegligible(double x, int n) {
 
 double roundToPowerOfTen(double x, int n) {
   return roundToExponent(x, n);
+}
+
+bool roundsToFinite(double x, int n) {
+  if (!std::isfinite(x))
+    return false;
+  if (n >= 0 || n < -300)
+    return true;
+  return std::isfinite(x * powerOfTen(-n));
 }
 
 double roundSignificant(double x, int n) {

@@ -6,7 +6,12 @@
 bool isNegligible(double x, int n);
 
 // Rounds x to a multiple of 10^n, halves away from zero (n = -4: 1/10000).
+// Values too large for the step come back unchanged; never an infinity.
 double roundToPowerOfTen(double x, int n);
+// Whether x is finite and stays finite when scaled for rounding to 10^n: a
+// stored value that fails this is refused where it enters, since a value of
+// that size is not a measure the model can use.
+bool roundsToFinite(double x, int n);
 
 // Rounds x to n significant figures, halves away from zero; zero, subnormal,
 // infinite and NaN values and n <= 0 leave x unchanged.

@@ -188,26 +188,6 @@ void objDistLoad::removeParametrics() {
   update();
 }
 
-void objDistLoad::unlinkReferences() {
-  object::unlinkReferences();
-  loadMembership::unlink(this);
-}
-
-void objDistLoad::relinkReferences() {
-  loadMembership::relink(this);
-  object::relinkReferences();
-}
-
-bool objDistLoad::replaceReferenceTo(abstractEntity *oldEntity, abstractEntity *newEntity) {
-  const bool result = object::replaceReferenceTo(oldEntity, newEntity);
-  bool reversed = false;
-  if (!repointMember(oldEntity, newEntity, &reversed))
-    return result;
-  if (reversed)
-    swapEnds();
-  return true;
-}
-
 QString objDistLoad::entityInfoHtml(int pickedPart) const {
   auto pair = [](const char *label, double a, double b, const char *unit) {
     return QStringLiteral("%1: %2 : %3 %4")

@@ -23,9 +23,6 @@ public:
   bool pushAttribute(int index, evaluatorStack_t &stack) const override;
   bool isValid() const override;
   void removeParametrics() override;
-  void unlinkReferences() override;
-  void relinkReferences() override;
-  bool replaceReferenceTo(abstractEntity *oldEntity, abstractEntity *newEntity) override;
   QString entityInfoHtml(int pickedPart) const override;
   void drawPickable(worldWidget *view) override;
   void draw(worldWidget *view) override;
@@ -40,7 +37,7 @@ public:
   void leaveAllLoadcases() { loadMembership::leaveAll(this); }
   void copyValuesFrom(const objDistLoad *other);
   // Exchanges the two ends (member end swap, reversed replacement member).
-  void swapEnds();
+  void swapEnds() override;
   bool isRendered(const std::vector<objDistLoad *> &rendered) const;
   void initFields();
   // The member length passes through unchanged when members are split.

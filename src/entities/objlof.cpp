@@ -110,21 +110,6 @@ void objLOF::removeParametrics() {
   update();
 }
 
-void objLOF::unlinkReferences() {
-  object::unlinkReferences();
-  loadMembership::unlink(this);
-}
-
-void objLOF::relinkReferences() {
-  loadMembership::relink(this);
-  object::relinkReferences();
-}
-
-bool objLOF::replaceReferenceTo(abstractEntity *oldEntity, abstractEntity *newEntity) {
-  const bool result = object::replaceReferenceTo(oldEntity, newEntity);
-  return repointMember(oldEntity, newEntity, nullptr) || result;
-}
-
 QString objLOF::entityInfoHtml(int pickedPart) const {
   QString s = abstractEntity::entityInfoHtml(pickedPart) + memberLine(member);
   s += QStringLiteral("<br>Lack of fit: %1 mm").arg(total() * 1000.0, 0, 'f', 1);
@@ -258,26 +243,6 @@ void objThermal::removeParametrics() {
   update();
   removeExpression();
   update();
-}
-
-void objThermal::unlinkReferences() {
-  object::unlinkReferences();
-  loadMembership::unlink(this);
-}
-
-void objThermal::relinkReferences() {
-  loadMembership::relink(this);
-  object::relinkReferences();
-}
-
-bool objThermal::replaceReferenceTo(abstractEntity *oldEntity, abstractEntity *newEntity) {
-  const bool result = object::replaceReferenceTo(oldEntity, newEntity);
-  bool reversed = false;
-  if (!repointMember(oldEntity, newEntity, &reversed))
-    return result;
-  if (reversed)
-    swapEnds();
-  return true;
 }
 
 QString objThermal::entityInfoHtml(int pickedPart) const {

@@ -25,16 +25,36 @@ QString objNode::typeName() const {
 
 bool objNode::recompute() {
   vector3 p = coordinates;
+  bool accepted = true;
   if (expression) {
     const std::vector<double> v = expressionValues();
-    if (v.size() == 3)
-      p = p + vector3(v[0], v[1], v[2]);
+    if (v.size() == 3) {
+      const vector3 q = p + vector3(v[0], v[1], v[2]);
+      // A formula that puts the node out of range is refused like one of the
+      // wrong length: the node stays at its coordinates.
+      accepted = acceptsCoordinate(q.x()) && acceptsCoordinate(q.y()) && acceptsCoordinate(q.z());
+      if (accepted)
+        p = q;
+    }
   }
   p = roundedToTenthMillimetre(p);
   if (p != computedPosition)
     computedPosition = p;
   invalidateLabel();
-  return true;
+  return accepted;
+}
+
+QStringList objNode::sanityMessages() const {
+  QStringList list = object::sanityMessages();
+  if (expression) {
+    const std::vector<double> v = expressionValues();
+    if (v.size() == 3) {
+      const vector3 q = coordinates + vector3(v[0], v[1], v[2]);
+      if (!acceptsCoordinate(q.x()) || !acceptsCoordinate(q.y()) || !acceptsCoordinate(q.z()))
+        list << QStringLiteral("ERR:Position out of range");
+    }
+  }
+  return list;
 }
 
 int objNode::attributeIndex(const QString &attributeName, bool *) const {
@@ -137,24 +157,40 @@ vector3 objNode::position() const {
   return computedPosition;
 }
 
-void objNode::setPosition(const vector3 &p) {
+bool objNode::acceptsCoordinate(double c) {
+  return roundsToFinite(c, -4);
+}
+
+bool objNode::setPosition(const vector3 &p) {
+  if (!acceptsCoordinate(p.x()) || !acceptsCoordinate(p.y()) || !acceptsCoordinate(p.z()))
+    return false;
   coordinates = roundedToTenthMillimetre(p);
   update();
+  return true;
 }
 
-void objNode::setX(double x) {
+bool objNode::setX(double x) {
+  if (!acceptsCoordinate(x))
+    return false;
   coordinates.x() = roundToPowerOfTen(x, -4);
   update();
+  return true;
 }
 
-void objNode::setY(double y) {
+bool objNode::setY(double y) {
+  if (!acceptsCoordinate(y))
+    return false;
   coordinates.y() = roundToPowerOfTen(y, -4);
   update();
+  return true;
 }
 
-void objNode::setZ(double z) {
+bool objNode::setZ(double z) {
+  if (!acceptsCoordinate(z))
+    return false;
   coordinates.z() = roundToPowerOfTen(z, -4);
   update();
+  return true;
 }
 
 void objNode::setDOF(objDOF *support) {

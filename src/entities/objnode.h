@@ -17,6 +17,8 @@ public:
 
   QString typeName() const override;
   bool recompute() override;
+  // Names a formula that would put the node out of range.
+  QStringList sanityMessages() const override;
   int attributeIndex(const QString &attributeName, bool *packArguments) const override;
   bool pushAttribute(int index, evaluatorStack_t &stack) const override;
   bool isValid() const override;
@@ -38,10 +40,14 @@ public:
   vector3 position() const override;
 
   // Coordinates are kept to 1/10000 m; each setter marks the node changed.
-  void setPosition(const vector3 &p);
-  void setX(double x);
-  void setY(double y);
-  void setZ(double z);
+  // A value that would not stay finite when rounded is refused: false, and
+  // the node is left as it was.
+  bool setPosition(const vector3 &p);
+  bool setX(double x);
+  bool setY(double y);
+  bool setZ(double z);
+  // Whether a coordinate can be stored (finite once rounded to 1/10000 m).
+  static bool acceptsCoordinate(double c);
   void setDOF(objDOF *support);
   void joinGroup(groupGroup *group);
   void leaveGroup(groupGroup *group);

@@ -95,16 +95,6 @@ void objNodeLoad::removeParametrics() {
   update();
 }
 
-void objNodeLoad::unlinkReferences() {
-  object::unlinkReferences();
-  loadMembership::unlink(this);
-}
-
-void objNodeLoad::relinkReferences() {
-  loadMembership::relink(this);
-  object::relinkReferences();
-}
-
 QString objNodeLoad::entityInfoHtml(int pickedPart) const {
   static const char *const names[6] = {"Fx", "Fy", "Fz", "Mx", "My", "Mz"};
   return sixValueInfoHtml(pickedPart, names, computedLinear, computedMoment, 0.001, "kN", "kNm");

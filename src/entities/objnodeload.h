@@ -21,8 +21,6 @@ public:
   int attributeIndex(const QString &attributeName, bool *packArguments) const override;
   bool pushAttribute(int index, evaluatorStack_t &stack) const override;
   void removeParametrics() override;
-  void unlinkReferences() override;
-  void relinkReferences() override;
   QString entityInfoHtml(int pickedPart) const override;
   void drawPickable(worldWidget *view) override;
   void draw(worldWidget *view) override;

@@ -84,16 +84,6 @@ void objSettlement::removeParametrics() {
   update();
 }
 
-void objSettlement::unlinkReferences() {
-  object::unlinkReferences();
-  loadMembership::unlink(this);
-}
-
-void objSettlement::relinkReferences() {
-  loadMembership::relink(this);
-  object::relinkReferences();
-}
-
 QString objSettlement::entityInfoHtml(int pickedPart) const {
   static const char *const names[6] = {"Dx", "Dy", "Dz", "Rx", "Ry", "Rz"};
   return sixValueInfoHtml(pickedPart, names, computedOffset, computedRotation, 1000, "mm", "mrad");

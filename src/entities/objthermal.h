@@ -19,9 +19,6 @@ public:
   int attributeIndex(const QString &attributeName, bool *packArguments) const override;
   bool pushAttribute(int index, evaluatorStack_t &stack) const override;
   void removeParametrics() override;
-  void unlinkReferences() override;
-  void relinkReferences() override;
-  bool replaceReferenceTo(abstractEntity *oldEntity, abstractEntity *newEntity) override;
   QString entityInfoHtml(int pickedPart) const override;
   void drawPickable(worldWidget *view) override;
   void draw(worldWidget *view) override;
@@ -36,7 +33,7 @@ public:
   void leaveAllLoadcases() { loadMembership::leaveAll(this); }
   // A copy of the other's definition, marked changed like every load kind.
   void copyValuesFrom(const objThermal *other);
-  void swapEnds();
+  void swapEnds() override;
   bool isRendered(const std::vector<objThermal *> &rendered) const;
   void initFields();
 

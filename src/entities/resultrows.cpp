@@ -5,7 +5,6 @@
 #include "entities/groupresult.h"
 #include "entities/objmember.h"
 #include "entities/objnode.h"
-#include "models/modelresults.h"
 
 #include <QDataStream>
 #include <QIODevice>
@@ -106,7 +105,11 @@ bool abstractResultRow::readStations(QDataStream &in, std::vector<vector6> &list
     return false;
   }
   const uchar *p = reinterpret_cast<const uchar *>(raw.constData());
-  list.reserve(list.size() + std::size_t(n));
+  // Grown by doubling: an exact reserve per field would copy the whole list
+  // for every field of a row that arrives in many small ones.
+  const std::size_t need = list.size() + std::size_t(n);
+  if (need > list.capacity())
+    list.reserve(std::max(need, 2 * list.capacity()));
   for (qint32 i = 0; i < n; ++i) {
     vector6 v;
     for (int k = 0; k < 6; ++k, p += 8) {
@@ -373,6 +376,21 @@ void abstractFEM::writeResult(QDataStream &out) const {
 }
 
 bool abstractFEM::readResultField(QDataStream &in, document *doc, quint8 code) {
+  const std::size_t before = actions.size();
+  const objMember *was = member;
+  // Whether the derived values cover the stations read so far.
+  const bool current = stress.size() == before;
+  if (!readFieldOnly(in, doc, code))
+    return false;
+  update();
+  if (current && member == was)
+    extendExtremes(before);
+  else
+    computeExtremes();
+  return true;
+}
+
+bool abstractFEM::readFieldOnly(QDataStream &in, document *doc, quint8 code) {
   if (code == 1) {
     if (!readMember(in, doc))
       return false;
@@ -385,24 +403,29 @@ bool abstractFEM::readResultField(QDataStream &in, document *doc, quint8 code) {
   } else {
     return false;
   }
-  update();
-  computeExtremes();
   return true;
 }
 
 void abstractFEM::computeExtremes() {
+  extendExtremes(0);
+}
+
+void abstractFEM::extendExtremes(std::size_t from) {
+  if (from == 0) {
+    maxActions = vector6();
+    maxStress = 0.0;
+  }
   if (resultCase && member) {
     if (!endA && member->nodeA)
-      endA = static_cast<abstractDisplacement *>(
-          resultCase->displacements->entityIndex.findByEntity(member->nodeA));
+      endA = resultCase->displacements->findByEntity(member->nodeA);
     if (!endB && member->nodeB)
-      endB = static_cast<abstractDisplacement *>(
-          resultCase->displacements->entityIndex.findByEntity(member->nodeB));
+      endB = resultCase->displacements->findByEntity(member->nodeB);
   }
-  maxActions = vector6();
-  maxStress = 0.0;
-  if (!member || !member->sectionType)
+  if (!member || !member->sectionType) {
+    maxActions = vector6();
+    maxStress = 0.0;
     return;
+  }
   const double *values = member->sectionType->values;
   const double area = values[absSecType::valueArea];
   const double zxx = values[absSecType::valueZxx];
@@ -410,7 +433,7 @@ void abstractFEM::computeExtremes() {
   stress.resize(actions.size(), 0.0);
   // A section without area or modulus gives no stress rather than an infinity.
   auto part = [](double x, double d) { return d != 0.0 ? std::fabs(x) / d : 0.0; };
-  for (std::size_t i = 0; i < actions.size(); ++i) {
+  for (std::size_t i = from; i < actions.size(); ++i) {
     const vector6 &a = actions[i];
     for (int k = 0; k < 6; ++k)
       maxActions[k] = std::max(maxActions[k], std::fabs(a[k]));
@@ -452,11 +475,9 @@ void abstractFlexure::resolveEndDisplacements() {
   if (!member || !resultCase)
     return;
   if (!endA && member->nodeA)
-    endA = static_cast<abstractOscillation *>(
-        resultCase->oscillations->entityIndex.findByEntity(member->nodeA));
+    endA = resultCase->oscillations->findByEntity(member->nodeA);
   if (!endB && member->nodeB)
-    endB = static_cast<abstractOscillation *>(
-        resultCase->oscillations->entityIndex.findByEntity(member->nodeB));
+    endB = resultCase->oscillations->findByEntity(member->nodeB);
 }
 
 // ---------------------------------------------------------------- index

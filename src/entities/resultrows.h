@@ -181,6 +181,9 @@ public:
   // Caches the end displacement rows, then derives the stresses and maxima
   // from the actions and the member's section type.
   void computeExtremes();
+  // Reads one field without deriving anything: the block reader derives once
+  // per row when the whole case is read.
+  bool readFieldOnly(QDataStream &in, document *doc, quint8 code);
 
   abstractDisplacement *endA = nullptr;
   abstractDisplacement *endB = nullptr;
@@ -190,6 +193,12 @@ public:
   vector12 globalEndForces;
   vector6 maxActions;
   double maxStress = 0.0;
+
+private:
+  // The derived values once stations from `from` on have arrived, the ones
+  // before already folded in (the reader's form: a row read as many small
+  // fields costs no more than one read whole).
+  void extendExtremes(std::size_t from);
 };
 
 // The mode shape along a member of a natural mode.

@@ -172,7 +172,11 @@ bool objNode::xmlSubhandler::elementEnded(const QString &tag, const QXmlStreamAt
       if (!ok || !std::isfinite(p[i]))
         return false;
     }
-    node->setPosition(p);
+    // A coordinate too large to be kept to 0.1 mm is not taken: the node
+    // stays where it was, and the remark says why.
+    if (!node->setPosition(p))
+      addMessage(
+          QStringLiteral("Node position out of range: %1").arg(text.trimmed().toHtmlEscaped()));
     return true;
   }
   if (tag == QLatin1String("dof")) {

@@ -1,5 +1,6 @@
 #include "models/modelnode.h"
 
+#include "app/messagepresenter.h"
 #include "entities/objdof.h"
 #include "expressions/absexpression.h"
 #include "models/modelgroup.h"
@@ -103,6 +104,11 @@ bool modelNode::setCell(cellEdit_t<objNode> &edit, QList<cellRange_t> &refresh) 
   case columnZ:
     if (!edit.doubleValid || !std::isfinite(edit.doubleValue))
       return false;
+    if (!objNode::acceptsCoordinate(edit.doubleValue)) {
+      messagePresenter::warn(
+          QStringLiteral("The coordinate %1 is out of range.").arg(edit.doubleValue));
+      return false;
+    }
     if (edit.column == columnX)
       n->setX(edit.doubleValue);
     else if (edit.column == columnY)

@@ -8,6 +8,39 @@
 
 #include <cmath>
 
+namespace {
+resultTable *makeModelTable(resultTable::kind_t kind) {
+  switch (kind) {
+  case resultTable::kindReaction:
+    return new modelReaction;
+  case resultTable::kindDisplacement:
+  case resultTable::kindStepDisplacement:
+    return new modelDisplacement;
+  case resultTable::kindMemberForce:
+    return new modelMemberForce;
+  case resultTable::kindOscillation:
+    return new modelOscillation;
+  case resultTable::kindFlexure:
+    return new modelFlexure;
+  case resultTable::kindResponse:
+    return new modelResponse;
+  case resultTable::kindTransientFootfall:
+    return new modelFootfallResponse(0);
+  case resultTable::kindResonanceFootfall:
+    return new modelFootfallResponse(1);
+  case resultTable::kindStepAcceleration:
+    return new modelAcceleration;
+  case resultTable::kindStepVelocity:
+    return new modelVelocity;
+  }
+  return nullptr;
+}
+} // namespace
+
+void installResultTables() {
+  setResultTableFactory(&makeModelTable);
+}
+
 double resultAmplification(const abstractResultRow *row) {
   return row && row->resultCase ? row->resultCase->amplificationFactor() : 1.0;
 }

@@ -5,6 +5,7 @@
 // factor times the column's unit factor.
 
 #include "entities/resultrows.h"
+#include "entities/resulttable.h"
 #include "models/modelbaseclass.h"
 
 #define ORMO_RESULT_TYPE_INFO(T, code, text)                                                       \
@@ -27,15 +28,27 @@ ORMO_RESULT_TYPE_INFO(abstractFlexure, 204, "Flexure")
 ORMO_RESULT_TYPE_INFO(abstractFootfallResponse, 205, "FootfallResponse")
 #undef ORMO_RESULT_TYPE_INFO
 
-// The part shared by the nine tables.
-template <typename T> class modelResultBase : public modelBaseclass<containerPointer<T>, T> {
+// The part shared by the nine tables; result cases hold them as result tables.
+template <typename T>
+class modelResultBase : public modelBaseclass<containerPointer<T>, T>, public resultTableOf<T> {
   using base = modelBaseclass<containerPointer<T>, T>;
 
 public:
   modelResultBase(document *owner, QObject *parent) : base(owner, parent) {}
-  ~modelResultBase() override { entityIndex.clear(); }
+  ~modelResultBase() override { this->entityIndex.clear(); }
 
-  resultIndex entityIndex;
+  int count() const override { return this->container.count(); }
+  abstractResultRow *rowAt(int i) const override { return this->container.at(i); }
+  // Takes rows at the end (the case has set their case already).
+  void takeRow(abstractResultRow *row) override { this->appendEntity(static_cast<T *>(row)); }
+  void takeRows(const std::vector<abstractResultRow *> &rows) override {
+    std::vector<T *> list;
+    list.reserve(rows.size());
+    for (abstractResultRow *r : rows)
+      list.push_back(static_cast<T *>(r));
+    this->appendList(list);
+  }
+  QObject *tableObject() override { return this; }
 
   int topRowCount() const override { return this->container.count(); }
   int childRowCount(const QModelIndex &) const override { return 0; }
@@ -93,18 +106,15 @@ public:
     }
   }
 
-  // Takes one row at the end (the case has set its case already).
-  void appendRow(T *row) { this->appendEntity(row); }
-
   // Removes and deletes every row in one notification, without the change
   // signal; false when there was nothing to remove.
-  bool clearSilently() {
+  bool clearSilently() override {
     this->currentEntity = nullptr;
     const int n = this->container.count();
     if (n == 0)
       return false;
     this->beginRemoveRows(QModelIndex(), 0, n - 1);
-    entityIndex.clear();
+    this->entityIndex.clear();
     this->container.deleteAll();
     this->nameCache.valid = false;
     this->endRemoveRows();
@@ -114,12 +124,6 @@ public:
   void clear() {
     if (clearSilently())
       emit this->signal_modelChanged();
-  }
-
-  // Rebuilds the by-subject index from the rows.
-  void rebuildIndex() { entityIndex.rebuild(this->container.rows()); }
-  T *findByEntity(const abstractEntity *subject) const {
-    return static_cast<T *>(entityIndex.findByEntity(subject));
   }
 
   double amplification(const T *row) const;
@@ -163,7 +167,7 @@ public:
   QString header(int column) const override;
   double component(const abstractDisplacement *row, int column) const override;
   // Rebuilds the index by node.
-  void sortByNode() { rebuildIndex(); }
+  void sortByNode() { this->rebuildIndex(); }
 };
 
 class modelAcceleration : public modelNodeVectors<abstractAcceleration> {
@@ -253,3 +257,7 @@ public:
 
   int mode = 0;
 };
+
+// Makes result cases built from now on hold these tables (views need them);
+// the document installs it.
+void installResultTables();

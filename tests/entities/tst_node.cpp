@@ -6,6 +6,8 @@
 #include "expressions/absexpression.h"
 #include "expressions/evaluator.h"
 
+#include <cfloat>
+#include <cmath>
 #include <memory>
 
 class tst_node : public QObject {
@@ -37,6 +39,33 @@ private slots:
     QCOMPARE(n.coordinates.z(), stored);
     drain();
     QCOMPARE(n.computedPosition.z(), stored);
+  }
+
+  void outOfRangeCoordinatesAreRefused_data() {
+    QTest::addColumn<double>("entered");
+    QTest::newRow("1e305") << 1e305;
+    QTest::newRow("-1e305") << -1e305;
+    QTest::newRow("1.8e304") << 1.8e304;
+    QTest::newRow("DBL_MAX") << DBL_MAX;
+    QTest::newRow("infinite") << double(INFINITY);
+  }
+  void outOfRangeCoordinatesAreRefused() {
+    QFETCH(double, entered);
+    objNode n(QStringLiteral("N1"));
+    QVERIFY(n.setPosition(vector3(1, 2, 3)));
+    QVERIFY(!n.setX(entered));
+    QVERIFY(!n.setY(entered));
+    QVERIFY(!n.setZ(entered));
+    QVERIFY(!n.setPosition(vector3(0, entered, 0)));
+    QCOMPARE(n.coordinates, vector3(1, 2, 3));
+    // A formula that puts the node out of range is not taken either.
+    groupGroup g(QStringLiteral("G"));
+    n.joinGroup(&g);
+    n.setExpressionText(QStringLiteral("%1,0,0").arg(entered, 0, 'g', 17));
+    drain();
+    QCOMPARE(n.computedPosition, vector3(1, 2, 3));
+    if (std::isfinite(entered))
+      QVERIFY(n.sanityMessages().contains(QStringLiteral("ERR:Position out of range")));
   }
 
   void formulaOffsetsAndRemoveParametricsFreezes() {

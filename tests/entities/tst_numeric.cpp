@@ -4,6 +4,7 @@
 #include "entities/vectors.h"
 #include "world/viewpoint.h"
 
+#include <cfloat>
 #include <cmath>
 
 class tst_numeric : public QObject {
@@ -28,6 +29,34 @@ private slots:
     QCOMPARE(::roundToPowerOfTen(x, n), expected);
   }
 
+  // Values too large for the step come back unchanged, never infinite, and
+  // the entry check tells which of them cannot be stored to 1/10000.
+  void largeValuesNeverOverflow_data() {
+    QTest::addColumn<double>("x");
+    QTest::addColumn<double>("tenthMillimetre");
+    QTest::addColumn<bool>("storable");
+    QTest::newRow("1e305") << 1e305 << 1e305 << false;
+    QTest::newRow("-1e305") << -1e305 << -1e305 << false;
+    QTest::newRow("1.8e304") << 1.8e304 << 1.8e304 << false;
+    QTest::newRow("DBL_MAX") << DBL_MAX << DBL_MAX << false;
+    QTest::newRow("-DBL_MAX") << -DBL_MAX << -DBL_MAX << false;
+    QTest::newRow("1.7e304") << 1.7e304 << 1.7e304 << true;
+    QTest::newRow("1e20") << 1e20 << 1e20 << true;
+    QTest::newRow("ordinary") << 1234.56785 << 1234.5679 << true;
+    QTest::newRow("negative") << -0.00005 << -0.0001 << true;
+  }
+  void largeValuesNeverOverflow() {
+    QFETCH(double, x);
+    QFETCH(double, tenthMillimetre);
+    QFETCH(bool, storable);
+    QCOMPARE(::roundToPowerOfTen(x, -4), tenthMillimetre);
+    QCOMPARE(roundsToFinite(x, -4), storable);
+    for (int n : {-9, -4, -3, 0, 1, 3})
+      QVERIFY2(std::isfinite(::roundToPowerOfTen(x, n)), qPrintable(QString::number(n)));
+    for (int n : {1, 5, 15})
+      QVERIFY2(std::isfinite(::roundSignificant(x, n)), qPrintable(QString::number(n)));
+  }
+
   void roundSignificant_data() {
     QTest::addColumn<double>("x");
     QTest::addColumn<int>("n");
@@ -42,6 +71,7 @@ private slots:
     QTest::newRow("zero") << 0.0 << 5 << 0.0;
     QTest::newRow("no figures") << 3.14159 << 0 << 3.14159;
     QTest::newRow("modulus") << 205000000000.0 << 5 << 205000000000.0;
+    QTest::newRow("next to the largest double") << DBL_MAX << 5 << DBL_MAX;
   }
   void roundSignificant() {
     QFETCH(double, x);

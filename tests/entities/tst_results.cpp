@@ -74,7 +74,33 @@ class tst_results : public QObject {
     lc.indexAll();
   }
 
+  // A member-force block of one row whose stations arrive one per field,
+  // force and deflection fields alternating.
+  static QByteArray manyFieldBlock(int fields) {
+    QByteArray b;
+    QDataStream out(&b, QIODevice::WriteOnly);
+    setUp(out);
+    out << qint32(201) << qint8(1) << QStringLiteral("M1");
+    for (int i = 0; i < fields; ++i) {
+      out << qint8(i % 2 == 0 ? 2 : 3) << qint32(1);
+      for (int c = 0; c < 6; ++c)
+        out << double((i * 7 + c * 3) % 23 - 11) * (c + 1);
+    }
+    out << qint8(0);
+    return b;
+  }
+
+  absSecType *section() {
+    absSecType *st = own(new absSecType(QStringLiteral("S1")));
+    st->setArea(0.01);
+    st->setZxx(0.001);
+    st->setZyy(0.0005);
+    return st;
+  }
+
 private slots:
+  void initTestCase() { installResultTables(); }
+
   void init() {
     lookup = std::make_unique<resultsTestLookup>();
     n1 = own(new objNode(QStringLiteral("N1")));
@@ -155,11 +181,7 @@ private slots:
   }
 
   void memberForceRoundTripsAndIndexes() {
-    absSecType *st = own(new absSecType(QStringLiteral("S1")));
-    st->setArea(0.01);
-    st->setZxx(0.001);
-    st->setZyy(0.0005);
-    m1->setSectionType(st);
+    m1->setSectionType(section());
     groupLoadcase source(QStringLiteral("LC1"));
     fill(source);
     const QByteArray block = source.resultBlock();
@@ -188,6 +210,117 @@ private slots:
     QVERIFY(!copy.displacements->findByEntity(n3));
   }
 
+  // A row read as many small fields ends as the same row read whole: every
+  // station kept in order, the derived values those of the whole row.
+  void manyFieldsOfOneRowReadBack() {
+    m1->setSectionType(section());
+    const int fields = 400;
+    groupLoadcase lc(QStringLiteral("LC1"));
+    QString remark;
+    QVERIFY(lc.readResultBlock(manyFieldBlock(fields), nullptr, &remark));
+    QVERIFY2(remark.isEmpty(), qPrintable(remark));
+    QCOMPARE(lc.memberForceCount(), 1);
+    abstractFEM *f = lc.memberForces->at(0);
+    QCOMPARE(f->member, m1);
+    QCOMPARE(int(f->actions.size()), fields / 2);
+    QCOMPARE(int(f->deflections.size()), fields / 2);
+    QCOMPARE(f->actions[1][2], double((2 * 7 + 2 * 3) % 23 - 11) * 3);
+    QCOMPARE(f->deflections[1][0], double((3 * 7) % 23 - 11));
+
+    abstractFEM whole;
+    whole.resultCase = &lc;
+    whole.member = m1;
+    whole.actions = f->actions;
+    whole.computeExtremes();
+    QCOMPARE(f->stress, whole.stress);
+    QCOMPARE(f->maxActions, whole.maxActions);
+    QCOMPARE(f->maxStress, whole.maxStress);
+
+    // Written again as one field each, the row reads back the same.
+    groupLoadcase copy(QStringLiteral("LC2"));
+    QVERIFY(copy.readResultBlock(lc.resultBlock(), nullptr, nullptr));
+    QCOMPARE(copy.memberForces->at(0)->actions, f->actions);
+    QCOMPARE(copy.memberForces->at(0)->deflections, f->deflections);
+  }
+
+  // Fields handed to a row one by one keep the derived values those of the
+  // stations read so far, whatever the order of member and stations.
+  void fieldByFieldKeepsExtremes_data() {
+    QTest::addColumn<bool>("memberFirst");
+    QTest::newRow("member first") << true;
+    QTest::newRow("member last") << false;
+  }
+  void fieldByFieldKeepsExtremes() {
+    QFETCH(bool, memberFirst);
+    m1->setSectionType(section());
+    groupLoadcase lc(QStringLiteral("LC1"));
+    QByteArray bytes;
+    {
+      QDataStream out(&bytes, QIODevice::WriteOnly);
+      setUp(out);
+      for (int i = 0; i < 6; ++i) {
+        out << qint32(1);
+        for (int c = 0; c < 6; ++c)
+          out << double(i % 2 ? -1000 * i : 500 * i + c);
+      }
+      out << QStringLiteral("M1");
+    }
+    QDataStream in(bytes);
+    setUp(in);
+    abstractFEM f;
+    f.resultCase = &lc;
+    std::vector<quint8> codes(6, 2);
+    codes.insert(memberFirst ? codes.begin() : codes.end(), 1);
+    if (memberFirst) {
+      // The name comes last in the bytes: read it first from a copy.
+      QDataStream names(bytes.mid(bytes.size() - 8));
+      setUp(names);
+      QVERIFY(readResultFieldAndUpdate(&f, names, nullptr, 1));
+      codes.erase(codes.begin());
+    }
+    for (quint8 code : codes) {
+      QVERIFY(readResultFieldAndUpdate(&f, in, nullptr, code));
+      abstractFEM whole;
+      whole.member = f.member;
+      whole.actions = f.actions;
+      whole.computeExtremes();
+      QCOMPARE(f.stress, whole.stress);
+      QCOMPARE(f.maxActions, whole.maxActions);
+      QCOMPARE(f.maxStress, whole.maxStress);
+    }
+    QCOMPARE(int(f.actions.size()), 6);
+    QCOMPARE(f.member, m1);
+  }
+
+  // Without the table layer a case keeps its results in plain tables: the
+  // entities read, write and find them alone.
+  void plainTablesWithoutTheTableLayer() {
+    setResultTableFactory(nullptr);
+    groupLoadcase source(QStringLiteral("LC1"));
+    fill(source);
+    groupLoadcase copy(QStringLiteral("LC2"));
+    copy.timeStepIndex(0.5);
+    installResultTables();
+    QVERIFY(!source.displacements->tableObject() && !source.memberForces->tableObject());
+    const QByteArray block = source.resultBlock();
+    QVERIFY(copy.readResultBlock(block, nullptr, nullptr));
+    QCOMPARE(copy.resultBlock(), block);
+    QCOMPARE(copy.memberForces->findByEntity(m1)->endB, copy.displacements->findByEntity(n2));
+    int told = 0;
+    auto c = QObject::connect(resultNotifier::instance(), &resultNotifier::signal_stepTablesRemoved,
+                              [&](groupResult *, QList<QObject *> tables) {
+                                ++told;
+                                QVERIFY(tables.isEmpty());
+                              });
+    copy.clearResults();
+    QObject::disconnect(c);
+    QCOMPARE(told, 1);
+    QVERIFY(!copy.hasResults());
+    // A case built now gets the table layer's tables again.
+    groupLoadcase later(QStringLiteral("LC3"));
+    QVERIFY(qobject_cast<modelReaction *>(later.reactions->tableObject()));
+  }
+
   void readerPrefersTheLoadingName() {
     objNode *loading = own(new objNode(QStringLiteral("___n1")));
     lookup->addNode(loading);
@@ -197,7 +330,7 @@ private slots:
     lc.addDisplacement(d, false);
     groupLoadcase copy(QStringLiteral("LC2"));
     QVERIFY(copy.readResultBlock(lc.resultBlock(), nullptr, nullptr));
-    QCOMPARE(copy.displacements->container.at(0)->node, loading);
+    QCOMPARE(copy.displacements->at(0)->node, loading);
   }
 
   void flexureStationsAppend() {
@@ -287,8 +420,8 @@ private slots:
     QCOMPARE(lc.solutionIndex, -1);
     QCOMPARE(lc.displacementColour.color.alpha(), 208);
     QCOMPARE(lc.displacementColour.color.name(), QStringLiteral("#d2691e"));
-    QCOMPARE(lc.resonanceFootfall->mode, 1);
-    QCOMPARE(lc.transientFootfall->mode, 0);
+    QCOMPARE(qobject_cast<modelFootfallResponse *>(lc.resonanceFootfall->tableObject())->mode, 1);
+    QCOMPARE(qobject_cast<modelFootfallResponse *>(lc.transientFootfall->tableObject())->mode, 0);
   }
 
   void timeSteps() {
@@ -319,12 +452,13 @@ private slots:
     groupLoadcase lc(QStringLiteral("LC1"));
     fill(lc);
     lc.timeStepIndex(0.5);
-    QPointer<QObject> step = lc.stepDisplacements[0];
+    QPointer<QObject> step = lc.stepDisplacements[0]->tableObject();
     auto *r = new abstractDisplacement;
     r->node = n1;
     lc.addStepDisplacement(0, r);
-    QSignalSpy changed(lc.displacements, &modelBaseclass_statics::signal_modelChanged);
-    QSignalSpy removed(lc.displacements, &QAbstractItemModel::rowsRemoved);
+    auto *table = qobject_cast<modelDisplacement *>(lc.displacements->tableObject());
+    QSignalSpy changed(table, &modelBaseclass_statics::signal_modelChanged);
+    QSignalSpy removed(table, &QAbstractItemModel::rowsRemoved);
     bool aliveWhenTold = false;
     int told = 0;
     auto c = QObject::connect(resultNotifier::instance(), &resultNotifier::signal_stepTablesRemoved,
@@ -401,7 +535,8 @@ private slots:
     d->offset = vector3(0.0012, -0.0005, 0);
     d->rotation = vector3(0, 0, 0.0001);
     lc.addDisplacement(d, true);
-    modelDisplacement *m = lc.displacements;
+    auto *m = qobject_cast<modelDisplacement *>(lc.displacements->tableObject());
+    QVERIFY(m);
     QCOMPARE(m->rowCount(), 1);
     QCOMPARE(m->columnCount(), 8);
     QCOMPARE(m->data(m->index(0, 1), Qt::DisplayRole).toString(), QStringLiteral("N1"));
@@ -441,7 +576,8 @@ private slots:
     f->actions = {six(fx, 0, 0, 0, 0, 0), six(-3000, 0, 0, 0, 0, 0)};
     f->deflections = {six(0, 0, 0.0125, 0, 0, 0)};
     lc.addMemberForce(f, true);
-    modelMemberForce *m = lc.memberForces;
+    auto *m = qobject_cast<modelMemberForce *>(lc.memberForces->tableObject());
+    QVERIFY(m);
     QCOMPARE(m->data(m->index(0, 11), Qt::DisplayRole).toString(), text);
     QCOMPARE(m->data(m->index(0, 3), Qt::DisplayRole).toString(), QStringLiteral("N1\nN2"));
     QCOMPARE(m->data(m->index(0, 20), Qt::DisplayRole).toString(),

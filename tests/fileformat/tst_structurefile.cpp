@@ -177,6 +177,37 @@ private slots:
                             "with existing objects."));
   }
 
+  // A coordinate too large to be kept to 0.1 mm is not taken: the file
+  // loads with a remark, and what is written then reads back.
+  void outOfRangePositionLoadsWithARemark_data() {
+    QTest::addColumn<QByteArray>("pos");
+    QTest::newRow("1e308") << QByteArray("1e308,0,0");
+    QTest::newRow("-1e305") << QByteArray("0,-1e305,0");
+    QTest::newRow("1.8e304") << QByteArray("0,0,1.8e304");
+  }
+  void outOfRangePositionLoadsWithARemark() {
+    QFETCH(QByteArray, pos);
+    scriptedPresenter presenter;
+    lists_t doc;
+    const modelFileRead_t r = doc.read("<ormo version=\"0.20\"><Node name=\"far\"><pos>" + pos +
+                                       "</pos></Node><Node name=\"near\"><pos>1,2,3</pos></Node>"
+                                       "</ormo>");
+    QVERIFY2(r.ok, qPrintable(presenter.texts().join('\n')));
+    QCOMPARE(r.messages, QStringList{"Node position out of range: " + QString::fromLatin1(pos)});
+    auto *far = static_cast<objNode *>(doc.nodes.findByName("far"));
+    auto *near = static_cast<objNode *>(doc.nodes.findByName("near"));
+    QVERIFY(far && near);
+    QCOMPARE(far->coordinates, vector3());
+    QCOMPARE(near->coordinates, vector3(1, 2, 3));
+
+    const QByteArray written = doc.text();
+    lists_t again;
+    const modelFileRead_t back = again.read(written);
+    QVERIFY(back.ok);
+    QVERIFY(back.messages.isEmpty());
+    QCOMPARE(again.text(), written);
+  }
+
   void failedReadRemovesWhatItRead_data() {
     QTest::addColumn<QByteArray>("xml");
     QTest::addColumn<QString>("message");

@@ -1,5 +1,6 @@
 #include "ormotest.h"
 
+#include "document/document.h"
 #include "expressions/absexpression.h"
 #include "models_rowcheck.h"
 #include "models_structure_fixture.h"
@@ -31,6 +32,42 @@ private slots:
     QCOMPARE(f.nodes.data(f.nodes.index(0, 1), Qt::DisplayRole).toString(), shown);
     QCOMPARE(f.nodes.data(f.nodes.index(0, 6), Qt::DisplayRole).toString(), shown);
     QVERIFY(!f.nodes.setData(f.nodes.index(0, 6), QStringLiteral("1"), Qt::EditRole));
+  }
+
+  // A coordinate that would not stay finite once kept to 0.1 mm is refused
+  // with a message and leaves no undo record; the largest storable is taken.
+  void outOfRangeCoordinates_data() {
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("1e305") << "1e305" << false;
+    QTest::newRow("-1e305") << "-1e305" << false;
+    QTest::newRow("1.8e304") << "1.8e304" << false;
+    QTest::newRow("DBL_MAX") << "1.7976931348623157e308" << false;
+    QTest::newRow("1.7e304") << "1.7e304" << true;
+    QTest::newRow("ordinary") << "12.5" << true;
+  }
+  void outOfRangeCoordinates() {
+    QFETCH(QString, value);
+    QFETCH(bool, accepted);
+    scriptedPresenter presenter;
+    document doc;
+    modelNode *nodes = doc.nodeModel;
+    objNode *n = nodes->createEntity(QStringLiteral("N1"));
+    n->setPosition(vector3(5, 0, 0));
+    doc.clearUndo();
+    for (int column : {1, 2, 3})
+      QCOMPARE(nodes->setData(nodes->index(0, column), value, Qt::EditRole), accepted);
+    if (accepted) {
+      QCOMPARE(n->coordinates.z(), value.toDouble());
+      QCOMPARE(int(doc.undoList.records.size()), 3);
+      QVERIFY(presenter.texts().isEmpty());
+    } else {
+      QCOMPARE(n->coordinates, vector3(5, 0, 0));
+      QVERIFY(doc.undoList.records.empty());
+      QCOMPARE(presenter.texts().size(), 3);
+      QVERIFY2(presenter.texts().first().contains("out of range"),
+               qPrintable(presenter.texts().first()));
+    }
   }
 
   void expressionColumn() {
