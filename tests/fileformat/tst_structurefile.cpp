@@ -144,6 +144,22 @@ private slots:
     QVERIFY(l.text().contains(sortable ? "<sortable>Yes</sortable>" : "<sortable>No</sortable>"));
   }
 
+  // Each changed name is a remark up to a few; the rest are counted.
+  void manyChangedNamesAreCounted() {
+    scriptedPresenter presenter;
+    QByteArray xml = "<ormo version=\"0.20\">";
+    for (int i = 0; i < 25; ++i)
+      xml += "<Node name=\"n&quot;" + QByteArray::number(i) + "\"><pos>0,0," +
+             QByteArray::number(i) + "</pos></Node>";
+    lists_t l;
+    const modelFileRead_t r = l.read(xml + "</ormo>");
+    QVERIFY(r.ok);
+    QCOMPARE(l.nodes.count(), 25);
+    QCOMPARE(r.messages.size(), 21);
+    QVERIFY(r.messages.first().startsWith("Node 'n&quot;0' is renamed 'n'0'"));
+    QCOMPARE(r.messages.last(), QStringLiteral("5 more names were changed the same way."));
+  }
+
   void mergeRenamesOrConsolidates() {
     scriptedPresenter presenter;
     lists_t source;
