@@ -1,23 +1,38 @@
 // Saving and loading a model file at full scale: 100,000 nodes (every tenth
-// with a support), ten groups holding all of them, a DOF and a material.
-// Beside it, the floor of a load: unpacking the same file and passing its
-// XML through QXmlStreamReader without building anything.
+// with a support), ten groups holding all of them, a DOF and a material, in
+// the document's own tables. Each is timed warm and repeated (median), next
+// to its floor measured the same way:
+//   load floor: read the file, unpack it and pass its XML through
+//               QXmlStreamReader without building anything;
+//   save floor: compress the same text and write it to a file.
+// Then a fresh process loads the file once and reports the peak memory of
+// the load against the size of the unpacked text.
+//
+//   bench_modelfile [repetitions]      (default 5)
 #include "app/messagepresenter.h"
 #include "document/document.h"
 #include "document/entityupdate.h"
 #include "entities/vectors.h"
 #include "fileformat/modelfile.h"
+#include "fileformat/modelreader.h"
 #include "fileformat/modelwriter.h"
 #include "models/structuremodels.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
+#include <QtEndian>
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cstdio>
+#include <cstring>
+#include <functional>
+#include <malloc.h>
 #include <memory>
+#include <vector>
 
 namespace {
 constexpr int nodeCount = 100000;
@@ -34,48 +49,97 @@ public:
   void popCursor() override {}
 };
 
-struct fileDocument {
-  document doc;
-  modelGroup *groups = new modelGroup(&doc, &doc);
-  modelDOF *dofs = new modelDOF(&doc, &doc);
-  modelNode *nodes = new modelNode(&doc, &doc);
-  modelMaterial *materials = new modelMaterial(&doc, &doc);
-  modelMember *members = new modelMember(&doc, &doc);
-  fileDocument() {
-    doc.allModels = {groups, dofs, materials, nodes, members};
-    structureModels_t m;
-    m.groups = groups;
-    m.dofs = dofs;
-    m.nodes = nodes;
-    m.materials = materials;
-    m.members = members;
-    connectStructureModels(m);
-    ++doc.undoList.suspendCount;
+void fill(document &doc) {
+  ++doc.undoList.suspendCount;
+  doc.beginBulkUpdateAll();
+  objDOF *pin = doc.dofModel->createEntity("pin");
+  pin->restrained = 7;
+  absMaterial *steel = doc.materialModel->createEntity("steel");
+  steel->E = 2.1e11;
+  steel->G = 8.1e10;
+  std::vector<groupGroup *> g;
+  for (int i = 0; i < 10; ++i)
+    g.push_back(doc.groupModel->createEntity(QStringLiteral("level %1").arg(i)));
+  for (int i = 0; i < nodeCount; ++i) {
+    objNode *n = doc.nodeModel->createEntity(QString::number(i + 1));
+    n->setPosition(vector3(i * 0.1234567, (i % 100) * 3.5, -i * 1e-3));
+    if (i % 10 == 0)
+      n->setDOF(pin);
+    n->joinGroup(g[std::size_t(i % 10)]);
   }
-  void fill() {
-    doc.beginBulkUpdateAll();
-    objDOF *pin = dofs->createEntity("pin");
-    pin->restrained = 7;
-    absMaterial *steel = materials->createEntity("steel");
-    steel->E = 2.1e11;
-    steel->G = 8.1e10;
-    std::vector<groupGroup *> g;
-    for (int i = 0; i < 10; ++i)
-      g.push_back(groups->createEntity(QStringLiteral("level %1").arg(i)));
-    for (int i = 0; i < nodeCount; ++i) {
-      objNode *n = nodes->createEntity(QString::number(i + 1));
-      n->setPosition(vector3(i * 0.1234567, (i % 100) * 3.5, -i * 1e-3));
-      if (i % 10 == 0)
-        n->setDOF(pin);
-      n->joinGroup(g[std::size_t(i % 10)]);
-    }
-    entityUpdater().flushPendingUpdates();
-    doc.endBulkUpdateAll(false);
-  }
-};
+  entityUpdater().flushPendingUpdates();
+  doc.endBulkUpdateAll(false);
+  --doc.undoList.suspendCount;
+}
 
-double seconds(const QElapsedTimer &t) {
-  return double(t.nsecsElapsed()) / 1e9;
+bool loadInto(document &doc, const QString &path) {
+  QFile in(path);
+  return in.open(QIODevice::ReadOnly) && doc.readModelFile(&in, false);
+}
+
+// Runs the step once to warm up, then n times; the median in seconds. The
+// preparation before each run is not timed.
+double medianSeconds(int n, const std::function<void()> &prepare, const std::function<bool()> &step,
+                     bool *ok) {
+  std::vector<double> times;
+  for (int i = 0; i <= n; ++i) {
+    if (prepare)
+      prepare();
+    QElapsedTimer t;
+    t.start();
+    if (!step()) {
+      *ok = false;
+      return 0;
+    }
+    if (i > 0)
+      times.push_back(double(t.nsecsElapsed()) / 1e9);
+  }
+  std::sort(times.begin(), times.end());
+  return times[times.size() / 2];
+}
+
+// A field of /proc/self/status in kB, -1 when it cannot be read.
+long long statusKb(const char *field) {
+  QFile f(QStringLiteral("/proc/self/status"));
+  if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
+    return -1;
+  const QByteArray key = QByteArray(field) + ':';
+  for (const QByteArray &line : f.readAll().split('\n'))
+    if (line.startsWith(key))
+      return line.mid(key.size()).trimmed().split(' ').value(0).toLongLong();
+  return -1;
+}
+
+// In a process of its own: one load, its peak resident memory over the
+// start and what the loaded model keeps, each against the unpacked text.
+int measurePeak(const QString &path) {
+  QFile f(path);
+  if (!f.open(QIODevice::ReadOnly))
+    return 1;
+  const QByteArray head = f.read(4);
+  f.close();
+  const double textMb =
+      head.size() == 4 ? qFromBigEndian<quint32>(head.constData()) / 1048576.0 : 0.0;
+  auto doc = std::make_unique<document>();
+  malloc_trim(0);
+  // "5" resets the peak to the present size.
+  QFile clear(QStringLiteral("/proc/self/clear_refs"));
+  const bool reset = clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
+  clear.close();
+  const long long start = statusKb("VmRSS");
+  if (!loadInto(*doc, path))
+    return 1;
+  const long long peak = statusKb("VmHWM");
+  const long long kept = statusKb("VmRSS");
+  const double peakMb = (peak - start) / 1024.0;
+  const double keptMb = (kept - start) / 1024.0;
+  std::printf("load memory: unpacked text %.1f MB; peak %+.1f MB over the start (%.2f x the "
+              "text)%s; the loaded model keeps %+.1f MB (%.2f x); the load's own buffers "
+              "peak at %.2f x the text\n",
+              textMb, peakMb, textMb > 0 ? peakMb / textMb : 0.0,
+              reset ? "" : " [peak not reset: includes start-up]", keptMb,
+              textMb > 0 ? keptMb / textMb : 0.0, textMb > 0 ? (peakMb - keptMb) / textMb : 0.0);
+  return 0;
 }
 } // namespace
 
@@ -84,55 +148,107 @@ int main(int argc, char **argv) {
   QApplication::setApplicationName("ORMO");
   silentPresenter presenter;
   messagePresenter::install(&presenter);
+  if (argc == 3 && std::strcmp(argv[1], "--peak") == 0) {
+    const int rc = measurePeak(QString::fromLocal8Bit(argv[2]));
+    messagePresenter::install(nullptr);
+    return rc;
+  }
+  const int repetitions = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
   QTemporaryDir dir;
   const QString path = dir.filePath("large.ormo");
+  const QString floorPath = dir.filePath("floor.ormo");
+  bool ok = true;
 
-  fileDocument source;
-  source.fill();
-  QElapsedTimer t;
-  t.start();
-  QFile out(path);
-  if (!source.doc.writeModelFile(&out, false, defaultFlagsFilter()))
-    return 1;
-  const double saveTime = seconds(t);
-  QFile sizeCheck(path);
-  const qint64 fileSize = sizeCheck.size();
+  auto source = std::make_unique<document>();
+  fill(*source);
 
-  fileDocument target;
-  t.restart();
-  QFile in(path);
-  in.open(QIODevice::ReadOnly);
-  if (!target.doc.readModelFile(&in, false))
-    return 1;
-  const double loadTime = seconds(t);
-  in.close();
+  // Save: compose, compress, write, verify.
+  const double saveTime = medianSeconds(
+      repetitions, nullptr,
+      [&] {
+        QFile out(path);
+        return source->writeModelFile(&out, false, defaultFlagsFilter());
+      },
+      &ok);
+  const QByteArray text =
+      composeModelText(modelElementKinds(source.get()), defaultFlagsFilter(), false);
+  // Save floor: compress the same text and write it.
+  const double saveFloor = medianSeconds(
+      repetitions, nullptr,
+      [&] {
+        QFile out(floorPath);
+        if (!out.open(QIODevice::WriteOnly))
+          return false;
+        const QByteArray block = compressBlock(text);
+        return out.write(block) == block.size();
+      },
+      &ok);
+  const int sourceNodes = source->nodeModel->count();
+  const int sourceGroups = source->groupModel->count();
+  source.reset();
 
-  // The floor: unpack and tokenise, nothing built.
-  t.restart();
-  QFile raw(path);
-  raw.open(QIODevice::ReadOnly);
-  QByteArray xml;
-  if (!uncompressBlock(raw.readAll(), xml))
-    return 1;
-  QXmlStreamReader reader(xml);
+  // Load: into a fresh document each time, built and destroyed untimed.
+  std::unique_ptr<document> target;
+  int loadedNodes = 0;
+  const double loadTime = medianSeconds(
+      repetitions,
+      [&] {
+        target.reset();
+        target = std::make_unique<document>();
+      },
+      [&] {
+        if (!loadInto(*target, path))
+          return false;
+        loadedNodes = target->nodeModel->count();
+        return true;
+      },
+      &ok);
+  target.reset();
+
+  // Load floor: read, unpack and tokenise, nothing built.
   qint64 tokens = 0;
-  while (!reader.atEnd()) {
-    reader.readNext();
-    ++tokens;
-  }
-  const double floorTime = seconds(t);
-  benchmark::DoNotOptimize(tokens);
+  qint64 xmlSize = 0;
+  const double loadFloor = medianSeconds(
+      repetitions, nullptr,
+      [&] {
+        QFile raw(path);
+        if (!raw.open(QIODevice::ReadOnly))
+          return false;
+        QByteArray xml;
+        if (!uncompressBlock(raw.readAll(), xml))
+          return false;
+        xmlSize = xml.size();
+        QXmlStreamReader reader(xml);
+        tokens = 0;
+        while (!reader.atEnd()) {
+          reader.readNext();
+          ++tokens;
+        }
+        benchmark::DoNotOptimize(tokens);
+        return !reader.hasError();
+      },
+      &ok);
+  if (!ok)
+    return 1;
 
-  std::printf("entities: %d nodes, %d groups, %d DOF, %d material (read back: %d nodes)\n",
-              source.nodes->count(), source.groups->count(), source.dofs->count(),
-              source.materials->count(), target.nodes->count());
+  std::printf("entities: %d nodes, %d groups (read back: %d nodes)\n", sourceNodes, sourceGroups,
+              loadedNodes);
   std::printf("file: %lld bytes compressed, %lld bytes of XML, %lld XML tokens\n",
-              static_cast<long long>(fileSize), static_cast<long long>(xml.size()),
+              static_cast<long long>(QFile(path).size()), static_cast<long long>(xmlSize),
               static_cast<long long>(tokens));
+  std::printf("medians of %d warm runs:\n", repetitions);
   std::printf("save (compose, compress, write, verify): %.3f s\n", saveTime);
+  std::printf("save floor (compress and write the text): %.3f s\n", saveFloor);
+  std::printf("save / floor: %.2f\n", saveFloor > 0 ? saveTime / saveFloor : 0.0);
   std::printf("load (unpack, parse, build, settle names, refresh): %.3f s\n", loadTime);
-  std::printf("floor (unpack and tokenise only): %.3f s\n", floorTime);
-  std::printf("load / floor: %.1f\n", floorTime > 0 ? loadTime / floorTime : 0.0);
+  std::printf("load floor (read, unpack and tokenise): %.3f s\n", loadFloor);
+  std::printf("load / floor: %.2f\n", loadFloor > 0 ? loadTime / loadFloor : 0.0);
+  std::fflush(stdout);
+
+  QProcess peak;
+  peak.setProcessChannelMode(QProcess::ForwardedChannels);
+  peak.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--peak"), path});
+  peak.waitForFinished(-1);
   messagePresenter::install(nullptr);
-  return 0;
+  return peak.exitCode();
 }

@@ -265,11 +265,24 @@ double absExpression::readNumber(parseState_t &s) {
 // ---------------------------------------------------------------- parser
 
 void absExpression::parseList(parseState_t &s) {
+  // Every nested part of a formula comes through here, so this one count
+  // bounds the whole descent. Past the bound the rest of the text is not
+  // read: the levels above unwind without further work.
+  if (s.tooDeep)
+    return;
+  if (s.depth >= maxNestingDepth) {
+    s.tooDeep = true;
+    s.position = s.length;
+    setCurrent(s);
+    return;
+  }
+  ++s.depth;
   parseComparison(s);
-  while (s.current == QLatin1Char(',')) {
+  while (s.current == QLatin1Char(',') && !s.tooDeep) {
     nextChar(s);
     parseComparison(s);
   }
+  --s.depth;
 }
 
 void absExpression::parseComparison(parseState_t &s) {
@@ -563,6 +576,8 @@ void absExpression::compile() {
   setCurrent(s);
   s.segmentStart = 0;
   parseList(s);
+  if (s.tooDeep)
+    s.errors = QStringList{QStringLiteral("Formula nested too deeply")};
   // The list must take the whole text: "1!=2" or "1 a" is a mistake, not
   // silently the value 1. After an earlier error the rest was not read.
   if (!s.current.isNull() && s.errors.isEmpty())

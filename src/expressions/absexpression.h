@@ -32,8 +32,15 @@ public:
     qint32 position = 0;
     QChar current;
     qint32 segmentStart = 0;
+    // Brackets, braces, indices and argument lists open so far.
+    qint32 depth = 0;
+    bool tooDeep = false;
     QStringList errors;
   };
+
+  // The deepest nesting the compiler reads: every level costs stack in the
+  // recursive descent, and no real formula comes near it.
+  static constexpr int maxNestingDepth = 256;
 
   // Unnamed (an owned definition or a temporary) and named.
   absExpression();

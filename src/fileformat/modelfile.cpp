@@ -3,11 +3,14 @@
 #include "app/messagepresenter.h"
 #include "fileformat/scramble.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QIODevice>
 #include <QSaveFile>
 #include <QtEndian>
+#include <algorithm>
 #include <limits>
+#include <vector>
 #include <zlib.h>
 
 namespace {
@@ -19,6 +22,11 @@ std::function<void(QSaveFile &, int)> &saveFault() {
 const QString damagedText =
     QStringLiteral("The file is damaged: its compressed content cannot be unpacked.");
 const QString notModelText = QStringLiteral("The file is not a ORMO file.");
+const QString tooLargeText =
+    QStringLiteral(
+        "The file is damaged: its compressed content claims to unpack to more than %1 times its "
+        "size.")
+        .arg(maxModelRatio);
 
 // zlib never packs more than about 1032 bytes into one; a stored length
 // beyond that for the bytes present is damage, not a reason to allocate.
@@ -45,6 +53,117 @@ bool readBack(QSaveFile &file, QByteArray &bytes) {
 bool verifyBlock(const QByteArray &stored, const QByteArray &xml) {
   QByteArray unpacked;
   return uncompressBlock(stored, unpacked) && bytesEqual(unpacked, xml);
+}
+
+// Why a compressed block of a model file is refused before it is unpacked;
+// empty when its stored length is credible.
+QString storedLengthProblem(const QByteArray &block) {
+  if (block.size() < 4)
+    return damagedText;
+  const qint64 expected = qFromBigEndian<quint32>(block.constData());
+  const qint64 packed = block.size() - 4;
+  // Beyond what zlib can pack at all, the stream is plainly broken.
+  if (expected > packed * maxInflationRatio + 64)
+    return damagedText;
+  if (expected > refusedTextFloor && expected > packed * maxModelRatio)
+    return tooLargeText;
+  return QString();
+}
+
+// Unpacks a compressed block piece by piece into the caller's buffer.
+class blockInflater {
+public:
+  explicit blockInflater(const QByteArray &block) : packed(block) {
+    if (packed.size() < 4)
+      return;
+    expected = qFromBigEndian<quint32>(packed.constData());
+    zs.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(packed.constData() + 4));
+    zs.avail_in = uInt(packed.size() - 4);
+    ready = inflateInit(&zs) == Z_OK;
+  }
+  ~blockInflater() {
+    if (ready)
+      inflateEnd(&zs);
+  }
+  blockInflater(const blockInflater &) = delete;
+  blockInflater &operator=(const blockInflater &) = delete;
+
+  // The next piece: its length, 0 at the sound end of the stream, -1 on
+  // damage (a broken stream, or one longer or shorter than it says).
+  qint64 read(char *data, qint64 max) {
+    if (!ready || damaged)
+      return -1;
+    if (ended)
+      return 0;
+    zs.next_out = reinterpret_cast<Bytef *>(data);
+    zs.avail_out = uInt(std::min<qint64>(max, 1 << 30));
+    const uLong before = zs.total_out;
+    const int rc = inflate(&zs, Z_NO_FLUSH);
+    const qint64 produced = qint64(zs.total_out - before);
+    if (rc == Z_STREAM_END)
+      ended = true;
+    else if (rc != Z_OK && !(rc == Z_BUF_ERROR && produced > 0))
+      damaged = true;
+    if (qint64(zs.total_out) > expected || (ended && qint64(zs.total_out) != expected) ||
+        (!ended && produced == 0 && zs.avail_in == 0))
+      damaged = true;
+    if (damaged)
+      return -1;
+    return produced;
+  }
+  qint64 produced() const { return qint64(zs.total_out); }
+  qint64 expected = 0;
+
+private:
+  QByteArray packed;
+  z_stream zs{};
+  bool ready = false;
+  bool ended = false;
+  bool damaged = false;
+};
+
+// The XML text of a compressed block, unpacked as the parser reads it.
+class inflatingDevice : public QIODevice {
+public:
+  explicit inflatingDevice(const QByteArray &block) : inflater(block) {
+    open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+  }
+  bool isSequential() const override { return true; }
+  qint64 bytesAvailable() const override {
+    return QIODevice::bytesAvailable() + (inflater.expected - inflater.produced());
+  }
+
+protected:
+  qint64 readData(char *data, qint64 max) override {
+    const qint64 n = inflater.read(data, max);
+    return n == 0 && max > 0 ? -1 : n;
+  }
+  qint64 writeData(const char *, qint64) override { return -1; }
+
+private:
+  blockInflater inflater;
+};
+
+// Unpacks the whole block once into a small buffer that is thrown away:
+// proves it sound and gives its first byte, without holding the text.
+bool checkBlock(const QByteArray &block, char *first) {
+  blockInflater inflater(block);
+  std::vector<char> piece(std::size_t(256 * 1024));
+  bool any = false;
+  for (;;) {
+    const qint64 n = inflater.read(piece.data(), qint64(piece.size()));
+    if (n < 0)
+      return false;
+    if (n == 0)
+      break;
+    if (!any) {
+      *first = piece[0];
+      any = true;
+    }
+  }
+  if (!any)
+    *first = 0;
+  return inflater.produced() == inflater.expected;
 }
 
 enum attempt_t { attemptSaved, attemptCannotOpen, attemptFailed };
@@ -152,6 +271,9 @@ modelText_t decodeModelBytes(const QByteArray &bytes) {
     block = bytes;
     break;
   }
+  r.problem = storedLengthProblem(block);
+  if (!r.problem.isEmpty())
+    return r;
   if (!uncompressBlock(block, r.xml)) {
     r.problem = damagedText;
     return r;
@@ -165,25 +287,93 @@ modelText_t decodeModelBytes(const QByteArray &bytes) {
   return r;
 }
 
-modelText_t readModelText(QIODevice *device) {
-  modelText_t r;
-  if (!device || !device->isReadable()) {
-    r.problem = QStringLiteral("The file cannot be read.");
-    return r;
-  }
+namespace {
+// The bytes of a readable device, after the notice of an old text form;
+// false when the device cannot be read.
+bool readDeviceBytes(QIODevice *device, QByteArray &bytes) {
+  if (!device || !device->isReadable())
+    return false;
   device->setTextModeEnabled(false);
   const QByteArray head = device->peek(1);
   if (storedFormOf(head) == storedForm_t::oldText)
     messagePresenter::inform(QStringLiteral(
         "This file is in an old format. It will benefit from being re-saved (it is recommended "
         "to save to a different filename so as to preserve the original)."));
+  waitCursorScope wait;
+  bytes = device->readAll();
+  return true;
+}
+
+const QString unreadableText = QStringLiteral("The file cannot be read.");
+} // namespace
+
+modelText_t readModelText(QIODevice *device) {
+  modelText_t r;
   QByteArray bytes;
-  {
-    waitCursorScope wait;
-    bytes = device->readAll();
+  if (!readDeviceBytes(device, bytes)) {
+    r.problem = unreadableText;
+    return r;
   }
   waitCursorScope wait;
   return decodeModelBytes(bytes);
+}
+
+modelSource_t openModelSource(const QByteArray &bytes) {
+  modelSource_t r;
+  r.form = storedFormOf(bytes);
+  if (bytes.isEmpty()) {
+    r.problem = QStringLiteral("The file is empty.");
+    return r;
+  }
+  QByteArray block;
+  switch (r.form) {
+  case storedForm_t::plainXml: {
+    auto buffer = std::make_unique<QBuffer>();
+    buffer->setData(bytes);
+    buffer->open(QIODevice::ReadOnly);
+    r.textSize = bytes.size();
+    r.text = std::move(buffer);
+    r.ok = true;
+    return r;
+  }
+  case storedForm_t::oldText:
+    block = QByteArray::fromBase64(bytes.mid(1).trimmed());
+    break;
+  case storedForm_t::scrambled:
+    block = bytes.mid(1);
+    descrambleBuffer(reinterpret_cast<unsigned char *>(block.data()), std::size_t(block.size()));
+    break;
+  case storedForm_t::compressed:
+    block = bytes;
+    break;
+  }
+  r.problem = storedLengthProblem(block);
+  if (!r.problem.isEmpty())
+    return r;
+  char first = 0;
+  if (!checkBlock(block, &first)) {
+    r.problem = damagedText;
+    return r;
+  }
+  if (first != '<') {
+    r.problem = notModelText;
+    return r;
+  }
+  r.textSize = qFromBigEndian<quint32>(block.constData());
+  r.text = std::make_unique<inflatingDevice>(block);
+  r.ok = true;
+  return r;
+}
+
+modelSource_t openModelSource(QIODevice *device) {
+  QByteArray bytes;
+  if (!readDeviceBytes(device, bytes)) {
+    modelSource_t r;
+    r.problem = unreadableText;
+    return r;
+  }
+  waitCursorScope wait;
+  return openModelSource(bytes);
 }
 
 QByteArray encodeModelBytes(const QByteArray &xml, storedForm_t form) {

@@ -13,6 +13,7 @@
 #include <QByteArray>
 #include <QString>
 #include <functional>
+#include <memory>
 
 class QIODevice;
 class QSaveFile;
@@ -30,6 +31,12 @@ QByteArray compressBlock(const QByteArray &data, int level = 9);
 // length against the stored one; false (and an empty result) on damage.
 bool uncompressBlock(const QByteArray &block, QByteArray &out);
 
+// A file whose stored length is above this many times its compressed size
+// (and above refusedTextFloor) is refused as damaged: real model files pack
+// far less tightly, only a crafted stream gets there.
+constexpr qint64 maxModelRatio = 200;
+constexpr qint64 refusedTextFloor = 16 * 1024 * 1024;
+
 // What reading a file's bytes gave: the XML text, or why there is none.
 struct modelText_t {
   bool ok = false;
@@ -40,6 +47,21 @@ struct modelText_t {
 
 // Turns the bytes of a file in any stored form into its XML text.
 modelText_t decodeModelBytes(const QByteArray &bytes);
+
+// A file's XML text for the parse, unpacked piece by piece as it is read:
+// the whole text is never held. The compressed content has been unpacked
+// once (and thrown away) to prove it whole before the device is handed out.
+struct modelSource_t {
+  bool ok = false;
+  storedForm_t form = storedForm_t::compressed;
+  std::unique_ptr<QIODevice> text; // open, reads the XML text
+  qint64 textSize = 0;
+  QString problem; // a sentence for the user, safe to show as rich text
+};
+modelSource_t openModelSource(const QByteArray &bytes);
+// Reads the whole device and opens its text, with the notices of
+// readModelText.
+modelSource_t openModelSource(QIODevice *device);
 // Reads the whole device and decodes it. An old text form shows its notice
 // first, whatever its content.
 modelText_t readModelText(QIODevice *device);

@@ -83,21 +83,23 @@ modelFileRead_t modelFileReader::readBytes(const QByteArray &bytes) {
 
 modelFileRead_t modelFileReader::read(QIODevice *device) {
   modelFileRead_t r;
-  const modelText_t text = readModelText(device);
-  if (!text.ok) {
-    messagePresenter::warn(text.problem, QStringLiteral("ORMO file loading"));
-    return r;
-  }
-  r.decoded = true;
-  undoSuspension noUndo(doc);
   bool parsed = false;
   {
+    // The text is unpacked piece by piece as the parser reads it: a load
+    // holds the file's packed bytes and the model, never the whole text.
+    modelSource_t source = openModelSource(device);
+    if (!source.ok) {
+      messagePresenter::warn(source.problem, QStringLiteral("ORMO file loading"));
+      return r;
+    }
+    r.decoded = true;
+    undoSuspension noUndo(doc);
     loadingScope loading;
     documentXmlHandler handler(doc, &r.collected, kindList);
     {
       waitCursorScope wait;
       // The handler's own boxes are shown while the parse is suspended.
-      parsed = handler.parse(text.xml);
+      parsed = handler.parse(source.text.get());
     }
     r.messages = handler.messages;
   }
@@ -175,6 +177,15 @@ void modelFileReader::removeEntities(ptrarray<abstractEntity> &collected) {
   collected.clear();
   if (doc && !taken.empty())
     doc->forgetEntities(taken);
+  // Taken out of a list, an entity has left the dependant sets of its
+  // targets but still holds its own pointers to them (a node its groups, a
+  // formula what it reads). Deleted like that, whichever goes first leaves
+  // the other a pointer to freed memory. Linked again, every destructor
+  // finds its dependants and clears their pointers, in any order.
+  for (abstractEntity *e : taken)
+    e->unlinkReferences();
+  for (abstractEntity *e : taken)
+    e->relinkReferences();
   for (abstractEntity *e : taken)
     delete e;
 }

@@ -23,6 +23,10 @@ QString escapeAttribute(const QString &text) {
   s.replace(QLatin1Char('<'), QLatin1String("&lt;"));
   s.replace(QLatin1Char('>'), QLatin1String("&gt;"));
   s.replace(QLatin1Char('"'), QLatin1String("&quot;"));
+  // A reader turns raw line breaks and tabs in an attribute into spaces.
+  s.replace(QLatin1Char('\r'), QLatin1String("&#13;"));
+  s.replace(QLatin1Char('\n'), QLatin1String("&#10;"));
+  s.replace(QLatin1Char('\t'), QLatin1String("&#9;"));
   return s;
 }
 } // namespace
@@ -154,6 +158,8 @@ QString escapeXml(QString &text) {
   text.replace(QLatin1Char('-'), QLatin1String("&#45;"));
   text.replace(QLatin1Char(','), QLatin1String("&#44;"));
   text.replace(QLatin1Char('"'), QLatin1String("&quot;"));
+  // A reader turns a raw carriage return (and CR LF) into a line feed.
+  text.replace(QLatin1Char('\r'), QLatin1String("&#13;"));
   return text;
 }
 

@@ -44,8 +44,9 @@ bool selectedForWriting(const abstractEntity *entity, const QRegularExpression &
 // The save command's filter: entities whose flags hold "U" or "H".
 QRegularExpression defaultFlagsFilter();
 
-// Escapes a text for an element or attribute: "&", "<", ">", "-", "," and
-// the double quote become character references, "&" first. The argument is
+// Escapes a text for an element or attribute: "&", "<", ">", "-", ",", the
+// double quote and the carriage return become character references, "&"
+// first. The argument is
 // changed too; the result is a copy of it.
 QString escapeXml(QString &text);
 QString escapedXml(const QString &text);

@@ -227,7 +227,7 @@ QTextStream &writeElement(QTextStream &stream, const groupGroup *group) {
   const int u = group->usage;
   writeChild(stream, QStringLiteral("usage"), u >= 1 && u <= 4 ? usages[u - 1] : QString());
   writeChild(stream, QStringLiteral("sortable"),
-             group->sortable ? QStringLiteral("yes") : QStringLiteral("no"));
+             group->sortable ? QStringLiteral("Yes") : QStringLiteral("No"));
   writeChild(stream, QStringLiteral("node-colour"), colourText(group->nodeColour));
   writeChild(stream, QStringLiteral("member-colour"), colourText(group->memberColour));
   if (group->texture)

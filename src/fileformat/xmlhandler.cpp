@@ -13,6 +13,20 @@ namespace {
 const QString unknownInformationText = QStringLiteral(
     "The file contains information unknown to this version of ORMO. This information is "
     "ignored. Please check that what is loaded is valid.");
+
+// A stored name for a remark: control characters as their codes, so that
+// the remark shows where they were.
+QString visibleName(const QString &name) {
+  QString s;
+  s.reserve(name.size());
+  for (QChar c : name) {
+    if (c.category() == QChar::Other_Control)
+      s += QStringLiteral("\\x%1").arg(uint(c.unicode()), 2, 16, QLatin1Char('0'));
+    else
+      s += c;
+  }
+  return s;
+}
 } // namespace
 
 QString loadingName(const QString &name) {
@@ -148,7 +162,6 @@ bool documentXmlHandler::startElement(const QString &name, const QXmlStreamAttri
       messagePresenter::inform(
           QStringLiteral("This file is in a format newer than this version of ORMO."));
     rootSeen = true;
-    textBuffer.clear();
     return true;
   }
 
@@ -160,9 +173,15 @@ bool documentXmlHandler::startElement(const QString &name, const QXmlStreamAttri
   start.keywords = attributes.value(QLatin1String("keywords")).toString().split(QLatin1Char(','));
   for (QString &k : start.keywords)
     k = unescapeListItem(k);
-  // A name from a file is made acceptable the way a typed one must be.
-  start.name =
-      abstractEntity::sanitizedName(attributes.value(QLatin1String("name")).toString().trimmed());
+  // A name from a file is made acceptable the way a typed one must be, and
+  // the remarks say so: the user may look for it under its stored name.
+  const QString storedName = attributes.value(QLatin1String("name")).toString().trimmed();
+  start.name = abstractEntity::sanitizedName(storedName);
+  if (start.name != storedName && ++changedNames <= listedChangedNames)
+    messages.append(QStringLiteral("%1 '%2' is renamed '%3': a name cannot hold a double "
+                                   "quote or a control character.")
+                        .arg(name.toHtmlEscaped(), visibleName(storedName).toHtmlEscaped(),
+                             start.name.toHtmlEscaped()));
   start.loadingName = start.name.isEmpty() ? QString() : loadingName(start.name);
   start.defaultMarked = start.flags.contains(QLatin1Char('D'));
 
@@ -174,7 +193,6 @@ bool documentXmlHandler::startElement(const QString &name, const QXmlStreamAttri
     }
     appendUnique(messages,
                  QStringLiteral("Unrecognised tag '%1' is ignored").arg(name.toHtmlEscaped()));
-    textBuffer.clear();
     return true;
   }
 
@@ -199,7 +217,6 @@ bool documentXmlHandler::startElement(const QString &name, const QXmlStreamAttri
   r->entity = e;
   r->returnHandler = this;
   current = r;
-  textBuffer.clear();
   return true;
 }
 
@@ -207,8 +224,9 @@ bool documentXmlHandler::endElement(const QString &) {
   return true;
 }
 
-bool documentXmlHandler::characters(QStringView t) {
-  textBuffer += t;
+bool documentXmlHandler::characters(QStringView) {
+  // Text between the elements means nothing; it is not kept, so that a file
+  // of little else costs no memory.
   return true;
 }
 
@@ -236,6 +254,17 @@ bool documentXmlHandler::parse(QIODevice *device) {
 
 bool documentXmlHandler::run(QXmlStreamReader &xml) {
   current = this;
+  changedNames = 0;
+  // A file with many such names gets a few remarks and a count, not one
+  // remark each.
+  struct countOfTheRest {
+    documentXmlHandler *h;
+    ~countOfTheRest() {
+      if (h->changedNames > listedChangedNames)
+        h->messages.append(QStringLiteral("%1 more names were changed the same way.")
+                               .arg(h->changedNames - listedChangedNames));
+    }
+  } rest{this};
   while (!xml.atEnd()) {
     const QXmlStreamReader::TokenType token = xml.readNext();
     bool ok = true;

@@ -182,6 +182,10 @@ public:
   bool newerFile() const { return fileVersion > formatVersion; }
 
   QStringList messages;
+  // Names made acceptable while reading; the first few are named in the
+  // messages.
+  int changedNames = 0;
+  static constexpr int listedChangedNames = 20;
   bool rootSeen = false;
   int fileVersion = 0;
   document *doc = nullptr;
@@ -191,7 +195,6 @@ private:
   bool run(class QXmlStreamReader &xml);
   void addKinds(std::vector<xmlElementKind> kinds);
 
-  QString textBuffer;
   xmlContentHandler *current = nullptr;
   std::vector<xmlElementKind> kindList;
   std::vector<std::unique_ptr<genericXmlSubhandler>> readers;

@@ -205,6 +205,58 @@ private slots:
     QVERIFY(e.link->retry); // waits for a name to appear
   }
 
+  // Every nesting of a formula (brackets, braces, indices, argument lists)
+  // recurses in the compiler; far past the bound it would overflow the
+  // stack, so a formula nested deeper is refused with its own text.
+  void nestingDepthIsBounded_data() {
+    QTest::addColumn<QString>("open");
+    QTest::addColumn<QString>("close");
+    QTest::addColumn<int>("depth");
+    QTest::addColumn<bool>("compiles");
+    const int bound = absExpression::maxNestingDepth;
+    struct nesting {
+      const char *name, *open, *close;
+    };
+    const nesting kinds[] = {{"brackets", "(", ")"},
+                             {"negated brackets", "-(", ")"},
+                             {"functions", "abs(", ")"},
+                             {"braces", "{", "}"},
+                             {"indices", "{0,2,2}[", "]"}};
+    // The whole formula is one level, so bound - 1 nestings are the deepest
+    // text accepted.
+    for (const nesting &k : kinds) {
+      for (int depth : {bound - 1, bound, 30000, 100000})
+        QTest::addRow("%s %d", k.name, depth)
+            << QString(k.open) << QString(k.close) << depth << (depth < bound);
+    }
+  }
+  void nestingDepthIsBounded() {
+    QFETCH(QString, open);
+    QFETCH(QString, close);
+    QFETCH(int, depth);
+    QFETCH(bool, compiles);
+    absExpression e;
+    e.setFormula(open.repeated(depth) + QStringLiteral("2") + close.repeated(depth));
+    QCOMPARE(e.isCompiled(), compiles);
+    if (compiles) {
+      QVERIFY(!e.compiledCode().empty());
+      QCOMPARE(e.values().size(), std::size_t(1));
+      QCOMPARE(std::fabs(e.values()[0]), 2.0);
+    } else {
+      QCOMPARE(e.errorText(), QStringLiteral("Formula nested too deeply"));
+      QVERIFY(e.compiledCode().empty());
+      QCOMPARE(e.valueText(), QStringLiteral("Formula nested too deeply"));
+    }
+  }
+
+  // A long chain of signs is no nesting: the second sign is a mistake.
+  void longSignChainIsAMistake() {
+    absExpression e;
+    e.setFormula(QStringLiteral("-").repeated(100000) + QStringLiteral("1"));
+    QVERIFY(!e.isCompiled());
+    QCOMPARE(e.errorText(), QStringLiteral("Mistake"));
+  }
+
   void entityReferences() {
     exprTestNode left(QStringLiteral("Left 1"), 1, 2, 3);
     exprTestNode upper(QStringLiteral("LEFT 2"), 4, 5, 6);

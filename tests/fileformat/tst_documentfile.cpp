@@ -3,6 +3,7 @@
 #include "document/document.h"
 #include "document/entityupdate.h"
 #include "entities/vectors.h"
+#include "expressions/absexpression.h"
 #include "fileformat/modelfile.h"
 #include "fileformat/modelreader.h"
 #include "fileformat/modelwriter.h"
@@ -237,7 +238,7 @@ private slots:
     QTest::newRow("not a model") << encodeModelBytes("<model><Node name=\"z\"/></model>",
                                                      storedForm_t::compressed)
                                  << true << "The file is not a ORMO file.";
-    QTest::newRow("not XML") << QByteArray("PK\x03\x04 zipped", 13) << true
+    QTest::newRow("not XML") << QByteArrayLiteral("PK\x03\x04 zipped") << true
                              << "The file is damaged";
     QTest::newRow("read stops half way")
         << encodeModelBytes("<ormo version=\"0.20\"><Node name=\"z\"><pos>1,2,3</pos></Node>"
@@ -351,6 +352,132 @@ private slots:
         QStringLiteral("The imported structure has been selected ready to be moved to its intended "
                        "position."));
     QCOMPARE(presenter.cursorDepth, 0);
+  }
+
+  // A read that stops part way takes out what it created. Entities that
+  // refer to each other (a group and its node, a formula and what it reads)
+  // must not be left pointing at one another's freed memory; an address
+  // sanitizer build sees it at once, a plain build may crash later.
+  void failedReadTakesOutLinkedEntities_data() {
+    QTest::addColumn<QByteArray>("xml");
+    QTest::addColumn<bool>("merge");
+    const QByteArray head = "<ormo version=\"0.20\">";
+    const QByteArray groupListsNode =
+        head + "<Node name=\"n\"><pos>1,2,3</pos></Node><Group name=\"g\"><nodes>n</nodes></Group>";
+    const QByteArray formulaReadsLaterNode =
+        head + "<Node name=\"m\"><Expression><formula>node\"n\"</formula></Expression>"
+               "<pos>0,0,0</pos></Node><Node name=\"n\"><pos>1,2,3</pos></Node>";
+    for (bool merge : {false, true}) {
+      const char *how = merge ? "merge: " : "load: ";
+      QTest::addRow("%sgroup lists a node", how) << groupListsNode << merge;
+      QTest::addRow("%snode formula reads a later node", how) << formulaReadsLaterNode << merge;
+    }
+  }
+  void failedReadTakesOutLinkedEntities() {
+    QFETCH(QByteArray, xml);
+    QFETCH(bool, merge);
+    scriptedPresenter presenter;
+    fileDocument d;
+    d.fill();
+    const QByteArray before = d.text();
+    // The same text whole reads; cut before its closing tag it fails.
+    {
+      fileDocument whole;
+      QVERIFY(whole.read(xml + "</ormo>", false));
+    }
+    presenter.shown.clear();
+    QVERIFY(!d.read(xml, merge));
+    QCOMPARE(presenter.shown.size(), 1);
+    QVERIFY(presenter.shown[0].text.startsWith("Parse error"));
+    QCOMPARE(d.text(), before);
+    {
+      auto *g = static_cast<groupGroup *>(d.groups->findByName("g, first - west"));
+      QVERIFY(g);
+      QCOMPARE(int(g->members().size()), 3);
+      QVERIFY(!d.nodes->findByName("n"));
+      // What stays is whole: its links still work.
+      d.nodes->findByName("a")->update();
+      entityUpdater().flushPendingUpdates();
+    }
+  }
+
+  // The compiler refuses a formula nested too deeply; a file that holds one
+  // still loads, with that definition invalid.
+  void deeplyNestedFormulaLoads_data() {
+    QTest::addColumn<int>("depth");
+    QTest::newRow("30000") << 30000;
+    QTest::newRow("100000") << 100000;
+  }
+  void deeplyNestedFormulaLoads() {
+    QFETCH(int, depth);
+    scriptedPresenter presenter;
+    const QByteArray formula =
+        QByteArray("(").repeated(depth) + "1&#44;2&#44;3" + QByteArray(")").repeated(depth);
+    const QByteArray xml = "<ormo version=\"0.20\"><Node name=\"deep\"><Expression><formula>" +
+                           formula +
+                           "</formula></Expression><pos>0,0,0</pos></Node>"
+                           "<Node name=\"plain\"><pos>4,5,6</pos></Node></ormo>";
+    fileDocument d;
+    QVERIFY(d.read(encodeModelBytes(xml, storedForm_t::compressed), false));
+    auto *deep = static_cast<objNode *>(d.nodes->findByName("deep"));
+    QVERIFY(deep && deep->expression);
+    QVERIFY(!deep->expression->isCompiled());
+    QCOMPARE(deep->expression->errorText(), QStringLiteral("Formula nested too deeply"));
+    QVERIFY(!deep->expression->isValid());
+    QCOMPARE(static_cast<objNode *>(d.nodes->findByName("plain"))->position(), vector3(4, 5, 6));
+  }
+
+  // A name that had to change while the file was read (a double quote or a
+  // control character in it) is named in the file's remarks, with the name
+  // it had, on open and on merge.
+  void changedNamesAreReported_data() {
+    QTest::addColumn<bool>("merge");
+    QTest::newRow("open") << false;
+    QTest::newRow("merge") << true;
+  }
+  void changedNamesAreReported() {
+    QFETCH(bool, merge);
+    scriptedPresenter presenter;
+    const QByteArray xml = "<ormo version=\"0.20\">"
+                           "<Node name=\"say &quot;hi&quot;\"><pos>1,2,3</pos></Node>"
+                           "<Node name=\"tab&#9;bed\"><pos>4,5,6</pos></Node>"
+                           "<Node name=\"plain\"><pos>7,8,9</pos></Node></ormo>";
+    fileDocument d;
+    QVERIFY(d.read(xml, merge));
+    QVERIFY(d.nodes->findByName("say 'hi'"));
+    QVERIFY(d.nodes->findByName("tab bed"));
+    const QString comments = presenter.shown.last().text;
+    QCOMPARE(comments,
+             QStringLiteral("Comments regarding this file:<br>"
+                            "Node 'say &quot;hi&quot;' is renamed 'say 'hi'': a name cannot "
+                            "hold a double quote or a control character.<br>"
+                            "Node 'tab\\x09bed' is renamed 'tab bed': a name cannot hold a "
+                            "double quote or a control character."));
+  }
+
+  // A carriage return in a text (annotation, formula) is written as a
+  // character reference: raw, a reader gives it back as a line feed.
+  void carriageReturnsSurviveSaveLoadSave() {
+    QTemporaryDir dir;
+    scriptedPresenter presenter;
+    fileDocument source;
+    source.fill();
+    auto *b = static_cast<objNode *>(source.nodes->findByName("n,2-b"));
+    b->link->annotation = "first\r\nsecond\rthird\nfourth";
+    auto *c = static_cast<objNode *>(source.nodes->findByName("c-d"));
+    c->setExpressionText("1+1,\r0,\r\n0.5");
+    entityUpdater().flushPendingUpdates();
+    const QByteArray xml = source.text();
+    QVERIFY(xml.contains("first&#13;\nsecond&#13;third\nfourth"));
+    const QString path = dir.filePath("model.ormo");
+    writeBytes(path, encodeModelBytes(xml, storedForm_t::compressed));
+
+    fileDocument loaded;
+    QVERIFY(loaded.load(path));
+    QCOMPARE(loaded.nodes->findByName("n,2-b")->link->annotation, b->link->annotation);
+    QCOMPARE(static_cast<objNode *>(loaded.nodes->findByName("c-d"))->expressionText(),
+             c->expressionText());
+    QCOMPARE(loaded.text(), xml);
   }
 
   void failedMergeKeepsTheDocument() {

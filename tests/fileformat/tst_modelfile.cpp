@@ -58,6 +58,16 @@ private slots:
     if (notices)
       QVERIFY(presenter.shown[0].text.startsWith("This file is in an old format."));
     QCOMPARE(presenter.cursorDepth, 0);
+    // The parse reads the same text piece by piece.
+    const modelSource_t source = openModelSource(bytes);
+    QVERIFY2(source.ok, qPrintable(source.problem));
+    QCOMPARE(source.form, form);
+    QCOMPARE(source.textSize, qint64(xml.size()));
+    QByteArray streamed;
+    char piece[100];
+    for (qint64 n; (n = source.text->read(piece, sizeof piece)) > 0;)
+      streamed.append(piece, n);
+    QCOMPARE(streamed, xml);
   }
 
   void damagedFilesSayWhy_data() {
@@ -79,6 +89,16 @@ private slots:
         << compressBlock("PK not a model") << "The file is not a ORMO file.";
     QTest::newRow("old text, bad base64") << QByteArray("C!!!!") << damaged;
     QTest::newRow("scrambled garbage") << QByteArray("\xFE\x01\x02\x03\x04\x05", 6) << damaged;
+    // A stored length far beyond what real models pack to is refused before
+    // anything is unpacked.
+    const QByteArray zeros = compressBlock("<" + QByteArray(refusedTextFloor, ' '));
+    QTest::newRow("unpack ratio above the bound")
+        << zeros
+        << "The file is damaged: its compressed content claims to unpack to more than 200 times "
+           "its size.";
+    QByteArray longStream = compressBlock("<ormo/>");
+    qToBigEndian<quint32>(5, longStream.data());
+    QTest::newRow("longer than it says") << longStream << damaged;
   }
   void damagedFilesSayWhy() {
     QFETCH(QByteArray, bytes);
@@ -87,6 +107,24 @@ private slots:
     QVERIFY(!r.ok);
     QVERIFY(r.xml.isEmpty());
     QCOMPARE(r.problem, problem);
+    const modelSource_t source = openModelSource(bytes);
+    QVERIFY(!source.ok);
+    QVERIFY(!source.text);
+    QCOMPARE(source.problem, problem);
+  }
+
+  // Below the size floor a high ratio is no sign of damage: small texts of
+  // little but blanks pack that tightly.
+  void smallTightlyPackedTextsRead() {
+    const QByteArray xml = "<ormo>" + QByteArray(1024 * 1024, ' ') + "</ormo>";
+    const QByteArray bytes = compressBlock(xml);
+    QVERIFY(xml.size() > bytes.size() * maxModelRatio);
+    const modelText_t r = decodeModelBytes(bytes);
+    QVERIFY2(r.ok, qPrintable(r.problem));
+    QCOMPARE(r.xml, xml);
+    const modelSource_t source = openModelSource(bytes);
+    QVERIFY2(source.ok, qPrintable(source.problem));
+    QCOMPARE(source.text->readAll(), xml);
   }
 
   void savedFileIsALengthAndAZlibStream() {

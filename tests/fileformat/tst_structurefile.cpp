@@ -86,6 +86,7 @@ private slots:
                          "notes</annotation>\n\t<pos>0.1, 0.2, 0.3</pos>\n</Node>\n"));
     QVERIFY(xml.contains("<DOF name=\"pin\">\n\t<restrained>000111</restrained>\n"
                          "\t<krz>1500</krz>\n</DOF>\n"));
+    QVERIFY(xml.contains("\t<sortable>No</sortable>\n"));
     QVERIFY(xml.indexOf("<DOF ") < xml.indexOf("<Material ") &&
             xml.indexOf("<Material ") < xml.indexOf("<Node ") &&
             xml.indexOf("<Node ") < xml.indexOf("<Group "));
@@ -117,6 +118,46 @@ private slots:
     QCOMPARE(int(g->members().size()), 2);
     // Written again, the model gives the same text.
     QCOMPARE(target.text(), xml);
+  }
+
+  // Written "Yes" or "No"; any case reads.
+  void sortableReadsInAnyCase_data() {
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<bool>("sortable");
+    QTest::newRow("Yes") << QByteArray("Yes") << true;
+    QTest::newRow("yes") << QByteArray("yes") << true;
+    QTest::newRow("YES") << QByteArray("YES") << true;
+    QTest::newRow("No") << QByteArray("No") << false;
+    QTest::newRow("no") << QByteArray("no") << false;
+  }
+  void sortableReadsInAnyCase() {
+    QFETCH(QByteArray, text);
+    QFETCH(bool, sortable);
+    scriptedPresenter presenter;
+    lists_t l;
+    const modelFileRead_t r = l.read("<ormo version=\"0.20\"><Group name=\"g\"><sortable>" + text +
+                                     "</sortable></Group></ormo>");
+    QVERIFY(r.ok);
+    auto *g = static_cast<groupGroup *>(l.groups.findByName("g"));
+    QVERIFY(g);
+    QCOMPARE(g->sortable, sortable);
+    QVERIFY(l.text().contains(sortable ? "<sortable>Yes</sortable>" : "<sortable>No</sortable>"));
+  }
+
+  // Each changed name is a remark up to a few; the rest are counted.
+  void manyChangedNamesAreCounted() {
+    scriptedPresenter presenter;
+    QByteArray xml = "<ormo version=\"0.20\">";
+    for (int i = 0; i < 25; ++i)
+      xml += "<Node name=\"n&quot;" + QByteArray::number(i) + "\"><pos>0,0," +
+             QByteArray::number(i) + "</pos></Node>";
+    lists_t l;
+    const modelFileRead_t r = l.read(xml + "</ormo>");
+    QVERIFY(r.ok);
+    QCOMPARE(l.nodes.count(), 25);
+    QCOMPARE(r.messages.size(), 21);
+    QVERIFY(r.messages.first().startsWith("Node 'n&quot;0' is renamed 'n'0'"));
+    QCOMPARE(r.messages.last(), QStringLiteral("5 more names were changed the same way."));
   }
 
   void mergeRenamesOrConsolidates() {
