@@ -132,16 +132,22 @@ void document::endBulkUpdateStructure() {
 // ---------------------------------------------------------------- update events
 
 void document::slot_modelChanged() {
+  // Marked at once: a change made while an update is still pending (right
+  // after a load or a save) is a change all the same.
+  if (!modified) {
+    modified = true;
+    emit signal_modifiedStatusChanged(true);
+  }
+  postModelUpdate();
+}
+
+void document::postModelUpdate() {
   if (modelUpdatePending != 0)
     return;
   modelUpdatePending = 1;
   updateDeadline = QDeadlineTimer(modelUpdateDelayMs);
   emit signal_ensureUpdate();
   QCoreApplication::postEvent(this, new event_modelUpdate, Qt::LowEventPriority);
-  if (!modified) {
-    modified = true;
-    emit signal_modifiedStatusChanged(true);
-  }
 }
 
 void document::slot_internal_selectionChanged() {
@@ -174,26 +180,34 @@ void document::customEvent(QEvent *event) {
 }
 
 void document::slot_eventModelUpdate(ptrarray<abstractEntity> changed) {
-  // Candidate models per type code, in the order of allModels: each model is
-  // refreshed at most once, for the first changed entity of its type.
-  std::unordered_map<int, std::vector<modelBaseclass_statics *>> candidates;
-  for (auto it = allModels.rbegin(); it != allModels.rend(); ++it)
-    candidates[(*it)->typeCode()].push_back(*it);
-  std::vector<modelBaseclass_statics *> notify;
+  // Each model announces only the rows of its changed entities: one edit
+  // costs one row, whatever the size of the tables and their views.
+  std::unordered_map<int, std::vector<modelBaseclass_statics *>> byType;
+  for (modelBaseclass_statics *m : allModels)
+    byType[m->typeCode()].push_back(m);
+  std::unordered_map<modelBaseclass_statics *, std::vector<int>> rows;
   bool drawn = false;
   for (abstractEntity *e : changed.items) {
     if (!e)
       continue;
-    auto it = candidates.find(e->typeCode());
-    if (it == candidates.end() || it->second.empty())
+    auto it = byType.find(e->typeCode());
+    if (it == byType.end())
       continue;
-    notify.push_back(it->second.back());
-    it->second.pop_back();
+    for (modelBaseclass_statics *m : it->second) {
+      const int row = m->rowOf(e);
+      if (row >= 0) {
+        rows[m].push_back(row);
+        break;
+      }
+    }
     if (!drawn && e->isWorldObject())
       drawn = true;
   }
-  for (modelBaseclass_statics *m : notify)
-    m->slot_emitAllChanged(false);
+  for (modelBaseclass_statics *m : allModels) {
+    auto it = rows.find(m);
+    if (it != rows.end())
+      m->emitRowsChanged(it->second);
+  }
   if (drawn && modelUpdatePending == 0)
     emit signal_rerender();
 }

@@ -248,6 +248,9 @@ public:
   // becomes the current file; on failure the document is a new model with
   // no file, so that a later save cannot overwrite the file that failed.
   bool loadFile(QIODevice *device, bool native);
+  // Posts the model-update event (one at a time) and leaves the modified
+  // mark alone; slot_modelChanged also marks the document modified.
+  void postModelUpdate();
 
   // ------------------------------------------------------------ current file
   // The path of the open model's file, empty for a model without one.

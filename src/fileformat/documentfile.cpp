@@ -32,7 +32,11 @@ bool document::readModelFile(QIODevice *device, bool import) {
   {
     waitCursorScope wait;
     endBulkUpdateAll(false);
-    slot_modelChanged();
+    // A failed read has taken out what it made: the model is unchanged.
+    if (r.ok)
+      slot_modelChanged();
+    else
+      postModelUpdate();
   }
   fileLoaded = true;
   return r.ok;

@@ -2,6 +2,7 @@
 
 #include <QGuiApplication>
 #include <QPalette>
+#include <algorithm>
 
 modelBaseclass_statics::modelBaseclass_statics(document *owner, QObject *parent)
     : QAbstractItemModel(parent), doc(owner) {}
@@ -126,6 +127,8 @@ void modelBaseclass_statics::slot_dataChanged(const QModelIndex &, const QModelI
 }
 
 void modelBaseclass_statics::slot_emitAllChildrenChanged() {
+  if (!hasChildRows())
+    return;
   const int rows = topRowCount();
   for (int i = 0; i < rows; ++i) {
     const QModelIndex p = index(i, 0);
@@ -151,6 +154,48 @@ void modelBaseclass_statics::slot_emitAllChanged(bool emitModelChanged) {
 
 void modelBaseclass_statics::slot_emitAllChanged() {
   slot_emitAllChanged(false);
+}
+
+void modelBaseclass_statics::emitRowsChanged(std::vector<int> &rows) {
+  const int rowTotal = topRowCount();
+  const int columns = topColumnCount();
+  if (rows.empty() || rowTotal == 0 || columns == 0)
+    return;
+  std::sort(rows.begin(), rows.end());
+  rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+  rows.erase(std::remove_if(rows.begin(), rows.end(),
+                            [rowTotal](int r) { return r < 0 || r >= rowTotal; }),
+             rows.end());
+  if (rows.empty())
+    return;
+  // Past half the rows, one announcement costs a view less than many.
+  if (2 * rows.size() > std::size_t(rowTotal)) {
+    slot_emitAllChanged(false);
+    return;
+  }
+  std::size_t k = 0;
+  while (k < rows.size()) {
+    std::size_t j = k;
+    while (j + 1 < rows.size() && rows[j + 1] == rows[j] + 1)
+      ++j;
+    emit dataChanged(index(rows[k], 0), index(rows[j], columns - 1));
+    k = j + 1;
+  }
+  if (!hasChildRows())
+    return;
+  for (int r : rows) {
+    const QModelIndex p = index(r, 0);
+    const int childRows = childRowCount(p);
+    const int childColumns = childColumnCount(p);
+    if (childRows != 0 && childColumns != 0)
+      emit dataChanged(index(0, 0, p), index(childRows - 1, childColumns - 1, p));
+  }
+}
+
+bool modelBaseclass_statics::isBlankRowValue(const QVariant &value) {
+  if (!value.isValid() || value.isNull())
+    return false;
+  return value.typeId() != QMetaType::QString || !value.toString().isEmpty();
 }
 
 void modelBaseclass_statics::beginBulkUpdate() {

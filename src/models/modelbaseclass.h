@@ -62,6 +62,12 @@ public:
   virtual int topColumnCount() const = 0;
   virtual int childRowCount(const QModelIndex &parent) const = 0;
   virtual int childColumnCount(const QModelIndex &parent) const = 0;
+  // Whether any row can have child rows. Announcing a change walks the rows
+  // for child blocks only in a model that says so.
+  virtual bool hasChildRows() const { return false; }
+  // Announces every cell of the given top-level rows (sorted in place):
+  // neighbouring rows as one range, the whole table when most rows changed.
+  void emitRowsChanged(std::vector<int> &rows);
 
   // Taking entities out and putting them back. Detaching keeps the entity
   // alive (its undo record or the caller holds it); clearing deletes.
@@ -122,6 +128,10 @@ private slots:
 
 protected:
   static constexpr quintptr topLevelId = quintptr(-1);
+
+  // Whether a blank-row cell holds a value that a new entity takes over:
+  // null and empty texts are the blank row's look, not a default.
+  static bool isBlankRowValue(const QVariant &value);
 
   document *doc = nullptr;
   // One entry per open bulk update: whether signals were blocked before it.
@@ -576,11 +586,11 @@ public:
         cell.row = 0;
         cell.column = column;
         const QVariant v = blankCellData(cell);
-        if (v.isValid() && !v.isNull())
+        if (isBlankRowValue(v))
           setData(this->index(row, column), v, role);
       }
       const QModelIndex parent = this->index(row, 0);
-      const int childRows = parent.isValid() ? childRowCount(parent) : 0;
+      const int childRows = parent.isValid() && hasChildRows() ? childRowCount(parent) : 0;
       const int childColumns = parent.isValid() ? childColumnCount(parent) : 0;
       for (int r = 0; r < childRows; ++r) {
         for (int c = 0; c < childColumns; ++c) {
@@ -592,7 +602,7 @@ public:
           cell.childRow = r;
           cell.childColumn = c;
           const QVariant v = blankCellData(cell);
-          if (v.isValid() && !v.isNull())
+          if (isBlankRowValue(v))
             setData(this->index(r, c, parent), v, role);
         }
       }

@@ -6,10 +6,19 @@
 
 modelDOF::modelDOF(document *owner, QObject *parent) : modelBaseclass(owner, parent) {}
 
+bool modelDOF::acceptsRole(int role, const QModelIndex &index, bool topLevel) const {
+  return role == roleExactValue && topLevel && index.column() >= 2 && index.column() <= 7;
+}
+
 QVariant modelDOF::cellData(const modelCell_t<objDOF> &cell) const {
+  const objDOF *d = cell.entity;
+  // Undo keeps the stored rate, not the three-decimal text.
+  if (cell.role == roleExactValue)
+    return cell.topLevel && cell.column >= 2 && cell.column <= 7
+               ? QVariant(d->springRate(cell.column - 2))
+               : QVariant();
   if (!cell.topLevel || (cell.role != Qt::DisplayRole && cell.role != Qt::EditRole))
     return QVariant();
-  const objDOF *d = cell.entity;
   if (cell.column == 1)
     return int(d->restrained & 0x3F);
   if (cell.column >= 2 && cell.column <= 7)
@@ -29,9 +38,18 @@ QVariant modelDOF::blankCellData(const modelCell_t<objDOF> &cell) const {
 }
 
 bool modelDOF::setCell(cellEdit_t<objDOF> &edit, QList<cellRange_t> &) {
-  if (!edit.topLevel || (edit.role != Qt::DisplayRole && edit.role != Qt::EditRole))
+  if (!edit.topLevel)
     return false;
   objDOF *d = edit.entity;
+  if (edit.role == roleExactValue) {
+    if (edit.column < 2 || edit.column > 7 || !edit.doubleValid || !std::isfinite(edit.doubleValue))
+      return false;
+    d->setSpringRate(edit.column - 2, edit.doubleValue);
+    d->updateHasSprings();
+    return true;
+  }
+  if (edit.role != Qt::DisplayRole && edit.role != Qt::EditRole)
+    return false;
   if (edit.column == 1) {
     // A mask that is not a whole number is refused rather than ignored.
     bool ok = false;

@@ -26,10 +26,19 @@ QVariant modelGroup::membershipData(const groupGroup *group, bool member, int ro
   }
 }
 
+bool modelGroup::acceptsRole(int role, const QModelIndex &index, bool topLevel) const {
+  return role == roleExactValue && topLevel && (index.column() == 3 || index.column() == 4);
+}
+
 QVariant modelGroup::cellData(const modelCell_t<groupGroup> &cell) const {
+  const groupGroup *g = cell.entity;
+  // The colours are numbers already; their exact value is the packed colour.
+  if (cell.role == roleExactValue)
+    return cell.topLevel && (cell.column == 3 || cell.column == 4)
+               ? QVariant((cell.column == 3 ? g->nodeColour : g->memberColour).rgba())
+               : QVariant();
   if (!cell.topLevel || (cell.role != Qt::DisplayRole && cell.role != Qt::EditRole))
     return QVariant();
-  const groupGroup *g = cell.entity;
   switch (cell.column) {
   case 1: {
     const QStringList names = groupGroup::usageNames();
@@ -56,7 +65,8 @@ QVariant modelGroup::blankCellData(const modelCell_t<groupGroup> &cell) const {
 }
 
 bool modelGroup::setCell(cellEdit_t<groupGroup> &edit, QList<cellRange_t> &) {
-  if (!edit.topLevel || (edit.role != Qt::DisplayRole && edit.role != Qt::EditRole))
+  const bool exact = edit.role == roleExactValue && (edit.column == 3 || edit.column == 4);
+  if (!edit.topLevel || (edit.role != Qt::DisplayRole && edit.role != Qt::EditRole && !exact))
     return false;
   groupGroup *g = edit.entity;
   switch (edit.column) {

@@ -4,22 +4,32 @@
 
 modelMaterial::modelMaterial(document *owner, QObject *parent) : modelBaseclass(owner, parent) {}
 
+bool modelMaterial::acceptsRole(int role, const QModelIndex &index, bool topLevel) const {
+  return role == roleExactValue && topLevel && index.column() >= 1 && index.column() <= 5;
+}
+
 QVariant modelMaterial::cellData(const modelCell_t<absMaterial> &cell) const {
-  if (!cell.topLevel || (cell.role != Qt::DisplayRole && cell.role != Qt::EditRole))
+  const bool exact = cell.role == roleExactValue;
+  if (!cell.topLevel || (cell.role != Qt::DisplayRole && cell.role != Qt::EditRole && !exact))
     return QVariant();
   if (cell.column < 1 || cell.column > 5)
     return QVariant();
   const int i = cell.column - 1;
+  // Undo keeps the stored SI value, not the rounded display text.
+  if (exact)
+    return cell.entity->value(i);
   return variantFromDouble(cell.entity->value(i) * absMaterial::displayFactor(i), 4);
 }
 
 bool modelMaterial::setCell(cellEdit_t<absMaterial> &edit, QList<cellRange_t> &) {
-  if (!edit.topLevel || (edit.role != Qt::DisplayRole && edit.role != Qt::EditRole))
+  const bool exact = edit.role == roleExactValue;
+  if (!edit.topLevel || (edit.role != Qt::DisplayRole && edit.role != Qt::EditRole && !exact))
     return false;
   if (edit.column < 1 || edit.column > 5 || !edit.doubleValid || !std::isfinite(edit.doubleValue))
     return false;
-  // Typed text and numbers alike are display units.
-  const double v = edit.doubleValue / absMaterial::displayFactor(edit.column - 1);
+  // Typed text and numbers alike are display units; exact values are SI.
+  const double v =
+      exact ? edit.doubleValue : edit.doubleValue / absMaterial::displayFactor(edit.column - 1);
   absMaterial *m = edit.entity;
   switch (edit.column) {
   case 1:

@@ -19,6 +19,7 @@ public:
   int topColumnCount() const override { return 6; }
   int childRowCount(const QModelIndex &) const override { return 0; }
   int childColumnCount(const QModelIndex &) const override { return 0; }
+  bool acceptsRole(int role, const QModelIndex &index, bool topLevel) const override;
   QVariant cellData(const modelCell_t<absMaterial> &cell) const override;
   bool setCell(cellEdit_t<absMaterial> &edit, QList<cellRange_t> &refresh) override;
 };

@@ -48,15 +48,17 @@ QVariant modelNode::cellData(const modelCell_t<objNode> &cell) const {
     groupGroup *g = groups->groupAtPosition(cell.column - firstGroupColumn);
     return modelGroup::membershipData(g, g && n->groups.contains(g), cell.role);
   }
+  // Undo keeps the stored coordinate, not the four-decimal text.
+  if (cell.role == roleExactValue)
+    return cell.column >= columnX && cell.column <= columnZ
+               ? QVariant(n->coordinates[cell.column - columnX])
+               : QVariant();
   if (cell.role != Qt::DisplayRole && cell.role != Qt::EditRole)
     return QVariant();
   switch (cell.column) {
   case columnX:
   case columnY:
   case columnZ:
-    // Undo keeps the stored coordinate, not the four-decimal text.
-    if (cell.role == roleExactValue)
-      return n->coordinates[cell.column - columnX];
     return variantFromDouble(n->coordinates[cell.column - columnX], 4);
   case columnExpression:
     if (!n->expression)
@@ -95,7 +97,9 @@ bool modelNode::setCell(cellEdit_t<objNode> &edit, QList<cellRange_t> &refresh) 
     groupGroup *g = groups ? groups->groupAtPosition(edit.column - firstGroupColumn) : nullptr;
     return modelGroup::editMembership(n, g, edit);
   }
-  if (edit.role != Qt::EditRole && edit.role != Qt::DisplayRole)
+  const bool exact = edit.role == roleExactValue;
+  if (edit.role != Qt::EditRole && edit.role != Qt::DisplayRole &&
+      !(exact && edit.column >= columnX && edit.column <= columnZ))
     return false;
   cellRange_t &first = cellEdit_t<objNode>::firstRange(refresh);
   switch (edit.column) {
@@ -144,7 +148,7 @@ void modelNode::sortByKeys(std::vector<objNode *> &nodes, int packedKeys) {
     if (axis < 0 || axis > 2)
       continue;
     std::stable_sort(nodes.begin(), nodes.end(), [axis](const objNode *a, const objNode *b) {
-      return a->computedPosition[axis] < b->computedPosition[axis];
+      return numberLess(a->computedPosition[axis], b->computedPosition[axis]);
     });
   }
 }

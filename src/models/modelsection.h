@@ -19,6 +19,7 @@ public:
   int topColumnCount() const override { return 15; }
   int childRowCount(const QModelIndex &) const override { return 0; }
   int childColumnCount(const QModelIndex &) const override { return 0; }
+  bool acceptsRole(int role, const QModelIndex &index, bool topLevel) const override;
   QVariant cellData(const modelCell_t<absSection> &cell) const override;
   bool setCell(cellEdit_t<absSection> &edit, QList<cellRange_t> &refresh) override;
 };

@@ -16,11 +16,26 @@ Qt::ItemFlags modelSectionType::flags(const QModelIndex &index) const {
   return modelBaseclass::flags(index);
 }
 
+bool modelSectionType::acceptsRole(int role, const QModelIndex &index, bool topLevel) const {
+  const int c = index.column();
+  return role == roleExactValue && topLevel &&
+         ((c >= columnFirstValue && c <= columnMass) ||
+          (c >= columnFirstParameter && c <= columnLastParameter));
+}
+
 QVariant modelSectionType::cellData(const modelCell_t<absSecType> &cell) const {
-  if (!cell.topLevel || (cell.role != Qt::DisplayRole && cell.role != Qt::EditRole))
-    return QVariant();
   const absSecType *t = cell.entity;
   const int c = cell.column;
+  // Undo keeps the stored SI value, not the rounded display text.
+  if (cell.role == roleExactValue && cell.topLevel) {
+    if (c >= columnFirstValue && c <= columnMass)
+      return t->values[c - 1];
+    if (c >= columnFirstParameter && c <= columnLastParameter)
+      return t->generator.params[c - columnFirstParameter];
+    return QVariant();
+  }
+  if (!cell.topLevel || (cell.role != Qt::DisplayRole && cell.role != Qt::EditRole))
+    return QVariant();
   if (c >= columnFirstValue && c <= columnMass)
     return variantFromDoubleTrimmed(t->values[c - 1] * absSecType::displayFactor(c - 1), 0, 5);
   switch (c) {
@@ -58,16 +73,21 @@ bool modelSectionType::setCell(cellEdit_t<absSecType> &edit, QList<cellRange_t> 
       return false; // the value is a copy of the referenced one
     if (!edit.doubleValid || !std::isfinite(edit.doubleValue))
       return false;
-    // Typed text and numbers alike are display units.
+    // Typed text and numbers alike are display units; exact values are SI.
+    const bool exact = edit.role == roleExactValue;
     if (parameterColumn) {
-      t->generator.params[c - columnFirstParameter] = edit.doubleValue / parameterFactor;
+      t->generator.params[c - columnFirstParameter] =
+          exact ? edit.doubleValue : edit.doubleValue / parameterFactor;
       return true;
     }
-    t->setValue(c - 1, edit.doubleValue / absSecType::displayFactor(c - 1));
+    t->setValue(c - 1,
+                exact ? edit.doubleValue : edit.doubleValue / absSecType::displayFactor(c - 1));
     if (c <= columnLastMaterialValue || c == columnArea)
       refresh.append(cellRange_t{index(row, columnMass), index(row, columnMass)});
     return true;
   }
+  if (edit.role == roleExactValue)
+    return false;
   const QString text = edit.value->toString();
   switch (c) {
   case columnMaterial: {

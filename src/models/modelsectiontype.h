@@ -39,6 +39,7 @@ public:
   int childRowCount(const QModelIndex &) const override { return 0; }
   int childColumnCount(const QModelIndex &) const override { return 0; }
   Qt::ItemFlags flags(const QModelIndex &index) const override;
+  bool acceptsRole(int role, const QModelIndex &index, bool topLevel) const override;
   QVariant cellData(const modelCell_t<absSecType> &cell) const override;
   bool setCell(cellEdit_t<absSecType> &edit, QList<cellRange_t> &refresh) override;
 

@@ -85,17 +85,19 @@ bool cellValuesEqual(const QVariant &a, const QVariant &b) {
   return a.toString() == b.toString();
 }
 
+bool numberLess(double a, double b) {
+  const bool an = std::isnan(a), bn = std::isnan(b);
+  if (an || bn)
+    return an && !bn;
+  return a < b;
+}
+
 bool variantLess(const QVariant &a, const QVariant &b, Qt::CaseSensitivity cs, bool *handled) {
   *handled = true;
   if (!a.isValid() || !b.isValid())
     return !a.isValid() && b.isValid();
-  if (isNumber(a) && isNumber(b)) {
-    const double x = a.toDouble(), y = b.toDouble();
-    const bool xn = std::isnan(x), yn = std::isnan(y);
-    if (xn || yn)
-      return !xn && yn;
-    return x < y;
-  }
+  if (isNumber(a) && isNumber(b))
+    return numberLess(a.toDouble(), b.toDouble());
   if (isText(a) && isText(b))
     return QString::compare(a.toString(), b.toString(), cs) < 0;
   *handled = false;

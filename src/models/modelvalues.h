@@ -30,8 +30,11 @@ QString argNumber(const QString &format, int n, QChar fill = QLatin1Char(' '));
 // is a list or map, whose text says nothing about its content.
 bool cellValuesEqual(const QVariant &a, const QVariant &b);
 
+// A strict weak order over numbers: NaN before every number, NaNs equal.
+bool numberLess(double a, double b);
+
 // A strict weak order over sort values: invalid values first, numbers by
-// value with NaN after every number, texts with the given case sensitivity.
+// value with NaN before every number, texts with the given case sensitivity.
 // Sets *handled to false for pairs it does not order (neither both numbers
 // nor both texts).
 bool variantLess(const QVariant &a, const QVariant &b, Qt::CaseSensitivity cs, bool *handled);

@@ -484,6 +484,7 @@ private slots:
     scriptedPresenter presenter;
     fileDocument d;
     d.fill();
+    d.doc.modified = false; // as after a save
     d.doc.resultsExist = true;
     const QByteArray before = d.text();
     const QByteArray bad =

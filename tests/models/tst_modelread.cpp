@@ -144,7 +144,8 @@ private slots:
       }
     }
     bool handled;
-    QVERIFY(variantLess(1.0, nan, Qt::CaseSensitive, &handled));
+    QVERIFY(variantLess(nan, 1.0, Qt::CaseSensitive, &handled));
+    QVERIFY(!variantLess(1.0, nan, Qt::CaseSensitive, &handled));
     QVERIFY(variantLess(QVariant(), nan, Qt::CaseSensitive, &handled));
     QVERIFY(variantLess(QString("a"), QString("B"), Qt::CaseInsensitive, &handled));
     QVERIFY(!variantLess(QString("a"), QString("B"), Qt::CaseSensitive, &handled));

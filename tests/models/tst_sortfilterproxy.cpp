@@ -169,9 +169,10 @@ private slots:
     p.plainSort = true;
     p.sort(0);
     QVERIFY(!p.index(0, 0).data(Qt::UserRole).isValid());
-    QCOMPARE(p.index(1, 0).data(Qt::UserRole).toDouble(), 1.0);
-    QCOMPARE(p.index(3, 0).data(Qt::UserRole).toDouble(), 3.0);
-    QVERIFY(std::isnan(p.index(5, 0).data(Qt::UserRole).toDouble()));
+    QVERIFY(std::isnan(p.index(1, 0).data(Qt::UserRole).toDouble()));
+    QVERIFY(std::isnan(p.index(2, 0).data(Qt::UserRole).toDouble()));
+    QCOMPARE(p.index(3, 0).data(Qt::UserRole).toDouble(), 1.0);
+    QCOMPARE(p.index(5, 0).data(Qt::UserRole).toDouble(), 3.0);
   }
 };
 ORMO_TEST(tst_sortFilterProxy)
