@@ -268,8 +268,10 @@ void worldWidget::popGLState() {
 // ---------------------------------------------------------------- requests
 
 void worldWidget::repaintNow() {
-  if (isVisible() && context())
-    repaint();
+  // A GL widget composes its frame in the event loop: the paint is asked for
+  // here and arrives with the next frame.
+  if (isVisible())
+    update();
 }
 
 void worldWidget::slot_ensureRegenerate() {
