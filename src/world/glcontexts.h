@@ -1,0 +1,66 @@
+#pragma once
+// Every GL context the world views draw in gets a key that is never handed
+// out again, and everything kept per context (display lists, line styles,
+// section shapes, textures) is keyed by it and released when the context
+// goes. A new context at the address of a destroyed one therefore never finds
+// the old one's list numbers.
+
+#include <QHash>
+#include <QImage>
+#include <QObject>
+#include <memory>
+#include <vector>
+
+class QOpenGLContext;
+
+class glContextRegistry : public QObject {
+  Q_OBJECT
+public:
+  static glContextRegistry &instance();
+
+  // The context's key (registering it on first sight); 0 for no context.
+  quint64 keyOf(QOpenGLContext *context);
+  quint64 currentKey();
+  bool isLive(quint64 key) const;
+  QOpenGLContext *contextOf(quint64 key) const { return contexts.value(key, nullptr); }
+  int liveContexts() const { return int(keys.size()); }
+
+  // A texture whose owner let go while its context was not current: deleted
+  // the next time that context is current and collect() runs.
+  void orphanTexture(quint64 key, unsigned int id);
+  void collect();
+
+signals:
+  // Emitted while the context is still valid, before it is destroyed.
+  void signal_contextGoing(QOpenGLContext *context, quint64 key);
+
+private:
+  glContextRegistry() = default;
+  void contextGoing(QOpenGLContext *context);
+
+  QHash<QOpenGLContext *, quint64> keys;
+  QHash<quint64, QOpenGLContext *> contexts;
+  QHash<quint64, std::vector<unsigned int>> orphans;
+  quint64 nextKey = 1;
+};
+
+// A 2D texture in one context. Display lists that bind it hold it through a
+// shared pointer (worldWidget::useTexture), so it lives as long as the lists
+// that use it.
+class glTexture_t {
+public:
+  // Uploads the image into the current context.
+  explicit glTexture_t(const QImage &image);
+  ~glTexture_t();
+  glTexture_t(const glTexture_t &) = delete;
+  glTexture_t &operator=(const glTexture_t &) = delete;
+
+  unsigned int id() const { return name; }
+  quint64 context() const { return contextKey; }
+  void bind() const;
+  static int liveCount();
+
+private:
+  unsigned int name = 0;
+  quint64 contextKey = 0;
+};

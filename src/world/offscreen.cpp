@@ -1,0 +1,93 @@
+#include "world/offscreen.h"
+
+#include "world/worldwidget.h"
+
+#include <QOffscreenSurface>
+#include <QOpenGLContext>
+#include <QOpenGLFramebufferObject>
+
+struct offscreenRenderer::framebuffer_t {
+  std::unique_ptr<QOpenGLFramebufferObject> object;
+};
+
+offscreenRenderer::offscreenRenderer() : fbo(std::make_unique<framebuffer_t>()) {
+  const QSurfaceFormat format = worldWidget::glFormat();
+  glContext = std::make_unique<QOpenGLContext>();
+  glContext->setFormat(format);
+  if (!glContext->create()) {
+    glContext.reset();
+    return;
+  }
+  surface = std::make_unique<QOffscreenSurface>();
+  surface->setFormat(glContext->format());
+  surface->create();
+}
+
+offscreenRenderer::~offscreenRenderer() {
+  if (glContext && surface && glContext->makeCurrent(surface.get())) {
+    fbo->object.reset();
+    glContext->doneCurrent();
+  }
+  // Destroying the context tells every view and cache that keeps something
+  // for it (aboutToBeDestroyed).
+  glContext.reset();
+  surface.reset();
+}
+
+bool offscreenRenderer::isValid() const {
+  return glContext && surface && surface->isValid();
+}
+
+bool offscreenRenderer::begin(const QSize &size) {
+  if (!isValid() || size.isEmpty() || !glContext->makeCurrent(surface.get()))
+    return false;
+  if (!fbo->object || fbo->object->size() != size)
+    fbo->object = std::make_unique<QOpenGLFramebufferObject>(
+        size, QOpenGLFramebufferObject::CombinedDepthStencil);
+  return fbo->object->isValid() && fbo->object->bind();
+}
+
+QImage offscreenRenderer::done() {
+  if (!fbo->object)
+    return QImage();
+  QImage image = fbo->object->toImage();
+  fbo->object->release();
+  glContext->doneCurrent();
+  return image;
+}
+
+QImage offscreenRenderer::render(worldWidget *view, const QSize &size, int dpi) {
+  if (!view || !begin(size))
+    return QImage();
+  // The view's own drawing area and resolution come back afterwards: its
+  // own context is not resized by this render.
+  const int ownDpi = view->renderDotsPerInch;
+  const int sizes[6] = {view->fullWidth,   view->fullHeight, view->fittedWidth,
+                        view->fittedHeight, view->marginX,    view->marginY};
+  const double ownPixelsPerInch = view->drawingPixelsPerInch;
+  const float ownZoom = view->zoomOfPixels;
+  const double ownSymbolScale = view->symbolScaleFactor;
+  if (dpi > 0)
+    view->renderDotsPerInch = dpi;
+  view->updateLabelFont();
+  // This context has no lists of the view yet: compile them all here.
+  view->regenerateAll = true;
+  view->initializeGL();
+  view->resizeGL(size.width(), size.height());
+  view->paintGL();
+  QImage image = done();
+  view->renderDotsPerInch = ownDpi;
+  view->fullWidth = sizes[0];
+  view->fullHeight = sizes[1];
+  view->fittedWidth = sizes[2];
+  view->fittedHeight = sizes[3];
+  view->marginX = sizes[4];
+  view->marginY = sizes[5];
+  view->drawingPixelsPerInch = ownPixelsPerInch;
+  view->zoomOfPixels = ownZoom;
+  view->symbolScaleFactor = ownSymbolScale;
+  view->updateLabelFont();
+  // The view's own context compiles its lists again when it next paints.
+  view->regenerateAll = true;
+  return image;
+}

@@ -1,0 +1,41 @@
+#pragma once
+// Off-screen rendering of a world view for thumbnails, images, films and
+// printing: a compatibility-profile context of its own, an off-screen surface
+// and a framebuffer object with depth, on which the view's own set-up, resize
+// and paint code runs. A hidden world view has no context of its own to draw
+// with, so this is the only way to render one that is not on screen.
+
+#include <QImage>
+#include <QSize>
+#include <memory>
+
+class QOffscreenSurface;
+class QOpenGLContext;
+class worldWidget;
+
+class offscreenRenderer {
+public:
+  offscreenRenderer();
+  ~offscreenRenderer();
+  offscreenRenderer(const offscreenRenderer &) = delete;
+  offscreenRenderer &operator=(const offscreenRenderer &) = delete;
+
+  bool isValid() const;
+  QOpenGLContext *context() const { return glContext.get(); }
+
+  // Renders the view at the given pixel size and resolution (0 keeps the
+  // view's own). The view's lists are compiled anew for this context.
+  QImage render(worldWidget *view, const QSize &size, int dpi = 0);
+
+  // Makes the context current with a framebuffer of the given size bound, for
+  // callers that issue their own GL commands (benchmarks, tests); done()
+  // reads the picture back and releases it.
+  bool begin(const QSize &size);
+  QImage done();
+
+private:
+  std::unique_ptr<QOffscreenSurface> surface;
+  std::unique_ptr<QOpenGLContext> glContext;
+  struct framebuffer_t;
+  std::unique_ptr<framebuffer_t> fbo;
+};

@@ -1,0 +1,1022 @@
+#include "world/worldwidget.h"
+
+#include "entities/abscamera.h"
+#include "models/displaysettings.h"
+#include "world/glcontexts.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QFontMetrics>
+#include <QHelpEvent>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QOpenGLContext>
+#include <QTimer>
+#include <QToolTip>
+#include <QWheelEvent>
+#include <GL/gl.h>
+#include <GL/glu.h>
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+namespace {
+constexpr double tiny = 9.094947017729282e-13; // 2^-40
+constexpr double pi = 3.14159265358979323846;
+
+double toGrid20(double v) {
+  // Nearest multiple of 2^-20, halves away from zero.
+  return std::round(v * 1048576.0) / 1048576.0;
+}
+
+vector3 toGrid20(const vector3 &v) {
+  return {toGrid20(v.x()), toGrid20(v.y()), toGrid20(v.z())};
+}
+
+void vertex(const vector3 &p) {
+  glVertex3d(p.x(), p.y(), p.z());
+}
+} // namespace
+
+QSurfaceFormat worldWidget::glFormat(int samples) {
+  QSurfaceFormat f;
+  f.setRenderableType(QSurfaceFormat::OpenGL);
+  f.setProfile(QSurfaceFormat::CompatibilityProfile);
+  f.setVersion(2, 1);
+  f.setDepthBufferSize(24);
+  f.setStencilBufferSize(8);
+  f.setSamples(samples);
+  return f;
+}
+
+worldWidget::worldWidget(viewpoint_t *viewpoint, displaySettings *settings, bool white,
+                         QWidget *parent)
+    : QOpenGLWidget(parent), view(viewpoint ? viewpoint : &ownViewpoint), display(settings),
+      whiteBackground(white) {
+  for (int i = 0; i < 16; ++i)
+    modelview[i] = projection[i] = (i % 5 == 0) ? 1.0 : 0.0;
+  if (!display)
+    display = new displaySettings(displaySettings::sources_t(), false, this);
+  setFormat(glFormat());
+  setWindowTitle(QStringLiteral("World View"));
+  setMouseTracking(true);
+  setFocusPolicy(Qt::ClickFocus);
+  crossCursor = new QCursor(QPixmap(QStringLiteral(":/cursor-cross.png")), 9, 9);
+  errorCursor = new QCursor(QPixmap(QStringLiteral(":/cursor-error.png")), 15, 15);
+  currentCursor = crossCursor;
+  setCursor(*currentCursor);
+  setContextMenuPolicy(Qt::PreventContextMenu);
+  setMinimumSize(16, 16);
+  multisampleCapable = format().samples() > 0;
+  moveClock.start();
+  renderDotsPerInch = screenDotsPerInch = std::max(1, logicalDpiX());
+  drawingPixelsPerInch = renderDotsPerInch;
+  updateLabelFont();
+  setAcceptDrops(true);
+  const char *const triads[4] = {":/triadC.png", ":/triadX.png", ":/triadY.png", ":/triadZ.png"};
+  for (int i = 0; i < 4; ++i)
+    triadImages[i].setImage(QImage(QString::fromLatin1(triads[i])));
+  selectionBuffer.assign(4096, 0);
+  if (double(view->distance) < tiny) {
+    setView(vector3(-20.0 / 9, 20.0 / 9, -35.0 / 9), vector3(0, 0, 0));
+    QTimer::singleShot(0, this, [this] { slot_viewReset(); });
+  }
+  for (int i = 0; i < 3; ++i) {
+    QLabel *label = new QLabel(this);
+    label->hide();
+    label->setStyleSheet(QStringLiteral(
+        "QLabel { border-radius: 4px; border:1px solid black; color:black; "
+        "background-color:white; padding:2px 2px 2px 2px; }"));
+    label->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
+    connect(label, &QLabel::linkActivated, this, &worldWidget::slot_mobileLinkActivated);
+    hintLabels.insert(label, false);
+  }
+  setPaper(0, 0);
+  connect(this, &worldWidget::signal_contextDestroyed, this, &worldWidget::slot_releaseLists);
+  connect(&glContextRegistry::instance(), &glContextRegistry::signal_contextGoing, this,
+          &worldWidget::onContextGoing);
+  setDisplaySettings(display);
+}
+
+worldWidget::~worldWidget() {
+  if (QOpenGLContext *c = context()) {
+    makeCurrent();
+    emit signal_contextDestroyed(c);
+    doneCurrent();
+  }
+  setCursor(Qt::ArrowCursor);
+  delete crossCursor;
+  delete errorCursor;
+}
+
+void worldWidget::setPaper(double widthMm, double heightMm, const QString &name) {
+  paperWidth = widthMm;
+  paperHeight = heightMm;
+  sheetName = name;
+  const QString of =
+      name.isNull() ? QString() : QStringLiteral(" of sheet \"%1\"").arg(name);
+  setWhatsThis(
+      QStringLiteral(
+          "This is the graphical view%1 in the main window. Use the mouse to interact with "
+          "the model, such as point-and-clicking to set data in the editing windows, or "
+          "dragging with the left-mouse-button to rotate and with the right-mouse-button to "
+          "pan. Move in and out with the mouse scroll wheel.")
+          .arg(of));
+}
+
+void worldWidget::detachDisplaySettings() {
+  if (display)
+    disconnect(display, nullptr, this, nullptr);
+}
+
+void worldWidget::setDisplaySettings(displaySettings *settings) {
+  detachDisplaySettings();
+  display = settings;
+  connect(display, &displaySettings::signal_settingsChanged, this,
+          &worldWidget::slot_forceRegenerate);
+  connect(display, &displaySettings::signal_timeChanged, this,
+          &worldWidget::slot_forceRegenerate);
+}
+
+void worldWidget::updateLabelFont() {
+  labelFont = QFont(QStringLiteral("sanserif"));
+  labelFont.setBold(true);
+  labelFont.setPointSize(std::max(1, 8 * renderDotsPerInch / std::max(1, screenDotsPerInch)));
+  labelMetrics = std::make_unique<QFontMetrics>(labelFont);
+}
+
+// ---------------------------------------------------------------- display lists
+
+void worldWidget::onContextGoing(QOpenGLContext *, quint64 key) {
+  contextLists.remove(key);
+  if (listsContext == key) {
+    listsContext = 0;
+    for (unsigned int &l : lists)
+      l = 0;
+  }
+}
+
+void worldWidget::slot_releaseLists(const QOpenGLContext *c) {
+  const quint64 key = glContextRegistry::instance().keyOf(const_cast<QOpenGLContext *>(c));
+  onContextGoing(nullptr, key);
+}
+
+void worldWidget::selectCurrentLists() {
+  const quint64 key = glContextRegistry::instance().currentKey();
+  auto it = contextLists.constFind(key);
+  const unsigned int base = it == contextLists.constEnd() ? 0 : it->base;
+  listsContext = key;
+  for (int i = 0; i < listTotal; ++i)
+    lists[i] = base ? base + unsigned(i) : 0;
+}
+
+void worldWidget::ensureLists() {
+  const quint64 key = glContextRegistry::instance().currentKey();
+  if (key && !contextLists.value(key).base) {
+    const GLuint base = glGenLists(listTotal);
+    if (base)
+      contextLists[key].base = base;
+  }
+  selectCurrentLists();
+}
+
+void worldWidget::useTexture(const std::shared_ptr<glTexture_t> &texture) {
+  if (compilingList >= 0 && texture)
+    compileTextures.push_back(texture);
+}
+
+void worldWidget::beginCompile(int which) {
+  renderDetail.glState.clear();
+  compilingList = which;
+  compileTextures.clear();
+  glNewList(lists[which], GL_COMPILE);
+}
+
+void worldWidget::endCompile(int which) {
+  renderDetail.glState.end();
+  glEndList();
+  compilingList = -1;
+  // The textures of the old list are let go only now that it is replaced.
+  auto it = contextLists.find(listsContext);
+  if (it != contextLists.end())
+    it->textures[which].swap(compileTextures);
+  compileTextures.clear();
+}
+
+void worldWidget::regenerateLists() {
+  selectCurrentLists();
+  emit signal_worldContextSetup(this);
+  emit signal_worldGenerateRender(this);
+  emit signal_worldRenderDetermine(this, renderDetail);
+  glState_t &gl = renderDetail.glState;
+  if (lists[listScene]) {
+    beginCompile(listScene);
+    gl.lightingAllowed = display->lighting;
+    gl.setLighting(true);
+    gl.save();
+    emit signal_worldRenderScene(this);
+    endCompile(listScene);
+  }
+  if (lists[listLabels]) {
+    beginCompile(listLabels);
+    gl.reset();
+    gl.save();
+    emit signal_worldRenderLabels(this);
+    endCompile(listLabels);
+  }
+  regenerateHighlightList();
+  if (lists[listPick]) {
+    beginCompile(listPick);
+    gl.reset();
+    gl.save();
+    emit signal_worldPick(this);
+    endCompile(listPick);
+  }
+}
+
+void worldWidget::regenerateHighlightList() {
+  selectCurrentLists();
+  if (!lists[listHighlights])
+    return;
+  glState_t &gl = renderDetail.glState;
+  beginCompile(listHighlights);
+  gl.setColour(1.0f, 0.5f, 0.0f, 0.5f);
+  gl.setPointSize(15);
+  gl.setLineWidth(7);
+  gl.save();
+  emit signal_worldRenderHighlights(this);
+  endCompile(listHighlights);
+}
+
+void worldWidget::pushGLState() {
+  glPushAttrib(GL_ALL_ATTRIB_BITS);
+  glMatrixMode(GL_PROJECTION);
+  glPushMatrix();
+  glMatrixMode(GL_MODELVIEW);
+  glPushMatrix();
+}
+
+void worldWidget::popGLState() {
+  glMatrixMode(GL_MODELVIEW);
+  glPopMatrix();
+  glMatrixMode(GL_PROJECTION);
+  glPopMatrix();
+  glPopAttrib();
+  glMatrixMode(GL_MODELVIEW);
+}
+
+// ---------------------------------------------------------------- requests
+
+void worldWidget::repaintNow() {
+  // A GL widget composes its frame in the event loop: the paint is asked for
+  // here and arrives with the next frame.
+  if (isVisible())
+    update();
+}
+
+void worldWidget::slot_ensureRegenerate() {
+  regenerateAll = true;
+}
+
+void worldWidget::slot_forceRegenerate() {
+  regenerateAll = true;
+  if (active && !isHidden())
+    repaintNow();
+  scheduleThumbnail();
+}
+
+void worldWidget::slot_regenerateHighlights() {
+  regenerateHighlights = true;
+  if (active && !isHidden())
+    repaintNow();
+}
+
+void worldWidget::slot_updateGL() {
+  if (active)
+    repaintNow();
+}
+
+void worldWidget::slot_worldTooltip(QString text) {
+  if (!active)
+    return;
+  setToolTip(text.isNull() ? QString() : QStringLiteral("<html>%1</html>").arg(text));
+}
+
+void worldWidget::scheduleThumbnail() {
+  if (!thumbnailsEnabled || thumbnailPending)
+    return;
+  thumbnailPending = true;
+  const int delay = active ? 512 : 1024 + (std::rand() & 1023);
+  QTimer::singleShot(delay, this, &worldWidget::slot_createThumbnail);
+}
+
+void worldWidget::slot_createThumbnail() {
+  if (thumbnailPending)
+    emit signal_newThumbnail(this);
+  thumbnailPending = false;
+}
+
+void worldWidget::slot_badClick() {
+  QApplication::beep();
+  savedCursor = currentCursor;
+  currentCursor = errorCursor;
+  setCursor(*currentCursor);
+  QTimer::singleShot(100, this, &worldWidget::slot_restoreBadClick);
+}
+
+void worldWidget::slot_restoreBadClick() {
+  if (savedCursor && currentCursor == errorCursor) {
+    currentCursor = savedCursor;
+    setCursor(*currentCursor);
+  }
+  savedCursor = nullptr;
+}
+
+void worldWidget::slot_mobileLinkActivated(QString link) {
+  emit signal_mobileLinkActivated(link);
+}
+
+void worldWidget::showHintLabel(const QString &text, const QPoint &centre) {
+  for (auto it = hintLabels.begin(); it != hintLabels.end(); ++it) {
+    if (it.value())
+      continue;
+    QLabel *label = it.key();
+    label->setText(text);
+    label->adjustSize();
+    QRect r = label->geometry();
+    r.moveCenter(centre);
+    label->setGeometry(r);
+    it.value() = true;
+    return;
+  }
+}
+
+bool worldWidget::event(QEvent *e) {
+  if (e->type() == QEvent::ToolTip)
+    QToolTip::showText(static_cast<QHelpEvent *>(e)->globalPos(), toolTip(), this);
+  return QOpenGLWidget::event(e);
+}
+
+// ---------------------------------------------------------------- GL set-up
+
+void worldWidget::initializeGL() {
+  glSelectBuffer(GLsizei(selectionBuffer.size()), selectionBuffer.data());
+  ensureLists();
+  initialisingContext = QOpenGLContext::currentContext();
+  for (GLenum cap : {GLenum(GL_ALPHA_TEST), GLenum(GL_BLEND), GLenum(GL_CLIP_PLANE0),
+                     GLenum(GL_COLOR_LOGIC_OP), GLenum(GL_COLOR_MATERIAL), GLenum(GL_CULL_FACE),
+                     GLenum(GL_DEPTH_TEST), GLenum(GL_DITHER), GLenum(GL_FOG),
+                     GLenum(GL_INDEX_LOGIC_OP), GLenum(GL_LIGHTING), GLenum(GL_LINE_SMOOTH),
+                     GLenum(GL_LINE_STIPPLE), GLenum(GL_MULTISAMPLE), GLenum(GL_NORMALIZE),
+                     GLenum(GL_POINT_SMOOTH), GLenum(GL_POLYGON_OFFSET_FILL),
+                     GLenum(GL_POLYGON_OFFSET_LINE), GLenum(GL_POLYGON_OFFSET_POINT),
+                     GLenum(GL_POLYGON_SMOOTH), GLenum(GL_POLYGON_STIPPLE),
+                     GLenum(GL_SCISSOR_TEST), GLenum(GL_STENCIL_TEST), GLenum(GL_TEXTURE_1D),
+                     GLenum(GL_TEXTURE_2D)})
+    glDisable(cap);
+  glClearColor(1, 1, 1, 1);
+  glShadeModel(GL_FLAT);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  glDepthFunc(GL_LEQUAL);
+  glDepthMask(GL_TRUE);
+  glColorMaterial(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE);
+  const GLfloat ambient[4] = {0.25f, 0.25f, 0.25f, 1.0f}, diffuse[4] = {1, 1, 1, 1},
+                specular[4] = {0.25f, 0.25f, 0.25f, 1.0f}, emission[4] = {0, 0, 0, 1};
+  glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT, ambient);
+  glMaterialfv(GL_FRONT_AND_BACK, GL_DIFFUSE, diffuse);
+  glMaterialfv(GL_FRONT_AND_BACK, GL_SPECULAR, specular);
+  glMaterialfv(GL_FRONT_AND_BACK, GL_EMISSION, emission);
+  glMaterialf(GL_FRONT_AND_BACK, GL_SHININESS, 0.25f);
+  glPixelTransferi(GL_MAP_COLOR, GL_FALSE);
+  glLineStipple(1, 0xAAAA);
+  GLubyte checker[128];
+  for (int row = 0; row < 32; ++row)
+    for (int b = 0; b < 4; ++b)
+      checker[row * 4 + b] = (row % 2 == 0) ? 0xAA : 0x55;
+  glPolygonStipple(checker);
+  glEnable(GL_BLEND);
+  glEnable(GL_COLOR_MATERIAL);
+  resizeGL(width(), height());
+  if (regenerateAll) {
+    regenerateLists();
+    regenerateAll = false;
+  }
+}
+
+QSize worldWidget::fitSize(int w, int h) const {
+  if (paperWidth <= 0 || paperHeight <= 0 || w <= 0 || h <= 0)
+    return {w, h};
+  if (double(w) * paperHeight > double(h) * paperWidth)
+    return {std::max(1, int(h * paperWidth / paperHeight)), h};
+  return {w, std::max(1, int(w * paperHeight / paperWidth))};
+}
+
+void worldWidget::resizeGL(int w, int h) {
+  const QSize fitted = fitSize(w, h);
+  fittedWidth = fitted.width();
+  fittedHeight = fitted.height();
+  drawingPixelsPerInch = (paperWidth > 0 && paperHeight > 0)
+                             ? std::min(w / paperWidth, h / paperHeight) * 25.4
+                             : double(renderDotsPerInch);
+  zoomOfPixels = float(renderDotsPerInch) / float(std::max(1, screenDotsPerInch));
+  symbolScaleFactor = h ? std::fabs(3.0 / h) : 1.0;
+  marginX = (w - fittedWidth) / 2;
+  marginY = (h - fittedHeight) / 2;
+  fullWidth = w;
+  fullHeight = h;
+  glViewport(0, 0, w, h);
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  setProjection(fittedWidth, fittedHeight);
+  resetModelview();
+}
+
+void worldWidget::setProjection(int fw, int fh) {
+  const double aspect = fh > 0 ? double(fw) / fh : 1.0;
+  const double zoom = display->zoomScale > 0 ? display->zoomScale : 1.0;
+  const double t = 0.1 * std::tan(0.5 * (30.0 * pi / 180.0) / zoom);
+  glFrustum(-t * aspect, t * aspect, -t, t, 0.1, 5000.0);
+  glDepthRange(0.0, 1.0);
+}
+
+void worldWidget::resetModelview() {
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+  glScaled(1.0, 1.0, -1.0);
+}
+
+void worldWidget::clearDrawingArea() {
+  glViewport(0, 0, fullWidth, fullHeight);
+  glClear(GL_COLOR_BUFFER_BIT);
+  if (letterbox) {
+    glPushAttrib(GL_ALL_ATTRIB_BITS);
+    glEnable(GL_SCISSOR_TEST);
+    glClearColor(0.8f, 0.8f, 0.8f, 1.0f);
+    auto strip = [](int x, int y, int w, int h) {
+      glScissor(x, y, w, h);
+      glClear(GL_COLOR_BUFFER_BIT);
+    };
+    if (fittedWidth < fullWidth) {
+      strip(0, 0, marginX, fullHeight);
+      strip(marginX + fittedWidth, 0, marginX + 1, fullHeight);
+    }
+    if (fittedHeight < fullHeight) {
+      strip(0, 0, fullWidth, marginY);
+      strip(0, marginY + fittedHeight, fullWidth, marginY + 1);
+    }
+    glPopAttrib();
+  }
+  glViewport(marginX, marginY, fittedWidth, fittedHeight);
+}
+
+void worldWidget::paintGL() {
+  glContextRegistry::instance().collect();
+  ensureLists();
+  if (regenerateAll)
+    regenerateLists();
+  else if (regenerateHighlights)
+    regenerateHighlightList();
+  regenerateAll = regenerateHighlights = false;
+  for (auto it = hintLabels.begin(); it != hintLabels.end(); ++it)
+    it.value() = false;
+
+  pushGLState();
+  glRenderMode(GL_RENDER);
+  glPixelZoom(zoomOfPixels, zoomOfPixels);
+  const GLenum hint = display->nicestHints() ? GL_NICEST : GL_FASTEST;
+  for (GLenum target : {GLenum(GL_FOG_HINT), GLenum(GL_LINE_SMOOTH_HINT),
+                        GLenum(GL_PERSPECTIVE_CORRECTION_HINT), GLenum(GL_POINT_SMOOTH_HINT),
+                        GLenum(GL_POLYGON_SMOOTH_HINT)})
+    glHint(target, hint);
+  const bool smooth = display->smoothLines() && multisampleCapable;
+  for (GLenum cap : {GLenum(GL_POINT_SMOOTH), GLenum(GL_LINE_SMOOTH)})
+    smooth ? glEnable(cap) : glDisable(cap);
+  (display->useMultisample() && multisampleCapable) ? glEnable(GL_MULTISAMPLE)
+                                                      : glDisable(GL_MULTISAMPLE);
+  glShadeModel(display->smoothShading() && multisampleCapable ? GL_SMOOTH : GL_FLAT);
+
+  clearDrawingArea();
+  glGetDoublev(GL_PROJECTION_MATRIX, projection);
+  glGetIntegerv(GL_VIEWPORT, viewport);
+  glEnable(GL_SCISSOR_TEST);
+  glScissor(viewport[0], viewport[1], viewport[2], viewport[3]);
+  glClear(GL_DEPTH_BUFFER_BIT);
+
+  glMatrixMode(GL_MODELVIEW);
+  const double visibility = display->fogDistance;
+  const GLdouble plane[4] = {0.0, 0.0, -1.0, visibility};
+  glClipPlane(GL_CLIP_PLANE0, plane);
+  glTranslated(0.0, 0.0, double(view->distance));
+
+  const GLfloat modelAmbient[4] = {0.125f, 0.125f, 0.125f, 1.0f};
+  glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, GL_TRUE);
+  glLightModeli(GL_LIGHT_MODEL_LOCAL_VIEWER, GL_TRUE);
+  glLightModelfv(GL_LIGHT_MODEL_AMBIENT, modelAmbient);
+  const GLfloat black[4] = {0, 0, 0, 1}, white[4] = {1, 1, 1, 1}, lightAt[4] = {0, 0, 1000, 0};
+  glLightfv(GL_LIGHT0, GL_AMBIENT, black);
+  glLightfv(GL_LIGHT0, GL_DIFFUSE, white);
+  glLightfv(GL_LIGHT0, GL_SPECULAR, white);
+  glLightfv(GL_LIGHT0, GL_POSITION, lightAt);
+
+  const double fogDepth = display->fogCutoff;
+  glFogi(GL_FOG_MODE, GL_LINEAR);
+  glFogf(GL_FOG_START, GLfloat((1.0 - fogDepth / 10.0) * visibility));
+  glFogf(GL_FOG_END, GLfloat((1.0 + fogDepth / 10.0) * visibility));
+  const GLfloat fogColour[4] = {0.9375f, 0.9375f, 0.9375f, 1.0f};
+  glFogfv(GL_FOG_COLOR, fogColour);
+
+  const matrix3x3 &o = view->orientation;
+  // Column-major: element (row i, column j) at 4 j + i.
+  const GLdouble rotation[16] = {o(0, 0), o(1, 0), o(2, 0), 0, o(0, 1), o(1, 1), o(2, 1), 0,
+                                 o(0, 2), o(1, 2), o(2, 2), 0, 0,       0,       0,       1};
+  glMultMatrixd(rotation);
+  glTranslated(-view->centre.x(), -view->centre.y(), -view->centre.z());
+  glGetDoublev(GL_MODELVIEW_MATRIX, modelview);
+
+  glEnable(GL_DEPTH_TEST);
+  glEnable(GL_LIGHT0);
+  const bool near = visibility < 100.0;
+  const bool clip = display->clipInsteadOfFog();
+  (near && !clip) ? glEnable(GL_FOG) : glDisable(GL_FOG);
+  (near && clip) ? glEnable(GL_CLIP_PLANE0) : glDisable(GL_CLIP_PLANE0);
+
+  glState_t &gl = renderDetail.glState;
+  gl.reset();
+  gl.save();
+  emit signal_worldContextSetup(this);
+  if (lists[listScene]) {
+    gl.reset();
+    glFlush();
+    glCallList(lists[listScene]);
+    glFlush();
+  }
+  gl.reset();
+  gl.lightingAllowed = display->lighting;
+  gl.setLighting(true);
+  gl.save();
+  emit signal_worldRenderRealtime(this);
+  gl.end();
+  if (lists[listLabels]) {
+    glDisable(GL_DEPTH_TEST);
+    gl.reset();
+    glCallList(lists[listLabels]);
+  }
+  glDisable(GL_FOG);
+  glDisable(GL_CLIP_PLANE0);
+  if (highlightsShown && lists[listHighlights]) {
+    glDisable(GL_DEPTH_TEST);
+    gl.reset();
+    glCallList(lists[listHighlights]);
+    gl.reset();
+    gl.lightingAllowed = false;
+    gl.setLighting(false);
+    gl.setColour(1.0f, 0.5f, 0.0f, 0.5f);
+    gl.setPointSize(15);
+    gl.setLineWidth(7);
+    gl.save();
+    glDisable(GL_DEPTH_TEST);
+    emit signal_worldRenderOverlay(this);
+    gl.end();
+  }
+  glLoadMatrixd(modelview);
+  if (triadShown)
+    drawTriad();
+  if (flying)
+    drawFlightIndicator();
+  glFinish();
+  popGLState();
+  for (auto it = hintLabels.constBegin(); it != hintLabels.constEnd(); ++it)
+    it.key()->setVisible(it.value());
+}
+
+// ---------------------------------------------------------------- triad and indicator
+
+void worldWidget::drawTriad() {
+  glDisable(GL_SCISSOR_TEST);
+  glDisable(GL_LIGHTING);
+  glPushMatrix();
+  GLdouble range[2] = {0.0, 1.0};
+  glGetDoublev(GL_DEPTH_RANGE, range);
+  const double z = 0.5 * (range[0] + range[1]);
+  const vector3 a = unprojectFromWindow(vector3(0, 0, z));
+  const vector3 b = unprojectFromWindow(vector3(12, 0, z));
+  const double L = (b - a).length() * renderDotsPerInch / 25.4;
+  const double e = renderDotsPerInch * 0.66;
+  const vector3 origin = unprojectFromWindow(vector3(viewport[0] + e, viewport[1] + e, z));
+  glTranslated(origin.x(), origin.y(), origin.z());
+  GLdouble mv[16], pr[16];
+  GLint vp[4];
+  glGetDoublev(GL_MODELVIEW_MATRIX, mv);
+  glGetDoublev(GL_PROJECTION_MATRIX, pr);
+  glGetIntegerv(GL_VIEWPORT, vp);
+  auto project = [&](const vector3 &p) {
+    GLdouble wx = 0, wy = 0, wz = 0;
+    gluProject(p.x(), p.y(), p.z(), mv, pr, vp, &wx, &wy, &wz);
+    return vector3(wx, wy, wz);
+  };
+  const vector3 o = project(vector3());
+  triadOriginPoint = QPoint(int(std::lround(o.x())), vp[3] - int(std::lround(o.y())));
+  const vector3 ends[3] = {vector3(L, 0, 0), vector3(0, L, 0), vector3(0, 0, L)};
+  const char *const names[3] = {"X", "Y", "Z"};
+  for (int i = 0; i < 3; ++i) {
+    const vector3 w = project(ends[i]);
+    const QRect r = labelMetrics->tightBoundingRect(QString::fromLatin1(names[i]));
+    triadLabels[i] = QPoint(int(std::lround(w.x())) - (r.left() + r.right()) / 2,
+                            vp[3] - int(std::lround(w.y())) - (r.top() + r.bottom()) / 2);
+  }
+  glState_t &gl = renderDetail.glState;
+  auto axes = [&] {
+    glBegin(GL_LINES);
+    for (const vector3 &end : ends) {
+      glVertex3d(0, 0, 0);
+      vertex(end);
+    }
+    glEnd();
+  };
+  gl.setColour(1, 1, 1, 1);
+  gl.setLineWidth(4);
+  glDisable(GL_DEPTH_TEST);
+  axes();
+  gl.setColour(0.5f, 0.5f, 0.5f, 1);
+  gl.setLineWidth(2);
+  glClear(GL_DEPTH_BUFFER_BIT);
+  glEnable(GL_DEPTH_TEST);
+  axes();
+  triadImages[0].draw(0, 0, 0, true);
+  for (int i = 0; i < 3; ++i)
+    triadImages[i + 1].draw(ends[i].x(), ends[i].y(), ends[i].z(), true);
+  glPopMatrix();
+}
+
+void worldWidget::drawFlightIndicator() {
+  glDisable(GL_SCISSOR_TEST);
+  glDisable(GL_LIGHTING);
+  glDisable(GL_DEPTH_TEST);
+  glState_t &gl = renderDetail.glState;
+  gl.setPointSize(7);
+  gl.setLineWidth(3);
+  GLdouble range[2] = {0.0, 1.0};
+  glGetDoublev(GL_DEPTH_RANGE, range);
+  const double z = 0.5 * (range[0] + range[1]);
+  const double cx = width() / 2, cy = height() / 2;
+  const int dx = std::clamp(steerX, -64, 64), dy = std::clamp(steerY, -64, 64);
+  const vector3 left = unprojectFromWindow(vector3(cx - 64, cy, z));
+  const vector3 right = unprojectFromWindow(vector3(cx + 64, cy, z));
+  const vector3 centre = unprojectFromWindow(vector3(cx, cy, z));
+  const vector3 up = unprojectFromWindow(vector3(cx, cy + 32, z));
+  const vector3 steerH = unprojectFromWindow(vector3(cx + dx, cy, z));
+  const vector3 steerV = unprojectFromWindow(vector3(cx, cy - dy, z));
+  bankAngle = -std::atan2(right.y() - left.y(),
+                          std::hypot(right.x() - left.x(), right.z() - left.z()));
+  gl.setColour(0.5f, 1.0f, 0.5f, 0.5f);
+  glBegin(GL_LINES);
+  vertex(left);
+  vertex(right);
+  vertex(centre);
+  vertex(up);
+  glEnd();
+  gl.setColour(1.0f, 0.5f, 0.5f, 0.5f);
+  glBegin(GL_POINTS);
+  vertex(steerH);
+  vertex(steerV);
+  glEnd();
+}
+
+// ---------------------------------------------------------------- projection
+
+vector3 worldWidget::projectToWindow(const vector3 &p) const {
+  GLdouble x = 0, y = 0, z = 0;
+  gluProject(p.x(), p.y(), p.z(), modelview, projection, viewport, &x, &y, &z);
+  return {x, y, z};
+}
+
+vector3 worldWidget::projectToWidget(const vector3 &p) const {
+  const vector3 w = projectToWindow(p);
+  return {w.x(), viewport[3] - w.y(), w.z()};
+}
+
+vector3 worldWidget::unprojectFromWindow(const vector3 &w) const {
+  GLdouble x = 0, y = 0, z = 0;
+  gluUnProject(w.x(), w.y(), w.z(), modelview, projection, viewport, &x, &y, &z);
+  return {x, y, z};
+}
+
+vector3 worldWidget::unprojectFromWidget(double x, double row, double depth) const {
+  return unprojectFromWindow(vector3(x, viewport[3] - row, depth));
+}
+
+void worldWidget::setView(const vector3 &eye, const vector3 &target) {
+  const vector3 d = toGrid20(target - eye);
+  const double distance = d.length();
+  const double h = std::sqrt(d.x() * d.x() + d.z() * d.z());
+  double cy = 1, sy = 0, cp = 1, sp = 0;
+  if (h > 1.0 / 1024) {
+    cy = d.z() / h;
+    sy = d.x() / h;
+  }
+  if (distance > 1.0 / 1024) {
+    cp = h / distance;
+    sp = d.y() / distance;
+  }
+  const matrix3x3 Y = matrix3x3::fromRows({cy, 0, -sy}, {0, 1, 0}, {sy, 0, cy});
+  const matrix3x3 P = matrix3x3::fromRows({1, 0, 0}, {0, cp, -sp}, {0, sp, cp});
+  view->orientation = P * Y;
+  view->distance = float(distance);
+  view->centre = target;
+}
+
+void worldWidget::rotateView(vector3 a, double angle, bool inViewAxes) {
+  if (inViewAxes)
+    a = view->orientation.transposed() * a;
+  const double c = std::cos(angle), s = std::sin(angle), t = 1 - c;
+  const double x = a.x(), y = a.y(), z = a.z();
+  const matrix3x3 R = matrix3x3::fromRows({c + t * x * x, t * x * y - s * z, t * x * z + s * y},
+                                          {t * x * y + s * z, c + t * y * y, t * y * z - s * x},
+                                          {t * x * z - s * y, t * y * z + s * x, c + t * z * z});
+  view->orientation = view->orientation * R;
+}
+
+// ---------------------------------------------------------------- mouse and wheel
+
+void worldWidget::mousePressEvent(QMouseEvent *e) {
+  mousePosition = lastPosition = e->position().toPoint();
+  pressButtons = e->buttons();
+  dragging = false;
+  moveClock.restart();
+}
+
+void worldWidget::mouseReleaseEvent(QMouseEvent *e) {
+  mousePosition = e->position().toPoint();
+  if (flying)
+    endFlying();
+  if (dragging)
+    emit signal_restoreFocus();
+  dragging = false;
+}
+
+void worldWidget::mouseMoveEvent(QMouseEvent *e) {
+  mousePosition = e->position().toPoint();
+  const Qt::MouseButtons buttons = e->buttons();
+  if (!buttons) {
+    moveClock.restart();
+    return;
+  }
+  if (mousePosition == lastPosition || flying)
+    return;
+  const int dx = mousePosition.x() - lastPosition.x();
+  const int dy = mousePosition.y() - lastPosition.y();
+  // A move soon after the press only starts the drag, so that a click that
+  // jitters does not turn the view.
+  const bool handled = dragging || moveClock.elapsed() > 200;
+  dragging = true;
+  lastPosition = mousePosition;
+  if (!handled)
+    return;
+  const matrix3x3 back = view->orientation.transposed();
+  const vector3 eye = view->eyePosition();
+  if (buttons & (Qt::LeftButton | Qt::MiddleButton)) {
+    if (storedSnap.identity) {
+      const double d = (eye - storedSnap.position).length();
+      view->centre = eye + back * vector3(0, 0, d);
+      view->distance = float(d);
+    }
+    if (buttons & Qt::LeftButton) {
+      rotateView(vector3(0, 1, 0), -dx / 300.0, false);
+      rotateView(vector3(1, 0, 0), -dy / 300.0, true);
+    } else {
+      rotateView(vector3(0, 0, 1), -dx / 300.0, true);
+    }
+  } else if (buttons & Qt::RightButton) {
+    double depth = storedSnap.identity ? (eye - storedSnap.position).length()
+                   : panDepth >= 0.5   ? panDepth
+                                       : double(view->distance);
+    depth = std::max(depth, 0.5);
+    panDepth = depth;
+    const double zoom = display->zoomScale > 0 ? display->zoomScale : 1.0;
+    const double k = depth * (1.0 / zoom) / std::max(1, height());
+    view->centre = view->centre + back * vector3(-dx * k, dy * k, 0);
+  }
+  repaintNow();
+}
+
+void worldWidget::wheelEvent(QWheelEvent *e) {
+  e->accept();
+  const int delta = e->angleDelta().y();
+  int steps = delta / 120;
+  const Qt::MouseButtons buttons = e->buttons();
+  const bool shift = e->modifiers() & Qt::ShiftModifier;
+  if (dragging || (buttons & Qt::LeftButton)) {
+    if (flying)
+      flyVelocity += steps / 100.0;
+    else
+      startFlying(steps / 100.0);
+    return;
+  }
+  if (buttons & Qt::MiddleButton)
+    return;
+  if (cameraFlightOn) {
+    if (!shift) {
+      speed += steps > 0 ? 25 : -25;
+      speed = std::clamp(speed, -200, 800);
+    } else if (speed < 0) {
+      speed = (steps > 0 && speed >= -200) ? 0 : -100;
+    } else if (speed == 0) {
+      speed = steps > 0 ? 100 : -100;
+    } else {
+      speed = (steps < 0 && speed <= 200) ? 0 : 100;
+    }
+    return;
+  }
+  if (shift)
+    steps = delta / 30;
+  const vector3 eye = view->eyePosition();
+  vector3 dir = view->centre - eye;
+  const double len = dir.length();
+  dir.normalize();
+  const double depth =
+      storedSnap.identity ? (eye - storedSnap.position).length() : double(view->distance);
+  const double g = std::max(depth, 0.5) / 20.0 * steps;
+  const vector3 newEye = eye + dir * g;
+  if (g >= len - 0.5)
+    view->centre = view->centre + dir * g;
+  view->distance = float((view->centre - newEye).length());
+  if (steps > 0) {
+    const int W = width(), H = height();
+    const double zoom = display->zoomScale > 0 ? display->zoomScale : 1.0;
+    const QPointF at = e->position();
+    const vector3 slide(2 * g / zoom / W * (at.x() - (W - 1) / 2),
+                        2 * g / zoom / H * ((H - 1) / 2 - at.y()), 0);
+    view->centre = view->centre + view->orientation.transposed() * slide;
+  }
+  emit signal_restoreFocus();
+  slot_updateGL();
+  scheduleThumbnail();
+}
+
+// ---------------------------------------------------------------- flying
+
+void worldWidget::startFlying(double velocity) {
+  flyVelocity = velocity;
+  steerX = steerY = 0;
+  setCursor(Qt::BlankCursor);
+  flyReference = QCursor::pos();
+  view->centre = view->centre + view->orientation.transposed() * vector3(0, 0, -view->distance);
+  view->distance = 0;
+  highlightsShown = false;
+  slot_updateGL();
+  flying = true;
+  QTimer::singleShot(flyStepMs, this, &worldWidget::slot_updateFlight);
+}
+
+void worldWidget::slot_updateFlight() {
+  if (!flying)
+    return;
+  const QPoint at = QCursor::pos();
+  const int dx = at.x() - flyReference.x(), dy = at.y() - flyReference.y();
+  if (dx || dy) {
+    const double zoom = display->zoomScale > 0 ? display->zoomScale : 1.0;
+    const double f = dy / zoom, g = std::sqrt(dx * dx + f * f);
+    rotateView(vector3(f / g, 0, dx / g), g / 6000.0, true);
+    steerX = dx;
+    steerY = dy;
+  }
+  const matrix3x3 back = view->orientation.transposed();
+  const vector3 forward = back * vector3(0, 0, 1), right = back * vector3(1, 0, 0);
+  view->centre = view->centre + forward * flyVelocity + right * (0.01 * std::sin(bankAngle));
+  slot_updateGL();
+  QTimer::singleShot(flyStepMs, this, &worldWidget::slot_updateFlight);
+}
+
+void worldWidget::endFlying() {
+  currentCursor = crossCursor;
+  setCursor(*currentCursor);
+  flying = false;
+  const vector3 forward = view->orientation.transposed() * vector3(0, 0, 1);
+  const double d = std::max(std::fabs(forward.dot(view->centre)), 0.5);
+  view->distance = float(d);
+  view->centre = view->centre + forward * d;
+  highlightsShown = true;
+  slot_updateGL();
+  scheduleThumbnail();
+}
+
+void worldWidget::slot_reduceWheelVelocity() {
+  setCursor(*crossCursor);
+}
+
+// ---------------------------------------------------------------- moves and views
+
+void worldWidget::slot_takeMeThere(vector3 target) {
+  slot_takeMeThere(view->eyePosition() + target - view->centre, target);
+}
+
+void worldWidget::slot_takeMeThere(vector3 eye, vector3 target) {
+  targetStep = toGrid20((target - view->centre) * (1.0 / moveSteps));
+  eyeStep = toGrid20((eye - view->eyePosition()) * (1.0 / moveSteps));
+  if (takeMeThereStepsLeft == 0)
+    QTimer::singleShot(moveStepMs, this, &worldWidget::slot_focusMoveByStep);
+  takeMeThereStepsLeft = moveSteps;
+}
+
+void worldWidget::slot_focusMoveByStep() {
+  if (takeMeThereStepsLeft <= 0)
+    return;
+  setView(view->eyePosition() + eyeStep, view->centre + targetStep);
+  slot_updateGL();
+  if (--takeMeThereStepsLeft == 0)
+    scheduleThumbnail();
+  else
+    QTimer::singleShot(moveStepMs, this, &worldWidget::slot_focusMoveByStep);
+}
+
+void worldWidget::stopMotions() {
+  flyVelocity = 0;
+  if (flying) {
+    flying = false;
+    currentCursor = crossCursor;
+    setCursor(*currentCursor);
+    highlightsShown = true;
+  }
+  cameraFlightOn = false;
+}
+
+void worldWidget::slot_viewSetPlane(int type) {
+  stopMotions();
+  if (view->distance < 0.5f)
+    view->distance = 0.5f;
+  const double d = view->distance;
+  const vector3 offset = type == 1 ? vector3(0, d, 0) : type == 2 ? vector3(-d, 0, 0)
+                                                                  : vector3(0, 0, -d);
+  slot_takeMeThere(view->centre + offset, view->centre);
+}
+
+void worldWidget::slot_viewReset(bool forced) {
+  stopMotions();
+  vector3 centre;
+  double radius = 0;
+  emit signal_getGeometricalCentroid(this, &centre, &radius);
+  if (radius < 0.1)
+    radius = 20;
+  vector3 u(-4.0 / 9, 4.0 / 9, -7.0 / 9);
+  if (!forced && double(view->distance) >= tiny) {
+    u = view->eyePosition() - view->centre;
+    u.normalize();
+  }
+  slot_takeMeThere(centre + u * (3 * std::max(radius, 1.0)), centre);
+}
+
+// ---------------------------------------------------------------- cameras
+
+void worldWidget::slot_setCamera(absCamera *camera) {
+  view->camera = camera;
+  cameraFlightOn = false;
+  if (!camera)
+    return;
+  camera->computePath();
+  slot_takeMeThere(camera->currentPosition, camera->currentFocus);
+}
+
+void worldWidget::slot_runCamera() {
+  absCamera *camera = view->camera;
+  if (!camera)
+    return;
+  highlightsShown = false;
+  takeMeThereStepsLeft = 0;
+  filmPrefix.clear();
+  frameCounter = 0;
+  filmCounterA = filmCounterB = -1;
+  frameStep = flyStepMs;
+  camera->computePath();
+  flightClock.restart();
+  lastElapsed = 0;
+  speed = 100;
+  cameraFlightOn = true;
+  flightMs = 0;
+  slot_updateCamera();
+}
+
+void worldWidget::slot_updateCamera() {
+  absCamera *camera = view->camera;
+  if (camera && cameraFlightOn) {
+    const qint64 a = flightClock.elapsed();
+    flightMs += double(a - lastElapsed) * speed / 100.0;
+    lastElapsed = a;
+    bool ended = false;
+    if (flightMs < 0) {
+      flightMs = 0;
+      ended = true;
+    }
+    const int t = int(std::min(std::nearbyint(flightMs), 2147483647.0));
+    camera->evaluateAt(t);
+    setView(camera->currentPosition, camera->currentFocus);
+    slot_updateGL();
+    if (!ended && !camera->isFlightFinished(t)) {
+      QTimer::singleShot(frameStep, this, &worldWidget::slot_updateCamera);
+      return;
+    }
+  }
+  highlightsShown = true;
+  cameraFlightOn = false;
+  slot_updateGL();
+  scheduleThumbnail();
+}

@@ -1,0 +1,256 @@
+#pragma once
+// The OpenGL view of the 3D world. It knows no model: what it draws it asks
+// for through signals, answered synchronously while its context is current.
+// It keeps four display lists per GL context (scene, labels, highlights,
+// pick), compiles them again only when flagged, replays them in every paint
+// and issues the real-time and overlay passes anew. It also owns navigation:
+// drags, the wheel, fly mode, animated moves, standard views and camera
+// flights.
+
+#include "entities/abstractentity.h"
+#include "world/glimage.h"
+#include "world/glstate.h"
+#include "world/viewpoint.h"
+
+#include <QElapsedTimer>
+#include <QFont>
+#include <QMap>
+#include <QOpenGLWidget>
+#include <QPoint>
+#include <memory>
+#include <vector>
+
+class QLabel;
+class QOpenGLContext;
+class absCamera;
+class displaySettings;
+class glTexture_t;
+
+// What a world view renders. The document fills it through
+// signal_worldRenderDetermine; the view owns its GL state record.
+struct renderDetail_t {
+  glState_t glState;
+};
+
+class worldWidget : public QOpenGLWidget {
+  Q_OBJECT
+  friend class offscreenRenderer;
+
+public:
+  enum listIndex_t { listScene = 0, listLabels, listHighlights, listPick, listTotal };
+  static constexpr int moveSteps = 10;
+  static constexpr int moveStepMs = 25;
+  static constexpr int flyStepMs = 20;
+
+  // The format every world view uses: compatibility profile with depth.
+  static QSurfaceFormat glFormat(int samples = 0);
+
+  worldWidget(viewpoint_t *viewpoint, displaySettings *settings, bool whiteBackground,
+              QWidget *parent = nullptr);
+  ~worldWidget() override;
+
+  // The paper of the sheet shown (millimetres); 0 by 0 for none. The drawing
+  // area then keeps the paper's aspect inside the widget.
+  void setPaper(double widthMm, double heightMm, const QString &sheetName = QString());
+  void detachDisplaySettings();
+  void setDisplaySettings(displaySettings *settings);
+  displaySettings *settings() const { return display; }
+  viewpoint_t *viewpoint() const { return view; }
+
+  // Flags the main window sets.
+  bool active = false;
+  bool thumbnailsEnabled = false;
+  bool letterbox = false;
+  bool triadShown = true;
+  bool highlightsShown = true;
+  bool regenerateAll = true;
+  bool regenerateHighlights = true;
+
+  renderDetail_t renderDetail;
+
+  // Display lists of the current context.
+  void ensureLists();
+  void selectCurrentLists();
+  void regenerateLists();
+  void regenerateHighlightList();
+  unsigned int currentList(int which) const { return lists[which]; }
+  // Keeps a texture alive as long as the list being compiled uses it.
+  void useTexture(const std::shared_ptr<glTexture_t> &texture);
+  int contextsWithLists() const { return int(contextLists.size()); }
+
+  void pushGLState();
+  void popGLState();
+  void clearDrawingArea();
+  void updateLabelFont();
+  double mmToPixels(double mm) const { return mm * drawingPixelsPerInch / 25.4; }
+  void scheduleThumbnail();
+
+  // Projection and view.
+  void setProjection(int fittedWidth, int fittedHeight);
+  void resetModelview();
+  void setView(const vector3 &eye, const vector3 &target);
+  void setView(const vector3 &target) { setView(view->eyePosition(), target); }
+  void rotateView(vector3 axis, double angle, bool inViewAxes);
+  vector3 projectToWindow(const vector3 &world) const;
+  vector3 projectToWidget(const vector3 &world) const;
+  vector3 unprojectFromWindow(const vector3 &window) const;
+  vector3 unprojectFromWidget(double x, double row, double depth) const;
+
+  // Drawing area and resolution, as the last resize left them.
+  QSize fullSize() const { return {fullWidth, fullHeight}; }
+  QSize fittedSize() const { return {fittedWidth, fittedHeight}; }
+  QPoint margins() const { return {marginX, marginY}; }
+  int renderDpi() const { return renderDotsPerInch; }
+  int screenDpi() const { return screenDotsPerInch; }
+  float pixelZoom() const { return zoomOfPixels; }
+  double symbolScale() const { return symbolScaleFactor; }
+  QPoint triadOrigin() const { return triadOriginPoint; }
+  const QPoint *triadLabelPoints() const { return triadLabels; }
+  bool isMultisampleCapable() const { return multisampleCapable; }
+
+  // Navigation state.
+  bool isFlying() const { return flying; }
+  bool isCameraFlightOn() const { return cameraFlightOn; }
+  int movesLeft() const { return takeMeThereStepsLeft; }
+  int cameraSpeed() const { return speed; }
+  double flightTime() const { return flightMs; }
+  int frameStep = 100;
+  // The depth of the last snap; identity 0 when nothing is snapped.
+  struct snap_t {
+    abstractEntity::identity_t identity = 0;
+    vector3 position;
+  };
+  snap_t storedSnap;
+  // Hint labels placed by the overlay pass; shown only while every paint
+  // asks for them.
+  void showHintLabel(const QString &text, const QPoint &centre);
+
+signals:
+  void signal_worldRenderDetermine(const worldWidget *view, renderDetail_t &detail);
+  void signal_worldContextSetup(const worldWidget *view);
+  void signal_worldGenerateRender(const worldWidget *view);
+  void signal_worldRenderScene(worldWidget *view);
+  void signal_worldRenderLabels(worldWidget *view);
+  void signal_worldRenderRealtime(worldWidget *view);
+  void signal_worldRenderHighlights(worldWidget *view);
+  void signal_worldRenderOverlay(worldWidget *view);
+  void signal_worldPick(worldWidget *view);
+  void signal_worldPickRealtime(worldWidget *view);
+  void signal_newThumbnail(const worldWidget *view);
+  void signal_restoreFocus();
+  void signal_contextDestroyed(const QOpenGLContext *context);
+  void signal_getGeometricalCentroid(const worldWidget *view, vector3 *centre, double *radius);
+  void signal_mobileLinkActivated(QString link);
+
+private slots:
+  void slot_releaseLists(const QOpenGLContext *context);
+  void slot_updateCamera();
+  void slot_updateFlight();
+  void slot_focusMoveByStep();
+  void slot_reduceWheelVelocity();
+  void slot_createThumbnail();
+  void slot_restoreBadClick();
+  void slot_mobileLinkActivated(QString link);
+
+public slots:
+  void slot_badClick();
+  void slot_ensureRegenerate();
+  void slot_forceRegenerate();
+  void slot_regenerateHighlights();
+  void slot_updateGL();
+  void slot_worldTooltip(QString text);
+  void slot_viewReset(bool forced);
+  void slot_viewReset() { slot_viewReset(false); }
+  void slot_viewSetPlane(int type);
+  void slot_setCamera(absCamera *camera);
+  void slot_runCamera();
+  void slot_takeMeThere(vector3 target);
+  void slot_takeMeThere(vector3 eye, vector3 target);
+
+protected:
+  void initializeGL() override;
+  void resizeGL(int w, int h) override;
+  void paintGL() override;
+  bool event(QEvent *e) override;
+  void mousePressEvent(QMouseEvent *e) override;
+  void mouseReleaseEvent(QMouseEvent *e) override;
+  void mouseMoveEvent(QMouseEvent *e) override;
+  void wheelEvent(QWheelEvent *e) override;
+
+private:
+  struct contextLists_t {
+    unsigned int base = 0;
+    std::vector<std::shared_ptr<glTexture_t>> textures[listTotal];
+  };
+
+  void repaintNow();
+  void beginCompile(int which);
+  void endCompile(int which);
+  void drawTriad();
+  void drawFlightIndicator();
+  void startFlying(double velocity);
+  void endFlying();
+  void stopMotions();
+  QSize fitSize(int w, int h) const;
+  void onContextGoing(QOpenGLContext *context, quint64 key);
+
+  viewpoint_t *view;
+  viewpoint_t ownViewpoint;
+  displaySettings *display;
+  bool whiteBackground;
+  bool multisampleCapable = false;
+  bool thumbnailPending = false;
+  double paperWidth = 0.0, paperHeight = 0.0;
+  QString sheetName;
+
+  const QOpenGLContext *initialisingContext = nullptr;
+  QHash<quint64, contextLists_t> contextLists;
+  quint64 listsContext = 0;
+  unsigned int lists[listTotal] = {0, 0, 0, 0};
+  int compilingList = -1;
+  std::vector<std::shared_ptr<glTexture_t>> compileTextures;
+  std::vector<unsigned int> selectionBuffer;
+
+  double modelview[16];
+  double projection[16];
+  int viewport[4] = {0, 0, 0, 0};
+
+  int fullWidth = -1, fullHeight = -1, fittedWidth = -1, fittedHeight = -1;
+  int marginX = 0, marginY = 0;
+  int renderDotsPerInch = 96, screenDotsPerInch = 96;
+  double drawingPixelsPerInch = 96.0;
+  float zoomOfPixels = 1.0f;
+  double symbolScaleFactor = 1.0;
+
+  QPoint triadOriginPoint;
+  QPoint triadLabels[3];
+  glImage_t triadImages[4];
+  QCursor *crossCursor = nullptr;
+  QCursor *errorCursor = nullptr;
+  QCursor *currentCursor = nullptr;
+  QCursor *savedCursor = nullptr;
+  QFont labelFont;
+  std::unique_ptr<QFontMetrics> labelMetrics;
+  QMap<QLabel *, bool> hintLabels;
+
+  // Navigation
+  QPoint mousePosition, lastPosition;
+  Qt::MouseButtons pressButtons;
+  bool dragging = false;
+  QElapsedTimer moveClock;
+  double panDepth = 0.0;
+  bool flying = false;
+  double flyVelocity = 0.0;
+  QPoint flyReference;
+  int steerX = 0, steerY = 0;
+  double bankAngle = 0.0;
+  int takeMeThereStepsLeft = 0;
+  vector3 targetStep, eyeStep;
+  bool cameraFlightOn = false;
+  QElapsedTimer flightClock;
+  double flightMs = 0.0;
+  qint64 lastElapsed = 0;
+  int speed = 100;
+  QString filmPrefix;
+  int frameCounter = 0, filmCounterA = -1, filmCounterB = -1;
+};
