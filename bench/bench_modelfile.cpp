@@ -2,7 +2,7 @@
 // with a support), ten groups holding all of them, a DOF and a material.
 // Beside it, the floor of a load: unpacking the same file and passing its
 // XML through QXmlStreamReader without building anything.
-#include "app/messagepresenter.h"
+#include "models/messagepresenter.h"
 #include "document/document.h"
 #include "document/entityupdate.h"
 #include "entities/vectors.h"

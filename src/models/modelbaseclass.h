@@ -7,7 +7,7 @@
 // Every entity table shows its entities in row order followed by the blank
 // rows "<new>" and "<none>"; editing a cell of either creates an entity.
 
-#include "app/messagepresenter.h"
+#include "models/messagepresenter.h"
 #include "document/document.h"
 #include "entities/abstractentity.h"
 #include "models/containerpointer.h"
