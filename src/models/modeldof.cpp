@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-modelDOF::modelDOF(document *owner, QObject *parent) : modelBaseclass(owner, parent) {}
+modelDOF::modelDOF(undoRecorder *owner, QObject *parent) : modelBaseclass(owner, parent) {}
 
 QVariant modelDOF::cellData(const modelCell_t<objDOF> &cell) const {
   if (!cell.topLevel || (cell.role != Qt::DisplayRole && cell.role != Qt::EditRole))

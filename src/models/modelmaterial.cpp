@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-modelMaterial::modelMaterial(document *owner, QObject *parent) : modelBaseclass(owner, parent) {}
+modelMaterial::modelMaterial(undoRecorder *owner, QObject *parent) : modelBaseclass(owner, parent) {}
 
 QVariant modelMaterial::cellData(const modelCell_t<absMaterial> &cell) const {
   if (!cell.topLevel || (cell.role != Qt::DisplayRole && cell.role != Qt::EditRole))

@@ -8,21 +8,14 @@
 #include <QMimeData>
 #include <cmath>
 
-modelNode::modelNode(document *owner, QObject *parent) : modelBaseclass(owner, parent) {}
+modelNode::modelNode(undoRecorder *owner, QObject *parent) : modelBaseclass(owner, parent) {}
 
 void modelNode::setGroupModel(modelGroup *groupModel) {
-  if (groups == groupModel)
-    return;
-  beginResetModel();
-  if (groups)
-    disconnect(groups, nullptr, this, nullptr);
-  groups = groupModel;
-  followModel(groupModel);
-  endResetModel();
+  membership.follow(this, groupModel);
 }
 
 int modelNode::topColumnCount() const {
-  return firstGroupColumn + (groups ? groups->rowCount() : 0);
+  return firstGroupColumn + membership.columnCount();
 }
 
 Qt::ItemFlags modelNode::columnFlags(int column) const {
@@ -41,12 +34,8 @@ QVariant modelNode::cellData(const modelCell_t<objNode> &cell) const {
   if (!cell.topLevel)
     return QVariant();
   const objNode *n = cell.entity;
-  if (cell.column >= firstGroupColumn) {
-    if (!groups)
-      return QVariant();
-    groupGroup *g = groups->groupAtPosition(cell.column - firstGroupColumn);
-    return modelGroup::membershipData(g, g && n->groups.contains(g), cell.role);
-  }
+  if (membership.holds(cell.column))
+    return membership.cellData(n->groups, cell.column, cell.role);
   if (cell.role != Qt::DisplayRole && cell.role != Qt::EditRole)
     return QVariant();
   switch (cell.column) {
@@ -74,15 +63,8 @@ QVariant modelNode::cellData(const modelCell_t<objNode> &cell) const {
 
 QVariant modelNode::blankCellData(const modelCell_t<objNode> &cell) const {
   // A node made from the blank row joins the current group.
-  if (cell.topLevel && cell.column >= firstGroupColumn) {
-    if (!groups)
-      return QVariant();
-    groupGroup *g = groups->groupAtPosition(cell.column - firstGroupColumn);
-    if (!g)
-      return QVariant();
-    const QVariant v = modelGroup::membershipData(g, g == groups->currentEntity, cell.role);
-    return v.isValid() ? v : defaultCellData(cell);
-  }
+  if (cell.topLevel && membership.holds(cell.column))
+    return membership.blankCellData(cell.column, cell.role, defaultCellData(cell));
   return defaultCellData(cell);
 }
 
@@ -90,10 +72,8 @@ bool modelNode::setCell(cellEdit_t<objNode> &edit, QList<cellRange_t> &refresh) 
   if (!edit.topLevel)
     return false;
   objNode *n = edit.entity;
-  if (edit.column >= firstGroupColumn) {
-    groupGroup *g = groups ? groups->groupAtPosition(edit.column - firstGroupColumn) : nullptr;
-    return modelGroup::editMembership(n, g, edit);
-  }
+  if (membership.holds(edit.column))
+    return membership.setCell(n, edit);
   if (edit.role != Qt::EditRole && edit.role != Qt::DisplayRole)
     return false;
   cellRange_t &first = cellEdit_t<objNode>::firstRange(refresh);

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-modelSection::modelSection(document *owner, QObject *parent) : modelBaseclass(owner, parent) {}
+modelSection::modelSection(undoRecorder *owner, QObject *parent) : modelBaseclass(owner, parent) {}
 
 QVariant modelSection::cellData(const modelCell_t<absSection> &cell) const {
   if (!cell.topLevel || (cell.role != Qt::DisplayRole && cell.role != Qt::EditRole))
