@@ -9,7 +9,7 @@
 // the load against the size of the unpacked text.
 //
 //   bench_modelfile [repetitions]      (default 5)
-#include "app/messagepresenter.h"
+#include "models/messagepresenter.h"
 #include "document/document.h"
 #include "document/entityupdate.h"
 #include "entities/vectors.h"

@@ -1,6 +1,7 @@
 // Table models at the scale of 100,000 entities: creation from the blank row,
-// bulk insertion as a file reader does it, renames, renumbering, and a cell
-// edit seen by three property-window proxies.
+// bulk insertion as a file reader does it, renames, copies of one name,
+// renumbering, and a cell edit seen by three property-window proxies.
+#include "document/document.h"
 #include "models/modelbaseclass.h"
 #include "models/sortfilterproxy.h"
 
@@ -126,6 +127,26 @@ void BM_rename10000(benchmark::State &state) {
   state.SetItemsProcessed(state.iterations() * 10000);
 }
 BENCHMARK(BM_rename10000)->Unit(benchmark::kMillisecond);
+
+// A file that repeats one unnumbered name: every copy is created under its
+// loading name and then settles on the lowest free "_(n)" of the name.
+void BM_copiesOfOneName(benchmark::State &state) {
+  const int copies = int(state.range(0));
+  for (auto _ : state) {
+    document doc;
+    benchModel m(&doc);
+    std::vector<benchEntity *> read;
+    read.reserve(std::size_t(copies));
+    for (int i = 0; i < copies; ++i)
+      read.push_back(m.createEntity(QStringLiteral("___Beam")));
+    for (benchEntity *e : read)
+      m.renameUnique(e, QStringLiteral("Beam"));
+    if (!m.findByName(QStringLiteral("Beam_(%1)").arg(copies)))
+      state.SkipWithError("names lost");
+  }
+  state.SetItemsProcessed(state.iterations() * copies);
+}
+BENCHMARK(BM_copiesOfOneName)->Arg(2500)->Arg(20000)->Unit(benchmark::kMillisecond);
 
 void BM_renumber(benchmark::State &state) {
   document doc;

@@ -1,6 +1,7 @@
 // The node and member tables at full scale: 50,000 nodes and 100,000 members
 // built through the models, "Sort all", renumbering, removing half of the
 // rows and merging one model into another.
+#include "document/document.h"
 #include "models/structuremodels.h"
 
 #include <QGuiApplication>

@@ -10,6 +10,7 @@
 #include "entities/ptrarray.h"
 #include "entities/vectors.h"
 #include "expressions/evaluator.h"
+#include "models/undorecorder.h"
 
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
@@ -74,7 +75,7 @@ struct nearestObject_t {
   }
 };
 
-class document : public QObject {
+class document : public QObject, public undoRecorder {
   Q_OBJECT
 public:
   class event_modelUpdate : public QEvent {
@@ -178,26 +179,22 @@ public:
   void endBulkUpdateStructure();
 
   // ------------------------------------------------------------ undo
-  void pushUndoAdded(modelBaseclass_statics *model, abstractEntity *entity);
+  void pushUndoAdded(modelBaseclass_statics *model, abstractEntity *entity) override;
   void pushUndoValueChange(QAbstractItemModel *model, const QModelIndex &index,
-                           const QVariant &oldValue, int role);
-  // A rename the model made itself (renumbering, insert-before, sorting):
-  // undoing it gives the entity its old name back.
+                           const QVariant &oldValue, int role) override;
   void pushUndoRename(modelBaseclass_statics *model, abstractEntity *entity,
-                      const QString &oldName);
-  void pushUndoRemoved(modelBaseclass_statics *model, abstractEntity *entity);
-  // The same with the row and the following entity given by the caller: a
-  // model removing many rows at once records what removing them one by one
-  // would have found.
+                      const QString &oldName) override;
+  void pushUndoRemoved(modelBaseclass_statics *model, abstractEntity *entity) override;
   void pushUndoRemovedAt(modelBaseclass_statics *model, abstractEntity *entity, int row,
-                         abstractEntity *neighbour);
-  void pushUndoMemberSwap(modelBaseclass_statics *model, objMember *member);
+                         abstractEntity *neighbour) override;
+  void pushUndoMemberSwap(modelBaseclass_statics *model, objMember *member) override;
+  void modelDestroyed(modelBaseclass_statics *model) override;
   void pushUndoSelected(abstractEntity *entity);
   void pushUndoDeselected(abstractEntity *entity);
   void pushUndoSelectedList(const std::vector<abstractEntity *> &entities);
   void pushUndoDeselectedList(const std::vector<abstractEntity *> &entities);
-  void beginUndoGroup();
-  void endUndoGroup();
+  void beginUndoGroup() override;
+  void endUndoGroup() override;
   void undo();
   void clearUndo();
   bool canUndo() const { return !undoList.records.empty(); }

@@ -1,6 +1,6 @@
 #include "document/entityupdate.h"
 
-#include "app/messagepresenter.h"
+#include "models/messagepresenter.h"
 #include "entities/abstractentity.h"
 
 #include <QCoreApplication>

@@ -405,6 +405,28 @@ void document::trimUndo() {
 
 // ---------------------------------------------------------------- ownership
 
+void document::modelDestroyed(modelBaseclass_statics *model) {
+  // Nothing of this model can be undone any more: what it removed is the
+  // list's alone now, so it is deleted here, once; every other record of
+  // the model goes.
+  ownedList owned;
+  bool changed = false;
+  for (undoRecord &r : undoList.records) {
+    if (!model || r.model.data() != model)
+      continue;
+    if (r.kind == undoRecord::kindRemoved && r.entity)
+      owned.emplace_back(model, r.entity);
+    changed = true;
+  }
+  if (!changed)
+    return;
+  releaseDetached(owned);
+  for (undoRecord &r : undoList.records)
+    if (r.model.data() == model)
+      r.release();
+  emit signal_undoRecordChanged();
+}
+
 void document::releaseDetached(ownedList &list) {
   if (list.empty())
     return;

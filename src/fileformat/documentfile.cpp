@@ -1,6 +1,6 @@
 // The document's model file operations: load, merge and save.
 
-#include "app/messagepresenter.h"
+#include "models/messagepresenter.h"
 #include "document/document.h"
 #include "fileformat/modelfile.h"
 #include "fileformat/modelreader.h"

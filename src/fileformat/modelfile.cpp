@@ -1,6 +1,6 @@
 #include "fileformat/modelfile.h"
 
-#include "app/messagepresenter.h"
+#include "models/messagepresenter.h"
 #include "fileformat/scramble.h"
 
 #include <QBuffer>

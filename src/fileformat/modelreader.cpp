@@ -1,6 +1,6 @@
 #include "fileformat/modelreader.h"
 
-#include "app/messagepresenter.h"
+#include "models/messagepresenter.h"
 #include "document/document.h"
 #include "document/entityupdate.h"
 #include "expressions/absexpression.h"

@@ -1,6 +1,6 @@
 #include "fileformat/xmlhandler.h"
 
-#include "app/messagepresenter.h"
+#include "models/messagepresenter.h"
 #include "entities/abstractentity.h"
 #include "fileformat/modelwriter.h"
 

@@ -1,6 +1,6 @@
 #include "models/modelasg.h"
 
-modelASG::modelASG(document *owner, QObject *parent) : modelBaseclass(owner, parent) {}
+modelASG::modelASG(undoRecorder *owner, QObject *parent) : modelBaseclass(owner, parent) {}
 
 QVariant modelASG::cellData(const modelCell_t<absASG> &cell) const {
   if (cell.topLevel && cell.column == 1 &&

@@ -14,7 +14,7 @@ template <> struct modelTypeInfo<absASG> {
 class modelASG : public modelBaseclass<containerPointer<absASG>, absASG> {
   Q_OBJECT
 public:
-  modelASG(document *owner, QObject *parent);
+  modelASG(undoRecorder *owner, QObject *parent);
 
   int topColumnCount() const override { return 2; }
   int childRowCount(const QModelIndex &) const override { return 0; }

@@ -4,7 +4,7 @@
 #include <QPalette>
 #include <algorithm>
 
-modelBaseclass_statics::modelBaseclass_statics(document *owner, QObject *parent)
+modelBaseclass_statics::modelBaseclass_statics(undoRecorder *owner, QObject *parent)
     : QAbstractItemModel(parent), doc(owner) {}
 
 modelBaseclass_statics::~modelBaseclass_statics() = default;
@@ -97,6 +97,17 @@ void modelBaseclass_statics::followModel(QAbstractItemModel *followed) {
   connect(followed, &QAbstractItemModel::layoutAboutToBeChanged, this,
           &QAbstractItemModel::layoutAboutToBeChanged);
   connect(followed, &QAbstractItemModel::layoutChanged, this, &QAbstractItemModel::layoutChanged);
+}
+
+void modelBaseclass_statics::replaceFollowed(QAbstractItemModel *previous,
+                                             QAbstractItemModel *followed,
+                                             const std::function<void()> &store) {
+  beginResetModel();
+  if (previous)
+    disconnect(previous, nullptr, this, nullptr);
+  store();
+  followModel(followed);
+  endResetModel();
 }
 
 void modelBaseclass_statics::slot_rowsAboutToBeInserted(const QModelIndex &, int first, int last) {
@@ -219,4 +230,431 @@ QBrush modelBaseclass_statics::highlightBrush(bool highlighted, int role) {
   if (role == Qt::ForegroundRole)
     return highlighted ? QBrush(Qt::darkRed) : palette.brush(QPalette::WindowText);
   return highlighted ? QBrush(Qt::yellow) : palette.brush(QPalette::Base);
+}
+
+// ---------------------------------------------------------------- rows
+
+std::vector<abstractEntity *> modelBaseclass_statics::entityList() const {
+  std::vector<abstractEntity *> out;
+  const int n = count();
+  out.reserve(std::size_t(std::max(0, n)));
+  for (int i = 0; i < n; ++i)
+    out.push_back(entityAt(i));
+  return out;
+}
+
+void modelBaseclass_statics::entityChanged(abstractEntity *entity, bool emitModelChanged) {
+  if (!entity)
+    return;
+  const int row = rowOf(entity);
+  if (row < 0 || row >= topRowCount())
+    return;
+  const int last = std::max(0, topColumnCount() - 1);
+  emit dataChanged(index(row, 0), index(row, last));
+  const QModelIndex parent = index(row, 0);
+  if (hasChildren(parent)) {
+    const int r = childRowCount(parent), c = childColumnCount(parent);
+    emit dataChanged(index(0, 0, parent), index(r - 1, c - 1, parent));
+  }
+  if (emitModelChanged)
+    emit signal_modelChanged();
+}
+
+void modelBaseclass_statics::reinsertEntitiesAt(const std::vector<reinsertion_t> &entities) {
+  // Each entity goes right before its recorded follower, applied in the
+  // given order; entities put before the same follower keep that order.
+  // The final row order is produced in one pass, so putting back 50,000
+  // rows costs no more than one walk over the model.
+  QHash<const abstractEntity *, std::vector<abstractEntity *>> before;
+  QSet<const abstractEntity *> placed;
+  std::vector<abstractEntity *> atEnd;
+  const std::vector<abstractEntity *> old = entityList();
+  auto held = [this](const abstractEntity *e) { return rowOf(e) >= 0; };
+  for (const reinsertion_t &r : entities) {
+    abstractEntity *e = r.entity;
+    if (!e || placed.contains(e) || held(e))
+      continue;
+    const abstractEntity *follower = r.before;
+    if (follower && !placed.contains(follower) && !held(follower))
+      follower = nullptr; // gone as well: fall back to the row
+    if (!follower && r.row >= 0 && r.row < int(old.size()))
+      follower = old[std::size_t(r.row)];
+    if (follower)
+      before[follower].push_back(e);
+    else
+      atEnd.push_back(e);
+    placed.insert(e);
+  }
+  if (placed.isEmpty())
+    return;
+  std::vector<abstractEntity *> rows;
+  rows.reserve(old.size() + std::size_t(placed.size()));
+  // Emits an entity after everything put before it, without recursion:
+  // chains of followers can be as long as the deletion.
+  std::vector<std::pair<abstractEntity *, std::size_t>> stack;
+  auto emitWithPredecessors = [&](abstractEntity *root) {
+    stack.emplace_back(root, 0);
+    while (!stack.empty()) {
+      auto &[e, next] = stack.back();
+      auto it = before.find(e);
+      if (it != before.end() && next < it->size()) {
+        abstractEntity *child = (*it)[next++];
+        stack.emplace_back(child, 0);
+        continue;
+      }
+      rows.push_back(e);
+      stack.pop_back();
+    }
+  };
+  for (abstractEntity *e : old)
+    emitWithPredecessors(e);
+  for (abstractEntity *e : atEnd)
+    emitWithPredecessors(e);
+  const bool single = placed.size() == 1;
+  int singleRow = 0;
+  if (single) {
+    for (std::size_t i = 0; i < rows.size(); ++i)
+      if (placed.contains(rows[i]))
+        singleRow = int(i);
+    beginInsertRows(QModelIndex(), singleRow, singleRow);
+  } else {
+    beginResetModel();
+  }
+  replaceRows(rows);
+  for (abstractEntity *e : rows)
+    if (placed.contains(e))
+      e->relinkReferences();
+  namesChanged();
+  if (single)
+    endInsertRows();
+  else
+    endResetModel();
+  emit signal_modelChanged();
+}
+
+std::vector<std::pair<int, int>>
+modelBaseclass_statics::removalSteps(const std::vector<int> &origin, int n) {
+  // Removed rows so far below a row (a Fenwick tree) and the next row not
+  // yet removed (path-halving jumps): where each entity would stand and what
+  // would follow it at its turn.
+  std::vector<std::pair<int, int>> steps;
+  steps.reserve(origin.size());
+  std::vector<int> removedBelow(std::size_t(n) + 1, 0);
+  std::vector<int> nextAlive(std::size_t(n) + 1);
+  for (int i = 0; i <= n; ++i)
+    nextAlive[std::size_t(i)] = i;
+  auto alive = [&](int i) {
+    while (nextAlive[std::size_t(i)] != i) {
+      nextAlive[std::size_t(i)] = nextAlive[std::size_t(nextAlive[std::size_t(i)])];
+      i = nextAlive[std::size_t(i)];
+    }
+    return i;
+  };
+  for (int r : origin) {
+    int below = 0;
+    for (int i = r; i > 0; i -= i & -i)
+      below += removedBelow[std::size_t(i)];
+    steps.emplace_back(r - below, alive(r + 1));
+    for (int i = r + 1; i <= n; i += i & -i)
+      ++removedBelow[std::size_t(i)];
+    nextAlive[std::size_t(r)] = r + 1;
+  }
+  return steps;
+}
+
+std::vector<std::pair<int, int>> modelBaseclass_statics::rowBlocks(std::vector<int> rows) {
+  std::sort(rows.begin(), rows.end());
+  std::vector<std::pair<int, int>> blocks;
+  for (int r : rows) {
+    if (!blocks.empty() && blocks.back().second + 1 == r)
+      blocks.back().second = r;
+    else
+      blocks.emplace_back(r, r);
+  }
+  return blocks;
+}
+
+bool modelBaseclass_statics::blocksCheaperThanReset(const std::vector<std::pair<int, int>> &blocks,
+                                                    int n) {
+  // Each block moves the rows above it; when that adds up to more than a few
+  // passes over the rows, one reset is cheaper than the blocks.
+  qint64 moves = 0;
+  for (const auto &b : blocks)
+    moves += n - 1 - b.second;
+  return moves <= 4 * qint64(n) + 1024;
+}
+
+void modelBaseclass_statics::refreshAll() {
+  QSet<abstractEntity *> visited;
+  visited.reserve(count());
+  std::vector<abstractEntity *> stack;
+  for (abstractEntity *root : entityList()) {
+    if (visited.contains(root))
+      continue;
+    stack.push_back(root);
+    while (!stack.empty()) {
+      abstractEntity *e = stack.back();
+      stack.pop_back();
+      if (visited.contains(e))
+        continue;
+      visited.insert(e);
+      e->refreshReferenceNames();
+      if (!e->link)
+        continue;
+      // Pushed in reverse, so that dependants are taken in set order.
+      const std::vector<abstractEntity *> deps = e->link->dependants.toVector();
+      for (auto it = deps.rbegin(); it != deps.rend(); ++it) {
+        abstractEntity *d = *it;
+        if (d && !visited.contains(d) && !(d->link && d->link->inCycle))
+          stack.push_back(d);
+      }
+    }
+  }
+}
+
+// ---------------------------------------------------------------- names
+
+void modelBaseclass_statics::namesChanged() {
+  nameCache.valid = false;
+  suffixHints.clear();
+}
+
+// The base and number of a generated "%1_(%2)" name; false for other names.
+static bool splitSuffixedName(const QString &name, QString *base, int *number) {
+  if (!name.endsWith(QLatin1Char(')')))
+    return false;
+  const int open = name.lastIndexOf(QLatin1String("_("));
+  if (open <= 0)
+    return false;
+  bool ok = false;
+  const int n = QStringView(name).mid(open + 2, name.size() - open - 3).toInt(&ok);
+  if (!ok || n < 2)
+    return false;
+  *base = name.left(open);
+  *number = n;
+  return true;
+}
+
+void modelBaseclass_statics::nameReleased(const QString &oldName) {
+  if (suffixHints.isEmpty())
+    return;
+  QString base;
+  int number = 0;
+  if (!splitSuffixedName(oldName, &base, &number))
+    return;
+  auto it = suffixHints.find(base.toCaseFolded());
+  if (it != suffixHints.end() && number < it.value())
+    it.value() = number;
+}
+
+QString modelBaseclass_statics::uniqueName(const QString &requested) {
+  QString name = requested.simplified();
+  if (name.isEmpty())
+    name = QStringLiteral("1");
+  if (!findByName(name))
+    return name;
+  const QString pattern = abstractEntity::namePattern(abstractEntity::sortKey(name));
+  if (isNumberedPattern(pattern)) {
+    if (!nameCache.valid || nameCache.pattern != pattern)
+      buildNameCache(pattern);
+    if (!nameCache.byNumber.empty()) {
+      std::size_t k = nameCache.walkPos;
+      int i = nameCache.walkNumber;
+      const std::vector<numberedEntry_t> &v = nameCache.byNumber;
+      while (k < v.size()) {
+        if (v[k].number == i) {
+          ++i;
+          ++k;
+        } else if (v[k].number > i) {
+          break;
+        } else {
+          ++k;
+        }
+      }
+      nameCache.walkPos = k;
+      nameCache.walkNumber = i;
+      const QString candidate = composeNumberedName(name, i);
+      if (!findByName(candidate))
+        return candidate;
+    }
+  }
+  // Copies of one name would probe from 2 again each time: the search
+  // starts where the last one for this name found every number taken.
+  const QString key = name.toCaseFolded();
+  for (int c = suffixHints.value(key, 2);; ++c) {
+    const QString candidate = QStringLiteral("%1_(%2)").arg(name, QString::number(c));
+    if (!findByName(candidate)) {
+      suffixHints.insert(key, c);
+      return candidate;
+    }
+  }
+}
+
+void modelBaseclass_statics::nameCacheInsert(const abstractEntity *entity) {
+  if (!nameCache.valid || !entity || !entity->link || entity->link->pattern != nameCache.pattern)
+    return;
+  const int number = entity->link->firstNumber;
+  auto &v = nameCache.byNumber;
+  auto it = lowerBoundByNumber(v.begin(), v.end(), number);
+  for (auto j = it; j != v.end() && j->number == number; ++j)
+    if (j->entity == entity)
+      return;
+  const std::size_t pos = std::size_t(it - v.begin());
+  v.insert(it, numberedEntry_t{number, const_cast<abstractEntity *>(entity)});
+  if (pos < nameCache.walkPos)
+    ++nameCache.walkPos;
+}
+
+void modelBaseclass_statics::buildNameCache(const QString &pattern) {
+  nameCache.pattern = pattern;
+  nameCache.byNumber.clear();
+  for (abstractEntity *e : entityList())
+    if (e->link && e->link->pattern == pattern)
+      nameCache.byNumber.push_back(numberedEntry_t{e->link->firstNumber, e});
+  std::stable_sort(
+      nameCache.byNumber.begin(), nameCache.byNumber.end(),
+      [](const numberedEntry_t &a, const numberedEntry_t &b) { return a.number < b.number; });
+  nameCache.walkPos = 0;
+  nameCache.walkNumber = 1;
+  nameCache.valid = true;
+}
+
+void modelBaseclass_statics::restoreName(abstractEntity *entity, const QString &name) {
+  const int row = rowOf(entity);
+  if (row < 0)
+    return;
+  entity->setName(name);
+  entity->update();
+  refileName(entity);
+  namesChanged();
+  emit dataChanged(index(row, 0), index(row, 0));
+  emit signal_modelChanged();
+}
+
+QString modelBaseclass_statics::insertNumbered(abstractEntity *entity) {
+  if (!entity || !entity->link)
+    return QString();
+  const QString name = entity->link->name;
+  const QString pattern = entity->link->pattern;
+  if (!isNumberedPattern(pattern))
+    return name;
+  const int n = entity->link->firstNumber;
+  const std::vector<abstractEntity *> rows = entityList();
+  // The renames are recorded, so that one Undo gives the names back.
+  if (doc)
+    doc->beginUndoGroup();
+  for (abstractEntity *e : rows) {
+    if (!e->link || e->link->firstNumber < n || e->link->pattern != pattern)
+      continue;
+    const QString oldName = e->link->name;
+    e->setName(composeNumberedName(e->link->name, e->link->firstNumber + 1));
+    if (doc)
+      doc->pushUndoRename(this, e, oldName);
+    e->update();
+  }
+  resortByName();
+  namesChanged();
+  abstractEntity *created = createUntyped(name);
+  if (created) {
+    const int row = rowOf(created);
+    copyBlankRowValues(row);
+    emit dataChanged(index(row, 0), index(row, std::max(0, topColumnCount() - 1)));
+    emit signal_modelChanged();
+  }
+  if (doc)
+    doc->endUndoGroup();
+  return name;
+}
+
+void modelBaseclass_statics::renumber() {
+  std::vector<QString> patterns;
+  QHash<QString, std::vector<abstractEntity *>> groups;
+  for (abstractEntity *e : entityList()) {
+    if (!e->link || !isNumberedPattern(e->link->pattern))
+      continue;
+    auto it = groups.find(e->link->pattern);
+    if (it == groups.end()) {
+      patterns.push_back(e->link->pattern);
+      it = groups.insert(e->link->pattern, std::vector<abstractEntity *>());
+    }
+    it.value().push_back(e);
+  }
+  if (doc)
+    doc->beginUndoGroup();
+  for (const QString &p : patterns) {
+    std::vector<abstractEntity *> &group = groups[p];
+    std::stable_sort(group.begin(), group.end(),
+                     [](const abstractEntity *a, const abstractEntity *b) {
+                       return a->link->sortKey < b->link->sortKey;
+                     });
+    int j = 0;
+    for (abstractEntity *e : group) {
+      const QString oldName = e->link->name;
+      e->setName(composeNumberedName(e->link->name, ++j));
+      if (e->link->name == oldName)
+        continue;
+      if (doc)
+        doc->pushUndoRename(this, e, oldName);
+      e->update();
+    }
+    for (abstractEntity *e : group)
+      refileName(e);
+  }
+  if (doc)
+    doc->endUndoGroup();
+  namesChanged();
+  if (topRowCount() > 0)
+    emit dataChanged(index(0, 0), index(topRowCount() - 1, 0));
+  emit signal_modelChanged();
+}
+
+void modelBaseclass_statics::sortAll(int packedKeys) {
+  std::vector<abstractEntity *> candidates;
+  sortCandidateEntities(candidates);
+  if (candidates.size() < 2)
+    return;
+  static const QRegularExpression numberChars(QStringLiteral("[+\\-\\d]"));
+  std::vector<QString> order;
+  QHash<QString, std::vector<abstractEntity *>> groups;
+  for (abstractEntity *e : candidates) {
+    QString pattern = e->link ? e->link->sortKey : QString();
+    pattern.replace(numberChars, QStringLiteral("X"));
+    auto it = groups.find(pattern);
+    if (it == groups.end()) {
+      order.push_back(pattern);
+      it = groups.insert(pattern, std::vector<abstractEntity *>());
+    }
+    it.value().push_back(e);
+  }
+  if (doc)
+    doc->beginUndoGroup();
+  for (const QString &pattern : order) {
+    std::vector<abstractEntity *> &group = groups[pattern];
+    if (group.size() < 2)
+      continue;
+    // The names in ascending sort-key order; members with equal keys keep
+    // their names in name order, so each member still gets exactly one.
+    std::vector<std::pair<QString, QString>> names;
+    names.reserve(group.size());
+    for (abstractEntity *e : group)
+      names.emplace_back(e->link ? e->link->sortKey : QString(), e->name());
+    std::stable_sort(names.begin(), names.end());
+    sortEntitiesByKeys(group, packedKeys);
+    for (std::size_t k = 0; k < group.size(); ++k) {
+      const QString oldName = group[k]->name();
+      group[k]->setName(names[k].second);
+      // Recorded so that Undo gives every entity its name back.
+      if (doc && group[k]->name() != oldName)
+        doc->pushUndoRename(this, group[k], oldName);
+    }
+  }
+  if (doc)
+    doc->endUndoGroup();
+  resortByName();
+  namesChanged();
+  for (abstractEntity *e : entityList())
+    e->update();
+  if (topRowCount() > 0)
+    emit dataChanged(index(0, 0), index(topRowCount() - 1, 0));
+  emit signal_modelChanged();
 }

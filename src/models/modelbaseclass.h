@@ -7,14 +7,14 @@
 // Every entity table shows its entities in row order followed by the blank
 // rows "<new>" and "<none>"; editing a cell of either creates an entity.
 
-#include "app/messagepresenter.h"
-#include "document/document.h"
+#include "models/messagepresenter.h"
 #include "entities/abstractentity.h"
 #include "models/containerpointer.h"
 #include "models/modelcell.h"
 #include "models/modelnames.h"
 #include "models/modelroles.h"
 #include "models/modelvalues.h"
+#include "models/undorecorder.h"
 
 #include <QAbstractItemModel>
 #include <QBrush>
@@ -23,13 +23,14 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <algorithm>
+#include <functional>
 #include <type_traits>
 #include <vector>
 
 class modelBaseclass_statics : public QAbstractItemModel {
   Q_OBJECT
 public:
-  modelBaseclass_statics(document *owner, QObject *parent);
+  modelBaseclass_statics(undoRecorder *owner, QObject *parent);
   ~modelBaseclass_statics() override;
 
   // The two-level row tree: top-level rows, each with an optional block of
@@ -56,8 +57,11 @@ public:
   virtual abstractEntity *entityAtByName(int position) const = 0;
   virtual abstractEntity *rowEntity(int row) const = 0;
   virtual int rowOf(const abstractEntity *entity) const = 0;
-  virtual void entityChanged(abstractEntity *entity, bool emitModelChanged) = 0;
-  virtual QString insertNumbered(abstractEntity *entity) = 0;
+  // Announces every cell of the entity's row (and its child block).
+  void entityChanged(abstractEntity *entity, bool emitModelChanged);
+  // Inserts a new entity before a numbered one: it and every later number of
+  // its pattern move up by one, and the new entity takes its old name.
+  QString insertNumbered(abstractEntity *entity);
   virtual int topRowCount() const = 0;
   virtual int topColumnCount() const = 0;
   virtual int childRowCount(const QModelIndex &parent) const = 0;
@@ -75,20 +79,28 @@ public:
   virtual void reinsertEntity(abstractEntity *entity) = 0;
   // Moves every entity of another model of the same type into this one.
   virtual void mergeFrom(modelBaseclass_statics *other) = 0;
-  // Brings the names inside every formula up to date after a file was read.
-  virtual void refreshAll() = 0;
+  // Brings the names inside every formula up to date after a file was read:
+  // each entity once however many paths lead to it; entities marked as in a
+  // dependency cycle are not followed.
+  void refreshAll();
   // Deletes every entity; no undo records.
   virtual void clear() = 0;
 
   // Shows the rows of the followed model as columns of this one.
   void followModel(QAbstractItemModel *followed);
+  // Follows another model in place of the previous one; the table is reset
+  // around `store`, which records the new one.
+  void replaceFollowed(QAbstractItemModel *previous, QAbstractItemModel *followed,
+                       const std::function<void()> &store);
   // The bracket around a large change: the model is silent inside; the
   // outermost end resets it and announces every cell.
   void beginBulkUpdate();
   void endBulkUpdate(bool emitModelChanged);
   static QBrush highlightBrush(bool highlighted, int role);
 
-  document *ownerDocument() const { return doc; }
+  undoRecorder *ownerDocument() const { return doc; }
+  // The entities in row order.
+  std::vector<abstractEntity *> entityList() const;
 
   // One removed entity to put back: it goes right before the entity that
   // followed it when it was taken out (null: it was the last row); when
@@ -100,10 +112,42 @@ public:
   };
   // Puts removed entities back where they were, in the order undo meets
   // them (the latest removal first), in one insertion.
-  virtual void reinsertEntitiesAt(const std::vector<reinsertion_t> &entities) = 0;
+  void reinsertEntitiesAt(const std::vector<reinsertion_t> &entities);
   // Gives the entity back a name it had, as undo does: no uniqueness test,
   // since undoing in reverse order frees each name before it is given back.
-  virtual void restoreName(abstractEntity *entity, const QString &name) = 0;
+  void restoreName(abstractEntity *entity, const QString &name);
+
+  // Entities of one numbered name pattern in ascending order of number, so
+  // that generating the next free number does not scan the model. Entries
+  // can go stale when names change; every name made from it is checked
+  // against the model, so staleness costs a higher number, never a
+  // duplicate.
+  struct nameCache_t {
+    bool valid = false;
+    QString pattern;
+    std::vector<numberedEntry_t> byNumber;
+    // Where the last search for the lowest free number stopped: every
+    // number below walkNumber is held by an entry before walkPos.
+    std::size_t walkPos = 0;
+    int walkNumber = 1;
+  };
+  nameCache_t nameCache;
+
+  // A name that no entity of the model has: the name itself when free, else
+  // the lowest free number of a numbered name, else "%1_(%2)" with the
+  // lowest free of 2, 3 and so on. White space is simplified first, as the
+  // entity stores it.
+  QString uniqueName(const QString &requested);
+  // Numbers every numbered name pattern from 1 without gaps, in natural order.
+  void renumber();
+  // "Sort all": within every group of candidates whose names differ only in
+  // their numbers and signs, the group's names are handed out again so that
+  // name order follows the order of the model's sort keys. No name is made
+  // or lost.
+  void sortAll(int packedKeys);
+  // Writes the blank row's values into a new entity's row, then lets the
+  // windows add their frozen values.
+  virtual void copyBlankRowValues(int row) = 0;
 
 signals:
   void signal_modelChanged();
@@ -133,7 +177,36 @@ protected:
   // null and empty texts are the blank row's look, not a default.
   static bool isBlankRowValue(const QVariant &value);
 
-  document *doc = nullptr;
+  // What the typed model does for the row algorithms above.
+  virtual void refileName(abstractEntity *entity) = 0;
+  virtual abstractEntity *createUntyped(const QString &name) = 0;
+  virtual void sortCandidateEntities(std::vector<abstractEntity *> &out) const = 0;
+  virtual void sortEntitiesByKeys(std::vector<abstractEntity *> &group, int packedKeys) = 0;
+  // Replaces the row order by a permutation of the rows plus entities put
+  // back; no announcement.
+  virtual void replaceRows(const std::vector<abstractEntity *> &rows) = 0;
+
+  // Names were removed or changed behind the name cache: forget what it knows.
+  void namesChanged();
+  // An entity gave up the name: a generated suffix it held is free again.
+  void nameReleased(const QString &oldName);
+  void nameCacheInsert(const abstractEntity *entity);
+  void buildNameCache(const QString &pattern);
+
+  // For entities taken one by one from the given rows (rows before any
+  // removal, in taking order) of a model of n rows: the row each stands in
+  // at its turn and the row of the entity following it then (n: none).
+  static std::vector<std::pair<int, int>> removalSteps(const std::vector<int> &origin, int n);
+  // The rows as contiguous inclusive blocks, lowest first.
+  static std::vector<std::pair<int, int>> rowBlocks(std::vector<int> rows);
+  // Whether removing the blocks one by one moves the rows above them fewer
+  // times than a few passes over the model.
+  static bool blocksCheaperThanReset(const std::vector<std::pair<int, int>> &blocks, int n);
+
+  undoRecorder *doc = nullptr;
+  // Per case-folded name: every "%1_(%2)" numbered below the hint is taken.
+  // A hint only: dropped whenever names go, lowered when one is released.
+  QHash<QString, int> suffixHints;
   // One entry per open bulk update: whether signals were blocked before it.
   std::vector<bool> savedBlocking;
 };
@@ -158,27 +231,17 @@ template <typename T> struct modelEntityFactory {
 
 template <typename C, typename T> class modelBaseclass : public modelBaseclass_statics {
 public:
-  // Entities of one numbered name pattern in ascending order of number, so
-  // that generating the next free number does not scan the model. Entries
-  // can go stale when names change; every name made from it is checked
-  // against the container, so staleness costs a higher number, never a
-  // duplicate.
-  struct nameCache_t {
-    bool valid = false;
-    QString pattern;
-    std::vector<numberedEntry_t> byNumber;
-    // Where the last search for the lowest free number stopped: every
-    // number below walkNumber is held by an entry before walkPos.
-    std::size_t walkPos = 0;
-    int walkNumber = 1;
-  };
-
-  modelBaseclass(document *owner, QObject *parent) : modelBaseclass_statics(owner, parent) {}
-  ~modelBaseclass() override { container.deleteAll(); }
+  modelBaseclass(undoRecorder *owner, QObject *parent) : modelBaseclass_statics(owner, parent) {}
+  ~modelBaseclass() override {
+    // The undo list lets go of what this model removed while the model can
+    // still tell which entities are its own.
+    if (doc)
+      doc->modelDestroyed(this);
+    container.deleteAll();
+  }
 
   C container;
   T *currentEntity = nullptr;
-  nameCache_t nameCache;
   std::vector<int> initialisingRows;
 
   // ------------------------------------------------------------ reading
@@ -270,6 +333,31 @@ public:
 
   // ------------------------------------------------------------ hooks of the model classes
 
+  void refileName(abstractEntity *entity) override {
+    container.resortEntry(static_cast<T *>(entity));
+  }
+  abstractEntity *createUntyped(const QString &name) override { return createEntity(name); }
+  void sortCandidateEntities(std::vector<abstractEntity *> &out) const override {
+    std::vector<T *> typed;
+    sortCandidates(typed);
+    out.assign(typed.begin(), typed.end());
+  }
+  void sortEntitiesByKeys(std::vector<abstractEntity *> &group, int packedKeys) override {
+    std::vector<T *> typed;
+    typed.reserve(group.size());
+    for (abstractEntity *e : group)
+      typed.push_back(static_cast<T *>(e));
+    sortByKeys(typed, packedKeys);
+    group.assign(typed.begin(), typed.end());
+  }
+  void replaceRows(const std::vector<abstractEntity *> &rows) override {
+    std::vector<T *> typed;
+    typed.reserve(rows.size());
+    for (abstractEntity *e : rows)
+      typed.push_back(static_cast<T *>(e));
+    container.replaceRows(typed);
+  }
+
   // Fills the vector with the entities a sort takes part in.
   virtual void sortCandidates(std::vector<T *> &out) const { out = container.rows(); }
   virtual void sortByKeys(std::vector<T *> &, int) {}
@@ -292,7 +380,7 @@ public:
     const int n = container.count();
     beginInsertRows(QModelIndex(), n, n);
     container.add(entity);
-    nameCache.valid = false;
+    namesChanged();
     endInsertRows();
     emit signal_modelChanged();
     return entity;
@@ -363,96 +451,8 @@ public:
     const int n = container.count();
     beginInsertRows(QModelIndex(), n, n + int(taken.size()) - 1);
     container.addAll(taken);
-    nameCache.valid = false;
+    namesChanged();
     endInsertRows();
-    emit signal_modelChanged();
-  }
-
-  // ------------------------------------------------------------ undo
-
-  void reinsertEntitiesAt(const std::vector<reinsertion_t> &entities) override {
-    // Each entity goes right before its recorded follower, applied in the
-    // given order; entities put before the same follower keep that order.
-    // The final row order is produced in one pass, so putting back 50,000
-    // rows costs no more than one walk over the model.
-    QHash<const abstractEntity *, std::vector<T *>> before;
-    QSet<const abstractEntity *> placed;
-    std::vector<T *> atEnd;
-    const std::vector<T *> &old = container.rows();
-    int added = 0;
-    for (const reinsertion_t &r : entities) {
-      T *e = static_cast<T *>(r.entity);
-      if (!e || placed.contains(e) || container.contains(e))
-        continue;
-      const abstractEntity *follower = r.before;
-      if (follower && !placed.contains(follower) && !container.contains(follower))
-        follower = nullptr; // gone as well: fall back to the row
-      if (!follower && r.row >= 0 && r.row < int(old.size()))
-        follower = old[std::size_t(r.row)];
-      if (follower)
-        before[follower].push_back(e);
-      else
-        atEnd.push_back(e);
-      placed.insert(e);
-      ++added;
-    }
-    if (added == 0)
-      return;
-    std::vector<T *> rows;
-    rows.reserve(old.size() + std::size_t(added));
-    // Emits an entity after everything put before it, without recursion:
-    // chains of followers can be as long as the deletion.
-    std::vector<std::pair<T *, std::size_t>> stack;
-    auto emitWithPredecessors = [&](T *root) {
-      stack.emplace_back(root, 0);
-      while (!stack.empty()) {
-        auto &[e, next] = stack.back();
-        auto it = before.find(e);
-        if (it != before.end() && next < it->size()) {
-          T *child = (*it)[next++];
-          stack.emplace_back(child, 0);
-          continue;
-        }
-        rows.push_back(e);
-        stack.pop_back();
-      }
-    };
-    for (T *e : old)
-      emitWithPredecessors(e);
-    for (T *e : atEnd)
-      emitWithPredecessors(e);
-    const bool single = added == 1;
-    int singleRow = 0;
-    if (single) {
-      for (std::size_t i = 0; i < rows.size(); ++i)
-        if (placed.contains(rows[i]))
-          singleRow = int(i);
-      beginInsertRows(QModelIndex(), singleRow, singleRow);
-    } else {
-      beginResetModel();
-    }
-    container.replaceRows(rows);
-    for (T *e : rows)
-      if (placed.contains(e))
-        e->relinkReferences();
-    nameCache.valid = false;
-    if (single)
-      endInsertRows();
-    else
-      endResetModel();
-    emit signal_modelChanged();
-  }
-
-  void restoreName(abstractEntity *untyped, const QString &name) override {
-    T *entity = static_cast<T *>(untyped);
-    const int row = container.indexOf(entity);
-    if (row < 0)
-      return;
-    entity->setName(name);
-    entity->update();
-    container.resortEntry(entity);
-    nameCache.valid = false;
-    emit dataChanged(this->index(row, 0), this->index(row, 0));
     emit signal_modelChanged();
   }
 
@@ -576,7 +576,7 @@ public:
 
   // Writes the blank row's values into a new entity's row, then lets the
   // windows add their frozen values.
-  void copyBlankRowValues(int row) {
+  void copyBlankRowValues(int row) override {
     for (int role : {int(Qt::EditRole), int(Qt::CheckStateRole)}) {
       const int columns = topColumnCount();
       for (int column = 1; column < columns; ++column) {
@@ -610,80 +610,7 @@ public:
     emit signal_copyFrozen(row);
   }
 
-  void entityChanged(abstractEntity *entity, bool emitModelChanged) override {
-    if (!entity)
-      return;
-    const int row = container.indexOf(entity);
-    if (row < 0 || row >= topRowCount())
-      return;
-    const int last = std::max(0, topColumnCount() - 1);
-    emit dataChanged(this->index(row, 0), this->index(row, last));
-    const QModelIndex parent = this->index(row, 0);
-    if (hasChildren(parent)) {
-      const int r = childRowCount(parent), c = childColumnCount(parent);
-      emit dataChanged(this->index(0, 0, parent), this->index(r - 1, c - 1, parent));
-    }
-    if (emitModelChanged)
-      emit signal_modelChanged();
-  }
-
   // ------------------------------------------------------------ names
-
-  // A name that no entity of the model has: the name itself when free, else
-  // the lowest free number of a numbered name, else "%1_(%2)" with 2, 3 and
-  // so on. White space is simplified first, as the entity stores it.
-  QString uniqueName(const QString &requested) {
-    QString name = requested.simplified();
-    if (name.isEmpty())
-      name = QStringLiteral("1");
-    if (!container.findByName(name))
-      return name;
-    const QString pattern = abstractEntity::namePattern(abstractEntity::sortKey(name));
-    if (isNumberedPattern(pattern)) {
-      if (!nameCache.valid || nameCache.pattern != pattern)
-        buildNameCache(pattern);
-      if (!nameCache.byNumber.empty()) {
-        std::size_t k = nameCache.walkPos;
-        int i = nameCache.walkNumber;
-        const std::vector<numberedEntry_t> &v = nameCache.byNumber;
-        while (k < v.size()) {
-          if (v[k].number == i) {
-            ++i;
-            ++k;
-          } else if (v[k].number > i) {
-            break;
-          } else {
-            ++k;
-          }
-        }
-        nameCache.walkPos = k;
-        nameCache.walkNumber = i;
-        const QString candidate = composeNumberedName(name, i);
-        if (!container.findByName(candidate))
-          return candidate;
-      }
-    }
-    for (int c = 2;; ++c) {
-      const QString candidate = QStringLiteral("%1_(%2)").arg(name, QString::number(c));
-      if (!container.findByName(candidate))
-        return candidate;
-    }
-  }
-
-  void nameCacheInsert(T *entity) {
-    if (!nameCache.valid || !entity || !entity->link || entity->link->pattern != nameCache.pattern)
-      return;
-    const int number = entity->link->firstNumber;
-    auto &v = nameCache.byNumber;
-    auto it = lowerBoundByNumber(v.begin(), v.end(), number);
-    for (auto j = it; j != v.end() && j->number == number; ++j)
-      if (j->entity == entity)
-        return;
-    const std::size_t pos = std::size_t(it - v.begin());
-    v.insert(it, numberedEntry_t{number, entity});
-    if (pos < nameCache.walkPos)
-      ++nameCache.walkPos;
-  }
 
   // Gives the entity the name, or a generated one when the name is taken
   // (by any entity, itself included); true when it got the name.
@@ -692,90 +619,14 @@ public:
       return false;
     const bool taken = container.findByName(name.simplified()) != nullptr;
     const QString newName = taken ? uniqueName(name) : name;
+    const QString oldName = entity->name();
     entity->setName(newName);
+    if (oldName != entity->name())
+      nameReleased(oldName);
     entity->update();
     container.resortEntry(entity);
     nameCacheInsert(entity);
     return !taken;
-  }
-
-  // Inserts a new entity before a numbered one: it and every later number of
-  // its pattern move up by one, and the new entity takes its old name.
-  QString insertNumbered(abstractEntity *untyped) override {
-    T *entity = static_cast<T *>(untyped);
-    if (!entity || !entity->link)
-      return QString();
-    const QString name = entity->link->name;
-    const QString pattern = entity->link->pattern;
-    if (!isNumberedPattern(pattern))
-      return name;
-    const int n = entity->link->firstNumber;
-    const std::vector<T *> rows = container.rows();
-    // The renames are recorded, so that one Undo gives the names back.
-    if (doc)
-      doc->beginUndoGroup();
-    for (T *e : rows) {
-      if (!e->link || e->link->firstNumber < n || e->link->pattern != pattern)
-        continue;
-      const QString oldName = e->link->name;
-      e->setName(composeNumberedName(e->link->name, e->link->firstNumber + 1));
-      if (doc)
-        doc->pushUndoRename(this, e, oldName);
-      e->update();
-    }
-    container.sortByName();
-    nameCache.valid = false;
-    T *created = createEntity(name);
-    if (created) {
-      const int row = container.indexOf(created);
-      copyBlankRowValues(row);
-      emit dataChanged(this->index(row, 0), this->index(row, std::max(0, topColumnCount() - 1)));
-      emit signal_modelChanged();
-    }
-    if (doc)
-      doc->endUndoGroup();
-    return name;
-  }
-
-  // Numbers every numbered name pattern from 1 without gaps, in natural order.
-  void renumber() {
-    std::vector<QString> patterns;
-    QHash<QString, std::vector<T *>> groups;
-    for (T *e : container.rows()) {
-      if (!e->link || !isNumberedPattern(e->link->pattern))
-        continue;
-      auto it = groups.find(e->link->pattern);
-      if (it == groups.end()) {
-        patterns.push_back(e->link->pattern);
-        it = groups.insert(e->link->pattern, std::vector<T *>());
-      }
-      it.value().push_back(e);
-    }
-    if (doc)
-      doc->beginUndoGroup();
-    for (const QString &p : patterns) {
-      std::vector<T *> &group = groups[p];
-      std::stable_sort(group.begin(), group.end(),
-                       [](const T *a, const T *b) { return a->link->sortKey < b->link->sortKey; });
-      int j = 0;
-      for (T *e : group) {
-        const QString oldName = e->link->name;
-        e->setName(composeNumberedName(e->link->name, ++j));
-        if (e->link->name == oldName)
-          continue;
-        if (doc)
-          doc->pushUndoRename(this, e, oldName);
-        e->update();
-      }
-      for (T *e : group)
-        container.resortEntry(e);
-    }
-    if (doc)
-      doc->endUndoGroup();
-    nameCache.valid = false;
-    if (topRowCount() > 0)
-      emit dataChanged(this->index(0, 0), this->index(topRowCount() - 1, 0));
-    emit signal_modelChanged();
   }
 
   // ------------------------------------------------------------ removing and merging
@@ -792,8 +643,9 @@ public:
     for (T *e : taken)
       detachSteps(e);
     container.removeAll(taken);
-    nameCache.valid = false;
+    namesChanged();
     endRemoveRows();
+    deleteUnrecorded(taken);
     emit signal_modelChanged();
     return true;
   }
@@ -814,7 +666,7 @@ public:
     detachSteps(entity);
     container.remove(entity);
     endRemoveRows();
-    nameCache.valid = false;
+    namesChanged();
     emit signal_modelChanged();
     return true;
   }
@@ -839,52 +691,20 @@ public:
     }
     if (!taken.empty()) {
       const int n = container.count();
-      // Removed rows so far below a row (a Fenwick tree) and the next row
-      // not yet removed (path-halving jumps): where each entity would stand
-      // and what would follow it at its turn.
-      std::vector<int> removedBelow(std::size_t(n) + 1, 0);
-      std::vector<int> nextAlive(std::size_t(n) + 1);
-      for (int i = 0; i <= n; ++i)
-        nextAlive[std::size_t(i)] = i;
-      auto alive = [&](int i) {
-        while (nextAlive[std::size_t(i)] != i) {
-          nextAlive[std::size_t(i)] = nextAlive[std::size_t(nextAlive[std::size_t(i)])];
-          i = nextAlive[std::size_t(i)];
-        }
-        return i;
-      };
+      const std::vector<std::pair<int, int>> steps = removalSteps(origin, n);
       for (std::size_t k = 0; k < taken.size(); ++k) {
         T *e = taken[k];
-        const int r = origin[k];
         if (doc) {
-          int below = 0;
-          for (int i = r; i > 0; i -= i & -i)
-            below += removedBelow[std::size_t(i)];
-          const int follower = alive(r + 1);
+          const int follower = steps[k].second;
           e->unlinkReferences();
-          doc->pushUndoRemovedAt(this, e, r - below,
+          doc->pushUndoRemovedAt(this, e, steps[k].first,
                                  follower < n ? container.at(unsigned(follower)) : nullptr);
         }
         if (currentEntity == e)
           currentEntity = nullptr;
-        for (int i = r + 1; i <= n; i += i & -i)
-          ++removedBelow[std::size_t(i)];
-        nextAlive[std::size_t(r)] = r + 1;
       }
-      std::sort(origin.begin(), origin.end());
-      std::vector<std::pair<int, int>> blocks;
-      for (int r : origin) {
-        if (!blocks.empty() && blocks.back().second + 1 == r)
-          blocks.back().second = r;
-        else
-          blocks.emplace_back(r, r);
-      }
-      // Each block moves the rows above it; when that adds up to more than a
-      // few passes over the rows, one reset is cheaper than the blocks.
-      qint64 moves = 0;
-      for (const auto &b : blocks)
-        moves += n - 1 - b.second;
-      if (moves <= 4 * qint64(n) + 1024) {
+      const std::vector<std::pair<int, int>> blocks = rowBlocks(origin);
+      if (blocksCheaperThanReset(blocks, n)) {
         for (auto it = blocks.rbegin(); it != blocks.rend(); ++it) {
           beginRemoveRows(QModelIndex(), it->first, it->second);
           container.removeRange(it->first, it->second);
@@ -895,8 +715,9 @@ public:
         container.removeAll(taken);
         endResetModel();
       }
+      deleteUnrecorded(taken);
     }
-    nameCache.valid = false;
+    namesChanged();
     emit signal_modelChanged();
     return true;
   }
@@ -913,7 +734,7 @@ public:
     if (currentEntity == entity)
       currentEntity = nullptr;
     delete entity;
-    nameCache.valid = false;
+    namesChanged();
     emit signal_modelChanged();
     return true;
   }
@@ -924,7 +745,7 @@ public:
       return;
     beginRemoveRows(QModelIndex(), 0, container.count() - 1);
     container.deleteAll();
-    nameCache.valid = false;
+    namesChanged();
     endRemoveRows();
     emit signal_modelChanged();
   }
@@ -938,7 +759,7 @@ public:
     beginInsertRows(QModelIndex(), n, n);
     entity->relinkReferences();
     container.add(entity);
-    nameCache.valid = false;
+    namesChanged();
     endInsertRows();
     emit signal_modelChanged();
   }
@@ -956,42 +777,11 @@ public:
     other->beginRemoveRows(QModelIndex(), 0, int(moved.size()) - 1);
     other->container.releaseStorage();
     other->currentEntity = nullptr;
-    other->nameCache.valid = false;
+    other->namesChanged();
     other->endRemoveRows();
     emit other->signal_modelChanged();
     for (T *e : moved)
       renameUnique(e, e->name().mid(3));
-  }
-
-  // Refreshes the names in every formula, each entity once however many
-  // paths lead to it; entities marked as in a dependency cycle are not
-  // followed.
-  void refreshAll() override {
-    QSet<abstractEntity *> visited;
-    visited.reserve(container.count());
-    std::vector<abstractEntity *> stack;
-    for (T *root : container.rows()) {
-      if (visited.contains(root))
-        continue;
-      stack.push_back(root);
-      while (!stack.empty()) {
-        abstractEntity *e = stack.back();
-        stack.pop_back();
-        if (visited.contains(e))
-          continue;
-        visited.insert(e);
-        e->refreshReferenceNames();
-        if (!e->link)
-          continue;
-        // Pushed in reverse, so that dependants are taken in set order.
-        const std::vector<abstractEntity *> deps = e->link->dependants.toVector();
-        for (auto it = deps.rbegin(); it != deps.rend(); ++it) {
-          abstractEntity *d = *it;
-          if (d && !visited.contains(d) && !(d->link && d->link->inCycle))
-            stack.push_back(d);
-        }
-      }
-    }
   }
 
   // Merges an imported entity into the holder of its name: every entity that
@@ -1016,7 +806,7 @@ public:
       container.remove(imported);
       endRemoveRows();
     }
-    nameCache.valid = false;
+    namesChanged();
     if (topRowCount() > 0)
       emit dataChanged(this->index(0, 0), this->index(topRowCount() - 1, 0));
     emit signal_modelChanged();
@@ -1052,61 +842,15 @@ public:
     return container.findByName(second);
   }
 
-  // "Sort all": within every group of candidates whose names differ only in
-  // their numbers and signs, the group's names are handed out again so that
-  // name order follows the order of sortByKeys. No name is made or lost.
-  void sortAll(int packedKeys) {
-    std::vector<T *> candidates;
-    sortCandidates(candidates);
-    if (candidates.size() < 2)
+protected:
+  // Without an undo list the model is the last owner of what it removes.
+  void deleteUnrecorded(const std::vector<T *> &removed) {
+    if (doc)
       return;
-    static const QRegularExpression numberChars(QStringLiteral("[+\\-\\d]"));
-    std::vector<QString> order;
-    QHash<QString, std::vector<T *>> groups;
-    for (T *e : candidates) {
-      QString pattern = e->link ? e->link->sortKey : QString();
-      pattern.replace(numberChars, QStringLiteral("X"));
-      auto it = groups.find(pattern);
-      if (it == groups.end()) {
-        order.push_back(pattern);
-        it = groups.insert(pattern, std::vector<T *>());
-      }
-      it.value().push_back(e);
-    }
-    if (doc)
-      doc->beginUndoGroup();
-    for (const QString &pattern : order) {
-      std::vector<T *> &group = groups[pattern];
-      if (group.size() < 2)
-        continue;
-      // The names in ascending sort-key order; members with equal keys keep
-      // their names in name order, so each member still gets exactly one.
-      std::vector<std::pair<QString, QString>> names;
-      names.reserve(group.size());
-      for (T *e : group)
-        names.emplace_back(e->link ? e->link->sortKey : QString(), e->name());
-      std::stable_sort(names.begin(), names.end());
-      sortByKeys(group, packedKeys);
-      for (std::size_t k = 0; k < group.size(); ++k) {
-        const QString oldName = group[k]->name();
-        group[k]->setName(names[k].second);
-        // Recorded so that Undo gives every entity its name back.
-        if (doc && group[k]->name() != oldName)
-          doc->pushUndoRename(this, group[k], oldName);
-      }
-    }
-    if (doc)
-      doc->endUndoGroup();
-    container.sortByName();
-    nameCache.valid = false;
-    for (T *e : container.rows())
-      e->update();
-    if (topRowCount() > 0)
-      emit dataChanged(this->index(0, 0), this->index(topRowCount() - 1, 0));
-    emit signal_modelChanged();
+    for (T *e : removed)
+      delete e;
   }
 
-protected:
   // Taking one entity out: it unlinks from what it references and the
   // removal is recorded for undo (with a document); it stops being current.
   // The container removal is the caller's.
@@ -1120,7 +864,10 @@ protected:
   }
 
   void setNameFiled(T *entity, const QString &name) {
+    const QString oldName = entity->name();
     entity->setName(name);
+    if (oldName != entity->name())
+      nameReleased(oldName);
     entity->update();
     container.resortEntry(entity);
     nameCacheInsert(entity);
@@ -1147,20 +894,6 @@ protected:
     const QString name = holder && holder != entity ? uniqueName(text) : text;
     entity->setName(name);
     container.resortEntry(entity);
-    nameCache.valid = false;
-  }
-
-  void buildNameCache(const QString &pattern) {
-    nameCache.pattern = pattern;
-    nameCache.byNumber.clear();
-    for (T *e : container.rows())
-      if (e->link && e->link->pattern == pattern)
-        nameCache.byNumber.push_back(numberedEntry_t{e->link->firstNumber, e});
-    std::stable_sort(
-        nameCache.byNumber.begin(), nameCache.byNumber.end(),
-        [](const numberedEntry_t &a, const numberedEntry_t &b) { return a.number < b.number; });
-    nameCache.walkPos = 0;
-    nameCache.walkNumber = 1;
-    nameCache.valid = true;
+    namesChanged();
   }
 };

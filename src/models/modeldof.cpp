@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-modelDOF::modelDOF(document *owner, QObject *parent) : modelBaseclass(owner, parent) {}
+modelDOF::modelDOF(undoRecorder *owner, QObject *parent) : modelBaseclass(owner, parent) {}
 
 bool modelDOF::acceptsRole(int role, const QModelIndex &index, bool topLevel) const {
   return role == roleExactValue && topLevel && index.column() >= 2 && index.column() <= 7;

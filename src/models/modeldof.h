@@ -14,7 +14,7 @@ template <> struct modelTypeInfo<objDOF> {
 class modelDOF : public modelBaseclass<containerPointer<objDOF>, objDOF> {
   Q_OBJECT
 public:
-  modelDOF(document *owner, QObject *parent);
+  modelDOF(undoRecorder *owner, QObject *parent);
 
   // Spring rates are shown per thousand (kN/m, kN m/rad) and stored SI.
   static constexpr double springFactor = 0.001;

@@ -1,6 +1,6 @@
 #include "models/modelexpression.h"
 
-modelExpression::modelExpression(document *owner, QObject *parent)
+modelExpression::modelExpression(undoRecorder *owner, QObject *parent)
     : modelBaseclass(owner, parent) {}
 
 Qt::ItemFlags modelExpression::flags(const QModelIndex &index) const {

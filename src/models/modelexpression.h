@@ -17,7 +17,7 @@ class modelExpression : public modelBaseclass<containerPointer<absExpression>, a
 public:
   enum column_t { columnFormula = 1, columnValue = 2, columnEditValue = 3 };
 
-  modelExpression(document *owner, QObject *parent);
+  modelExpression(undoRecorder *owner, QObject *parent);
 
   int topColumnCount() const override { return 4; }
   int childRowCount(const QModelIndex &) const override { return 0; }

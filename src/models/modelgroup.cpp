@@ -3,7 +3,7 @@
 #include "entities/absresource.h"
 #include "models/modelreference.h"
 
-modelGroup::modelGroup(document *owner, QObject *parent) : modelBaseclass(owner, parent) {}
+modelGroup::modelGroup(undoRecorder *owner, QObject *parent) : modelBaseclass(owner, parent) {}
 
 void modelGroup::slotRelay_modelChanged() {
   emit signal_modelChanged();
@@ -99,4 +99,35 @@ bool modelGroup::setCell(cellEdit_t<groupGroup> &edit, QList<cellRange_t> &) {
   default:
     return false;
   }
+}
+
+// ---------------------------------------------------------------- membership columns
+
+void groupMembershipColumns::follow(modelBaseclass_statics *table, modelGroup *groupModel) {
+  if (groups == groupModel)
+    return;
+  modelGroup *previous = groups;
+  table->replaceFollowed(previous, groupModel, [this, groupModel]() { groups = groupModel; });
+}
+
+int groupMembershipColumns::columnCount() const {
+  return groups ? groups->rowCount() : 0;
+}
+
+groupGroup *groupMembershipColumns::groupAt(int column) const {
+  return groups ? groups->groupAtPosition(column - first) : nullptr;
+}
+
+QVariant groupMembershipColumns::cellData(const groupSet_t &memberOf, int column, int role) const {
+  groupGroup *g = groupAt(column);
+  return modelGroup::membershipData(g, g && memberOf.contains(g), role);
+}
+
+QVariant groupMembershipColumns::blankCellData(int column, int role,
+                                               const QVariant &fallback) const {
+  groupGroup *g = groupAt(column);
+  if (!g)
+    return QVariant();
+  const QVariant v = modelGroup::membershipData(g, g == groups->currentEntity, role);
+  return v.isValid() ? v : fallback;
 }

@@ -14,7 +14,7 @@ template <> struct modelTypeInfo<groupGroup> {
 class modelGroup : public modelBaseclass<containerPointer<groupGroup>, groupGroup> {
   Q_OBJECT
 public:
-  modelGroup(document *owner, QObject *parent);
+  modelGroup(undoRecorder *owner, QObject *parent);
 
   int topColumnCount() const override { return 6; }
   int childRowCount(const QModelIndex &) const override { return 0; }
@@ -56,4 +56,31 @@ private slots:
 
 private:
   modelBaseclass_statics *resourceModel = nullptr;
+};
+
+// The membership columns of the node and member tables: one per group of the
+// followed group model, in its name order, from the first membership column
+// on. A new entity made from the blank row joins the current group.
+class groupMembershipColumns {
+public:
+  explicit groupMembershipColumns(int firstColumn) : first(firstColumn) {}
+
+  // Makes the table show the columns of another group model (or none).
+  void follow(modelBaseclass_statics *table, modelGroup *groupModel);
+  modelGroup *model() const { return groups; }
+
+  bool holds(int column) const { return column >= first; }
+  int columnCount() const;
+  groupGroup *groupAt(int column) const;
+  // The cell of an entity that belongs to the given groups.
+  QVariant cellData(const groupSet_t &memberOf, int column, int role) const;
+  // The cell of the blank row; `fallback` where the column answers nothing.
+  QVariant blankCellData(int column, int role, const QVariant &fallback) const;
+  template <typename E> bool setCell(E *entity, const cellEdit_t<E> &edit) const {
+    return modelGroup::editMembership(entity, groupAt(edit.column), edit);
+  }
+
+private:
+  const int first;
+  modelGroup *groups = nullptr;
 };

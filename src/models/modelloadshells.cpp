@@ -1,28 +1,28 @@
 #include "models/modelloadshells.h"
 
-modelLoadcase::modelLoadcase(document *owner, QObject *parent) : modelBaseclass(owner, parent) {}
+modelLoadcase::modelLoadcase(undoRecorder *owner, QObject *parent) : modelBaseclass(owner, parent) {}
 
-modelNodeLoad::modelNodeLoad(document *owner, QObject *parent, modelLoadcase *loadcases)
+modelNodeLoad::modelNodeLoad(undoRecorder *owner, QObject *parent, modelLoadcase *loadcases)
     : loadModelBase(owner, parent) {
   setLoadcaseModel(loadcases);
 }
 
-modelDistLoad::modelDistLoad(document *owner, QObject *parent, modelLoadcase *loadcases)
+modelDistLoad::modelDistLoad(undoRecorder *owner, QObject *parent, modelLoadcase *loadcases)
     : loadModelBase(owner, parent) {
   setLoadcaseModel(loadcases);
 }
 
-modelSettlement::modelSettlement(document *owner, QObject *parent, modelLoadcase *loadcases)
+modelSettlement::modelSettlement(undoRecorder *owner, QObject *parent, modelLoadcase *loadcases)
     : loadModelBase(owner, parent) {
   setLoadcaseModel(loadcases);
 }
 
-modelLOF::modelLOF(document *owner, QObject *parent, modelLoadcase *loadcases)
+modelLOF::modelLOF(undoRecorder *owner, QObject *parent, modelLoadcase *loadcases)
     : loadModelBase(owner, parent) {
   setLoadcaseModel(loadcases);
 }
 
-modelThermal::modelThermal(document *owner, QObject *parent, modelLoadcase *loadcases)
+modelThermal::modelThermal(undoRecorder *owner, QObject *parent, modelLoadcase *loadcases)
     : loadModelBase(owner, parent) {
   setLoadcaseModel(loadcases);
 }

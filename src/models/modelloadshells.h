@@ -43,7 +43,7 @@ template <> struct modelTypeInfo<objThermal> {
 class modelLoadcase : public modelBaseclass<containerPointer<groupLoadcase>, groupLoadcase> {
   Q_OBJECT
 public:
-  modelLoadcase(document *owner, QObject *parent);
+  modelLoadcase(undoRecorder *owner, QObject *parent);
 
   int topColumnCount() const override { return 13; }
   int childRowCount(const QModelIndex &) const override { return 0; }
@@ -55,7 +55,7 @@ public:
 template <typename T, int fixedColumns>
 class loadModelBase : public modelBaseclass<containerPointer<T>, T> {
 public:
-  loadModelBase(document *owner, QObject *parent)
+  loadModelBase(undoRecorder *owner, QObject *parent)
       : modelBaseclass<containerPointer<T>, T>(owner, parent) {}
 
   // The user-loadcase model, whose rows become the loadcase columns.
@@ -89,29 +89,29 @@ private:
 class modelNodeLoad : public loadModelBase<objNodeLoad, 9> {
   Q_OBJECT
 public:
-  modelNodeLoad(document *owner, QObject *parent, modelLoadcase *loadcases = nullptr);
+  modelNodeLoad(undoRecorder *owner, QObject *parent, modelLoadcase *loadcases = nullptr);
 };
 
 class modelDistLoad : public loadModelBase<objDistLoad, 15> {
   Q_OBJECT
 public:
-  modelDistLoad(document *owner, QObject *parent, modelLoadcase *loadcases = nullptr);
+  modelDistLoad(undoRecorder *owner, QObject *parent, modelLoadcase *loadcases = nullptr);
 };
 
 class modelSettlement : public loadModelBase<objSettlement, 9> {
   Q_OBJECT
 public:
-  modelSettlement(document *owner, QObject *parent, modelLoadcase *loadcases = nullptr);
+  modelSettlement(undoRecorder *owner, QObject *parent, modelLoadcase *loadcases = nullptr);
 };
 
 class modelLOF : public loadModelBase<objLOF, 5> {
   Q_OBJECT
 public:
-  modelLOF(document *owner, QObject *parent, modelLoadcase *loadcases = nullptr);
+  modelLOF(undoRecorder *owner, QObject *parent, modelLoadcase *loadcases = nullptr);
 };
 
 class modelThermal : public loadModelBase<objThermal, 7> {
   Q_OBJECT
 public:
-  modelThermal(document *owner, QObject *parent, modelLoadcase *loadcases = nullptr);
+  modelThermal(undoRecorder *owner, QObject *parent, modelLoadcase *loadcases = nullptr);
 };

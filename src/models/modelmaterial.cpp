@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-modelMaterial::modelMaterial(document *owner, QObject *parent) : modelBaseclass(owner, parent) {}
+modelMaterial::modelMaterial(undoRecorder *owner, QObject *parent) : modelBaseclass(owner, parent) {}
 
 bool modelMaterial::acceptsRole(int role, const QModelIndex &index, bool topLevel) const {
   return role == roleExactValue && topLevel && index.column() >= 1 && index.column() <= 5;

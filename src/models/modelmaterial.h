@@ -14,7 +14,7 @@ template <> struct modelTypeInfo<absMaterial> {
 class modelMaterial : public modelBaseclass<containerPointer<absMaterial>, absMaterial> {
   Q_OBJECT
 public:
-  modelMaterial(document *owner, QObject *parent);
+  modelMaterial(undoRecorder *owner, QObject *parent);
 
   int topColumnCount() const override { return 6; }
   int childRowCount(const QModelIndex &) const override { return 0; }

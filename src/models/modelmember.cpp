@@ -1,7 +1,5 @@
 #include "models/modelmember.h"
 
-#include "document/document.h"
-
 #include "entities/objthermal.h"
 
 #include "entities/objdistload.h"
@@ -15,25 +13,18 @@
 
 #include <QMimeData>
 
-modelMember::modelMember(document *owner, QObject *parent) : modelBaseclass(owner, parent) {}
+modelMember::modelMember(undoRecorder *owner, QObject *parent) : modelBaseclass(owner, parent) {}
 
 QStringList modelMember::modeNames() {
   return {QStringLiteral("Node"), QStringLiteral("X"), QStringLiteral("Y"), QStringLiteral("Z")};
 }
 
 void modelMember::setGroupModel(modelGroup *groupModel) {
-  if (groups == groupModel)
-    return;
-  beginResetModel();
-  if (groups)
-    disconnect(groups, nullptr, this, nullptr);
-  groups = groupModel;
-  followModel(groupModel);
-  endResetModel();
+  membership.follow(this, groupModel);
 }
 
 int modelMember::topColumnCount() const {
-  return firstGroupColumn + (groups ? groups->rowCount() : 0);
+  return firstGroupColumn + membership.columnCount();
 }
 
 Qt::ItemFlags modelMember::columnFlags(int column) const {
@@ -50,12 +41,8 @@ QVariant modelMember::cellData(const modelCell_t<objMember> &cell) const {
   if (!cell.topLevel)
     return QVariant();
   const objMember *m = cell.entity;
-  if (cell.column >= firstGroupColumn) {
-    if (!groups)
-      return QVariant();
-    groupGroup *g = groups->groupAtPosition(cell.column - firstGroupColumn);
-    return modelGroup::membershipData(g, g && m->groups.contains(g), cell.role);
-  }
+  if (membership.holds(cell.column))
+    return membership.cellData(m->groups, cell.column, cell.role);
   if (cell.role != Qt::DisplayRole && cell.role != Qt::EditRole)
     return QVariant();
   switch (cell.column) {
@@ -82,15 +69,8 @@ QVariant modelMember::cellData(const modelCell_t<objMember> &cell) const {
 
 QVariant modelMember::blankCellData(const modelCell_t<objMember> &cell) const {
   // A member made from the blank row joins the current group.
-  if (cell.topLevel && cell.column >= firstGroupColumn) {
-    if (!groups)
-      return QVariant();
-    groupGroup *g = groups->groupAtPosition(cell.column - firstGroupColumn);
-    if (!g)
-      return QVariant();
-    const QVariant v = modelGroup::membershipData(g, g == groups->currentEntity, cell.role);
-    return v.isValid() ? v : defaultCellData(cell);
-  }
+  if (cell.topLevel && membership.holds(cell.column))
+    return membership.blankCellData(cell.column, cell.role, defaultCellData(cell));
   return defaultCellData(cell);
 }
 
@@ -98,10 +78,8 @@ bool modelMember::setCell(cellEdit_t<objMember> &edit, QList<cellRange_t> &refre
   if (!edit.topLevel)
     return false;
   objMember *m = edit.entity;
-  if (edit.column >= firstGroupColumn) {
-    groupGroup *g = groups ? groups->groupAtPosition(edit.column - firstGroupColumn) : nullptr;
-    return modelGroup::editMembership(m, g, edit);
-  }
+  if (membership.holds(edit.column))
+    return membership.setCell(m, edit);
   // A check state on a name column says nothing about a name.
   if (edit.role != Qt::EditRole && edit.role != Qt::DisplayRole)
     return false;

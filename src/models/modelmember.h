@@ -6,8 +6,7 @@
 #include "entities/entitytype.h"
 #include "entities/objmember.h"
 #include "models/modelbaseclass.h"
-
-class modelGroup;
+#include "models/modelgroup.h"
 
 template <> struct modelTypeInfo<objMember> {
   static int typeCode() { return entityType::typeMember; }
@@ -28,7 +27,7 @@ public:
     firstGroupColumn = 8
   };
 
-  modelMember(document *owner, QObject *parent);
+  modelMember(undoRecorder *owner, QObject *parent);
 
   // "Node", "X", "Y", "Z": stored mode = position + 1.
   static QStringList modeNames();
@@ -38,7 +37,7 @@ public:
   void setNodeModel(modelBaseclass_statics *m) { nodeModel = m; }
   void setDofModel(modelBaseclass_statics *m) { dofModel = m; }
   void setSectionTypeModel(modelBaseclass_statics *m) { sectionTypeModel = m; }
-  modelGroup *groupModel() const { return groups; }
+  modelGroup *groupModel() const { return membership.model(); }
 
   int topColumnCount() const override;
   int childRowCount(const QModelIndex &) const override { return 0; }
@@ -56,7 +55,7 @@ public:
                     const QModelIndex &parent) override;
 
 private:
-  modelGroup *groups = nullptr;
+  groupMembershipColumns membership{firstGroupColumn};
   modelBaseclass_statics *nodeModel = nullptr;
   modelBaseclass_statics *dofModel = nullptr;
   modelBaseclass_statics *sectionTypeModel = nullptr;

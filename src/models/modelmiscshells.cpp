@@ -1,7 +1,7 @@
 #include "models/modelmiscshells.h"
 
-modelResource::modelResource(document *owner, QObject *parent) : modelBaseclass(owner, parent) {}
+modelResource::modelResource(undoRecorder *owner, QObject *parent) : modelBaseclass(owner, parent) {}
 
-modelCamera::modelCamera(document *owner, QObject *parent) : modelBaseclass(owner, parent) {}
+modelCamera::modelCamera(undoRecorder *owner, QObject *parent) : modelBaseclass(owner, parent) {}
 
-modelReport::modelReport(document *owner, QObject *parent) : modelBaseclass(owner, parent) {}
+modelReport::modelReport(undoRecorder *owner, QObject *parent) : modelBaseclass(owner, parent) {}

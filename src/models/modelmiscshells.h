@@ -23,7 +23,7 @@ template <> struct modelTypeInfo<absReport> {
 class modelResource : public modelBaseclass<containerPointer<absResource>, absResource> {
   Q_OBJECT
 public:
-  modelResource(document *owner, QObject *parent);
+  modelResource(undoRecorder *owner, QObject *parent);
   int topColumnCount() const override { return 2; }
   int childRowCount(const QModelIndex &) const override { return 0; }
   int childColumnCount(const QModelIndex &) const override { return 0; }
@@ -32,7 +32,7 @@ public:
 class modelCamera : public modelBaseclass<containerPointer<absCamera>, absCamera> {
   Q_OBJECT
 public:
-  modelCamera(document *owner, QObject *parent);
+  modelCamera(undoRecorder *owner, QObject *parent);
   int topColumnCount() const override { return 13; }
   int childRowCount(const QModelIndex &) const override { return 0; }
   int childColumnCount(const QModelIndex &) const override { return 0; }
@@ -41,7 +41,7 @@ public:
 class modelReport : public modelBaseclass<containerPointer<absReport>, absReport> {
   Q_OBJECT
 public:
-  modelReport(document *owner, QObject *parent);
+  modelReport(undoRecorder *owner, QObject *parent);
   int topColumnCount() const override { return 2; }
   int childRowCount(const QModelIndex &) const override { return 0; }
   int childColumnCount(const QModelIndex &) const override { return 0; }

@@ -9,21 +9,14 @@
 #include <QMimeData>
 #include <cmath>
 
-modelNode::modelNode(document *owner, QObject *parent) : modelBaseclass(owner, parent) {}
+modelNode::modelNode(undoRecorder *owner, QObject *parent) : modelBaseclass(owner, parent) {}
 
 void modelNode::setGroupModel(modelGroup *groupModel) {
-  if (groups == groupModel)
-    return;
-  beginResetModel();
-  if (groups)
-    disconnect(groups, nullptr, this, nullptr);
-  groups = groupModel;
-  followModel(groupModel);
-  endResetModel();
+  membership.follow(this, groupModel);
 }
 
 int modelNode::topColumnCount() const {
-  return firstGroupColumn + (groups ? groups->rowCount() : 0);
+  return firstGroupColumn + membership.columnCount();
 }
 
 Qt::ItemFlags modelNode::columnFlags(int column) const {
@@ -42,12 +35,8 @@ QVariant modelNode::cellData(const modelCell_t<objNode> &cell) const {
   if (!cell.topLevel)
     return QVariant();
   const objNode *n = cell.entity;
-  if (cell.column >= firstGroupColumn) {
-    if (!groups)
-      return QVariant();
-    groupGroup *g = groups->groupAtPosition(cell.column - firstGroupColumn);
-    return modelGroup::membershipData(g, g && n->groups.contains(g), cell.role);
-  }
+  if (membership.holds(cell.column))
+    return membership.cellData(n->groups, cell.column, cell.role);
   // Undo keeps the stored coordinate, not the four-decimal text.
   if (cell.role == roleExactValue)
     return cell.column >= columnX && cell.column <= columnZ
@@ -77,15 +66,8 @@ QVariant modelNode::cellData(const modelCell_t<objNode> &cell) const {
 
 QVariant modelNode::blankCellData(const modelCell_t<objNode> &cell) const {
   // A node made from the blank row joins the current group.
-  if (cell.topLevel && cell.column >= firstGroupColumn) {
-    if (!groups)
-      return QVariant();
-    groupGroup *g = groups->groupAtPosition(cell.column - firstGroupColumn);
-    if (!g)
-      return QVariant();
-    const QVariant v = modelGroup::membershipData(g, g == groups->currentEntity, cell.role);
-    return v.isValid() ? v : defaultCellData(cell);
-  }
+  if (cell.topLevel && membership.holds(cell.column))
+    return membership.blankCellData(cell.column, cell.role, defaultCellData(cell));
   return defaultCellData(cell);
 }
 
@@ -93,10 +75,8 @@ bool modelNode::setCell(cellEdit_t<objNode> &edit, QList<cellRange_t> &refresh) 
   if (!edit.topLevel)
     return false;
   objNode *n = edit.entity;
-  if (edit.column >= firstGroupColumn) {
-    groupGroup *g = groups ? groups->groupAtPosition(edit.column - firstGroupColumn) : nullptr;
-    return modelGroup::editMembership(n, g, edit);
-  }
+  if (membership.holds(edit.column))
+    return membership.setCell(n, edit);
   const bool exact = edit.role == roleExactValue;
   if (edit.role != Qt::EditRole && edit.role != Qt::DisplayRole &&
       !(exact && edit.column >= columnX && edit.column <= columnZ))

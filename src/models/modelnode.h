@@ -6,8 +6,7 @@
 #include "entities/entitytype.h"
 #include "entities/objnode.h"
 #include "models/modelbaseclass.h"
-
-class modelGroup;
+#include "models/modelgroup.h"
 
 template <> struct modelTypeInfo<objNode> {
   static int typeCode() { return entityType::typeNode; }
@@ -31,13 +30,13 @@ public:
   // last pass the primary order.
   enum sortKeys_t { sortXZY = 0x231, sortXYZ = 0x321, sortX = 1, sortY = 2, sortZ = 3 };
 
-  modelNode(document *owner, QObject *parent);
+  modelNode(undoRecorder *owner, QObject *parent);
 
   // The document's group model, whose rows become the membership columns,
   // and its DOF model, where support names are looked up.
   void setGroupModel(modelGroup *groups);
   void setDofModel(modelBaseclass_statics *dofs) { dofModel = dofs; }
-  modelGroup *groupModel() const { return groups; }
+  modelGroup *groupModel() const { return membership.model(); }
 
   int topColumnCount() const override;
   int childRowCount(const QModelIndex &) const override { return 0; }
@@ -54,7 +53,7 @@ public:
                     const QModelIndex &parent) override;
 
 private:
-  modelGroup *groups = nullptr;
+  groupMembershipColumns membership{firstGroupColumn};
   modelBaseclass_statics *dofModel = nullptr;
 };
 

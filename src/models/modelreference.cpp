@@ -1,6 +1,6 @@
 #include "models/modelreference.h"
 
-#include "app/messagepresenter.h"
+#include "models/messagepresenter.h"
 #include "models/modelbaseclass.h"
 
 bool resolveTypedReference(const modelBaseclass_statics *model, const QString &text, int typeCode,

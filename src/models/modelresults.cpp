@@ -162,7 +162,7 @@ const double modelMemberForce::displayFactor[20] = {
     0.001, 0.001, 0.001, 0.001, 0.001, 0.001, 0.000001, 0.0,  0.001, 0.001,
     0.001, 0.001, 0.001, 0.001, 1000,  1000,  1000,     1000, 1000,  1000};
 
-modelMemberForce::modelMemberForce(document *owner, QObject *parent)
+modelMemberForce::modelMemberForce(undoRecorder *owner, QObject *parent)
     : modelResultBase(owner, parent) {
   entityIndex.flags = resultIndex::flagSorted | resultIndex::flagUnique;
 }

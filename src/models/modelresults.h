@@ -4,6 +4,7 @@
 // computed on each read: the stored SI value times the case's amplification
 // factor times the column's unit factor.
 
+#include "entities/entitytype.h"
 #include "entities/resultrows.h"
 #include "entities/resulttable.h"
 #include "models/modelbaseclass.h"
@@ -17,15 +18,16 @@
     static T *make(const QString &, int) { return new T; }                                         \
   };
 
-ORMO_RESULT_TYPE_INFO(abstractDisplacement, 194, "Displacement")
-ORMO_RESULT_TYPE_INFO(abstractAcceleration, 196, "Acceleration")
-ORMO_RESULT_TYPE_INFO(abstractVelocity, 197, "Velocity")
-ORMO_RESULT_TYPE_INFO(abstractResponse, 198, "Response")
-ORMO_RESULT_TYPE_INFO(abstractReaction, 199, "Reaction")
-ORMO_RESULT_TYPE_INFO(abstractFEM, 201, "Member-force")
-ORMO_RESULT_TYPE_INFO(abstractOscillation, 203, "Oscillation")
-ORMO_RESULT_TYPE_INFO(abstractFlexure, 204, "Flexure")
-ORMO_RESULT_TYPE_INFO(abstractFootfallResponse, 205, "FootfallResponse")
+ORMO_RESULT_TYPE_INFO(abstractDisplacement, entityType::typeDisplacement, "Displacement")
+ORMO_RESULT_TYPE_INFO(abstractAcceleration, entityType::typeAcceleration, "Acceleration")
+ORMO_RESULT_TYPE_INFO(abstractVelocity, entityType::typeVelocity, "Velocity")
+ORMO_RESULT_TYPE_INFO(abstractResponse, entityType::typeResponse, "Response")
+ORMO_RESULT_TYPE_INFO(abstractReaction, entityType::typeReaction, "Reaction")
+ORMO_RESULT_TYPE_INFO(abstractFEM, entityType::typeMemberForce, "Member-force")
+ORMO_RESULT_TYPE_INFO(abstractOscillation, entityType::typeOscillation, "Oscillation")
+ORMO_RESULT_TYPE_INFO(abstractFlexure, entityType::typeFlexure, "Flexure")
+ORMO_RESULT_TYPE_INFO(abstractFootfallResponse, entityType::typeFootfallResponse,
+                      "FootfallResponse")
 #undef ORMO_RESULT_TYPE_INFO
 
 // The part shared by the nine tables; result cases hold them as result tables.
@@ -34,7 +36,7 @@ class modelResultBase : public modelBaseclass<containerPointer<T>, T>, public re
   using base = modelBaseclass<containerPointer<T>, T>;
 
 public:
-  modelResultBase(document *owner, QObject *parent) : base(owner, parent) {}
+  modelResultBase(undoRecorder *owner, QObject *parent) : base(owner, parent) {}
   ~modelResultBase() override { this->entityIndex.clear(); }
 
   int count() const override { return this->container.count(); }
@@ -68,7 +70,8 @@ public:
 
   QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
     if (role == Qt::TextAlignmentRole)
-      return orientation == Qt::Horizontal ? 132 : 130;
+      return orientation == Qt::Horizontal ? int(Qt::AlignHCenter | Qt::AlignVCenter)
+                                           : int(Qt::AlignRight | Qt::AlignVCenter);
     if (role != Qt::DisplayRole || orientation != Qt::Horizontal)
       return QVariant();
     if (section < 0 || section >= this->topColumnCount())
@@ -92,7 +95,7 @@ public:
       return cell.column > 0 && cell.column < this->topColumnCount() ? text(row, cell.column)
                                                                      : QVariant();
     case Qt::TextAlignmentRole:
-      return 130;
+      return int(Qt::AlignRight | Qt::AlignVCenter);
     case roleSortAscending:
     case roleSortDescending:
       return cell.column > 0 && cell.column < this->topColumnCount() ? key(row, cell.column)
@@ -116,12 +119,12 @@ public:
     this->beginRemoveRows(QModelIndex(), 0, n - 1);
     this->entityIndex.clear();
     this->container.deleteAll();
-    this->nameCache.valid = false;
+    this->namesChanged();
     this->endRemoveRows();
     return true;
   }
 
-  void clear() {
+  void clear() override {
     if (clearSilently())
       emit this->signal_modelChanged();
   }
@@ -162,7 +165,7 @@ public:
 class modelDisplacement : public modelNodeVectors<abstractDisplacement> {
   Q_OBJECT
 public:
-  modelDisplacement(document *owner = nullptr, QObject *parent = nullptr)
+  modelDisplacement(undoRecorder *owner = nullptr, QObject *parent = nullptr)
       : modelNodeVectors(owner, parent) {}
   QString header(int column) const override;
   double component(const abstractDisplacement *row, int column) const override;
@@ -173,7 +176,7 @@ public:
 class modelAcceleration : public modelNodeVectors<abstractAcceleration> {
   Q_OBJECT
 public:
-  modelAcceleration(document *owner = nullptr, QObject *parent = nullptr)
+  modelAcceleration(undoRecorder *owner = nullptr, QObject *parent = nullptr)
       : modelNodeVectors(owner, parent) {}
   QString header(int column) const override;
   double component(const abstractAcceleration *row, int column) const override;
@@ -182,7 +185,7 @@ public:
 class modelVelocity : public modelNodeVectors<abstractVelocity> {
   Q_OBJECT
 public:
-  modelVelocity(document *owner = nullptr, QObject *parent = nullptr)
+  modelVelocity(undoRecorder *owner = nullptr, QObject *parent = nullptr)
       : modelNodeVectors(owner, parent) {}
   QString header(int column) const override;
   double component(const abstractVelocity *row, int column) const override;
@@ -191,7 +194,7 @@ public:
 class modelReaction : public modelNodeVectors<abstractReaction> {
   Q_OBJECT
 public:
-  modelReaction(document *owner = nullptr, QObject *parent = nullptr)
+  modelReaction(undoRecorder *owner = nullptr, QObject *parent = nullptr)
       : modelNodeVectors(owner, parent) {}
   QString header(int column) const override;
   QVariant text(const abstractReaction *row, int column) const override;
@@ -201,7 +204,7 @@ public:
 class modelOscillation : public modelNodeVectors<abstractOscillation> {
   Q_OBJECT
 public:
-  modelOscillation(document *owner = nullptr, QObject *parent = nullptr)
+  modelOscillation(undoRecorder *owner = nullptr, QObject *parent = nullptr)
       : modelNodeVectors(owner, parent) {}
   QString header(int column) const override;
   QVariant text(const abstractOscillation *row, int column) const override;
@@ -211,7 +214,7 @@ public:
 class modelFlexure : public modelResultBase<abstractFlexure> {
   Q_OBJECT
 public:
-  modelFlexure(document *owner = nullptr, QObject *parent = nullptr)
+  modelFlexure(undoRecorder *owner = nullptr, QObject *parent = nullptr)
       : modelResultBase(owner, parent) {}
   int topColumnCount() const override { return 2; }
   QString header(int column) const override;
@@ -222,7 +225,7 @@ public:
 class modelMemberForce : public modelResultBase<abstractFEM> {
   Q_OBJECT
 public:
-  modelMemberForce(document *owner = nullptr, QObject *parent = nullptr);
+  modelMemberForce(undoRecorder *owner = nullptr, QObject *parent = nullptr);
   int topColumnCount() const override { return 21; }
   QString header(int column) const override;
   QVariant text(const abstractFEM *row, int column) const override;
@@ -236,7 +239,7 @@ public:
 class modelResponse : public modelResultBase<abstractResponse> {
   Q_OBJECT
 public:
-  modelResponse(document *owner = nullptr, QObject *parent = nullptr)
+  modelResponse(undoRecorder *owner = nullptr, QObject *parent = nullptr)
       : modelResultBase(owner, parent) {}
   int topColumnCount() const override { return 27; }
   QString header(int column) const override;
@@ -248,7 +251,8 @@ class modelFootfallResponse : public modelResultBase<abstractFootfallResponse> {
   Q_OBJECT
 public:
   // Mode 0 shows peak and RMS velocities, 1 peak and RMS accelerations.
-  explicit modelFootfallResponse(int mode = 0, document *owner = nullptr, QObject *parent = nullptr)
+  explicit modelFootfallResponse(int mode = 0, undoRecorder *owner = nullptr,
+                                 QObject *parent = nullptr)
       : modelResultBase(owner, parent), mode(mode) {}
   int topColumnCount() const override { return 7; }
   QString header(int column) const override;

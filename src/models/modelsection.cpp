@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-modelSection::modelSection(document *owner, QObject *parent) : modelBaseclass(owner, parent) {}
+modelSection::modelSection(undoRecorder *owner, QObject *parent) : modelBaseclass(owner, parent) {}
 
 bool modelSection::acceptsRole(int role, const QModelIndex &index, bool topLevel) const {
   return role == roleExactValue && topLevel && index.column() >= 1 &&

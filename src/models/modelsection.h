@@ -14,7 +14,7 @@ template <> struct modelTypeInfo<absSection> {
 class modelSection : public modelBaseclass<containerPointer<absSection>, absSection> {
   Q_OBJECT
 public:
-  modelSection(document *owner, QObject *parent);
+  modelSection(undoRecorder *owner, QObject *parent);
 
   int topColumnCount() const override { return 15; }
   int childRowCount(const QModelIndex &) const override { return 0; }

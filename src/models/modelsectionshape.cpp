@@ -1,6 +1,6 @@
 #include "models/modelsectionshape.h"
 
-modelSectionShape::modelSectionShape(document *owner, QObject *parent)
+modelSectionShape::modelSectionShape(undoRecorder *owner, QObject *parent)
     : modelBaseclass(owner, parent) {}
 
 void modelSectionShape::slot_contextDestroyed(QOpenGLContext *context) {

@@ -17,7 +17,7 @@ class modelSectionShape
     : public modelBaseclass<containerPointer<absSectionShape>, absSectionShape> {
   Q_OBJECT
 public:
-  modelSectionShape(document *owner, QObject *parent);
+  modelSectionShape(undoRecorder *owner, QObject *parent);
 
   int topColumnCount() const override { return 1; }
   int childRowCount(const QModelIndex &) const override { return 0; }

@@ -6,7 +6,7 @@
 
 #include <cmath>
 
-modelSectionType::modelSectionType(document *owner, QObject *parent)
+modelSectionType::modelSectionType(undoRecorder *owner, QObject *parent)
     : modelBaseclass(owner, parent) {}
 
 Qt::ItemFlags modelSectionType::flags(const QModelIndex &index) const {

@@ -33,7 +33,7 @@ public:
   // Generator parameters are shown in mm and stored in metres.
   static constexpr double parameterFactor = 1000;
 
-  modelSectionType(document *owner, QObject *parent);
+  modelSectionType(undoRecorder *owner, QObject *parent);
 
   int topColumnCount() const override { return 41; }
   int childRowCount(const QModelIndex &) const override { return 0; }

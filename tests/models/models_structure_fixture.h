@@ -1,6 +1,7 @@
 #pragma once
 // The structure models of one document, wired as the document wires them.
 
+#include "document/document.h"
 #include "models/structuremodels.h"
 
 struct structureFixture {

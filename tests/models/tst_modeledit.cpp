@@ -1,5 +1,7 @@
 #include "ormotest.h"
 
+#include "document/document.h"
+
 #include "models_testmodel.h"
 
 #include "models_rowcheck.h"

@@ -97,6 +97,81 @@ private slots:
     QCOMPARE(m.createEntity("N1")->name(), QString("N3"));
   }
 
+  // Copies of one name, as a file that repeats it gives them: each copy the
+  // lowest free "_(n)", whatever came before.
+  void copiesOfOneName_data() {
+    QTest::addColumn<QStringList>("present");
+    QTest::addColumn<QString>("requested");
+    QTest::addColumn<int>("copies");
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("plain") << QStringList() << "Beam" << 4
+                           << QStringList{"Beam", "Beam_(2)", "Beam_(3)", "Beam_(4)"};
+    QTest::newRow("gaps filled first") << QStringList{"Beam", "Beam_(3)", "Beam_(5)"} << "Beam" << 3
+                                       << QStringList{"Beam_(2)", "Beam_(4)", "Beam_(6)"};
+    QTest::newRow("case ignored") << QStringList{"beam", "BEAM_(2)"} << "Beam" << 2
+                                  << QStringList{"Beam_(3)", "Beam_(4)"};
+    QTest::newRow("other names apart") << QStringList{"Col", "Col_(2)", "Beam"} << "Beam" << 2
+                                       << QStringList{"Beam_(2)", "Beam_(3)"};
+    QTest::newRow("blanks simplified") << QStringList{"Big beam"} << " Big  beam" << 2
+                                       << QStringList{"Big beam_(2)", "Big beam_(3)"};
+  }
+  void copiesOfOneName() {
+    QFETCH(QStringList, present);
+    QFETCH(QString, requested);
+    QFETCH(int, copies);
+    QFETCH(QStringList, expected);
+    modelTestModel m;
+    fill(m, present);
+    QStringList got;
+    for (int i = 0; i < copies; ++i)
+      got << m.createEntity(requested)->name();
+    QCOMPARE(got, expected);
+    // The names a file reader settles on from its loading names are the same.
+    modelTestModel r;
+    fill(r, present);
+    std::vector<modelTestEntity *> read;
+    for (int i = 0; i < copies; ++i)
+      read.push_back(r.createEntity("___" + requested));
+    got.clear();
+    for (modelTestEntity *e : read) {
+      r.renameUnique(e, requested);
+      got << e->name();
+    }
+    QCOMPARE(got, expected);
+  }
+
+  // A suffix given up by any change of the model is the next one handed out.
+  void freedSuffixIsReused_data() {
+    QTest::addColumn<int>("how");
+    QTest::newRow("removed") << 0;
+    QTest::newRow("renamed by the reader") << 1;
+    QTest::newRow("renamed in its cell") << 2;
+    QTest::newRow("given a file name") << 3;
+  }
+  void freedSuffixIsReused() {
+    QFETCH(int, how);
+    modelTestModel m;
+    fill(m, {"Beam", "Beam", "Beam", "Beam"});
+    QCOMPARE(rowNames(m), QStringList({"Beam", "Beam_(2)", "Beam_(3)", "Beam_(4)"}));
+    modelTestEntity *second = m.container.at(1);
+    switch (how) {
+    case 0:
+      QVERIFY(m.removeRows(1, 1));
+      break;
+    case 1:
+      QVERIFY(m.renameUnique(second, "Other"));
+      break;
+    case 2:
+      QVERIFY(m.setData(m.index(1, 0), "Other", Qt::EditRole));
+      break;
+    default:
+      QVERIFY(m.adoptName(second, "Other"));
+      break;
+    }
+    QCOMPARE(m.createEntity("Beam")->name(), QString("Beam_(2)"));
+    QCOMPARE(m.createEntity("Beam")->name(), QString("Beam_(5)"));
+  }
+
   void renameUnique() {
     modelTestModel m;
     fill(m, {"A", "N1"});

@@ -1,5 +1,7 @@
 #include "ormotest.h"
 
+#include "document/document.h"
+
 #include "models/modelnode.h"
 #include "models/modelsectiontype.h"
 #include "models/modelmember.h"
@@ -8,6 +10,7 @@
 #include "scriptedpresenter.h"
 
 #include <QSignalSpy>
+#include <memory>
 
 namespace {
 // Counts how often its formula names were refreshed.
@@ -29,6 +32,15 @@ void fill(modelTestModel &m, const QStringList &list) {
   for (const QString &n : list)
     m.createEntity(n);
 }
+
+// Counts its deletions, so that a leak or a second delete shows.
+class dyingEntity : public modelTestEntity {
+public:
+  explicit dyingEntity(const QString &name) : modelTestEntity(name, 17) {}
+  ~dyingEntity() override { ++deaths; }
+  static int deaths;
+};
+int dyingEntity::deaths = 0;
 
 int removalRecords(const document &doc) {
   int n = 0;
@@ -278,6 +290,48 @@ private slots:
     QCOMPARE(names(m), QStringList{"A"});
     QCOMPARE(presenter.shown.size(), 2);
     QVERIFY(m.setData(m.index(0, 0), QStringLiteral("B"), Qt::EditRole));
+  }
+
+  // Every removed entity is deleted exactly once: by a model without a
+  // document at once, else by the undo list or the model, whichever goes last.
+  void removedEntitiesDeletedOnce_data() {
+    QTest::addColumn<bool>("withDocument");
+    QTest::addColumn<bool>("asList");
+    QTest::addColumn<bool>("modelFirst");
+    QTest::newRow("no document, rows") << false << false << true;
+    QTest::newRow("no document, row list") << false << true << true;
+    QTest::newRow("model goes before the undo list") << true << false << true;
+    QTest::newRow("model goes before the undo list, row list") << true << true << true;
+    QTest::newRow("undo list goes first") << true << false << false;
+  }
+  void removedEntitiesDeletedOnce() {
+    QFETCH(bool, withDocument);
+    QFETCH(bool, asList);
+    QFETCH(bool, modelFirst);
+    dyingEntity::deaths = 0;
+    auto doc = withDocument ? std::make_unique<document>() : nullptr;
+    auto m = std::make_unique<modelTestModel>(doc.get());
+    for (const char *name : {"A", "B", "C", "D"})
+      m->appendEntity(new dyingEntity(QString::fromLatin1(name)));
+    if (asList)
+      QVERIFY(m->removeRowList({m->index(2, 0), m->index(1, 0)}));
+    else
+      QVERIFY(m->removeRows(1, 2));
+    QCOMPARE(dyingEntity::deaths, withDocument ? 0 : 2);
+    if (modelFirst) {
+      m.reset();
+      QCOMPARE(dyingEntity::deaths, 4);
+      if (doc) {
+        doc->undo(); // nothing of the model is left to put back
+        QCOMPARE(dyingEntity::deaths, 4);
+      }
+    } else {
+      doc->clearUndo();
+      QCOMPARE(dyingEntity::deaths, 2);
+      m.reset();
+    }
+    doc.reset();
+    QCOMPARE(dyingEntity::deaths, 4);
   }
 };
 

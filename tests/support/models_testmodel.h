@@ -35,7 +35,7 @@ class modelTestModel : public modelBaseclass<containerPointer<modelTestEntity>, 
   Q_OBJECT
 public:
   using entity_t = modelTestEntity;
-  explicit modelTestModel(document *doc = nullptr, QObject *parent = nullptr)
+  explicit modelTestModel(undoRecorder *doc = nullptr, QObject *parent = nullptr)
       : modelBaseclass(doc, parent) {}
 
   int topColumnCount() const override { return 4; }

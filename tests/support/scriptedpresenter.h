@@ -2,7 +2,7 @@
 // A message presenter for tests: records every box and answers from a script,
 // so no test blocks on a dialog. Installed for its lifetime.
 
-#include "app/messagepresenter.h"
+#include "models/messagepresenter.h"
 
 #include <QList>
 #include <QStringList>

@@ -1,4 +1,4 @@
-#include "app/messagepresenter.h"
+#include "models/messagepresenter.h"
 
 #include <QApplication>
 #include <QMessageBox>
