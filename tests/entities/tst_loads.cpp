@@ -13,6 +13,7 @@
 #include "expressions/absexpression.h"
 #include "expressions/evaluator.h"
 
+#include <functional>
 #include <memory>
 
 class tst_loads : public QObject {
@@ -325,6 +326,49 @@ private slots:
     QVERIFY(l2.loadcases.isEmpty());
     lc.reset();
     QVERIFY(l1.loadcases.isEmpty());
+  }
+
+  // Every kind leaves its own list of the loadcase when taken out and comes
+  // back at its end, keeping its set.
+  void unlinkAndRelinkEveryKind_data() {
+    QTest::addColumn<int>("kind");
+    for (int k = 0; k < 5; ++k)
+      QTest::newRow(qPrintable(QString::number(k))) << k;
+  }
+  void unlinkAndRelinkEveryKind() {
+    QFETCH(int, kind);
+    std::unique_ptr<object> load;
+    std::function<int()> listed;
+    std::function<void()> join;
+    auto make = [&](auto *l, const auto &list) {
+      load.reset(l);
+      listed = [l, &list] { return list.contains(l) ? int(list.toVector().size()) : 0; };
+      join = [l, this] { l->joinLoadcase(lc.get()); };
+    };
+    switch (kind) {
+    case 0:
+      make(new objNodeLoad(QStringLiteral("L")), lc->nodeLoads);
+      break;
+    case 1:
+      make(new objSettlement(QStringLiteral("L")), lc->settlements);
+      break;
+    case 2:
+      make(new objDistLoad(QStringLiteral("L")), lc->distLoads);
+      break;
+    case 3:
+      make(new objLOF(QStringLiteral("L")), lc->lackOfFits);
+      break;
+    default:
+      make(new objThermal(QStringLiteral("L")), lc->thermalEffects);
+    }
+    join();
+    QCOMPARE(listed(), 1);
+    load->unlinkReferences();
+    QCOMPARE(listed(), 0);
+    QVERIFY(!lc->hasDependant(load.get()));
+    load->relinkReferences();
+    QCOMPARE(listed(), 1);
+    QVERIFY(lc->hasDependant(load.get()));
   }
 
   void loadcaseTakesManyLoads() {
