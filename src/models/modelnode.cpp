@@ -1,6 +1,6 @@
 #include "models/modelnode.h"
 
-#include "app/messagepresenter.h"
+#include "models/messagepresenter.h"
 #include "entities/objdof.h"
 #include "expressions/absexpression.h"
 #include "models/modelgroup.h"
