@@ -1,6 +1,5 @@
 #include "entities/abscamera.h"
 
-#include "document/entityupdate.h"
 #include "entities/entitytype.h"
 #include "entities/groupgroup.h"
 #include "entities/objnode.h"
@@ -36,15 +35,15 @@ vector3 blend(const vector3 &P, const vector3 &Q1, const vector3 &Q2, const vect
 
 // Places the point at time t on a path of period p; nothing for fewer than
 // two points or controls that do not match the path.
-void evaluatePath(const std::vector<vector3> &path, const std::vector<vector3> &controls,
-                  qint64 t, int p, vector3 &out) {
+void evaluatePath(const std::vector<vector3> &path, const std::vector<vector3> &controls, qint64 t,
+                  int p, vector3 &out) {
   const qint64 n = qint64(path.size());
   if (n < 2 || p <= 0 || qint64(controls.size()) != 2 * (n - 1))
     return;
   const qint64 s = std::clamp<qint64>(t / p, 0, n - 2);
   const double u = std::clamp(double(t - s * p) / p, 0.0, 1.0);
-  out = blend(path[std::size_t(s)], controls[std::size_t(2 * s)],
-              controls[std::size_t(2 * s + 1)], path[std::size_t(s + 1)], u);
+  out = blend(path[std::size_t(s)], controls[std::size_t(2 * s)], controls[std::size_t(2 * s + 1)],
+              path[std::size_t(s + 1)], u);
 }
 } // namespace
 
@@ -154,7 +153,6 @@ void absCamera::computePath() {
 void absCamera::collectGroupPath(const groupGroup *group, std::vector<vector3> &path) {
   if (!group || !group->link)
     return;
-  entityUpdater().flushPendingUpdates();
   std::vector<const objNode *> nodes;
   group->link->dependants.forEach([&](abstractEntity *e) {
     if (e->typeCode() == entityType::typeNode && e->isValid())

@@ -58,7 +58,9 @@ public:
   void computePath();
   void evaluateAt(int t);
   bool isFlightFinished(int t) const;
-  // The valid nodes among the group's dependants, in name order.
+  // The valid nodes among the group's dependants, in name order, at their
+  // computed positions: callers carry out the pending entity updates first
+  // (the world view does before it prepares a flight).
   static void collectGroupPath(const groupGroup *group, std::vector<vector3> &path);
   // Two control points per segment of the path.
   static void computeControlPoints(const std::vector<vector3> &path,

@@ -11,12 +11,11 @@
 
 namespace {
 const char *const flagWords[displaySettings::flagCount] = {
-    "nodes",         "supports",     "members",     "releases",    "xsections",
-    "memberaxes",    "textures",     "nodeloads",   "memberloads", "settlements",
-    "thermals",      "lofs",         "displacements", "reactions", "deflections",
-    "axials",        "shears",       "torsions",    "moments",     "stresses",
-    "naturalmodes",  "label-nodes",  "label-members", "label-loads", "constructions",
-    "planes",        "ink",          "dimensions",  "text"};
+    "nodes",         "supports",  "members",      "releases",    "xsections",     "memberaxes",
+    "textures",      "nodeloads", "memberloads",  "settlements", "thermals",      "lofs",
+    "displacements", "reactions", "deflections",  "axials",      "shears",        "torsions",
+    "moments",       "stresses",  "naturalmodes", "label-nodes", "label-members", "label-loads",
+    "constructions", "planes",    "ink",          "dimensions",  "text"};
 
 // Table rows: label and flag.
 struct rowFlag_t {
@@ -97,8 +96,8 @@ displaySettings::~displaySettings() = default;
 void displaySettings::setDefaults() {
   for (int i = 0; i < flagCount; ++i)
     flag[i] = true;
-  for (int f : {axials, shears, torsions, moments, stresses, naturalmodes, labelNodes,
-                labelMembers, labelLoads, constructions, planes})
+  for (int f : {axials, shears, torsions, moments, stresses, naturalmodes, labelNodes, labelMembers,
+                labelLoads, constructions, planes})
     flag[f] = false;
   QColor gold(QStringLiteral("gold"));
   gold.setAlpha(128);
@@ -225,8 +224,8 @@ void displaySettings::slot_updateModel() {
       if (!e)
         continue;
       auto it = states[l].constFind(e);
-      const int s = (it != states[l].constEnd() && it->identity == e->identity) ? it->state
-                                                                                : newRowState(l);
+      const int s =
+          (it != states[l].constEnd() && it->identity == e->identity) ? it->state : newRowState(l);
       kept.insert(e, state_t{e->identity, s});
     }
     states[l].swap(kept);
@@ -420,8 +419,8 @@ QString displaySettings::toSettingsText() const {
          << QStringLiteral("settlementScale:%1").arg(number(settlementScale))
          << QStringLiteral("displacementScale:%1").arg(number(displacementScale))
          << QStringLiteral("stressScale:%1").arg(number(stressRange));
-  for (int l : {int(listGroups), int(listLoadcases), int(listCombinations),
-                int(listNaturalModes), int(listStyles)}) {
+  for (int l : {int(listGroups), int(listLoadcases), int(listCombinations), int(listNaturalModes),
+                int(listStyles)}) {
     const int n = entityCount(l);
     for (int row = 0; row < n; ++row) {
       const abstractEntity *e = entityAtRow(l, row);

@@ -35,10 +35,35 @@ public:
 
   // The flags in storage (token) order.
   enum flag_t {
-    nodes, supports, members, releases, xsections, memberaxes, textures, nodeloads, memberloads,
-    settlements, thermals, lofs, displacements, reactions, deflections, axials, shears, torsions,
-    moments, stresses, naturalmodes, labelNodes, labelMembers, labelLoads, constructions, planes,
-    ink, dimensions, text
+    nodes,
+    supports,
+    members,
+    releases,
+    xsections,
+    memberaxes,
+    textures,
+    nodeloads,
+    memberloads,
+    settlements,
+    thermals,
+    lofs,
+    displacements,
+    reactions,
+    deflections,
+    axials,
+    shears,
+    torsions,
+    moments,
+    stresses,
+    naturalmodes,
+    labelNodes,
+    labelMembers,
+    labelLoads,
+    constructions,
+    planes,
+    ink,
+    dimensions,
+    text
   };
 
   // Where the five lists come from: any model may be null (an empty list).

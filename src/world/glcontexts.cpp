@@ -22,8 +22,9 @@ quint64 glContextRegistry::keyOf(QOpenGLContext *context) {
   const quint64 key = nextKey++;
   keys.insert(context, key);
   contexts.insert(key, context);
-  connect(context, &QOpenGLContext::aboutToBeDestroyed, this,
-          [this, context] { contextGoing(context); }, Qt::DirectConnection);
+  connect(
+      context, &QOpenGLContext::aboutToBeDestroyed, this,
+      [this, context] { contextGoing(context); }, Qt::DirectConnection);
   return key;
 }
 
@@ -75,8 +76,8 @@ glTexture_t::glTexture_t(const QImage &image) {
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, rgba.width(), rgba.height(), 0, GL_RGBA,
-               GL_UNSIGNED_BYTE, rgba.constBits());
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, rgba.width(), rgba.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
+               rgba.constBits());
   glBindTexture(GL_TEXTURE_2D, 0);
   ++texturesAlive;
 }

@@ -88,9 +88,9 @@ void drawCircleXY(float radius, int n) {
 }
 
 std::array<float, 16> glMatrixFromAxes(const vector3 &x, const vector3 &y, const vector3 &z) {
-  return {float(x.x()), float(x.y()), float(x.z()), 0.0f, float(y.x()), float(y.y()),
-          float(y.z()), 0.0f, float(z.x()), float(z.y()), float(z.z()), 0.0f,
-          0.0f,         0.0f, 0.0f,         1.0f};
+  return {float(x.x()), float(x.y()), float(x.z()), 0.0f,         float(y.x()), float(y.y()),
+          float(y.z()), 0.0f,         float(z.x()), float(z.y()), float(z.z()), 0.0f,
+          0.0f,         0.0f,         0.0f,         1.0f};
 }
 
 std::array<float, 16> normalMatrix(const vector3 &n) {
@@ -109,8 +109,8 @@ void drawCircle3D(const vector3 &centre, const vector3 &n, float radius) {
   glPopMatrix();
 }
 
-void drawArc(const vector3 &centre, const vector3 *givenNormal, double radius,
-             const vector3 &from, const vector3 &to, int n, bool legs) {
+void drawArc(const vector3 &centre, const vector3 *givenNormal, double radius, const vector3 &from,
+             const vector3 &to, int n, bool legs) {
   if (n < 1)
     return;
   const vector3 d1 = unit(from - centre), d2 = unit(to - centre);
@@ -136,8 +136,8 @@ void drawArc(const vector3 &centre, const vector3 *givenNormal, double radius,
 }
 
 void drawAngleDimensionArc(const worldWidget *view, const vector3 &V, const vector3 &P1,
-                           const vector3 &P2, double radius, int n, double gap,
-                           double arrowLength, double arrowWidth) {
+                           const vector3 &P2, double radius, int n, double gap, double arrowLength,
+                           double arrowWidth) {
   if (n < 1)
     return;
   const vector3 d1 = unit(P1 - V), d2 = unit(P2 - V);
@@ -348,8 +348,8 @@ void drawDiagramPanel3D(double a, double b, const vector3 &L, const vector3 &d, 
   }
 }
 
-void screenRotatedQuad(const worldWidget *view, const vector3 &anchor, int ox, int oy, int w,
-                       int h, const vector3 &direction, vector3 corners[4], bool upright) {
+void screenRotatedQuad(const worldWidget *view, const vector3 &anchor, int ox, int oy, int w, int h,
+                       const vector3 &direction, vector3 corners[4], bool upright) {
   const vector3 p0 = view->projectToWindow(anchor);
   const vector3 p1 = view->projectToWindow(anchor + direction);
   const double dx = p1.x() - p0.x(), dy = p1.y() - p0.y();

@@ -46,5 +46,5 @@ std::array<float, 16> normalMatrix(const vector3 &normal);
 // The four 3D corners of a w by h pixel rectangle offset from the anchor along
 // and across the screen direction of the given world direction, at the
 // anchor's window depth; counter-clockwise on screen.
-void screenRotatedQuad(const worldWidget *view, const vector3 &anchor, int ox, int oy, int w,
-                       int h, const vector3 &direction, vector3 corners[4], bool upright);
+void screenRotatedQuad(const worldWidget *view, const vector3 &anchor, int ox, int oy, int w, int h,
+                       const vector3 &direction, vector3 corners[4], bool upright);

@@ -62,7 +62,7 @@ QImage offscreenRenderer::render(worldWidget *view, const QSize &size, int dpi) 
   // The view's own drawing area and resolution come back afterwards: its
   // own context is not resized by this render.
   const int ownDpi = view->renderDotsPerInch;
-  const int sizes[6] = {view->fullWidth,   view->fullHeight, view->fittedWidth,
+  const int sizes[6] = {view->fullWidth,    view->fullHeight, view->fittedWidth,
                         view->fittedHeight, view->marginX,    view->marginY};
   const double ownPixelsPerInch = view->drawingPixelsPerInch;
   const float ownZoom = view->zoomOfPixels;
@@ -90,4 +90,13 @@ QImage offscreenRenderer::render(worldWidget *view, const QSize &size, int dpi) 
   // The view's own context compiles its lists again when it next paints.
   view->regenerateAll = true;
   return image;
+}
+
+void offscreenRenderer::setUp(worldWidget *view, const QSize &size) {
+  view->initializeGL();
+  view->resizeGL(size.width(), size.height());
+}
+
+void offscreenRenderer::paint(worldWidget *view) {
+  view->paintGL();
 }

@@ -32,6 +32,10 @@ public:
   // reads the picture back and releases it.
   bool begin(const QSize &size);
   QImage done();
+  // Between begin() and done(): the view's set-up and resize for this
+  // context (lists compiled when flagged), and one paint from its lists.
+  void setUp(worldWidget *view, const QSize &size);
+  void paint(worldWidget *view);
 
 private:
   std::unique_ptr<QOffscreenSurface> surface;

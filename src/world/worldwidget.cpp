@@ -1,5 +1,6 @@
 #include "world/worldwidget.h"
 
+#include "document/entityupdate.h"
 #include "entities/abscamera.h"
 #include "models/displaysettings.h"
 #include "world/glcontexts.h"
@@ -84,9 +85,9 @@ worldWidget::worldWidget(viewpoint_t *viewpoint, displaySettings *settings, bool
   for (int i = 0; i < 3; ++i) {
     QLabel *label = new QLabel(this);
     label->hide();
-    label->setStyleSheet(QStringLiteral(
-        "QLabel { border-radius: 4px; border:1px solid black; color:black; "
-        "background-color:white; padding:2px 2px 2px 2px; }"));
+    label->setStyleSheet(
+        QStringLiteral("QLabel { border-radius: 4px; border:1px solid black; color:black; "
+                       "background-color:white; padding:2px 2px 2px 2px; }"));
     label->setTextInteractionFlags(Qt::LinksAccessibleByMouse);
     connect(label, &QLabel::linkActivated, this, &worldWidget::slot_mobileLinkActivated);
     hintLabels.insert(label, false);
@@ -99,6 +100,9 @@ worldWidget::worldWidget(viewpoint_t *viewpoint, displaySettings *settings, bool
 }
 
 worldWidget::~worldWidget() {
+  // The base class destroys the context after this part of the object is
+  // gone: the registry must not call back into it then.
+  disconnect(&glContextRegistry::instance(), nullptr, this, nullptr);
   if (QOpenGLContext *c = context()) {
     makeCurrent();
     emit signal_contextDestroyed(c);
@@ -113,8 +117,7 @@ void worldWidget::setPaper(double widthMm, double heightMm, const QString &name)
   paperWidth = widthMm;
   paperHeight = heightMm;
   sheetName = name;
-  const QString of =
-      name.isNull() ? QString() : QStringLiteral(" of sheet \"%1\"").arg(name);
+  const QString of = name.isNull() ? QString() : QStringLiteral(" of sheet \"%1\"").arg(name);
   setWhatsThis(
       QStringLiteral(
           "This is the graphical view%1 in the main window. Use the mouse to interact with "
@@ -134,8 +137,7 @@ void worldWidget::setDisplaySettings(displaySettings *settings) {
   display = settings;
   connect(display, &displaySettings::signal_settingsChanged, this,
           &worldWidget::slot_forceRegenerate);
-  connect(display, &displaySettings::signal_timeChanged, this,
-          &worldWidget::slot_forceRegenerate);
+  connect(display, &displaySettings::signal_timeChanged, this, &worldWidget::slot_forceRegenerate);
 }
 
 void worldWidget::updateLabelFont() {
@@ -363,15 +365,30 @@ void worldWidget::initializeGL() {
   glSelectBuffer(GLsizei(selectionBuffer.size()), selectionBuffer.data());
   ensureLists();
   initialisingContext = QOpenGLContext::currentContext();
-  for (GLenum cap : {GLenum(GL_ALPHA_TEST), GLenum(GL_BLEND), GLenum(GL_CLIP_PLANE0),
-                     GLenum(GL_COLOR_LOGIC_OP), GLenum(GL_COLOR_MATERIAL), GLenum(GL_CULL_FACE),
-                     GLenum(GL_DEPTH_TEST), GLenum(GL_DITHER), GLenum(GL_FOG),
-                     GLenum(GL_INDEX_LOGIC_OP), GLenum(GL_LIGHTING), GLenum(GL_LINE_SMOOTH),
-                     GLenum(GL_LINE_STIPPLE), GLenum(GL_MULTISAMPLE), GLenum(GL_NORMALIZE),
-                     GLenum(GL_POINT_SMOOTH), GLenum(GL_POLYGON_OFFSET_FILL),
-                     GLenum(GL_POLYGON_OFFSET_LINE), GLenum(GL_POLYGON_OFFSET_POINT),
-                     GLenum(GL_POLYGON_SMOOTH), GLenum(GL_POLYGON_STIPPLE),
-                     GLenum(GL_SCISSOR_TEST), GLenum(GL_STENCIL_TEST), GLenum(GL_TEXTURE_1D),
+  for (GLenum cap : {GLenum(GL_ALPHA_TEST),
+                     GLenum(GL_BLEND),
+                     GLenum(GL_CLIP_PLANE0),
+                     GLenum(GL_COLOR_LOGIC_OP),
+                     GLenum(GL_COLOR_MATERIAL),
+                     GLenum(GL_CULL_FACE),
+                     GLenum(GL_DEPTH_TEST),
+                     GLenum(GL_DITHER),
+                     GLenum(GL_FOG),
+                     GLenum(GL_INDEX_LOGIC_OP),
+                     GLenum(GL_LIGHTING),
+                     GLenum(GL_LINE_SMOOTH),
+                     GLenum(GL_LINE_STIPPLE),
+                     GLenum(GL_MULTISAMPLE),
+                     GLenum(GL_NORMALIZE),
+                     GLenum(GL_POINT_SMOOTH),
+                     GLenum(GL_POLYGON_OFFSET_FILL),
+                     GLenum(GL_POLYGON_OFFSET_LINE),
+                     GLenum(GL_POLYGON_OFFSET_POINT),
+                     GLenum(GL_POLYGON_SMOOTH),
+                     GLenum(GL_POLYGON_STIPPLE),
+                     GLenum(GL_SCISSOR_TEST),
+                     GLenum(GL_STENCIL_TEST),
+                     GLenum(GL_TEXTURE_1D),
                      GLenum(GL_TEXTURE_2D)})
     glDisable(cap);
   glClearColor(1, 1, 1, 1);
@@ -484,15 +501,15 @@ void worldWidget::paintGL() {
   glRenderMode(GL_RENDER);
   glPixelZoom(zoomOfPixels, zoomOfPixels);
   const GLenum hint = display->nicestHints() ? GL_NICEST : GL_FASTEST;
-  for (GLenum target : {GLenum(GL_FOG_HINT), GLenum(GL_LINE_SMOOTH_HINT),
-                        GLenum(GL_PERSPECTIVE_CORRECTION_HINT), GLenum(GL_POINT_SMOOTH_HINT),
-                        GLenum(GL_POLYGON_SMOOTH_HINT)})
+  for (GLenum target :
+       {GLenum(GL_FOG_HINT), GLenum(GL_LINE_SMOOTH_HINT), GLenum(GL_PERSPECTIVE_CORRECTION_HINT),
+        GLenum(GL_POINT_SMOOTH_HINT), GLenum(GL_POLYGON_SMOOTH_HINT)})
     glHint(target, hint);
   const bool smooth = display->smoothLines() && multisampleCapable;
   for (GLenum cap : {GLenum(GL_POINT_SMOOTH), GLenum(GL_LINE_SMOOTH)})
     smooth ? glEnable(cap) : glDisable(cap);
   (display->useMultisample() && multisampleCapable) ? glEnable(GL_MULTISAMPLE)
-                                                      : glDisable(GL_MULTISAMPLE);
+                                                    : glDisable(GL_MULTISAMPLE);
   glShadeModel(display->smoothShading() && multisampleCapable ? GL_SMOOTH : GL_FLAT);
 
   clearDrawingArea();
@@ -666,8 +683,8 @@ void worldWidget::drawFlightIndicator() {
   const vector3 up = unprojectFromWindow(vector3(cx, cy + 32, z));
   const vector3 steerH = unprojectFromWindow(vector3(cx + dx, cy, z));
   const vector3 steerV = unprojectFromWindow(vector3(cx, cy - dy, z));
-  bankAngle = -std::atan2(right.y() - left.y(),
-                          std::hypot(right.x() - left.x(), right.z() - left.z()));
+  bankAngle =
+      -std::atan2(right.y() - left.y(), std::hypot(right.x() - left.x(), right.z() - left.z()));
   gl.setColour(0.5f, 1.0f, 0.5f, 0.5f);
   glBegin(GL_LINES);
   vertex(left);
@@ -945,8 +962,9 @@ void worldWidget::slot_viewSetPlane(int type) {
   if (view->distance < 0.5f)
     view->distance = 0.5f;
   const double d = view->distance;
-  const vector3 offset = type == 1 ? vector3(0, d, 0) : type == 2 ? vector3(-d, 0, 0)
-                                                                  : vector3(0, 0, -d);
+  const vector3 offset = type == 1   ? vector3(0, d, 0)
+                         : type == 2 ? vector3(-d, 0, 0)
+                                     : vector3(0, 0, -d);
   slot_takeMeThere(view->centre + offset, view->centre);
 }
 
@@ -972,6 +990,8 @@ void worldWidget::slot_setCamera(absCamera *camera) {
   cameraFlightOn = false;
   if (!camera)
     return;
+  // Paths are read from the nodes' computed positions: bring them up to date.
+  entityUpdater().flushPendingUpdates();
   camera->computePath();
   slot_takeMeThere(camera->currentPosition, camera->currentFocus);
 }
@@ -986,6 +1006,7 @@ void worldWidget::slot_runCamera() {
   frameCounter = 0;
   filmCounterA = filmCounterB = -1;
   frameStep = flyStepMs;
+  entityUpdater().flushPendingUpdates();
   camera->computePath();
   flightClock.restart();
   lastElapsed = 0;

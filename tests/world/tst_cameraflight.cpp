@@ -91,9 +91,8 @@ private slots:
     QTest::addColumn<QList<vector3>>("path");
     QTest::addColumn<QList<vector3>>("controls");
     QTest::newRow("one point") << QList<vector3>{vector3(1, 1, 1)} << QList<vector3>{};
-    QTest::newRow("two points: third points")
-        << QList<vector3>{vector3(0, 0, 0), vector3(3, 0, 0)}
-        << QList<vector3>{vector3(1, 0, 0), vector3(2, 0, 0)};
+    QTest::newRow("two points: third points") << QList<vector3>{vector3(0, 0, 0), vector3(3, 0, 0)}
+                                              << QList<vector3>{vector3(1, 0, 0), vector3(2, 0, 0)};
     QTest::newRow("straight: smooth middle")
         << QList<vector3>{vector3(0, 0, 0), vector3(1, 0, 0), vector3(2, 0, 0)}
         << QList<vector3>{vector3(1.0 / 3, 0, 0), vector3(2.0 / 3, 0, 0), vector3(4.0 / 3, 0, 0),
@@ -173,7 +172,8 @@ private slots:
     c.setMode(absCamera::modeGroups);
     c.setPositionGroup(&eyes);
     c.setFocusGroup(&targets);
-    c.computePath(); // runs the pending updates before reading positions
+    entityUpdater().flushPendingUpdates(); // as the view does before a flight
+    c.computePath();
     QCOMPARE(int(c.eyePath.size()), 3);
     QCOMPARE(c.eyePath[0], vector3(1, 0, 0));
     QCOMPARE(c.eyePath[1], vector3(2, 0, 0));
@@ -251,9 +251,10 @@ private slots:
     QVERIFY(view.isCameraFlightOn());
     const double before = vp.distance;
     for (const QString &n : notches) {
-      QWheelEvent e(QPointF(50, 50), QPointF(50, 50), QPoint(), QPoint(0, n.endsWith('+') ? 120 : -120),
-                    Qt::NoButton, n.startsWith('S') ? Qt::ShiftModifier : Qt::NoModifier,
-                    Qt::NoScrollPhase, false);
+      QWheelEvent e(QPointF(50, 50), QPointF(50, 50), QPoint(),
+                    QPoint(0, n.endsWith('+') ? 120 : -120), Qt::NoButton,
+                    n.startsWith('S') ? Qt::ShiftModifier : Qt::NoModifier, Qt::NoScrollPhase,
+                    false);
       QApplication::sendEvent(&view, &e);
     }
     QTEST(view.cameraSpeed(), "speed");

@@ -18,9 +18,7 @@ struct fixture_t {
       s.models[i] = &lists[i];
     return s;
   }
-  abstractEntity *add(int list, const QString &name) {
-    return lists[list].createEntity(name);
-  }
+  abstractEntity *add(int list, const QString &name) { return lists[list].createEntity(name); }
 };
 
 QStringList tokensOf(const displaySettings &d) {
@@ -33,13 +31,34 @@ class tst_displaysettings : public QObject {
 private slots:
   void defaultTokenList() {
     displaySettings d(displaySettings::sources_t(), false);
-    const QStringList expected = {
-        "nodes", "supports", "members", "releases", "xsections", "memberaxes", "textures",
-        "nodeloads", "memberloads", "settlements", "thermals", "lofs", "displacements",
-        "reactions", "deflections", "ink", "dimensions", "text", "fog:100,1", "zoom:1",
-        "sectionScale:1", "loadScale:0.0234375", "reactionScale:0.0234375",
-        "shearScale:0.0234375", "bmScale:0.0234375", "settlementScale:10",
-        "displacementScale:10", "stressScale:2.5e+08"};
+    const QStringList expected = {"nodes",
+                                  "supports",
+                                  "members",
+                                  "releases",
+                                  "xsections",
+                                  "memberaxes",
+                                  "textures",
+                                  "nodeloads",
+                                  "memberloads",
+                                  "settlements",
+                                  "thermals",
+                                  "lofs",
+                                  "displacements",
+                                  "reactions",
+                                  "deflections",
+                                  "ink",
+                                  "dimensions",
+                                  "text",
+                                  "fog:100,1",
+                                  "zoom:1",
+                                  "sectionScale:1",
+                                  "loadScale:0.0234375",
+                                  "reactionScale:0.0234375",
+                                  "shearScale:0.0234375",
+                                  "bmScale:0.0234375",
+                                  "settlementScale:10",
+                                  "displacementScale:10",
+                                  "stressScale:2.5e+08"};
     QCOMPARE(tokensOf(d), expected);
     // The byte form: a 32-bit count, then UTF-16 big-endian strings.
     const QByteArray bytes = QByteArray::fromBase64(d.toSettingsText().toLatin1());
@@ -203,8 +222,8 @@ private slots:
     QTest::newRow("fog parts") << QStringList{"fog: 25 , 0"} << false << 1.0 << 25.0 << 0 << 0;
     QTest::newRow("bad number") << QStringList{"zoom:abc"} << false << 0.0 << 100.0 << 1 << 0;
     QTest::newRow("unknown skipped")
-        << QStringList{"loadcase:Gone", "whatever", "colour:red", "nodes"} << true << 1.0
-        << 100.0 << 1 << 0;
+        << QStringList{"loadcase:Gone", "whatever", "colour:red", "nodes"} << true << 1.0 << 100.0
+        << 1 << 0;
     QTest::newRow("checked style") << QStringList{"Style,1:S"} << false << 1.0 << 100.0 << 1 << 2;
     QTest::newRow("partial style") << QStringList{"style,x:S"} << false << 1.0 << 100.0 << 1 << 1;
   }

@@ -145,20 +145,16 @@ private slots:
     QTest::addColumn<float>("length");
     QTest::addColumn<QList<double>>("positions");
     QTest::addColumn<QList<double>>("sizes");
-    QTest::newRow("uniform") << 1.0f << 1.0f << 3.0f
-                             << QList<double>{0, 0.5, 1, 1.5, 2, 2.5, 3}
+    QTest::newRow("uniform") << 1.0f << 1.0f << 3.0f << QList<double>{0, 0.5, 1, 1.5, 2, 2.5, 3}
                              << QList<double>{1, 1, 1, 1, 1, 1, 1};
-    QTest::newRow("negative") << -1.0f << -1.0f << 3.0f
-                              << QList<double>{0, 0.5, 1, 1.5, 2, 2.5, 3}
+    QTest::newRow("negative") << -1.0f << -1.0f << 3.0f << QList<double>{0, 0.5, 1, 1.5, 2, 2.5, 3}
                               << QList<double>{-1, -1, -1, -1, -1, -1, -1};
     QTest::newRow("varying") << 1.0f << 3.0f << 2.0f << QList<double>{0, 1, 2}
                              << QList<double>{1, 2, 3};
-    QTest::newRow("zero length") << 1.0f << 1.0f << 0.0f << QList<double>{0}
-                                 << QList<double>{1};
+    QTest::newRow("zero length") << 1.0f << 1.0f << 0.0f << QList<double>{0} << QList<double>{1};
     QTest::newRow("zero spacing") << 0.0f << 0.0f << 5.0f << QList<double>{} << QList<double>{};
     QTest::newRow("both zero") << 0.0f << 0.0f << 0.0f << QList<double>{} << QList<double>{};
-    QTest::newRow("negative length") << 1.0f << 1.0f << -3.0f << QList<double>{}
-                                     << QList<double>{};
+    QTest::newRow("negative length") << 1.0f << 1.0f << -3.0f << QList<double>{} << QList<double>{};
   }
   void arrowRows() {
     QFETCH(float, a);

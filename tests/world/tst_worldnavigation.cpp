@@ -82,8 +82,7 @@ private slots:
     w->setView(vector3(0, 0, -distance), vector3(0, 0, 0));
     QSignalSpy focus(w.get(), &worldWidget::signal_restoreFocus);
     wheel(w.get(), QPoint(150, 150), delta, shift ? Qt::ShiftModifier : Qt::NoModifier);
-    QVERIFY2(close(vp.eyePosition(), vector3(0, 0, -distance + eyeMove)),
-             text(vp.eyePosition()));
+    QVERIFY2(close(vp.eyePosition(), vector3(0, 0, -distance + eyeMove)), text(vp.eyePosition()));
     QVERIFY2(close(vp.centre, vector3(0, 0, centreMove)), text(vp.centre));
     QCOMPARE(focus.count(), 1);
   }
@@ -104,12 +103,12 @@ private slots:
     QTest::addColumn<QPoint>("move");
     QTest::addColumn<vector3>("axis"); // world axis the view axes turn about
     QTest::addColumn<double>("angle");
-    QTest::newRow("left, 300 px right") << Qt::LeftButton << QPoint(300, 0) << vector3(0, 1, 0)
-                                        << 1.0;
-    QTest::newRow("left, 150 px up") << Qt::LeftButton << QPoint(0, -150) << vector3(1, 0, 0)
-                                     << -0.5;
-    QTest::newRow("middle, 300 px right roll") << Qt::MiddleButton << QPoint(300, 0)
-                                               << vector3(0, 0, 1) << 1.0;
+    QTest::newRow("left, 300 px right")
+        << Qt::LeftButton << QPoint(300, 0) << vector3(0, 1, 0) << 1.0;
+    QTest::newRow("left, 150 px up")
+        << Qt::LeftButton << QPoint(0, -150) << vector3(1, 0, 0) << -0.5;
+    QTest::newRow("middle, 300 px right roll")
+        << Qt::MiddleButton << QPoint(300, 0) << vector3(0, 0, 1) << 1.0;
   }
   void drags() {
     QFETCH(Qt::MouseButton, button);

@@ -27,12 +27,11 @@ struct recorder_t {
     QObject::connect(w, &worldWidget::signal_worldPick, w, [this] { calls << "pick"; });
     QObject::connect(w, &worldWidget::signal_worldRenderRealtime, w,
                      [this] { calls << "realtime"; });
-    QObject::connect(w, &worldWidget::signal_worldRenderOverlay, w,
-                     [this] { calls << "overlay"; });
+    QObject::connect(w, &worldWidget::signal_worldRenderOverlay, w, [this] { calls << "overlay"; });
   }
 };
 
-const QStringList allLists = {"setup", "generate", "determine", "scene",
+const QStringList allLists = {"setup",  "generate",   "determine", "scene",
                               "labels", "highlights", "pick"};
 const QStringList paintPasses = {"setup", "realtime", "overlay"};
 
@@ -153,7 +152,7 @@ private slots:
   void triadPosition_data() {
     QTest::addColumn<int>("dpi");
     QTest::addColumn<int>("inset");
-    QTest::newRow("96") << 96 << 63;   // 0.66 inch: 63.36 pixels
+    QTest::newRow("96") << 96 << 63; // 0.66 inch: 63.36 pixels
     QTest::newRow("300") << 300 << 198;
   }
   void triadPosition() {
