@@ -357,6 +357,13 @@ void groupResult::clearResults() {
   }
 }
 
+void groupResult::announceAmplifiedTables() {
+  for (modelBaseclass_statics *m : std::initializer_list<modelBaseclass_statics *>{
+           reactions, displacements, memberForces})
+    if (m)
+      m->slot_emitAllChanged(true);
+}
+
 // ---------------------------------------------------------------- binary block
 
 namespace {
