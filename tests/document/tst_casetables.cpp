@@ -97,7 +97,9 @@ private slots:
     n->addOscillation(new abstractOscillation);
     n->frequency = 3.0;
     doc.resultsExist = true;
-    doc.slot_clearAnalysis(false);
+    // a new swaycase makes stored results stale
+    doc.swaycaseModel->createEntity(QStringLiteral("S2"));
+    QVERIFY(!doc.resultsExist);
     QVERIFY(!c->hasResults());
     QVERIFY(!s->hasResults());
     QVERIFY(!n->hasResults());

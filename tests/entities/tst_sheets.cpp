@@ -76,7 +76,6 @@ private slots:
     absSheet s(QStringLiteral("Sheet 1"));
     s.setPaperFormat(format);
     QCOMPARE(s.fitSize(area), fitted);
-    QCOMPARE(s.fitSizeTo(QSize(10, 10), area), fitted);
   }
 
   void fittingToAReference() {
@@ -84,6 +83,9 @@ private slots:
     QCOMPARE(s.fitSizeTo(QSize(0, 100), QSize(300, 200)), QSize(300, 200));
     QCOMPARE(s.fitSizeTo(QSize(-1, -1), QSize(300, 200)), QSize(300, 200));
     QCOMPARE(s.fitSizeTo(QSize(200, 100), QSize(300, 300)), QSize(300, 150));
+    // a sheet with a paper size keeps its own aspect
+    s.setPaperFormat("A4 Landscape");
+    QCOMPARE(s.fitSizeTo(QSize(10, 10), QSize(1000, 1000)), QSize(1000, 707));
   }
 
   void titleBlockFollowsItsTitle() {
