@@ -58,6 +58,15 @@ class modelSectionShape;
 class modelSectionType;
 class objMember;
 class objNode;
+class modelSwaycase;
+class modelMasscase;
+class modelNaturalMode;
+class modelCombination;
+class modelForcing;
+class modelFootfall;
+class modelTitle;
+class modelSheet;
+class modelStyle;
 
 // The entity last picked in a 3D view, with where and how it was picked.
 struct nearestObject_t {
@@ -118,6 +127,15 @@ public:
   modelThermal *thermalModel = nullptr;
   modelCamera *cameraModel = nullptr;
   modelReport *reportModel = nullptr;
+  modelTitle *titleModel = nullptr;
+  modelSheet *sheetModel = nullptr;
+  modelSwaycase *swaycaseModel = nullptr;
+  modelMasscase *masscaseModel = nullptr;
+  modelNaturalMode *naturalModeModel = nullptr;
+  modelCombination *combinationModel = nullptr;
+  modelForcing *forcingModel = nullptr;
+  modelFootfall *footfallModel = nullptr;
+  modelStyle *styleModel = nullptr;
 
   // Every model in construction order; every loop over the models walks it.
   std::vector<modelBaseclass_statics *> allModels;

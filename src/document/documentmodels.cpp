@@ -1,10 +1,12 @@
 #include "document/document.h"
 
 #include "entities/resultrows.h"
+#include "models/modelcaseshells.h"
 #include "models/modelexpression.h"
 #include "models/modelloadshells.h"
 #include "models/modelmiscshells.h"
 #include "models/modelresults.h"
+#include "models/modelsheetshells.h"
 #include "models/structuremodels.h"
 
 namespace {
@@ -34,6 +36,8 @@ void document::createModels() {
   };
   expressionModel = own(new modelExpression(this, nullptr));
   resourceModel = own(new modelResource(this, nullptr));
+  titleModel = own(new modelTitle(this, nullptr));
+  sheetModel = own(new modelSheet(this, nullptr));
   groupModel = own(new modelGroup(this, nullptr));
   dofModel = own(new modelDOF(this, nullptr));
   nodeModel = own(new modelNode(this, nullptr));
@@ -45,13 +49,20 @@ void document::createModels() {
   memberModel = own(new modelMember(this, nullptr));
   loadcaseModel = own(new modelLoadcase(this, nullptr));
   specialLoadcaseModel = own(new modelLoadcase(this, nullptr));
+  swaycaseModel = own(new modelSwaycase(this, nullptr));
   nodeLoadModel = own(new modelNodeLoad(this, nullptr, loadcaseModel));
   distLoadModel = own(new modelDistLoad(this, nullptr, loadcaseModel));
   settlementModel = own(new modelSettlement(this, nullptr, loadcaseModel));
   lofModel = own(new modelLOF(this, nullptr, loadcaseModel));
   thermalModel = own(new modelThermal(this, nullptr, loadcaseModel));
+  masscaseModel = own(new modelMasscase(this, nullptr));
+  naturalModeModel = own(new modelNaturalMode(this, nullptr));
+  combinationModel = own(new modelCombination(this, nullptr));
+  forcingModel = own(new modelForcing(this, nullptr));
+  footfallModel = own(new modelFootfall(this, nullptr));
   cameraModel = own(new modelCamera(this, nullptr));
   reportModel = own(new modelReport(this, nullptr));
+  styleModel = own(new modelStyle(this, nullptr));
 
   structureModels_t wiring;
   wiring.groups = groupModel;
@@ -77,32 +88,33 @@ void document::connectModels() {
   // shapes, cameras and reports do not.
   for (modelBaseclass_statics *m : std::initializer_list<modelBaseclass_statics *>{
            expressionModel, dofModel, nodeModel, materialModel, sectionModel, sectionTypeModel,
-           memberModel, nodeLoadModel, distLoadModel, settlementModel, lofModel, thermalModel})
+           memberModel, nodeLoadModel, distLoadModel, settlementModel, lofModel, thermalModel,
+           swaycaseModel, masscaseModel, naturalModeModel, forcingModel, footfallModel})
     connect(m, &modelBaseclass_statics::signal_modelChanged, this,
             qOverload<>(&document::slot_clearAnalysis));
+  connect(combinationModel, &modelBaseclass_statics::signal_modelChanged, this,
+          &document::slot_combinationsChanged);
 }
 
 std::vector<modelBaseclass_statics *> document::modelsInClearOrder() const {
-  return {thermalModel,
-          lofModel,
-          settlementModel,
-          distLoadModel,
-          nodeLoadModel,
-          memberModel,
-          nodeModel,
-          expressionModel,
-          groupModel,
-          dofModel,
-          sectionTypeModel,
-          sectionModel,
-          asgModel,
-          sectionShapeModel,
-          materialModel,
-          loadcaseModel,
-          specialLoadcaseModel,
-          cameraModel,
-          reportModel,
-          resourceModel};
+  // Entities that refer to others go before them.
+  return {
+      combinationModel,  forcingModel,
+      footfallModel,     naturalModeModel,
+      masscaseModel,     swaycaseModel,
+      sheetModel,        titleModel,
+      styleModel,        thermalModel,
+      lofModel,          settlementModel,
+      distLoadModel,     nodeLoadModel,
+      memberModel,       nodeModel,
+      expressionModel,   groupModel,
+      dofModel,          sectionTypeModel,
+      sectionModel,      asgModel,
+      sectionShapeModel, materialModel,
+      loadcaseModel,     specialLoadcaseModel,
+      cameraModel,       reportModel,
+      resourceModel,
+  };
 }
 
 std::vector<modelBaseclass_statics *> document::structureModels() const {
@@ -112,13 +124,23 @@ std::vector<modelBaseclass_statics *> document::structureModels() const {
 
 void document::createDefaultContents() {}
 
-// Stored results live in the cases; swaycases, combinations and the other
-// case kinds join here once they exist.
+namespace {
+template <typename M> void clearResultsOf(M *model) {
+  if (model)
+    for (auto *c : model->container.rows())
+      c->clearResults();
+}
+} // namespace
+
+// Stored results live in the cases.
 void document::clearCaseResults() {
-  for (modelLoadcase *m : {loadcaseModel, specialLoadcaseModel})
-    if (m)
-      for (groupLoadcase *c : m->container.rows())
-        c->clearResults();
+  clearResultsOf(loadcaseModel);
+  clearResultsOf(specialLoadcaseModel);
+  clearResultsOf(swaycaseModel);
+  clearResultsOf(naturalModeModel);
+  clearResultsOf(combinationModel);
+  clearResultsOf(forcingModel);
+  clearResultsOf(footfallModel);
 }
 
 bool document::combinationsAllHaveResults() const {

@@ -49,6 +49,8 @@ public:
     return d && d->contains(text, cs);
   }
 
+  friend bool operator==(const rareValue &a, const rareValue &b) { return a.get() == b.get(); }
+  friend bool operator!=(const rareValue &a, const rareValue &b) { return !(a == b); }
   friend bool operator==(const rareValue &a, const T &b) { return a.get() == b; }
   friend bool operator==(const T &a, const rareValue &b) { return a == b.get(); }
   friend bool operator!=(const rareValue &a, const T &b) { return !(a.get() == b); }

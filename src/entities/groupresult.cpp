@@ -369,6 +369,12 @@ void groupResult::clearResults() {
   }
 }
 
+void groupResult::announceAmplifiedTables() {
+  for (resultTable *t : std::initializer_list<resultTable *>{reactions, displacements, memberForces})
+    if (t)
+      t->announceAllChanged();
+}
+
 // ---------------------------------------------------------------- binary block
 
 namespace {

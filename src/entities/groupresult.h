@@ -19,6 +19,8 @@
 
 class QDataStream;
 class QTextStream;
+class analysis_interface;
+class vector6;
 
 class groupResult : public abstractEntity {
 public:
@@ -32,6 +34,11 @@ public:
   virtual bool readExtraXml(const QString &element, void *passThrough, const QString &text);
   virtual double amplificationFactor() const;
   virtual bool isAnalysable() const;
+  // Member actions, stress and deflection at a fraction (0 end A, 1 end B)
+  // of the member with the module's index, from this case's solution and
+  // times its amplification. Zero without a module, a member or a solution.
+  virtual void memberResultsAt(analysis_interface *module, int memberIndex, double fraction,
+                               vector6 &forces, double &stress, vector6 &displacements) const;
 
   // Adding rows: each row gets this case, then joins the end of its table.
   void addReaction(abstractReaction *row, bool alsoIndex);
@@ -90,7 +97,10 @@ public:
 
   // Empties every table without change signals. The step tables are taken
   // out of the maps, the views are told (resultNotifier), then deleted.
-  void clearResults();
+  virtual void clearResults();
+  // Tells the views of the reaction, displacement and member-force tables
+  // that every value changed (their amplification did).
+  void announceAmplifiedTables();
 
   // The binary block of the stored results: the rows of the reaction,
   // displacement, member-force, oscillation and flexure tables, each as a

@@ -41,6 +41,9 @@ public:
   virtual bool clearSilently() = 0;
   // The object views connect to; null for a table without views.
   virtual QObject *tableObject() = 0;
+  // Every shown value changed (the case's amplification moved); plain tables
+  // have no one to tell.
+  virtual void announceAllChanged() {}
 
   // Rebuilds the by-subject index from the rows.
   void rebuildIndex();

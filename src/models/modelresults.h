@@ -51,6 +51,7 @@ public:
     this->appendList(list);
   }
   QObject *tableObject() override { return this; }
+  void announceAllChanged() override { this->slot_emitAllChanged(true); }
 
   int topRowCount() const override { return this->container.count(); }
   int childRowCount(const QModelIndex &) const override { return 0; }

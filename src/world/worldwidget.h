@@ -8,7 +8,7 @@
 // flights.
 
 #include "entities/abstractentity.h"
-#include "world/glimage.h"
+#include "entities/glimage.h"
 #include "world/glstate.h"
 #include "world/viewpoint.h"
 

@@ -245,7 +245,8 @@ private slots:
   }
   void updateAnnouncesChangedRows() {
     QFETCH(QList<int>, changed);
-    QFETCH(QList<QPair<int, int>>, expected);
+    using rangeList = QList<QPair<int, int>>;
+    QFETCH(rangeList, expected);
     document doc;
     std::vector<objNode *> nodes;
     for (int i = 0; i < 10; ++i)

@@ -1,6 +1,6 @@
 #include "fuzzsupport.h"
 
-#include "app/messagepresenter.h"
+#include "models/messagepresenter.h"
 
 #include <QApplication>
 #include <cstdlib>

@@ -1,0 +1,150 @@
+#include "entities/groupcombination.h"
+
+#include "entities/entitytype.h"
+#include "entities/groupdynamic.h"
+#include "entities/objresults.h"
+
+#include <cmath>
+
+namespace {
+template <typename T> void deleteLastFirst(std::vector<T *> &list) {
+  while (!list.empty()) {
+    delete list.back();
+    list.pop_back();
+  }
+}
+} // namespace
+
+groupCombination::groupCombination(const QString &name)
+    : groupResult(name, entityType::typeCombination) {
+  clearTerms();
+}
+
+groupCombination::~groupCombination() {
+  clearResults();
+}
+
+QString groupCombination::typeName() const {
+  return QStringLiteral("Combination");
+}
+
+bool groupCombination::recompute() {
+  computeDynamicAmplification();
+  return true;
+}
+
+QStringList groupCombination::sanityMessages() const {
+  if (amplificationProblem.isEmpty())
+    return {};
+  return {amplificationProblem};
+}
+
+double groupCombination::amplificationFactor() const {
+  return amplification;
+}
+
+bool groupCombination::isAnalysable() const {
+  return terms.allAnalysable();
+}
+
+void groupCombination::forgetTarget(abstractEntity *gone) {
+  terms.forget(gone);
+  if (gone == naturalMode) {
+    naturalMode = nullptr;
+    computeDynamicAmplification();
+  }
+}
+
+void groupCombination::clearResults() {
+  amplification = 1.0;
+  deleteLastFirst(memberForceObjects);
+  deleteLastFirst(reactionObjects);
+  deleteLastFirst(displacementObjects);
+  groupResult::clearResults();
+}
+
+void groupCombination::setNaturalMode(groupNaturalMode *mode) {
+  setReferenceField(naturalMode, mode);
+  computeDynamicAmplification();
+}
+
+void groupCombination::setForcingFrequency(double hertz) {
+  forcingFrequency = hertz;
+  computeDynamicAmplification();
+}
+
+void groupCombination::setDamping(double ratio) {
+  damping = ratio;
+  computeDynamicAmplification();
+}
+
+void groupCombination::setSecondOrder(bool on) {
+  secondOrder = on;
+  clearResults();
+}
+
+bool groupCombination::setFactor(groupResult *target, double factor, bool recompute) {
+  if (!terms.set(this, target, roundCaseFactor(factor)))
+    return false;
+  if (secondOrder)
+    clearResults();
+  else if (recompute)
+    superpose();
+  return true;
+}
+
+bool groupCombination::removeCaseFactor(groupResult *target, bool recompute) {
+  if (!terms.remove(this, target))
+    return false;
+  if (secondOrder)
+    clearResults();
+  else if (recompute)
+    superpose();
+  return true;
+}
+
+void groupCombination::superpose() {
+  if (!secondOrder)
+    clearResults();
+  computeDynamicAmplification();
+}
+
+void groupCombination::computeDynamicAmplification() {
+  double factor = 1.0;
+  amplificationProblem.clear();
+  if (naturalMode) {
+    const double fn = naturalMode->frequency;
+    const QString mode = naturalMode->name();
+    if (!(fn > 0) || !std::isfinite(fn)) {
+      amplificationProblem =
+          QStringLiteral("ERR:Natural mode %1 has no frequency: no dynamic amplification applied")
+              .arg(mode);
+    } else {
+      const double r = forcingFrequency / fn;
+      const double a = 1 - r * r, b = 2 * damping * r;
+      const double value = 1 / std::sqrt(a * a + b * b);
+      if (a == 0 && b == 0)
+        amplificationProblem = QStringLiteral("ERR:Resonance without damping with natural mode "
+                                              "%1: no dynamic amplification applied")
+                                   .arg(mode);
+      else if (!std::isfinite(value) || !(value > 0))
+        amplificationProblem = QStringLiteral("ERR:Dynamic amplification with natural mode %1 "
+                                              "is not a finite number: none applied")
+                                   .arg(mode);
+      else
+        factor = value;
+    }
+  }
+  amplification = factor;
+  announceAmplifiedTables();
+}
+
+void groupCombination::clearTerms() {
+  terms.clear(this);
+  secondOrder = false;
+  setReferenceField(naturalMode, static_cast<groupNaturalMode *>(nullptr));
+  forcingFrequency = 0.0;
+  damping = 0.0;
+  amplification = 1.0;
+  amplificationProblem.clear();
+}
