@@ -585,9 +585,12 @@ public:
         cell.topLevel = true;
         cell.row = 0;
         cell.column = column;
+        // Only into cells that hold such a value: a check state the
+        // column does not have is no default.
         const QVariant v = blankCellData(cell);
-        if (isBlankRowValue(v))
-          setData(this->index(row, column), v, role);
+        const QModelIndex target = this->index(row, column);
+        if (isBlankRowValue(v) && data(target, role).isValid())
+          setData(target, v, role);
       }
       const QModelIndex parent = this->index(row, 0);
       const int childRows = parent.isValid() && hasChildRows() ? childRowCount(parent) : 0;

@@ -93,7 +93,11 @@ bool modelNode::setCell(cellEdit_t<objNode> &edit, QList<cellRange_t> &refresh) 
           QStringLiteral("The coordinate %1 is out of range.").arg(edit.doubleValue));
       return false;
     }
-    if (edit.column == columnX)
+    if (exact) {
+      // A stored value put back as it was, not rounded again on entry.
+      n->coordinates[edit.column - columnX] = edit.doubleValue;
+      n->update();
+    } else if (edit.column == columnX)
       n->setX(edit.doubleValue);
     else if (edit.column == columnY)
       n->setY(edit.doubleValue);

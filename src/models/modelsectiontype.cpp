@@ -80,8 +80,13 @@ bool modelSectionType::setCell(cellEdit_t<absSecType> &edit, QList<cellRange_t> 
           exact ? edit.doubleValue : edit.doubleValue / parameterFactor;
       return true;
     }
-    t->setValue(c - 1,
-                exact ? edit.doubleValue : edit.doubleValue / absSecType::displayFactor(c - 1));
+    if (exact) {
+      // A stored value put back as it was, not rounded again on entry.
+      t->values[c - 1] = edit.doubleValue;
+      t->update();
+    } else {
+      t->setValue(c - 1, edit.doubleValue / absSecType::displayFactor(c - 1));
+    }
     if (c <= columnLastMaterialValue || c == columnArea)
       refresh.append(cellRange_t{index(row, columnMass), index(row, columnMass)});
     return true;

@@ -90,8 +90,10 @@ abstractEntity *typeNew(modelBaseclass_statics *m, const QString &name) {
   return m->findByName(name);
 }
 
-QList<QPair<int, int>> ranges(const QSignalSpy &spy) {
-  QList<QPair<int, int>> out;
+using rowRanges = QList<QPair<int, int>>;
+
+rowRanges ranges(const QSignalSpy &spy) {
+  rowRanges out;
   for (const QList<QVariant> &args : spy)
     out.append({args.at(0).toModelIndex().row(), args.at(1).toModelIndex().row()});
   return out;
@@ -125,6 +127,7 @@ private slots:
     QFETCH(int, column);
     QFETCH(QVariant, exact);
     QFETCH(QString, typed);
+    scriptedPresenter presenter;
     document doc;
     modelBaseclass_statics *m = table(doc, tableName);
     abstractEntity *e = typeNew(m, "T1");
@@ -148,6 +151,7 @@ private slots:
   }
   void blankRowMatchesCreateEntity() {
     QFETCH(QString, tableName);
+    scriptedPresenter presenter;
     document doc;
     // A node or member typed in joins the current group by design; with no
     // current group the two ways must agree everywhere.
@@ -156,6 +160,7 @@ private slots:
     abstractEntity *typed = typeNew(m, "Typed");
     abstractEntity *direct = createDirect(doc, m, "Direct");
     QVERIFY(typed && direct);
+    QVERIFY(presenter.shown.isEmpty()); // no blank cell taken for a typed value
     const int a = m->rowOf(typed), b = m->rowOf(direct);
     for (int c = 1; c < m->columnCount(); ++c)
       for (int role : {int(Qt::DisplayRole), int(Qt::EditRole), int(Qt::CheckStateRole),
@@ -238,15 +243,14 @@ private slots:
   // A model update announces the rows of the changed entities only.
   void updateAnnouncesChangedRows_data() {
     QTest::addColumn<QList<int>>("changed");
-    QTest::addColumn<QList<QPair<int, int>>>("expected");
-    QTest::newRow("one") << QList<int>{5} << QList<QPair<int, int>>{{5, 5}};
-    QTest::newRow("ranges") << QList<int>{8, 2, 4, 3} << QList<QPair<int, int>>{{2, 4}, {8, 8}};
-    QTest::newRow("most") << QList<int>{0, 1, 2, 3, 4, 5, 7, 9} << QList<QPair<int, int>>{{0, 11}};
+    QTest::addColumn<rowRanges>("expected");
+    QTest::newRow("one") << QList<int>{5} << rowRanges{{5, 5}};
+    QTest::newRow("ranges") << QList<int>{8, 2, 4, 3} << rowRanges{{2, 4}, {8, 8}};
+    QTest::newRow("most") << QList<int>{0, 1, 2, 3, 4, 5, 7, 9} << rowRanges{{0, 11}};
   }
   void updateAnnouncesChangedRows() {
     QFETCH(QList<int>, changed);
-    using rangeList = QList<QPair<int, int>>;
-    QFETCH(rangeList, expected);
+    QFETCH(rowRanges, expected);
     document doc;
     std::vector<objNode *> nodes;
     for (int i = 0; i < 10; ++i)

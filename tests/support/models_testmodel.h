@@ -39,6 +39,7 @@ public:
       : modelBaseclass(doc, parent) {}
 
   int topColumnCount() const override { return 4; }
+  bool hasChildRows() const override { return true; }
   int childRowCount(const QModelIndex &parent) const override {
     return parent.isValid() && parent.column() == 0 ? childRows : 0;
   }
