@@ -66,13 +66,9 @@ abstractEntity *createDirect(document &doc, modelBaseclass_statics *m, const QSt
 // A stored value written straight into the entity, past the table's checks.
 void setStored(abstractEntity *e, const QString &tableName, int column, double v) {
   if (tableName == "node") {
-    auto *n = static_cast<objNode *>(e);
-    if (column == 1)
-      n->setX(v);
-    else if (column == 2)
-      n->setY(v);
-    else
-      n->setZ(v);
+    // Written directly: the setters refuse what is not finite, but the order
+    // must stay defined whatever a node holds.
+    static_cast<objNode *>(e)->coordinates[column - 1] = v;
   } else if (tableName == "material") {
     static_cast<absMaterial *>(e)->E = v;
   } else if (tableName == "section") {

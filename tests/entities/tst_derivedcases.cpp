@@ -1,5 +1,6 @@
 #include "ormotest.h"
 
+#include "document/entityupdate.h"
 #include "entities/groupcombination.h"
 #include "entities/groupdynamic.h"
 #include "entities/groupgroup.h"
@@ -18,7 +19,12 @@ class tst_derivedCases : public QObject {
   std::unique_ptr<groupLoadcase> lc, annotation;
 
 private slots:
-  void initTestCase() { installResultTables(); }
+  // The models layer's result tables and the update object, as the program
+  // has them.
+  void initTestCase() {
+    installResultTables();
+    entityUpdater();
+  }
   void init() {
     lc = std::make_unique<groupLoadcase>(QStringLiteral("L1"));
     annotation = std::make_unique<groupLoadcase>(QStringLiteral("L2"));

@@ -92,24 +92,6 @@ QStringList upwardIncludes(const QString &sourceRoot) {
   return found;
 }
 
-// TEMPORARY: upward includes that are being removed right now. Empty this
-// list as they go; never add to it.
-const QStringList knownUpwardIncludes = {
-    QStringLiteral("src/document/entityupdate.cpp -> app/messagepresenter.h"),
-    QStringLiteral("src/entities/abstractentity.cpp -> document/entityupdate.h"),
-    QStringLiteral("src/entities/groupresult.cpp -> models/modelresults.h"),
-    QStringLiteral("src/entities/object.h -> world/glimage.h"),
-    QStringLiteral("src/entities/resultrows.cpp -> models/modelresults.h"),
-    QStringLiteral("src/expressions/absexpression.cpp -> document/entityupdate.h"),
-    QStringLiteral("src/fileformat/documentfile.cpp -> app/messagepresenter.h"),
-    QStringLiteral("src/fileformat/modelfile.cpp -> app/messagepresenter.h"),
-    QStringLiteral("src/fileformat/modelreader.cpp -> app/messagepresenter.h"),
-    QStringLiteral("src/fileformat/xmlhandler.cpp -> app/messagepresenter.h"),
-    QStringLiteral("src/models/modelbaseclass.h -> app/messagepresenter.h"),
-    QStringLiteral("src/models/modelbaseclass.h -> document/document.h"),
-    QStringLiteral("src/models/modelmember.cpp -> document/document.h"),
-    QStringLiteral("src/models/modelreference.cpp -> app/messagepresenter.h"),
-};
 
 void writeFile(const QString &path, const QByteArray &text) {
   QDir().mkpath(QFileInfo(path).path());
@@ -201,14 +183,7 @@ private slots:
     const QString root = QStringLiteral(ORMO_SOURCE_DIR);
     QVERIFY(QFileInfo::exists(root + "/src/entities"));
     const QStringList found = upwardIncludes(root);
-    QStringList unexpected;
-    for (const QString &f : found)
-      if (!knownUpwardIncludes.contains(f))
-        unexpected << f;
-    for (const QString &k : knownUpwardIncludes)
-      if (!found.contains(k))
-        qWarning("no longer found, take it off the list: %s", qPrintable(k));
-    QVERIFY2(unexpected.isEmpty(), qPrintable(unexpected.join('\n')));
+    QVERIFY2(found.isEmpty(), qPrintable(found.join('\n')));
   }
 };
 

@@ -159,20 +159,18 @@ private slots:
   void removingAGroupKeepsItsNeighboursStates() {
     fixture_t f;
     displaySettings d(f.sources(), true);
-    abstractEntity *a = f.add(displaySettings::listGroups, "A");
+    f.add(displaySettings::listGroups, "A");
     abstractEntity *b = f.add(displaySettings::listGroups, "B");
     abstractEntity *c = f.add(displaySettings::listGroups, "C");
     QVERIFY(d.setData(d.index(1, 1), 2, Qt::CheckStateRole)); // B: checked -> partial
     QVERIFY(d.setData(d.index(2, 1), 2, Qt::CheckStateRole)); // C -> partial
     QVERIFY(d.setData(d.index(2, 1), 2, Qt::CheckStateRole)); // C -> unchecked
     QCOMPARE(d.groupState(b), 1);
-    QVERIFY(f.lists[displaySettings::listGroups].removeRows(0, 1));
+    QVERIFY(f.lists[displaySettings::listGroups].removeRows(0, 1)); // deletes A: no document
     QCOMPARE(d.groupState(b), 1);
     QCOMPARE(d.groupState(c), 0);
-    QCOMPARE(d.groupState(a), 0); // gone from the model
     QCOMPARE(d.data(d.index(0, 1), Qt::CheckStateRole).toInt(), 1);
     QCOMPARE(d.data(d.index(1, 1), Qt::CheckStateRole).toInt(), 0);
-    delete a;
   }
 
   void roundTrip() {
