@@ -199,6 +199,21 @@ attempt_t saveAttempt(const QString &fileName, const QByteArray &xml, int level,
     return attemptFailed;
   return verifyBlock(check.readAll(), xml) ? attemptSaved : attemptFailed;
 }
+// The zlib block (with its stated length) inside a packed stored form.
+QByteArray packedBlockOf(storedForm_t form, const QByteArray &bytes) {
+  switch (form) {
+  case storedForm_t::oldText:
+    return QByteArray::fromBase64(bytes.mid(1).trimmed());
+  case storedForm_t::scrambled: {
+    QByteArray block = bytes.mid(1);
+    descrambleBuffer(reinterpret_cast<unsigned char *>(block.data()), std::size_t(block.size()));
+    return block;
+  }
+  default:
+    return bytes;
+  }
+}
+
 } // namespace
 
 storedForm_t storedFormOf(const QByteArray &head) {
@@ -254,23 +269,12 @@ modelText_t decodeModelBytes(const QByteArray &bytes) {
     r.problem = QStringLiteral("The file is empty.");
     return r;
   }
-  QByteArray block;
-  switch (r.form) {
-  case storedForm_t::plainXml:
+  if (r.form == storedForm_t::plainXml) {
     r.xml = bytes;
     r.ok = true;
     return r;
-  case storedForm_t::oldText:
-    block = QByteArray::fromBase64(bytes.mid(1).trimmed());
-    break;
-  case storedForm_t::scrambled:
-    block = bytes.mid(1);
-    descrambleBuffer(reinterpret_cast<unsigned char *>(block.data()), std::size_t(block.size()));
-    break;
-  case storedForm_t::compressed:
-    block = bytes;
-    break;
   }
+  const QByteArray block = packedBlockOf(r.form, bytes);
   r.problem = storedLengthProblem(block);
   if (!r.problem.isEmpty())
     return r;
@@ -325,9 +329,7 @@ modelSource_t openModelSource(const QByteArray &bytes) {
     r.problem = QStringLiteral("The file is empty.");
     return r;
   }
-  QByteArray block;
-  switch (r.form) {
-  case storedForm_t::plainXml: {
+  if (r.form == storedForm_t::plainXml) {
     auto buffer = std::make_unique<QBuffer>();
     buffer->setData(bytes);
     buffer->open(QIODevice::ReadOnly);
@@ -336,17 +338,7 @@ modelSource_t openModelSource(const QByteArray &bytes) {
     r.ok = true;
     return r;
   }
-  case storedForm_t::oldText:
-    block = QByteArray::fromBase64(bytes.mid(1).trimmed());
-    break;
-  case storedForm_t::scrambled:
-    block = bytes.mid(1);
-    descrambleBuffer(reinterpret_cast<unsigned char *>(block.data()), std::size_t(block.size()));
-    break;
-  case storedForm_t::compressed:
-    block = bytes;
-    break;
-  }
+  const QByteArray block = packedBlockOf(r.form, bytes);
   r.problem = storedLengthProblem(block);
   if (!r.problem.isEmpty())
     return r;
