@@ -134,6 +134,16 @@ void nodeLoadBase::relinkReferences() {
   object::relinkReferences();
 }
 
+void nodeLoadBase::clearReferences() {
+  object::clearReferences();
+  asKind(this, [](auto *load) { load->leaveAllLoadcases(); });
+}
+
+void memberLoadBase::clearReferences() {
+  object::clearReferences();
+  asKind(this, [](auto *load) { load->leaveAllLoadcases(); });
+}
+
 void memberLoadBase::unlinkReferences() {
   object::unlinkReferences();
   asKind(this, [](auto *load) { loadMembership::unlink(load); });

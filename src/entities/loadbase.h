@@ -21,6 +21,8 @@ public:
   // set; put back, they take it again.
   void unlinkReferences() override;
   void relinkReferences() override;
+  // Before deletion with others: leaves every loadcase while they all live.
+  void clearReferences() override;
 
   // Exchanges the registered reference; no change mark. True when it changed.
   bool setNode(objNode *n);
@@ -49,6 +51,8 @@ public:
   // set; put back, they take it again.
   void unlinkReferences() override;
   void relinkReferences() override;
+  // Before deletion with others: leaves every loadcase while they all live.
+  void clearReferences() override;
   // A member replaced by another points the load at the new one; when the
   // two run against each other the load swaps its ends.
   bool replaceReferenceTo(abstractEntity *oldEntity, abstractEntity *newEntity) override;

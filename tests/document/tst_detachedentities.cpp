@@ -3,8 +3,12 @@
 #include "document/document.h"
 #include "entities/groupgroup.h"
 #include "entities/objmember.h"
+#include "entities/grouploadcase.h"
+#include "entities/objdistload.h"
 #include "entities/objnode.h"
+#include "entities/objnodeload.h"
 #include "models/modelgroup.h"
+#include "models/modelloadshells.h"
 #include "models/modelmember.h"
 #include "models/modelnode.h"
 
@@ -61,6 +65,49 @@ private slots:
     // The node that stayed lost the deleted group.
     QVERIFY(b->groups.isEmpty());
     QCOMPARE(doc.nodeModel->count(), 1);
+  }
+
+  // The same for loads and the loadcases they belong to.
+  void loadsAndLoadcasesInAnyOrder_data() {
+    QTest::addColumn<bool>("loadcaseFirst");
+    QTest::newRow("loads, then loadcase") << false;
+    QTest::newRow("loadcase, then loads") << true;
+  }
+  void loadsAndLoadcasesInAnyOrder() {
+    QFETCH(bool, loadcaseFirst);
+    document doc;
+    objNode *a = doc.nodeModel->createEntity(QStringLiteral("A"));
+    objNode *b = doc.nodeModel->createEntity(QStringLiteral("B"));
+    objMember *m = doc.memberModel->createEntity(QStringLiteral("M"));
+    m->setNodeA(a);
+    m->setNodeB(b);
+    groupLoadcase *lc = doc.loadcaseModel->createEntity(QStringLiteral("LC"));
+    objNodeLoad *nl = doc.nodeLoadModel->createEntity(QStringLiteral("NL"));
+    nl->setNode(a);
+    nl->joinLoadcase(lc);
+    objDistLoad *dl = doc.distLoadModel->createEntity(QStringLiteral("DL"));
+    dl->setMember(m);
+    dl->joinLoadcase(lc);
+    doc.clearUndo();
+
+    auto removeLoadcase = [&] {
+      QVERIFY(doc.loadcaseModel->removeRows(doc.loadcaseModel->rowOf(lc), 1));
+    };
+    auto removeLoads = [&] {
+      QVERIFY(doc.nodeLoadModel->removeRows(doc.nodeLoadModel->rowOf(nl), 1));
+      QVERIFY(doc.distLoadModel->removeRows(doc.distLoadModel->rowOf(dl), 1));
+    };
+    if (loadcaseFirst) {
+      removeLoadcase();
+      removeLoads();
+    } else {
+      removeLoads();
+      removeLoadcase();
+    }
+    QVERIFY(doc.canUndo());
+    doc.clearUndo();
+    QVERIFY(!doc.canUndo());
+    QCOMPARE(doc.nodeLoadModel->count(), 0);
   }
 };
 
