@@ -31,16 +31,8 @@ double msSince(clock_t_::time_point t) {
   return std::chrono::duration<double, std::milli>(clock_t_::now() - t).count();
 }
 
-// A grid of nodes in rows of 250; each node joins its right and upper
-// neighbours, which gives two members per node.
-void build(model_t &m, int nodeCount, int memberCount) {
-  m.group = std::make_unique<groupGroup>(QStringLiteral("G"));
-  m.type = std::make_unique<absSecType>(QStringLiteral("ST"));
-  m.type->setE(210e9);
-  m.type->setG(81e9);
-  m.type->setArea(0.01);
-  m.dof = std::make_unique<objDOF>(QStringLiteral("Pinned"));
-  m.nodes.reserve(std::size_t(nodeCount));
+// A grid of nodes in rows of 250, each with the support and in the group.
+void addNodes(model_t &m, int nodeCount) {
   for (int i = 0; i < nodeCount; ++i) {
     auto *n = new objNode(QStringLiteral("N%1").arg(i + 1));
     n->setPosition(vector3(i % 250, i / 250, 0));
@@ -48,7 +40,10 @@ void build(model_t &m, int nodeCount, int memberCount) {
     n->joinGroup(m.group.get());
     m.nodes.emplace_back(n);
   }
-  m.members.reserve(std::size_t(memberCount));
+}
+
+// Each node joins its right and upper neighbours: two members per node.
+void addMembers(model_t &m, int memberCount, int nodeCount) {
   for (int i = 0; i < memberCount; ++i) {
     const int a = (i / 2) % nodeCount;
     const int b = (i % 2 == 0) ? (a + 1) % nodeCount : (a + 250) % nodeCount;
@@ -62,6 +57,20 @@ void build(model_t &m, int nodeCount, int memberCount) {
     e->joinGroup(m.group.get());
     m.members.emplace_back(e);
   }
+}
+
+// The grid of nodes and its members, with one group, section type and DOF.
+void build(model_t &m, int nodeCount, int memberCount) {
+  m.group = std::make_unique<groupGroup>(QStringLiteral("G"));
+  m.type = std::make_unique<absSecType>(QStringLiteral("ST"));
+  m.type->setE(210e9);
+  m.type->setG(81e9);
+  m.type->setArea(0.01);
+  m.dof = std::make_unique<objDOF>(QStringLiteral("Pinned"));
+  m.nodes.reserve(std::size_t(nodeCount));
+  addNodes(m, nodeCount);
+  m.members.reserve(std::size_t(memberCount));
+  addMembers(m, memberCount, nodeCount);
   entityUpdater().processPending();
 }
 
@@ -150,28 +159,10 @@ void BM_memoryPerEntity(benchmark::State &state) {
       m.nodes.reserve(std::size_t(count));
       m.members.reserve(std::size_t(count));
       const std::size_t start = heapInUse();
-      for (int i = 0; i < count; ++i) {
-        auto *n = new objNode(QStringLiteral("N%1").arg(i + 1));
-        n->setPosition(vector3(i % 250, i / 250, 0));
-        n->setDOF(m.dof.get());
-        n->joinGroup(m.group.get());
-        m.nodes.emplace_back(n);
-      }
+      addNodes(m, count);
       entityUpdater().processPending();
       const std::size_t withNodes = heapInUse();
-      for (int i = 0; i < count; ++i) {
-        const int a = (i / 2) % count;
-        const int b = (i % 2 == 0) ? (a + 1) % count : (a + 250) % count;
-        auto *e = new objMember(QStringLiteral("M%1").arg(i + 1));
-        e->setNodeA(m.nodes[std::size_t(a)].get());
-        e->setNodeB(m.nodes[std::size_t(b)].get());
-        memberAxis_t axis;
-        axis.mode = memberAxis_t::modeZ;
-        e->setAxis(axis);
-        e->setSectionType(m.type.get());
-        e->joinGroup(m.group.get());
-        m.members.emplace_back(e);
-      }
+      addMembers(m, count, count);
       entityUpdater().processPending();
       const std::size_t withMembers = heapInUse();
       perNode = double(withNodes - start) / count;
