@@ -5,6 +5,9 @@
 // node loads join one loadcase and are deleted. Peak memory (VmHWM) is
 // reported as a counter. A block in which one member-force row arrives as
 // many small fields shows how reading grows with the fields of one row.
+// The member-force table of 100,000 rows is filled, sorted through its proxy
+// by every key column (smallest end first, then one column largest end first
+// and grouped by section type) and cleared.
 #include "document/entityupdate.h"
 #include "entities/abssectype.h"
 #include "entities/entitytype.h"
@@ -14,6 +17,8 @@
 #include "entities/objnodeload.h"
 #include "entities/resultrows.h"
 #include "models/containerpointer.h"
+#include "models/memberforceproxy.h"
+#include "models/modelroles.h"
 #include "models/modelresults.h"
 
 #include <QDataStream>
@@ -153,6 +158,77 @@ void BM_results(benchmark::State &state) {
   structure = nullptr;
 }
 BENCHMARK(BM_results)->Args({50000, 100000})->Unit(benchmark::kMillisecond)->Iterations(2);
+
+void BM_memberForceTable(benchmark::State &state) {
+  const int memberCount = int(state.range(0));
+  structure_t s;
+  structure = &s;
+  build(s, memberCount / 2, memberCount);
+  // A second section type on every third member, so that grouping has groups.
+  absSecType other(QStringLiteral("ST2"));
+  other.setArea(0.02);
+  other.setZxx(0.002);
+  other.setZyy(0.001);
+  for (std::size_t i = 0; i < s.members.size(); i += 3)
+    s.members[i]->setSectionType(&other);
+  entityUpdater().processPending();
+  for (auto _ : state) {
+    groupLoadcase lc(QStringLiteral("LC1"));
+    auto t = clock_t_::now();
+    std::vector<abstractFEM *> forces;
+    forces.reserve(s.members.size());
+    for (std::size_t i = 0; i < s.members.size(); ++i) {
+      auto *f = new abstractFEM;
+      f->member = s.members[i].get();
+      f->actions.resize(11);
+      f->deflections.resize(11);
+      for (int k = 0; k < 11; ++k) {
+        for (int c = 0; c < 6; ++c) {
+          // Values that vary from row to row, so that sorts have work to do.
+          f->actions[std::size_t(k)][c] =
+              double((i * 7919 + std::size_t(c) * 104729) % 100003) - 50000.0 + 37.0 * k;
+          f->deflections[std::size_t(k)][c] = 1e-7 * double((i * 31 + std::size_t(k)) % 997);
+        }
+      }
+      for (int c = 0; c < 12; ++c)
+        f->globalEndForces[c] = double((i * 613 + std::size_t(c) * 7) % 10007);
+      forces.push_back(f);
+    }
+    lc.appendRows(forces);
+    lc.indexMemberForces();
+    for (abstractFEM *f : forces)
+      f->computeExtremes();
+    state.counters["fill_ms"] = msSince(t);
+    auto *table = qobject_cast<QAbstractItemModel *>(lc.memberForces->tableObject());
+    modelMemberForceSortFilterProxy proxy;
+    proxy.setSourceModel(table);
+    proxy.setSortRole(roleSortAscending);
+    for (int column = 1; column <= 20; ++column) {
+      t = clock_t_::now();
+      proxy.sort(column);
+      state.counters
+          [QStringLiteral("sort_col%1_ms").arg(column, 2, 10, QLatin1Char('0')).toStdString()] =
+          msSince(t);
+    }
+    proxy.setSortRole(roleSortDescending);
+    t = clock_t_::now();
+    proxy.sort(4);
+    state.counters["sort_col04_largest_first_ms"] = msSince(t);
+    proxy.setSortRole(roleGroupedDescending);
+    t = clock_t_::now();
+    proxy.sort(4);
+    state.counters["sort_col04_grouped_ms"] = msSince(t);
+    benchmark::DoNotOptimize(proxy.index(0, 1).data());
+    t = clock_t_::now();
+    lc.clearResults();
+    state.counters["clear_ms"] = msSince(t);
+  }
+  state.counters["peak_MiB"] = peakMiB();
+  s.members.clear();
+  s.nodes.clear();
+  structure = nullptr;
+}
+BENCHMARK(BM_memberForceTable)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // One member-force row whose stations arrive one per field (force and
 // deflection fields alternating), as a writer that streams stations would

@@ -6,7 +6,10 @@
 #include "entities/objmember.h"
 #include "entities/objnode.h"
 
+#include "models/sortingpair.h"
+
 #include <cmath>
+#include <limits>
 
 namespace {
 resultTable *makeModelTable(resultTable::kind_t kind) {
@@ -43,6 +46,14 @@ void installResultTables() {
 
 double resultAmplification(const abstractResultRow *row) {
   return row && row->resultCase ? row->resultCase->amplificationFactor() : 1.0;
+}
+
+QVariant signedKey(double v) {
+  return std::isnan(v) ? -std::numeric_limits<double>::infinity() : v;
+}
+
+QVariant magnitudeKey(double v) {
+  return signedKey(std::fabs(v));
 }
 
 namespace {
@@ -130,30 +141,138 @@ QString modelFlexure::header(int) const {
 QVariant modelFlexure::text(const abstractFlexure *row, int) const {
   return subjectName(row);
 }
-QVariant modelFlexure::key(const abstractFlexure *row, int) const {
+QVariant modelFlexure::key(const abstractFlexure *row, int, bool) const {
   return subjectKey(row);
 }
 
-// The value columns of the response and footfall tables come with the results
-// window; so far they show the node.
+// ---------------------------------------------------------------- responses
+
+namespace {
+// Columns 3 to 26 of the response table, by column - 3.
+const char *const responseQuantities[24] = {"Dx",  "Dy",  "Dz",  "Drx", "Dry", "Drz", "Vx",   "Vy",
+                                            "Vz",  "Vrx", "Vry", "Vrz", "Ax",  "Ay",  "Az",   "Arx",
+                                            "Ary", "Arz", "Ax",  "Ay",  "Az",  "Axz", "Axyz", ""};
+const char *const responseUnits[24] = {
+    "mm",       "mm",       "mm",     "mrad",   "mrad",   "mrad",   "mm/s",   "mm/s",
+    "mm/s",     "mrad/s",   "mrad/s", "mrad/s", "mm/s^2", "mm/s^2", "mm/s^2", "mrad/s^2",
+    "mrad/s^2", "mrad/s^2", "x3.57",  "x5.00",  "x3.57",  "x3.57",  "",       ""};
+// Metres and radians show in thousandths; perception ratios as they are.
+double responseFactor(int i) {
+  return i < 18 ? 1000.0 : 1.0;
+}
+
+double responseValue(const abstractResponse *row, int column) {
+  const int i = column - 3;
+  const vector6 *v[4] = {&row->displacement, &row->velocity, &row->acceleration, &row->perception};
+  return (*v[i / 6])[i % 6];
+}
+} // namespace
+
+modelResponse::modelResponse(undoRecorder *owner, QObject *parent)
+    : modelResultBase(owner, parent) {
+  entityIndex.flags = resultIndex::flagSorted | resultIndex::flagUnique;
+}
+
 QString modelResponse::header(int column) const {
-  return column == 1 ? QStringLiteral("Node") : QString();
+  if (column == 1)
+    return QStringLiteral("Node");
+  if (column == 2)
+    return QStringLiteral("Time\n(secs)");
+  if (column < 3 || column > 26)
+    return QString();
+  return valueHeader(QLatin1String(responseQuantities[column - 3]),
+                     QLatin1String(responseUnits[column - 3]));
 }
+
 QVariant modelResponse::text(const abstractResponse *row, int column) const {
-  return column == 1 ? subjectName(row) : QVariant();
+  if (column == 1)
+    return subjectName(row);
+  if (column == 2)
+    return variantFromDouble(row->time, 3); // times are not amplified
+  if (column < 3 || column > 26)
+    return QVariant();
+  return variantFromDouble(
+      amplification(row) * responseValue(row, column) * responseFactor(column - 3), 3);
 }
-QVariant modelResponse::key(const abstractResponse *row, int column) const {
-  return column == 1 ? subjectKey(row) : QVariant();
+
+QVariant modelResponse::key(const abstractResponse *row, int column, bool) const {
+  if (column == 1)
+    return subjectKey(row);
+  if (column == 2)
+    return signedKey(row->time);
+  if (column < 3 || column > 26)
+    return QVariant();
+  return magnitudeKey(responseValue(row, column));
+}
+
+// ---------------------------------------------------------------- footfall responses
+
+modelFootfallResponse::modelFootfallResponse(int kind, undoRecorder *owner, QObject *parent)
+    : modelResultBase(owner, parent), responseKind(kind) {
+  entityIndex.flags = resultIndex::flagSorted | resultIndex::flagUnique;
 }
 
 QString modelFootfallResponse::header(int column) const {
-  return column == 1 ? QStringLiteral("Node") : QString();
+  const bool velocity = responseKind == 0;
+  switch (column) {
+  case 1:
+    return QStringLiteral("Node");
+  case 2:
+    return QStringLiteral("Perception");
+  case 3:
+    return QStringLiteral("Frequency\n(Hz)");
+  case 4:
+    return QStringLiteral("Critical\nnode");
+  case 5:
+    return velocity ? QStringLiteral("Peak velocity\n(mm/s)")
+                    : QStringLiteral("Peak acceleration\n(mm/s^2)");
+  case 6:
+    return velocity ? QStringLiteral("RMS velocity\n(mm/s)")
+                    : QStringLiteral("RMS acceleration\n(mm/s^2)");
+  default:
+    return QString();
+  }
 }
+
+// Footfall responses are never amplified.
 QVariant modelFootfallResponse::text(const abstractFootfallResponse *row, int column) const {
-  return column == 1 ? subjectName(row) : QVariant();
+  switch (column) {
+  case 1:
+    return subjectName(row);
+  case 2:
+    return variantFromDouble(row->perception, 2);
+  case 3:
+    return variantFromDouble(row->criticalFrequency, 2);
+  case 4:
+    return variantFromEntityName(row->criticalNode);
+  case 5:
+    return variantFromDouble(row->peak * 1000.0, 2);
+  case 6:
+    return variantFromDouble(row->rms * 1000.0, 2);
+  default:
+    return QVariant();
+  }
 }
-QVariant modelFootfallResponse::key(const abstractFootfallResponse *row, int column) const {
-  return column == 1 ? subjectKey(row) : QVariant();
+
+QVariant modelFootfallResponse::key(const abstractFootfallResponse *row, int column, bool) const {
+  switch (column) {
+  case 1:
+    return subjectKey(row);
+  case 2:
+    return magnitudeKey(row->perception);
+  case 3:
+    return signedKey(row->criticalFrequency);
+  case 4: {
+    const objNode *n = row->criticalNode;
+    return n && n->link ? n->link->sortKey : QString();
+  }
+  case 5:
+    return magnitudeKey(row->peak);
+  case 6:
+    return magnitudeKey(row->rms);
+  default:
+    return QVariant();
+  }
 }
 
 // ---------------------------------------------------------------- member forces
@@ -164,6 +283,7 @@ const double modelMemberForce::displayFactor[20] = {
 
 modelMemberForce::modelMemberForce(undoRecorder *owner, QObject *parent)
     : modelResultBase(owner, parent) {
+  registerSortingPairTypes();
   entityIndex.flags = resultIndex::flagSorted | resultIndex::flagUnique;
 }
 
@@ -248,7 +368,8 @@ QVariant modelMemberForce::text(const abstractFEM *row, int column) const {
   return QStringLiteral("%1\n%2").arg(g * a * f, 0, 'f', 3).arg(g * b * f, 0, 'f', 3);
 }
 
-QVariant modelMemberForce::key(const abstractFEM *row, int column) const {
+QVariant modelMemberForce::key(const abstractFEM *row, int column, bool ascending) const {
+  const int flag = ascending ? 1 : 0;
   if (column == 1)
     return subjectKey(row);
   if (column == 2) {
@@ -258,14 +379,12 @@ QVariant modelMemberForce::key(const abstractFEM *row, int column) const {
   if (column == 3) {
     const objMember *m = row->member;
     auto keyOf = [](const objNode *n) { return n && n->link ? n->link->sortKey : QString(); };
-    QString ka = keyOf(m ? m->nodeA : nullptr), kb = keyOf(m ? m->nodeB : nullptr);
-    if (kb < ka)
-      std::swap(ka, kb);
-    return QVariantList{ka, kb};
+    return QVariant::fromValue(
+        sortingPair<QString>(keyOf(m ? m->nodeA : nullptr), keyOf(m ? m->nodeB : nullptr), flag));
   }
   double a = 0, b = 0;
   if (!endValues(row, column, &a, &b))
-    return QVariantList{0.0, 0.0};
-  const double u = roundToPowerOfTen(std::fabs(a), -3), v = roundToPowerOfTen(std::fabs(b), -3);
-  return QVariantList{std::fmin(u, v), std::fmax(u, v)};
+    return QVariant::fromValue(sortingPair<double>(0.0, 0.0, flag));
+  return QVariant::fromValue(sortingPair<double>(roundToPowerOfTen(std::fabs(a), -3),
+                                                 roundToPowerOfTen(std::fabs(b), -3), flag));
 }

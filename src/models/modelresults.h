@@ -82,9 +82,13 @@ public:
 
   // The header text of a column after the first.
   virtual QString header(int column) const = 0;
-  // The display text and sort key of a column after the first.
+  // The display text and sort key of a column after the first; the key for
+  // the ascending role or the descending one (the same unless the key
+  // carries its direction).
   virtual QVariant text(const T *row, int column) const = 0;
-  virtual QVariant key(const T *row, int column) const = 0;
+  virtual QVariant key(const T *row, int column, bool ascending) const = 0;
+  // Whether the edit role answers the display text (otherwise nothing).
+  virtual bool editShowsText() const { return false; }
 
   QVariant cellData(const modelCell_t<T> &cell) const override {
     const T *row = cell.entity;
@@ -92,6 +96,10 @@ public:
       return QVariant();
     const abstractEntity *subject = row->subject();
     switch (cell.role) {
+    case Qt::EditRole:
+      if (!editShowsText())
+        return QVariant();
+      Q_FALLTHROUGH();
     case Qt::DisplayRole:
       return cell.column > 0 && cell.column < this->topColumnCount() ? text(row, cell.column)
                                                                      : QVariant();
@@ -99,8 +107,9 @@ public:
       return int(Qt::AlignRight | Qt::AlignVCenter);
     case roleSortAscending:
     case roleSortDescending:
-      return cell.column > 0 && cell.column < this->topColumnCount() ? key(row, cell.column)
-                                                                     : QVariant();
+      return cell.column > 0 && cell.column < this->topColumnCount()
+                 ? key(row, cell.column, cell.role == roleSortAscending)
+                 : QVariant();
     case roleEntity:
       return cell.column == 0 ? QVariant(quint64(quintptr(subject))) : QVariant();
     case roleIdentity:
@@ -141,6 +150,11 @@ public:
 
 // The amplification factor of the row's case; 1 for a row without case.
 double resultAmplification(const abstractResultRow *row);
+// Sort keys of plain numbers: the magnitude, or the signed value. A NaN
+// becomes minus infinity, so that any sort by these keys is a strict weak
+// order, with such rows first.
+QVariant magnitudeKey(double v);
+QVariant signedKey(double v);
 template <typename T> double modelResultBase<T>::amplification(const T *row) const {
   return resultAmplification(row);
 }
@@ -155,10 +169,10 @@ public:
       return this->subjectName(row);
     return variantFromDouble(this->amplification(row) * component(row, column) * 1000.0, 3);
   }
-  QVariant key(const T *row, int column) const override {
+  QVariant key(const T *row, int column, bool) const override {
     if (column == 1)
       return this->subjectKey(row);
-    return std::fabs(component(row, column));
+    return magnitudeKey(component(row, column));
   }
   virtual double component(const T *row, int column) const = 0;
 };
@@ -210,6 +224,7 @@ public:
   QString header(int column) const override;
   QVariant text(const abstractOscillation *row, int column) const override;
   double component(const abstractOscillation *row, int column) const override;
+  bool editShowsText() const override { return true; }
 };
 
 class modelFlexure : public modelResultBase<abstractFlexure> {
@@ -220,7 +235,8 @@ public:
   int topColumnCount() const override { return 2; }
   QString header(int column) const override;
   QVariant text(const abstractFlexure *row, int column) const override;
-  QVariant key(const abstractFlexure *row, int column) const override;
+  QVariant key(const abstractFlexure *row, int column, bool ascending) const override;
+  bool editShowsText() const override { return true; }
 };
 
 class modelMemberForce : public modelResultBase<abstractFEM> {
@@ -230,7 +246,7 @@ public:
   int topColumnCount() const override { return 21; }
   QString header(int column) const override;
   QVariant text(const abstractFEM *row, int column) const override;
-  QVariant key(const abstractFEM *row, int column) const override;
+  QVariant key(const abstractFEM *row, int column, bool ascending) const override;
   // The stored values at end A and end B of a numeric column (4 to 20);
   // false when the row has no value there.
   static bool endValues(const abstractFEM *row, int column, double *a, double *b);
@@ -240,27 +256,28 @@ public:
 class modelResponse : public modelResultBase<abstractResponse> {
   Q_OBJECT
 public:
-  modelResponse(undoRecorder *owner = nullptr, QObject *parent = nullptr)
-      : modelResultBase(owner, parent) {}
+  modelResponse(undoRecorder *owner = nullptr, QObject *parent = nullptr);
   int topColumnCount() const override { return 27; }
   QString header(int column) const override;
   QVariant text(const abstractResponse *row, int column) const override;
-  QVariant key(const abstractResponse *row, int column) const override;
+  QVariant key(const abstractResponse *row, int column, bool ascending) const override;
+  // Rebuilds the index by node (after the analysis output filled the table).
+  void rebuildLookup() { this->rebuildIndex(); }
 };
 
 class modelFootfallResponse : public modelResultBase<abstractFootfallResponse> {
   Q_OBJECT
 public:
-  // Mode 0 shows peak and RMS velocities, 1 peak and RMS accelerations.
-  explicit modelFootfallResponse(int mode = 0, undoRecorder *owner = nullptr,
-                                 QObject *parent = nullptr)
-      : modelResultBase(owner, parent), mode(mode) {}
+  // Kind 0 (transient) heads its peak and RMS columns as velocities, any
+  // other kind (resonance) as accelerations; the values are the same.
+  explicit modelFootfallResponse(int kind = 0, undoRecorder *owner = nullptr,
+                                 QObject *parent = nullptr);
   int topColumnCount() const override { return 7; }
   QString header(int column) const override;
   QVariant text(const abstractFootfallResponse *row, int column) const override;
-  QVariant key(const abstractFootfallResponse *row, int column) const override;
+  QVariant key(const abstractFootfallResponse *row, int column, bool ascending) const override;
 
-  int mode = 0;
+  qint32 responseKind = 0;
 };
 
 // Makes result cases built from now on hold these tables (views need them);

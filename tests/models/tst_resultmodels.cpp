@@ -1,0 +1,756 @@
+#include "ormotest.h"
+
+#include "entities/abssectype.h"
+#include "entities/grouploadcase.h"
+#include "entities/objmember.h"
+#include "entities/objnode.h"
+#include "models/memberforceproxy.h"
+#include "models/modelresults.h"
+#include "models/modelroles.h"
+#include "models/sortingpair.h"
+
+#include <QSignalSpy>
+#include <cmath>
+#include <functional>
+#include <tuple>
+#include <limits>
+#include <memory>
+
+namespace {
+// A case whose amplification the test chooses (combinations compute theirs).
+class scaledCase : public groupLoadcase {
+public:
+  explicit scaledCase(double f) : groupLoadcase(QStringLiteral("C")), factor(f) {}
+  double amplificationFactor() const override { return factor; }
+  double factor;
+};
+
+vector6 six(double a, double b, double c, double d, double e, double f) {
+  vector6 v;
+  const double x[6] = {a, b, c, d, e, f};
+  for (int i = 0; i < 6; ++i)
+    v[i] = x[i];
+  return v;
+}
+
+QStringList texts(const QAbstractItemModel &m, int row, int from, int to, int role) {
+  QStringList l;
+  for (int c = from; c <= to; ++c)
+    l << m.data(m.index(row, c), role).toString();
+  return l;
+}
+
+QStringList headers(const QAbstractItemModel &m) {
+  QStringList l;
+  for (int c = 0; c < m.columnCount(); ++c)
+    l << m.headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+  return l;
+}
+
+using dpair = sortingPair<double>;
+const double notANumber = std::numeric_limits<double>::quiet_NaN();
+} // namespace
+
+class tst_resultModels : public QObject {
+  Q_OBJECT
+  std::unique_ptr<absSecType> typeA, typeB, typeLowerA;
+  std::unique_ptr<objNode> n1, n2, n10;
+  std::vector<std::unique_ptr<objMember>> members;
+
+  objMember *member(const QString &name, objNode *a, objNode *b, absSecType *type) {
+    auto *m = new objMember(name);
+    m->setNodeA(a);
+    m->setNodeB(b);
+    m->setSectionType(type);
+    members.emplace_back(m);
+    return m;
+  }
+
+  // A member-force row with one value per end in every numeric column.
+  static abstractFEM *forceRow(objMember *m, double fxA, double fxB) {
+    auto *f = new abstractFEM;
+    f->member = m;
+    f->actions = {six(fxA, 100, -200, 300, 4000.4, -5000), six(0, 0, 0, 0, 0, 0),
+                  six(fxB, -100, 200, -300, 4000.6, 6000)};
+    f->stress = {1.5e8, 0, -2e7};
+    f->deflections = {six(0.0125, 0, -0.001, 0.5, 0, 0), six(0, 0, 0, 0, 0, 0),
+                      six(-0.0025, 0.002, 0, 0, 0, 0)};
+    for (int i = 0; i < 12; ++i)
+      f->globalEndForces[i] = 1000.0 * (i + 1) * (i % 2 ? -1 : 1);
+    return f;
+  }
+
+  // One member-force row per (member, Fx at end A), in that order.
+  std::unique_ptr<modelMemberForce> forceTable(const QList<QPair<objMember *, double>> &rows) {
+    auto t = std::make_unique<modelMemberForce>();
+    for (const auto &r : rows)
+      t->appendRow(forceRow(r.first, r.second, 0));
+    return t;
+  }
+
+  static QStringList memberOrder(const QAbstractItemModel &p) {
+    QStringList l;
+    for (int r = 0; r < p.rowCount(); ++r)
+      l << p.index(r, 1).data().toString() + QLatin1Char(':') +
+               p.index(r, 4).data().toString().section(QLatin1Char('\n'), 0, 0);
+    return l;
+  }
+
+private slots:
+  void initTestCase() {
+    typeA = std::make_unique<absSecType>(QStringLiteral("A"));
+    typeB = std::make_unique<absSecType>(QStringLiteral("B"));
+    typeLowerA = std::make_unique<absSecType>(QStringLiteral("a"));
+    n1 = std::make_unique<objNode>(QStringLiteral("N1"));
+    n2 = std::make_unique<objNode>(QStringLiteral("N2"));
+    n10 = std::make_unique<objNode>(QStringLiteral("N10"));
+  }
+  void cleanupTestCase() {
+    members.clear();
+    n1.reset();
+    n2.reset();
+    n10.reset();
+    typeA.reset();
+    typeB.reset();
+    typeLowerA.reset();
+  }
+
+  void tableIdentity_data() {
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("columns");
+    QTest::newRow("displacement") << 0 << 194 << "Displacement" << 8;
+    QTest::newRow("acceleration") << 1 << 196 << "Acceleration" << 8;
+    QTest::newRow("velocity") << 2 << 197 << "Velocity" << 8;
+    QTest::newRow("response") << 3 << 198 << "Response" << 27;
+    QTest::newRow("reaction") << 4 << 199 << "Reaction" << 8;
+    QTest::newRow("member force") << 5 << 201 << "Member-force" << 21;
+    QTest::newRow("oscillation") << 6 << 203 << "Oscillation" << 8;
+    QTest::newRow("flexure") << 7 << 204 << "Flexure" << 2;
+    QTest::newRow("footfall") << 8 << 205 << "FootfallResponse" << 7;
+  }
+  void tableIdentity() {
+    QFETCH(int, kind);
+    QFETCH(int, code);
+    QFETCH(QString, name);
+    QFETCH(int, columns);
+    std::unique_ptr<modelBaseclass_statics> m;
+    std::function<abstractEntity *()> create;
+    auto use = [&](auto *typed) {
+      m.reset(typed);
+      create = [typed] { return typed->createEntity(QStringLiteral("kept?")); };
+    };
+    switch (kind) {
+    case 0:
+      use(new modelDisplacement);
+      break;
+    case 1:
+      use(new modelAcceleration);
+      break;
+    case 2:
+      use(new modelVelocity);
+      break;
+    case 3:
+      use(new modelResponse);
+      break;
+    case 4:
+      use(new modelReaction);
+      break;
+    case 5:
+      use(new modelMemberForce);
+      break;
+    case 6:
+      use(new modelOscillation);
+      break;
+    case 7:
+      use(new modelFlexure);
+      break;
+    default:
+      use(new modelFootfallResponse);
+      break;
+    }
+    QCOMPARE(m->typeCode(), code);
+    QCOMPARE(m->typeName(), name);
+    QCOMPARE(m->columnCount(), columns);
+    QCOMPARE(m->rowCount(), 0);
+    // A row made by the table is a bare row of its class: no name, no subject.
+    const abstractEntity *made = create();
+    QVERIFY(made);
+    QCOMPARE(int(made->identity >> 24), code);
+    QCOMPARE(m->rowCount(), 1);
+    QCOMPARE(m->index(0, 0).data().toString(), QString());
+    QCOMPARE(m->index(0, 0).data(roleEntity).toULongLong(), quint64(0));
+    QCOMPARE(m->index(0, columns - 1).data(roleIdentity).toUInt(), 0u);
+    QCOMPARE(m->index(0, columns - 1).data(roleSerial).toUInt(), 0u);
+    QCOMPARE(m->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Name"));
+    QVERIFY(!m->headerData(columns, Qt::Horizontal).isValid());
+    QCOMPARE(m->headerData(columns + 5, Qt::Horizontal, Qt::TextAlignmentRole).toInt(), 132);
+    QVERIFY(!m->headerData(0, Qt::Vertical).isValid());
+    QCOMPARE(m->headerData(0, Qt::Vertical, Qt::TextAlignmentRole).toInt(), 130);
+    QCOMPARE(int(m->flags(m->index(0, columns - 1))), 33);
+  }
+
+  // Node tables: a loadcase and an amplified case show the same row.
+  void nodeTables_data() {
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<double>("factor");
+    QTest::addColumn<QStringList>("header");
+    QTest::addColumn<QStringList>("shown");
+    QTest::addColumn<bool>("editShows");
+    const QStringList d = {"Name",     "Node",       "Dx\n(mm)",   "Dy\n(mm)",
+                           "Dz\n(mm)", "Rx\n(mrad)", "Ry\n(mrad)", "Rz\n(mrad)"};
+    const QStringList v = {"Name",       "Node",         "Vx\n(mm/s)",   "Vy\n(mm/s)",
+                           "Vz\n(mm/s)", "Rx\n(mrad/s)", "Ry\n(mrad/s)", "Rz\n(mrad/s)"};
+    const QStringList a = {"Name",         "Node",           "Ax\n(mm/s^2)",   "Ay\n(mm/s^2)",
+                           "Az\n(mm/s^2)", "Rx\n(mrad/s^2)", "Ry\n(mrad/s^2)", "Rz\n(mrad/s^2)"};
+    const QStringList r = {"Name",     "Node",      "Fx\n(kN)",  "Fy\n(kN)",
+                           "Fz\n(kN)", "Mx\n(kNm)", "My\n(kNm)", "Mz\n(kNm)"};
+    const QStringList o = {"Name", "Node", "Dx", "Dy", "Dz", "Rx", "Ry", "Rz"};
+    const QStringList plain = {"N1", "1.200", "-0.500", "0.000", "0.000", "0.000", "0.100"};
+    const QStringList twice = {"N1", "2.400", "-1.000", "0.000", "0.000", "0.000", "0.200"};
+    QTest::newRow("displacement") << 0 << 1.0 << d << plain << false;
+    QTest::newRow("displacement x2") << 0 << 2.0 << d << twice << false;
+    QTest::newRow("velocity x2") << 1 << 2.0 << v << twice << false;
+    QTest::newRow("acceleration x2") << 2 << 2.0 << a << twice << false;
+    QTest::newRow("reaction") << 3 << 1.0 << r << QStringList{"N1",    "-2.400", "0.000", "0.240",
+                                                              "0.000", "1.234",  "40.000"}
+                              << false;
+    QTest::newRow("reaction x1.25")
+        << 3 << 1.25 << r
+        << QStringList{"N1", "-3.000", "0.000", "0.300", "0.000", "1.543", "50.000"} << false;
+    const QStringList shape = {"N1",       "0.012346", "-0.500000", "0.000000",
+                               "0.000000", "0.000000", "1.000000"};
+    QTest::newRow("oscillation") << 4 << 1.0 << o << shape << true;
+    QTest::newRow("oscillation x1.25") << 4 << 1.25 << o << shape << true;
+  }
+  void nodeTables() {
+    QFETCH(int, kind);
+    QFETCH(double, factor);
+    QFETCH(QStringList, header);
+    QFETCH(QStringList, shown);
+    QFETCH(bool, editShows);
+    scaledCase c(factor);
+    std::unique_ptr<QAbstractItemModel> m;
+    vector3 first, second;
+    QList<double> keys;
+    if (kind == 3) {
+      first = vector3(-2400, 0, 240);
+      second = vector3(0, 1234.4, 40000);
+      keys = {2400, 0, 240, 0, 1234.4, 40000};
+    } else if (kind == 4) {
+      first = vector3(0.0123456789, -0.5, 0);
+      second = vector3(0.0000001, 0, 1);
+      keys = {0.0123456789, 0.5, 0, 0.0000001, 0, 1};
+    } else {
+      first = vector3(0.0012, -0.0005, 0);
+      second = vector3(0, 0, 0.0001);
+      keys = {0.0012, 0.0005, 0, 0, 0, 0.0001};
+    }
+    auto put = [&](auto *table, auto *row, vector3 &a, vector3 &b) {
+      row->node = n1.get();
+      row->resultCase = &c;
+      a = first;
+      b = second;
+      table->appendRow(row);
+      m.reset(table);
+    };
+    switch (kind) {
+    case 0: {
+      auto *row = new abstractDisplacement;
+      put(new modelDisplacement, row, row->offset, row->rotation);
+      break;
+    }
+    case 1: {
+      auto *row = new abstractVelocity;
+      put(new modelVelocity, row, row->linear, row->rotation);
+      break;
+    }
+    case 2: {
+      auto *row = new abstractAcceleration;
+      put(new modelAcceleration, row, row->linear, row->rotation);
+      break;
+    }
+    case 3: {
+      auto *row = new abstractReaction;
+      put(new modelReaction, row, row->force, row->moment);
+      break;
+    }
+    default: {
+      auto *row = new abstractOscillation;
+      put(new modelOscillation, row, row->offset, row->rotation);
+      break;
+    }
+    }
+    QCOMPARE(headers(*m), header);
+    QCOMPARE(texts(*m, 0, 1, 7, Qt::DisplayRole), shown);
+    QCOMPARE(texts(*m, 0, 1, 7, Qt::EditRole), editShows ? shown : QStringList(7, QString()));
+    QVERIFY(!m->index(0, 2).data(Qt::EditRole).isValid() || editShows);
+    QCOMPARE(m->index(0, 1).data(roleSortAscending).toString(), n1->link->sortKey);
+    for (int c = 2; c <= 7; ++c) {
+      const QVariant key = m->index(0, c).data(roleSortAscending);
+      QCOMPARE(key.metaType(), QMetaType::fromType<double>());
+      QCOMPARE(key.toDouble(), keys[c - 2]);
+      QCOMPARE(m->index(0, c).data(roleSortDescending), key);
+      QCOMPARE(m->index(0, c).data(Qt::TextAlignmentRole).toInt(), 130);
+      QCOMPARE(m->index(0, c).data(roleIdentity).toUInt(), n1->identity);
+      QVERIFY(!m->index(0, c).data(roleEntity).isValid());
+    }
+    QCOMPARE(m->index(0, 0).data(roleEntity).toULongLong(), quint64(quintptr(n1.get())));
+    QCOMPARE(m->index(0, 0).data(roleIdentity).toUInt(), n1->identity);
+    QVERIFY(!m->index(0, 0).data(roleSortAscending).isValid());
+    QCOMPARE(m->index(0, 0).data(roleSortKey).toString(), QString());
+    QVERIFY(!(m->flags(m->index(0, 2)) & Qt::ItemIsEditable));
+    QVERIFY(!m->setData(m->index(0, 2), QStringLiteral("5"), Qt::EditRole));
+  }
+
+  void memberForceCells_data() {
+    QTest::addColumn<double>("factor");
+    QTest::addColumn<QStringList>("shown");
+    const QStringList plain = {
+        "-3.000\n0.000", "0.100\n-0.100",    "-0.200\n0.200", "0.300\n-0.300",   "4.000\n4.001",
+        "-5.000\n6.000", "150.000\n-20.000", "Tension",       "1.000\n7.000",    "-2.000\n-8.000",
+        "3.000\n9.000",  "-4.000\n-10.000",  "5.000\n11.000", "-6.000\n-12.000", "12.500\n-2.500",
+        "0.000\n2.000",  "-1.000\n0.000"};
+    const QStringList twice = {"-6.000\n0.000",    "0.200\n-0.200",    "-0.400\n0.400",
+                               "0.600\n-0.600",    "8.001\n8.001",     "-10.000\n12.000",
+                               "300.000\n-40.000", "Tension",          "2.000\n14.000",
+                               "-4.000\n-16.000",  "6.000\n18.000",    "-8.000\n-20.000",
+                               "10.000\n22.000",   "-12.000\n-24.000", "25.000\n-5.000",
+                               "0.000\n4.000",     "-2.000\n0.000"};
+    QTest::newRow("loadcase") << 1.0 << plain;
+    QTest::newRow("amplified x2") << 2.0 << twice;
+  }
+  void memberForceCells() {
+    QFETCH(double, factor);
+    QFETCH(QStringList, shown);
+    scaledCase c(factor);
+    objMember *m = member(QStringLiteral("M1"), n10.get(), n2.get(), typeA.get());
+    modelMemberForce t;
+    abstractFEM *row = forceRow(m, -3000, 0);
+    row->resultCase = &c;
+    t.appendRow(row);
+    QCOMPARE(headers(t), QStringList({"Name",
+                                      "Member",
+                                      "Section\ntype",
+                                      "Nodes\nA - B",
+                                      "Fx\n(kN)",
+                                      "Fy\n(kN)",
+                                      "Fz\n(kN)",
+                                      "Mx\n(kNm)",
+                                      "My\n(kNm)",
+                                      "Mz\n(kNm)",
+                                      "Stress\n(N/mm^2)",
+                                      "Tension /\nCompression",
+                                      "Global Fx\n(kN)",
+                                      "Global Fy\n(kN)",
+                                      "Global Fz\n(kN)",
+                                      "Global Mx\n(kNm)",
+                                      "Global My\n(kNm)",
+                                      "Global Mz\n(kNm)",
+                                      "dx\n(mm)",
+                                      "dy\n(mm)",
+                                      "dz\n(mm)"}));
+    QCOMPARE(texts(t, 0, 1, 3, Qt::DisplayRole), QStringList({"M1", "A", "N10\nN2"}));
+    QCOMPARE(texts(t, 0, 4, 20, Qt::DisplayRole), shown);
+    QCOMPARE(texts(t, 0, 1, 20, Qt::EditRole), QStringList(20, QString()));
+
+    // Keys ignore the amplification and the unit; magnitudes rounded to 0.001.
+    QCOMPARE(t.index(0, 1).data(roleSortAscending).toString(), m->link->sortKey);
+    QCOMPARE(t.index(0, 2).data(roleSortAscending).toString(), typeA->link->sortKey);
+    const auto nodes = t.index(0, 3).data(roleSortAscending).value<sortingPair<QString>>();
+    QCOMPARE(nodes.smaller, std::min(n10->link->sortKey, n2->link->sortKey));
+    QCOMPARE(nodes.larger, std::max(n10->link->sortKey, n2->link->sortKey));
+    const QList<QPair<double, double>> keys = {
+        {0, 3000},     {100, 100},    {200, 200},     {300, 300},   {4000.4, 4000.6}, {5000, 6000},
+        {2e7, 1.5e8},  {0, 3000},     {1000, 7000},   {2000, 8000}, {3000, 9000},     {4000, 10000},
+        {5000, 11000}, {6000, 12000}, {0.003, 0.013}, {0, 0.002},   {0, 0.001}};
+    for (int col = 4; col <= 20; ++col) {
+      const QVariant up = t.index(0, col).data(roleSortAscending);
+      const QVariant down = t.index(0, col).data(roleSortDescending);
+      QCOMPARE(up.metaType(), QMetaType::fromType<dpair>());
+      const dpair u = up.value<dpair>(), d = down.value<dpair>();
+      QCOMPARE(u.smaller, keys[col - 4].first);
+      QCOMPARE(u.larger, keys[col - 4].second);
+      QCOMPARE(u.ascending, 1);
+      QCOMPARE(d.smaller, u.smaller);
+      QCOMPARE(d.larger, u.larger);
+      QCOMPARE(d.ascending, 0);
+    }
+    QCOMPARE(t.index(0, 0).data(roleEntity).toULongLong(), quint64(quintptr(m)));
+    QCOMPARE(t.index(0, 11).data(roleIdentity).toUInt(), m->identity);
+    QVERIFY(!t.index(0, 4).data(roleGroupedAscending).isValid());
+    QVERIFY(!t.index(0, 4).data(roleGroupedDescending).isValid());
+  }
+
+  void tensionOrCompression_data() {
+    QTest::addColumn<double>("fxA");
+    QTest::addColumn<double>("fxB");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("below the rounding") << -0.0004 << -5.0 << QString();
+    QTest::newRow("tension") << -0.0005 << 0.0 << QStringLiteral("Tension");
+    QTest::newRow("compression") << 0.0005 << 0.0 << QStringLiteral("Compression");
+    QTest::newRow("end B does not count") << 2.0 << -7.0 << QStringLiteral("Compression");
+  }
+  void tensionOrCompression() {
+    QFETCH(double, fxA);
+    QFETCH(double, fxB);
+    QFETCH(QString, text);
+    scaledCase c(-3); // a sign-changing factor must not turn the word
+    modelMemberForce t;
+    abstractFEM *row = forceRow(member(QStringLiteral("M"), n1.get(), n2.get(), nullptr), fxA, fxB);
+    row->resultCase = &c;
+    t.appendRow(row);
+    QCOMPARE(t.index(0, 11).data().toString(), text);
+  }
+
+  // Rows a file can hold that break the table's assumptions: nothing is read
+  // outside the lists, the cell is empty, the key {0, 0}, a missing case
+  // counts as amplification 1.
+  void memberForceIncompleteRows_data() {
+    QTest::addColumn<int>("damage");
+    QTest::addColumn<QList<int>>("emptyColumns");
+    QTest::newRow("no forces") << 0 << QList<int>{4, 5, 6, 7, 8, 9, 11};
+    QTest::newRow("no deflections") << 1 << QList<int>{18, 19, 20};
+    QTest::newRow("no stresses, no section type") << 2 << QList<int>{10};
+    QTest::newRow("no case") << 3 << QList<int>{};
+    QTest::newRow("no member") << 4 << QList<int>{};
+  }
+  void memberForceIncompleteRows() {
+    QFETCH(int, damage);
+    QFETCH(QList<int>, emptyColumns);
+    scaledCase c(2);
+    modelMemberForce t;
+    abstractFEM *row = forceRow(member(QStringLiteral("M"), n1.get(), n2.get(), nullptr), 0, 0);
+    row->resultCase = &c;
+    switch (damage) {
+    case 0:
+      row->actions = {};
+      break;
+    case 1:
+      row->deflections = {};
+      break;
+    case 2:
+      row->stress = {};
+      break;
+    case 3:
+      row->resultCase = nullptr;
+      break;
+    default:
+      row->member = nullptr;
+      break;
+    }
+    t.appendRow(row);
+    for (int col : emptyColumns) {
+      QCOMPARE(t.index(0, col).data().toString(), QString());
+      const QVariant key = t.index(0, col).data(roleSortAscending);
+      QCOMPARE(key.metaType(), QMetaType::fromType<dpair>());
+      const dpair k = key.value<dpair>();
+      QCOMPARE(k.smaller, 0.0);
+      QCOMPARE(k.larger, 0.0);
+    }
+    QCOMPARE(t.index(0, 12).data().toString(),
+             damage == 3 ? QStringLiteral("1.000\n7.000") : QStringLiteral("2.000\n14.000"));
+    if (damage == 4) {
+      QCOMPARE(texts(t, 0, 1, 3, Qt::DisplayRole), QStringList({"", "", "\n"}));
+      QCOMPARE(t.index(0, 0).data(roleEntity).toULongLong(), quint64(0));
+      QCOMPARE(t.index(0, 5).data(roleIdentity).toUInt(), 0u);
+      QVERIFY(!t.index(0, 0).data(Qt::DecorationRole).isNull()); // the invalid-row icon
+    }
+  }
+
+  void responseCells_data() {
+    QTest::addColumn<double>("factor");
+    QTest::addColumn<QStringList>("shown");
+    QTest::newRow("loadcase") << 1.0 << QStringList{"N1",    "0.500",   "2.100",  "-1.000",
+                                                    "3.000", "250.000", "-0.007", "1.250"};
+    QTest::newRow("amplified x2") << 2.0 << QStringList{"N1",    "0.500",   "4.200",  "-2.000",
+                                                        "6.000", "500.000", "-0.014", "2.500"};
+  }
+  void responseCells() {
+    QFETCH(double, factor);
+    QFETCH(QStringList, shown);
+    scaledCase c(factor);
+    modelResponse t;
+    auto *r = new abstractResponse;
+    r->node = n1.get();
+    r->resultCase = &c;
+    r->time = 0.5;
+    r->displacement = six(0.0021, 0, 0, 0, 0, -0.001);
+    r->velocity = six(0, 0, 0, 0.003, 0, 0);
+    r->acceleration = six(0, 0, 0.25, 0, 0, 0);
+    r->perception = six(-0.007, 0, 0, 1.25, 0, 0);
+    t.appendRow(r);
+    // Columns 1, 2, 3, 8, 12, 17, 21, 24.
+    QStringList got;
+    for (int col : {1, 2, 3, 8, 12, 17, 21, 24})
+      got << t.index(0, col).data().toString();
+    QCOMPARE(got, shown);
+    QCOMPARE(t.index(0, 2).data(roleSortAscending).toDouble(), 0.5);
+    QCOMPARE(t.index(0, 8).data(roleSortAscending).toDouble(), 0.001);
+    QCOMPARE(t.index(0, 21).data(roleSortDescending).toDouble(), 0.007);
+    QCOMPARE(t.index(0, 26).data().toString(), QStringLiteral("0.000"));
+    QVERIFY(!t.index(0, 26).data(Qt::EditRole).isValid());
+    const QStringList h = headers(t);
+    QCOMPARE(h.size(), 27);
+    QCOMPARE(h.mid(1, 3), QStringList({"Node", "Time\n(secs)", "Dx\n(mm)"}));
+    QCOMPARE(h[6], QStringLiteral("Drx\n(mrad)"));
+    QCOMPARE(h[10], QStringLiteral("Vy\n(mm/s)"));
+    QCOMPARE(h[20], QStringLiteral("Arz\n(mrad/s^2)"));
+    QCOMPARE(h.mid(21), QStringList({"Ax\n(x3.57)", "Ay\n(x5.00)", "Az\n(x3.57)", "Axz\n(x3.57)",
+                                     "Axyz\n()", "\n()"}));
+    // Negative times sort by their signed value.
+    r->time = -2;
+    QCOMPARE(t.index(0, 2).data(roleSortAscending).toDouble(), -2.0);
+  }
+
+  void footfallCells_data() {
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<double>("factor");
+    QTest::addColumn<QString>("peakHeader");
+    QTest::addColumn<QString>("rmsHeader");
+    QTest::newRow("transient") << 0 << 1.0 << "Peak velocity\n(mm/s)"
+                               << "RMS velocity\n(mm/s)";
+    QTest::newRow("transient, amplified") << 0 << 3.0 << "Peak velocity\n(mm/s)"
+                                          << "RMS velocity\n(mm/s)";
+    QTest::newRow("resonance") << 1 << 1.0 << "Peak acceleration\n(mm/s^2)"
+                               << "RMS acceleration\n(mm/s^2)";
+    QTest::newRow("any other kind") << 7 << 1.0 << "Peak acceleration\n(mm/s^2)"
+                                    << "RMS acceleration\n(mm/s^2)";
+  }
+  void footfallCells() {
+    QFETCH(int, kind);
+    QFETCH(double, factor);
+    QFETCH(QString, peakHeader);
+    QFETCH(QString, rmsHeader);
+    scaledCase c(factor);
+    modelFootfallResponse t(kind);
+    auto *r = new abstractFootfallResponse;
+    r->node = n1.get();
+    r->resultCase = &c;
+    r->criticalNode = n10.get();
+    r->criticalFrequency = -4.256;
+    r->peak = -0.0123;
+    r->rms = 0.0004;
+    r->perception = 8.126;
+    t.appendRow(r);
+    auto *bare = new abstractFootfallResponse; // no node, no critical node
+    bare->resultCase = &c;
+    t.appendRow(bare);
+    QCOMPARE(headers(t), QStringList({"Name", "Node", "Perception", "Frequency\n(Hz)",
+                                      "Critical\nnode", peakHeader, rmsHeader}));
+    QCOMPARE(texts(t, 0, 1, 6, Qt::DisplayRole),
+             QStringList({"N1", "8.13", "-4.26", "N10", "-12.30", "0.40"}));
+    QCOMPARE(t.index(0, 3).data(roleSortAscending).toDouble(), -4.256);
+    QCOMPARE(t.index(0, 4).data(roleSortAscending).toString(), n10->link->sortKey);
+    QCOMPARE(t.index(0, 5).data(roleSortAscending).toDouble(), 0.0123);
+    QCOMPARE(texts(t, 1, 1, 6, Qt::DisplayRole),
+             QStringList({"", "0.00", "0.00", "", "0.00", "0.00"}));
+    QCOMPARE(t.index(1, 4).data(roleSortAscending).toString(), QString());
+    QCOMPARE(t.index(1, 3).data(roleIdentity).toUInt(), 0u);
+  }
+
+  void flexureShowsTheMember() {
+    modelFlexure t;
+    objMember *m = member(QStringLiteral("F1"), n1.get(), n2.get(), nullptr);
+    auto *withStations = new abstractFlexure;
+    withStations->member = m;
+    withStations->stations.assign(11, six(1, 2, 3, 4, 5, 6));
+    auto *without = new abstractFlexure;
+    without->member = m;
+    t.appendRow(withStations);
+    t.appendRow(without);
+    QCOMPARE(headers(t), QStringList({"Name", "Member"}));
+    for (int r = 0; r < 2; ++r) {
+      QCOMPARE(t.index(r, 1).data().toString(), QStringLiteral("F1"));
+      QCOMPARE(t.index(r, 1).data(Qt::EditRole).toString(), QStringLiteral("F1"));
+      QCOMPARE(t.index(r, 1).data(roleSortAscending).toString(), m->link->sortKey);
+      QCOMPARE(t.index(r, 0).data(roleIdentity).toUInt(), m->identity);
+      QCOMPARE(t.index(r, 1).data(roleIdentity).toUInt(), m->identity);
+    }
+  }
+
+  // Keys are strict weak orders: a NaN becomes a key below every number.
+  void nanKeysComeFirst() {
+    modelDisplacement t;
+    for (double x : {0.002, notANumber, -0.001}) {
+      auto *d = new abstractDisplacement;
+      d->node = n1.get();
+      d->offset = vector3(x, 0, 0);
+      t.appendRow(d);
+    }
+    const double k = t.index(1, 2).data(roleSortAscending).toDouble();
+    QVERIFY(k < 0 && std::isinf(k));
+    QSortFilterProxyModel p;
+    p.setSourceModel(&t);
+    p.setSortRole(roleSortAscending);
+    p.sort(2);
+    QCOMPARE(texts(p, 0, 2, 2, Qt::DisplayRole) + texts(p, 1, 2, 2, Qt::DisplayRole) +
+                 texts(p, 2, 2, 2, Qt::DisplayRole),
+             QStringList({"nan", "-1.000", "2.000"}));
+  }
+
+  void clearing_data() {
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<bool>("silently");
+    QTest::addColumn<int>("removals");
+    QTest::addColumn<int>("changes");
+    QTest::newRow("clear, empty") << 0 << false << 0 << 0;
+    QTest::newRow("clear, three rows") << 3 << false << 1 << 1;
+    QTest::newRow("silently, empty") << 0 << true << 0 << 0;
+    QTest::newRow("silently, three rows") << 3 << true << 1 << 0;
+  }
+  void clearing() {
+    QFETCH(int, rows);
+    QFETCH(bool, silently);
+    QFETCH(int, removals);
+    QFETCH(int, changes);
+    modelMemberForce t;
+    for (int i = 0; i < rows; ++i)
+      t.appendRow(forceRow(member(QStringLiteral("M"), n1.get(), n2.get(), nullptr), i, 0));
+    t.rebuildIndex();
+    QCOMPARE(int(t.entityIndex.items.size()), rows);
+    QSignalSpy removed(&t, &QAbstractItemModel::rowsRemoved);
+    QSignalSpy changed(&t, &modelBaseclass_statics::signal_modelChanged);
+    if (silently)
+      QCOMPARE(t.clearSilently(), rows > 0);
+    else
+      t.clear();
+    QCOMPARE(removed.count(), removals);
+    if (removals) {
+      QCOMPARE(removed.first().at(1).toInt(), 0);
+      QCOMPARE(removed.first().at(2).toInt(), rows - 1);
+    }
+    QCOMPARE(changed.count(), changes);
+    QCOMPARE(t.rowCount(), 0);
+    QCOMPARE(int(t.entityIndex.items.size()), 0);
+    QVERIFY(!t.findByEntity(members.empty() ? nullptr : members.back().get()));
+  }
+
+  void sortingPairTypes() {
+    registerSortingPairTypes();
+    QCOMPARE(QMetaType::fromName("sortingPair<QString>"),
+             QMetaType::fromType<sortingPair<QString>>());
+    QCOMPARE(QMetaType::fromName("sortingPair<double>"), QMetaType::fromType<dpair>());
+    const dpair p(5, 2, 0);
+    QCOMPARE(p.smaller, 2.0);
+    QCOMPARE(p.larger, 5.0);
+    QCOMPARE(p.ascending, 0);
+    // A NaN end is the smaller one whichever end holds it.
+    QVERIFY(std::isnan(dpair(notANumber, 3, 1).smaller));
+    QVERIFY(std::isnan(dpair(3, notANumber, 1).smaller));
+  }
+
+  // Smallest end first (33), largest end first (34); the requested order
+  // changes nothing.
+  void proxyOrdersForcePairs_data() {
+    QTest::addColumn<int>("role");
+    QTest::addColumn<int>("order");
+    QTest::addColumn<QStringList>("expected");
+    // Fx at ends A and B: P (1, 9), Q (2, 3), R (1, 4), S (9, 0.5)
+    QTest::newRow("33") << int(roleSortAscending) << int(Qt::AscendingOrder)
+                        << QStringList{"S", "R", "P", "Q"};
+    QTest::newRow("33, descending asked")
+        << int(roleSortAscending) << int(Qt::DescendingOrder) << QStringList{"S", "R", "P", "Q"};
+    QTest::newRow("34") << int(roleSortDescending) << int(Qt::AscendingOrder)
+                        << QStringList{"P", "S", "R", "Q"};
+    QTest::newRow("34, descending asked")
+        << int(roleSortDescending) << int(Qt::DescendingOrder) << QStringList{"P", "S", "R", "Q"};
+  }
+  void proxyOrdersForcePairs() {
+    QFETCH(int, role);
+    QFETCH(int, order);
+    QFETCH(QStringList, expected);
+    modelMemberForce t;
+    const QList<std::tuple<const char *, double, double>> rows = {
+        {"P", 1, 9}, {"Q", 2, 3}, {"R", 1, 4}, {"S", 9, 0.5}};
+    for (const auto &[name, a, b] : rows)
+      t.appendRow(forceRow(member(QLatin1String(name), n1.get(), n2.get(), typeA.get()), a, b));
+    modelMemberForceSortFilterProxy p;
+    p.setSourceModel(&t);
+    p.setSortRole(role);
+    p.sort(4, Qt::SortOrder(order));
+    QCOMPARE(texts(p, 0, 1, 1, 0) + texts(p, 1, 1, 1, 0) + texts(p, 2, 1, 1, 0) +
+                 texts(p, 3, 1, 1, 0),
+             expected);
+  }
+
+  // Grouped: section types in ascending order under both roles, within each
+  // the column's own order; NaN and missing keys first.
+  void proxyGroupsBySectionType_data() {
+    QTest::addColumn<int>("role");
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("40 by Fx") << int(roleGroupedDescending) << 4
+                              << QStringList{"a3:-9.000", "a1:5.000",  "a2:nan",
+                                             "a4:0.000",  "b2:-8.000", "b1:2.000"};
+    QTest::newRow("39 by Fx") << int(roleGroupedAscending) << 4
+                              << QStringList{"a2:nan",    "a4:0.000", "a1:5.000",
+                                             "a3:-9.000", "b1:2.000", "b2:-8.000"};
+    QTest::newRow("33 by Fx") << int(roleSortAscending) << 4
+                              << QStringList{"a2:nan",   "a4:0.000",  "b1:2.000",
+                                             "a1:5.000", "b2:-8.000", "a3:-9.000"};
+    QTest::newRow("34 by Fx") << int(roleSortDescending) << 4
+                              << QStringList{"a3:-9.000", "b2:-8.000", "a1:5.000",
+                                             "b1:2.000",  "a2:nan",    "a4:0.000"};
+    QTest::newRow("40 by member") << int(roleGroupedDescending) << 1
+                                  << QStringList{"a4:0.000", "a3:-9.000", "a2:nan",
+                                                 "a1:5.000", "b2:-8.000", "b1:2.000"};
+    QTest::newRow("39 by section type")
+        << int(roleGroupedAscending) << 2
+        << QStringList{"a3:-9.000", "a1:5.000", "a4:0.000", "a2:nan", "b2:-8.000", "b1:2.000"};
+  }
+  void proxyGroupsBySectionType() {
+    QFETCH(int, role);
+    QFETCH(int, column);
+    QFETCH(QStringList, expected);
+    // Section type "A" is also spelt "a" (a file of another case convention):
+    // one group.
+    modelMemberForce t;
+    const QList<std::tuple<const char *, absSecType *, double>> rows = {
+        {"b2", typeB.get(), -8}, {"a3", typeA.get(), -9}, {"a1", typeLowerA.get(), 5},
+        {"b1", typeB.get(), 2},  {"a4", typeA.get(), 0},  {"a2", typeA.get(), notANumber}};
+    for (const auto &[name, type, fx] : rows)
+      t.appendRow(forceRow(member(QLatin1String(name), n1.get(), n2.get(), type), fx * 1000, 0));
+    modelMemberForceSortFilterProxy p;
+    p.setSourceModel(&t);
+    p.setSortRole(role);
+    p.sort(column, Qt::DescendingOrder);
+    QCOMPARE(memberOrder(p), expected);
+  }
+
+  void proxyOrdersNodePairsAndNames_data() {
+    QTest::addColumn<int>("role");
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("nodes, 33") << int(roleSortAscending) << 3 << QStringList{"m2:", "m3:", "m1:"};
+    QTest::newRow("nodes, 34") << int(roleSortDescending) << 3 << QStringList{"m1:", "m3:", "m2:"};
+    QTest::newRow("member, 33") << int(roleSortAscending) << 1 << QStringList{"m1:", "m2:", "m3:"};
+    QTest::newRow("member, 34") << int(roleSortDescending) << 1 << QStringList{"m3:", "m2:", "m1:"};
+  }
+  void proxyOrdersNodePairsAndNames() {
+    QFETCH(int, role);
+    QFETCH(int, column);
+    QFETCH(QStringList, expected);
+    modelMemberForce t;
+    // Node pairs by sort key: m2 (N1, N2), m3 (N1, N10), m1 (N10, N2): N2 < N10.
+    const QList<std::tuple<const char *, objNode *, objNode *>> rows = {
+        {"M3", n10.get(), n1.get()}, {"m1", n10.get(), n2.get()}, {"m2", n1.get(), n2.get()}};
+    for (const auto &[name, a, b] : rows) {
+      abstractFEM *f = forceRow(member(QLatin1String(name), a, b, nullptr), 0, 0);
+      f->actions.clear();
+      t.appendRow(f);
+    }
+    modelMemberForceSortFilterProxy p;
+    p.setSourceModel(&t);
+    p.setSortRole(role);
+    p.sort(column);
+    QStringList got = memberOrder(p);
+    for (QString &s : got)
+      s = s.toLower();
+    QCOMPARE(got, expected);
+  }
+};
+
+ORMO_TEST(tst_resultModels)
+#include "tst_resultmodels.moc"
