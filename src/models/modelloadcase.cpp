@@ -181,6 +181,12 @@ groupLoadcase *modelLoadcase::appendEntity(groupLoadcase *entity) {
   return modelBaseclass::appendEntity(entity);
 }
 
+bool modelLoadcase::hasChildren(const QModelIndex &parent) const {
+  if (!parent.isValid())
+    return rowCount() > 0 && columnCount() > 0;
+  return modelBaseclass::hasChildren(parent);
+}
+
 bool modelLoadcase::setData(const QModelIndex &index, const QVariant &value, int role) {
   // A name that the other table holds is refused on entry.
   if (index.isValid() && !index.parent().isValid() && index.column() == 0 && role == Qt::EditRole &&

@@ -57,6 +57,8 @@ public:
   groupLoadcase *createEntity(const QString &name) override;
   groupLoadcase *appendEntity(groupLoadcase *entity) override;
 
+  // The root has rows (the blank rows at least).
+  bool hasChildren(const QModelIndex &parent = QModelIndex()) const override;
   bool setData(const QModelIndex &index, const QVariant &value, int role) override;
   bool removeRows(int row, int count, const QModelIndex &parent = QModelIndex()) override;
   bool detachEntity(abstractEntity *entity) override;

@@ -142,6 +142,14 @@ public:
     return kindCellData(e, cell.column);
   }
 
+  // The root has rows (the blank rows at least), as item views and the
+  // model tester expect.
+  bool hasChildren(const QModelIndex &parent = QModelIndex()) const override {
+    if (!parent.isValid())
+      return this->rowCount() > 0 && this->columnCount() > 0;
+    return base::hasChildren(parent);
+  }
+
   bool setData(const QModelIndex &index, const QVariant &value, int role) override {
     // The columns after the last loadcase stand for none: nothing to edit,
     // and no load is made from the blank row for them.

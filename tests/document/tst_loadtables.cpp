@@ -486,13 +486,13 @@ private slots:
     groupLoadcase *lc = doc.loadcaseModel->createEntity(QStringLiteral("LC1"));
     doc.loadcaseModel->currentEntity = lc;
     QCOMPARE(k.model->columnCount(), k.fixed + 3);
-    QVERIFY(k.model->setData(k.model->index(0, 0), QStringLiteral("A1"), Qt::EditRole));
+    makeLoad(doc, kind, QStringLiteral("A1"), QString());
+    makeLoad(doc, kind, QStringLiteral("A2"), QString());
     QVERIFY(k.model->setData(k.model->index(1, 1), k.onNode ? "N1" : "M1", Qt::EditRole));
     QVERIFY(k.model->setData(k.model->index(0, 2), QStringLiteral("1"), Qt::EditRole));
     makeLoad(doc, kind, QStringLiteral("A5"), QStringLiteral("M0"));
     QVERIFY(k.model->setData(k.model->index(2, k.fixed), int(Qt::Checked), Qt::CheckStateRole));
-    QVERIFY(doc.loadcaseModel->setData(doc.loadcaseModel->index(1, 0), QStringLiteral("AA"),
-                                       Qt::EditRole));
+    doc.loadcaseModel->createEntity(QStringLiteral("AA"));
     QCOMPARE(k.model->columnCount(), k.fixed + 4);
     QVERIFY(doc.loadcaseModel->setData(doc.loadcaseModel->index(0, 0), QStringLiteral("ZZ"),
                                        Qt::EditRole));
