@@ -3,7 +3,7 @@
 #include "entities/resultrows.h"
 #include "models/modelcaseshells.h"
 #include "models/modelexpression.h"
-#include "models/modelloadshells.h"
+#include "models/modelloads.h"
 #include "models/modelmiscshells.h"
 #include "models/modelresults.h"
 #include "models/modelsheetshells.h"
@@ -77,6 +77,15 @@ void document::createModels() {
   wiring.resources = resourceModel;
   connectStructureModels(wiring);
 
+  // A name held by one loadcase table may not be given in the other.
+  loadcaseModel->setPartner(specialLoadcaseModel, true);
+  specialLoadcaseModel->setPartner(loadcaseModel, false);
+  nodeLoadModel->setReferenceModel(nodeModel);
+  settlementModel->setReferenceModel(nodeModel);
+  distLoadModel->setReferenceModel(memberModel);
+  lofModel->setReferenceModel(memberModel);
+  thermalModel->setReferenceModel(memberModel);
+
   setResultEntityFinder(&findResultSubject);
 }
 
@@ -122,7 +131,9 @@ std::vector<modelBaseclass_statics *> document::structureModels() const {
           settlementModel, lofModel,    thermalModel};
 }
 
-void document::createDefaultContents() {}
+void document::createDefaultContents() {
+  specialLoadcaseModel->createGravityLoadcases();
+}
 
 namespace {
 template <typename M> void clearResultsOf(M *model) {

@@ -4,7 +4,7 @@
 #include "entities/entitytype.h"
 #include "entities/resultrows.h"
 #include "models/modelcaseshells.h"
-#include "models/modelloadshells.h"
+#include "models/modelloads.h"
 #include "models/modelsheetshells.h"
 
 namespace {

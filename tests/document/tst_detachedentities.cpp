@@ -8,7 +8,7 @@
 #include "entities/objnode.h"
 #include "entities/objnodeload.h"
 #include "models/modelgroup.h"
-#include "models/modelloadshells.h"
+#include "models/modelloads.h"
 #include "models/modelmember.h"
 #include "models/modelnode.h"
 

@@ -4,7 +4,7 @@
 #include "entities/entitytype.h"
 #include "entities/resultrows.h"
 #include "models/modelexpression.h"
-#include "models/modelloadshells.h"
+#include "models/modelloads.h"
 #include "models/modelmiscshells.h"
 #include "models/structuremodels.h"
 
