@@ -11,8 +11,8 @@ modelBaseclass_statics::~modelBaseclass_statics() = default;
 
 QModelIndex modelBaseclass_statics::index(int row, int column, const QModelIndex &parent) const {
   if (parent.isValid()) {
-    if (parent.parent().isValid())
-      return QModelIndex(); // child rows have no children
+    if (parent.parent().isValid() || parent.column() != 0)
+      return QModelIndex(); // child rows hang under column 0 and have no children
     if (unsigned(row) < unsigned(childRowCount(parent)))
       return createIndex(row, column, quintptr(parent.row()));
     return QModelIndex();
@@ -31,22 +31,23 @@ QModelIndex modelBaseclass_statics::parent(const QModelIndex &child) const {
   return QModelIndex();
 }
 
-// Child rows have no children, whatever a model class answers for them.
+// Child rows hang under column 0 and have no children, whatever a model
+// class answers for them.
 int modelBaseclass_statics::rowCount(const QModelIndex &parent) const {
   if (!parent.isValid())
     return topRowCount();
-  return parent.parent().isValid() ? 0 : childRowCount(parent);
+  return parent.parent().isValid() || parent.column() != 0 ? 0 : childRowCount(parent);
 }
 
 int modelBaseclass_statics::columnCount(const QModelIndex &parent) const {
   if (!parent.isValid())
     return topColumnCount();
-  return parent.parent().isValid() ? 0 : childColumnCount(parent);
+  return parent.parent().isValid() || parent.column() != 0 ? 0 : childColumnCount(parent);
 }
 
 bool modelBaseclass_statics::hasChildren(const QModelIndex &index) const {
   if (!index.isValid())
-    return false;
+    return topRowCount() > 0 && topColumnCount() > 0;
   if (index.parent().isValid())
     return false;
   if (index.column() != 0)

@@ -47,9 +47,8 @@ QVariant exactEntry(const caseEntry_t &entry) {
 
 bool readNumber(const QVariant &value, double *out) {
   bool ok = false;
-  const double v = value.typeId() == QMetaType::QString
-                       ? value.toString().trimmed().toDouble(&ok)
-                       : value.toDouble(&ok);
+  const double v = value.typeId() == QMetaType::QString ? value.toString().trimmed().toDouble(&ok)
+                                                        : value.toDouble(&ok);
   if (!ok || !std::isfinite(v))
     return false;
   *out = v;
@@ -73,8 +72,9 @@ Qt::ItemFlags childFlags(bool tickColumn, bool valueEditable) {
 }
 
 QVariant childAlignment(bool nameColumn, bool checkColumn) {
-  const Qt::Alignment horizontal =
-      nameColumn ? Qt::AlignLeft : checkColumn ? Qt::AlignHCenter : Qt::AlignRight;
+  const Qt::Alignment horizontal = nameColumn    ? Qt::AlignLeft
+                                   : checkColumn ? Qt::AlignHCenter
+                                                 : Qt::AlignRight;
   return int(horizontal | Qt::AlignVCenter);
 }
 

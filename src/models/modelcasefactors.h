@@ -180,15 +180,16 @@ protected:
   virtual QVariant childCellData(const modelCell_t<T> &cell, const groupResult *offered) const {
     const caseEntry_t entry = entryOf(cell.entity, offered);
     if (cell.childColumn == 0)
-      return cell.role == roleExactValue ? caseFactorCells::exactEntry(entry)
-                                         : caseFactorCells::tickCell(offered, entry.listed,
-                                                                     cell.role);
+      return cell.role == roleExactValue
+                 ? caseFactorCells::exactEntry(entry)
+                 : caseFactorCells::tickCell(offered, entry.listed, cell.role);
     if (cell.childColumn == 1)
       return caseFactorCells::factorCell(entry, cell.role);
     return QVariant();
   }
   // Invalid where the template's default holds.
-  virtual QVariant blankChildCellData(const modelCell_t<T> &cell, const groupResult *offered) const {
+  virtual QVariant blankChildCellData(const modelCell_t<T> &cell,
+                                      const groupResult *offered) const {
     if (cell.childColumn == 0)
       return caseFactorCells::blankTickCell(offered, cell.role);
     if (cell.childColumn == 1 && (cell.role == Qt::DisplayRole || cell.role == Qt::EditRole))

@@ -111,8 +111,7 @@ bool modelFootfall::setTopCell(cellEdit_t<groupFootfall> &edit, QList<cellRange_
   groupFootfall *f = edit.entity;
   switch (edit.column) {
   case 1: {
-    const int found =
-        stringListIndexOf(groupFootfall::footfallTypeNames(), edit.value->toString());
+    const int found = stringListIndexOf(groupFootfall::footfallTypeNames(), edit.value->toString());
     const unsigned method = found < 0 ? 0u : unsigned(found);
     edit.changed = method != f->footfallType;
     f->footfallType = method;

@@ -10,8 +10,8 @@ QVariantList recordValues(const forcingRecord_t &r) {
   QVariantList begins;
   for (double t : r.beginTimes)
     begins.append(t);
-  return {r.factor, begins, r.attack, r.sustain, r.release, r.pause, r.applications, r.altInvert,
-          r.halfSine};
+  return {r.factor, begins,         r.attack,    r.sustain, r.release,
+          r.pause,  r.applications, r.altInvert, r.halfSine};
 }
 
 QString beginText(const std::vector<double> &times) {
@@ -59,9 +59,8 @@ double *topField(groupForcing *f, int column) {
 } // namespace
 
 modelForcing::modelForcing(undoRecorder *owner, QObject *parent,
-                           modelBaseclass_statics *userLoadcases,
-                           modelBaseclass_statics *swaycases, modelMasscase *masscases,
-                           modelBaseclass_statics *groups)
+                           modelBaseclass_statics *userLoadcases, modelBaseclass_statics *swaycases,
+                           modelMasscase *masscases, modelBaseclass_statics *groups)
     : modelCaseFactors(owner, parent, {userLoadcases, swaycases}), masscaseTable(masscases),
       groupTable(groups) {}
 

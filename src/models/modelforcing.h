@@ -40,7 +40,8 @@ protected:
   bool storeFactor(groupForcing *entity, groupResult *offered, double factor) override;
   bool removeFactor(groupForcing *entity, groupResult *offered) override;
   bool tick(groupForcing *entity, groupResult *offered) override;
-  bool restoreEntry(groupForcing *entity, groupResult *offered, const QVariantList &values) override;
+  bool restoreEntry(groupForcing *entity, groupResult *offered,
+                    const QVariantList &values) override;
   QVariant topCellData(const modelCell_t<groupForcing> &cell) const override;
   QVariant topBlankCellData(const modelCell_t<groupForcing> &cell) const override;
   bool setTopCell(cellEdit_t<groupForcing> &edit, QList<cellRange_t> &refresh) override;

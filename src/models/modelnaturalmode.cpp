@@ -5,8 +5,7 @@
 
 #include "entities/numeric.h"
 
-modelNaturalMode::modelNaturalMode(undoRecorder *owner, QObject *parent,
-                                   modelMasscase *masscases)
+modelNaturalMode::modelNaturalMode(undoRecorder *owner, QObject *parent, modelMasscase *masscases)
     : modelBaseclass(owner, parent), masscaseTable(masscases) {}
 
 Qt::ItemFlags modelNaturalMode::flags(const QModelIndex &index) const {
@@ -105,8 +104,9 @@ bool modelNaturalMode::setCell(cellEdit_t<groupNaturalMode> &edit, QList<cellRan
     }
     if (!ok)
       return false;
-    edit.changed = m->oscillationColour.rgba() != oscillation || m->flexureColour.rgba() != flexure ||
-                   !m->oscillationColour.color.isValid() || !m->flexureColour.color.isValid();
+    edit.changed = m->oscillationColour.rgba() != oscillation ||
+                   m->flexureColour.rgba() != flexure || !m->oscillationColour.color.isValid() ||
+                   !m->flexureColour.color.isValid();
     edit.analysisInput = false;
     m->oscillationColour.setRgba(oscillation);
     m->flexureColour.setRgba(flexure);
@@ -129,7 +129,8 @@ bool modelNaturalMode::setCell(cellEdit_t<groupNaturalMode> &edit, QList<cellRan
     return true;
   }
   case 4: {
-    auto *masscase = static_cast<groupMasscase *>(caseFactorCells::entityNamed(masscaseTable, edit.value->toString()));
+    auto *masscase = static_cast<groupMasscase *>(
+        caseFactorCells::entityNamed(masscaseTable, edit.value->toString()));
     edit.changed = masscase != m->masscase;
     if (edit.changed)
       m->setMasscase(masscase);

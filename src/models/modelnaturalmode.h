@@ -14,7 +14,8 @@ template <> struct modelTypeInfo<groupNaturalMode> {
   static QString typeName() { return QStringLiteral("Natural-mode"); }
 };
 
-class modelNaturalMode : public modelBaseclass<containerPointer<groupNaturalMode>, groupNaturalMode> {
+class modelNaturalMode
+    : public modelBaseclass<containerPointer<groupNaturalMode>, groupNaturalMode> {
   Q_OBJECT
 public:
   // Masscase names are looked up in `masscases`, whose current masscase the

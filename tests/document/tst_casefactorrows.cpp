@@ -57,6 +57,14 @@ struct caseFixture {
     return tables.value(name);
   }
 
+  // Announcements under a top-level row, not of top-level rows.
+  static int childSignals(const QSignalSpy &spy) {
+    int n = 0;
+    for (const QList<QVariant> &args : spy)
+      n += args[0].value<QModelIndex>().isValid() ? 1 : 0;
+    return n;
+  }
+
   // Child cell of the first case of a table.
   QModelIndex child(modelBaseclass_statics *m, int childRow, int column) const {
     return m->index(childRow, column, m->index(0, 0));
@@ -77,9 +85,9 @@ private slots:
     QTest::addColumn<QString>("table");
     QTest::addColumn<QStringList>("names");
     const QStringList loadAndSway{"L1", "L2", "S1"};
-    QTest::newRow("combination")
-        << "combination"
-        << QStringList{"L1", "L2", "Gravity in X", "Gravity in Y", "Gravity in Z", "S1"};
+    QTest::newRow("combination") << "combination"
+                                 << QStringList{"L1",           "L2",           "Gravity in X",
+                                                "Gravity in Y", "Gravity in Z", "S1"};
     QTest::newRow("swaycase") << "swaycase" << QStringList{"L1", "L2"};
     QTest::newRow("masscase") << "masscase" << loadAndSway;
     QTest::newRow("forcing") << "forcing" << loadAndSway;
@@ -125,10 +133,9 @@ private slots:
     QSignalSpy inserted(m, &QAbstractItemModel::rowsInserted);
     QSignalSpy removed(m, &QAbstractItemModel::rowsRemoved);
 
-    f.l1->link->flags = QString(); // nothing special about it
     groupLoadcase *l3 = f.doc.loadcaseModel->createEntity(QStringLiteral("L3"));
     QVERIFY(l3);
-    QCOMPARE(inserted.count(), m->rowCount());
+    QCOMPARE(caseFixture::childSignals(inserted), m->rowCount());
     // a new loadcase comes after the loadcases, before gravity and swaycases
     for (int row = 0; row < m->rowCount(); ++row) {
       const QModelIndex parent = m->index(row, 0);
@@ -139,21 +146,25 @@ private slots:
     }
     // a swaycase made from the blank row is announced as the last swaycase
     inserted.clear();
-    QVERIFY(f.doc.swaycaseModel->setData(f.doc.swaycaseModel->index(1, 0), "S2", Qt::EditRole));
-    QCOMPARE(inserted.count(), offersSwaycases ? m->rowCount() : 0);
+    // (the swaycase table's own rows are the template's, not the child rows')
+    if (table == "swaycase")
+      QVERIFY(f.doc.swaycaseModel->createEntity(QStringLiteral("S2")));
+    else
+      QVERIFY(f.doc.swaycaseModel->setData(f.doc.swaycaseModel->index(1, 0), "S2", Qt::EditRole));
+    QCOMPARE(caseFixture::childSignals(inserted), offersSwaycases ? m->rowCount() : 0);
     const int withS2 = m->rowCount(m->index(0, 0));
     if (offersSwaycases)
       QCOMPARE(m->index(withS2 - 1, 0, m->index(0, 0)).data().toString(), QStringLiteral("S2"));
 
     QVERIFY(f.doc.loadcaseModel->removeRows(0, 1));
-    QCOMPARE(removed.count(), m->rowCount());
+    QCOMPARE(caseFixture::childSignals(removed), m->rowCount());
     QCOMPARE(m->rowCount(m->index(0, 0)), withS2 - 1);
     QCOMPARE(m->index(0, 0, m->index(0, 0)).data().toString(), QStringLiteral("L2"));
     removed.clear();
     QVERIFY(f.doc.swaycaseModel->removeRows(0, 2));
-    QCOMPARE(removed.count(), offersSwaycases ? m->rowCount() : 0);
-    f.doc.undo(); // the swaycases come back
-    f.doc.undo(); // the loadcase comes back
+    QCOMPARE(caseFixture::childSignals(removed), offersSwaycases ? m->rowCount() : 0);
+    for (int k = 0; k < 3; ++k)
+      f.doc.undo(); // the two swaycases, then the loadcase come back
     QCOMPARE(m->rowCount(m->index(0, 0)), withS2);
     for (int row = 0; row < m->rowCount(); ++row)
       QCOMPARE(proxy.rowCount(proxy.mapFromSource(m->index(row, 0))), withS2);
@@ -187,7 +198,7 @@ private slots:
     // both cells of the row are refreshed
     bool bothCells = false;
     for (const QList<QVariant> &args : changed)
-      bothCells |= args[0].toModelIndex() == tick && args[1].toModelIndex() == factor;
+      bothCells |= args[0].value<QModelIndex>() == tick && args[1].value<QModelIndex>() == factor;
     QVERIFY(bothCells);
     // partially checked is no tick
     QVERIFY(!m->setData(tick, int(Qt::PartiallyChecked), Qt::CheckStateRole));
@@ -368,7 +379,7 @@ private slots:
 
     QVERIFY(m->setData(f.child(m, 2, 0), int(Qt::Checked), Qt::CheckStateRole));
     QCOMPARE(row(2), (QStringList{"1.000", "0.000", "0.000", "1.000", "0.000", "0.000", "1"}));
-    QCOMPARE(f.forcing->records.at(0).target, f.s1);
+    QVERIFY(f.forcing->records.at(0).target == f.s1);
     QVERIFY(m->setData(f.child(m, 2, 8), int(Qt::Checked), Qt::CheckStateRole));
     QVERIFY(m->setData(f.child(m, 2, 3), "0.12345", Qt::EditRole));
     QVERIFY(m->setData(f.child(m, 2, 7), "4", Qt::EditRole));
@@ -427,9 +438,8 @@ private slots:
     QTest::addColumn<QStringList>("top");
     QTest::newRow("forcing") << "forcing"
                              << QStringList{"1.00", "0.000", "M1", "1.000", "1.00", "0.00", "0.00"};
-    QTest::newRow("footfall") << "footfall"
-                              << QStringList{"Floor (SCI)", "1.00", "4.50", "100", "24.00",
-                                             "0.000", "M1", "1.000"};
+    QTest::newRow("footfall") << "footfall" << QStringList{"Floor (SCI)", "1.00",  "4.50", "100",
+                                                           "24.00",       "0.000", "M1",   "1.000"};
   }
   void blankRowDefaults() {
     QFETCH(QString, table);
@@ -452,8 +462,7 @@ private slots:
     // ticking a blank row's child lists that case
     QVERIFY(m->setData(m->index(0, 0, blank), int(Qt::Checked), Qt::CheckStateRole));
     const int made = m->count() - 1;
-    QCOMPARE(m->index(0, 0, m->index(made, 0)).data(Qt::CheckStateRole).toInt(),
-             int(Qt::Checked));
+    QCOMPARE(m->index(0, 0, m->index(made, 0)).data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
     QCOMPARE(m->index(0, 1, m->index(made, 0)).data().toString(), QStringLiteral("1.000"));
     const int masscaseColumn = table == "forcing" ? 3 : 7;
     QCOMPARE(m->index(made, masscaseColumn).data().toString(), QStringLiteral("M1"));
