@@ -683,8 +683,7 @@ void modelBaseclass_statics::offerEntitiesOf(const std::vector<modelBaseclass_st
     });
     // A new order or a reset there moves child rows in ways no row
     // announcement describes.
-    connect(table, &QAbstractItemModel::modelAboutToBeReset, this,
-            [this]() { beginResetModel(); });
+    connect(table, &QAbstractItemModel::modelAboutToBeReset, this, [this]() { beginResetModel(); });
     connect(table, &QAbstractItemModel::modelReset, this, [this]() { endResetModel(); });
     connect(table, &QAbstractItemModel::layoutAboutToBeChanged, this,
             [this]() { beginResetModel(); });
