@@ -1,12 +1,17 @@
 #include "document/document.h"
 
 #include "entities/resultrows.h"
-#include "models/modelcaseshells.h"
+#include "models/modelcombination.h"
 #include "models/modelexpression.h"
+#include "models/modelfootfall.h"
+#include "models/modelforcing.h"
 #include "models/modelloads.h"
+#include "models/modelmasscase.h"
 #include "models/modelmiscshells.h"
+#include "models/modelnaturalmode.h"
 #include "models/modelresults.h"
 #include "models/modelsheetshells.h"
+#include "models/modelswaycase.h"
 #include "models/structuremodels.h"
 
 namespace {
@@ -49,17 +54,20 @@ void document::createModels() {
   memberModel = own(new modelMember(this, nullptr));
   loadcaseModel = own(new modelLoadcase(this, nullptr));
   specialLoadcaseModel = own(new modelLoadcase(this, nullptr));
-  swaycaseModel = own(new modelSwaycase(this, nullptr));
+  swaycaseModel = own(new modelSwaycase(this, nullptr, loadcaseModel, specialLoadcaseModel));
   nodeLoadModel = own(new modelNodeLoad(this, nullptr, loadcaseModel));
   distLoadModel = own(new modelDistLoad(this, nullptr, loadcaseModel));
   settlementModel = own(new modelSettlement(this, nullptr, loadcaseModel));
   lofModel = own(new modelLOF(this, nullptr, loadcaseModel));
   thermalModel = own(new modelThermal(this, nullptr, loadcaseModel));
-  masscaseModel = own(new modelMasscase(this, nullptr));
-  naturalModeModel = own(new modelNaturalMode(this, nullptr));
-  combinationModel = own(new modelCombination(this, nullptr));
-  forcingModel = own(new modelForcing(this, nullptr));
-  footfallModel = own(new modelFootfall(this, nullptr));
+  masscaseModel = own(new modelMasscase(this, nullptr, loadcaseModel, swaycaseModel));
+  naturalModeModel = own(new modelNaturalMode(this, nullptr, masscaseModel));
+  combinationModel = own(new modelCombination(this, nullptr, loadcaseModel, specialLoadcaseModel,
+                                              swaycaseModel, naturalModeModel));
+  forcingModel =
+      own(new modelForcing(this, nullptr, loadcaseModel, swaycaseModel, masscaseModel, groupModel));
+  footfallModel = own(
+      new modelFootfall(this, nullptr, loadcaseModel, swaycaseModel, masscaseModel, groupModel));
   cameraModel = own(new modelCamera(this, nullptr));
   reportModel = own(new modelReport(this, nullptr));
   styleModel = own(new modelStyle(this, nullptr));
@@ -90,8 +98,12 @@ void document::createModels() {
 }
 
 void document::connectModels() {
-  for (modelBaseclass_statics *m : allModels)
+  for (modelBaseclass_statics *m : allModels) {
     connect(m, &modelBaseclass_statics::signal_modelChanged, this, &document::slot_modelChanged);
+    // A change of looks only (a colour) keeps the stored results.
+    connect(m, &modelBaseclass_statics::signal_appearanceChanged, this,
+            &document::slot_modelChanged);
+  }
   // Changes of the structure, its loading and the named expressions make
   // stored results stale; changes of groups, loadcase tables, section
   // shapes, cameras and reports do not.

@@ -2,11 +2,14 @@
 
 #include "entities/entitytype.h"
 #include "entities/groupdynamic.h"
+#include "entities/numeric.h"
 #include "entities/objresults.h"
 
 #include <cmath>
 
 namespace {
+superposeFunction_t superposer = nullptr;
+
 template <typename T> void deleteLastFirst(std::vector<T *> &list) {
   while (!list.empty()) {
     delete list.back();
@@ -14,6 +17,10 @@ template <typename T> void deleteLastFirst(std::vector<T *> &list) {
   }
 }
 } // namespace
+
+void setSuperposeFunction(superposeFunction_t function) {
+  superposer = function;
+}
 
 groupCombination::groupCombination(const QString &name)
     : groupResult(name, entityType::typeCombination) {
@@ -81,6 +88,7 @@ void groupCombination::setDamping(double ratio) {
 void groupCombination::setSecondOrder(bool on) {
   secondOrder = on;
   clearResults();
+  computeDynamicAmplification();
 }
 
 bool groupCombination::setFactor(groupResult *target, double factor, bool recompute) {
@@ -104,8 +112,11 @@ bool groupCombination::removeCaseFactor(groupResult *target, bool recompute) {
 }
 
 void groupCombination::superpose() {
-  if (!secondOrder)
+  if (!secondOrder) {
     clearResults();
+    if (superposer)
+      superposer(this);
+  }
   computeDynamicAmplification();
 }
 
@@ -115,15 +126,16 @@ void groupCombination::computeDynamicAmplification() {
   if (naturalMode) {
     const double fn = naturalMode->frequency;
     const QString mode = naturalMode->name();
-    if (!(fn > 0) || !std::isfinite(fn)) {
+    if (!(fn > 0) || !std::isfinite(fn) || isNegligible(fn, -40)) {
       amplificationProblem =
           QStringLiteral("ERR:Natural mode %1 has no frequency: no dynamic amplification applied")
               .arg(mode);
     } else {
       const double r = forcingFrequency / fn;
       const double a = 1 - r * r, b = 2 * damping * r;
-      const double value = 1 / std::sqrt(a * a + b * b);
-      if (a == 0 && b == 0)
+      const double denominator = std::sqrt(a * a + b * b);
+      const double value = 1 / denominator;
+      if (isNegligible(denominator, -40))
         amplificationProblem = QStringLiteral("ERR:Resonance without damping with natural mode "
                                               "%1: no dynamic amplification applied")
                                    .arg(mode);

@@ -14,6 +14,13 @@ class objDisplacement;
 class objReaction;
 class objFEM;
 
+class groupCombination;
+
+// Sums the terms' results into a linear combination. The results side
+// installs it; until then superposing only drops the stale results.
+using superposeFunction_t = void (*)(groupCombination *combination);
+void setSuperposeFunction(superposeFunction_t function);
+
 class groupCombination : public groupResult {
 public:
   explicit groupCombination(const QString &name);
@@ -36,18 +43,19 @@ public:
   void setNaturalMode(groupNaturalMode *mode);
   void setForcingFrequency(double hertz);
   void setDamping(double ratio);
-  // Stores the flag and clears the results.
+  // Stores the flag, clears the results and recomputes the amplification.
   void setSecondOrder(bool on);
   // Rounded to 1/1000; a change below 2^-40 is ignored. Afterwards a
   // second-order combination clears its results, a linear one superposes
   // again when asked to. True when a term changed.
   bool setFactor(groupResult *target, double factor, bool recompute);
   bool removeCaseFactor(groupResult *target, bool recompute);
-  // Second order: only the amplification. Linear: results cleared (the
-  // results side sums the terms' rows), then the amplification.
+  // Second order: only the amplification. Linear: results cleared and
+  // summed again through the superpose function, then the amplification.
   void superpose();
   // 1 / sqrt((1 - r^2)^2 + (2 zeta r)^2), r = f / fn. Without a mode the
-  // factor is 1. A mode without a frequency, undamped resonance or any
+  // factor is 1. A mode without a frequency (or a negligible one), undamped
+  // resonance or any
   // result that is not a finite positive number keeps 1 and leaves a sanity
   // message. The three amplified result tables are told.
   void computeDynamicAmplification();

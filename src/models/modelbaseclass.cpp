@@ -11,8 +11,8 @@ modelBaseclass_statics::~modelBaseclass_statics() = default;
 
 QModelIndex modelBaseclass_statics::index(int row, int column, const QModelIndex &parent) const {
   if (parent.isValid()) {
-    if (parent.parent().isValid())
-      return QModelIndex(); // child rows have no children
+    if (parent.parent().isValid() || parent.column() != 0)
+      return QModelIndex(); // child rows hang under column 0 and have no children
     if (unsigned(row) < unsigned(childRowCount(parent)))
       return createIndex(row, column, quintptr(parent.row()));
     return QModelIndex();
@@ -31,22 +31,23 @@ QModelIndex modelBaseclass_statics::parent(const QModelIndex &child) const {
   return QModelIndex();
 }
 
-// Child rows have no children, whatever a model class answers for them.
+// Child rows hang under column 0 and have no children, whatever a model
+// class answers for them.
 int modelBaseclass_statics::rowCount(const QModelIndex &parent) const {
   if (!parent.isValid())
     return topRowCount();
-  return parent.parent().isValid() ? 0 : childRowCount(parent);
+  return parent.parent().isValid() || parent.column() != 0 ? 0 : childRowCount(parent);
 }
 
 int modelBaseclass_statics::columnCount(const QModelIndex &parent) const {
   if (!parent.isValid())
     return topColumnCount();
-  return parent.parent().isValid() ? 0 : childColumnCount(parent);
+  return parent.parent().isValid() || parent.column() != 0 ? 0 : childColumnCount(parent);
 }
 
 bool modelBaseclass_statics::hasChildren(const QModelIndex &index) const {
   if (!index.isValid())
-    return false;
+    return topRowCount() > 0 && topColumnCount() > 0;
   if (index.parent().isValid())
     return false;
   if (index.column() != 0)
@@ -657,4 +658,129 @@ void modelBaseclass_statics::sortAll(int packedKeys) {
   if (topRowCount() > 0)
     emit dataChanged(index(0, 0), index(topRowCount() - 1, 0));
   emit signal_modelChanged();
+}
+
+// ---------------------------------------------------------------- offered child rows
+
+void modelBaseclass_statics::offerEntitiesOf(const std::vector<modelBaseclass_statics *> &tables) {
+  for (modelBaseclass_statics *table : tables) {
+    if (!table)
+      continue;
+    offeredTables.emplace_back(table);
+    connect(table, &QAbstractItemModel::rowsInserted, this,
+            [this, table](const QModelIndex &parent, int first, int last) {
+              if (!parent.isValid())
+                offeredRowsInserted(table, first, last);
+            });
+    connect(table, &QAbstractItemModel::rowsAboutToBeRemoved, this,
+            [this, table](const QModelIndex &parent, int first, int last) {
+              if (!parent.isValid())
+                offeredRowsAboutToBeRemoved(table, first, last);
+            });
+    connect(table, &QAbstractItemModel::rowsRemoved, this, [this](const QModelIndex &parent) {
+      if (!parent.isValid())
+        childShift.active = false;
+    });
+    // A new order or a reset there moves child rows in ways no row
+    // announcement describes.
+    connect(table, &QAbstractItemModel::modelAboutToBeReset, this, [this]() { beginResetModel(); });
+    connect(table, &QAbstractItemModel::modelReset, this, [this]() { endResetModel(); });
+    connect(table, &QAbstractItemModel::layoutAboutToBeChanged, this,
+            [this]() { beginResetModel(); });
+    connect(table, &QAbstractItemModel::layoutChanged, this, [this]() { endResetModel(); });
+  }
+}
+
+int modelBaseclass_statics::offeredCount() const {
+  int n = 0;
+  for (const auto &table : offeredTables)
+    if (table)
+      n += table->count();
+  return n;
+}
+
+abstractEntity *modelBaseclass_statics::offeredAt(int position) const {
+  if (position < 0)
+    return nullptr;
+  for (const auto &table : offeredTables) {
+    if (!table)
+      continue;
+    const int n = table->count();
+    if (position < n)
+      return table->entityAt(position);
+    position -= n;
+  }
+  return nullptr;
+}
+
+// While a change is told parent by parent, the parents on one side of
+// toldBelow see the offered list without the rows in question: during an
+// insertion the parents not yet told (the tables already hold the new
+// rows), during a removal the parents already told (the tables still hold
+// the old rows).
+int modelBaseclass_statics::shownChildRowCount(int parentRow) const {
+  const int n = offeredCount();
+  if (!childShift.active)
+    return n;
+  const bool reduced =
+      childShift.insertion ? parentRow >= childShift.toldBelow : parentRow < childShift.toldBelow;
+  return reduced ? std::max(0, n - childShift.count) : n;
+}
+
+int modelBaseclass_statics::childRowPosition(int parentRow, int childRow) const {
+  if (!childShift.active || childRow < childShift.start)
+    return childRow;
+  const bool reduced =
+      childShift.insertion ? parentRow >= childShift.toldBelow : parentRow < childShift.toldBelow;
+  return reduced ? childRow + childShift.count : childRow;
+}
+
+int modelBaseclass_statics::offeredStart(const modelBaseclass_statics *table) const {
+  int start = 0;
+  for (const auto &t : offeredTables) {
+    if (t == table)
+      return start;
+    if (t)
+      start += t->count();
+  }
+  return -1;
+}
+
+void modelBaseclass_statics::offeredRowsInserted(const modelBaseclass_statics *table, int first,
+                                                 int last) {
+  const int start = offeredStart(table);
+  const int n = last - first + 1;
+  if (start < 0 || n <= 0)
+    return;
+  // A row made from a blank row is announced below the blank row it
+  // replaced; the new entity is the last one.
+  const int position = std::min(first, table->count() - n);
+  if (position < 0)
+    return;
+  childShift = childShift_t{true, true, start + position, n, 0};
+  const int parents = topRowCount();
+  for (int p = 0; p < parents; ++p) {
+    beginInsertRows(index(p, 0), childShift.start, childShift.start + n - 1);
+    childShift.toldBelow = p + 1;
+    endInsertRows();
+  }
+  childShift.active = false;
+}
+
+void modelBaseclass_statics::offeredRowsAboutToBeRemoved(const modelBaseclass_statics *table,
+                                                         int first, int last) {
+  const int start = offeredStart(table);
+  last = std::min(last, table->count() - 1);
+  const int n = last - first + 1;
+  if (start < 0 || first < 0 || n <= 0)
+    return;
+  childShift = childShift_t{true, false, start + first, n, 0};
+  const int parents = topRowCount();
+  for (int p = 0; p < parents; ++p) {
+    beginRemoveRows(index(p, 0), childShift.start, childShift.start + n - 1);
+    childShift.toldBelow = p + 1;
+    endRemoveRows();
+  }
+  // The reduced view holds for every parent until the table has removed
+  // the rows.
 }

@@ -20,6 +20,7 @@
 #include <QBrush>
 #include <QHash>
 #include <QIcon>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QSet>
 #include <algorithm>
@@ -68,7 +69,24 @@ public:
   virtual int childColumnCount(const QModelIndex &parent) const = 0;
   // Whether any row can have child rows. Announcing a change walks the rows
   // for child blocks only in a model that says so.
-  virtual bool hasChildRows() const { return false; }
+  virtual bool hasChildRows() const { return !offeredTables.empty(); }
+
+  // Child rows that list the entities of other tables: every top-level row,
+  // the blank rows included, gets one child row per entity of the given
+  // tables, in this order and each table in its row order. Rows inserted
+  // into or removed from those tables are announced as child rows inserted
+  // or removed under every top-level row; a reset or a new order there
+  // resets this table.
+  void offerEntitiesOf(const std::vector<modelBaseclass_statics *> &tables);
+  // The number of offered entities, and the entity at a position of that
+  // list (null past the end).
+  int offeredCount() const;
+  abstractEntity *offeredAt(int position) const;
+  // The child rows shown under a top-level row, and the offered position
+  // that a child row shows: while an insertion or removal is announced row
+  // by row, the rows not yet (or already) told see the other count.
+  int shownChildRowCount(int parentRow) const;
+  int childRowPosition(int parentRow, int childRow) const;
   // Announces every cell of the given top-level rows (sorted in place):
   // neighbouring rows as one range, the whole table when most rows changed.
   void emitRowsChanged(std::vector<int> &rows);
@@ -151,6 +169,9 @@ public:
 
 signals:
   void signal_modelChanged();
+  // An accepted edit changed only how the model looks (a colour): the model
+  // is modified, its analysis results stay valid.
+  void signal_appearanceChanged();
   // A new entity now stands in the row; receivers write the frozen values.
   void signal_copyFrozen(int row);
   // Asks for the name of the entity about to be created from the blank row.
@@ -202,6 +223,21 @@ protected:
   // Whether removing the blocks one by one moves the rows above them fewer
   // times than a few passes over the model.
   static bool blocksCheaperThanReset(const std::vector<std::pair<int, int>> &blocks, int n);
+
+  // The tables whose entities the child rows list, and the announcement of
+  // a change of their rows under way (see childRowPosition).
+  std::vector<QPointer<modelBaseclass_statics>> offeredTables;
+  struct childShift_t {
+    bool active = false;
+    bool insertion = false;
+    int start = 0;
+    int count = 0;
+    int toldBelow = 0; // top-level rows below this one were told
+  };
+  childShift_t childShift;
+  int offeredStart(const modelBaseclass_statics *table) const;
+  void offeredRowsInserted(const modelBaseclass_statics *table, int first, int last);
+  void offeredRowsAboutToBeRemoved(const modelBaseclass_statics *table, int first, int last);
 
   undoRecorder *doc = nullptr;
   // Per case-folded name: every "%1_(%2)" numbered below the hint is taken.
@@ -291,7 +327,7 @@ public:
     } else {
       cell.row = index.parent().row();
       cell.column = 0;
-      cell.childRow = index.row();
+      cell.childRow = childRowPosition(cell.row, index.row());
       cell.childColumn = index.column();
     }
     cell.entity = container.at(unsigned(cell.row));
@@ -478,7 +514,7 @@ public:
     bool topLevel = !index.parent().isValid();
     int row = topLevel ? index.row() : index.parent().row();
     int column = topLevel ? index.column() : index.parent().column();
-    int childRow = topLevel ? -1 : index.row();
+    int childRow = topLevel ? -1 : childRowPosition(row, index.row());
     int childColumn = topLevel ? -1 : index.column();
     QModelIndex cellIndex = index;
     T *entity = container.at(unsigned(row));
@@ -524,7 +560,10 @@ public:
     // What undo puts back: the exact stored value when the model offers it.
     QVariant undoValue = current;
     int undoRole = role;
-    if (record && role == Qt::EditRole && !(topLevel && column == 0)) {
+    // A child row's tick may stand for a whole entry, which its exact value
+    // holds, so that undoing an untick brings the entry back as it was.
+    const bool exactRole = role == Qt::EditRole || (role == Qt::CheckStateRole && !topLevel);
+    if (record && exactRole && !(topLevel && column == 0)) {
       const QVariant exact = data(cellIndex, roleExactValue);
       if (exact.isValid()) {
         undoValue = exact;
@@ -560,8 +599,21 @@ public:
       edit.value = &value;
       if (!setCell(edit, refresh))
         return false;
+      if (!edit.changed) {
+        // Taken but equal to what is stored: nothing to undo, recompute or
+        // invalidate; the cell shows the stored value again.
+        for (const cellRange_t &r : refresh)
+          emit dataChanged(r.topLeft, r.bottomRight);
+        return true;
+      }
       if (record)
         doc->pushUndoValueChange(this, cellIndex, undoValue, undoRole);
+      if (!edit.analysisInput) {
+        for (const cellRange_t &r : refresh)
+          emit dataChanged(r.topLeft, r.bottomRight);
+        emit signal_appearanceChanged();
+        return true;
+      }
     }
     entity->recomputeAndPropagate();
     for (const cellRange_t &r : refresh)

@@ -33,6 +33,12 @@ template <typename T> struct cellEdit_t : modelCell_t<T> {
   bool isText = false;
   const QModelIndex *index = nullptr;
   const QVariant *value = nullptr;
+  // Set by a setter that takes the edit but finds the stored value equal:
+  // no undo record, no recompute, no change announced.
+  bool changed = true;
+  // Cleared by a setter whose value the analysis does not read (a colour):
+  // the change is announced as one of appearance, so results stay.
+  bool analysisInput = true;
 
   // The range that starts as the edited cell; setters widen it when one edit
   // changes further cells of the row.

@@ -3,8 +3,13 @@
 #include "document/document.h"
 #include "entities/entitytype.h"
 #include "entities/resultrows.h"
-#include "models/modelcaseshells.h"
+#include "models/modelcombination.h"
+#include "models/modelfootfall.h"
+#include "models/modelforcing.h"
 #include "models/modelloads.h"
+#include "models/modelmasscase.h"
+#include "models/modelnaturalmode.h"
+#include "models/modelswaycase.h"
 #include "models/modelsheetshells.h"
 
 namespace {

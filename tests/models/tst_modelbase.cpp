@@ -30,7 +30,7 @@ private slots:
     QVERIFY(!m.index(2, 0, top).isValid());
     QCOMPARE(m.rowCount(top), 2);
     QCOMPARE(m.columnCount(top), 1);
-    QVERIFY(!m.hasChildren(QModelIndex()));
+    QVERIFY(m.hasChildren(QModelIndex())); // the top-level rows
     QVERIFY(m.hasChildren(top));
     QVERIFY(!m.hasChildren(m.index(3, 1)));
     QVERIFY(!m.hasChildren(child));
