@@ -122,8 +122,6 @@ std::vector<modelBaseclass_statics *> document::structureModels() const {
           settlementModel, lofModel,    thermalModel};
 }
 
-void document::createDefaultContents() {}
-
 namespace {
 template <typename M> void clearResultsOf(M *model) {
   if (model)
