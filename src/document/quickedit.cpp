@@ -3,6 +3,7 @@
 
 #include "document/document.h"
 
+#include "document/entityupdate.h"
 #include "entities/entitytype.h"
 #include "entities/objdof.h"
 #include "entities/objmember.h"
@@ -119,6 +120,8 @@ std::vector<abstractEntity *> ofType(const std::vector<abstractEntity *> &pool, 
 } // namespace
 
 void document::slot_mobile_consolidate(ptrarray<abstractEntity> list) {
+  // Coincidence is judged on computed places: moves still pending count.
+  entityUpdater().flushPendingUpdates();
   // Selected entities take no part: neither merged away nor merged into.
   auto unselectedSorted = [this](const std::vector<abstractEntity *> &from) {
     std::vector<abstractEntity *> out;

@@ -79,15 +79,16 @@ private slots:
     QTest::addColumn<vector3>("first");
     QTest::addColumn<vector3>("second");
     QTest::addColumn<bool>("merged");
-    const double t = 1.0 / 1024.0;
+    // Coordinates are kept at 0.1 mm; the tolerance is 2^-10 m (0.977 mm),
+    // and the grid cells are that wide.
     QTest::newRow("same place") << vector3(1, 2, 3) << vector3(1, 2, 3) << true;
-    QTest::newRow("just inside") << vector3(1, 2, 3) << vector3(1, 2, 3 + 0.99 * t) << true;
-    QTest::newRow("at the tolerance") << vector3(1, 2, 3) << vector3(1, 2, 3 + t) << false;
-    QTest::newRow("across a cell edge")
-        << vector3(0.99 * t, 0, 0) << vector3(1.01 * t, 0, 0) << true;
-    QTest::newRow("around zero") << vector3(-0.4 * t, -0.4 * t, 0) << vector3(0.4 * t, 0.4 * t, 0)
+    QTest::newRow("just inside") << vector3(1, 2, 3) << vector3(1, 2, 3.0009) << true;
+    QTest::newRow("just beyond") << vector3(1, 2, 3) << vector3(1, 2, 3.001) << false;
+    QTest::newRow("across a cell edge") << vector3(0.0009, 0, 0) << vector3(0.001, 0, 0) << true;
+    QTest::newRow("around zero") << vector3(-0.0004, -0.0004, 0) << vector3(0.0004, 0.0004, 0)
                                  << true;
-    QTest::newRow("apart in two axes") << vector3(0, 0, 0) << vector3(0.5 * t, 2 * t, 0) << false;
+    QTest::newRow("apart in two axes") << vector3(0, 0, 0) << vector3(0.0005, 0.002, 0) << false;
+    QTest::newRow("far out") << vector3(1e6, -1e6, 5) << vector3(1e6, -1e6, 5.0005) << true;
   }
   void coincidenceTolerance() {
     QFETCH(vector3, first);

@@ -122,7 +122,7 @@ private slots:
     frame_t f(doc);
     // A name from a file may hold markup; the report shows it as text.
     doc.memberModel->setData(doc.memberModel->index(doc.memberModel->rowOf(f.m), 0),
-                             QStringLiteral("<b>M&1</b>"));
+                             QStringLiteral("<b>M&1</b>"), Qt::EditRole);
     doc.select(f.b);
     doc.clearUndo();
     QSignalSpy report(&doc, &document::signal_openReport);
