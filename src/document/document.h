@@ -20,6 +20,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <list>
 #include <map>
@@ -58,6 +59,7 @@ class modelSectionShape;
 class modelSectionType;
 class objMember;
 class objNode;
+class objDOF;
 class modelSwaycase;
 class modelMasscase;
 class modelNaturalMode;
@@ -67,6 +69,7 @@ class modelFootfall;
 class modelTitle;
 class modelSheet;
 class modelStyle;
+class groupLoadcase;
 
 // The entity last picked in a 3D view, with where and how it was picked.
 struct nearestObject_t {
@@ -208,6 +211,8 @@ public:
   void pushUndoMemberSwap(modelBaseclass_statics *model, objMember *member) override;
   void modelDestroyed(modelBaseclass_statics *model) override;
   void pushUndoSelected(abstractEntity *entity);
+  // A merge moved the entity's references from one entity to another.
+  void pushUndoReferenceMove(abstractEntity *entity, abstractEntity *from, abstractEntity *to);
   void pushUndoDeselected(abstractEntity *entity);
   void pushUndoSelectedList(const std::vector<abstractEntity *> &entities);
   void pushUndoDeselectedList(const std::vector<abstractEntity *> &entities);
@@ -245,6 +250,47 @@ public:
 
   // ------------------------------------------------------------ reset
   void reset();
+  // The gravity loadcases, kept by the special loadcase table (null once
+  // removed, so never dangling).
+  groupLoadcase *gravityX() const;
+  groupLoadcase *gravityY() const;
+  groupLoadcase *gravityZ() const;
+  // Where the user's section libraries are looked for, and the libraries the
+  // last reset read.
+  QString libraryFolder = defaultLibraryFolder();
+  QStringList librariesRead;
+  static QString defaultLibraryFolder();
+  // The libraries a reset reads, in order: the base library, the user's
+  // libraries of the folder, then the built-in regional libraries that no
+  // user library has replaced.
+  static QStringList libraryReadingOrder(const QString &folder);
+  // Whether a library file name names a region code ("GB") as a token.
+  static bool nameClaimsRegion(const QString &fileName, const QString &code);
+  // Reads a library into the open model: no report, no renaming, no selection.
+  bool readLibraryFile(QIODevice *device);
+
+  // ------------------------------------------------------------ selection sets
+  // Entities for pick identities: drawing objects, then nodes, members, loads.
+  void entitiesFromIdentities(const std::vector<quint32> &identities,
+                              ptrarray<abstractEntity> &out) const;
+  void collectAllEntities(ptrarray<abstractEntity> &out) const;
+  static void collectReferences(const ptrarray<abstractEntity> &set, ptrarray<abstractEntity> &out);
+  void selectReferencedClosure();
+  void selectDependantsClosure();
+  static void collectDependantsOfType(ptrarray<abstractEntity> &out,
+                                      const std::vector<abstractEntity *> &entities, int typeA,
+                                      int typeB);
+
+  // ------------------------------------------------------------ deletion
+  void deleteSelection();
+  bool deleteEntities(const ptrarray<abstractEntity> &set);
+  void removeEntities(const std::vector<abstractEntity *> &entities);
+  void showDeletionFailureReport(const ptrarray<abstractEntity> &outside);
+  // The last deletion failure report (HTML), as the report window shows it.
+  QString deletionReportHtml;
+
+  // ------------------------------------------------------------ quick edits
+  static objDOF *findPinDOF(modelDOF *dofs);
 
   // ------------------------------------------------------------ model file
   // Reads a model file into the document (import: a merge, whose entities
@@ -306,6 +352,7 @@ signals:
   void signal_timeStarted();
   void signal_timeStopped();
   void signal_badClick();
+  void signal_openReport(QString title, QString html);
 
 public slots:
   void slot_modelChanged();
@@ -314,6 +361,12 @@ public slots:
   void slot_analysis_log(QString text);
   void slot_analysis_finished();
   void slot_badClick();
+  void slot_worldMenu_delete();
+  void slot_mobile_consolidate(ptrarray<abstractEntity> list);
+  void slot_mobile_addNodes();
+  void slot_mobile_selectionClear();
+  void slot_mobile_toggleMemberPins();
+  void slot_mobile_polariseMembers();
 
   // Name questions of the expression language.
   void slot_findExpression(QString name, const absExpression **result);

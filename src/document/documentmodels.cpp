@@ -143,10 +143,6 @@ std::vector<modelBaseclass_statics *> document::structureModels() const {
           settlementModel, lofModel,    thermalModel};
 }
 
-void document::createDefaultContents() {
-  specialLoadcaseModel->createGravityLoadcases();
-}
-
 namespace {
 template <typename M> void clearResultsOf(M *model) {
   if (model)

@@ -85,6 +85,11 @@ int undoRecord::apply(std::vector<abstractEntity *> *out, std::vector<abstractEn
       }
     }
     break;
+  case kindReferenceMove:
+    // Pointed back at the entity it referred to before a merge.
+    if (entity && neighbour && entityList && entityList->size() == 1)
+      entity->replaceReferenceTo(entityList->front(), neighbour);
+    break;
   case kindMemberSwap:
     // Swapping again restores the ends; nothing is recorded while undoing.
     if (table && entity && entity->typeCode() == entityType::typeMember &&
@@ -201,6 +206,20 @@ void document::pushUndoMemberSwap(modelBaseclass_statics *model, objMember *memb
   r->model = model;
   r->entity = member;
   finishPush(2, false);
+}
+
+void document::pushUndoReferenceMove(abstractEntity *entity, abstractEntity *from,
+                                     abstractEntity *to) {
+  undoRecord *r = newUndoRecord();
+  if (!r)
+    return;
+  if (entity && from && to) {
+    r->kind = undoRecord::kindReferenceMove;
+    r->entity = entity;
+    r->neighbour = from;
+    r->entityList = std::make_unique<std::vector<abstractEntity *>>(1, to);
+  }
+  finishPush(1, false);
 }
 
 void document::pushUndoSelected(abstractEntity *entity) {

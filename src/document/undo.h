@@ -27,6 +27,7 @@ struct undoRecord {
     kindDistLoadSwap = 6,
     kindThermalSwap = 7,
     kindParametric = 8,
+    kindReferenceMove = 9,
     kindSelected = 32,
     kindDeselected = 33,
     kindGroupBegin = 98,
@@ -53,6 +54,8 @@ struct undoRecord {
   std::unique_ptr<QVariant> oldValue;
   std::unique_ptr<std::vector<abstractEntity *>> entityList;
   std::unique_ptr<QString> definition;
+  // Reference move: `entity` referred to `neighbour`, now to the one entity
+  // of `entityList`.
   // Removal: the row the entity had when it was taken out (-1: unknown) and
   // the entity that followed it then (null: it was the last row).
   int row = -1;

@@ -42,6 +42,17 @@ bool document::readModelFile(QIODevice *device, bool import) {
   return r.ok;
 }
 
+bool document::readLibraryFile(QIODevice *device) {
+  beginBulkUpdateAll();
+  modelFileReader reader(this, modelElementKinds(this));
+  reader.refreshModels = allModels;
+  const modelFileRead_t r = reader.read(device);
+  endBulkUpdateAll(false);
+  postModelUpdate();
+  fileLoaded = true;
+  return r.ok;
+}
+
 bool document::mergeFile(QIODevice *device, bool native) {
   if (!native) {
     messagePresenter::warn(QStringLiteral("The file is not a native ORMO file"));

@@ -94,6 +94,9 @@ public:
   // Taking entities out and putting them back. Detaching keeps the entity
   // alive (its undo record or the caller holds it); clearing deletes.
   virtual bool detachEntity(abstractEntity *entity) = 0;
+  // Detaches the listed entities this model holds, in list order, in one
+  // removal (each recorded for undo as removing them one by one would).
+  virtual void detachEntities(const std::vector<abstractEntity *> &entities) = 0;
   virtual void reinsertEntity(abstractEntity *entity) = 0;
   // Moves every entity of another model of the same type into this one.
   virtual void mergeFrom(modelBaseclass_statics *other) = 0;
@@ -709,6 +712,18 @@ public:
     if (container.indexOf(entity) < 0)
       return false;
     return detach(static_cast<T *>(entity));
+  }
+
+  void detachEntities(const std::vector<abstractEntity *> &entities) override {
+    QModelIndexList rows;
+    rows.reserve(qsizetype(entities.size()));
+    for (abstractEntity *e : entities) {
+      const int row = container.indexOf(e);
+      if (row >= 0)
+        rows << createIndex(row, 0, topLevelId);
+    }
+    if (!rows.isEmpty())
+      removeRowList(rows);
   }
 
   // Takes the entity out of the model without deleting it; false when the

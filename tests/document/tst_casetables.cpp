@@ -125,9 +125,16 @@ private slots:
     n->setMasscase(m);
     m->setFactor(l, 1.0);
     doc.reset();
+    // What stays is the new model's own: the gravity cases and library entities.
     for (modelBaseclass_statics *model : doc.allModels)
       if (model != doc.specialLoadcaseModel)
-        QCOMPARE(model->count(), 0);
+        for (int row = 0; row < model->count(); ++row)
+          QVERIFY2(model->entityAt(row)->link->flags.contains(QLatin1Char('L')),
+                   qPrintable(model->entityAt(row)->name()));
+    QCOMPARE(doc.combinationModel->count(), 0);
+    QCOMPARE(doc.naturalModeModel->count(), 0);
+    QCOMPARE(doc.masscaseModel->count(), 0);
+    QCOMPARE(doc.loadcaseModel->count(), 0);
   }
 };
 

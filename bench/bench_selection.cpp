@@ -1,0 +1,138 @@
+// Selection, deletion and consolidation at full scale.
+#include "document/document.h"
+#include "entities/objmember.h"
+#include "entities/objnode.h"
+#include "models/modelmember.h"
+#include "models/modelnode.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <benchmark/benchmark.h>
+#include <memory>
+
+namespace {
+// 50,000 nodes in a grid and 100,000 members between neighbours.
+std::unique_ptr<document> frameDocument() {
+  auto doc = std::make_unique<document>();
+  doc->beginBulkUpdateAll();
+  std::vector<objNode *> nodes;
+  for (int i = 0; i < 50000; ++i) {
+    objNode *n = doc->nodeModel->createEntity(QStringLiteral("N%1").arg(i + 1));
+    n->setPosition(vector3(i % 500, 0, i / 500));
+    nodes.push_back(n);
+  }
+  for (int i = 0; i < 100000; ++i) {
+    objMember *m = doc->memberModel->createEntity(QStringLiteral("M%1").arg(i + 1));
+    m->setNodeA(nodes[std::size_t(i % 50000)]);
+    m->setNodeB(nodes[std::size_t((i + 1 + i / 50000) % 50000)]);
+  }
+  doc->endBulkUpdateAll(false);
+  doc->clearUndo();
+  QCoreApplication::processEvents();
+  return doc;
+}
+
+void deliver(document &doc) {
+  while (doc.modelUpdatePending != 0 || doc.selectionUpdatePending != 0)
+    QCoreApplication::processEvents();
+}
+
+// Selecting 100,000 members in one list, delivered.
+void BM_select100k(benchmark::State &state) {
+  auto doc = frameDocument();
+  const std::vector<abstractEntity *> all = doc->memberModel->entityList();
+  for (auto _ : state) {
+    doc->selectList(all);
+    deliver(*doc);
+    state.PauseTiming();
+    doc->clearSelection();
+    doc->clearUndo();
+    deliver(*doc);
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_select100k)->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(3);
+
+// Deleting 50,000 selected members (every other row), then undoing it and
+// the deselection.
+void BM_deleteSelected50kAndUndo(benchmark::State &state) {
+  auto doc = frameDocument();
+  std::vector<abstractEntity *> half;
+  for (int r = 0; r < doc->memberModel->count(); r += 2)
+    half.push_back(doc->memberModel->entityAt(r));
+  for (auto _ : state) {
+    state.PauseTiming();
+    doc->selectList(half);
+    doc->clearUndo();
+    deliver(*doc);
+    state.ResumeTiming();
+    doc->deleteSelection();
+    deliver(*doc);
+    doc->undo();
+    doc->undo();
+    deliver(*doc);
+    if (doc->memberModel->count() != 100000 || doc->selection.items.size() != half.size())
+      state.SkipWithError("not restored");
+    state.PauseTiming();
+    doc->clearSelection();
+    doc->clearUndo();
+    deliver(*doc);
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_deleteSelected50kAndUndo)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Consolidating 50,000 nodes of which 25,000 stand on the other 25,000,
+// each pair carrying a member; the undo is timed apart.
+void BM_consolidate50k(benchmark::State &state) {
+  auto doc = std::make_unique<document>();
+  doc->beginBulkUpdateAll();
+  std::vector<objNode *> nodes;
+  for (int i = 0; i < 50000; ++i) {
+    const int k = i % 25000;
+    objNode *n = doc->nodeModel->createEntity(QStringLiteral("N%1").arg(i + 1));
+    n->setPosition(vector3(k % 250, 0.0001 * (i / 25000), k / 250));
+    nodes.push_back(n);
+  }
+  for (int i = 0; i < 25000; ++i) {
+    objMember *m = doc->memberModel->createEntity(QStringLiteral("M%1").arg(i + 1));
+    m->setNodeA(nodes[std::size_t(i)]);
+    m->setNodeB(nodes[std::size_t(25000 + (i + 1) % 25000)]);
+  }
+  doc->endBulkUpdateAll(false);
+  doc->clearUndo();
+  QCoreApplication::processEvents();
+  const ptrarray<abstractEntity> list(std::vector<abstractEntity *>(nodes.begin(), nodes.end()));
+  double undoSeconds = 0;
+  for (auto _ : state) {
+    doc->beginUndoGroup();
+    doc->slot_mobile_consolidate(list);
+    doc->endUndoGroup();
+    deliver(*doc);
+    if (doc->nodeModel->count() != 25000)
+      state.SkipWithError("not merged");
+    state.PauseTiming();
+    QElapsedTimer t;
+    t.start();
+    doc->undo();
+    deliver(*doc);
+    undoSeconds += t.nsecsElapsed() / 1e9;
+    if (doc->nodeModel->count() != 50000)
+      state.SkipWithError("not restored");
+    doc->clearUndo();
+    state.ResumeTiming();
+  }
+  state.counters["undo_ms"] = benchmark::Counter(undoSeconds * 1000.0 / double(state.iterations()));
+}
+BENCHMARK(BM_consolidate50k)->Unit(benchmark::kMillisecond)->Iterations(3);
+} // namespace
+
+int main(int argc, char **argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

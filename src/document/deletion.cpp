@@ -1,0 +1,107 @@
+// Deleting entities: a set goes only together with everything that depends
+// on it, as one undoable step.
+
+#include "document/document.h"
+
+#include "expressions/absexpression.h"
+#include "models/messagepresenter.h"
+#include "models/modelbaseclass.h"
+
+#include <QCoreApplication>
+#include <QHash>
+
+namespace {
+// The deletion set: the set, then the expressions that belong to it.
+std::vector<abstractEntity *> deletionSet(const std::vector<abstractEntity *> &set,
+                                          const std::vector<abstractEntity *> &owned) {
+  std::vector<abstractEntity *> all(set);
+  all.insert(all.end(), owned.begin(), owned.end());
+  return all;
+}
+} // namespace
+
+void document::deleteSelection() {
+  std::vector<abstractEntity *> outside;
+  if (!isParametricClosure(selection.items, outside)) {
+    ptrarray<abstractEntity> report;
+    report.items = outside;
+    showDeletionFailureReport(report);
+    return;
+  }
+  const std::vector<abstractEntity *> all = deletionSet(selection.items, outside);
+  clearSelection();
+  removeEntities(all);
+}
+
+bool document::deleteEntities(const ptrarray<abstractEntity> &set) {
+  std::vector<abstractEntity *> outside;
+  if (!isParametricClosure(set.items, outside)) {
+    ptrarray<abstractEntity> report;
+    report.items = outside;
+    showDeletionFailureReport(report);
+    return false;
+  }
+  const std::vector<abstractEntity *> all = deletionSet(set.items, outside);
+  deselectList(all);
+  removeEntities(all);
+  return true;
+}
+
+void document::slot_worldMenu_delete() {
+  if (worldMenuEntities.items.empty())
+    return;
+  ptrarray<abstractEntity> set;
+  set.items = selection.items;
+  set.flags = 0;
+  abstractEntity *clicked = worldMenuEntities.items.front();
+  if (clicked && !isSelected(clicked))
+    set.items.push_back(clicked);
+  deleteEntities(set);
+}
+
+void document::removeEntities(const std::vector<abstractEntity *> &entities) {
+  if (entities.empty())
+    return;
+  beginUndoGroup();
+  beginBulkUpdateStructure();
+  // Each model takes out its own entities in one removal, in set order: one
+  // row at a time would cost the whole table for every entity.
+  std::vector<modelBaseclass_statics *> order;
+  QHash<modelBaseclass_statics *, std::vector<abstractEntity *>> perModel;
+  for (abstractEntity *e : entities) {
+    modelBaseclass_statics *m = modelOf(e);
+    if (!m)
+      continue; // held by no model
+    auto it = perModel.find(m);
+    if (it == perModel.end()) {
+      order.push_back(m);
+      it = perModel.insert(m, {});
+    }
+    it->push_back(e);
+  }
+  for (modelBaseclass_statics *m : order)
+    m->detachEntities(perModel.value(m));
+  endBulkUpdateStructure();
+  endUndoGroup();
+}
+
+void document::showDeletionFailureReport(const ptrarray<abstractEntity> &outside) {
+  // Expressions that belong to other entities are not listed: their owners are.
+  QString rows;
+  for (abstractEntity *e : outside.items) {
+    if (!e || (e->link && e->link->parametricOwned))
+      continue;
+    rows += QStringLiteral("<tr><td>%1</td><td>%2</td></tr>")
+                .arg(e->typeName().toHtmlEscaped(), e->name().toHtmlEscaped());
+  }
+  deletionReportHtml =
+      QStringLiteral("<hr><h2>Unselected items</h2>"
+                     "<p>The following items need to be selected before deletion can occur.</p>"
+                     "<table>%1</table>")
+          .arg(rows);
+  emit signal_openReport(QStringLiteral("Deletion failure report"), deletionReportHtml);
+  messagePresenter::warn(
+      QStringLiteral("<strong>Deletion failed.</strong><br>A report has been opened which lists "
+                     "the items which are dependent upon those marked for deletion."),
+      QCoreApplication::applicationName());
+}

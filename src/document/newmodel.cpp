@@ -1,0 +1,124 @@
+// What every model starts from: the gravity cases, the built-in images, the
+// section libraries and the rigid-link section.
+
+#include "document/document.h"
+
+#include "entities/absresource.h"
+#include "entities/abssection.h"
+#include "entities/grouploadcase.h"
+#include "models/modelloadcase.h"
+#include "models/modelmiscshells.h"
+#include "models/modelsection.h"
+#include "models/modelsectionshape.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QRegularExpression>
+
+namespace {
+// Region codes in the order a user's library may claim them, and the
+// built-in library of each region in the order they are read.
+const char *const regionCodes[] = {"GB", "EU", "US", "CA", "AU", "JP", "RU", "SA"};
+const char *const builtInRegional[] = {":/10-gb.lib.ormo", ":/10-eu.lib.ormo", ":/10-us.lib.ormo",
+                                       ":/10-ca.lib.ormo", ":/10-au.lib.ormo", ":/10-sa.lib.ormo",
+                                       ":/10-jp.lib.ormo", ":/10-ru.lib.ormo"};
+
+void markLibrary(abstractEntity *e, const QString &flags) {
+  if (e && e->link)
+    e->link->flags = flags;
+}
+} // namespace
+
+QString document::defaultLibraryFolder() {
+  return QCoreApplication::applicationDirPath() + QStringLiteral("/libraries/");
+}
+
+bool document::nameClaimsRegion(const QString &fileName, const QString &code) {
+  // The code must stand as a token of its own ("my-GB.lib.ormo", "gb.x.lib.ormo"),
+  // so that "africa.lib.ormo" does not claim "CA".
+  const QRegularExpression token(
+      QStringLiteral("(^|[^A-Za-z0-9])%1\\.").arg(QRegularExpression::escape(code)),
+      QRegularExpression::CaseInsensitiveOption);
+  return token.match(fileName).hasMatch();
+}
+
+QStringList document::libraryReadingOrder(const QString &folder) {
+  QStringList paths;
+  paths << QStringLiteral(":/base.lib.ormo");
+  bool claimed[8] = {false, false, false, false, false, false, false, false};
+  QDir dir(folder);
+  if (!folder.isEmpty() && dir.exists()) {
+    const QStringList names =
+        dir.entryList({QStringLiteral("*.lib.ormo")}, QDir::Files | QDir::Readable,
+                      QDir::Name | QDir::IgnoreCase);
+    for (const QString &name : names) {
+      for (int r = 0; r < 8; ++r)
+        if (!claimed[r] && nameClaimsRegion(name, QString::fromLatin1(regionCodes[r])))
+          claimed[r] = true;
+      paths << dir.filePath(name);
+    }
+  }
+  // The built-in list is in its own order; each is skipped when a user's
+  // library has claimed its region.
+  for (const char *path : builtInRegional) {
+    const QString p = QString::fromLatin1(path);
+    const QString code = p.mid(5, 2).toUpper();
+    bool isClaimed = false;
+    for (int r = 0; r < 8; ++r)
+      if (code == QLatin1String(regionCodes[r]))
+        isClaimed = claimed[r];
+    if (!isClaimed)
+      paths << p;
+  }
+  return paths;
+}
+
+groupLoadcase *document::gravityX() const {
+  return specialLoadcaseModel->gravityLoadcase(0);
+}
+
+groupLoadcase *document::gravityY() const {
+  return specialLoadcaseModel->gravityLoadcase(1);
+}
+
+groupLoadcase *document::gravityZ() const {
+  return specialLoadcaseModel->gravityLoadcase(2);
+}
+
+void document::createDefaultContents() {
+  specialLoadcaseModel->createGravityLoadcases();
+
+  static const char *const images[][2] = {{"Texture: timber", ":/texture-timber.png"},
+                                          {"Texture: marble", ":/texture-marble.png"},
+                                          {"Texture: leather", ":/texture-leather.png"},
+                                          {"Lumbrix logo", ":/large-lumbrix.png"}};
+  for (const auto &image : images) {
+    absResource *r = resourceModel->createEntity(QString::fromLatin1(image[0]));
+    if (!r)
+      continue;
+    // A missing image leaves a null one.
+    const QString path = QString::fromLatin1(image[1]);
+    r->setImage(QFile::exists(path) ? QImage(path) : QImage());
+    markLibrary(r, QStringLiteral("L"));
+  }
+
+  librariesRead.clear();
+  for (const QString &path : libraryReadingOrder(libraryFolder)) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+      continue; // a library that is not there is no fault
+    readLibraryFile(&file);
+    file.close();
+    librariesRead << path;
+  }
+
+  if (absSection *link = sectionModel->createEntity(QStringLiteral("Special: Rigid Link"))) {
+    link->setSpecialKind(absSection::kindRigidLink);
+    link->setShape(sectionShapeModel->container.findByName(QStringLiteral("Elliptical")));
+    link->dX = 0.01;
+    link->dY = 0.01;
+    markLibrary(link, QStringLiteral("L"));
+  }
+}

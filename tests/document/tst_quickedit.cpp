@@ -1,0 +1,240 @@
+#include "ormotest.h"
+
+#include "document/document.h"
+#include "document/entityupdate.h"
+#include "entities/entitytype.h"
+#include "entities/objdof.h"
+#include "entities/objmember.h"
+#include "entities/objnode.h"
+#include "models/structuremodels.h"
+#include "scriptedpresenter.h"
+
+Q_DECLARE_METATYPE(vector3)
+
+namespace {
+objNode *node(document &doc, const QString &name, const vector3 &p) {
+  objNode *n = doc.nodeModel->createEntity(name);
+  n->setPosition(p);
+  return n;
+}
+
+objMember *member(document &doc, const QString &name, objNode *a, objNode *b) {
+  objMember *m = doc.memberModel->createEntity(name);
+  m->setNodeA(a);
+  m->setNodeB(b);
+  return m;
+}
+
+objDOF *pinDOF(document &doc, const QString &name, quint8 restrained = 15) {
+  objDOF *d = doc.dofModel->createEntity(name);
+  d->restrained = restrained;
+  return d;
+}
+
+std::vector<abstractEntity *> v(std::initializer_list<abstractEntity *> l) {
+  return std::vector<abstractEntity *>(l);
+}
+} // namespace
+
+class tst_quickedit : public QObject {
+  Q_OBJECT
+
+private slots:
+  // Two selected nodes at one place, then the toolbar's clear: one node is
+  // left, the other's member ends at it; one Undo restores the model exactly.
+  void clearingMergesCoincidentNodesAndUndoRestoresExactly() {
+    scriptedPresenter presenter;
+    document doc;
+    objNode *a = node(doc, "A", vector3(0, 0, 0));
+    objNode *b = node(doc, "B", vector3(2, 0, 0));
+    objNode *c = node(doc, "C", vector3(2, 0, 0.0005));
+    objNode *far = node(doc, "D", vector3(5, 0, 0));
+    objMember *m1 = member(doc, "M1", a, b);
+    objMember *m2 = member(doc, "M2", c, far);
+    entityUpdater().flushPendingUpdates();
+    doc.selectList(v({b, c}));
+    doc.clearUndo();
+
+    doc.slot_mobile_selectionClear();
+    QCOMPARE(doc.nodeModel->count(), 3);
+    objNode *kept = doc.nodeModel->rowOf(b) >= 0 ? b : c;
+    objNode *gone = kept == b ? c : b;
+    QCOMPARE(doc.nodeModel->rowOf(gone), -1);
+    QCOMPARE(m1->nodeB, kept);
+    QCOMPARE(m2->nodeA, kept);
+    QVERIFY(doc.selection.items.empty());
+
+    doc.undo();
+    QVERIFY(!doc.canUndo());
+    QCOMPARE(doc.nodeModel->count(), 4);
+    QCOMPARE(doc.nodeModel->rowOf(b), 1);
+    QCOMPARE(doc.nodeModel->rowOf(c), 2);
+    QCOMPARE(m1->nodeB, b);
+    QCOMPARE(m2->nodeA, c);
+    QVERIFY(c->link->dependants.toVector() == v({m2}));
+    QCOMPARE(doc.selection.items, v({b, c}));
+  }
+
+  void coincidenceTolerance_data() {
+    QTest::addColumn<vector3>("first");
+    QTest::addColumn<vector3>("second");
+    QTest::addColumn<bool>("merged");
+    // Coordinates are kept at 0.1 mm; the tolerance is 2^-10 m (0.977 mm),
+    // and the grid cells are that wide.
+    QTest::newRow("same place") << vector3(1, 2, 3) << vector3(1, 2, 3) << true;
+    QTest::newRow("just inside") << vector3(1, 2, 3) << vector3(1, 2, 3.0009) << true;
+    QTest::newRow("just beyond") << vector3(1, 2, 3) << vector3(1, 2, 3.001) << false;
+    QTest::newRow("across a cell edge") << vector3(0.0009, 0, 0) << vector3(0.001, 0, 0) << true;
+    QTest::newRow("around zero") << vector3(-0.0004, -0.0004, 0) << vector3(0.0004, 0.0004, 0)
+                                 << true;
+    QTest::newRow("apart in two axes") << vector3(0, 0, 0) << vector3(0.0005, 0.002, 0) << false;
+    QTest::newRow("far out") << vector3(1e6, -1e6, 5) << vector3(1e6, -1e6, 5.0005) << true;
+  }
+  void coincidenceTolerance() {
+    QFETCH(vector3, first);
+    QFETCH(vector3, second);
+    QFETCH(bool, merged);
+    document doc;
+    objNode *a = node(doc, "A", first);
+    objNode *b = node(doc, "B", second);
+    doc.slot_mobile_consolidate(ptrarray<abstractEntity>(v({a, b})));
+    QCOMPARE(doc.nodeModel->count(), merged ? 1 : 2);
+  }
+
+  void selectedEntitiesTakeNoPart() {
+    document doc;
+    objNode *a = node(doc, "A", vector3(1, 1, 1));
+    objNode *b = node(doc, "B", vector3(1, 1, 1));
+    objNode *c = node(doc, "C", vector3(1, 1, 1));
+    doc.select(b);
+    doc.slot_mobile_consolidate(ptrarray<abstractEntity>(v({a, b, c})));
+    // B stays; A and C merge into whichever comes first by address.
+    QCOMPARE(doc.nodeModel->count(), 2);
+    QVERIFY(doc.nodeModel->rowOf(b) >= 0);
+  }
+
+  void coincidentMembersMergeOnlyWhenAlike() {
+    document doc;
+    objNode *a = node(doc, "A", vector3(0, 0, 0));
+    objNode *b = node(doc, "B", vector3(1, 0, 0));
+    objMember *m1 = member(doc, "M1", a, b);
+    objMember *m2 = member(doc, "M2", b, a);
+    objMember *m3 = member(doc, "M3", a, b);
+    m3->setDofA(pinDOF(doc, "Pin"));
+    entityUpdater().flushPendingUpdates();
+    doc.slot_mobile_consolidate(ptrarray<abstractEntity>(v({m1, m2, m3})));
+    QCOMPARE(doc.memberModel->count(), 2);
+    QVERIFY(doc.memberModel->rowOf(m3) >= 0);
+  }
+
+  void addingANodeCopiesTheMasterAndSelectsOnlyTheCopy() {
+    document doc;
+    objNode *a = node(doc, "A", vector3(3, 4, 5));
+    doc.select(a);
+    doc.slot_mobile_addNodes();
+    QCOMPARE(doc.nodeModel->count(), 2);
+    auto *copy = static_cast<objNode *>(doc.nodeModel->entityAt(1));
+    QCOMPARE(doc.selection.items, v({copy}));
+    QCOMPARE(copy->position(), vector3(3, 4, 5));
+    doc.undo();
+    QCOMPARE(doc.nodeModel->count(), 1);
+    QCOMPARE(doc.selection.items, v({a}));
+  }
+
+  void addingANodeWithoutAMasterPutsItAtTheOrigin() {
+    document doc;
+    node(doc, "A", vector3(3, 4, 5));
+    doc.slot_mobile_addNodes();
+    QCOMPARE(doc.nodeModel->count(), 2);
+    auto *added = static_cast<objNode *>(doc.nodeModel->entityAt(1));
+    QCOMPARE(added->position(), vector3(0, 0, 0));
+    QCOMPARE(doc.selection.items, v({added}));
+  }
+
+  void pinDOFPrefersTheLastLibraryOne() {
+    document doc;
+    QVERIFY(!document::findPinDOF(doc.dofModel));
+    pinDOF(doc, "Fixed", 63);
+    objDOF *first = pinDOF(doc, "P1");
+    QCOMPARE(document::findPinDOF(doc.dofModel), first);
+    objDOF *sprung = pinDOF(doc, "P2");
+    sprung->hasSprings = true;
+    objDOF *lib1 = pinDOF(doc, "L1");
+    lib1->link->flags = "L";
+    objDOF *lib2 = pinDOF(doc, "L2");
+    lib2->link->flags = "DL";
+    pinDOF(doc, "P3");
+    QCOMPARE(document::findPinDOF(doc.dofModel), lib2);
+  }
+
+  void togglingPinsAtSelectedNodes() {
+    scriptedPresenter presenter;
+    document doc;
+    objNode *a = node(doc, "A", vector3(0, 0, 0));
+    objNode *b = node(doc, "B", vector3(1, 0, 0));
+    objMember *m = member(doc, "M", a, b);
+    doc.selectList(v({m, a}));
+    doc.slot_mobile_toggleMemberPins();
+    QCOMPARE(presenter.shown.size(), 1);
+    QCOMPARE(presenter.shown.first().title, QString("Toggling member pins"));
+    QCOMPARE(presenter.shown.first().text,
+             QString("No action has been taken because members and associated nodes must be "
+                     "selected."));
+    QVERIFY(!m->dofA);
+
+    objDOF *pin = pinDOF(doc, "Pin");
+    doc.slot_mobile_toggleMemberPins();
+    QCOMPARE(m->dofA, pin);
+    QVERIFY(!m->dofB);
+    doc.slot_mobile_toggleMemberPins();
+    QVERIFY(!m->dofA);
+    doc.undo();
+    QCOMPARE(m->dofA, pin);
+    QCOMPARE(presenter.shown.size(), 1);
+  }
+
+  void polarising_data() {
+    QTest::addColumn<vector3>("master");
+    QTest::addColumn<bool>("swapped");
+    // The member runs from (0,0,0) to (4,0,0).
+    QTest::newRow("farther end is B") << vector3(-1, 0, 0) << false;
+    QTest::newRow("farther end is A") << vector3(5, 0, 0) << true;
+    QTest::newRow("master at end B") << vector3(4, 0, 0) << true;
+    QTest::newRow("equally far") << vector3(2, 3, 0) << true;
+  }
+  void polarising() {
+    QFETCH(vector3, master);
+    QFETCH(bool, swapped);
+    scriptedPresenter presenter;
+    document doc;
+    objNode *a = node(doc, "A", vector3(0, 0, 0));
+    objNode *b = node(doc, "B", vector3(4, 0, 0));
+    objNode *p = node(doc, "P", master);
+    objMember *m = member(doc, "M", a, b);
+    entityUpdater().flushPendingUpdates();
+    QVERIFY(m->lengthValid);
+    doc.selectList(v({m, p}));
+    doc.slot_mobile_polariseMembers();
+    QCOMPARE(m->nodeA, swapped ? b : a);
+    QVERIFY(presenter.shown.isEmpty());
+    if (swapped) {
+      doc.undo();
+      QCOMPARE(m->nodeA, a);
+    }
+  }
+
+  void polarisingWithoutAMasterNodeSaysSo() {
+    scriptedPresenter presenter;
+    document doc;
+    objMember *m = member(doc, "M", node(doc, "A", vector3()), node(doc, "B", vector3(1, 0, 0)));
+    doc.select(m);
+    doc.clearUndo();
+    doc.slot_mobile_polariseMembers();
+    QCOMPARE(presenter.shown.size(), 1);
+    QCOMPARE(presenter.shown.first().title, QString("Polarising members"));
+    QVERIFY(!doc.canUndo());
+  }
+};
+
+ORMO_TEST(tst_quickedit)
+#include "tst_quickedit.moc"

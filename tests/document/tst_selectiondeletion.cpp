@@ -1,0 +1,196 @@
+#include "ormotest.h"
+
+#include "document/document.h"
+#include "document/entityupdate.h"
+#include "entities/entitytype.h"
+#include "entities/grouploadcase.h"
+#include "entities/objdistload.h"
+#include "entities/objmember.h"
+#include "entities/objnode.h"
+#include "entities/objnodeload.h"
+#include "models/modelloadcase.h"
+#include "models/structuremodels.h"
+#include "scriptedpresenter.h"
+
+#include <QSignalSpy>
+
+namespace {
+// Two nodes, a member between them, a load on the member and one on node A.
+struct frame_t {
+  explicit frame_t(document &doc) {
+    a = doc.nodeModel->createEntity(QStringLiteral("A"));
+    b = doc.nodeModel->createEntity(QStringLiteral("B"));
+    b->setPosition(vector3(1, 0, 0));
+    m = doc.memberModel->createEntity(QStringLiteral("M"));
+    m->setNodeA(a);
+    m->setNodeB(b);
+    lc = doc.loadcaseModel->createEntity(QStringLiteral("LC"));
+    nl = doc.nodeLoadModel->createEntity(QStringLiteral("NL"));
+    nl->setNode(a);
+    nl->joinLoadcase(lc);
+    dl = doc.distLoadModel->createEntity(QStringLiteral("DL"));
+    dl->setMember(m);
+    dl->joinLoadcase(lc);
+    entityUpdater().flushPendingUpdates();
+    doc.clearUndo();
+  }
+  objNode *a, *b;
+  objMember *m;
+  groupLoadcase *lc;
+  objNodeLoad *nl;
+  objDistLoad *dl;
+};
+
+std::vector<abstractEntity *> v(std::initializer_list<abstractEntity *> l) {
+  return std::vector<abstractEntity *>(l);
+}
+} // namespace
+
+class tst_selectiondeletion : public QObject {
+  Q_OBJECT
+
+private slots:
+  void selectingTwiceRecordsAndSignalsOnce() {
+    document doc;
+    frame_t f(doc);
+    QSignalSpy spy(&doc, &document::signal_selectionChanged);
+    doc.select(f.a);
+    doc.select(f.a);
+    QCOMPARE(spy.count(), 1);
+    QCOMPARE(doc.selection.items, v({f.a}));
+    doc.undo();
+    QVERIFY(doc.selection.items.empty());
+    QVERIFY(!doc.canUndo());
+    // Deselecting what is not selected: nothing at all.
+    spy.clear();
+    doc.deselect(f.b);
+    QCOMPARE(spy.count(), 0);
+    QVERIFY(!doc.canUndo());
+  }
+
+  void masterIsTheLastSelected() {
+    document doc;
+    frame_t f(doc);
+    doc.select(f.a);
+    doc.select(f.m);
+    doc.select(f.b);
+    QCOMPARE(doc.lastSelectedOfType(entityType::typeNode), f.b);
+    doc.deselect(f.b);
+    QCOMPARE(doc.lastSelectedOfType(entityType::typeNode), f.a);
+    QCOMPARE(doc.lastSelectedOfType(entityType::typeMember), f.m);
+  }
+
+  void identitiesResolveNodesBeforeMembersBeforeLoads() {
+    document doc;
+    frame_t f(doc);
+    ptrarray<abstractEntity> out;
+    doc.entitiesFromIdentities({f.dl->identity, f.m->identity, 0, f.b->identity, 0x7F000001}, out);
+    QCOMPARE(out.items, v({f.b, f.m, f.dl}));
+  }
+
+  // Each pass of the closure is its own step: undo takes back the nodes,
+  // then the member.
+  void referencedClosureSelectsPassByPass() {
+    document doc;
+    frame_t f(doc);
+    doc.select(f.dl);
+    doc.clearUndo();
+    doc.selectReferencedClosure();
+    QCOMPARE(doc.selection.items.size(), std::size_t(4));
+    QVERIFY(doc.isSelected(f.m) && doc.isSelected(f.a) && doc.isSelected(f.b));
+    doc.undo();
+    QCOMPARE(doc.selection.items, v({f.dl, f.m}));
+    doc.undo();
+    QCOMPARE(doc.selection.items, v({f.dl}));
+  }
+
+  void dependantsClosureSelectsEverythingThatNeedsTheSelection() {
+    document doc;
+    frame_t f(doc);
+    doc.select(f.b);
+    doc.selectDependantsClosure();
+    // B carries M, M carries DL; A and its load need nothing of B.
+    QVERIFY(doc.isSelected(f.m));
+    QVERIFY(doc.isSelected(f.dl));
+    QVERIFY(!doc.isSelected(f.a));
+    QVERIFY(!doc.isSelected(f.nl));
+  }
+
+  void deletingANodeWithoutItsMemberDeletesNothing() {
+    scriptedPresenter presenter;
+    document doc;
+    frame_t f(doc);
+    // A name from a file may hold markup; the report shows it as text.
+    doc.memberModel->setData(doc.memberModel->index(doc.memberModel->rowOf(f.m), 0),
+                             QStringLiteral("<b>M&1</b>"), Qt::EditRole);
+    doc.select(f.b);
+    doc.clearUndo();
+    QSignalSpy report(&doc, &document::signal_openReport);
+    doc.deleteSelection();
+    QCOMPARE(doc.nodeModel->count(), 2);
+    QCOMPARE(doc.memberModel->count(), 1);
+    QCOMPARE(doc.selection.items, v({f.b}));
+    QVERIFY(!doc.canUndo());
+    QCOMPARE(report.count(), 1);
+    QCOMPARE(report.first().at(0).toString(), QString("Deletion failure report"));
+    QVERIFY(doc.deletionReportHtml.contains("&lt;b&gt;M&amp;1&lt;/b&gt;"));
+    QVERIFY(!doc.deletionReportHtml.contains("<b>M"));
+    QVERIFY(!doc.deletionReportHtml.contains(">DL<")); // DL depends on M, not on B
+    QCOMPARE(presenter.shown.size(), 1);
+    QVERIFY(presenter.shown.first().text.startsWith("<strong>Deletion failed.</strong>"));
+  }
+
+  void deletionIsOneStepAndUndoRestoresEntitiesThenSelection() {
+    scriptedPresenter presenter;
+    document doc;
+    frame_t f(doc);
+    doc.selectList(v({f.dl, f.m, f.b}));
+    doc.clearUndo();
+    doc.deleteSelection();
+    QVERIFY(presenter.shown.isEmpty());
+    QCOMPARE(doc.nodeModel->count(), 1);
+    QCOMPARE(doc.memberModel->count(), 0);
+    QCOMPARE(doc.distLoadModel->count(), 0);
+    QVERIFY(doc.selection.items.empty());
+    QVERIFY(f.a->link->dependants.toVector() == v({f.nl})); // unlinked from M
+
+    doc.undo();
+    QCOMPARE(doc.nodeModel->count(), 2);
+    QCOMPARE(doc.memberModel->rowOf(f.m), 0);
+    QCOMPARE(doc.distLoadModel->rowOf(f.dl), 0);
+    QCOMPARE(f.m->nodeB, f.b);
+    QVERIFY(doc.selection.items.empty());
+    doc.undo();
+    QCOMPARE(doc.selection.items, v({f.dl, f.m, f.b}));
+    QVERIFY(!doc.canUndo());
+  }
+
+  void deletingAnEmptySelectionChangesNothing() {
+    document doc;
+    frame_t f(doc);
+    QSignalSpy spy(&doc, &document::signal_selectionChanged);
+    doc.deleteSelection();
+    QCOMPARE(spy.count(), 1);
+    QVERIFY(!doc.canUndo());
+    QCOMPARE(doc.nodeModel->count(), 2);
+  }
+
+  void worldMenuDeletesTheClickedEntityOnce() {
+    document doc;
+    frame_t f(doc);
+    doc.worldMenuEntities.items = {f.nl};
+    doc.slot_worldMenu_delete();
+    QCOMPARE(doc.nodeLoadModel->count(), 0);
+    doc.undo();
+    QCOMPARE(doc.nodeLoadModel->count(), 1);
+    doc.select(f.dl);
+    doc.worldMenuEntities.items = {f.dl};
+    doc.slot_worldMenu_delete();
+    QCOMPARE(doc.distLoadModel->count(), 0);
+    doc.undo();
+    QCOMPARE(doc.distLoadModel->count(), 1);
+  }
+};
+
+ORMO_TEST(tst_selectiondeletion)
+#include "tst_selectiondeletion.moc"
