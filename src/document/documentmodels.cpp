@@ -49,6 +49,7 @@ void document::createModels() {
   memberModel = own(new modelMember(this, nullptr));
   loadcaseModel = own(new modelLoadcase(this, nullptr));
   specialLoadcaseModel = own(new modelLoadcase(this, nullptr));
+  loadcaseModel->reservedNames = specialLoadcaseModel;
   swaycaseModel = own(new modelSwaycase(this, nullptr));
   nodeLoadModel = own(new modelNodeLoad(this, nullptr, loadcaseModel));
   distLoadModel = own(new modelDistLoad(this, nullptr, loadcaseModel));

@@ -16,6 +16,7 @@ class objFEM;
 
 class groupCombination : public groupResult {
 public:
+  class xmlSubhandler;
   explicit groupCombination(const QString &name);
   ~groupCombination() override;
 

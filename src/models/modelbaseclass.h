@@ -52,6 +52,9 @@ public:
   virtual int followedColumnOffset() const;
   virtual void resortByName() = 0;
   virtual abstractEntity *findByName(const QString &name) const = 0;
+  // Why a name that is otherwise fine may not be typed for an entity of
+  // this list; empty when it may.
+  virtual QString reservedNameProblem(const QString &) const { return {}; }
   virtual abstractEntity *findByIdentity(abstractEntity::identity_t identity) const = 0;
   virtual abstractEntity *entityAt(int row) const = 0;
   virtual abstractEntity *entityAtByName(int position) const = 0;
@@ -877,8 +880,10 @@ protected:
   }
 
   // A name typed by the user; a refused one is reported.
-  static bool acceptableTypedName(const QString &text) {
-    const QString problem = abstractEntity::nameProblem(text);
+  bool acceptableTypedName(const QString &text) const {
+    QString problem = abstractEntity::nameProblem(text);
+    if (problem.isEmpty())
+      problem = reservedNameProblem(text);
     if (problem.isEmpty())
       return true;
     messagePresenter::warn(problem);

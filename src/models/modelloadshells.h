@@ -45,6 +45,11 @@ class modelLoadcase : public modelBaseclass<containerPointer<groupLoadcase>, gro
 public:
   modelLoadcase(undoRecorder *owner, QObject *parent);
 
+  // The user's loadcases keep clear of the special loadcases' names, so
+  // that a name always finds the same case.
+  QString reservedNameProblem(const QString &name) const override;
+  const modelLoadcase *reservedNames = nullptr;
+
   int topColumnCount() const override { return 13; }
   int childRowCount(const QModelIndex &) const override { return 0; }
   int childColumnCount(const QModelIndex &) const override { return 0; }
