@@ -147,8 +147,7 @@ QTextStream &writeElement(QTextStream &stream, const absStyle *s) {
   stream.reset();
   writeElementOpen(s, stream);
   writeChild(stream, QStringLiteral("construction-colour"),
-             colourText(s->constructionColour) + QLatin1Char(',') +
-                 colourText(s->variableColour));
+             colourText(s->constructionColour) + QLatin1Char(',') + colourText(s->variableColour));
   writeChild(stream, QStringLiteral("ink-colour"), colourText(s->inkColour));
   writeChild(stream, QStringLiteral("dimension-colour"), colourText(s->dimensionColour));
   writeChild(stream, QStringLiteral("text-colour"), colourText(s->textColour));
@@ -243,10 +242,8 @@ std::vector<xmlElementKind> drawingElementKinds(const drawingModels_t &m) {
   std::vector<xmlElementKind> kinds;
   using settle = nameSettling_t;
   if (m.expressions)
-    kinds.push_back(
-        entityElementKind<absExpression, modelExpression, absExpression::xmlSubhandler>(
-            QStringLiteral("Expression"), m.expressions, false, settle::consolidate,
-            &writeElement));
+    kinds.push_back(entityElementKind<absExpression, modelExpression, absExpression::xmlSubhandler>(
+        QStringLiteral("Expression"), m.expressions, false, settle::consolidate, &writeElement));
   if (m.styles)
     kinds.push_back(entityElementKind<absStyle, modelStyle, absStyle::xmlSubhandler>(
         QStringLiteral("Style"), m.styles, true, settle::consolidate, &writeElement));

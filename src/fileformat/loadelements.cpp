@@ -91,8 +91,8 @@ void writeTerms(QTextStream &stream, const caseFactorList &terms, bool skipNegli
     // The term's own form joins name and factor with a comma; a comma in
     // the name is escaped once more so that the split finds the right one.
     writeChild(stream, QStringLiteral("case"),
-               escapedXml(escapeListItem(t.target->name()) + QLatin1Char(',') +
-                          fileNumber(t.factor)));
+               escapedXml(escapeListItem(t.target->name())) + QLatin1Char(',') +
+                   fileNumber(t.factor));
   }
 }
 
@@ -571,8 +571,7 @@ QTextStream &writeElement(QTextStream &stream, const groupCombination *c) {
   writeTerms(stream, c->terms, false);
   if (c->naturalMode) {
     stream << "\t<natural-mode>" << escapedXml(c->naturalMode->name()) << "</natural-mode>";
-    stream << "\t<forcing-frequency>" << fileNumber(c->forcingFrequency)
-           << "</forcing-frequency>";
+    stream << "\t<forcing-frequency>" << fileNumber(c->forcingFrequency) << "</forcing-frequency>";
     stream << "\t<damping>" << fileNumber(c->damping) << "</damping>";
   }
   writeElementClose(c, stream);
@@ -625,20 +624,43 @@ bool groupCombination::xmlSubhandler::elementEnded(const QString &tag,
 // ------------------------------------------------------------ kinds
 
 namespace {
+// The loads of a loadcase merged into another join the one that stays.
+template <typename T>
+void moveLoadList(const loadList<T> &list, groupLoadcase *from, groupLoadcase *to) {
+  for (T *load : list.toVector()) {
+    load->leaveLoadcase(from);
+    load->joinLoadcase(to);
+  }
+}
+
+void moveLoads(groupLoadcase *from, groupLoadcase *to) {
+  moveLoadList(from->nodeLoads, from, to);
+  moveLoadList(from->distLoads, from, to);
+  moveLoadList(from->settlements, from, to);
+  moveLoadList(from->lackOfFits, from, to);
+  moveLoadList(from->thermalEffects, from, to);
+}
+
 // A user loadcase settles under its name unless that is taken by a special
 // loadcase too: then under a generated name free in both lists.
 xmlElementKind loadcaseKind(const loadModels_t &l) {
   using settle = nameSettling_t;
-  xmlElementKind k =
-      entityElementKind<groupLoadcase, modelLoadcase, groupLoadcase::xmlSubhandler>(
-          QStringLiteral("Loadcase"), l.loadcases, true, settle::consolidate, &writeElement, l);
+  xmlElementKind k = entityElementKind<groupLoadcase, modelLoadcase, groupLoadcase::xmlSubhandler>(
+      QStringLiteral("Loadcase"), l.loadcases, true, settle::consolidate, &writeElement, l);
   const auto plainSettle = k.settleName;
   modelLoadcase *user = l.loadcases;
   const modelLoadcase *special = l.specialLoadcases;
   k.settleName = [plainSettle, user, special](abstractEntity *e, const QString &name,
                                               abstractEntity **holder) -> bool {
-    if (!special || !special->findByName(name.simplified()))
-      return plainSettle(e, name, holder);
+    if (!special || !special->findByName(name.simplified())) {
+      abstractEntity *kept = nullptr;
+      const bool own = plainSettle(e, name, &kept);
+      if (kept)
+        moveLoads(static_cast<groupLoadcase *>(e), static_cast<groupLoadcase *>(kept));
+      if (holder)
+        *holder = kept;
+      return own;
+    }
     if (holder)
       *holder = nullptr;
     QString free;
@@ -662,20 +684,19 @@ std::vector<xmlElementKind> loadElementKinds(const loadModels_t &l) {
         QStringLiteral("Node-load"), l.nodeLoads, false, settle::renameUnique, &writeElement, l));
   if (l.distLoads)
     kinds.push_back(entityElementKind<objDistLoad, modelDistLoad, objDistLoad::xmlSubhandler>(
-        QStringLiteral("Distributed-load"), l.distLoads, false, settle::renameUnique,
-        &writeElement, l));
+        QStringLiteral("Distributed-load"), l.distLoads, false, settle::renameUnique, &writeElement,
+        l));
   if (l.settlements)
-    kinds.push_back(
-        entityElementKind<objSettlement, modelSettlement, objSettlement::xmlSubhandler>(
-            QStringLiteral("Settlement"), l.settlements, false, settle::renameUnique,
-            &writeElement, l));
+    kinds.push_back(entityElementKind<objSettlement, modelSettlement, objSettlement::xmlSubhandler>(
+        QStringLiteral("Settlement"), l.settlements, false, settle::renameUnique, &writeElement,
+        l));
   if (l.lofs)
     kinds.push_back(entityElementKind<objLOF, modelLOF, objLOF::xmlSubhandler>(
         QStringLiteral("Lack-of-fit"), l.lofs, false, settle::renameUnique, &writeElement, l));
   if (l.thermals)
     kinds.push_back(entityElementKind<objThermal, modelThermal, objThermal::xmlSubhandler>(
-        QStringLiteral("Thermal-effect"), l.thermals, false, settle::renameUnique,
-        &writeElement, l));
+        QStringLiteral("Thermal-effect"), l.thermals, false, settle::renameUnique, &writeElement,
+        l));
   if (l.loadcases)
     kinds.push_back(loadcaseKind(l));
   if (l.swaycases)
@@ -687,7 +708,7 @@ std::vector<xmlElementKind> loadElementKinds(const loadModels_t &l) {
   if (l.combinations)
     kinds.push_back(
         entityElementKind<groupCombination, modelCombination, groupCombination::xmlSubhandler>(
-            QStringLiteral("Combination"), l.combinations, true, settle::consolidate,
-            &writeElement, l));
+            QStringLiteral("Combination"), l.combinations, true, settle::consolidate, &writeElement,
+            l));
   return kinds;
 }

@@ -8,15 +8,15 @@
 #include <cmath>
 
 namespace {
-const char *const sectionKeys[absSection::valueCount] = {
-    "Ixx", "Iyy", "J", "area", "dX", "dY", "Zxx", "Zyy", "flange", "web", "D_t", "B_t", "Sxx", "Syy"};
+const char *const sectionKeys[absSection::valueCount] = {"Ixx", "Iyy", "J",   "area",   "dX",
+                                                         "dY",  "Zxx", "Zyy", "flange", "web",
+                                                         "D_t", "B_t", "Sxx", "Syy"};
 const char *const materialKeys[5] = {"E", "G", "density", "alpha", "Py"};
 
 double *sectionField(absSection *s, int i) {
-  double *const fields[absSection::valueCount] = {&s->Ixx,    &s->Iyy, &s->J,   &s->area, &s->dX,
-                                                  &s->dY,     &s->Zxx, &s->Zyy, &s->flange,
-                                                  &s->web,    &s->D_t, &s->B_t, &s->Sxx,
-                                                  &s->Syy};
+  double *const fields[absSection::valueCount] = {&s->Ixx, &s->Iyy, &s->J,   &s->area,   &s->dX,
+                                                  &s->dY,  &s->Zxx, &s->Zyy, &s->flange, &s->web,
+                                                  &s->D_t, &s->B_t, &s->Sxx, &s->Syy};
   return fields[i];
 }
 
@@ -337,7 +337,8 @@ bool absSecType::xmlSubhandler::readSection(absSecType *t) {
     for (absSection *c : lists.sections->container.rows()) {
       bool same = true;
       for (int i = 0; same && i < comparedSectionValues; ++i)
-        same = std::fabs(*sectionField(c, i) - t->values[materialValues + i]) < std::ldexp(1.0, -40);
+        same =
+            std::fabs(*sectionField(c, i) - t->values[materialValues + i]) < std::ldexp(1.0, -40);
       if (same) {
         candidate = c;
         ++candidates;

@@ -1,6 +1,7 @@
 #include "models/modelloadshells.h"
 
-modelLoadcase::modelLoadcase(undoRecorder *owner, QObject *parent) : modelBaseclass(owner, parent) {}
+modelLoadcase::modelLoadcase(undoRecorder *owner, QObject *parent)
+    : modelBaseclass(owner, parent) {}
 
 QString modelLoadcase::reservedNameProblem(const QString &name) const {
   if (reservedNames && reservedNames->findByName(name.simplified()))

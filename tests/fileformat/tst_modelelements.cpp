@@ -152,7 +152,7 @@ class tst_modelelements : public QObject {
     th->setDtmajor(1.5);
 
     groupLoadcase *dead = d.loadcaseModel->createEntity("dead");
-    groupLoadcase *live = d.loadcaseModel->createEntity("live");
+    groupLoadcase *live = d.loadcaseModel->createEntity("live, roof - west");
     live->usage = groupLoadcase::usageAnnotation;
     live->sortable = false;
     live->lofColour.setRgba(0x80FF0000u);
@@ -196,8 +196,8 @@ private slots:
     QVERIFY(xml.contains("\t<restrained>000111</restrained>\n\t<kx>1234</kx>\n"));
     QVERIFY(xml.contains("\t<annotation>wind &lt;west&gt; &amp; rain</annotation>\n"));
     QVERIFY(xml.contains("\t<torsion>0, 30</torsion>\n"));
-    QVERIFY(xml.contains("\t<nodes>n1 &#45; n&#38;#45;3</nodes>\n") ||
-            xml.contains("\t<nodes>n2 &#45; n&amp;#45;3</nodes>\n"));
+    // A hyphen in a node name cannot be taken for the pair's separator.
+    QVERIFY(xml.contains("\t<nodes>n2 - n&amp;#45;3</nodes>\n"));
     QVERIFY(xml.contains("\t<interpret>1</interpret>\t<fromX>2</fromX>\t<fromY>0</fromY>"
                          "\t<fromZ>0</fromZ>\t<case>dead,0.123456789</case>\n"));
     QVERIFY(xml.contains("\t<secondorder></secondorder>\t<case>dead,1.35</case>\n"));
@@ -236,7 +236,7 @@ private slots:
     auto *lof = loaded.find<objLOF>(d.lofModel, "lf1");
     auto *th = loaded.find<objThermal>(d.thermalModel, "th1");
     auto *dead = loaded.find<groupLoadcase>(d.loadcaseModel, "dead");
-    auto *live = loaded.find<groupLoadcase>(d.loadcaseModel, "live");
+    auto *live = loaded.find<groupLoadcase>(d.loadcaseModel, "live, roof - west");
     auto *sway = loaded.find<groupSwaycase>(d.swaycaseModel, "sway");
     auto *mass = loaded.find<groupMasscase>(d.masscaseModel, "mass");
     auto *uls = loaded.find<groupCombination>(d.combinationModel, "ULS");
@@ -460,10 +460,9 @@ private slots:
     QVERIFY2(presenter.texts().join('\n').contains("has the name of a special loadcase"),
              qPrintable(presenter.texts().join('\n')));
     // Without a file case of that name the term finds the special one.
-    QVERIFY(m.read(wrap("<Combination name=\"d\"><case>Gravity in Z,1</case></Combination>"),
-                   true));
-    QCOMPARE(m.find<groupCombination>(m.doc.combinationModel, "d")->terms.at(0)->target,
-             gravity);
+    QVERIFY(
+        m.read(wrap("<Combination name=\"d\"><case>Gravity in Z,1</case></Combination>"), true));
+    QCOMPARE(m.find<groupCombination>(m.doc.combinationModel, "d")->terms.at(0)->target, gravity);
   }
 
   void userLoadcaseRefusesSpecialName() {
@@ -514,11 +513,10 @@ private slots:
     // Loads imported into a consolidated loadcase join the one that stays.
     auto *nl = target.find<objNodeLoad>(target.doc.nodeLoadModel, "nl1");
     QVERIFY(nl);
-    if (target.doc.loadcaseModel->count() == 2) {
-      QVERIFY(!nl->loadcases.contains(dead) || dead->nodeLoads.contains(nl));
-    } else {
-      QVERIFY(nl->loadcases.contains(dead));
-    }
+    QCOMPARE(target.doc.loadcaseModel->count(), 2);
+    QVERIFY(shown.contains("Loadcase dead"));
+    QVERIFY(nl->loadcases.contains(dead));
+    QCOMPARE(dead->nodeLoads.size(), 2);
   }
 };
 
