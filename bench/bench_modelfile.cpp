@@ -1,7 +1,8 @@
-// Saving and loading a model file at full scale: 100,000 nodes (every tenth
-// with a support), ten groups holding all of them, a DOF and a material, in
-// the document's own tables. Each is timed warm and repeated (median), next
-// to its floor measured the same way:
+// Saving and loading a model file at full scale: 50,000 nodes (every tenth
+// with a support), 100,000 members, one group holding all of them, one
+// loadcase holding 100,000 node loads, a DOF and a material, in the
+// document's own tables. Each is timed warm and repeated (median), next to
+// its floor measured the same way:
 //   load floor: read the file, unpack it and pass its XML through
 //               QXmlStreamReader without building anything;
 //   save floor: compress the same text and write it to a file.
@@ -16,6 +17,7 @@
 #include "fileformat/modelfile.h"
 #include "fileformat/modelreader.h"
 #include "fileformat/modelwriter.h"
+#include "models/modelloadshells.h"
 #include "models/structuremodels.h"
 
 #include <QApplication>
@@ -35,7 +37,9 @@
 #include <vector>
 
 namespace {
-constexpr int nodeCount = 100000;
+constexpr int nodeCount = 50000;
+constexpr int memberCount = 100000;
+constexpr int loadCount = 100000;
 
 // No boxes or cursors while timing.
 class silentPresenter : public messagePresenter {
@@ -57,15 +61,31 @@ void fill(document &doc) {
   absMaterial *steel = doc.materialModel->createEntity("steel");
   steel->E = 2.1e11;
   steel->G = 8.1e10;
-  std::vector<groupGroup *> g;
-  for (int i = 0; i < 10; ++i)
-    g.push_back(doc.groupModel->createEntity(QStringLiteral("level %1").arg(i)));
+  groupGroup *g = doc.groupModel->createEntity(QStringLiteral("everything"));
+  std::vector<objNode *> nodes;
+  nodes.reserve(nodeCount);
   for (int i = 0; i < nodeCount; ++i) {
     objNode *n = doc.nodeModel->createEntity(QString::number(i + 1));
     n->setPosition(vector3(i * 0.1234567, (i % 100) * 3.5, -i * 1e-3));
     if (i % 10 == 0)
       n->setDOF(pin);
-    n->joinGroup(g[std::size_t(i % 10)]);
+    n->joinGroup(g);
+    nodes.push_back(n);
+  }
+  // Each node starts two members: to the next node and to the one after.
+  for (int i = 0; i < memberCount; ++i) {
+    objMember *m = doc.memberModel->createEntity(QStringLiteral("m%1").arg(i + 1));
+    const int a = (i / 2) % nodeCount;
+    m->setNodeA(nodes[std::size_t(a)]);
+    m->setNodeB(nodes[std::size_t((a + 1 + i % 2) % nodeCount)]);
+    m->joinGroup(g);
+  }
+  groupLoadcase *dead = doc.loadcaseModel->createEntity(QStringLiteral("dead"));
+  for (int i = 0; i < loadCount; ++i) {
+    objNodeLoad *l = doc.nodeLoadModel->createEntity(QStringLiteral("L%1").arg(i + 1));
+    l->setNode(nodes[std::size_t(i % nodeCount)]);
+    l->setLinear(vector3(0, 0, -1000 - i % 7));
+    l->joinLoadcase(dead);
   }
   entityUpdater().flushPendingUpdates();
   doc.endBulkUpdateAll(false);
@@ -184,12 +204,15 @@ int main(int argc, char **argv) {
       },
       &ok);
   const int sourceNodes = source->nodeModel->count();
-  const int sourceGroups = source->groupModel->count();
+  const int sourceMembers = source->memberModel->count();
+  const int sourceLoads = source->nodeLoadModel->count();
   source.reset();
 
   // Load: into a fresh document each time, built and destroyed untimed.
   std::unique_ptr<document> target;
   int loadedNodes = 0;
+  int loadedMembers = 0;
+  int loadedInCase = 0;
   const double loadTime = medianSeconds(
       repetitions,
       [&] {
@@ -200,6 +223,9 @@ int main(int argc, char **argv) {
         if (!loadInto(*target, path))
           return false;
         loadedNodes = target->nodeModel->count();
+        loadedMembers = target->memberModel->count();
+        auto *dead = static_cast<groupLoadcase *>(target->loadcaseModel->findByName("dead"));
+        loadedInCase = dead ? dead->nodeLoads.size() : 0;
         return true;
       },
       &ok);
@@ -231,8 +257,9 @@ int main(int argc, char **argv) {
   if (!ok)
     return 1;
 
-  std::printf("entities: %d nodes, %d groups (read back: %d nodes)\n", sourceNodes, sourceGroups,
-              loadedNodes);
+  std::printf("entities: %d nodes, %d members, %d node loads in one loadcase (read back: %d "
+              "nodes, %d members, %d loads in the loadcase)\n",
+              sourceNodes, sourceMembers, sourceLoads, loadedNodes, loadedMembers, loadedInCase);
   std::printf("file: %lld bytes compressed, %lld bytes of XML, %lld XML tokens\n",
               static_cast<long long>(QFile(path).size()), static_cast<long long>(xmlSize),
               static_cast<long long>(tokens));

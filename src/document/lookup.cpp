@@ -146,12 +146,14 @@ abstractEntity *document::findCase(const QString &name, const QString &alternati
                    int(entityType::typeFootfall)})
     for (modelBaseclass_statics *m : modelsOfType(type))
       order.push_back(m);
-  for (modelBaseclass_statics *m : order) {
+  // The first name in every list before the second: a file's own case
+  // (under its loading name) wins over a special loadcase of its plain name.
+  for (modelBaseclass_statics *m : order)
     if (abstractEntity *e = m->findByName(name))
       return e;
+  for (modelBaseclass_statics *m : order)
     if (abstractEntity *e = m->findByName(alternativeName))
       return e;
-  }
   return nullptr;
 }
 

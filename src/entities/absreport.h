@@ -6,6 +6,7 @@
 
 class absReport : public abstractEntity {
 public:
+  class xmlSubhandler;
   explicit absReport(const QString &name);
   ~absReport() override;
 
@@ -20,6 +21,7 @@ public:
 
 class absASG : public abstractEntity {
 public:
+  class xmlSubhandler;
   explicit absASG(const QString &name);
   ~absASG() override;
 

@@ -8,6 +8,7 @@
 
 class absResource : public abstractEntity {
 public:
+  class xmlSubhandler;
   // No image is kept larger than this on either side.
   static constexpr int maxImageSide = 2048;
 

@@ -15,6 +15,7 @@ class worldWidget;
 
 class absSection : public abstractEntity {
 public:
+  class xmlSubhandler;
   enum { valueCount = 14 };
   enum specialKind_t { kindOrdinary = 0, kindRigidLink = 1 };
 
@@ -54,6 +55,7 @@ private:
 
 class absSectionShape : public abstractEntity {
 public:
+  class xmlSubhandler;
   // A flat quadrilateral: four corners in order around the edge, then the
   // unit normal. Unit member coordinates: x across the width, y across the
   // depth, z from 0 at end A to 1 at end B.

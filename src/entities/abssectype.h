@@ -15,6 +15,7 @@ class absSectionShape;
 
 class absSecType : public abstractEntity {
 public:
+  class xmlSubhandler;
   enum { valueCount = 20, materialValues = 5, sectionValues = 14, massIndex = 19 };
   enum value_t {
     valueE = 0,

@@ -61,6 +61,7 @@ public:
 
 class absStyle : public abstractEntity {
 public:
+  class xmlSubhandler;
   explicit absStyle(const QString &name);
   ~absStyle() override;
 
@@ -89,6 +90,7 @@ public:
 
 class absTitle : public abstractEntity {
 public:
+  class xmlSubhandler;
   explicit absTitle(const QString &name);
   ~absTitle() override;
 

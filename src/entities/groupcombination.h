@@ -23,6 +23,7 @@ void setSuperposeFunction(superposeFunction_t function);
 
 class groupCombination : public groupResult {
 public:
+  class xmlSubhandler;
   explicit groupCombination(const QString &name);
   ~groupCombination() override;
 

@@ -77,6 +77,7 @@ private:
 
 class groupLoadcase : public groupResult {
 public:
+  class xmlSubhandler;
   enum usage_t { usageAnalysis = 1, usageAnnotation = 2, usageIgnore = 3 };
 
   explicit groupLoadcase(const QString &name);

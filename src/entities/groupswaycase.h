@@ -10,6 +10,7 @@
 
 class groupSwaycase : public groupResult {
 public:
+  class xmlSubhandler;
   explicit groupSwaycase(const QString &name);
   ~groupSwaycase() override;
 
@@ -40,6 +41,7 @@ public:
 
 class groupMasscase : public abstractEntity {
 public:
+  class xmlSubhandler;
   explicit groupMasscase(const QString &name);
   ~groupMasscase() override;
 

@@ -13,6 +13,7 @@ class objMember;
 
 class objDistLoad : public memberLoadBase {
 public:
+  class xmlSubhandler;
   explicit objDistLoad(const QString &name);
   objDistLoad(const QString &name, int typeCode);
   ~objDistLoad() override;

@@ -10,6 +10,7 @@ class objMember;
 
 class objLOF : public memberLoadBase {
 public:
+  class xmlSubhandler;
   explicit objLOF(const QString &name);
   objLOF(const QString &name, int typeCode);
   ~objLOF() override;

@@ -24,6 +24,7 @@ struct memberAxis_t {
 
 class objMember : public object {
 public:
+  class xmlSubhandler;
   explicit objMember(const QString &name);
   ~objMember() override;
 

@@ -12,6 +12,7 @@ class objNode;
 
 class objNodeLoad : public nodeLoadBase {
 public:
+  class xmlSubhandler;
   explicit objNodeLoad(const QString &name);
   objNodeLoad(const QString &name, int typeCode);
   ~objNodeLoad() override;

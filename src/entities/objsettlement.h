@@ -9,6 +9,7 @@ class objNode;
 
 class objSettlement : public nodeLoadBase {
 public:
+  class xmlSubhandler;
   explicit objSettlement(const QString &name);
   objSettlement(const QString &name, int typeCode);
   ~objSettlement() override;

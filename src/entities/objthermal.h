@@ -10,6 +10,7 @@ class objMember;
 
 class objThermal : public memberLoadBase {
 public:
+  class xmlSubhandler;
   explicit objThermal(const QString &name);
   objThermal(const QString &name, int typeCode);
   ~objThermal() override;

@@ -1,26 +1,60 @@
 #include "document/document.h"
+#include "fileformat/drawingelements.h"
+#include "fileformat/loadelements.h"
+#include "fileformat/propertyelements.h"
 #include "fileformat/structureelements.h"
+#include "models/modelmiscshells.h"
 
 namespace {
-template <typename M> M *firstModel(const document *doc, int typeCode) {
-  for (modelBaseclass_statics *m : doc->modelsOfType(typeCode))
-    if (M *typed = dynamic_cast<M *>(m))
-      return typed;
-  return nullptr;
+template <typename Kinds> void append(std::vector<xmlElementKind> &all, Kinds kinds) {
+  for (xmlElementKind &k : kinds)
+    all.push_back(std::move(k));
 }
 } // namespace
 
-// The element kinds of the model file over the document's lists, in the
-// order of the file's sections. A kind whose list the document does not
-// have is left out.
+// The element kinds of the model file over the document's lists. A kind
+// whose list the document does not have is left out.
 std::vector<xmlElementKind> modelElementKinds(document *doc) {
   if (!doc)
     return {};
   structureModels_t m;
-  m.groups = firstModel<modelGroup>(doc, entityType::typeGroup);
-  m.dofs = firstModel<modelDOF>(doc, entityType::typeDOF);
-  m.nodes = firstModel<modelNode>(doc, entityType::typeNode);
-  m.materials = firstModel<modelMaterial>(doc, entityType::typeMaterial);
-  m.members = firstModel<modelMember>(doc, entityType::typeMember);
-  return structureElementKinds(m);
+  m.groups = doc->groupModel;
+  m.dofs = doc->dofModel;
+  m.nodes = doc->nodeModel;
+  m.materials = doc->materialModel;
+  m.asgs = doc->asgModel;
+  m.sections = doc->sectionModel;
+  m.shapes = doc->sectionShapeModel;
+  m.sectionTypes = doc->sectionTypeModel;
+  m.members = doc->memberModel;
+  m.resources = doc->resourceModel;
+
+  drawingModels_t d;
+  d.expressions = doc->expressionModel;
+  d.resources = doc->resourceModel;
+  d.titles = doc->titleModel;
+  d.styles = doc->styleModel;
+  d.reports = doc->reportModel;
+
+  loadModels_t l;
+  l.nodes = doc->nodeModel;
+  l.members = doc->memberModel;
+  l.loadcases = doc->loadcaseModel;
+  l.specialLoadcases = doc->specialLoadcaseModel;
+  l.nodeLoads = doc->nodeLoadModel;
+  l.distLoads = doc->distLoadModel;
+  l.settlements = doc->settlementModel;
+  l.lofs = doc->lofModel;
+  l.thermals = doc->thermalModel;
+  l.swaycases = doc->swaycaseModel;
+  l.masscases = doc->masscaseModel;
+  l.naturalModes = doc->naturalModeModel;
+  l.combinations = doc->combinationModel;
+
+  std::vector<xmlElementKind> kinds;
+  append(kinds, drawingElementKinds(d));
+  append(kinds, structureElementKinds(m));
+  append(kinds, propertyElementKinds(m));
+  append(kinds, loadElementKinds(l));
+  return kinds;
 }

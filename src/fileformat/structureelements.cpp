@@ -268,7 +268,13 @@ bool groupGroup::xmlSubhandler::elementEnded(const QString &tag, const QXmlStrea
     return true;
   }
   if (tag == QLatin1String("texture")) {
-    // Textures come with the resources, which this build does not read yet.
+    abstractEntity *r = nullptr;
+    if (resources) {
+      r = resources->findByName(loadingName(text));
+      if (!r)
+        r = resources->findByName(text);
+    }
+    group->setTexture(dynamic_cast<absResource *>(r));
     return true;
   }
   if (tag == QLatin1String("nodes")) {
@@ -304,6 +310,7 @@ std::vector<xmlElementKind> structureElementKinds(const structureModels_t &m) {
   if (m.groups)
     kinds.push_back(entityElementKind<groupGroup, modelGroup, groupGroup::xmlSubhandler>(
         QStringLiteral("Group"), m.groups, true, settle::consolidate, &writeElement,
-        static_cast<const modelNode *>(m.nodes), static_cast<const modelMember *>(m.members)));
+        static_cast<const modelNode *>(m.nodes), static_cast<const modelMember *>(m.members),
+        static_cast<const modelBaseclass_statics *>(m.resources)));
   return kinds;
 }

@@ -56,13 +56,15 @@ private:
 
 class groupGroup::xmlSubhandler : public genericXmlSubhandler {
 public:
-  xmlSubhandler(const modelNode *nodes, const modelMember *members)
-      : nodes(nodes), members(members) {}
+  xmlSubhandler(const modelNode *nodes, const modelMember *members,
+                const modelBaseclass_statics *resources = nullptr)
+      : nodes(nodes), members(members), resources(resources) {}
   bool elementEnded(const QString &tag, const QXmlStreamAttributes &attributes) override;
 
 private:
   const modelNode *nodes;
   const modelMember *members;
+  const modelBaseclass_statics *resources;
 };
 
 // The element kinds of the structure models present in the set.

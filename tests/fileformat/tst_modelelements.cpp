@@ -1,0 +1,527 @@
+#include "ormotest.h"
+
+#include "document/document.h"
+#include "document/entityupdate.h"
+#include "entities/vectors.h"
+#include "expressions/absexpression.h"
+#include "fileformat/drawingelements.h"
+#include "fileformat/loadelements.h"
+#include "fileformat/modelfile.h"
+#include "fileformat/modelreader.h"
+#include "fileformat/modelwriter.h"
+#include "fileformat/propertyelements.h"
+#include "models/modelcaseshells.h"
+#include "models/modelexpression.h"
+#include "models/modelloadshells.h"
+#include "models/modelmiscshells.h"
+#include "models/modelsheetshells.h"
+#include "models/structuremodels.h"
+#include "scriptedpresenter.h"
+
+#include <QBuffer>
+
+// Every kind of a structural model with its loading, cases, sections and
+// drawing entities, through the document's save, load and merge.
+class tst_modelelements : public QObject {
+  Q_OBJECT
+
+  struct model {
+    document doc;
+
+    QByteArray text() {
+      return composeModelText(modelElementKinds(&doc), defaultFlagsFilter(), false);
+    }
+    bool read(const QByteArray &xml, bool merge) {
+      QByteArray bytes = encodeModelBytes(xml, storedForm_t::compressed);
+      QBuffer buffer(&bytes);
+      buffer.open(QIODevice::ReadOnly);
+      return merge ? doc.mergeFile(&buffer, true) : doc.loadFile(&buffer, true);
+    }
+    template <typename T, typename M> T *find(M *m, const char *name) {
+      return static_cast<T *>(m->findByName(QString::fromUtf8(name)));
+    }
+  };
+
+  // One of everything, with values that six digits would lose.
+  static void fill(document &d) {
+    absExpression *span = d.expressionModel->createEntity("span");
+    span->setFormula("12.5");
+    absResource *logo = d.resourceModel->createEntity("logo & co");
+    QImage image(4, 3, QImage::Format_ARGB32);
+    image.fill(QColor(255, 0, 0));
+    logo->setImage(image);
+    absTitle *title = d.titleModel->createEntity("block");
+    title->appendEntry("first");
+    title->appendEntry("second <line>");
+    title->setImage(logo);
+    absStyle *style = d.styleModel->createEntity("house");
+    style->setDefaults();
+    style->setPattern({2, 1.3});
+    style->inkWidth = 0.4;
+    absReport *report = d.reportModel->createEntity("summary");
+    report->appendEntry("heading\n  indented");
+
+    objDOF *pin = d.dofModel->createEntity("pin");
+    pin->restrained = 7;
+    pin->setSpringRate(0, 1234);
+    pin->updateHasSprings();
+    absMaterial *steel = d.materialModel->createEntity("steel");
+    steel->E = 2.1e11;
+    steel->G = 8.1e10;
+    steel->density = 7850;
+    steel->alpha = 1.2e-5;
+    steel->Py = 2.75e8;
+    absSectionShape *tube = d.sectionShapeModel->createEntity("tube");
+    absSectionShape::surface_t face;
+    face.corner[1] = vector3(1, 0, 0);
+    face.corner[2] = vector3(1, 1, 0);
+    face.corner[3] = vector3(0, 1, 0);
+    face.normal = vector3(0, 0, 1);
+    tube->surfaces.push_back(face);
+    tube->cylinders.push_back({0.5, 0.25, 1});
+    absSection *ub = d.sectionModel->createEntity("UB 203x133x25");
+    ub->setMaterial(steel);
+    ub->setShape(tube);
+    ub->Ixx = 2.3403e-5;
+    ub->Iyy = 3.0782e-6;
+    ub->J = 5.96e-8;
+    ub->area = 0.00321;
+    ub->dX = 0.2032;
+    ub->dY = 0.1332;
+    absSecType *beam = d.sectionTypeModel->createEntity("beam");
+    beam->setSection(ub);
+    beam->setFlip(2);
+    absSecType *custom = d.sectionTypeModel->createEntity("custom");
+    custom->setE(2e11);
+    custom->setArea(0.01);
+    custom->generator.kind = absSecType::generator_t::kindCustom;
+    custom->generator.cad = "M 0 0 L 1 <1>";
+
+    objNode *n1 = d.nodeModel->createEntity("n1");
+    n1->setPosition(vector3(1234.5678, 0, 0));
+    n1->setDOF(pin);
+    objNode *n2 = d.nodeModel->createEntity("n2");
+    n2->setPosition(vector3(0, 0, 3));
+    objNode *n3 = d.nodeModel->createEntity("n-3");
+    n3->setPosition(vector3(5, 5, 0));
+    objMember *m1 = d.memberModel->createEntity("m1");
+    m1->setNodeA(n1);
+    m1->setNodeB(n2);
+    memberAxis_t z;
+    z.mode = memberAxis_t::modeZ;
+    m1->setAxis(z);
+    m1->setDofA(pin);
+    m1->setSectionType(beam);
+    objMember *m2 = d.memberModel->createEntity("m2");
+    m2->setNodeA(n2);
+    m2->setNodeB(n3);
+    memberAxis_t towards;
+    towards.mode = memberAxis_t::modeNode;
+    towards.node = n1;
+    m2->setAxis(towards);
+    m2->setSectionType(custom);
+
+    objNodeLoad *nl = d.nodeLoadModel->createEntity("nl1");
+    nl->setNode(n1);
+    nl->setLinear(vector3(150, 0, -201));
+    nl->setMoment(vector3(0, 12, 0));
+    objNodeLoad *nlx = d.nodeLoadModel->createEntity("nl2");
+    nlx->setNode(n2);
+    nlx->setLinear(vector3(1, 2, 3));
+    nlx->setExpressionText("10, 0, 0, 0, 0, 0");
+    objDistLoad *dl = d.distLoadModel->createEntity("dl1");
+    dl->setMember(m1);
+    dl->localAxes = true;
+    dl->shape = 1;
+    dl->from = -0.25;
+    dl->to = -1;
+    dl->setLinearA(vector3(0, 0, -5000));
+    dl->setLinearB(vector3(0, 0, -5000));
+    dl->setTorsionB(30);
+    dl->link->annotation = "wind <west> & rain";
+    objSettlement *st = d.settlementModel->createEntity("st1");
+    st->setNode(n2);
+    st->setOffset(vector3(0, 0, -0.0125));
+    objLOF *lof = d.lofModel->createEntity("lf1");
+    lof->setMember(m1);
+    lof->setDelta(0.0012);
+    objThermal *th = d.thermalModel->createEntity("th1");
+    th->setMember(m2);
+    th->setTa(12.3);
+    th->setTb(-5);
+    th->setDtmajor(1.5);
+
+    groupLoadcase *dead = d.loadcaseModel->createEntity("dead");
+    groupLoadcase *live = d.loadcaseModel->createEntity("live, roof - west");
+    live->usage = groupLoadcase::usageAnnotation;
+    live->sortable = false;
+    live->lofColour.setRgba(0x80FF0000u);
+    nl->joinLoadcase(dead);
+    nlx->joinLoadcase(dead);
+    dl->joinLoadcase(dead);
+    st->joinLoadcase(dead);
+    nl->joinLoadcase(live);
+    lof->joinLoadcase(live);
+    th->joinLoadcase(live);
+    groupSwaycase *sway = d.swaycaseModel->createEntity("sway");
+    sway->interpret = 1;
+    sway->fromX = 2;
+    sway->setFactor(dead, 0.123456789);
+    groupMasscase *mass = d.masscaseModel->createEntity("mass");
+    mass->setFactor(dead, 1);
+    mass->setFactor(live, 0.3);
+    groupCombination *uls = d.combinationModel->createEntity("ULS");
+    uls->setSecondOrder(true);
+    uls->setFactor(dead, 1.35, false);
+    uls->setFactor(live, 1.5, false);
+    groupGroup *g = d.groupModel->createEntity("floor");
+    n1->joinGroup(g);
+    n2->joinGroup(g);
+    m1->joinGroup(g);
+    g->setTexture(logo);
+    entityUpdater().flushPendingUpdates();
+  }
+
+  static QByteArray wrap(const QByteArray &body) {
+    return "<ormo version=\"0.20\">" + body + "</ormo>";
+  }
+
+private slots:
+  void wholeModelLoadsBackEqual() {
+    scriptedPresenter presenter;
+    model source;
+    fill(source.doc);
+    const QByteArray xml = source.text();
+    // Layouts that other readers of the file rely on.
+    QVERIFY(xml.contains("\t<restrained>000111</restrained>\n\t<kx>1234</kx>\n"));
+    QVERIFY(xml.contains("\t<annotation>wind &lt;west&gt; &amp; rain</annotation>\n"));
+    QVERIFY(xml.contains("\t<torsion>0, 30</torsion>\n"));
+    // A hyphen in a node name cannot be taken for the pair's separator.
+    QVERIFY(xml.contains("\t<nodes>n2 - n&amp;#45;3</nodes>\n"));
+    QVERIFY(xml.contains("\t<interpret>1</interpret>\t<fromX>2</fromX>\t<fromY>0</fromY>"
+                         "\t<fromZ>0</fromZ>\t<case>dead,0.123456789</case>\n"));
+    QVERIFY(xml.contains("\t<secondorder></secondorder>\t<case>dead,1.35</case>\n"));
+    QVERIFY(xml.contains("\t<lof-colour>2164195328</lof-colour>\n"));
+    QVERIFY(xml.contains("\t<pattern>2.0,1.3</pattern>\n"));
+    QVERIFY(xml.contains("\t<shape flip=\"2\">tube</shape>\n"));
+    QVERIFY(xml.contains("\t<generator type=\"Custom\"></generator>\n"));
+    QVERIFY(xml.contains("\t<pos>1234.5678, 0, 0</pos>\n"));
+
+    model loaded;
+    QVERIFY2(loaded.read(xml, false), qPrintable(presenter.texts().join('\n')));
+    QVERIFY2(presenter.shown.isEmpty(), qPrintable(presenter.texts().join('\n')));
+    QCOMPARE(loaded.text(), xml);
+
+    document &d = loaded.doc;
+    auto *span = loaded.find<absExpression>(d.expressionModel, "span");
+    auto *logo = loaded.find<absResource>(d.resourceModel, "logo & co");
+    auto *title = loaded.find<absTitle>(d.titleModel, "block");
+    auto *style = loaded.find<absStyle>(d.styleModel, "house");
+    auto *report = loaded.find<absReport>(d.reportModel, "summary");
+    auto *pin = loaded.find<objDOF>(d.dofModel, "pin");
+    auto *steel = loaded.find<absMaterial>(d.materialModel, "steel");
+    auto *tube = loaded.find<absSectionShape>(d.sectionShapeModel, "tube");
+    auto *ub = loaded.find<absSection>(d.sectionModel, "UB 203x133x25");
+    auto *beam = loaded.find<absSecType>(d.sectionTypeModel, "beam");
+    auto *custom = loaded.find<absSecType>(d.sectionTypeModel, "custom");
+    auto *n1 = loaded.find<objNode>(d.nodeModel, "n1");
+    auto *n2 = loaded.find<objNode>(d.nodeModel, "n2");
+    auto *n3 = loaded.find<objNode>(d.nodeModel, "n-3");
+    auto *m1 = loaded.find<objMember>(d.memberModel, "m1");
+    auto *m2 = loaded.find<objMember>(d.memberModel, "m2");
+    auto *nl = loaded.find<objNodeLoad>(d.nodeLoadModel, "nl1");
+    auto *nlx = loaded.find<objNodeLoad>(d.nodeLoadModel, "nl2");
+    auto *dl = loaded.find<objDistLoad>(d.distLoadModel, "dl1");
+    auto *st = loaded.find<objSettlement>(d.settlementModel, "st1");
+    auto *lof = loaded.find<objLOF>(d.lofModel, "lf1");
+    auto *th = loaded.find<objThermal>(d.thermalModel, "th1");
+    auto *dead = loaded.find<groupLoadcase>(d.loadcaseModel, "dead");
+    auto *live = loaded.find<groupLoadcase>(d.loadcaseModel, "live, roof - west");
+    auto *sway = loaded.find<groupSwaycase>(d.swaycaseModel, "sway");
+    auto *mass = loaded.find<groupMasscase>(d.masscaseModel, "mass");
+    auto *uls = loaded.find<groupCombination>(d.combinationModel, "ULS");
+    auto *g = loaded.find<groupGroup>(d.groupModel, "floor");
+    QVERIFY(span && logo && title && style && report && pin && steel && tube && ub && beam &&
+            custom && n1 && n2 && n3 && m1 && m2 && nl && nlx && dl && st && lof && th && dead &&
+            live && sway && mass && uls && g);
+
+    QCOMPARE(span->formulaText(), QStringLiteral("12.5"));
+    QCOMPARE(logo->image.size(), QSize(4, 3));
+    QCOMPARE(logo->image.pixelColor(1, 1), QColor(255, 0, 0));
+    QCOMPARE(title->entries, QStringList({"first", "second <line>"}));
+    QCOMPARE(title->logo, logo);
+    QCOMPARE(style->pattern, QList<double>({2, 1.3}));
+    QCOMPARE(style->inkWidth, 0.4);
+    QCOMPARE(style->constructionColour.rgba(), qRgba(0, 170, 255, 160));
+    QCOMPARE(report->contents, QStringList({"heading\n  indented"}));
+
+    QCOMPARE(tube->surfaces.size(), std::size_t(1));
+    QCOMPARE(tube->surfaces[0].corner[2], vector3(1, 1, 0));
+    QCOMPARE(tube->cylinders[0].topRadius, 0.25);
+    QCOMPARE(ub->material, steel);
+    QCOMPARE(ub->shape, tube);
+    QCOMPARE(ub->Ixx, 2.3403e-5);
+    QCOMPARE(beam->section, ub);
+    QCOMPARE(beam->shape, tube);
+    QCOMPARE(beam->flip, 2);
+    QCOMPARE(custom->generator.kind, int(absSecType::generator_t::kindCustom));
+    QCOMPARE(custom->generator.cad, QStringLiteral("M 0 0 L 1 <1>"));
+    QCOMPARE(custom->values[absSecType::valueArea], 0.01);
+
+    QCOMPARE(m1->nodeA, n1);
+    QCOMPARE(m1->nodeB, n2);
+    QCOMPARE(m1->axis.mode, int(memberAxis_t::modeZ));
+    QCOMPARE(m1->dofA, pin);
+    QVERIFY(!m1->dofB);
+    QCOMPARE(m1->sectionType, beam);
+    QCOMPARE(m2->nodeB, n3);
+    QCOMPARE(m2->axis.node, n1);
+
+    QCOMPARE(nl->node, n1);
+    QCOMPARE(nl->linear, vector3(150, 0, -201));
+    QCOMPARE(nlx->linear, vector3(1, 2, 3));
+    QCOMPARE(nlx->computedLinear, vector3(11, 2, 3));
+    QCOMPARE(dl->member, m1);
+    QVERIFY(dl->localAxes);
+    QCOMPARE(dl->shape, 1);
+    QCOMPARE(dl->from, -0.25);
+    QCOMPARE(dl->linearB, vector3(0, 0, -5000));
+    QCOMPARE(dl->torsionB, 30.0);
+    QCOMPARE(dl->link->annotation, QStringLiteral("wind <west> & rain"));
+    QCOMPARE(st->offset, vector3(0, 0, -0.0125));
+    QCOMPARE(lof->delta, 0.0012);
+    QCOMPARE(th->member, m2);
+    QCOMPARE(th->ta, 12.3);
+    QCOMPARE(th->dtmajor, 1.5);
+
+    QCOMPARE(dead->nodeLoads.toVector(), std::vector<objNodeLoad *>({nl, nlx}));
+    QCOMPARE(dead->distLoads.toVector(), std::vector<objDistLoad *>({dl}));
+    QCOMPARE(dead->settlements.toVector(), std::vector<objSettlement *>({st}));
+    QCOMPARE(live->lackOfFits.toVector(), std::vector<objLOF *>({lof}));
+    QCOMPARE(live->thermalEffects.toVector(), std::vector<objThermal *>({th}));
+    QVERIFY(nl->loadcases.contains(dead) && nl->loadcases.contains(live));
+    QCOMPARE(live->usage, int(groupLoadcase::usageAnnotation));
+    QVERIFY(!live->sortable);
+    QCOMPARE(live->lofColour.rgba(), 0x80FF0000u);
+    QCOMPARE(sway->interpret, 1);
+    QCOMPARE(sway->fromX, 2);
+    QCOMPARE(sway->terms.size(), 1);
+    QCOMPARE(sway->terms.at(0)->target, dead);
+    QCOMPARE(sway->terms.at(0)->factor, 0.123456789);
+    QCOMPARE(mass->terms.size(), 2);
+    QCOMPARE(mass->terms.at(1)->target, live);
+    QCOMPARE(mass->terms.at(1)->factor, 0.3);
+    QVERIFY(uls->secondOrder);
+    QCOMPARE(uls->terms.size(), 2);
+    QCOMPARE(uls->terms.at(0)->target, dead);
+    QCOMPARE(uls->terms.at(1)->factor, 1.5);
+    QCOMPARE(g->texture, logo);
+    QVERIFY(n1->groups.contains(g) && n2->groups.contains(g) && m1->groups.contains(g));
+    QVERIFY(!n3->groups.contains(g));
+  }
+
+  void groupListBreaksAfterSixteenNames() {
+    model m;
+    groupGroup *g = m.doc.groupModel->createEntity("all");
+    for (int i = 1; i <= 17; ++i)
+      m.doc.nodeModel->createEntity(QStringLiteral("n%1").arg(i))->joinGroup(g);
+    entityUpdater().flushPendingUpdates();
+    QVERIFY(m.text().contains("\t<nodes>\n\t\tn1, n2, n3, n4, n5, n6, n7, n8, n9, n10, n11, n12, "
+                              "n13, n14, n15, n16,\n\t\tn17\n\t</nodes>\n"));
+  }
+
+  void defaultStyleColoursArePacked() {
+    model m;
+    absStyle *s = m.doc.styleModel->createEntity("Default");
+    s->setDefaults();
+    const QByteArray xml = m.text();
+    const quint32 construction = qRgba(0, 170, 255, 160);
+    const quint32 variable = qRgba(255, 85, 127, 160);
+    QVERIFY(xml.contains(QStringLiteral("\t<construction-colour>%1,%2</construction-colour>\n")
+                             .arg(construction)
+                             .arg(variable)
+                             .toUtf8()));
+    QVERIFY(xml.contains("\t<ink-colour>4278190080</ink-colour>\n"));
+  }
+
+  // Values that the readers round, and texts that they take in other forms.
+  void readerRounding_data() {
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("spring halves away from zero")
+        << QByteArray("<DOF name=\"d\"><kx>2.5</kx><ky>-2.5</ky></DOF>") << "d 3 -3";
+    QTest::newRow("node load whole newtons")
+        << QByteArray("<Node name=\"a\"><pos>0,0,0</pos></Node><Node-load name=\"l\"><node>a"
+                      "</node><linear>150.4, 0, -200.5</linear><moment>0,0,0</moment>"
+                      "</Node-load>")
+        << "l 150 0 -201";
+    QTest::newRow("masscase factor to thousandths")
+        << QByteArray("<Loadcase name=\"c\"/><Masscase name=\"m\"><case>c, 1.2346 </case>"
+                      "</Masscase>")
+        << "m 1.235";
+    QTest::newRow("thermal tenths")
+        << QByteArray("<Thermal-effect name=\"t\"><ta>12.25</ta><tb>-12.25</tb><dtmajor>0"
+                      "</dtmajor><dtminor>0</dtminor></Thermal-effect>")
+        << "t 12.3 -12.3";
+    QTest::newRow("style tenths and hexadecimal colour")
+        << QByteArray("<Style name=\"s\"><ink-width>0.37</ink-width><ink-colour>0xFFFF0000"
+                      "</ink-colour></Style>")
+        << "s 0.4 4294901760";
+  }
+  void readerRounding() {
+    QFETCH(QByteArray, body);
+    QFETCH(QString, expected);
+    scriptedPresenter presenter;
+    model m;
+    QVERIFY2(m.read(wrap(body), false), qPrintable(presenter.texts().join('\n')));
+    document &d = m.doc;
+    QString got;
+    if (auto *dof = m.find<objDOF>(d.dofModel, "d"))
+      got = QStringLiteral("d %1 %2").arg(dof->springRate(0)).arg(dof->springRate(1));
+    else if (auto *l = m.find<objNodeLoad>(d.nodeLoadModel, "l"))
+      got = QStringLiteral("l %1 %2 %3").arg(l->linear.x()).arg(l->linear.y()).arg(l->linear.z());
+    else if (auto *mc = m.find<groupMasscase>(d.masscaseModel, "m"))
+      got = QStringLiteral("m %1").arg(mc->terms.size() ? mc->terms.at(0)->factor : -1);
+    else if (auto *t = m.find<objThermal>(d.thermalModel, "t"))
+      got = QStringLiteral("t %1 %2").arg(t->ta).arg(t->tb);
+    else if (auto *s = m.find<absStyle>(d.styleModel, "s"))
+      got = QStringLiteral("s %1 %2").arg(s->inkWidth).arg(s->inkColour.rgba());
+    QCOMPARE(got, expected);
+  }
+
+  // A refused element fails the load: a message, a new model, no file name.
+  void refusedElementsFailTheLoad_data() {
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("combination naming itself")
+        << QByteArray("<Combination name=\"c\"><case>c,1</case></Combination>")
+        << "Invalid loadcase within combination";
+    QTest::newRow("combination term without factor")
+        << QByteArray("<Loadcase name=\"a\"/><Combination name=\"c\"><case>a</case></Combination>")
+        << "Invalid combination format";
+    QTest::newRow("swaycase naming a combination")
+        << QByteArray("<Combination name=\"c\"/><Swaycase name=\"s\"><case>c,1</case></Swaycase>")
+        << "Invalid loadcase within swaycase";
+    QTest::newRow("masscase naming nothing")
+        << QByteArray("<Masscase name=\"m\"><case>nothing,1</case></Masscase>")
+        << "Invalid loadcase within masscase";
+    QTest::newRow("section generator of no kind")
+        << QByteArray("<SectionType name=\"t\"><generator type=\"None\"></generator></SectionType>")
+        << "Badly specified section generation";
+    QTest::newRow("section type params unreadable")
+        << QByteArray("<SectionType name=\"t\"><params>E=x</params></SectionType>")
+        << "Cannot interpret section-type parameters";
+    QTest::newRow("distributed load pair of three")
+        << QByteArray("<Distributed-load name=\"d\"><linearX>1,2,3</linearX></Distributed-load>")
+        << "";
+    QTest::newRow("annotation on a node load")
+        << QByteArray("<Node-load name=\"l\"><annotation>x</annotation></Node-load>")
+        << "Unknown tag 'annotation'";
+    QTest::newRow("style pattern word")
+        << QByteArray("<Style name=\"s\"><pattern>1,dash</pattern></Style>") << "";
+  }
+  void refusedElementsFailTheLoad() {
+    QFETCH(QByteArray, body);
+    QFETCH(QString, message);
+    scriptedPresenter presenter;
+    model m;
+    QVERIFY(!m.read(wrap(body), false));
+    QVERIFY(!presenter.shown.isEmpty());
+    if (!message.isEmpty())
+      QVERIFY2(presenter.texts().join('\n').contains(message),
+               qPrintable(presenter.texts().join('\n')));
+    QVERIFY(m.doc.fileName().isEmpty());
+    QCOMPARE(m.doc.loadcaseModel->count() + m.doc.combinationModel->count() +
+                 m.doc.sectionTypeModel->count() + m.doc.styleModel->count() +
+                 m.doc.nodeLoadModel->count() + m.doc.distLoadModel->count(),
+             0);
+  }
+
+  // A file's own loadcase that carries a special loadcase's name: the terms
+  // naming it stay with it, and it takes another name with a remark.
+  void fileCaseWinsOverSpecialLoadcase() {
+    scriptedPresenter presenter;
+    model m;
+    groupLoadcase *gravity = m.doc.specialLoadcaseModel->createEntity("Gravity in Z");
+    const QByteArray xml =
+        wrap("<Loadcase name=\"Gravity in Z\"/><Combination name=\"c\"><case>Gravity in Z,1.5"
+             "</case></Combination><Masscase name=\"m\"><case>Gravity in Z,1</case></Masscase>");
+    QVERIFY(m.read(xml, true));
+    QCOMPARE(m.doc.loadcaseModel->count(), 1);
+    auto *own = static_cast<groupLoadcase *>(m.doc.loadcaseModel->entityAt(0));
+    QVERIFY(own != gravity);
+    QVERIFY(own->name().compare("Gravity in Z", Qt::CaseInsensitive) != 0);
+    QVERIFY(!m.doc.specialLoadcaseModel->findByName(own->name()));
+    auto *c = m.find<groupCombination>(m.doc.combinationModel, "c");
+    auto *mass = m.find<groupMasscase>(m.doc.masscaseModel, "m");
+    QVERIFY(c && mass);
+    QCOMPARE(c->terms.at(0)->target, own);
+    QCOMPARE(mass->terms.at(0)->target, own);
+    QVERIFY2(presenter.texts().join('\n').contains("has the name of a special loadcase"),
+             qPrintable(presenter.texts().join('\n')));
+    // Without a file case of that name the term finds the special one.
+    QVERIFY(
+        m.read(wrap("<Combination name=\"d\"><case>Gravity in Z,1</case></Combination>"), true));
+    QCOMPARE(m.find<groupCombination>(m.doc.combinationModel, "d")->terms.at(0)->target, gravity);
+  }
+
+  void userLoadcaseRefusesSpecialName() {
+    scriptedPresenter presenter;
+    document doc;
+    doc.specialLoadcaseModel->createEntity("Gravity in Z");
+    modelLoadcase *user = doc.loadcaseModel;
+    QVERIFY(!user->setData(user->index(0, 0), QStringLiteral("gravity  in z"), Qt::EditRole));
+    QCOMPARE(user->count(), 0);
+    QVERIFY(user->setData(user->index(0, 0), QStringLiteral("dead"), Qt::EditRole));
+    QVERIFY(!user->setData(user->index(0, 0), QStringLiteral("Gravity in Z"), Qt::EditRole));
+    QCOMPARE(user->entityAt(0)->name(), QStringLiteral("dead"));
+    QCOMPARE(presenter.shown.size(), 2);
+    QVERIFY(presenter.shown[0].text.contains("special loadcase"));
+  }
+
+  void mergeRenamesConsolidatesAndSelects() {
+    scriptedPresenter presenter;
+    model source;
+    fill(source.doc);
+    const QByteArray xml = source.text();
+
+    model target;
+    objNode *existing = target.doc.nodeModel->createEntity("n1");
+    absMaterial *steel = target.doc.materialModel->createEntity("steel");
+    steel->E = 2.1e11;
+    steel->G = 8.1e10;
+    steel->density = 7850;
+    steel->alpha = 1.2e-5;
+    steel->Py = 2.75e8;
+    groupLoadcase *dead = target.doc.loadcaseModel->createEntity("dead");
+    entityUpdater().flushPendingUpdates();
+    QVERIFY(target.read(xml, true));
+
+    const QString shown = presenter.texts().join('\n');
+    QVERIFY2(shown.contains("Renamed items") && shown.contains("Node n1"), qPrintable(shown));
+    QVERIFY(shown.contains("Some imported objects have had to be renamed"));
+    QVERIFY(shown.contains("The imported structure has been selected"));
+    QCOMPARE(target.doc.nodeModel->count(), 4);
+    QCOMPARE(target.doc.materialModel->count(), 1);
+    // The imported members point at the renamed node, not the existing one.
+    auto *m1 = target.find<objMember>(target.doc.memberModel, "m1");
+    QVERIFY(m1 && m1->nodeA && m1->nodeA != existing);
+    QVERIFY(!target.doc.isSelected(existing));
+    QVERIFY(target.doc.isSelected(m1));
+    QVERIFY(!target.doc.isSelected(steel));
+    QVERIFY(shown.contains("Consolidated items") && shown.contains("Material steel"));
+    // Loads imported into a consolidated loadcase join the one that stays.
+    auto *nl = target.find<objNodeLoad>(target.doc.nodeLoadModel, "nl1");
+    QVERIFY(nl);
+    // Loadcases are not merged: the imported one keeps its loads under a
+    // new name, and the existing one gains none.
+    QCOMPARE(target.doc.loadcaseModel->count(), 3);
+    QVERIFY(shown.contains("Loadcase dead"));
+    QVERIFY(!nl->loadcases.contains(dead));
+    QCOMPARE(nl->loadcases.size(), 2);
+    QVERIFY(dead->nodeLoads.isEmpty());
+  }
+};
+
+ORMO_TEST(tst_modelelements)
+#include "tst_modelelements.moc"
