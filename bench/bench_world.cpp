@@ -3,7 +3,20 @@
 // lists; on screen (the widget's own context) and off screen (a context and
 // framebuffer of its own). Run under an X server (xvfb-run).
 
+#include "document/document.h"
+#include "document/entityupdate.h"
+#include "entities/groupgroup.h"
+#include "entities/grouploadcase.h"
+#include "entities/objmember.h"
+#include "entities/objnode.h"
+#include "entities/objnodeload.h"
 #include "models/displaysettings.h"
+#include "models/modelgroup.h"
+#include "models/modelloadshells.h"
+#include "models/modelmember.h"
+#include "models/modelnode.h"
+#include "world/renderdetermination.h"
+#include "world/scene.h"
 #include "world/glstate.h"
 #include "world/offscreen.h"
 #include "world/worldwidget.h"
@@ -150,6 +163,132 @@ void BM_PaintOnScreen(benchmark::State &state) {
   f.view->doneCurrent();
 }
 
+// A document of 50,000 nodes on a 50 x 40 x 25 grid, 100,000 members
+// between neighbours and 100,000 node loads, drawn through the scene.
+struct modelView_t {
+  document doc;
+  std::unique_ptr<displaySettings> settings;
+  std::unique_ptr<worldScene> scene;
+  viewpoint_t vp;
+  std::unique_ptr<benchView> view;
+  modelView_t() {
+    groupGroup *g = doc.groupModel->createEntity(QStringLiteral("G"));
+    groupLoadcase *lc = doc.loadcaseModel->createEntity(QStringLiteral("LC"));
+    const int nx = 50, ny = 40, nz = 25;
+    std::vector<objNode *> nodes;
+    nodes.reserve(nx * ny * nz);
+    for (int k = 0; k < nz; ++k)
+      for (int j = 0; j < ny; ++j)
+        for (int i = 0; i < nx; ++i) {
+          objNode *n = doc.nodeModel->createEntity(QStringLiteral("N%1").arg(nodes.size() + 1));
+          n->setPosition(vector3(i, k, j));
+          n->joinGroup(g);
+          nodes.push_back(n);
+        }
+    auto at = [&](int i, int j, int k) { return nodes[std::size_t((k * ny + j) * nx + i)]; };
+    int members = 0;
+    auto link = [&](objNode *a, objNode *b) {
+      if (members >= 100000)
+        return;
+      objMember *m = doc.memberModel->createEntity(QStringLiteral("M%1").arg(++members));
+      m->setNodeA(a);
+      m->setNodeB(b);
+      m->joinGroup(g);
+    };
+    for (int k = 0; k < nz; ++k)
+      for (int j = 0; j < ny; ++j)
+        for (int i = 0; i < nx; ++i) {
+          if (i + 1 < nx)
+            link(at(i, j, k), at(i + 1, j, k));
+          if (j + 1 < ny)
+            link(at(i, j, k), at(i, j + 1, k));
+          if (k + 1 < nz)
+            link(at(i, j, k), at(i, j, k + 1));
+        }
+    for (int l = 0; l < 100000; ++l) {
+      objNodeLoad *load = doc.nodeLoadModel->createEntity(QStringLiteral("L%1").arg(l + 1));
+      load->setNode(nodes[std::size_t(l) % nodes.size()]);
+      load->joinLoadcase(lc);
+      load->setLinear(vector3(0, -1000.0 * (1 + l % 7), 0));
+    }
+    entityUpdater().flushPendingUpdates();
+    settings = std::make_unique<displaySettings>(worldSources(&doc), false);
+    settings->slot_updateModel();
+    scene = std::make_unique<worldScene>(&doc);
+    vp.distance = 80;
+    view = std::make_unique<benchView>(&vp, settings.get(), true);
+    view->setView(vector3(-30, 40, -40), vector3(25, 12, 20));
+    view->triadShown = false;
+    scene->attach(view.get());
+    view->resize(viewSize);
+    view->show();
+    while (!view->isValid())
+      QApplication::processEvents();
+  }
+};
+
+modelView_t &modelView() {
+  static modelView_t m;
+  return m;
+}
+
+void BM_ModelDetermine(benchmark::State &state) {
+  modelView_t &m = modelView();
+  renderDetail_t detail;
+  for (auto _ : state)
+    determineRender(m.doc, *m.settings, detail);
+}
+
+void BM_ModelRegenerate(benchmark::State &state) {
+  modelView_t &m = modelView();
+  m.view->makeCurrent();
+  for (auto _ : state) {
+    m.view->regenerateLists();
+    glFinish();
+  }
+  m.view->doneCurrent();
+}
+
+void BM_ModelPaint(benchmark::State &state) {
+  modelView_t &m = modelView();
+  m.view->makeCurrent();
+  m.view->paintGL();
+  for (auto _ : state)
+    m.view->paintGL();
+  m.view->doneCurrent();
+}
+
+void BM_ModelHoverPick(benchmark::State &state) {
+  modelView_t &m = modelView();
+  m.view->makeCurrent();
+  m.view->paintGL();
+  m.view->doneCurrent();
+  std::vector<abstractEntity::identity_t> listed;
+  const QPoint centre(viewSize.width() / 2, viewSize.height() / 2);
+  for (auto _ : state) {
+    listed.clear();
+    benchmark::DoNotOptimize(m.view->pickAt(centre, &listed, 15, false, false));
+  }
+}
+
+void BM_ModelRubberBand(benchmark::State &state) {
+  modelView_t &m = modelView();
+  m.view->makeCurrent();
+  m.view->paintGL();
+  m.view->doneCurrent();
+  std::vector<abstractEntity::identity_t> listed;
+  for (auto _ : state) {
+    listed.clear();
+    m.view->pickArea(QRect(QPoint(0, 0), viewSize - QSize(1, 1)), listed);
+  }
+  state.counters["hits"] = double(listed.size());
+}
+
+BENCHMARK(BM_ModelDetermine)->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(3);
+BENCHMARK(BM_ModelRegenerate)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(3);
+BENCHMARK(BM_ModelPaint)->Unit(benchmark::kMillisecond)->Iterations(10)->Repetitions(3);
+BENCHMARK(BM_ModelHoverPick)->Unit(benchmark::kMillisecond)->Iterations(20)->Repetitions(3);
+BENCHMARK(BM_ModelRubberBand)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(3);
 BENCHMARK(BM_RegenerateOffscreen)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_PaintOffscreen)->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_RegenerateOnScreen)->Unit(benchmark::kMillisecond)->Iterations(5);

@@ -27,6 +27,10 @@ public:
   QString entityInfoHtml(int pickedPart) const override;
   void drawPickable(worldWidget *view) override;
   void draw(worldWidget *view) override;
+  // The scene form under its loadcase (or none); body in the world view.
+  void drawScene(worldWidget *view, const groupLoadcase *loadcase);
+  // Renders the value label of a slot (value in kN or kN m).
+  void makeLabelImage(worldWidget *view, int slot, double value);
   void drawLabels(worldWidget *view) override;
 
   void setLinearA(const vector3 &v);

@@ -51,6 +51,8 @@ public:
   void drawLabels(worldWidget *view) override;
   vector3 position() const override;
   int pickedPart(int part, const vector3 &pickPoint) const override;
+  // The scene form under its group (or none); body in the world view.
+  void drawScene(worldWidget *view, const groupGroup *group);
 
   void setNodeA(objNode *node);
   void setNodeB(objNode *node);

@@ -38,6 +38,9 @@ public:
   void renderLabelImage(worldWidget *view) override;
   void drawLabels(worldWidget *view) override;
   vector3 position() const override;
+  // The scene form: colour of the group (or none), point size and lighting
+  // through the view's state cache (body in the world view).
+  void drawScene(worldWidget *view, const groupGroup *group);
 
   // Coordinates are kept to 1/10000 m; each setter marks the node changed.
   // A value that would not stay finite when rounded is refused: false, and

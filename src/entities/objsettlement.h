@@ -22,6 +22,8 @@ public:
   QString entityInfoHtml(int pickedPart) const override;
   void drawPickable(worldWidget *view) override;
   void draw(worldWidget *view) override;
+  // The scene form under its loadcase (or none); body in the world view.
+  void drawScene(worldWidget *view, const groupLoadcase *loadcase);
 
   // Store each component rounded to 1e-6, then mark changed.
   void setOffset(const vector3 &v);

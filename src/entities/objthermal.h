@@ -23,6 +23,8 @@ public:
   QString entityInfoHtml(int pickedPart) const override;
   void drawPickable(worldWidget *view) override;
   void draw(worldWidget *view) override;
+  // The scene form under its loadcase (or none); body in the world view.
+  void drawScene(worldWidget *view, const groupLoadcase *loadcase);
   void drawLabels(worldWidget *view) override;
 
   void setTa(double t);

@@ -1,8 +1,9 @@
 // Drawing bodies of the five load kinds. The world view calls them while it
 // builds its display lists; the pick pass has loaded the load's identity as
-// the GL name first. Arrows are drawn at a fixed length along the direction
-// of the load; the value labels are left to the label pass.
+// the GL name first. Glyph sizes grow with the square root of the value
+// (node and member loads) or in proportion (settlements).
 
+#include "entities/grouploadcase.h"
 #include "entities/objdistload.h"
 #include "entities/objlof.h"
 #include "entities/objmember.h"
@@ -10,25 +11,43 @@
 #include "entities/objnodeload.h"
 #include "entities/objsettlement.h"
 #include "entities/objthermal.h"
+#include "models/displaysettings.h"
+#include "world/glprimitives.h"
+#include "world/scene.h"
+#include "world/worldwidget.h"
 
-#include <QOpenGLContext>
+#include <QFontMetrics>
+#include <QImage>
+#include <QPainter>
 #include <GL/gl.h>
+#include <cmath>
 
 namespace {
+constexpr double tiny = 9.094947017729282e-13; // 2^-40
+const double cos30 = std::sqrt(3.0) / 2.0;
+
+bool isZero(double v) {
+  return std::fabs(v) < tiny;
+}
+
 void vertex(const vector3 &p) {
   glVertex3d(p.x(), p.y(), p.z());
 }
 
-// A line from the point against the direction, ending at the point.
-void arrowTo(const vector3 &at, const vector3 &direction) {
-  vector3 d = direction;
-  if (d.length() < 1e-12)
-    return;
-  d.normalize();
-  glBegin(GL_LINES);
-  vertex(at - d);
-  vertex(at);
-  glEnd();
+glColour_t translucent(const char *name) {
+  glColour_t c;
+  QColor q(QString::fromLatin1(name));
+  q.setAlpha(128);
+  c.setColor(q);
+  return c;
+}
+
+double loadScaleOf(const worldWidget *view) {
+  return view && view->settings() ? view->settings()->loadScale : 0.0234375;
+}
+
+int segmentsOf(const worldWidget *view) {
+  return view && view->settings() ? view->settings()->circleSegments() : 18;
 }
 
 bool memberEnds(const objMember *m, vector3 &a, vector3 &b) {
@@ -48,52 +67,373 @@ void memberLine(const objMember *m) {
   vertex(b);
   glEnd();
 }
+
+void multiplyMemberAxes(const objMember *m) {
+  float axes[16];
+  m->glMatrix(axes);
+  glMultMatrixf(axes);
+}
+
+// The arrow and moment arrow of one component frame.
+void componentGlyphs(double force, double moment, double scale, int n, bool heads) {
+  if (!isZero(force))
+    drawArrow(float(signedSqrtSize(force, scale)), n, heads);
+  if (!isZero(moment))
+    drawMomentArrow(float(signedSqrtSize(moment, scale)), n, heads);
+}
+
+void nodeLoadGlyph(const objNodeLoad *l, double scale, int n, bool heads) {
+  const vector3 &F = l->computedLinear, &M = l->computedMoment;
+  const vector3 &p = l->node->computedPosition;
+  glPushMatrix();
+  glTranslated(p.x(), p.y(), p.z());
+  componentGlyphs(F.z(), M.z(), scale, n, heads);
+  glRotatef(90.0f, 0.0f, 1.0f, 0.0f);
+  componentGlyphs(F.x(), M.x(), scale, n, heads);
+  glRotatef(-90.0f, 1.0f, 0.0f, 0.0f);
+  componentGlyphs(F.y(), M.y(), scale, n, heads);
+  glPopMatrix();
+}
+
+// Which parts of a distributed load's glyph a form draws and how.
+struct distStyle_t {
+  bool outline = false, normals = false;
+  int slices = 6, segments = 6;
+  glState_t *state = nullptr; // set by the scene form only
+};
+
+void panelState(const distStyle_t &s) {
+  if (s.state) {
+    s.state->setLineWidth(2);
+    s.state->setNormalize(false);
+  }
+}
+
+void rowState(const distStyle_t &s, bool normalize) {
+  if (s.state) {
+    s.state->setLineWidth(4);
+    s.state->setNormalize(normalize);
+  }
+}
+
+void torsionRow(const objDistLoad *l, double scale, double L, const distStyle_t &s) {
+  if (isZero(l->computedTorsionA) && isZero(l->computedTorsionB))
+    return;
+  rowState(s, true);
+  drawMomentArrowRow(float(signedSqrtSize(l->computedTorsionA, scale)),
+                     float(signedSqrtSize(l->computedTorsionB, scale)), float(L), s.segments, true);
+}
+
+void distLoadGlyph(const objDistLoad *l, double scale, const distStyle_t &s) {
+  const objMember *m = l->member;
+  if (!m || !m->nodeA || !m->nodeB)
+    return;
+  if (l->localAxes && !m->axesValid)
+    return;
+  const double L = m->length;
+  const vector3 &A = l->computedLinearA, &B = l->computedLinearB;
+  const vector3 &a = m->nodeA->computedPosition;
+  glPushMatrix();
+  glTranslated(a.x(), a.y(), a.z());
+  if (l->localAxes) {
+    multiplyMemberAxes(m);
+    if (!isZero(A.y()) || !isZero(B.y())) {
+      panelState(s);
+      drawDiagramPanel(-signedSqrtSize(A.y(), scale), -signedSqrtSize(B.y(), scale), L, s.outline);
+    }
+    glRotatef(90.0f, 1.0f, 0.0f, 0.0f);
+    if (!isZero(A.z()) || !isZero(B.z())) {
+      panelState(s);
+      drawDiagramPanel(-signedSqrtSize(A.z(), scale), -signedSqrtSize(B.z(), scale), L, s.outline);
+    }
+    glRotatef(-90.0f, 1.0f, 0.0f, 0.0f);
+    glRotatef(90.0f, 0.0f, 1.0f, 0.0f);
+    if (!isZero(A.x()) || !isZero(B.x())) {
+      rowState(s, false);
+      drawAxialArrowRow(float(signedSqrtSize(A.x(), scale)), float(signedSqrtSize(B.x(), scale)),
+                        float(L), s.slices);
+    }
+    torsionRow(l, scale, L, s);
+  } else {
+    const vector3 Lv = m->direction * L;
+    const vector3 axes[3] = {vector3(1, 0, 0), vector3(0, 1, 0), vector3(0, 0, 1)};
+    for (int i = 0; i < 3; ++i) {
+      if (isZero(A[i]) && isZero(B[i]))
+        continue;
+      panelState(s);
+      drawDiagramPanel3D(-signedSqrtSize(A[i], scale), -signedSqrtSize(B[i], scale), Lv, axes[i],
+                         s.normals);
+    }
+    if (m->axesValid) {
+      multiplyMemberAxes(m);
+      glRotatef(90.0f, 0.0f, 1.0f, 0.0f);
+      torsionRow(l, scale, L, s);
+    }
+  }
+  glPopMatrix();
+}
+
+void settlementGlyph(const objSettlement *l, double s, int n, glState_t *state) {
+  const vector3 &d = l->computedOffset, &r = l->computedRotation;
+  vector3 end = l->node->computedPosition;
+  if (!isZero(d.x()) || !isZero(d.y()) || !isZero(d.z())) {
+    if (state)
+      state->setLighting(false);
+    const vector3 p = end;
+    const vector3 steps[4] = {p, p + vector3(s * d.x(), 0, 0), p + vector3(s * d.x(), s * d.y(), 0),
+                              p + vector3(s * d.x(), s * d.y(), s * d.z())};
+    glBegin(GL_LINE_STRIP);
+    for (const vector3 &q : steps)
+      vertex(q);
+    glEnd();
+    end = steps[3];
+  }
+  if (isZero(r.x()) && isZero(r.y()) && isZero(r.z()))
+    return;
+  if (state) {
+    state->setLighting(true);
+    state->setNormalize(true);
+  }
+  glPushMatrix();
+  glTranslated(end.x(), end.y(), end.z());
+  if (!isZero(r.z()))
+    drawMomentArrow(float(s * r.z()), n, false);
+  glRotatef(90.0f, 0.0f, 1.0f, 0.0f);
+  if (!isZero(r.x()))
+    drawMomentArrow(float(s * r.x()), n, false);
+  glRotatef(-90.0f, 1.0f, 0.0f, 0.0f);
+  if (!isZero(r.y()))
+    drawMomentArrow(float(s * r.y()), n, false);
+  glPopMatrix();
+}
+
+bool rendered(const worldWidget *view, const objNodeLoad *l) {
+  return !view || l->isRendered(view->renderDetail.nodeLoads);
+}
+
+// A label image: the value in kN with two decimals on a translucent box.
+QImage valueLabel(const worldWidget *view, double value) {
+  const QString text = valueLabelText(value);
+  const QFontMetrics &metrics = view->labelFontMetrics();
+  const QRect bounds = metrics.boundingRect(text);
+  QImage image(bounds.width() + 2, bounds.height() + 2, QImage::Format_ARGB32);
+  image.fill(QColor::fromRgba(0x66FFFFFF));
+  {
+    QPainter painter(&image);
+    painter.setFont(view->labelFontOf());
+    painter.setPen(QColor(64, 160, 64, 255));
+    painter.drawText(image.rect(), Qt::AlignCenter, text);
+  }
+  return image;
+}
+
+void momentLabelAt(const glImage_t &image, double size, double z) {
+  const double h = std::fabs(size) * 0.5;
+  image.draw(h * cos30, size >= 0 ? h * 0.5 : -h * 0.5, z, true);
+}
 } // namespace
 
-void objNodeLoad::drawPickable(worldWidget *) {
+QString valueLabelText(double value) {
+  return QStringLiteral("%1").arg(value, 0, 'f', 2);
+}
+
+double signedSqrtSize(double value, double scale) {
+  return value >= 0 ? scale * std::sqrt(value) : -scale * std::sqrt(-value);
+}
+
+// ---------------------------------------------------------------- node loads
+
+void objNodeLoad::drawScene(worldWidget *view, const groupLoadcase *loadcase) {
   if (!node)
     return;
-  arrowTo(node->computedPosition, computedLinear);
-  arrowTo(node->computedPosition, computedMoment);
+  glState_t &gl = view->renderDetail.glState;
+  static const glColour_t none = translucent("forestgreen");
+  gl.end();
+  gl.setColourFrom(loadcase ? loadcase->nodeLoadColour : none);
+  gl.setNormalize(true);
+  gl.setLineWidth(3);
+  nodeLoadGlyph(this, loadScaleOf(view), segmentsOf(view), true);
+}
+
+void objNodeLoad::drawPickable(worldWidget *view) {
+  if (node)
+    nodeLoadGlyph(this, loadScaleOf(view), 0, false);
 }
 
 void objNodeLoad::draw(worldWidget *view) {
-  drawPickable(view);
+  if (node && rendered(view, this))
+    nodeLoadGlyph(this, loadScaleOf(view), segmentsOf(view), true);
 }
 
-void objNodeLoad::drawLabels(worldWidget *) {
+void objNodeLoad::makeLabelImage(worldWidget *view, int slot, double value) {
+  valueLabels[std::size_t(slot)].setImage(valueLabel(view, value));
+}
+
+void objNodeLoad::drawLabels(worldWidget *view) {
   if (!node)
     return;
-  const vector3 p = node->computedPosition;
-  for (const glImage_t &l : valueLabels)
-    l.draw(p.x(), p.y(), p.z(), true);
+  const double scale = loadScaleOf(view);
+  const vector3 &p = node->computedPosition;
+  const vector3 &F = computedLinear, &M = computedMoment;
+  auto label = [&](int slot, double v) -> const glImage_t & {
+    glImage_t &image = valueLabels[std::size_t(slot)];
+    if (!image.valid)
+      makeLabelImage(view, slot, v / 1000.0);
+    return image;
+  };
+  // Frames z, x, y in turn, as the glyph draws them; slots 0-2 forces, 3-5
+  // moments.
+  auto frame = [&](int axis) {
+    const double f = F[axis], m = M[axis];
+    if (std::fabs(f) > 5.0)
+      label(axis, f).draw(0, 0, -signedSqrtSize(f, scale), true);
+    if (std::fabs(m) > 5.0)
+      momentLabelAt(label(axis + 3, m), signedSqrtSize(m, scale), 0.0);
+  };
+  glPushMatrix();
+  glTranslated(p.x(), p.y(), p.z());
+  frame(2);
+  glRotatef(90.0f, 0.0f, 1.0f, 0.0f);
+  frame(0);
+  glRotatef(-90.0f, 1.0f, 0.0f, 0.0f);
+  frame(1);
+  glPopMatrix();
 }
 
-void objDistLoad::drawPickable(worldWidget *) {
-  vector3 a, b;
-  if (!memberEnds(member, a, b))
-    return;
-  arrowTo(a, computedLinearA);
-  arrowTo(b, computedLinearB);
+// ---------------------------------------------------------------- distributed loads
+
+void objDistLoad::drawScene(worldWidget *view, const groupLoadcase *loadcase) {
+  glState_t &gl = view->renderDetail.glState;
+  static const glColour_t none = translucent("lawngreen");
+  gl.end();
+  gl.setColourFrom(loadcase ? loadcase->memberLoadColour : none);
+  distStyle_t s;
+  s.outline = s.normals = true;
+  s.slices = s.segments = segmentsOf(view);
+  s.state = &gl;
+  distLoadGlyph(this, loadScaleOf(view), s);
+}
+
+void objDistLoad::drawPickable(worldWidget *view) {
+  distLoadGlyph(this, loadScaleOf(view), distStyle_t());
 }
 
 void objDistLoad::draw(worldWidget *view) {
-  drawPickable(view);
+  if (view && !isRendered(view->renderDetail.distLoads))
+    return;
+  distStyle_t s;
+  s.slices = s.segments = segmentsOf(view);
+  distLoadGlyph(this, loadScaleOf(view), s);
 }
 
-void objDistLoad::drawLabels(worldWidget *) {
-  const vector3 p = position();
-  for (const glImage_t &l : valueLabels)
-    l.draw(p.x(), p.y(), p.z(), true);
+void objDistLoad::makeLabelImage(worldWidget *view, int slot, double value) {
+  valueLabels[std::size_t(slot)].setImage(valueLabel(view, value));
 }
 
-void objSettlement::drawPickable(worldWidget *) {
+void objDistLoad::drawLabels(worldWidget *view) {
+  const objMember *m = member;
+  if (!m || !m->nodeA || !m->nodeB || (localAxes && !m->axesValid))
+    return;
+  const double scale = loadScaleOf(view), L = m->length;
+  auto label = [&](int slot, double v) -> const glImage_t & {
+    glImage_t &image = valueLabels[std::size_t(slot)];
+    if (!image.valid)
+      makeLabelImage(view, slot, v / 1000.0);
+    return image;
+  };
+  const vector3 &A = computedLinearA, &B = computedLinearB;
+  auto size = [&](double v) { return signedSqrtSize(v, scale); };
+  const vector3 &a = m->nodeA->computedPosition;
+  glPushMatrix();
+  glTranslated(a.x(), a.y(), a.z());
+  if (localAxes) {
+    multiplyMemberAxes(m);
+    if (!isZero(A.x()))
+      label(0, A.x()).draw(-size(A.x()) / 3, 0, 0, true);
+    if (!isZero(B.x()))
+      label(3, B.x()).draw(L - size(B.x()) / 3, 0, 0, true);
+    if (!isZero(A.y()))
+      label(1, A.y()).draw(0, -size(A.y()), 0, true);
+    if (!isZero(B.y()))
+      label(4, B.y()).draw(L, -size(B.y()), 0, true);
+    if (!isZero(A.z()))
+      label(2, A.z()).draw(0, 0, -size(A.z()), true);
+    if (!isZero(B.z()))
+      label(5, B.z()).draw(L, 0, -size(B.z()), true);
+  } else {
+    const vector3 Lv = m->direction * L;
+    for (int i = 0; i < 3; ++i) {
+      vector3 d;
+      if (!isZero(A[i])) {
+        d[i] = -size(A[i]);
+        label(i, A[i]).draw(d.x(), d.y(), d.z(), true);
+      }
+      if (!isZero(B[i])) {
+        d = vector3();
+        d[i] = size(B[i]);
+        const vector3 at = Lv - d;
+        label(i + 3, B[i]).draw(at.x(), at.y(), at.z(), true);
+      }
+    }
+    if (!m->axesValid) {
+      glPopMatrix();
+      return;
+    }
+    multiplyMemberAxes(m);
+  }
+  glRotatef(90.0f, 0.0f, 1.0f, 0.0f);
+  if (!isZero(computedTorsionA))
+    momentLabelAt(label(6, computedTorsionA), size(computedTorsionA), 0.0);
+  if (!isZero(computedTorsionB))
+    momentLabelAt(label(7, computedTorsionB), size(computedTorsionB), L);
+  glPopMatrix();
+}
+
+// ---------------------------------------------------------------- settlements
+
+void objSettlement::drawScene(worldWidget *view, const groupLoadcase *loadcase) {
+  if (!node)
+    return;
+  glState_t &gl = view->renderDetail.glState;
+  static const glColour_t none = translucent("olivedrab");
+  gl.end();
+  gl.setColourFrom(loadcase ? loadcase->settlementColour : none);
+  gl.setLineWidth(3);
+  settlementGlyph(this, view->settings()->settlementScale, segmentsOf(view), &gl);
+}
+
+void objSettlement::drawPickable(worldWidget *view) {
   if (node)
-    arrowTo(node->computedPosition, computedOffset);
+    settlementGlyph(this, view ? view->settings()->settlementScale : 10.0, 0, nullptr);
 }
 
 void objSettlement::draw(worldWidget *view) {
-  drawPickable(view);
+  if (!node || (view && !isRendered(view->renderDetail.settlements)))
+    return;
+  settlementGlyph(this, view ? view->settings()->settlementScale : 10.0, segmentsOf(view), nullptr);
+}
+
+// ---------------------------------------------------------------- lack of fit, thermal
+
+namespace {
+void memberLoadLine(worldWidget *view, const objMember *m, const glColour_t &colour) {
+  vector3 a, b;
+  if (!memberEnds(m, a, b))
+    return;
+  glState_t &gl = view->renderDetail.glState;
+  gl.setColourFrom(colour);
+  gl.setNormalize(false);
+  gl.setLighting(false);
+  gl.setLineWidth(4);
+  gl.begin(GL_LINES);
+  vertex(a);
+  vertex(b);
+}
+} // namespace
+
+void objLOF::drawScene(worldWidget *view, const groupLoadcase *loadcase) {
+  static const glColour_t none = translucent("brown");
+  memberLoadLine(view, member, loadcase ? loadcase->lofColour : none);
 }
 
 void objLOF::drawPickable(worldWidget *) {
@@ -101,17 +441,24 @@ void objLOF::drawPickable(worldWidget *) {
 }
 
 void objLOF::draw(worldWidget *view) {
-  drawPickable(view);
+  if (!view || isRendered(view->renderDetail.lofs))
+    memberLine(member);
 }
 
 void objLOF::drawLabels(worldWidget *) {}
+
+void objThermal::drawScene(worldWidget *view, const groupLoadcase *loadcase) {
+  static const glColour_t none = translucent("blue");
+  memberLoadLine(view, member, loadcase ? loadcase->thermalColour : none);
+}
 
 void objThermal::drawPickable(worldWidget *) {
   memberLine(member);
 }
 
 void objThermal::draw(worldWidget *view) {
-  drawPickable(view);
+  if (!view || isRendered(view->renderDetail.thermals))
+    memberLine(member);
 }
 
 void objThermal::drawLabels(worldWidget *) {}

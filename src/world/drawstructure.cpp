@@ -3,13 +3,19 @@
 // pick pass has loaded the entity's identity as the GL name first.
 
 #include "entities/abssection.h"
+#include "entities/abssectype.h"
+#include "entities/groupgroup.h"
 #include "entities/objdof.h"
 #include "entities/objmember.h"
 #include "entities/objnode.h"
+#include "models/displaysettings.h"
+#include "world/scene.h"
+#include "world/worldwidget.h"
 
 #include <QFont>
 #include <QOpenGLContext>
 #include <GL/gl.h>
+#include <GL/glu.h>
 
 namespace {
 // The label font of the world view.
@@ -20,9 +26,53 @@ QFont labelFont() {
 void vertex(const vector3 &p) {
   glVertex3d(p.x(), p.y(), p.z());
 }
+
+unsigned int listBaseOf(const absSectionShape *shape) {
+  auto it = shape->displayLists.constFind(QOpenGLContext::currentContext());
+  return it == shape->displayLists.constEnd() ? 0 : it.value();
+}
+
+// Moves the current frame onto the member so that the section shape, whose
+// extrusion runs along z from 0 to 1, spans it (over the given fraction).
+void memberSectionFrame(const objMember *m, double sectionScale, double lengthFraction) {
+  const absSecType *type = m->sectionType;
+  float axes[16];
+  m->glMatrix(axes);
+  const vector3 &a = m->nodeA->computedPosition;
+  glTranslated(a.x(), a.y(), a.z());
+  glMultMatrixf(axes);
+  glRotatef(90.0f, 0.0f, 1.0f, 0.0f);
+  const double fx = (type->flip & 1) ? -1.0 : 1.0;
+  const double fy = (type->flip & 2) ? -1.0 : 1.0;
+  glScaled(sectionScale * type->values[absSecType::valueWidth] * fx,
+           sectionScale * type->values[absSecType::valueDepth] * fy, m->length * lengthFraction);
+}
+
+void cylinder(GLUquadric *q, const absSectionShape::cylinder_t &c, int slices) {
+  gluCylinder(q, c.baseRadius, c.topRadius, c.height, slices, 1);
+}
 } // namespace
 
+bool memberDrawnExtruded(const objMember *m, const displaySettings *settings) {
+  // At render quality 2 or less members are lines in every pass.
+  return settings && settings->quality > 2 && m->axesValid &&
+         settings->flag[displaySettings::xsections] && m->sectionType && m->sectionType->shape &&
+         settings->sectionScale > 0;
+}
+
 // ---------------------------------------------------------------- nodes
+
+void objNode::drawScene(worldWidget *view, const groupGroup *group) {
+  glState_t &gl = view->renderDetail.glState;
+  if (group)
+    gl.setColourFrom(group->nodeColour);
+  else
+    gl.setColour(80 / 255.0f, 80 / 255.0f, 80 / 255.0f, 1.0f);
+  gl.setPointSize(5);
+  gl.setLighting(false);
+  gl.begin(GL_POINTS);
+  vertex(computedPosition);
+}
 
 void objNode::drawPickable(worldWidget *) {
   glBegin(GL_POINTS);
@@ -46,10 +96,53 @@ void objNode::drawLabels(worldWidget *view) {
 
 // ---------------------------------------------------------------- members
 
-void objMember::drawPickable(worldWidget *) {
+void objMember::drawScene(worldWidget *view, const groupGroup *group) {
+  if (!nodeA || !nodeB || !lengthValid)
+    return;
+  glState_t &gl = view->renderDetail.glState;
+  const displaySettings *settings = view->settings();
+  const glColour_t noGroup(153, 170, 192, 255);
+  const glColour_t &colour = group ? group->memberColour : noGroup;
+  if (memberDrawnExtruded(this, settings)) {
+    gl.end();
+    gl.setLineWidth(1);
+    gl.setColourFrom(colour);
+    glPushMatrix();
+    memberSectionFrame(this, settings->sectionScale, 1.0);
+    gl.setLighting(true);
+    gl.setNormalize(true);
+    callShadedList(sectionType->shape,
+                   group && group->textureValid && settings->flag[displaySettings::textures]);
+    glPopMatrix();
+    return;
+  }
+  gl.setNormalize(false);
+  gl.setLighting(false);
+  gl.setColourFrom(colour);
+  gl.setLineWidth(1);
+  gl.begin(GL_LINES);
+  vertex(nodeA->computedPosition);
+  vertex(nodeB->computedPosition);
+}
+
+void objMember::drawPickable(worldWidget *view) {
   if (!nodeA || !nodeB)
     return;
-  const vector3 middle = midpoint();
+  const displaySettings *settings = view ? view->settings() : nullptr;
+  if (memberDrawnExtruded(this, settings)) {
+    // Each half of the member answers under its own second name.
+    glPushMatrix();
+    memberSectionFrame(this, settings->sectionScale, 0.5);
+    glPushName(1);
+    sectionType->shape->callDisplayList(view);
+    glTranslated(0.0, 0.0, 1.0);
+    glLoadName(2);
+    sectionType->shape->callDisplayList(view);
+    glPopName();
+    glPopMatrix();
+    return;
+  }
+  const vector3 middle = (nodeA->computedPosition + nodeB->computedPosition) * 0.5;
   glPushName(1);
   glBegin(GL_LINES);
   vertex(nodeA->computedPosition);
@@ -63,9 +156,20 @@ void objMember::drawPickable(worldWidget *) {
   glPopName();
 }
 
-void objMember::draw(worldWidget *) {
+void objMember::draw(worldWidget *view) {
   if (!nodeA || !nodeB || !lengthValid)
     return;
+  // Without a view there is no render detail to consult: the plain line.
+  if (view && (!isValid() || !view->renderDetail.isMemberRendered(this)))
+    return;
+  const displaySettings *settings = view ? view->settings() : nullptr;
+  if (memberDrawnExtruded(this, settings)) {
+    glPushMatrix();
+    memberSectionFrame(this, settings->sectionScale, 1.0);
+    callShadedList(sectionType->shape, false);
+    glPopMatrix();
+    return;
+  }
   glBegin(GL_LINES);
   vertex(nodeA->computedPosition);
   vertex(nodeB->computedPosition);
@@ -86,8 +190,67 @@ void objMember::drawLabels(worldWidget *view) {
 // ---------------------------------------------------------------- section shapes
 
 void absSectionShape::callDisplayList(worldWidget *) const {
-  auto it = displayLists.constFind(QOpenGLContext::currentContext());
-  if (it == displayLists.constEnd() || it.value() == 0)
+  if (const unsigned int base = listBaseOf(this))
+    glCallList(base + 2);
+}
+
+void callShadedList(const absSectionShape *shape, bool textured) {
+  if (const unsigned int base = listBaseOf(shape))
+    glCallList(base + (textured ? 1 : 0));
+}
+
+void compileSectionShapeLists(absSectionShape *shape, const displaySettings &settings) {
+  QOpenGLContext *context = QOpenGLContext::currentContext();
+  if (!context)
     return;
-  glCallList(it.value() + 2);
+  unsigned int base = listBaseOf(shape);
+  if (!base) {
+    base = glGenLists(3);
+    if (!base)
+      return;
+    shape->displayLists.insert(context, base);
+  }
+  const int slices = settings.circleSegments();
+  GLUquadric *q = gluNewQuadric();
+  // Shaded.
+  glNewList(base, GL_COMPILE);
+  glBegin(GL_QUADS);
+  for (const absSectionShape::surface_t &s : shape->surfaces)
+    for (const vector3 &c : s.corner) {
+      glNormal3d(s.normal.x(), s.normal.y(), s.normal.z());
+      vertex(c);
+    }
+  glEnd();
+  gluQuadricNormals(q, settings.quality <= 2 ? GLU_FLAT : GLU_SMOOTH);
+  gluQuadricTexture(q, GL_FALSE);
+  for (const absSectionShape::cylinder_t &c : shape->cylinders)
+    cylinder(q, c, slices);
+  glEndList();
+  // Textured: the texture runs along the member.
+  glNewList(base + 1, GL_COMPILE);
+  glBegin(GL_QUADS);
+  for (const absSectionShape::surface_t &s : shape->surfaces)
+    for (int i = 0; i < 4; ++i) {
+      glNormal3d(s.normal.x(), s.normal.y(), s.normal.z());
+      glTexCoord2d(s.corner[i].z(), i < 2 ? 0.0 : 1.0);
+      vertex(s.corner[i]);
+    }
+  glEnd();
+  gluQuadricTexture(q, GL_TRUE);
+  for (const absSectionShape::cylinder_t &c : shape->cylinders)
+    cylinder(q, c, slices);
+  glEndList();
+  // Outline, for picking: no normals.
+  glNewList(base + 2, GL_COMPILE);
+  glBegin(GL_QUADS);
+  for (const absSectionShape::surface_t &s : shape->surfaces)
+    for (const vector3 &c : s.corner)
+      vertex(c);
+  glEnd();
+  gluQuadricNormals(q, GLU_NONE);
+  gluQuadricTexture(q, GL_FALSE);
+  for (const absSectionShape::cylinder_t &c : shape->cylinders)
+    cylinder(q, c, 12);
+  glEndList();
+  gluDeleteQuadric(q);
 }

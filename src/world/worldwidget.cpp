@@ -7,6 +7,10 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QRubberBand>
 #include <QFontMetrics>
 #include <QHelpEvent>
 #include <QLabel>
@@ -756,30 +760,223 @@ void worldWidget::rotateView(vector3 a, double angle, bool inViewAxes) {
 // ---------------------------------------------------------------- mouse and wheel
 
 void worldWidget::mousePressEvent(QMouseEvent *e) {
-  mousePosition = lastPosition = e->position().toPoint();
+  mousePosition = bandOrigin = e->position().toPoint();
+  if (e->buttons() & (Qt::LeftButton | Qt::RightButton)) {
+    takeMeThereStepsLeft = 0;
+    if (e->modifiers() & Qt::ControlModifier) {
+      if (!rubberBand)
+        rubberBand = new QRubberBand(QRubberBand::Rectangle, this);
+      rubberBand->setGeometry(QRect(mousePosition, mousePosition - QPoint(2, 2)));
+      rubberBand->show();
+    }
+  }
   pressButtons = e->buttons();
+  clickRecord.buttons = int(pressButtons);
+  clickRecord.doubleClick = false;
   dragging = false;
+  lastPosition = mousePosition;
   moveClock.restart();
 }
 
 void worldWidget::mouseReleaseEvent(QMouseEvent *e) {
   mousePosition = e->position().toPoint();
-  if (flying)
+  if (rubberBand) {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    rubberBand->hide();
+    delete rubberBand;
+    rubberBand = nullptr;
+    std::vector<abstractEntity::identity_t> list;
+    if (dragging)
+      pickArea(QRect(bandOrigin, mousePosition), list);
+    else if (storedSnap.identity)
+      list.push_back(storedSnap.identity);
+    if (pressButtons & Qt::RightButton)
+      emit signal_worldDeselected(list, false);
+    else
+      emit signal_worldSelected(list, false);
+    QApplication::restoreOverrideCursor();
+  } else if (flying) {
     endFlying();
-  if (dragging)
+  } else if (dragging) {
+    scheduleThumbnail();
     emit signal_restoreFocus();
+  } else if (isOverTriad(mousePosition)) {
+    emit signal_restoreFocus();
+  } else {
+    clickRecord.x = mousePosition.x();
+    clickRecord.y = mousePosition.y();
+    clickRecord.modifiers = int(e->modifiers());
+    if ((pressButtons & Qt::RightButton) && (e->modifiers() & Qt::ShiftModifier) &&
+        storedSnap.identity) {
+      slot_takeMeThere(storedSnap.position);
+      emit signal_restoreFocus();
+    } else {
+      vector3 at, direction;
+      approximateMousePosition(mousePosition, at, direction);
+      complexPickList.clear();
+      nearestSnap_t snap = pickAt(mousePosition, &complexPickList, 15, true, false);
+      snap.mousePoint = at;
+      snap.mouseDirection = direction;
+      snap.modifiers = int(e->modifiers());
+      reportSnap(snap);
+      lastPosition = mousePosition;
+      clickRecord.mousePoint = at;
+      clickRecord.mouseDirection = direction;
+      emit signal_worldClicked(&clickRecord);
+    }
+  }
   dragging = false;
+}
+
+void worldWidget::reportSnap(nearestSnap_t &snap) {
+  emit signal_worldComplexPicked(snap, complexPickList);
+  if (snap.sameAs(storedSnap)) {
+    if (!snap.identity)
+      slot_worldTooltip(QString());
+    emit signal_worldPickedTracking(snap);
+  } else {
+    emit signal_worldPicked(snap);
+    storedSnap = snap;
+  }
+}
+
+void worldWidget::mouseDoubleClickEvent(QMouseEvent *e) {
+  mousePosition = e->position().toPoint();
+  if (e->modifiers() & Qt::ControlModifier) {
+    std::vector<abstractEntity::identity_t> list;
+    if (storedSnap.identity)
+      list.push_back(storedSnap.identity);
+    if (pressButtons & Qt::RightButton)
+      emit signal_worldDeselected(list, true);
+    else
+      emit signal_worldSelected(list, true);
+  }
+  if (e->buttons() & Qt::LeftButton) {
+    const auto near = [&](const QPoint &p) {
+      return std::abs(p.x() - mousePosition.x()) <= 8 && std::abs(p.y() - mousePosition.y()) <= 8;
+    };
+    if (near(triadOriginPoint))
+      slot_viewReset(bool(e->modifiers() & Qt::ShiftModifier));
+    else
+      for (int i = 0; i < 3; ++i)
+        if (near(triadLabels[i])) {
+          slot_viewSetPlane(i);
+          break;
+        }
+  }
+  clickRecord.doubleClick = true;
+}
+
+void worldWidget::leaveEvent(QEvent *) {
+  nearestSnap_t empty;
+  emit signal_worldPicked(empty);
+  storedSnap = empty;
+  moveClock.restart();
+}
+
+namespace {
+bool hasOwnFormat(const QMimeData *data) {
+  if (!data)
+    return false;
+  for (const QString &format : data->formats())
+    if (format.startsWith(QLatin1String("application/x-ormo-")))
+      return true;
+  return false;
+}
+
+bool hasLocalFile(const QMimeData *data) {
+  if (!data || !data->hasUrls())
+    return false;
+  for (const QUrl &url : data->urls())
+    if (url.isLocalFile())
+      return true;
+  return false;
+}
+} // namespace
+
+void worldWidget::dragEnterEvent(QDragEnterEvent *e) {
+  // The program's own drags carry a format of its own prefix; from outside
+  // only local files are taken (they are imported).
+  if (hasOwnFormat(e->mimeData())) {
+    e->acceptProposedAction();
+  } else if (!e->source() && hasLocalFile(e->mimeData())) {
+    e->setDropAction(Qt::CopyAction);
+    e->accept();
+  }
+}
+
+void worldWidget::dragMoveEvent(QDragMoveEvent *e) {
+  mousePosition = e->position().toPoint();
+  if (atRest && moveClock.elapsed() <= 100)
+    return;
+  nearestSnap_t snap = pickAt(mousePosition, nullptr, 15, false, true);
+  if (!snap.sameAs(storedSnap)) {
+    emit signal_worldPicked(snap);
+    emit signal_worldDragAcceptReject(e);
+    storedSnap = snap;
+  }
+  moveClock.restart();
+}
+
+void worldWidget::dropEvent(QDropEvent *e) {
+  if (hasOwnFormat(e->mimeData())) {
+    emit signal_worldDragAndDrop(e);
+  } else if (!e->source() && hasLocalFile(e->mimeData())) {
+    e->setDropAction(Qt::CopyAction);
+    emit signal_importDrop(e);
+  } else {
+    e->ignore();
+  }
 }
 
 void worldWidget::mouseMoveEvent(QMouseEvent *e) {
   mousePosition = e->position().toPoint();
   const Qt::MouseButtons buttons = e->buttons();
-  if (!buttons) {
-    moveClock.restart();
+  if (rubberBand) {
+    rubberBand->setGeometry(QRect(bandOrigin, mousePosition).normalized());
+    dragging = true;
+    lastPosition = mousePosition;
     return;
   }
   if (mousePosition == lastPosition || flying)
     return;
+  if (!buttons) {
+    if (atRest && moveClock.elapsed() <= 50)
+      return;
+    vector3 at, direction;
+    approximateMousePosition(mousePosition, at, direction);
+    if (isOverTriad(mousePosition)) {
+      storedSnap.identity = 0;
+      storedSnap.secondIdentity = 0;
+      storedSnap.flags = 0;
+      storedSnap.position = vector3();
+      storedSnap.description.clear();
+      storedSnap.constructionExpression.clear();
+      storedSnap.modifiers = 0;
+      emit signal_worldPicked(storedSnap);
+      const auto near = [&](const QPoint &p) {
+        return std::abs(p.x() - mousePosition.x()) <= 8 && std::abs(p.y() - mousePosition.y()) <= 8;
+      };
+      if (near(triadOriginPoint))
+        slot_worldTooltip(QStringLiteral("Double-click to reset viewpoint"));
+      else if (near(triadLabels[0]))
+        slot_worldTooltip(QStringLiteral("Double-click to rotate to a plane-frame front view"));
+      else if (near(triadLabels[1]))
+        slot_worldTooltip(QStringLiteral("Double-click to rotate to a plane-grid top view"));
+      else
+        slot_worldTooltip(QStringLiteral("Double-click to rotate to a plane-frame side view"));
+    } else if (highlightsShown) {
+      complexPickList.clear();
+      nearestSnap_t snap = pickAt(mousePosition, &complexPickList, 15, false, true);
+      snap.mousePoint = at;
+      snap.mouseDirection = direction;
+      snap.modifiers = int(e->modifiers());
+      reportSnap(snap);
+    }
+    lastPosition = mousePosition;
+    moveClock.restart();
+    return;
+  }
   const int dx = mousePosition.x() - lastPosition.x();
   const int dy = mousePosition.y() - lastPosition.y();
   // A move soon after the press only starts the drag, so that a click that
@@ -1040,4 +1237,219 @@ void worldWidget::slot_updateCamera() {
   cameraFlightOn = false;
   slot_updateGL();
   scheduleThumbnail();
+}
+
+// ---------------------------------------------------------------- picking
+
+namespace {
+// Snap picks use this much of the selection buffer; area picks may grow it.
+constexpr int snapBufferSize = 4096;
+// Area picks grow the buffer up to this many entries before they fall back
+// to picking quarters.
+constexpr std::size_t largestSelectionBuffer = std::size_t(1) << 26;
+} // namespace
+
+int worldWidget::pickRegion(int x1, int y1, int x2, int y2, bool wholeBuffer) {
+  makeCurrent();
+  selectCurrentLists();
+  if (!lists[listPick]) {
+    doneCurrent();
+    return 0;
+  }
+  pushGLState();
+  if (regenerateAll) {
+    regenerateLists();
+    regenerateAll = false;
+  }
+  for (GLenum cap : {GLenum(GL_ALPHA_TEST),
+                     GLenum(GL_BLEND),
+                     GLenum(GL_CLIP_PLANE0),
+                     GLenum(GL_COLOR_LOGIC_OP),
+                     GLenum(GL_COLOR_MATERIAL),
+                     GLenum(GL_CULL_FACE),
+                     GLenum(GL_DEPTH_TEST),
+                     GLenum(GL_DITHER),
+                     GLenum(GL_FOG),
+                     GLenum(GL_INDEX_LOGIC_OP),
+                     GLenum(GL_LIGHTING),
+                     GLenum(GL_LINE_SMOOTH),
+                     GLenum(GL_LINE_STIPPLE),
+                     GLenum(GL_MULTISAMPLE),
+                     GLenum(GL_NORMALIZE),
+                     GLenum(GL_POINT_SMOOTH),
+                     GLenum(GL_POLYGON_OFFSET_FILL),
+                     GLenum(GL_POLYGON_OFFSET_LINE),
+                     GLenum(GL_POLYGON_OFFSET_POINT),
+                     GLenum(GL_POLYGON_SMOOTH),
+                     GLenum(GL_POLYGON_STIPPLE),
+                     GLenum(GL_SCISSOR_TEST),
+                     GLenum(GL_STENCIL_TEST),
+                     GLenum(GL_TEXTURE_1D),
+                     GLenum(GL_TEXTURE_2D)})
+    glDisable(cap);
+  glShadeModel(GL_FLAT);
+  glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  gluPickMatrix(x1, height() - y1, x2 - x1 + 1, y2 - y1 + 1, viewport);
+  setProjection(viewport[2], viewport[3]);
+  glMatrixMode(GL_MODELVIEW);
+  glLoadMatrixd(modelview);
+  glSelectBuffer(wholeBuffer ? GLsizei(selectionBuffer.size()) : GLsizei(snapBufferSize),
+                 selectionBuffer.data());
+  glInitNames();
+  glRenderMode(GL_SELECT);
+  glState_t &gl = renderDetail.glState;
+  gl.reset();
+  glCallList(lists[listPick]);
+  gl.reset();
+  gl.save();
+  emit signal_worldPickRealtime(this);
+  gl.end();
+  glFlush();
+  const int hits = glRenderMode(GL_RENDER);
+  popGLState();
+  doneCurrent();
+  return hits;
+}
+
+bool worldWidget::mouseMovedAway(bool enabled, const QPoint &point) {
+  if (!enabled)
+    return false;
+  const QPoint now = mapFromGlobal(QCursor::pos());
+  return (now - point).manhattanLength() > 8;
+}
+
+void worldWidget::resolveHits(int hits, const QPoint &point, nearestSnap_t &snap,
+                              std::vector<abstractEntity::identity_t> *list, bool applyFilter) {
+  const double visibility = display->fogDistance;
+  const vector3 eye = view->eyePosition();
+  std::function<bool(quint32)> tooFar;
+  if (visibility < 100.0)
+    tooFar = [&](quint32 mid) {
+      const vector3 at = unprojectFromWidget(point.x(), point.y(), mid / 4294967295.0);
+      return (at - eye).length() >= visibility;
+    };
+  const chosenHit_t hit = chooseHit(selectionBuffer.data(), hits, ignoreList,
+                                    applyFilter ? &snapFilter : nullptr, list, tooFar);
+  snap.identity = hit.identity;
+  snap.secondIdentity = hit.secondIdentity;
+  if (hit.identity)
+    snap.position = unprojectFromWidget(point.x(), point.y(), hit.midDepth / 4294967295.0);
+}
+
+nearestSnap_t worldWidget::pickAt(const QPoint &point,
+                                  std::vector<abstractEntity::identity_t> *list, int n,
+                                  bool applyFilter, bool giveUp) {
+  const int x = point.x(), y = point.y();
+  int hits = pickRegion(x, y, x + n - 1, y + n - 1);
+  while (hits < 0 && n > 1) {
+    if (mouseMovedAway(giveUp, point)) {
+      atRest = false;
+      return nearestSnap_t();
+    }
+    const int old = n;
+    n = (n + 1) / 2 - 1;
+    hits = pickRegion(x, y, x + n - 1, y + n - 1);
+    if ((old + 1) / 2 <= 2)
+      break;
+  }
+  nearestSnap_t snap;
+  if (hits > 0)
+    resolveHits(hits, point, snap, list, applyFilter);
+  if (mouseMovedAway(giveUp, point)) {
+    atRest = false;
+    return nearestSnap_t();
+  }
+  if (n > 1 && snap.identity) {
+    // The entity exactly under the cursor wins unless the wider region
+    // found one of a lower type code.
+    const int exact = pickRegion(x, y, x, y);
+    if (mouseMovedAway(giveUp, point)) {
+      atRest = false;
+      return nearestSnap_t();
+    }
+    if (exact > 0) {
+      nearestSnap_t second;
+      resolveHits(exact, point, second, nullptr, applyFilter);
+      if (second.identity && (second.identity >> 24) <= (snap.identity >> 24))
+        snap = second;
+    }
+  }
+  atRest = true;
+  return snap;
+}
+
+void worldWidget::pickArea(const QRect &area, std::vector<abstractEntity::identity_t> &list) {
+  const QRect r = area.normalized();
+  pickAreaPart(r.left(), r.top(), r.right(), r.bottom(), list);
+}
+
+void worldWidget::pickAreaPart(int x1, int y1, int x2, int y2,
+                               std::vector<abstractEntity::identity_t> &list) {
+  if (x2 - x1 < 2 || y2 - y1 < 2)
+    return;
+  const int cx = (x1 + x2) / 2, cy = (y1 + y2) / 2;
+  int hits = pickRegion(cx, cy, cx + x2 - x1, cy + y2 - y1, true);
+  // A buffer too small for the area grows and the area is picked once more,
+  // so that a large model is replayed a few times at most rather than once
+  // for every quarter of every quarter.
+  while (hits < 0 && selectionBuffer.size() < largestSelectionBuffer) {
+    selectionBuffer.assign(std::min(selectionBuffer.size() * 8, largestSelectionBuffer), 0);
+    hits = pickRegion(cx, cy, cx + x2 - x1, cy + y2 - y1, true);
+  }
+  if (hits > 0) {
+    const unsigned int *p = selectionBuffer.data();
+    for (int h = 0; h < hits; ++h) {
+      const unsigned int count = p[0];
+      if (count > 0)
+        list.push_back(p[3]);
+      p += 3 + count;
+    }
+  } else if (hits < 0) {
+    pickAreaPart(x1, y1, cx, cy, list);
+    pickAreaPart(cx, y1, x2, cy, list);
+    pickAreaPart(x1, cy, cx, y2, list);
+    pickAreaPart(cx, cy, x2, y2, list);
+  }
+}
+
+bool worldWidget::isOverTriad(const QPoint &point) const {
+  if (!triadShown)
+    return false;
+  const auto near = [&](const QPoint &p) {
+    return std::abs(p.x() - point.x()) <= 8 && std::abs(p.y() - point.y()) <= 8;
+  };
+  return near(triadOriginPoint) || near(triadLabels[0]) || near(triadLabels[1]) ||
+         near(triadLabels[2]);
+}
+
+void worldWidget::approximateMousePosition(const QPoint &point, vector3 &at, vector3 &direction) {
+  const double zc = projectToWindow(view->centre).z();
+  at = unprojectFromWidget(point.x(), point.y(), zc);
+  const vector3 nearPoint = unprojectFromWidget(point.x(), point.y(), 0.0);
+  direction = at - nearPoint;
+  direction.normalize();
+  emit signal_worldApproximateMousePos(at, direction);
+}
+
+void worldWidget::slot_worldSetSnapFilter(const QWidget *owner, std::vector<int> types) {
+  snapFilterOwner = owner;
+  std::sort(types.begin(), types.end());
+  snapFilter = std::move(types);
+}
+
+void worldWidget::slot_worldClearSnapFilter(const QWidget *) {
+  snapFilterOwner = nullptr;
+  snapFilter.clear();
+}
+
+void worldWidget::slot_ignoreEntity(const abstractEntity *entity, bool ignore) {
+  if (!entity)
+    return;
+  if (ignore)
+    ignoreList.push_back(entity->identity);
+  else
+    ignoreList.erase(std::remove(ignoreList.begin(), ignoreList.end(), entity->identity),
+                     ignoreList.end());
 }

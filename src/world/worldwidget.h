@@ -10,6 +10,8 @@
 #include "entities/abstractentity.h"
 #include "entities/glimage.h"
 #include "world/glstate.h"
+#include "world/picking.h"
+#include "world/renderdetail.h"
 #include "world/viewpoint.h"
 
 #include <QElapsedTimer>
@@ -21,16 +23,13 @@
 #include <vector>
 
 class QLabel;
+class QDragMoveEvent;
+class QDropEvent;
+class QRubberBand;
 class QOpenGLContext;
 class absCamera;
 class displaySettings;
 class glTexture_t;
-
-// What a world view renders. The document fills it through
-// signal_worldRenderDetermine; the view owns its GL state record.
-struct renderDetail_t {
-  glState_t glState;
-};
 
 class worldWidget : public QOpenGLWidget {
   Q_OBJECT
@@ -115,12 +114,29 @@ public:
   int cameraSpeed() const { return speed; }
   double flightTime() const { return flightMs; }
   int frameStep = 100;
-  // The depth of the last snap; identity 0 when nothing is snapped.
-  struct snap_t {
-    abstractEntity::identity_t identity = 0;
-    vector3 position;
-  };
-  snap_t storedSnap;
+  // The last snap reported; identity 0 when nothing is snapped.
+  nearestSnap_t storedSnap;
+  mouseClicked_t clickRecord;
+  // Identities accepted by the last hover or click pick.
+  std::vector<abstractEntity::identity_t> complexPickList;
+  // Types a click may snap to (sorted; empty = all) and entities every pick
+  // passes over.
+  const QWidget *snapFilterOwner = nullptr;
+  std::vector<int> snapFilter;
+  std::vector<abstractEntity::identity_t> ignoreList;
+  bool isAtRest() const { return atRest; }
+  const QFont &labelFontOf() const { return labelFont; }
+  const QFontMetrics &labelFontMetrics() const { return *labelMetrics; }
+
+  // Picking in OpenGL selection mode: the hit count of a pixel region
+  // (negative when the buffer overflowed), the snap under a point and the
+  // identities in an area.
+  int pickRegion(int x1, int y1, int x2, int y2, bool wholeBuffer = false);
+  nearestSnap_t pickAt(const QPoint &point, std::vector<abstractEntity::identity_t> *list, int n,
+                       bool applyFilter, bool giveUp);
+  void pickArea(const QRect &area, std::vector<abstractEntity::identity_t> &list);
+  bool isOverTriad(const QPoint &point) const;
+  int selectionBufferSize() const { return int(selectionBuffer.size()); }
   // Hint labels placed by the overlay pass; shown only while every paint
   // asks for them.
   void showHintLabel(const QString &text, const QPoint &centre);
@@ -141,6 +157,17 @@ signals:
   void signal_contextDestroyed(const QOpenGLContext *context);
   void signal_getGeometricalCentroid(const worldWidget *view, vector3 *centre, double *radius);
   void signal_mobileLinkActivated(QString link);
+  void signal_worldPicked(nearestSnap_t snap);
+  void signal_worldPickedTracking(nearestSnap_t snap);
+  void signal_worldComplexPicked(nearestSnap_t &snap,
+                                 std::vector<abstractEntity::identity_t> &identities);
+  void signal_worldSelected(std::vector<abstractEntity::identity_t> identities, bool doubleClick);
+  void signal_worldDeselected(std::vector<abstractEntity::identity_t> identities, bool doubleClick);
+  void signal_worldClicked(const mouseClicked_t *click);
+  void signal_worldApproximateMousePos(vector3 point, vector3 direction);
+  void signal_worldDragAcceptReject(QDragMoveEvent *event);
+  void signal_worldDragAndDrop(QDropEvent *event);
+  void signal_importDrop(QDropEvent *event);
 
 private slots:
   void slot_releaseLists(const QOpenGLContext *context);
@@ -166,6 +193,9 @@ public slots:
   void slot_runCamera();
   void slot_takeMeThere(vector3 target);
   void slot_takeMeThere(vector3 eye, vector3 target);
+  void slot_worldSetSnapFilter(const QWidget *owner, std::vector<int> types);
+  void slot_worldClearSnapFilter(const QWidget *owner);
+  void slot_ignoreEntity(const abstractEntity *entity, bool ignore);
 
 protected:
   void initializeGL() override;
@@ -176,6 +206,11 @@ protected:
   void mouseReleaseEvent(QMouseEvent *e) override;
   void mouseMoveEvent(QMouseEvent *e) override;
   void wheelEvent(QWheelEvent *e) override;
+  void mouseDoubleClickEvent(QMouseEvent *e) override;
+  void leaveEvent(QEvent *e) override;
+  void dragEnterEvent(QDragEnterEvent *e) override;
+  void dragMoveEvent(QDragMoveEvent *e) override;
+  void dropEvent(QDropEvent *e) override;
 
 private:
   struct contextLists_t {
@@ -193,6 +228,14 @@ private:
   void stopMotions();
   QSize fitSize(int w, int h) const;
   void onContextGoing(QOpenGLContext *context, quint64 key);
+  void resolveHits(int hits, const QPoint &point, nearestSnap_t &snap,
+                   std::vector<abstractEntity::identity_t> *list, bool applyFilter);
+  bool mouseMovedAway(bool enabled, const QPoint &point);
+  // The point under the cursor at the depth of the view centre and the ray
+  // direction; reported with signal_worldApproximateMousePos.
+  void approximateMousePosition(const QPoint &point, vector3 &at, vector3 &direction);
+  void reportSnap(nearestSnap_t &snap);
+  void pickAreaPart(int x1, int y1, int x2, int y2, std::vector<abstractEntity::identity_t> &list);
 
   viewpoint_t *view;
   viewpoint_t ownViewpoint;
@@ -210,6 +253,9 @@ private:
   int compilingList = -1;
   std::vector<std::shared_ptr<glTexture_t>> compileTextures;
   std::vector<unsigned int> selectionBuffer;
+  QRubberBand *rubberBand = nullptr;
+  QPoint bandOrigin;
+  bool atRest = false;
 
   double modelview[16];
   double projection[16];

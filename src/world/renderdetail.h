@@ -1,0 +1,63 @@
+#pragma once
+// What a world view renders, filled before every compile of its lists: the
+// shown groups, loadcases and styles (each key list ending in a null entry
+// for "none"), the entities placed under them in buckets visited from opaque
+// to translucent key colours, and sorted flat lists of everything placed,
+// against which membership is one binary search.
+
+#include "world/glstate.h"
+
+#include <vector>
+
+class abstractEntity;
+class absStyle;
+class groupGroup;
+class groupLoadcase;
+class memberLoadBase;
+class object;
+class objDistLoad;
+class objLOF;
+class objMember;
+class objNode;
+class objNodeLoad;
+class objSettlement;
+class objThermal;
+
+// One key (group, loadcase or style; null for none) with the entities drawn
+// under it, in the order they stand in their model.
+struct renderBucket_t {
+  abstractEntity *key = nullptr;
+  std::vector<object *> entities;
+};
+
+struct renderDetail_t {
+  std::vector<groupGroup *> groups;
+  std::vector<groupLoadcase *> loadcases;
+  std::vector<objNode *> nodes;
+  std::vector<objMember *> members;
+  std::vector<objNodeLoad *> nodeLoads;
+  std::vector<objDistLoad *> distLoads;
+  std::vector<objSettlement *> settlements;
+  std::vector<objLOF *> lofs;
+  std::vector<objThermal *> thermals;
+  std::vector<absStyle *> styles;
+  // The selection's last entity of each type, newest first.
+  std::vector<abstractEntity *> masters;
+
+  std::vector<renderBucket_t> nodesByGroup;
+  std::vector<renderBucket_t> membersByGroup;
+  std::vector<renderBucket_t> nodeLoadsByCase;
+  std::vector<renderBucket_t> distLoadsByCase;
+  std::vector<renderBucket_t> settlementsByCase;
+  std::vector<renderBucket_t> thermalsByCase;
+  std::vector<renderBucket_t> lofsByCase;
+
+  glState_t glState;
+
+  // Empties every list (the GL state stays).
+  void clear();
+  bool isNodeRendered(const objNode *node) const;
+  bool isMemberRendered(const objMember *member) const;
+  // The load's member is set, valid and rendered.
+  bool isReferencedMemberRendered(const memberLoadBase *load) const;
+};

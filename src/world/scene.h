@@ -1,0 +1,87 @@
+#pragma once
+// The document's answers to a world view: render determination, the context
+// set-up (line styles), render generation (section shapes), the scene, the
+// highlights and the pick pass, and what picks, area selections and clicks
+// do to the document. One scene serves every view attached to it.
+
+#include "entities/abstractentity.h"
+#include "models/displaysettings.h"
+#include "world/picking.h"
+#include "world/renderdetail.h"
+
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <vector>
+
+class absSectionShape;
+class absStyle;
+class document;
+class objMember;
+class worldWidget;
+
+// The GL line stipple of a dash pattern (millimetres, first a dash) at a
+// drawing resolution.
+struct lineStipple_t {
+  int factor = 1;
+  unsigned short pattern = 0xFFFF;
+};
+lineStipple_t lineStippleFor(const QList<double> &lengths, double sum, double pixelsPerMm);
+
+// Size of a glyph for a value under a scale: the scale times the signed
+// square root of the value.
+double signedSqrtSize(double value, double scale);
+// The text of a load's value label: kN with two decimals.
+QString valueLabelText(double value);
+// Members are extruded sections only at render quality 3 and above, with
+// sections shown, valid local axes, a section shape and a positive scale.
+bool memberDrawnExtruded(const objMember *member, const displaySettings *settings);
+// The three lists of a section shape in the current context (shaded,
+// textured, outline), compiled again in place.
+void compileSectionShapeLists(absSectionShape *shape, const displaySettings &settings);
+void callShadedList(const absSectionShape *shape, bool textured);
+
+// The display-settings lists of a document: groups, loadcases,
+// combinations, natural modes and styles.
+displaySettings::sources_t worldSources(document *doc);
+
+class worldScene : public QObject {
+  Q_OBJECT
+public:
+  explicit worldScene(document *doc, QObject *parent = nullptr);
+  ~worldScene() override;
+
+  void attach(worldWidget *view);
+  // The line-style list of a style in the current context, 0 when none.
+  unsigned int lineStyleList(const absStyle *style) const;
+  // The entity of an identity, or null.
+  abstractEntity *entityOf(abstractEntity::identity_t identity) const;
+  // The rich-text hint for the entities under the cursor; names are
+  // escaped so that they show as typed.
+  static QString pickHint(const std::vector<abstractEntity *> &entities);
+
+public slots:
+  void slot_worldContextSetup(const worldWidget *view);
+  void slot_worldGenerateRender(const worldWidget *view);
+  void slot_worldRenderDetermine(const worldWidget *view, renderDetail_t &detail);
+  void slot_worldRenderScene(worldWidget *view);
+  void slot_worldRenderLabels(worldWidget *view);
+  void slot_worldRenderHighlights(worldWidget *view);
+  void slot_worldPick(worldWidget *view);
+  void slot_worldPickRealtime(worldWidget *view);
+  void slot_worldComplexPicked(nearestSnap_t &snap,
+                               std::vector<abstractEntity::identity_t> &identities);
+  void slot_worldPicked(nearestSnap_t snap);
+  void slot_worldSelected(std::vector<abstractEntity::identity_t> identities, bool doubleClick);
+  void slot_worldDeselected(std::vector<abstractEntity::identity_t> identities, bool doubleClick);
+
+private:
+  std::vector<abstractEntity *> entitiesOf(const std::vector<abstractEntity::identity_t> &ids,
+                                           bool unique) const;
+  void contextGoing(quint64 key);
+
+  QPointer<document> doc;
+  QHash<QPair<const absStyle *, quint64>, unsigned int> lineStyles;
+  worldWidget *pickingView = nullptr;
+};

@@ -1,0 +1,238 @@
+// The scene a document draws into a view, rendered off screen and read back:
+// member colours, lines against extruded sections, stippled members of a
+// partly shown group, node-load arrows with their labels, and the stipple
+// of a dash pattern.
+
+#include "entities/abssection.h"
+#include "entities/abssectype.h"
+#include "models/modelsectionshape.h"
+#include "models/modelsectiontype.h"
+#include "ormotest.h"
+#include "world/offscreen.h"
+#include "world/worldwidget.h"
+#include "world_modelfixture.h"
+
+namespace {
+bool isBackground(QRgb c) {
+  return qRed(c) > 250 && qGreen(c) > 250 && qBlue(c) > 250;
+}
+
+// A unit box around the extrusion axis: x and y from -0.5 to 0.5, z 0 to 1.
+void makeBox(absSectionShape *shape) {
+  const double h = 0.5;
+  const vector3 sides[4][3] = {{{-h, -h, 0}, {h, -h, 0}, {0, -1, 0}},
+                               {{h, -h, 0}, {h, h, 0}, {1, 0, 0}},
+                               {{h, h, 0}, {-h, h, 0}, {0, 1, 0}},
+                               {{-h, h, 0}, {-h, -h, 0}, {-1, 0, 0}}};
+  for (const auto &s : sides) {
+    absSectionShape::surface_t f;
+    f.corner[0] = s[0];
+    f.corner[1] = s[1];
+    f.corner[2] = s[1] + vector3(0, 0, 1);
+    f.corner[3] = s[0] + vector3(0, 0, 1);
+    f.normal = s[2];
+    shape->surfaces.push_back(f);
+  }
+}
+} // namespace
+
+class tst_scenerender : public QObject {
+  Q_OBJECT
+
+  struct view_t : worldModelFixture {
+    viewpoint_t vp;
+    worldScene scene{&doc};
+    std::unique_ptr<worldWidget> view;
+    QImage image;
+    // Renders the document seen from the eye towards the target.
+    void render(const vector3 &eye, const vector3 &target, const QSize &size = QSize(300, 300)) {
+      settle();
+      vp.distance = float((target - eye).length());
+      view = std::make_unique<worldWidget>(&vp, settings.get(), true);
+      view->setView(eye, target);
+      view->triadShown = false;
+      scene.attach(view.get());
+      offscreenRenderer off;
+      image = off.render(view.get(), size);
+    }
+    QRgb pixel(const vector3 &p) const {
+      const vector3 w = view->projectToWidget(p);
+      return image.pixel(int(std::lround(w.x())), int(std::lround(w.y())));
+    }
+    // Whether any pixel within r of the point's projection is not background.
+    bool drawnNear(const vector3 &p, int r) const {
+      const vector3 w = view->projectToWidget(p);
+      for (int dx = -r; dx <= r; ++dx)
+        for (int dy = -r; dy <= r; ++dy)
+          if (!isBackground(
+                  image.pixel(int(std::lround(w.x())) + dx, int(std::lround(w.y())) + dy)))
+            return true;
+      return false;
+    }
+    // Whether the green of label text shows within r of the point.
+    bool greenNear(const vector3 &p, int r) const {
+      const vector3 w = view->projectToWidget(p);
+      for (int dx = -r; dx <= r; ++dx)
+        for (int dy = -r; dy <= r; ++dy) {
+          const QRgb c = image.pixel(int(std::lround(w.x())) + dx, int(std::lround(w.y())) + dy);
+          if (qGreen(c) > qRed(c) + 30 && qGreen(c) > qBlue(c) + 30)
+            return true;
+        }
+      return false;
+    }
+  };
+
+private slots:
+  void memberWithoutGroupInDefaultColour() {
+    view_t v;
+    v.member("M", v.node("A", vector3(-3, 0, 0)), v.node("B", vector3(3, 0, 0)));
+    v.render(vector3(0, 0, -12), vector3(0, 0, 0));
+    QVERIFY(!v.image.isNull());
+    const QRgb c = v.pixel(vector3(1, 0, 0));
+    QCOMPARE(qRed(c), 153);
+    QCOMPARE(qGreen(c), 170);
+    QCOMPARE(qBlue(c), 192);
+    QVERIFY(isBackground(v.pixel(vector3(1, 1, 0))));
+  }
+
+  void sectionsOrLines_data() {
+    QTest::addColumn<int>("quality");
+    QTest::addColumn<double>("scale");
+    QTest::addColumn<bool>("extruded");
+    QTest::newRow("section scale 0") << 3 << 0.0 << false;
+    QTest::newRow("render quality 2") << 2 << 1.0 << false;
+    QTest::newRow("render quality 3") << 3 << 1.0 << true;
+  }
+  void sectionsOrLines() {
+    QFETCH(int, quality);
+    QFETCH(double, scale);
+    QFETCH(bool, extruded);
+    view_t v;
+    absSectionShape *box = v.doc.sectionShapeModel->createEntity(QStringLiteral("Box"));
+    makeBox(box);
+    absSecType *type = v.doc.sectionTypeModel->createEntity(QStringLiteral("T"));
+    type->setShape(box);
+    type->setWidth(1.0);
+    type->setDepth(1.0);
+    objMember *m = v.member("M", v.node("A", vector3(-3, 0, 0)), v.node("B", vector3(3, 0, 0)));
+    m->setSectionType(type);
+    memberAxis_t axis;
+    axis.mode = memberAxis_t::modeY;
+    m->setAxis(axis);
+    v.settings->setQuality(quality);
+    v.settings->sectionScale = scale;
+    v.render(vector3(0, 0, -12), vector3(0, 0, 0));
+    // 0.3 m beside the axis lies inside a 1 m section, outside a line.
+    QCOMPARE(!isBackground(v.pixel(vector3(1, 0.3, 0))), extruded);
+    QVERIFY(!isBackground(v.pixel(vector3(1, 0, 0))));
+  }
+
+  void partlyShownGroupStipplesMembersAndHidesNodes_data() {
+    QTest::addColumn<int>("state");
+    QTest::newRow("shown") << 2;
+    QTest::newRow("partly shown") << 1;
+  }
+  void partlyShownGroupStipplesMembersAndHidesNodes() {
+    QFETCH(int, state);
+    view_t v;
+    groupGroup *g = v.group("G");
+    g->memberColour.setRgb(200, 0, 0, 255);
+    g->nodeColour.setRgb(0, 0, 200, 255);
+    objNode *a = v.node("A", vector3(-3, 0, 0)), *b = v.node("B", vector3(3, 0, 0));
+    objNode *lone = v.node("Lone", vector3(0, 2, 0));
+    for (objNode *n : {a, b, lone})
+      n->joinGroup(g);
+    v.member("M", a, b)->joinGroup(g);
+    v.settle();
+    v.setGroupState(g, state);
+    v.render(vector3(0, 0, -12), vector3(0, 0, 0));
+    const vector3 from = v.view->projectToWidget(vector3(-2, 0, 0));
+    const vector3 to = v.view->projectToWidget(vector3(2, 0, 0));
+    const int row = int(std::lround(from.y()));
+    int drawn = 0, total = 0;
+    for (int x = int(std::min(from.x(), to.x())); x <= int(std::max(from.x(), to.x())); ++x) {
+      ++total;
+      drawn += isBackground(v.image.pixel(x, row)) ? 0 : 1;
+    }
+    if (state == 2)
+      QCOMPARE(drawn, total);
+    else
+      QVERIFY2(drawn > total / 4 && drawn < total * 3 / 4, qPrintable(QString::number(drawn)));
+    QCOMPARE(v.drawnNear(lone->computedPosition, 1), state == 2);
+  }
+
+  void nodeLoadArrowAndLabel() {
+    view_t v;
+    objNode *n = v.node("N", vector3(0, 0, 0));
+    n->joinGroup(v.group("G"));
+    groupLoadcase *lc = v.loadcase("LC");
+    lc->nodeLoadColour.setRgb(255, 0, 0, 255);
+    objNodeLoad *load = v.nodeLoad("L", n, lc, vector3(0, 0, 10000));
+    v.settings->loadScale = 0.01;
+    v.settings->flag[displaySettings::nodes] = false;
+    v.settings->flag[displaySettings::labelLoads] = true;
+    // Seen from +x at 4 m: the z axis runs across the picture.
+    v.render(vector3(4, 0, 0), vector3(0, 0, -0.5));
+    // The shaft: 1 m long, ending at the node.
+    QVERIFY(!isBackground(v.pixel(vector3(0, 0, -0.6))));
+    QVERIFY(isBackground(v.pixel(vector3(0, 0, -1.15))));
+    QVERIFY(isBackground(v.pixel(vector3(0, 0, 0.15))));
+    // The head, a third of a metre long, widens away from the node.
+    QVERIFY(!isBackground(v.pixel(vector3(0, 0.08, -0.25))));
+    QVERIFY(isBackground(v.pixel(vector3(0, 0.08, -0.6))));
+    // The Fz label at the tail, none for the zero components.
+    QVERIFY(load->valueLabels[2].valid);
+    QVERIFY(!load->valueLabels[0].valid && !load->valueLabels[5].valid);
+    QVERIFY(v.greenNear(vector3(0, 0, -1.0), 12));
+    QVERIFY(!v.greenNear(vector3(0, 0, 0), 12));
+  }
+
+  void smallLoadHasNoLabel() {
+    view_t v;
+    objNode *n = v.node("N", vector3(0, 0, 0));
+    n->joinGroup(v.group("G"));
+    objNodeLoad *load = v.nodeLoad("L", n, v.loadcase("LC"), vector3(0, 0, 4));
+    v.settings->flag[displaySettings::labelLoads] = true;
+    v.render(vector3(4, 0, 0), vector3(0, 0, 0));
+    for (const glImage_t &label : load->valueLabels)
+      QVERIFY(!label.valid);
+  }
+
+  void labelText_data() {
+    QTest::addColumn<double>("kN");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("10 kN") << 10.0 << "10.00";
+    QTest::newRow("negative") << -2.345 << "-2.35";
+  }
+  void labelText() {
+    QFETCH(double, kN);
+    QFETCH(QString, text);
+    QCOMPARE(valueLabelText(kN), text);
+  }
+
+  void stippleOfDashPattern_data() {
+    QTest::addColumn<QList<double>>("pattern");
+    QTest::addColumn<double>("pixelsPerMm");
+    QTest::addColumn<int>("factor");
+    QTest::addColumn<int>("bits");
+    QTest::newRow("half mm dashes at 4 px/mm") << QList<double>{0.5, 0.5} << 4.0 << 1 << 0x3333;
+    QTest::newRow("50 px long") << QList<double>{5.0, 5.0} << 5.0 << 3 << 0x00FF;
+    QTest::newRow("40 px long: halves to even") << QList<double>{4.0, 4.0} << 5.0 << 2 << 0x00FF;
+    QTest::newRow("dash gap dash gap") << QList<double>{2.0, 1.0, 1.0, 4.0} << 2.0 << 1 << 0x00CF;
+  }
+  void stippleOfDashPattern() {
+    QFETCH(QList<double>, pattern);
+    QFETCH(double, pixelsPerMm);
+    QFETCH(int, factor);
+    QFETCH(int, bits);
+    double sum = 0;
+    for (double l : pattern)
+      sum += l;
+    const lineStipple_t s = lineStippleFor(pattern, sum, pixelsPerMm);
+    QCOMPARE(s.factor, factor);
+    QCOMPARE(int(s.pattern), bits);
+  }
+};
+
+ORMO_TEST(tst_scenerender)
+#include "tst_scenerender.moc"

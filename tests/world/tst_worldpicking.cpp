@@ -1,0 +1,280 @@
+// Picking in a real view under an X server: which entity a snap pick
+// chooses, area selection with the rubber band, and what drags and drops
+// the view takes.
+
+#include "entities/entitytype.h"
+#include "ormotest.h"
+#include "world/worldwidget.h"
+#include "world_modelfixture.h"
+
+#include <QMimeData>
+#include <QUrl>
+#include <algorithm>
+#include <set>
+
+namespace {
+using ids_t = std::vector<abstractEntity::identity_t>;
+
+void send(QWidget *w, QEvent::Type type, const QPoint &at, Qt::MouseButton button,
+          Qt::MouseButtons held, Qt::KeyboardModifiers modifiers) {
+  QMouseEvent e(type, QPointF(at), QPointF(w->mapToGlobal(at)), button, held, modifiers);
+  QApplication::sendEvent(w, &e);
+}
+
+// A Ctrl-drag with the rubber band from one point to another.
+void bandDrag(QWidget *w, const QPoint &from, const QPoint &to, Qt::MouseButton button) {
+  send(w, QEvent::MouseButtonPress, from, button, button, Qt::ControlModifier);
+  send(w, QEvent::MouseMove, (from + to) / 2, Qt::NoButton, button, Qt::ControlModifier);
+  send(w, QEvent::MouseMove, to, Qt::NoButton, button, Qt::ControlModifier);
+  send(w, QEvent::MouseButtonRelease, to, button, Qt::NoButton, Qt::ControlModifier);
+}
+} // namespace
+
+class tst_worldpicking : public QObject {
+  Q_OBJECT
+
+  // A view of the plane z = 0 from 12 m away, 300 pixels square.
+  struct scene_t : worldModelFixture {
+    viewpoint_t vp;
+    worldScene scene{&doc};
+    std::unique_ptr<worldWidget> view;
+    groupGroup *g = nullptr;
+    scene_t() { g = group("G"); }
+    objNode *placed(const QString &name, const vector3 &at) {
+      objNode *n = node(name, at);
+      n->joinGroup(g);
+      return n;
+    }
+    bool show() {
+      settle();
+      vp.distance = 12;
+      view = std::make_unique<worldWidget>(&vp, settings.get(), true);
+      view->setView(vector3(0, 0, -12), vector3(0, 0, 0));
+      view->triadShown = false;
+      view->active = true;
+      scene.attach(view.get());
+      view->resize(300, 300);
+      view->show();
+      if (!QTest::qWaitForWindowExposed(view.get()))
+        return false;
+      view->grabFramebuffer(); // one paint: lists compiled, matrices stored
+      return true;
+    }
+    QPoint at(const vector3 &p) const {
+      const vector3 w = view->projectToWidget(p);
+      return QPoint(int(std::lround(w.x())), int(std::lround(w.y())));
+    }
+    nearestSnap_t pick(const vector3 &p, ids_t *list = nullptr, bool filter = true) {
+      return view->pickAt(at(p), list, 15, filter, false);
+    }
+  };
+
+private slots:
+  void nodeOverMemberWinsTheSnap_data() {
+    QTest::addColumn<bool>("nodeFirst");
+    QTest::newRow("node made first") << true;
+    QTest::newRow("member made first") << false;
+  }
+  void nodeOverMemberWinsTheSnap() {
+    QFETCH(bool, nodeFirst);
+    scene_t s;
+    objNode *middle = nodeFirst ? s.placed("Mid", vector3(0, 0, 0)) : nullptr;
+    objMember *m = s.member("M", s.placed("A", vector3(-3, 0, 0)), s.placed("B", vector3(3, 0, 0)));
+    if (!nodeFirst)
+      middle = s.placed("Mid", vector3(0, 0, 0));
+    QVERIFY(s.show());
+    ids_t listed;
+    QCOMPARE(s.pick(vector3(0, 0, 0), &listed).identity, middle->identity);
+    QVERIFY(std::count(listed.begin(), listed.end(), m->identity) > 0);
+  }
+
+  void snapFilterAndFallback() {
+    scene_t s;
+    objMember *m = s.member("M", s.placed("A", vector3(-3, 0, 0)), s.placed("B", vector3(3, 0, 0)));
+    objNode *middle = s.placed("Mid", vector3(0, 0, 0));
+    objNode *lone = s.placed("Lone", vector3(0, 3, 0));
+    QVERIFY(s.show());
+    s.view->slot_worldSetSnapFilter(nullptr, {entityType::typeMember});
+    ids_t listed;
+    QCOMPARE(s.pick(vector3(0, 0, 0), &listed).identity, m->identity);
+    QCOMPARE(std::count(listed.begin(), listed.end(), middle->identity), 0);
+    // Only a node under the cursor: the node, although it is filtered out.
+    listed.clear();
+    QCOMPARE(s.pick(vector3(0, 3, 0), &listed).identity, lone->identity);
+    QVERIFY(listed.empty());
+    // Hover picks do not apply the filter.
+    QCOMPARE(s.pick(vector3(0, 0, 0), nullptr, false).identity, middle->identity);
+    s.view->slot_worldClearSnapFilter(nullptr);
+    QCOMPARE(s.pick(vector3(0, 0, 0)).identity, middle->identity);
+  }
+
+  void ignoredEntityIsNeverSnapped() {
+    scene_t s;
+    objMember *m = s.member("M", s.placed("A", vector3(-3, 0, 0)), s.placed("B", vector3(3, 0, 0)));
+    objNode *middle = s.placed("Mid", vector3(0, 0, 0));
+    QVERIFY(s.show());
+    s.view->slot_ignoreEntity(middle, true);
+    s.view->slot_ignoreEntity(middle, true);
+    ids_t listed;
+    QCOMPARE(s.pick(vector3(0, 0, 0), &listed).identity, m->identity);
+    QCOMPARE(std::count(listed.begin(), listed.end(), middle->identity), 0);
+    // One removal takes every entry.
+    s.view->slot_ignoreEntity(middle, false);
+    QCOMPARE(s.pick(vector3(0, 0, 0)).identity, middle->identity);
+  }
+
+  void memberReportsTheHalfPicked_data() {
+    QTest::addColumn<double>("x");
+    QTest::addColumn<int>("part");
+    QTest::newRow("near end A") << -2.0 << 1;
+    QTest::newRow("near end B") << 2.0 << 2;
+  }
+  void memberReportsTheHalfPicked() {
+    QFETCH(double, x);
+    QFETCH(int, part);
+    scene_t s;
+    objMember *m = s.member("M", s.placed("A", vector3(-3, 0, 0)), s.placed("B", vector3(3, 0, 0)));
+    QVERIFY(s.show());
+    const nearestSnap_t snap = s.pick(vector3(x, 0, 0));
+    QCOMPARE(snap.identity, m->identity);
+    QCOMPARE(int(snap.secondIdentity), part);
+    s.scene.slot_worldPicked(snap);
+    QCOMPARE(s.doc.currentPick.entity, m);
+    QCOMPARE(s.doc.currentPick.part, part);
+  }
+
+  void partlyShownMembersAreNotOffered() {
+    scene_t s;
+    groupGroup *partly = s.group("Partly");
+    objMember *m = s.member("M", s.placed("A", vector3(-3, 0, 0)), s.placed("B", vector3(3, 0, 0)));
+    m->joinGroup(partly);
+    objNode *n = s.placed("N", vector3(0, 2, 0));
+    n->joinGroup(partly);
+    s.settle();
+    s.setGroupState(partly, 1);
+    s.setGroupState(s.g, 0);
+    QVERIFY(s.show());
+    QCOMPARE(s.pick(vector3(2, 0, 0)).identity, 0u);
+    // Its nodes are not drawn but can be picked.
+    QCOMPARE(s.pick(vector3(0, 2, 0)).identity, n->identity);
+  }
+
+  void rubberBandSelectsTheSameWhicheverWay() {
+    scene_t s;
+    std::vector<objNode *> nodes;
+    for (int i = -4; i <= 4; ++i)
+      for (int j = -4; j <= 4; ++j)
+        nodes.push_back(s.placed(QStringLiteral("N%1_%2").arg(i).arg(j), vector3(i, j, 0)));
+    QVERIFY(s.show());
+    QSignalSpy selected(s.view.get(), &worldWidget::signal_worldSelected);
+    QSignalSpy deselected(s.view.get(), &worldWidget::signal_worldDeselected);
+    bandDrag(s.view.get(), QPoint(100, 100), QPoint(50, 40), Qt::LeftButton);
+    bandDrag(s.view.get(), QPoint(50, 40), QPoint(100, 100), Qt::LeftButton);
+    QCOMPARE(selected.count(), 2);
+    auto asSet = [](const QVariant &v) {
+      const ids_t ids = v.value<ids_t>();
+      return std::set<abstractEntity::identity_t>(ids.begin(), ids.end());
+    };
+    const auto one = asSet(selected.at(0).at(0)), other = asSet(selected.at(1).at(0));
+    QCOMPARE(one, other);
+    // Exactly the nodes inside the band.
+    std::set<abstractEntity::identity_t> inside;
+    for (objNode *n : nodes) {
+      const QPoint p = s.at(n->computedPosition);
+      if (p.x() > 52 && p.x() < 98 && p.y() > 42 && p.y() < 98)
+        inside.insert(n->identity);
+    }
+    QVERIFY(!inside.empty());
+    for (abstractEntity::identity_t id : inside)
+      QVERIFY(one.count(id));
+    QVERIFY(one.size() < nodes.size());
+    QVERIFY(s.doc.isSelected(nodes.front()) == bool(one.count(nodes.front()->identity)));
+    // With the right button the same drag deselects.
+    bandDrag(s.view.get(), QPoint(100, 100), QPoint(50, 40), Qt::RightButton);
+    QCOMPARE(deselected.count(), 1);
+    QCOMPARE(asSet(deselected.at(0).at(0)), one);
+    QVERIFY(s.doc.selection.items.empty());
+  }
+
+  void areaPickReplaysTheModelOnlyAFewTimes() {
+    // Far more hits than the buffer holds at first: 2,400 members of two
+    // named halves each.
+    scene_t s;
+    std::vector<objNode *> row;
+    for (int i = 0; i <= 40; ++i)
+      row.push_back(s.placed(QStringLiteral("R%1").arg(i), vector3(-2.4 + 0.12 * i, 0, 0)));
+    std::vector<objMember *> members;
+    for (int k = 0; k < 60; ++k)
+      for (int i = 0; i < 40; ++i)
+        members.push_back(s.member(QStringLiteral("M%1_%2").arg(k).arg(i), row[i], row[i + 1]));
+    QVERIFY(s.show());
+    int replays = 0;
+    connect(s.view.get(), &worldWidget::signal_worldPickRealtime, this, [&] { ++replays; });
+    ids_t listed;
+    s.view->pickArea(QRect(QPoint(0, 0), QPoint(299, 299)), listed);
+    QVERIFY2(replays <= 3, qPrintable(QString::number(replays)));
+    const std::set<abstractEntity::identity_t> found(listed.begin(), listed.end());
+    for (objMember *m : members)
+      QVERIFY(found.count(m->identity));
+  }
+
+  void hoverHintEscapesNames() {
+    scene_t s;
+    s.member("<b>M&", s.placed("A", vector3(-3, 0, 0)), s.placed("B", vector3(3, 0, 0)));
+    s.placed("<i>N", vector3(0, 0, 0));
+    QVERIFY(s.show());
+    const QPoint p = s.at(vector3(0, 0, 0));
+    QTest::qWait(60); // past the hover interval after the last pick
+    // A hover pick gives up when the pointer is no longer where it was.
+    QCursor::setPos(s.view->mapToGlobal(p));
+    QTRY_COMPARE(s.view->mapFromGlobal(QCursor::pos()), p);
+    send(s.view.get(), QEvent::MouseMove, p, Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    const QString tip = s.view->toolTip();
+    QVERIFY2(tip.contains(QStringLiteral("&lt;i&gt;N")), qPrintable(tip));
+    QVERIFY2(tip.contains(QStringLiteral("&lt;b&gt;M&amp;")), qPrintable(tip));
+    QVERIFY(!tip.contains(QStringLiteral("<i>")) && !tip.contains(QStringLiteral("<b>M")));
+  }
+
+  void dragsAndDrops_data() {
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QString>("url");
+    QTest::addColumn<bool>("accepted");
+    QTest::addColumn<bool>("imported");
+    QTest::newRow("own format") << "application/x-ormo-nodeload" << QString() << true << false;
+    QTest::newRow("prefix case differs")
+        << "application/X-ORMO-nodeload" << QString() << false << false;
+    QTest::newRow("plain text") << "text/plain" << QString() << false << false;
+    QTest::newRow("local file") << QString() << "file:///tmp/model.ormo" << true << true;
+    QTest::newRow("remote file") << QString() << "http://127.0.0.1/model.ormo" << false << false;
+  }
+  void dragsAndDrops() {
+    QFETCH(QString, format);
+    QFETCH(QString, url);
+    QFETCH(bool, accepted);
+    QFETCH(bool, imported);
+    scene_t s;
+    QVERIFY(s.show());
+    QMimeData data;
+    if (!format.isEmpty())
+      data.setData(format, QByteArray("N1"));
+    if (!url.isEmpty())
+      data.setUrls({QUrl(url)});
+    QDragEnterEvent enter(QPoint(150, 150), Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton,
+                          Qt::NoModifier);
+    enter.setAccepted(false);
+    QApplication::sendEvent(s.view.get(), &enter);
+    QCOMPARE(enter.isAccepted(), accepted);
+    QSignalSpy imports(s.view.get(), &worldWidget::signal_importDrop);
+    QSignalSpy drops(s.view.get(), &worldWidget::signal_worldDragAndDrop);
+    QDropEvent drop(QPointF(150, 150), Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton,
+                    Qt::NoModifier);
+    QApplication::sendEvent(s.view.get(), &drop);
+    QCOMPARE(imports.count(), imported ? 1 : 0);
+    QCOMPARE(drops.count(), format.startsWith(QLatin1String("application/x-ormo-")) ? 1 : 0);
+    if (imported)
+      QCOMPARE(drop.dropAction(), Qt::CopyAction);
+  }
+};
+
+ORMO_TEST(tst_worldpicking)
+#include "tst_worldpicking.moc"
