@@ -178,6 +178,8 @@ void mainWindow::slot_newThumbnail(const worldWidget *view) {
   *offscreenWorld->viewpoint() = *view->viewpoint();
   offscreenWorld->setDisplaySettings(view->settings());
   const QImage image = offscreen->render(offscreenWorld, QSize(thumbnailSide, thumbnailSide));
+  // Back to its own settings: the sheet's may go before the next render.
+  offscreenWorld->setDisplaySettings(settingsOf(offscreenSheet));
   offscreenWorld->detachDisplaySettings();
   if (image.isNull())
     return;

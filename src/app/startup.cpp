@@ -15,11 +15,13 @@ commandLine_t readCommandLine(const QStringList &arguments) {
   for (int i = 1; i < arguments.size(); ++i) {
     const QString &argument = arguments.at(i);
     if (argument.startsWith(QLatin1Char('-'))) {
+      result = commandLine_t();
       result.accepted = false;
       result.message = QStringLiteral("Unrecognised command-line switch");
       return result;
     }
     if (!result.fileName.isEmpty()) {
+      result = commandLine_t();
       result.accepted = false;
       result.message = QStringLiteral("Unrecognised command-line argument");
       return result;
