@@ -1,13 +1,39 @@
+#include "app/appglobals.h"
+#include "app/mainwindow.h"
+#include "app/startup.h"
+#include "app/updater.h"
+#include "models/messagepresenter.h"
+
 #include <QApplication>
-#include <QMainWindow>
+#include <memory>
 
 int main(int argc, char **argv) {
+  Q_INIT_RESOURCE(resources);
   QApplication app(argc, argv);
-  QApplication::setApplicationName("ORMO");
-  QApplication::setOrganizationName("Lumbrix Ltd.");
-  QMainWindow window;
-  window.setWindowTitle("ORMO");
-  window.resize(1024, 768);
-  window.show();
-  return app.exec();
+  configureApplication();
+
+  if (!detectOpenGL()) {
+    messagePresenter::fail(
+        QStringLiteral("ORMO requires OpenGL but this system does not support it."), appName);
+    return -1;
+  }
+  const commandLine_t commandLine = readCommandLine(QCoreApplication::arguments());
+  if (!commandLine.accepted) {
+    messagePresenter::fail(commandLine.message, appName);
+    return -1;
+  }
+  setStartDirectories();
+
+  int code;
+  {
+    auto window = std::make_unique<mainWindow>();
+    window->show();
+    QCoreApplication::postEvent(window.get(),
+                                new mainWindow::event_forceLoadFile(commandLine.fileName),
+                                Qt::LowEventPriority);
+    Updater updater;
+    updater.check();
+    code = app.exec();
+  }
+  return code;
 }

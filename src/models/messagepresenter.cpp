@@ -43,6 +43,7 @@ messagePresenter::answer_t dialogPresenter::show(kind_t kind, const QString &tit
   static const QMessageBox::Icon icons[] = {QMessageBox::Information, QMessageBox::Warning,
                                             QMessageBox::Critical, QMessageBox::Question};
   QMessageBox box(icons[kind], titleOr(title), text, QMessageBox::NoButton, parent);
+  QAbstractButton *merge = nullptr, *overwrite = nullptr;
   auto toButton = [](answer_t a) {
     switch (a) {
     case answerYes:
@@ -68,15 +69,34 @@ messagePresenter::answer_t dialogPresenter::show(kind_t kind, const QString &tit
   case buttonsOkCancel:
     box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
     break;
+  case buttonsSaveDiscardCancel:
+    box.setStandardButtons(QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel);
+    break;
+  case buttonsMergeOverwriteCancel:
+    merge = box.addButton(QCoreApplication::translate("ormo", "Merge"), QMessageBox::NoRole);
+    overwrite =
+        box.addButton(QCoreApplication::translate("ormo", "Overwrite"), QMessageBox::NoRole);
+    box.addButton(QMessageBox::Cancel);
+    break;
   }
-  box.setDefaultButton(toButton(defaultAnswer));
+  if (buttons == buttonsSaveDiscardCancel || buttons == buttonsMergeOverwriteCancel)
+    box.setDefaultButton(nullptr); // these questions take no answer by Enter alone
+  else
+    box.setDefaultButton(toButton(defaultAnswer));
   // A box shown under a wait cursor must still show the arrow.
   QApplication::setOverrideCursor(Qt::ArrowCursor);
   const int result = box.exec();
   QApplication::restoreOverrideCursor();
+  if (merge || overwrite) {
+    if (box.clickedButton() == merge)
+      return answerYes;
+    return box.clickedButton() == overwrite ? answerNo : answerCancel;
+  }
   switch (result) {
+  case QMessageBox::Save:
   case QMessageBox::Yes:
     return answerYes;
+  case QMessageBox::Discard:
   case QMessageBox::No:
     return answerNo;
   case QMessageBox::Cancel:

@@ -11,7 +11,16 @@ class messagePresenter {
 public:
   enum kind_t { information, warning, critical, question };
   enum answer_t { answerOk, answerYes, answerNo, answerCancel };
-  enum buttons_t { buttonsOk, buttonsYesNo, buttonsYesNoCancel, buttonsOkCancel };
+  // The last two answer Yes for Save or Merge and No for Discard or
+  // Overwrite.
+  enum buttons_t {
+    buttonsOk,
+    buttonsYesNo,
+    buttonsYesNoCancel,
+    buttonsOkCancel,
+    buttonsSaveDiscardCancel,
+    buttonsMergeOverwriteCancel
+  };
 
   virtual ~messagePresenter() = default;
 

@@ -1,0 +1,27 @@
+#pragma once
+// Process-wide texts and start directories of the program, set once at
+// start-up and read everywhere else.
+
+#include <QString>
+
+extern const QString appName;                  // title of every message box and the window
+extern const QString buildId;                  // identifies this build to the update endpoint
+extern const QString versionString;            // the version as shown: "v.1.152"
+extern const QString applicationVersionNumber; // "1.152"
+extern const QString organisationName;
+extern const QString organisationDomain;
+extern const QString newItemName; // the blank row that creates an item
+extern const QString noneName;    // the choice of no item
+
+// The OpenGL version found at start-up, for the about box.
+extern QString openGLVersionText;
+// Start directories of the file dialogs.
+extern QString modelDirectory;
+extern QString exportDirectory;
+extern QString filmDirectory;
+
+// The version text of the highest fixed-function level a context of the
+// given version offers: "2.1" down to "1.1"; below 1.1 "Unsupported mode
+// (major.minor)". Later versions count as 2.1, which holds every call the
+// program makes.
+QString openGLVersionTextFor(int major, int minor);

@@ -1,0 +1,355 @@
+#include "app/mainwindow.h"
+
+#include "app/appglobals.h"
+#include "app/shellscene.h"
+#include "document/document.h"
+#include "entities/abssheet.h"
+#include "models/displaysettings.h"
+#include "models/messagepresenter.h"
+#include "models/modelcaseshells.h"
+#include "models/modelgroup.h"
+#include "models/modelloadshells.h"
+#include "models/modelsheetshells.h"
+#include "world/offscreen.h"
+#include "world/worldwidget.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDesktopServices>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QPainter>
+#include <QRegularExpression>
+#include <QScrollArea>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QStatusBar>
+#include <QTabBar>
+
+namespace {
+const QString geometryKey = QStringLiteral("mainwindow/geometry");
+
+// The display settings of a sheet, bound to the document's lists.
+std::shared_ptr<QObject> newSettings(document *doc) {
+  displaySettings::sources_t sources;
+  if (doc) {
+    sources.models[displaySettings::listGroups] = doc->groupModel;
+    sources.models[displaySettings::listLoadcases] = doc->loadcaseModel;
+    sources.models[displaySettings::listCombinations] = doc->combinationModel;
+    sources.models[displaySettings::listNaturalModes] = doc->naturalModeModel;
+    sources.models[displaySettings::listStyles] = doc->styleModel;
+    sources.notifier = doc;
+  }
+  return std::make_shared<displaySettings>(sources, doc != nullptr);
+}
+
+displaySettings *settingsOf(const absSheet *sheet) {
+  return sheet ? static_cast<displaySettings *>(sheet->settings.get()) : nullptr;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- sheet tabs
+
+sheetTab_t::sheetTab_t(document *doc, absSheet *s, QWidget *parent) : sheet(s) {
+  page = new QScrollArea(parent);
+  page->setWidgetResizable(true);
+  if (!sheet->settings)
+    sheet->settings = newSettings(doc);
+  if (!sheet->viewpoint)
+    sheet->viewpoint = std::make_shared<viewpoint_t>();
+  thumbnail = QPixmap(mainWindow::thumbnailSide, mainWindow::thumbnailSide);
+  thumbnail.fill(Qt::white);
+  auto *inner = new QWidget(page);
+  inner->setAttribute(Qt::WA_NoSystemBackground);
+  inner->setAttribute(Qt::WA_OpaquePaintEvent);
+  inner->setAutoFillBackground(false);
+  world = new worldWidget(sheet->viewpoint.get(), settingsOf(sheet), true, inner);
+  world->setPaper(sheet->paperWidth, sheet->paperHeight, sheet->name());
+  world->setAttribute(Qt::WA_NoSystemBackground);
+  world->setAttribute(Qt::WA_OpaquePaintEvent);
+  world->thumbnailsEnabled = true;
+  world->letterbox = true;
+  auto *layout = new QGridLayout(inner);
+  layout->setSpacing(0);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(world, 0, 0);
+  page->setWidget(inner);
+  page->setAutoFillBackground(false);
+  world->setAutoFillBackground(false);
+}
+
+// ---------------------------------------------------------------- construction
+
+mainWindow::mainWindow(document *d, QWidget *parent, Qt::WindowFlags flags)
+    : QMainWindow(parent, flags) {
+  setWindowFlags(windowFlags() | Qt::WindowContextHelpButtonHint);
+  setWhatsThis(QStringLiteral("This is the main window of ORMO-IV."));
+  doc = d ? d : new document(nullptr);
+  scene = new sceneAnswerer(doc, this);
+
+  offscreenSheet = new absSheet(QString());
+  offscreenSheet->position = -1;
+  offscreenSheet->settings = newSettings(doc);
+  offscreenSheet->viewpoint = std::make_shared<viewpoint_t>();
+  offscreenWorld =
+      new worldWidget(offscreenSheet->viewpoint.get(), settingsOf(offscreenSheet), true, this);
+  offscreenWorld->setAttribute(Qt::WA_NoSystemBackground);
+  offscreenWorld->setAttribute(Qt::WA_OpaquePaintEvent);
+  offscreenWorld->hide();
+  offscreenWorld->detachDisplaySettings();
+  scene->connectView(offscreenWorld);
+
+  setFocusPolicy(Qt::ClickFocus);
+  setAttribute(Qt::WA_AlwaysShowToolTips);
+  setWindowModified(false);
+  setAcceptDrops(true);
+
+  sheetTabs = new sheetTabWidget(this);
+  sheetTabs->setMovable(true);
+  sheetTabs->setDocumentMode(true);
+  sheetTabs->tabBar()->setDocumentMode(true);
+  sheetTabs->setIconSize(QSize(48, 48));
+  sheetTabs->setTabPosition(QTabWidget::West);
+  sheetTabs->setUsesScrollButtons(true);
+  sheetTabs->tabBar()->setDrawBase(false);
+  clearSheetTabs();
+  setCentralWidget(sheetTabs);
+  setMinimumSize(160, 128);
+
+  chooseFileName = [this](fileDialog_t kind, const QString &caption, const QString &directory,
+                          const QString &filter) {
+    return kind == saveDialog ? QFileDialog::getSaveFileName(this, caption, directory, filter)
+                              : QFileDialog::getOpenFileName(this, caption, directory, filter);
+  };
+  openUrl = [](const QUrl &url) { return QDesktopServices::openUrl(url); };
+
+  setCurrentFile(QString());
+  createActions();
+  createMenus();
+  statusBar();
+
+  const QByteArray geometry = QSettings().value(geometryKey).toByteArray();
+  if (!geometry.isEmpty())
+    restoreGeometry(geometry);
+  setFocusProxy(sheetTabs);
+}
+
+mainWindow::~mainWindow() {
+  clearSheetTabs();
+  disconnectSheetSignals();
+  closeDocumentWindows();
+  notifyDocumentClosed();
+  // The hidden view's lists belong to the renderer's context: both go before
+  // the sheet that the view draws.
+  offscreen.reset();
+  delete offscreenWorld;
+  offscreenWorld = nullptr;
+  delete offscreenSheet;
+  delete doc;
+}
+
+void mainWindow::createActions() {
+  auto make = [this](const QString &text, const QString &tip) {
+    auto *a = new QAction(text, this);
+    a->setStatusTip(tip);
+    a->setToolTip(tip);
+    return a;
+  };
+  actionNew = make(tr("&New"), tr("Start a new model"));
+  actionNew->setShortcut(QKeySequence::New);
+  connect(actionNew, &QAction::triggered, this, &mainWindow::slot_fileNew);
+  actionOpen = make(tr("&Open..."), tr("Open a model file"));
+  actionOpen->setShortcut(QKeySequence::Open);
+  connect(actionOpen, &QAction::triggered, this, &mainWindow::slot_fileOpen);
+  actionMerge = make(tr("&Merge..."), tr("Merge a model file into this model"));
+  connect(actionMerge, &QAction::triggered, this, &mainWindow::slot_fileMerge);
+  actionSave = make(tr("&Save"), tr("Save the model"));
+  connect(actionSave, &QAction::triggered, this, &mainWindow::slot_fileSave);
+  actionSaveAs = make(tr("Save &As..."), tr("Save the model under a new name"));
+  connect(actionSaveAs, &QAction::triggered, this, &mainWindow::slot_fileSaveAs);
+  actionExit = make(tr("E&xit"), tr("Leave the program"));
+  connect(actionExit, &QAction::triggered, this, &QWidget::close);
+  actionUndo = make(tr("&Undo"), tr("Undo the last change"));
+  actionUndo->setShortcut(QKeySequence::Undo);
+  actionUndo->setEnabled(false);
+  connect(actionUndo, &QAction::triggered, this, &mainWindow::slot_undo);
+  actionAbout = make(tr("&About"), tr("About this program"));
+  connect(actionAbout, &QAction::triggered, this, &mainWindow::slot_appAbout);
+  actionManual = make(tr("&Manual..."), tr("Open the manual"));
+  connect(actionManual, &QAction::triggered, this, &mainWindow::slot_appHelp);
+}
+
+void mainWindow::createMenus() {
+  QMenu *file = menuBar()->addMenu(tr("&File"));
+  file->addActions({actionNew, actionOpen, actionMerge});
+  file->addSeparator();
+  file->addActions({actionSave, actionSaveAs});
+  file->addSeparator();
+  file->addAction(actionExit);
+  QMenu *edit = menuBar()->addMenu(tr("&Edit"));
+  edit->addAction(actionUndo);
+  QMenu *help = menuBar()->addMenu(tr("&Help"));
+  help->addActions({actionAbout, actionManual});
+}
+
+// ---------------------------------------------------------------- document wiring
+
+void mainWindow::attachDocument() {
+  if (!doc)
+    return;
+  connect(doc, &document::signal_modifiedStatusChanged, this, &QWidget::setWindowModified);
+  connect(doc, &document::signal_sheetsChanged, this, &mainWindow::slot_sheetsChanged);
+  connect(doc, &document::signal_worldStatustip, this, &mainWindow::slot_statusMessage);
+  connect(doc, &document::signal_undoRecordChanged, this, &mainWindow::slot_undoRecordChanged);
+  scene->doc = doc;
+  for (sheetTab_t &entry : sheetEntries)
+    connectWorldWidget(entry.world);
+  slot_undoRecordChanged();
+}
+
+void mainWindow::closeDocumentWindows() {
+  if (!doc)
+    return;
+  disconnect(doc, nullptr, this, nullptr);
+  disconnect(this, nullptr, doc, nullptr);
+  for (sheetTab_t &entry : sheetEntries) {
+    disconnect(doc, nullptr, entry.world, nullptr);
+    disconnect(entry.world, nullptr, doc, nullptr);
+  }
+}
+
+void mainWindow::notifyDocumentClosed() {
+  emit signal_documentClosed();
+  QCoreApplication::processEvents();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  QCoreApplication::processEvents();
+}
+
+void mainWindow::setCurrentFile(const QString &name) {
+  currentFile = name;
+  setWindowModified(false);
+  QString shown = QStringLiteral("untitled.ormo");
+  if (!name.isEmpty()) {
+    const QFileInfo info(name);
+    shown = info.fileName();
+    modelDirectory = info.absolutePath();
+  }
+  if (!QDir(modelDirectory).exists())
+    modelDirectory = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+  if (doc) {
+    doc->setFileName(name);
+    shown = doc->fileTitle;
+  }
+  setWindowTitle(QStringLiteral("%1 [*] - %2").arg(shown, appName));
+}
+
+void mainWindow::ensureSheet() {
+  if (!doc || !doc->sheetModel || doc->sheetModel->count() > 0)
+    return;
+  const bool wasModified = doc->modified;
+  const bool couldUndo = doc->canUndo();
+  doc->sheetModel->createUntyped(QStringLiteral("Untitled"));
+  if (!couldUndo)
+    doc->clearUndo();
+  if (!wasModified && doc->modified) {
+    doc->modified = false;
+    emit doc->signal_modifiedStatusChanged(false);
+  }
+}
+
+void mainWindow::regenerateViews() {
+  for (sheetTab_t &entry : sheetEntries)
+    entry.world->slot_forceRegenerate();
+}
+
+// ---------------------------------------------------------------- undo and status
+
+void mainWindow::slot_undoRecordChanged() {
+  if (doc)
+    actionUndo->setEnabled(doc->canUndo());
+}
+
+void mainWindow::slot_undo() {
+  if (doc)
+    doc->undo();
+}
+
+void mainWindow::slot_statusMessage(const QString &text) {
+  statusBar()->showMessage(text, 2000);
+}
+
+// ---------------------------------------------------------------- events
+
+void mainWindow::customEvent(QEvent *event) {
+  if (int(event->type()) != event_forceLoadFile::eventType)
+    return;
+  const QString name = static_cast<event_forceLoadFile *>(event)->fileName;
+  if (name.isEmpty())
+    slot_fileNew();
+  else
+    loadOrMergeFile(name, false);
+}
+
+void mainWindow::closeEvent(QCloseEvent *event) {
+  if (!askToSave()) {
+    event->ignore();
+    return;
+  }
+  QSettings().setValue(geometryKey, saveGeometry());
+  disconnect(sheetTabs, &QTabWidget::currentChanged, this, nullptr);
+  closeDocumentWindows();
+  emit signal_closed();
+  event->accept();
+}
+
+void mainWindow::dragEnterEvent(QDragEnterEvent *event) {
+  if (event->mimeData()->hasUrls())
+    event->acceptProposedAction();
+}
+
+void mainWindow::dropEvent(QDropEvent *event) {
+  slot_importDrop(event);
+}
+
+// ---------------------------------------------------------------- help
+
+QString mainWindow::manualPath() {
+  return QDir(QCoreApplication::applicationDirPath())
+      .absoluteFilePath(QStringLiteral("docs/manual.pdf"));
+}
+
+QString mainWindow::aboutText() const {
+  QString text = QStringLiteral("<p><img src=\":/logo.png\" width=290 height=92></p><p>A 3D "
+                                "elastic structural analysis program.</p>");
+  text += QStringLiteral("<p>%1 %2</p>")
+              .arg(versionString, QStringLiteral("Copyright %1").arg(organisationName));
+  text += QStringLiteral("<hr><p>Detected OpenGL version: %1</p>").arg(openGLVersionText);
+  text += QStringLiteral("<div style=\"float:left\"><a href=\"https://www.%1/\"><img "
+                         "src=\":/lumbrix.png\" width=160 height=40></a></div>"
+                         "<div style=\"float:left\"><p align=\"center\">Click on the logo to "
+                         "go to the Lumbrix website.</p></div>")
+              .arg(organisationDomain);
+  return text;
+}
+
+void mainWindow::slot_appAbout() {
+  messagePresenter::instance().show(messagePresenter::information,
+                                    QStringLiteral("About %1").arg(appName), aboutText(),
+                                    messagePresenter::buttonsOk, messagePresenter::answerOk, this);
+}
+
+void mainWindow::slot_appHelp() {
+  if (!openUrl(QUrl::fromLocalFile(manualPath())))
+    messagePresenter::warn(
+        QStringLiteral("A PDF reader, such as Adobe Acrobat Reader, is required for the manual."),
+        appName);
+}

@@ -1,0 +1,219 @@
+// The file commands of the main window: new, open, merge, save, save as
+// and files dropped on the window.
+
+#include "app/appglobals.h"
+#include "app/mainwindow.h"
+#include "document/document.h"
+#include "models/messagepresenter.h"
+#include "world/worldwidget.h"
+
+#include <QDropEvent>
+#include <QFile>
+#include <QMimeData>
+#include <QRegularExpression>
+#include <QStatusBar>
+
+namespace {
+const QString openFilter =
+    QStringLiteral("ORMO (*.ormo);;ORMO-M Transfer (*.ormox);;RISC OS ORMO-III (*.b87);;All "
+                   "files (*.*)");
+const QString mergeFilter = QStringLiteral("ORMO-IV (*.ormo);;All files (*.*)");
+const QString saveFilter = QStringLiteral("ORMO-IV (*.ormo)");
+
+void catchUp() {
+  QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
+}
+} // namespace
+
+bool mainWindow::askToSave() {
+  if (!doc || !doc->modified)
+    return true;
+  switch (messagePresenter::instance().show(
+      messagePresenter::warning, appName,
+      QStringLiteral("The document has been modified.\nDo you want to save your changes?"),
+      messagePresenter::buttonsSaveDiscardCancel, messagePresenter::answerCancel, this)) {
+  case messagePresenter::answerYes:
+    return slot_fileSave();
+  case messagePresenter::answerNo:
+    return true;
+  default:
+    return false;
+  }
+}
+
+void mainWindow::slot_fileNew() {
+  if (!askToSave())
+    return;
+  clearSheetTabs();
+  notifyDocumentClosed();
+  if (!doc)
+    doc = new document(nullptr);
+  closeDocumentWindows();
+  doc->reset();
+  ensureSheet();
+  setWindowModified(false);
+  setCurrentFile(QString());
+  attachDocument();
+  slot_sheetsChanged();
+  slot_setSheet(0);
+  for (sheetTab_t &entry : sheetEntries) {
+    entry.world->slot_viewReset(false);
+    entry.world->slot_forceRegenerate();
+  }
+}
+
+void mainWindow::slot_fileOpen() {
+  if (!askToSave())
+    return;
+  const QString name =
+      chooseFileName(openDialog, QStringLiteral("Open file"),
+                     currentFile.isEmpty() ? modelDirectory : currentFile, openFilter);
+  if (name.isEmpty())
+    return;
+  notifyDocumentClosed();
+  loadOrMergeFile(name, false);
+}
+
+void mainWindow::slot_fileMerge() {
+  const QString name =
+      chooseFileName(mergeDialog, QStringLiteral("Merge file"),
+                     currentFile.isEmpty() ? modelDirectory : currentFile, mergeFilter);
+  if (!name.isEmpty())
+    loadOrMergeFile(name, true);
+}
+
+bool mainWindow::loadOrMergeFile(const QString &name, bool merge) {
+  const bool transfer = name.endsWith(QLatin1String(".ormox"));
+  const bool legacy = name.endsWith(QLatin1String(".b87")) || name.endsWith(QLatin1String(",b87"));
+  const bool native = !transfer && !legacy;
+  QFile file(name);
+  if (name.isEmpty() || !file.open(QIODevice::ReadOnly)) {
+    messagePresenter::warn(QStringLiteral("Cannot read file"), appName);
+    return false;
+  }
+  bool ok;
+  if (merge && doc) {
+    if (!native) {
+      messagePresenter::warn(QStringLiteral("Cannot merge non-native files"), appName);
+      return false;
+    }
+    catchUp();
+    closeDocumentWindows();
+    ok = doc->mergeFile(&file, true);
+  } else {
+    merge = false;
+    clearSheetTabs();
+    if (!doc)
+      doc = new document(nullptr);
+    catchUp();
+    closeDocumentWindows();
+    ok = doc->loadFile(&file, native);
+    ensureSheet();
+  }
+  attachDocument();
+  file.close();
+  slot_sheetsChanged();
+  slot_setSheet(0);
+  if (ok) {
+    if (merge) {
+      slot_statusMessage(QStringLiteral("File merged"));
+    } else {
+      setCurrentFile(name);
+      slot_statusMessage(QStringLiteral("File loaded"));
+    }
+    for (sheetTab_t &entry : sheetEntries) {
+      if (!merge)
+        entry.world->slot_viewReset(false);
+      entry.world->slot_forceRegenerate();
+    }
+  } else if (!merge) {
+    // The document is a new model now; naming the failed file in the title
+    // would let Save overwrite it.
+    setCurrentFile(QString());
+  }
+  setWindowModified(doc->modified);
+  return true;
+}
+
+bool mainWindow::slot_fileSave() {
+  if (currentFile.isEmpty())
+    return slot_fileSaveAs();
+  QString name = currentFile;
+  return saveFile(name);
+}
+
+bool mainWindow::slot_fileSaveAs() {
+  QString name = chooseFileName(saveDialog, QStringLiteral("Save file"),
+                                currentFile.isEmpty() ? modelDirectory : currentFile, saveFilter);
+  if (name.isEmpty())
+    return false;
+  return saveFile(name);
+}
+
+bool mainWindow::saveFile(QString &name) {
+  if (!doc)
+    return false;
+  if (name.endsWith(QLatin1String(".ormox"), Qt::CaseInsensitive)) {
+    messagePresenter::warn(QStringLiteral("This version cannot write transfer files."), appName);
+    return false;
+  }
+  if (!name.endsWith(QLatin1String(".ormo"), Qt::CaseInsensitive))
+    name += QLatin1String(".ormo");
+  bool withResults = false;
+  if (doc->resultsExist)
+    withResults = messagePresenter::instance().show(
+                      messagePresenter::warning, appName,
+                      QStringLiteral("The model contains analysis results. Do you wish for the "
+                                     "results to be included in the file?"),
+                      messagePresenter::buttonsYesNo, messagePresenter::answerNo,
+                      this) == messagePresenter::answerYes;
+  catchUp();
+  QFile file(name);
+  const QRegularExpression flags(
+      QStringLiteral("[%1%2]").arg(QStringLiteral("U"), QStringLiteral("H")));
+  // The writer has said why it failed; the file, its name and the modified
+  // mark stay as they were.
+  if (!doc->writeModelFile(&file, withResults, flags))
+    return false;
+  setCurrentFile(name);
+  slot_statusMessage(QStringLiteral("File saved"));
+  return true;
+}
+
+void mainWindow::slot_importDrop(QDropEvent *event) {
+  QString name;
+  bool taken = false;
+  for (const QUrl &url : event->mimeData()->urls())
+    if (!url.isEmpty() && url.isValid()) {
+      name = url.toLocalFile();
+      taken = true;
+      break;
+    }
+  if (!taken) {
+    event->ignore();
+    return;
+  }
+  event->acceptProposedAction();
+  if (!doc) {
+    loadOrMergeFile(name, false);
+  } else if (doc->modified) {
+    loadOrMergeFile(name, true);
+  } else if (doc->fileLoaded) {
+    switch (messagePresenter::instance().show(
+        messagePresenter::question, QStringLiteral("Load or merge file"),
+        QStringLiteral("Do you wish to replace the current document or merge the new file with "
+                       "the current one?"),
+        messagePresenter::buttonsMergeOverwriteCancel, messagePresenter::answerCancel, this)) {
+    case messagePresenter::answerYes:
+      loadOrMergeFile(name, true);
+      break;
+    case messagePresenter::answerNo:
+      loadOrMergeFile(name, false);
+      break;
+    default:
+      break;
+    }
+  } else {
+    loadOrMergeFile(name, false);
+  }
+}

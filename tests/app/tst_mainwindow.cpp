@@ -1,0 +1,411 @@
+// The main window: its title and geometry, the file commands with their
+// questions and failures, dropped files, the sheet tabs and thumbnails, the
+// about box and the manual.
+
+#include "app/appglobals.h"
+#include "app/mainwindow.h"
+#include "appsettings.h"
+#include "document/document.h"
+#include "entities/abssheet.h"
+#include "models/modelnode.h"
+#include "models/modelsheetshells.h"
+#include "ormotest.h"
+#include "scriptedpresenter.h"
+#include "world/worldwidget.h"
+
+#include <QAction>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QSignalSpy>
+#include <QStatusBar>
+#include <QTabBar>
+#include <memory>
+
+namespace {
+using answer = messagePresenter::answer_t;
+const QString saveQuestion =
+    QStringLiteral("The document has been modified.\nDo you want to save your changes?");
+
+// A started window with a new model, whose file dialog answers from a list.
+struct shell_t {
+  std::unique_ptr<mainWindow> window;
+  QStringList chosen; // names the dialogs give, in order
+  QStringList captions;
+  shell_t() {
+    window = std::make_unique<mainWindow>();
+    window->chooseFileName = [this](mainWindow::fileDialog_t, const QString &caption,
+                                    const QString &, const QString &) {
+      captions << caption;
+      return chosen.isEmpty() ? QString() : chosen.takeFirst();
+    };
+    window->slot_fileNew();
+  }
+  document *doc() const { return window->doc; }
+  void addNode(const QString &name, double x = 0) {
+    modelNode *nodes = doc()->nodeModel;
+    const int row = nodes->count();
+    QVERIFY(nodes->setData(nodes->index(row, 0), name, Qt::EditRole));
+    if (x != 0)
+      QVERIFY(nodes->setData(nodes->index(row, modelNode::columnX), x, Qt::EditRole));
+  }
+  QString status() const { return window->statusBar()->currentMessage(); }
+};
+
+QString title(const QString &file) {
+  return QStringLiteral("%1 [*] - ORMO").arg(file);
+}
+
+void dropOn(mainWindow *window, const QList<QUrl> &urls) {
+  QMimeData data;
+  data.setUrls(urls);
+  QDropEvent event(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  window->slot_importDrop(&event);
+}
+} // namespace
+
+class tst_mainwindow : public QObject {
+  Q_OBJECT
+  std::unique_ptr<scratchSettings> scratch;
+  QTemporaryDir files;
+
+  // A model file of one node, written by the program itself.
+  QString savedModel(const QString &file, const QString &node, double x = 2.5) {
+    scriptedPresenter presenter;
+    shell_t s;
+    s.addNode(node, x);
+    QString name = files.filePath(file);
+    if (!s.window->saveFile(name))
+      return QString();
+    return name;
+  }
+
+private slots:
+  void init() { scratch = std::make_unique<scratchSettings>(); }
+  void cleanup() { scratch.reset(); }
+
+  void freshStart() {
+    scriptedPresenter presenter;
+    shell_t s;
+    QCOMPARE(s.window->windowTitle(), title("untitled.ormo"));
+    QVERIFY(!s.window->isWindowModified());
+    QCOMPARE(s.window->sizeHint(), QSize(720, 480));
+    QVERIFY(!s.window->actionUndo->isEnabled());
+    s.addNode("N1");
+    QVERIFY(s.window->isWindowModified());
+    QVERIFY(s.window->actionUndo->isEnabled());
+    s.window->slot_undo();
+    QVERIFY(!s.window->actionUndo->isEnabled());
+    QCOMPARE(s.doc()->nodeModel->count(), 0);
+  }
+
+  void geometryComesBack() {
+    scriptedPresenter presenter;
+    const QRect placed(40, 60, 500, 400);
+    {
+      shell_t s;
+      s.window->setGeometry(placed);
+      QVERIFY(s.window->close());
+    }
+    QVERIFY(QSettings().contains("mainwindow/geometry"));
+    shell_t again;
+    QCOMPARE(again.window->geometry().size(), placed.size());
+  }
+
+  void saveAsAddsEnding_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("written");
+    QTest::newRow("no ending") << "model"
+                               << "model.ormo";
+    QTest::newRow("capitals kept") << "MODEL.ORMO"
+                                   << "MODEL.ORMO";
+  }
+  void saveAsAddsEnding() {
+    QFETCH(QString, typed);
+    QFETCH(QString, written);
+    scriptedPresenter presenter;
+    shell_t s;
+    s.addNode("N1");
+    s.chosen << files.filePath(typed);
+    QVERIFY(s.window->slot_fileSaveAs());
+    QCOMPARE(s.captions, QStringList{"Save file"});
+    QVERIFY(QFile::exists(files.filePath(written)));
+    QCOMPARE(s.window->currentFile, files.filePath(written));
+    QCOMPARE(s.window->windowTitle(), title(written));
+    QVERIFY(!s.window->isWindowModified());
+    QCOMPARE(s.status(), QString("File saved"));
+    QVERIFY(presenter.shown.isEmpty()); // no results, no question
+  }
+
+  void resultsQuestion() {
+    scriptedPresenter presenter;
+    shell_t s;
+    s.doc()->resultsExist = true;
+    presenter.answers << messagePresenter::answerNo;
+    QString name = files.filePath("results.ormo");
+    QVERIFY(s.window->saveFile(name));
+    QCOMPARE(presenter.texts(),
+             QStringList{"The model contains analysis results. Do you wish for the results to be "
+                         "included in the file?"});
+  }
+
+  // A save that fails says so through the writer, and nothing else changes:
+  // no "File saved", the old name and title, the modified mark, and the
+  // close that asked for the save stays refused.
+  void failedSaveChangesNothing() {
+    scriptedPresenter presenter;
+    shell_t s;
+    QString good = files.filePath("kept.ormo");
+    QVERIFY(s.window->saveFile(good));
+    s.addNode("N1");
+    s.window->statusBar()->clearMessage();
+    s.window->currentFile = files.filePath("no/such/folder/x.ormo");
+    presenter.shown.clear();
+    presenter.answers << messagePresenter::answerYes; // Save in the question
+    s.window->show();
+    QVERIFY(!s.window->close());
+    QVERIFY(s.window->isVisible());
+    QVERIFY(!presenter.texts().isEmpty());
+    QCOMPARE(presenter.texts().first(), saveQuestion);
+    QVERIFY(presenter.shown.size() >= 2); // the writer's own message
+    QVERIFY(s.status().isEmpty());
+    QVERIFY(s.window->isWindowModified());
+    QVERIFY(s.doc()->modified);
+    QCOMPARE(s.window->windowTitle(), title("kept.ormo"));
+  }
+
+  void questionBeforeNew_data() {
+    QTest::addColumn<int>("reply");
+    QTest::addColumn<int>("nodesAfter");
+    QTest::newRow("cancel") << int(messagePresenter::answerCancel) << 1;
+    QTest::newRow("discard") << int(messagePresenter::answerNo) << 0;
+  }
+  void questionBeforeNew() {
+    QFETCH(int, reply);
+    QFETCH(int, nodesAfter);
+    scriptedPresenter presenter;
+    shell_t s;
+    s.addNode("N1");
+    presenter.answers << answer(reply);
+    s.window->slot_fileNew();
+    QCOMPARE(presenter.texts(), QStringList{saveQuestion});
+    QCOMPARE(s.doc()->nodeModel->count(), nodesAfter);
+    QCOMPARE(s.window->isWindowModified(), nodesAfter == 1);
+    QCOMPARE(s.window->windowTitle(), title("untitled.ormo"));
+  }
+
+  void openLoadsFile() {
+    const QString name = savedModel("open.ormo", "Nopen");
+    QVERIFY(!name.isEmpty());
+    scriptedPresenter presenter;
+    shell_t s;
+    s.chosen << name;
+    s.window->slot_fileOpen();
+    QCOMPARE(s.captions, QStringList{"Open file"});
+    QVERIFY(s.doc()->nodeModel->findByName("Nopen"));
+    QCOMPARE(s.window->windowTitle(), title("open.ormo"));
+    QCOMPARE(s.window->currentFile, name);
+    QCOMPARE(s.status(), QString("File loaded"));
+    QVERIFY(!s.window->isWindowModified());
+    QCOMPARE(s.window->sheetTabs->count(), 1);
+  }
+
+  // A file that fails to load leaves a new model without a name, so Save
+  // asks for one instead of overwriting the file that failed.
+  void failedLoadLeavesUntitled() {
+    scriptedPresenter presenter;
+    shell_t s;
+    QString kept = files.filePath("before.ormo");
+    QVERIFY(s.window->saveFile(kept));
+    const QString broken = files.filePath("broken.ormo");
+    {
+      QFile f(broken);
+      QVERIFY(f.open(QIODevice::WriteOnly));
+      f.write("not a model at all");
+    }
+    QVERIFY(s.window->loadOrMergeFile(broken, false));
+    QVERIFY(!presenter.shown.isEmpty());
+    QCOMPARE(s.window->windowTitle(), title("untitled.ormo"));
+    QVERIFY(s.window->currentFile.isEmpty());
+    QVERIFY(s.doc()->fileName().isEmpty());
+    s.chosen.clear();
+    QVERIFY(!s.window->slot_fileSave()); // asks for a name; none given
+    QCOMPARE(s.captions, QStringList{"Save file"});
+    QFile f(broken);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), QByteArray("not a model at all"));
+  }
+
+  void refusedFiles_data() {
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<bool>("merge");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("missing") << "missing.ormo" << false << "Cannot read file";
+    QTest::newRow("missing merge") << "missing.ormo" << true << "Cannot read file";
+    QTest::newRow("merge transfer") << "x.ormox" << true << "Cannot merge non-native files";
+    QTest::newRow("merge legacy") << "old,b87" << true << "Cannot merge non-native files";
+  }
+  void refusedFiles() {
+    QFETCH(QString, file);
+    QFETCH(bool, merge);
+    QFETCH(QString, message);
+    if (!file.startsWith("missing")) {
+      QFile f(files.filePath(file));
+      QVERIFY(f.open(QIODevice::WriteOnly));
+    }
+    scriptedPresenter presenter;
+    shell_t s;
+    s.addNode("N1");
+    QVERIFY(!s.window->loadOrMergeFile(files.filePath(file), merge));
+    QCOMPARE(presenter.texts(), QStringList{message});
+    QCOMPARE(s.doc()->nodeModel->count(), 1);
+    QCOMPARE(s.window->sheetTabs->count(), 1);
+  }
+
+  void mergeAddsAndMarks() {
+    const QString name = savedModel("merged.ormo", "Nmerged");
+    scriptedPresenter presenter;
+    shell_t s;
+    s.chosen << name;
+    s.window->slot_fileMerge();
+    QCOMPARE(s.captions, QStringList{"Merge file"});
+    QVERIFY(s.doc()->nodeModel->count() == 1);
+    QCOMPARE(s.window->windowTitle(), title("untitled.ormo"));
+    QVERIFY(s.window->isWindowModified());
+    QCOMPARE(s.status(), QString("File merged"));
+  }
+
+  // What a dropped file does depends on the model it lands on.
+  void droppedFile_data() {
+    QTest::addColumn<QString>("state"); // "default", "modified", "loaded"
+    QTest::addColumn<int>("reply");
+    QTest::addColumn<bool>("asked");
+    QTest::addColumn<int>("nodes");
+    QTest::addColumn<bool>("titled");
+    QTest::newRow("on the default model") << "default" << 0 << false << 1 << true;
+    QTest::newRow("on unsaved changes") << "modified" << 0 << false << 2 << false;
+    QTest::newRow("on a loaded file, merge")
+        << "loaded" << int(messagePresenter::answerYes) << true << 2 << false;
+    QTest::newRow("on a loaded file, overwrite")
+        << "loaded" << int(messagePresenter::answerNo) << true << 1 << true;
+    QTest::newRow("on a loaded file, cancel")
+        << "loaded" << int(messagePresenter::answerCancel) << true << 1 << false;
+  }
+  void droppedFile() {
+    QFETCH(QString, state);
+    QFETCH(int, reply);
+    QFETCH(bool, asked);
+    QFETCH(int, nodes);
+    QFETCH(bool, titled);
+    const QString dropped = savedModel("dropped.ormo", "Ndropped");
+    const QString first = savedModel("first.ormo", "Nfirst", 7.5);
+    scriptedPresenter presenter;
+    shell_t s;
+    if (state == "modified")
+      s.addNode("Nhere");
+    if (state == "loaded")
+      QVERIFY(s.window->loadOrMergeFile(first, false));
+    presenter.shown.clear();
+    presenter.answers << answer(reply);
+    dropOn(s.window.get(), {QUrl::fromLocalFile(dropped), QUrl::fromLocalFile(first)});
+    QCOMPARE(!presenter.shown.isEmpty() && presenter.shown.first().title == "Load or merge file",
+             asked);
+    QCOMPARE(s.doc()->nodeModel->count(), nodes);
+    QCOMPARE(s.window->windowTitle().startsWith("dropped.ormo"), titled);
+  }
+
+  void tabsFollowPositions() {
+    scriptedPresenter presenter;
+    shell_t s;
+    modelSheet *sheets = s.doc()->sheetModel;
+    for (int p : {0, 1, -1})
+      sheets->createUntyped(QStringLiteral("S%1").arg(p));
+    s.window->clearSheetTabs();
+    QVERIFY(!s.window->currentWorldWidget());
+    QVERIFY(!s.window->currentDisplaySettings());
+    const int positions0[] = {2, 0, 1, -1};
+    for (int i = 0; i < 4; ++i)
+      sheets->container.rows()[size_t(i)]->position = positions0[i];
+    s.doc()->modified = false;
+    s.window->setWindowModified(false);
+    s.window->slot_sheetsChanged();
+    QStringList order;
+    for (int i = 0; i < s.window->sheetTabs->count(); ++i)
+      order << s.window->sheetTabs->tabToolTip(i);
+    QCOMPARE(order, (QStringList{"S0", "S1", "Untitled", "S-1"}));
+    for (int i = 0; i < 4; ++i)
+      QCOMPARE(s.window->sheetEntries[size_t(i)].sheet->position, i);
+
+    // Dragging the third tab to the front renumbers without a change.
+    s.window->slot_setSheet(2);
+    worldWidget *current = s.window->currentWorldWidget();
+    s.window->sheetTabs->tabBar()->moveTab(2, 0);
+    QStringList positions;
+    for (const sheetTab_t &e : s.window->sheetEntries)
+      positions << QStringLiteral("%1:%2").arg(e.sheet->name()).arg(e.sheet->position);
+    QCOMPARE(positions, (QStringList{"Untitled:0", "S0:1", "S1:2", "S-1:3"}));
+    QCOMPARE(s.window->currentWorldWidget(), current);
+    QVERIFY(current->active);
+    QVERIFY(!s.doc()->modified);
+    QVERIFY(!s.window->isWindowModified());
+  }
+
+  // The thumbnail is made off screen from the view's settings and viewpoint
+  // once a regeneration has settled, and lands on the tab as its icon.
+  void thumbnailAfterRegeneration() {
+    scriptedPresenter presenter;
+    shell_t s;
+    s.addNode("N1", 0);
+    s.addNode("N2", 4);
+    s.window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(s.window.get()));
+    worldWidget *view = s.window->currentWorldWidget();
+    QVERIFY(view && view->active);
+    const QImage white = s.window->sheetEntries.front().thumbnail.toImage();
+    QSignalSpy made(view, &worldWidget::signal_newThumbnail);
+    view->slot_viewReset(true);
+    view->slot_forceRegenerate();
+    QVERIFY(made.wait(10000));
+    const QImage thumb = s.window->sheetEntries.front().thumbnail.toImage();
+    QCOMPARE(thumb.size(), QSize(44, 44));
+    QVERIFY(thumb != white.scaled(44, 44));
+    QVERIFY(!s.window->sheetTabs->tabIcon(0).isNull());
+  }
+
+  void aboutBox() {
+    scriptedPresenter presenter;
+    shell_t s;
+    openGLVersionText = QStringLiteral("Unsupported mode (1.0)");
+    s.window->slot_appAbout();
+    QCOMPARE(presenter.shown.size(), 1);
+    QCOMPARE(presenter.shown.first().title, QString("About ORMO"));
+    QVERIFY(presenter.shown.first().text.contains(
+        "<hr><p>Detected OpenGL version: Unsupported mode (1.0)</p>"));
+    QVERIFY(presenter.shown.first().text.contains("<p>v.1.152 "));
+  }
+
+  void manual_data() {
+    QTest::addColumn<bool>("opened");
+    QTest::newRow("viewer found") << true;
+    QTest::newRow("no viewer") << false;
+  }
+  void manual() {
+    QFETCH(bool, opened);
+    scriptedPresenter presenter;
+    shell_t s;
+    QList<QUrl> asked;
+    s.window->openUrl = [&](const QUrl &url) {
+      asked << url;
+      return opened;
+    };
+    s.window->slot_appHelp();
+    QCOMPARE(asked, QList<QUrl>{QUrl::fromLocalFile(QCoreApplication::applicationDirPath() +
+                                                    "/docs/manual.pdf")});
+    QCOMPARE(presenter.texts(),
+             opened ? QStringList{}
+                    : QStringList{"A PDF reader, such as Adobe Acrobat Reader, is required for "
+                                  "the manual."});
+  }
+};
+
+ORMO_TEST(tst_mainwindow)
+#include "tst_mainwindow.moc"
