@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace {
 messagePresenter *installed = nullptr;
@@ -68,12 +69,36 @@ messagePresenter::answer_t dialogPresenter::show(kind_t kind, const QString &tit
   case buttonsOkCancel:
     box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
     break;
+  case buttonsCreateRenameCancel:
+    break;
   }
-  box.setDefaultButton(toButton(defaultAnswer));
+  QAbstractButton *create = nullptr;
+  QAbstractButton *rename = nullptr;
+  if (buttons == buttonsCreateRenameCancel) {
+    create = box.addButton(QCoreApplication::translate("messagePresenter", "Create"),
+                           QMessageBox::AcceptRole);
+    rename = box.addButton(QCoreApplication::translate("messagePresenter", "Rename"),
+                           QMessageBox::AcceptRole);
+    box.addButton(QMessageBox::Cancel);
+    if (defaultAnswer == answerYes)
+      box.setDefaultButton(static_cast<QPushButton *>(create));
+    else if (defaultAnswer == answerNo)
+      box.setDefaultButton(static_cast<QPushButton *>(rename));
+    else
+      box.setDefaultButton(QMessageBox::Cancel);
+  } else {
+    box.setDefaultButton(toButton(defaultAnswer));
+  }
   // A box shown under a wait cursor must still show the arrow.
   QApplication::setOverrideCursor(Qt::ArrowCursor);
   const int result = box.exec();
   QApplication::restoreOverrideCursor();
+  if (create && box.clickedButton() == create)
+    return answerYes;
+  if (rename && box.clickedButton() == rename)
+    return answerNo;
+  if (buttons == buttonsCreateRenameCancel)
+    return answerCancel;
   switch (result) {
   case QMessageBox::Yes:
     return answerYes;

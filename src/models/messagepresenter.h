@@ -11,7 +11,15 @@ class messagePresenter {
 public:
   enum kind_t { information, warning, critical, question };
   enum answer_t { answerOk, answerYes, answerNo, answerCancel };
-  enum buttons_t { buttonsOk, buttonsYesNo, buttonsYesNoCancel, buttonsOkCancel };
+  // buttonsCreateRenameCancel shows "Create" (answered as answerYes), "Rename"
+  // (answerNo) and Cancel.
+  enum buttons_t {
+    buttonsOk,
+    buttonsYesNo,
+    buttonsYesNoCancel,
+    buttonsOkCancel,
+    buttonsCreateRenameCancel
+  };
 
   virtual ~messagePresenter() = default;
 

@@ -32,6 +32,17 @@ struct renderDetail_t {
   glState_t glState;
 };
 
+// One click in a world view, as handed on to the property windows.
+struct mouseClicked_t {
+  int buttons = 0; // Qt::MouseButtons held at the press
+  bool doubleClick = false;
+  int modifiers = 0; // Qt::KeyboardModifiers of the release
+  int x = 0;
+  int y = 0;
+  vector3 mousePoint;
+  vector3 mouseDirection;
+};
+
 class worldWidget : public QOpenGLWidget {
   Q_OBJECT
   friend class offscreenRenderer;
