@@ -10,6 +10,7 @@
 #include "entities/abstractentity.h"
 
 #include <QAbstractItemModel>
+#include <QAbstractProxyModel>
 #include <QList>
 #include <QMap>
 #include <QModelIndex>

@@ -4,6 +4,7 @@
 #include "views/viewcalculator.h"
 
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QSignalSpy>
 #include <memory>
 
@@ -12,6 +13,7 @@ std::unique_ptr<viewCalculator> openCalculator(double initial = 0) {
   std::unique_ptr<viewCalculator> c(
       new viewCalculator(nullptr, QStringLiteral("nodex"), nullptr, nullptr, 1, initial, nullptr));
   c->setAttribute(Qt::WA_DeleteOnClose, false);
+  c->show();
   return c;
 }
 
@@ -42,6 +44,8 @@ void press(viewCalculator *c, const QString &keys) {
 class tst_calculator : public QObject {
   Q_OBJECT
 private slots:
+  // Closing a window stores its geometry: keep that away from the user's settings.
+  void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
   void sequences_data();
   void sequences();
   void initialValueIsTyped();
@@ -110,7 +114,6 @@ void tst_calculator::initialValueIsTyped() {
 
 void tst_calculator::doneSendsValue() {
   auto c = openCalculator(2.5);
-  c->show();
   QSignalSpy finished(c.get(), &viewCalculator::signal_calculatorFinished);
   press(c.get(), QStringLiteral("="));
   QCOMPARE(finished.count(), 1);
@@ -158,7 +161,6 @@ void tst_calculator::clearKeys() {
 
 void tst_calculator::keyboard() {
   auto c = openCalculator();
-  c->show();
   QVERIFY(QTest::qWaitForWindowActive(c.get()));
   QTest::keyClick(c.get(), Qt::Key_Backspace, Qt::ShiftModifier);
   QTest::keyClicks(c.get(), QStringLiteral("6*7"));

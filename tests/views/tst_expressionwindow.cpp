@@ -12,11 +12,14 @@
 
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QStandardPaths>
 #include <memory>
 
 class tst_expressionWindow : public QObject {
   Q_OBJECT
 private slots:
+  // Closing a window stores its geometry: keep that away from the user's settings.
+  void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
   void titleAndColumns();
   void listsOnlyVisibleRows();
   void cellFlags();
@@ -96,6 +99,7 @@ void tst_expressionWindow::clickInsertsReferenceAtCursor() {
     editor = table->findChild<QLineEdit *>();
   QVERIFY(editor);
   editor->setFocus();
+  editor->clear();
   QTest::keyClicks(editor, QStringLiteral("2*+1"));
   QTest::keyClick(editor, Qt::Key_Left);
   QTest::keyClick(editor, Qt::Key_Left);

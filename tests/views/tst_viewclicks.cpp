@@ -171,6 +171,7 @@ void tst_viewClicks::snapFilterFollowsFocus() {
   other.show();
   w->show();
   QVERIFY(QTest::qWaitForWindowActive(w));
+  QTest::mouseClick(w->yEdit, Qt::LeftButton);
   QSignalSpy set(w, &viewBaseclass::signal_worldSetSnapFilter);
   QSignalSpy cleared(w, &viewBaseclass::signal_worldClearSnapFilter);
   QTest::mouseClick(w->xEdit, Qt::LeftButton);
@@ -194,9 +195,6 @@ void tst_viewClicks::dragIconSetsAndClearsFilter() {
   w->addSnapFilter(icon, 17);
   QSignalSpy set(w, &viewBaseclass::signal_worldSetSnapFilter);
   QSignalSpy cleared(w, &viewBaseclass::signal_worldClearSnapFilter);
-  connect(icon, &draggableWidget::signal_dragStarted, w, [w](const draggableWidget *i) {
-    QMetaObject::invokeMethod(w, "slot_dragStarted", Q_ARG(const draggableWidget *, i));
-  });
   QMetaObject::invokeMethod(w, "slot_dragStarted", Q_ARG(const draggableWidget *, icon));
   QCOMPARE(cleared.count(), 1);
   QCOMPARE(set.count(), 1);
