@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace {
 messagePresenter *installed = nullptr;
@@ -78,15 +79,26 @@ messagePresenter::answer_t dialogPresenter::show(kind_t kind, const QString &tit
         box.addButton(QCoreApplication::translate("ormo", "Overwrite"), QMessageBox::NoRole);
     box.addButton(QMessageBox::Cancel);
     break;
+  case buttonsCreateRenameCancel:
+    merge = box.addButton(QCoreApplication::translate("ormo", "Create"), QMessageBox::AcceptRole);
+    overwrite =
+        box.addButton(QCoreApplication::translate("ormo", "Rename"), QMessageBox::AcceptRole);
+    box.addButton(QMessageBox::Cancel);
+    break;
   }
   if (buttons == buttonsSaveDiscardCancel || buttons == buttonsMergeOverwriteCancel)
     box.setDefaultButton(nullptr); // these questions take no answer by Enter alone
+  else if (buttons == buttonsCreateRenameCancel)
+    box.setDefaultButton(defaultAnswer == answerYes  ? static_cast<QPushButton *>(merge)
+                         : defaultAnswer == answerNo ? static_cast<QPushButton *>(overwrite)
+                                                     : box.button(QMessageBox::Cancel));
   else
     box.setDefaultButton(toButton(defaultAnswer));
   // A box shown under a wait cursor must still show the arrow.
   QApplication::setOverrideCursor(Qt::ArrowCursor);
   const int result = box.exec();
   QApplication::restoreOverrideCursor();
+  // The custom first and second buttons answer Yes and No.
   if (merge || overwrite) {
     if (box.clickedButton() == merge)
       return answerYes;

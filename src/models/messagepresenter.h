@@ -11,15 +11,16 @@ class messagePresenter {
 public:
   enum kind_t { information, warning, critical, question };
   enum answer_t { answerOk, answerYes, answerNo, answerCancel };
-  // The last two answer Yes for Save or Merge and No for Discard or
-  // Overwrite.
+  // Save/Discard, Merge/Overwrite and Create/Rename answer Yes for the
+  // first and No for the second.
   enum buttons_t {
     buttonsOk,
     buttonsYesNo,
     buttonsYesNoCancel,
     buttonsOkCancel,
     buttonsSaveDiscardCancel,
-    buttonsMergeOverwriteCancel
+    buttonsMergeOverwriteCancel,
+    buttonsCreateRenameCancel
   };
 
   virtual ~messagePresenter() = default;

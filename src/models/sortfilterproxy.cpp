@@ -110,6 +110,65 @@ void sortFilterProxy::slot_copyFrozen(int row) {
   }
 }
 
+void sortFilterProxy::freezeCell(int column, const QModelIndex &proxyIndex, int kind) {
+  unfreezeCell(column, proxyIndex, 1);
+  const QModelIndex source = mapToSource(proxyIndex);
+  QAbstractItemModel *model = sourceModel();
+  if (!source.isValid() || !model)
+    return;
+  auto roles = [&](const QModelIndex &cell) {
+    QMap<int, QVariant> map;
+    for (int role : frozenRoles)
+      map.insert(role, cell.data(role));
+    return map;
+  };
+  frozenCell_t record;
+  record.column = column;
+  record.count = kind;
+  const QModelIndex parent = source.parent();
+  if (parent.isValid()) {
+    record.childBlock = true;
+    const int rows = model->rowCount(parent);
+    for (int r = 0; r < rows; ++r)
+      record.values.append(roles(model->index(r, column, parent)));
+  } else if (kind == -1) {
+    const int columns = model->columnCount();
+    for (int c = column; c < columns; ++c)
+      record.values.append(roles(model->index(source.row(), c)));
+  } else {
+    record.values.append(roles(source));
+  }
+  frozenCells.append(record);
+  emitAllChanged();
+}
+
+void sortFilterProxy::unfreezeCell(int column, const QModelIndex &proxyIndex, int kind) {
+  const QModelIndex source = mapToSource(proxyIndex);
+  if (!source.isValid() || !source.model())
+    return;
+  const bool childBlock = source.parent().isValid();
+  for (int i = 0; i < frozenCells.size(); ++i) {
+    const frozenCell_t &f = frozenCells.at(i);
+    if (f.column == column && f.childBlock == childBlock && (kind == 1 || f.count == kind)) {
+      frozenCells.removeAt(i);
+      break;
+    }
+  }
+  emitAllChanged();
+}
+
+void sortFilterProxy::unfreezeAll() {
+  frozenCells.clear();
+  emitAllChanged();
+}
+
+void sortFilterProxy::emitAllChanged() {
+  const int rows = rowCount();
+  const int columns = columnCount();
+  if (rows > 0 && columns > 0)
+    emit dataChanged(index(0, 0), index(rows - 1, columns - 1));
+}
+
 bool sortFilterProxy::plainLess(const QModelIndex &left, const QModelIndex &right) const {
   bool handled = false;
   const bool less =

@@ -35,8 +35,16 @@ public:
   QList<int> frozenRoles;
   // True only while this proxy forwards an edit to its source model.
   bool insideSetData = false;
-  // Kept by the property window; read here.
+  // Kept by the property window through the three calls below; read here.
   QList<frozenCell_t> frozenCells;
+  // Stores the values of the source cell behind proxyIndex for the "<new>"
+  // row, replacing the earlier record of that column: one cell (kind 1), or
+  // every column from it on (kind -1); a cell inside a child block stores
+  // the whole block of that column.
+  void freezeCell(int column, const QModelIndex &proxyIndex, int kind);
+  // Drops the record of that column (of any kind when kind is 1).
+  void unfreezeCell(int column, const QModelIndex &proxyIndex, int kind);
+  void unfreezeAll();
   // Entities with a creation number from here on were created after this proxy.
   quint32 creationThreshold = 0;
   // While set, lessThan is the plain comparison of the sort role.
@@ -50,6 +58,7 @@ protected:
   bool lessThan(const QModelIndex &left, const QModelIndex &right) const override;
 
 private:
+  void emitAllChanged();
   bool plainLess(const QModelIndex &left, const QModelIndex &right) const;
   // The "<new>" row is told by its role values, not by its flags alone: an
   // unnamed entity also carries the flags "X".

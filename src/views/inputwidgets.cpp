@@ -1,0 +1,336 @@
+#include "views/inputwidgets.h"
+
+#include <QAbstractItemModel>
+#include <QApplication>
+#include <QCompleter>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <cmath>
+
+// ------------------------------------------------------------ QStringComboBox
+
+QStringComboBox::QStringComboBox(QWidget *parent) : QComboBox(parent) {
+  connect(this, QOverload<int>::of(&QComboBox::activated), this,
+          &QStringComboBox::slot_submitToMapper);
+}
+
+void QStringComboBox::submitField(QWidget *field) {
+  if (!field)
+    return;
+  QWidget *parent = field->parentWidget();
+  if (!parent)
+    return;
+  QWidget *focus = QApplication::focusWidget();
+  QWidget *proxy = parent->focusProxy();
+  parent->setFocusProxy(nullptr);
+  if (focus == field) {
+    parent->setFocus(Qt::OtherFocusReason);
+    field->setFocus(Qt::OtherFocusReason);
+  } else if (focus && (focus == parent || focus->parentWidget() == parent)) {
+    field->setFocus(Qt::OtherFocusReason);
+    focus->setFocus(Qt::OtherFocusReason);
+  }
+  parent->setFocusProxy(proxy);
+}
+
+void QStringComboBox::slot_submitToMapper() {
+  submitField(this);
+}
+
+void QStringComboBox::slot_recordIndex() {
+  rememberedText = currentText();
+}
+
+void QStringComboBox::slot_reapplyIndex() {
+  setCurrentText(rememberedText);
+}
+
+void QStringComboBox::setCurrentText(const QString &text) {
+  const int found = findData(text, Qt::DisplayRole, Qt::MatchExactly | Qt::MatchCaseSensitive);
+  if (found == currentIndex())
+    return;
+  // setCurrentIndex notifies through currentIndexChanged, which carries the
+  // text of the entry (none when not found).
+  setCurrentIndex(found);
+}
+
+void QStringComboBox::connectModelSignals() {
+  QAbstractItemModel *m = model();
+  if (!m)
+    return;
+  connect(m, &QAbstractItemModel::layoutAboutToBeChanged, this, &QStringComboBox::slot_recordIndex);
+  connect(m, &QAbstractItemModel::modelAboutToBeReset, this, &QStringComboBox::slot_recordIndex);
+  connect(m, &QAbstractItemModel::layoutChanged, this, &QStringComboBox::slot_reapplyIndex);
+  connect(m, &QAbstractItemModel::modelReset, this, &QStringComboBox::slot_reapplyIndex);
+}
+
+void QStringComboBox::hidePopup() {
+  QComboBox::hidePopup();
+  // The window's focus handling decides where the focus goes next.
+  if (parentWidget())
+    parentWidget()->setFocus(Qt::OtherFocusReason);
+}
+
+// ------------------------------------------------------------ cursorLineEdit
+
+cursorLineEdit::cursorLineEdit(QWidget *parent) : QLineEdit(parent) {
+  connect(this, &QLineEdit::cursorPositionChanged, this,
+          &cursorLineEdit::slot_cursorPositionChanged);
+}
+
+void cursorLineEdit::slot_cursorPositionChanged(int, int newPosition) {
+  // A click into the 3D view moves the caret of a line edit that lost the
+  // focus; only moves made while editing count.
+  if (QApplication::focusWidget() == this)
+    rememberedCursor = newPosition;
+}
+
+void cursorLineEdit::insertAtCursor(const QString &text) {
+  setCursorPosition(rememberedCursor);
+  insert(text);
+}
+
+// ------------------------------------------------------------ zeroSpinBox
+
+void zeroSpinBox::fixup(QString &input) const {
+  if (input.isEmpty())
+    input = QStringLiteral("0");
+  else
+    QSpinBox::fixup(input);
+}
+
+// ------------------------------------------------------------ widgetTableView
+
+widgetTableView::widgetTableView(QWidget *parent, bool keepEditorOpen)
+    : QTableView(parent), keepEditorOpen(keepEditorOpen) {
+  installEventFilter(this);
+}
+
+bool widgetTableView::eventFilter(QObject *watched, QEvent *event) {
+  if (watched == this && event->type() == QEvent::KeyPress) {
+    const int key = static_cast<QKeyEvent *>(event)->key();
+    if (key == Qt::Key_Return || key == Qt::Key_Enter)
+      return true;
+  }
+  return QObject::eventFilter(watched, event);
+}
+
+void widgetTableView::mousePressEvent(QMouseEvent *event) {
+  if (event->buttons() == Qt::LeftButton)
+    QAbstractItemView::mousePressEvent(event);
+  else
+    event->ignore(); // the window shows its context menu
+}
+
+void widgetTableView::slot_advanceFocus(QWidget *, bool forward) {
+  const QModelIndex next = moveCursor(forward ? MoveNext : MovePrevious, Qt::NoModifier);
+  setCurrentIndex(next);
+}
+
+bool widgetTableView::edit(const QModelIndex &index, EditTrigger trigger, QEvent *event) {
+  if (keepEditorOpen && index.isValid() && index.model()) {
+    if (lastEditedIndex.isValid() && QModelIndex(lastEditedIndex) != index)
+      closePersistentEditor(lastEditedIndex);
+    if (index.model()->flags(index) & Qt::ItemIsEditable)
+      openPersistentEditor(index);
+    lastEditedIndex = index;
+  }
+  return QAbstractItemView::edit(index, trigger, event);
+}
+
+// ------------------------------------------------------------ widgetSpinList
+
+widgetSpinList::widgetSpinList(const QList<double> &values, QWidget *parent)
+    : QSpinBox(parent), values(values) {}
+
+QString widgetSpinList::textFromValue(int value) const {
+  if (value >= 0 && value < values.size())
+    return QString::number(values.at(value), 'f', 3);
+  return QString();
+}
+
+int widgetSpinList::valueFromText(const QString &text) const {
+  if (values.isEmpty())
+    return minimum();
+  const double x = text.toDouble();
+  int result = minimum();
+  // Signed on purpose: a number below the first value keeps the minimum.
+  double best = x - values.first();
+  for (int i = 1; i < values.size(); ++i) {
+    const double d = std::fabs(x - values.at(i));
+    if (best > d) {
+      result = i;
+      best = d;
+    }
+  }
+  return result;
+}
+
+// ------------------------------------------------------------ widgetComboTree
+
+widgetComboTree::widgetComboTree(QObject *owner, QAbstractItemModel *source, QWidget *parent)
+    : QTreeWidget(parent), owner(owner) {
+  if (source) {
+    connect(source, &QAbstractItemModel::dataChanged, this, &widgetComboTree::slot_modelChanged);
+    connect(source, &QAbstractItemModel::layoutChanged, this, &widgetComboTree::slot_modelChanged);
+    connect(source, &QAbstractItemModel::modelReset, this, &widgetComboTree::slot_modelChanged);
+    connect(source, &QAbstractItemModel::rowsInserted, this, &widgetComboTree::slot_modelChanged);
+    connect(source, &QAbstractItemModel::rowsRemoved, this, &widgetComboTree::slot_modelChanged);
+    connect(source, &QAbstractItemModel::columnsInserted, this,
+            &widgetComboTree::slot_modelChanged);
+    connect(source, &QAbstractItemModel::columnsRemoved, this, &widgetComboTree::slot_modelChanged);
+  }
+  connect(this, &QTreeWidget::itemExpanded, this, &widgetComboTree::slot_itemExpanded);
+  setMouseTracking(true);
+  setMinimumHeight(256);
+  setTextElideMode(Qt::ElideLeft);
+  setItemDelegate(new widgetComboTreeDelegate(this));
+  setStyleSheet(QStringLiteral("QTreeWidget { background-color:white; color:black; "
+                               "selection-color:black; selection-background-color:#aaaaff; }"));
+}
+
+void widgetComboTree::slot_modelChanged() {
+  emit signal_needsRebuilding();
+}
+
+void widgetComboTree::slot_itemExpanded(QTreeWidgetItem *item) {
+  scrollToItem(item, QAbstractItemView::PositionAtCenter);
+}
+
+void widgetComboTree::slot_itemActivated(QTreeWidgetItem *item, int column) {
+  if (item)
+    emit signal_activated(item->text(column));
+}
+
+void widgetComboTree::mouseMoveEvent(QMouseEvent *event) {
+  QTreeWidgetItem *item = itemAt(event->position().toPoint());
+  if (item && item->parent())
+    setCurrentItem(item);
+  else
+    clearSelection();
+  QTreeView::mouseMoveEvent(event);
+}
+
+QModelIndex widgetComboTree::findIndex(const QString &text, int column) const {
+  const QList<QTreeWidgetItem *> found =
+      findItems(text, Qt::MatchFixedString | Qt::MatchRecursive, column);
+  if (found.isEmpty())
+    return QModelIndex();
+  return indexFromItem(found.first(), 0);
+}
+
+bool widgetComboTree::selectText(const QString &text) {
+  const QModelIndex index = findIndex(text, 0);
+  if (!index.isValid())
+    return false;
+  setCurrentIndex(index);
+  scrollTo(index, QAbstractItemView::PositionAtCenter);
+  return true;
+}
+
+QString widgetComboTreeDelegate::shownText(const QString &text) {
+  const int colon = text.indexOf(QLatin1Char(':'));
+  return (colon < 0 ? text : text.mid(colon + 1)).simplified();
+}
+
+void widgetComboTreeDelegate::drawDisplay(QPainter *painter, const QStyleOptionViewItem &option,
+                                          const QRect &rect, const QString &text) const {
+  QItemDelegate::drawDisplay(painter, option, rect, shownText(text));
+}
+
+// ------------------------------------------------------------ delegateLineEdit
+
+delegateLineEdit::delegateLineEdit(QObject *parent) : QItemDelegate(parent) {}
+
+QWidget *delegateLineEdit::createEditor(QWidget *parent, const QStyleOptionViewItem &,
+                                        const QModelIndex &) const {
+  auto *editor = new QLineEdit(parent);
+  connect(editor, &QLineEdit::cursorPositionChanged, this,
+          &delegateLineEdit::slot_cursorPositionChanged);
+  return editor;
+}
+
+void delegateLineEdit::setEditorData(QWidget *editor, const QModelIndex &index) const {
+  if (auto *line = qobject_cast<QLineEdit *>(editor))
+    line->setText(index.data(Qt::EditRole).toString());
+}
+
+void delegateLineEdit::setModelData(QWidget *editor, QAbstractItemModel *model,
+                                    const QModelIndex &index) const {
+  if (auto *line = qobject_cast<QLineEdit *>(editor))
+    model->setData(index, line->text(), Qt::EditRole);
+}
+
+void delegateLineEdit::updateEditorGeometry(QWidget *editor, const QStyleOptionViewItem &option,
+                                            const QModelIndex &) const {
+  editor->setGeometry(option.rect);
+}
+
+void delegateLineEdit::slot_cursorPositionChanged(int, int newPosition) {
+  if (sender() && sender() == QApplication::focusWidget())
+    editorCursor = newPosition;
+}
+
+// ------------------------------------------------------------ validatorStringList
+
+validatorStringList::validatorStringList(const QStringList &names, QObject *parent)
+    : QValidator(parent), names(names) {}
+
+QValidator::State validatorStringList::validate(QString &input, int &) const {
+  if (names.isEmpty())
+    return Invalid;
+  for (const QString &name : names) {
+    if (name.compare(input, Qt::CaseInsensitive) == 0) {
+      input = name;
+      return Acceptable;
+    }
+  }
+  for (const QString &name : names)
+    if (name.startsWith(input, Qt::CaseInsensitive))
+      return Intermediate;
+  return Invalid;
+}
+
+void validatorStringList::fixup(QString &input) const {
+  for (const QString &name : names) {
+    if (name.compare(input, Qt::CaseInsensitive) == 0) {
+      input = name;
+      return;
+    }
+  }
+}
+
+// ------------------------------------------------------------ logWindowWidget
+
+void logWindowWidget::slot_setPale() {
+  pale = true;
+  viewport()->update();
+}
+
+void logWindowWidget::slot_clearPale() {
+  pale = false;
+  viewport()->update();
+}
+
+void logWindowWidget::paintEvent(QPaintEvent *event) {
+  QTextEdit::paintEvent(event);
+  if (pale) {
+    QPainter painter(viewport());
+    painter.fillRect(event->rect(), QColor(224, 224, 224, 128));
+  }
+  event->accept();
+}
+
+// ------------------------------------------------------------ stickyWidget
+
+stickyWidget::stickyWidget(QWidget *parent) : QAbstractButton(parent) {
+  setCheckable(true);
+}
+
+void stickyWidget::paintEvent(QPaintEvent *) {
+  QPainter painter(this);
+  painter.setPen(Qt::black);
+  painter.setBrush(isChecked() ? QColor(192, 0, 0, 255) : QColor(192, 255, 192, 255));
+  painter.drawRect(0, 0, 9, 13);
+}

@@ -1,0 +1,1311 @@
+#include "views/viewbaseclass.h"
+
+#include "document/document.h"
+#include "models/messagepresenter.h"
+#include "models/modelbaseclass.h"
+#include "models/modelroles.h"
+#include "models/sortfilterproxy.h"
+#include "views/draggablewidget.h"
+#include "views/inputwidgets.h"
+#include "world/worldwidget.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QCompleter>
+#include <QLabel>
+#include <QListView>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QContextMenuEvent>
+#include <QDataWidgetMapper>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QGridLayout>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSettings>
+#include <QShortcutEvent>
+#include <QSignalMapper>
+#include <QTimer>
+#include <QWidgetAction>
+
+namespace {
+modelBaseclass_statics *entityTable(QAbstractItemModel *model) {
+  return qobject_cast<modelBaseclass_statics *>(model);
+}
+
+// Whether w is `ancestor` or lies inside it.
+bool within(const QWidget *w, const QWidget *ancestor) {
+  return w && ancestor && (w == ancestor || ancestor->isAncestorOf(w));
+}
+
+QString nameFlags(const abstractEntity *e) {
+  return e && e->link ? e->link->flags : QString();
+}
+} // namespace
+
+QString entityReferenceText(const abstractEntity *entity) {
+  if (!entity)
+    return QString();
+  const char *kind = nullptr;
+  switch (entity->typeCode()) {
+  case 17:
+    kind = "node";
+    break;
+  case 20:
+    kind = "member";
+    break;
+  case 21:
+    kind = "nload";
+    break;
+  case 22:
+    kind = "settle";
+    break;
+  case 24:
+    kind = "mload";
+    break;
+  case 49:
+    kind = "point";
+    break;
+  case 50:
+    kind = "line";
+    break;
+  case 51:
+    kind = "circle";
+    break;
+  case 52:
+    kind = "dim";
+    break;
+  case 53:
+    kind = "plane";
+    break;
+  case 54:
+    kind = "text";
+    break;
+  case 55:
+    kind = "ink";
+    break;
+  default:
+    return QString();
+  }
+  const QString name = entity->link ? entity->link->name : QString();
+  return QStringLiteral("%1\"%2\"").arg(QLatin1String(kind), name);
+}
+
+// ------------------------------------------------------------ proxyTranspose
+
+proxyTranspose::proxyTranspose(QObject *parent) : QAbstractProxyModel(parent) {}
+
+void proxyTranspose::setSourceModel(QAbstractItemModel *source) {
+  beginResetModel();
+  if (sourceModel())
+    disconnect(sourceModel(), nullptr, this, nullptr);
+  QAbstractProxyModel::setSourceModel(source);
+  if (source) {
+    // Rows of the source are columns here: any change of shape resets.
+    auto reset = [this] {
+      beginResetModel();
+      endResetModel();
+    };
+    connect(source, &QAbstractItemModel::rowsInserted, this, reset);
+    connect(source, &QAbstractItemModel::rowsRemoved, this, reset);
+    connect(source, &QAbstractItemModel::columnsInserted, this, reset);
+    connect(source, &QAbstractItemModel::columnsRemoved, this, reset);
+    connect(source, &QAbstractItemModel::rowsMoved, this, reset);
+    connect(source, &QAbstractItemModel::modelReset, this, reset);
+    connect(source, &QAbstractItemModel::layoutChanged, this, [this] {
+      emit layoutAboutToBeChanged();
+      emit layoutChanged();
+    });
+    connect(source, &QAbstractItemModel::dataChanged, this,
+            [this](const QModelIndex &a, const QModelIndex &b) {
+              if (a.parent().isValid())
+                return;
+              emit dataChanged(mapFromSource(a), mapFromSource(b));
+            });
+  }
+  endResetModel();
+}
+
+QModelIndex proxyTranspose::mapFromSource(const QModelIndex &source) const {
+  if (!source.isValid() || source.parent().isValid())
+    return QModelIndex();
+  return index(source.column(), source.row());
+}
+
+QModelIndex proxyTranspose::mapToSource(const QModelIndex &proxy) const {
+  if (!proxy.isValid() || !sourceModel())
+    return QModelIndex();
+  return sourceModel()->index(proxy.column(), proxy.row());
+}
+
+QModelIndex proxyTranspose::index(int row, int column, const QModelIndex &parent) const {
+  if (parent.isValid() || row < 0 || column < 0 || row >= rowCount() || column >= columnCount())
+    return QModelIndex();
+  return createIndex(row, column);
+}
+
+QModelIndex proxyTranspose::parent(const QModelIndex &) const {
+  return QModelIndex();
+}
+
+int proxyTranspose::rowCount(const QModelIndex &parent) const {
+  return parent.isValid() || !sourceModel() ? 0 : sourceModel()->columnCount();
+}
+
+int proxyTranspose::columnCount(const QModelIndex &parent) const {
+  return parent.isValid() || !sourceModel() ? 0 : sourceModel()->rowCount();
+}
+
+QVariant proxyTranspose::headerData(int section, Qt::Orientation orientation, int role) const {
+  if (!sourceModel())
+    return QVariant();
+  return sourceModel()->headerData(
+      section, orientation == Qt::Horizontal ? Qt::Vertical : Qt::Horizontal, role);
+}
+
+// ------------------------------------------------------------ construction
+
+viewBaseclass::viewBaseclass(document *doc, QAbstractItemModel *model, QWidget *parent,
+                             Qt::WindowFlags flags)
+    : QWidget(parent, flags), doc(doc), model(model) {
+  listAboutToChangeMapper = new QSignalMapper(this);
+  listChangedMapper = new QSignalMapper(this);
+  setAttribute(Qt::WA_DeleteOnClose);
+  setFocusPolicy(Qt::StrongFocus);
+  layout = new QGridLayout;
+  layout->setSpacing(4);
+
+  if (model) {
+    sortProxy = new sortFilterProxy;
+    sortProxy->setSourceModel(model);
+    sortProxy->setFilterRole(roleFlags);
+    sortProxy->setFilterRegularExpression(QRegularExpression(QStringLiteral("[^%1]").arg('V')));
+    // The items present now come in plain sort-key order; later ones follow
+    // in creation order.
+    sortProxy->plainSort = true;
+    sortProxy->setSortRole(roleSortKey);
+    sortProxy->setSortCaseSensitivity(Qt::CaseInsensitive);
+    sortProxy->sort(0, Qt::AscendingOrder);
+    sortProxy->setDynamicSortFilter(true);
+    sortProxy->plainSort = false;
+
+    if (modelBaseclass_statics *table = entityTable(model)) {
+      connect(table, &modelBaseclass_statics::signal_copyFrozen, sortProxy,
+              &sortFilterProxy::slot_copyFrozen);
+      connect(table, &modelBaseclass_statics::signal_getFrozenName, this,
+              &viewBaseclass::slot_getFrozenName);
+    }
+    connect(sortProxy, &QAbstractItemModel::modelAboutToBeReset, this,
+            &viewBaseclass::slot_modelAboutToBeReset);
+    connect(sortProxy, &QAbstractItemModel::modelReset, this, &viewBaseclass::slot_modelReset,
+            Qt::QueuedConnection);
+
+    transposeProxy = new proxyTranspose;
+    transposeProxy->setSourceModel(sortProxy);
+
+    nameCombo = static_cast<QStringComboBox *>(makeComboBox(true, 0, sortProxy, 0));
+    nameCombo->setFocusPolicy(Qt::ClickFocus);
+    nameCombo->setCurrentIndex(-1);
+    nameCombo->setToolTip(tr("The current object's name."));
+    nameCombo->setWhatsThis(
+        tr("The name of the object being viewed or edited in this window. A pre-existing object "
+           "can be chosen from the drop-down menu or searched for by typing its name into the "
+           "field. If the name <strong>&lt;new&gt;</strong> is chosen then a blank object is "
+           "provided into which new data can be entered. In this case, entering a name first "
+           "will create a blank object with that name, otherwise an automatically-generated "
+           "name will be given to it."));
+    nameCombo->setEnabled(true);
+
+    auto makeStep = [this](const char *icon, const QString &tip, const QString &help) {
+      auto *b = new QPushButton(this);
+      b->setIcon(QIcon(QString::fromLatin1(icon)));
+      b->setToolTip(tip);
+      b->setWhatsThis(help);
+      b->setAutoRepeat(true);
+      b->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+      b->setFocusPolicy(Qt::NoFocus);
+      b->setEnabled(true);
+      return b;
+    };
+    QPushButton *previous =
+        makeStep(":/action-1left.png", tr("Move to preceding item"),
+                 tr("Move to the item before this one according to the order in the list of "
+                    "names. When an editing window is opened, all existing items are sorted "
+                    "alphabetically. When new items are added, they are appended to the list."));
+    QPushButton *next =
+        makeStep(":/action-1right.png", tr("Move to following item"),
+                 tr("Move to the item after this one according to the order in the list of "
+                    "names. When an editing window is opened, all existing items are sorted "
+                    "alphabetically. When new items are added, they are appended to the list."));
+    previous->setObjectName(QStringLiteral("previousButton"));
+    next->setObjectName(QStringLiteral("nextButton"));
+
+    headerLayout = new QGridLayout;
+    headerLayout->addWidget(nameCombo, 0, 0);
+    headerLayout->addWidget(previous, 0, 1);
+    headerLayout->addWidget(next, 0, 2);
+
+    mapper = new QDataWidgetMapper(this);
+    mapper->setModel(sortProxy);
+    connect(mapper, &QDataWidgetMapper::currentIndexChanged, this, &viewBaseclass::slot_checkLast);
+    connect(mapper, &QDataWidgetMapper::currentIndexChanged, this,
+            &viewBaseclass::slot_checkFreeze);
+    connect(mapper, &QDataWidgetMapper::currentIndexChanged, nameCombo,
+            &QComboBox::setCurrentIndex);
+    connect(nameCombo, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+            &viewBaseclass::slot_userCurrentIndex);
+    connect(nameCombo, &QComboBox::editTextChanged, this, &viewBaseclass::slot_currentNameChanged);
+    connect(nameCombo->lineEdit(), &QLineEdit::textEdited, this, &viewBaseclass::slot_nameChanged);
+    connect(nameCombo->lineEdit(), &QLineEdit::editingFinished, this,
+            &viewBaseclass::slot_nameEdited);
+
+    connect(transposeProxy, &QAbstractItemModel::rowsInserted, this,
+            &viewBaseclass::slot_proxyRefreeze, Qt::QueuedConnection);
+    connect(transposeProxy, &QAbstractItemModel::rowsRemoved, this,
+            &viewBaseclass::slot_proxyRefreeze, Qt::QueuedConnection);
+    connect(transposeProxy, &QAbstractItemModel::modelReset, this,
+            &viewBaseclass::slot_proxyRefreeze, Qt::QueuedConnection);
+    connect(transposeProxy, &QAbstractItemModel::layoutChanged, this,
+            &viewBaseclass::slot_proxyRefreeze, Qt::QueuedConnection);
+
+    connect(previous, &QPushButton::clicked, this, &viewBaseclass::slot_toPrevious);
+    connect(next, &QPushButton::clicked, this, &viewBaseclass::slot_toNext);
+
+    renameEdit = new QLineEdit(this);
+    renameEdit->setAlignment(Qt::AlignRight);
+    renameAction = new QWidgetAction(this);
+    renameAction->setDefaultWidget(renameEdit);
+    mapper->addMapping(renameEdit, 0);
+
+    auto makeAction = [this](const char *icon, const QString &text, const QString &status,
+                             const QString &tip, void (viewBaseclass::*slot)(), bool enabled) {
+      auto *a = new QAction(QIcon(QString::fromLatin1(icon)), text, this);
+      a->setStatusTip(status);
+      a->setToolTip(tip);
+      a->setEnabled(enabled);
+      connect(a, &QAction::triggered, this, slot);
+      return a;
+    };
+    const QString where = tr("Find this item in the structure view");
+    whereAction = makeAction(":/action-where.png", tr("Where?"), where, where,
+                             &viewBaseclass::slot_whereItem, true);
+    insertAction =
+        makeAction(":/action-insert.png", tr("Insert"), tr("Insert a new item before this one"),
+                   tr("Inserts a new item before this one"),
+                   &viewBaseclass::slot_insertBeforeSelectedItem, true);
+    const QString del = tr("Delete the item(s) selected within this window");
+    deleteAction = makeAction(":/action-delete.png", tr("Delete"), del, del,
+                              &viewBaseclass::slot_deleteSelectedItem, true);
+    const QString sel = tr("Add this item to the current selection");
+    selectAction = makeAction(":/action-blank.png", tr("Select"), sel, sel,
+                              &viewBaseclass::slot_addToSelection, false);
+    const QString desel = tr("Remove this item from the current selection");
+    deselectAction = makeAction(":/action-blank.png", tr("Deselect"), desel, desel,
+                                &viewBaseclass::slot_removeFromSelection, false);
+    const QString app = tr("Apply this item to relevant items in the current selection");
+    applyAction = makeAction(":/action-blank.png", tr("Apply"), app, app,
+                             &viewBaseclass::slot_applyToSelection, false);
+    const QString appx =
+        tr("Exclusively apply this item to relevant items in the current selection");
+    applyExclusivelyAction = makeAction(":/action-blank.png", tr("Apply Exclusively"), appx, appx,
+                                        &viewBaseclass::slot_applyExclusivelyToSelection, false);
+    const QString unapp = tr("Unapply this item to relevant items in the current selection");
+    unapplyAction = makeAction(":/action-blank.png", tr("Unapply"), unapp, unapp,
+                               &viewBaseclass::slot_unapplyToSelection, false);
+    const QString snap =
+        tr("Converts the parametric formula to fixed numbers and then removes the formula");
+    removeParametricsAction = makeAction(":/action-blank.png", tr("Remove parametrics"), snap, snap,
+                                         &viewBaseclass::slot_snapshot, true);
+
+    renameMenu = new QMenu(tr("Rename"), this);
+    renameMenu->addAction(renameAction);
+    contextMenu = new QMenu(this);
+    contextMenu->addAction(insertAction);
+    contextMenu->addAction(deleteAction);
+    contextMenu->addMenu(renameMenu);
+    connect(contextMenu, &QMenu::aboutToShow, this, &viewBaseclass::slot_menuAboutToBeShown);
+    connect(renameEdit, &QLineEdit::returnPressed, contextMenu, &QMenu::close);
+
+    setFocusProxy(nameCombo);
+    if (modelBaseclass_statics *table = entityTable(model))
+      connect(table, &modelBaseclass_statics::signal_modelChanged, this,
+              &viewBaseclass::slot_checkCurrentIndex);
+  }
+
+  connect(listAboutToChangeMapper, &QSignalMapper::mappedObject, this,
+          [this](QObject *o) { slot_listViewAboutToChange(qobject_cast<QWidget *>(o)); });
+  connect(listChangedMapper, &QSignalMapper::mappedObject, this,
+          [this](QObject *o) { slot_listViewChanged(qobject_cast<QWidget *>(o)); });
+  grabShortcut(QKeySequence(Qt::Key_Tab), Qt::WindowShortcut);
+  grabShortcut(QKeySequence(Qt::SHIFT | Qt::Key_Tab), Qt::WindowShortcut);
+  grabShortcut(QKeySequence(Qt::Key_Backtab), Qt::WindowShortcut);
+  installEventFilter(this);
+}
+
+viewBaseclass::~viewBaseclass() {
+  // Children die after this body; no focus change or model signal may reach
+  // the members already gone. The views and the mapper let go of a model
+  // that is destroyed.
+  disconnect(qApp, nullptr, this, nullptr);
+  if (model)
+    disconnect(model, nullptr, this, nullptr);
+  delete transposeProxy;
+  delete sortProxy;
+}
+
+// ------------------------------------------------------------ small helpers
+
+int viewBaseclass::modelCount() const {
+  const modelBaseclass_statics *table = entityTable(model);
+  return table ? table->count() : (model ? model->rowCount() : 0);
+}
+
+abstractEntity *viewBaseclass::entityAtProxyRow(int row) const {
+  if (!sortProxy || row < 0)
+    return nullptr;
+  const QModelIndex source = sortProxy->mapToSource(sortProxy->index(row, 0));
+  modelBaseclass_statics *table = entityTable(model);
+  if (!source.isValid() || !table)
+    return nullptr;
+  return table->rowEntity(source.row());
+}
+
+QComboBox *viewBaseclass::nameField() const {
+  return nameCombo;
+}
+
+int viewBaseclass::nameRowInCombo(const QString &name, bool caseSensitive) const {
+  if (!nameCombo)
+    return -1;
+  return nameCombo->findText(name, caseSensitive ? Qt::MatchExactly | Qt::MatchCaseSensitive
+                                                 : Qt::MatchFixedString);
+}
+
+QModelIndex viewBaseclass::currentProxyIndex(int column) const {
+  if (!mapper || !sortProxy || mapper->currentIndex() < 0)
+    return QModelIndex();
+  return sortProxy->index(mapper->currentIndex(), column);
+}
+
+QModelIndex viewBaseclass::currentSourceIndex(int column) const {
+  const QModelIndex index = currentProxyIndex(column);
+  return index.isValid() ? sortProxy->mapToSource(index) : QModelIndex();
+}
+
+void viewBaseclass::insertWhereAction() {
+  if (!contextMenu)
+    contextMenu = new QMenu(this);
+  const QList<QAction *> actions = contextMenu->actions();
+  contextMenu->insertAction(actions.isEmpty() ? nullptr : actions.first(), whereAction);
+}
+
+// ------------------------------------------------------------ virtual defaults
+
+QString viewBaseclass::settingsGroup() const {
+  return QString();
+}
+
+void viewBaseclass::selectionState(bool *anySelected, bool *allSelected) {
+  bool any = false;
+  bool all = true;
+  if (doc && currentEntity)
+    any = all = doc->isSelected(currentEntity);
+  if (anySelected)
+    *anySelected = any;
+  if (allSelected)
+    *allSelected = all;
+}
+
+int viewBaseclass::editedType() const {
+  return 0;
+}
+
+bool viewBaseclass::objectClickedReference(QWidget *, const mouseClicked_t *,
+                                           const nearestObject_t *, bool *) {
+  return false;
+}
+
+bool viewBaseclass::dropOnField(QWidget *, const QMimeData *) {
+  return false;
+}
+
+bool viewBaseclass::dropOnChildField(QWidget *child, const QMimeData *data) {
+  if (!within(child, this))
+    return false;
+  return dropOnField(child, data);
+}
+
+// ------------------------------------------------------------ current item
+
+void viewBaseclass::emitCurrentEntity(bool active) {
+  if (announcedEntity && (!active || announcedEntity != currentEntity)) {
+    emit signal_currentEntity(announcedEntity, false);
+    announcedEntity = nullptr;
+  }
+  if (currentEntity && active && currentEntity != announcedEntity) {
+    emit signal_currentEntity(currentEntity, true);
+    announcedEntity = currentEntity;
+  }
+}
+
+void viewBaseclass::refreshCurrent() {
+  currentRow = -1;
+  emitCurrentEntity(false);
+  currentEntity = nullptr;
+  if (model && sortProxy) {
+    const QModelIndex source = currentSourceIndex(0);
+    modelBaseclass_statics *table = entityTable(model);
+    if (source.isValid() && source.row() < modelCount() && table) {
+      currentRow = source.row();
+      currentEntity = table->entityAt(currentRow);
+      emitCurrentEntity(true);
+    }
+  }
+  if (editors.isEmpty())
+    return;
+  const bool editable = !currentEntity || !nameFlags(currentEntity).contains(QLatin1Char('L'));
+  for (QWidget *w : std::as_const(editors)) {
+    if (auto *view = qobject_cast<QAbstractItemView *>(w);
+        view && (w->inherits("QListWidget") || w->inherits("QTableWidget")))
+      view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    else
+      w->setEnabled(editable);
+  }
+}
+
+bool viewBaseclass::setCurrentData(int column, const QVariant &value) {
+  const QModelIndex index = currentProxyIndex(column);
+  if (!index.isValid())
+    return false;
+  sortProxy->setData(index, value, Qt::EditRole);
+  return true;
+}
+
+void viewBaseclass::slot_checkLast(int row) {
+  entryMode = model && row == modelCount();
+}
+
+abstractEntity *viewBaseclass::slot_checkCurrentIndex() {
+  if (currentEntity)
+    return currentEntity;
+  refreshCurrent();
+  lastEntity = currentEntity;
+  return currentEntity;
+}
+
+void viewBaseclass::slot_userCurrentIndex(int row) {
+  slot_setCurrentIndex(row);
+}
+
+void viewBaseclass::slot_setCurrentIndex(const abstractEntity *entity) {
+  if (entity)
+    slot_setCurrentIndex(entity->name());
+}
+
+void viewBaseclass::slot_setCurrentIndex(const QString &name) {
+  if (!nameCombo)
+    return;
+  slot_setCurrentIndex(nameRowInCombo(name, true));
+}
+
+void viewBaseclass::slot_setCurrentIndex(int row) {
+  slot_submitCurrentField();
+  currentRow = -1;
+  if (model && nameCombo) {
+    if (row >= 0) {
+      mapper->setCurrentIndex(row);
+    } else {
+      int target = mapper->currentIndex();
+      const QModelIndex source = currentSourceIndex(0);
+      const QString name = pendingName;
+      if (source.isValid() && !name.isEmpty() && source.row() == modelCount()) {
+        setCurrentData(0, name);
+        target = nameRowInCombo(name, false);
+      }
+      mapper->setCurrentIndex(target);
+      entryMode = true;
+    }
+  }
+  refreshCurrent();
+  pendingName.clear();
+  if (contextMenu)
+    contextMenu->setEnabled(currentEntity != nullptr);
+}
+
+void viewBaseclass::slot_nameChanged(const QString &text) {
+  pendingName = text;
+}
+
+void viewBaseclass::slot_currentNameChanged(const QString &) {}
+
+void viewBaseclass::slot_nameEdited() {
+  if (!nameMutex.tryLock())
+    return;
+  struct unlock_t {
+    QMutex &m;
+    ~unlock_t() { m.unlock(); }
+  } unlock{nameMutex};
+
+  if (!nameCombo || pendingName.isEmpty())
+    return;
+  const QString name = pendingName;
+  const int found = nameRowInCombo(name, false);
+  if (found == mapper->currentIndex())
+    return;
+  if (!currentEntity || found >= 0) {
+    nameCombo->setCurrentIndex(found);
+    return;
+  }
+  const messagePresenter::answer_t answer = messagePresenter::instance().show(
+      messagePresenter::question, QString(),
+      tr("The name '%1' does not exist. Do you wish to create a new item or to rename the "
+         "current item?")
+          .arg(name),
+      messagePresenter::buttonsCreateRenameCancel, messagePresenter::answerCancel, this);
+  if (answer == messagePresenter::answerNo) { // "Rename"
+    setCurrentData(0, name);
+    nameCombo->setCurrentIndex(mapper->currentIndex());
+  } else if (answer == messagePresenter::answerYes) { // "Create"
+    mapper->toLast();
+    int target = -1;
+    const QModelIndex source = currentSourceIndex(0);
+    if (source.isValid() && source.row() == modelCount()) {
+      setCurrentData(0, name);
+      target = nameRowInCombo(name, false);
+      entryMode = true;
+    }
+    mapper->setCurrentIndex(target);
+  } else {
+    pendingName.clear();
+    nameCombo->setCurrentIndex(-1);
+  }
+  pendingName.clear();
+}
+
+void viewBaseclass::slot_modelAboutToBeReset() {
+  if (nameCombo)
+    rememberedName = nameCombo->currentText();
+}
+
+void viewBaseclass::slot_modelReset() {
+  slot_setCurrentIndex(rememberedName);
+  if (mapper && mapper->currentIndex() < 0)
+    mapper->toLast();
+  rememberedName.clear();
+}
+
+// ------------------------------------------------------------ membership lists
+
+void viewBaseclass::slot_listViewAboutToChange(QWidget *w) {
+  auto *list = qobject_cast<QListView *>(w);
+  if (!list || !list->model())
+    return;
+  QList<int> hidden;
+  const int rows = list->model()->rowCount(list->rootIndex());
+  for (int r = 0; r < rows; ++r)
+    if (list->isRowHidden(r))
+      hidden.append(r);
+  if (!hidden.isEmpty())
+    hiddenListRows.insert(list, hidden);
+}
+
+void viewBaseclass::slot_listViewChanged(QWidget *w) {
+  auto *list = qobject_cast<QListView *>(w);
+  if (!list || !list->model())
+    return;
+  for (int r : hiddenListRows.value(list))
+    list->setRowHidden(r, true);
+}
+
+// ------------------------------------------------------------ context menu and commands
+
+void viewBaseclass::contextMenuEvent(QContextMenuEvent *event) {
+  if (contextMenu)
+    contextMenu->exec(event->globalPos());
+  event->accept();
+}
+
+void viewBaseclass::slot_enableContextMenu() {
+  setContextMenuPolicy(Qt::DefaultContextMenu);
+}
+
+void viewBaseclass::slot_disableContextMenu() {
+  setContextMenuPolicy(Qt::NoContextMenu);
+}
+
+void viewBaseclass::slot_menuAboutToBeShown() {
+  refreshCurrent();
+  if (!contextMenu)
+    return;
+  contextMenu->setEnabled(true);
+  const QString flags = nameFlags(currentEntity);
+  const bool present = currentEntity && doc;
+  const bool renamable = present && !flags.contains(QLatin1Char('L'));
+  renameMenu->setEnabled(renamable);
+  renameMenu->menuAction()->setEnabled(renamable);
+  renameEdit->setEnabled(renamable);
+  renameAction->setEnabled(renamable);
+  whereAction->setEnabled(present);
+  insertAction->setEnabled(present);
+  deleteAction->setEnabled(renamable && !flags.contains(QLatin1Char('D')));
+  contextMenu->removeAction(removeParametricsAction);
+  if (renamable && currentEntity->hasExpression())
+    contextMenu->insertAction(deleteAction, removeParametricsAction);
+  bool any = false;
+  bool all = true;
+  if (selectionMenu && currentEntity)
+    selectionState(&any, &all);
+  const bool selecting = selectionMenu && currentEntity;
+  selectAction->setEnabled(selecting && !all);
+  deselectAction->setEnabled(selecting && any);
+  const bool applying = selecting && doc && !doc->selection.isEmpty();
+  applyAction->setEnabled(applying);
+  applyExclusivelyAction->setEnabled(applying);
+  unapplyAction->setEnabled(applying);
+}
+
+void viewBaseclass::slot_deleteSelectedItem() {
+  if (!mapper)
+    return;
+  const int row = mapper->currentIndex();
+  modelBaseclass_statics *table = entityTable(model);
+  if (table && currentEntity) {
+    abstractEntity *gone = currentEntity;
+    emitCurrentEntity(false);
+    currentEntity = nullptr;
+    if (deleteEntity(doc, table, gone))
+      lastEntity = nullptr;
+    else
+      refreshCurrent();
+  }
+  mapper->setCurrentIndex(row);
+}
+
+bool viewBaseclass::deleteEntity(document *doc, modelBaseclass_statics *table,
+                                 abstractEntity *entity) {
+  if (!table || !entity || table->rowOf(entity) < 0)
+    return false;
+  // Others that depend on the entity would be left pointing at nothing.
+  if (entity->link && entity->link->dependants.size() > 0) {
+    QStringList names;
+    for (abstractEntity *d : entity->link->dependants.toVector())
+      names << d->typeAndName();
+    messagePresenter::warn(tr("%1 cannot be deleted: %2 depend on it.")
+                               .arg(entity->typeAndName(), names.join(QStringLiteral(", "))));
+    return false;
+  }
+  if (doc) {
+    doc->beginUndoGroup();
+    if (doc->isSelected(entity))
+      doc->deselect(entity);
+  }
+  table->removeRows(table->rowOf(entity), 1);
+  if (doc)
+    doc->endUndoGroup();
+  return true;
+}
+
+void viewBaseclass::slot_insertBeforeSelectedItem() {
+  modelBaseclass_statics *table = entityTable(model);
+  if (table && currentEntity)
+    slot_setCurrentIndex(table->insertNumbered(currentEntity));
+}
+
+void viewBaseclass::slot_snapshot() {
+  if (currentEntity)
+    currentEntity->removeParametrics();
+}
+
+void viewBaseclass::slot_whereItem() {
+  if (currentEntity)
+    emit signal_locateCurrentEntity(currentEntity);
+}
+
+void viewBaseclass::slot_takeMeThere() {
+  slot_whereItem();
+}
+
+void viewBaseclass::slot_addToSelection() {
+  if (doc && currentEntity)
+    doc->select(currentEntity);
+}
+
+void viewBaseclass::slot_removeFromSelection() {
+  if (doc && currentEntity)
+    doc->deselect(currentEntity);
+}
+
+void viewBaseclass::slot_applyToSelection() {}
+void viewBaseclass::slot_applyExclusivelyToSelection() {}
+void viewBaseclass::slot_unapplyToSelection() {}
+
+// ------------------------------------------------------------ closing and activation
+
+void viewBaseclass::closeEvent(QCloseEvent *event) {
+  emitCurrentEntity(false);
+  currentEntity = nullptr;
+  const QString group = settingsGroup();
+  if (!group.isEmpty())
+    QSettings().setValue(group + QStringLiteral("/geometry"), saveGeometry());
+  event->accept();
+}
+
+void viewBaseclass::changeEvent(QEvent *event) {
+  if (event->type() == QEvent::ActivationChange) {
+    emitCurrentEntity(isActiveWindow());
+    event->accept();
+    return;
+  }
+  QWidget::changeEvent(event);
+}
+
+// ------------------------------------------------------------ keyboard
+
+bool viewBaseclass::event(QEvent *e) {
+  int direction = 0; // 1 forward, -1 backward
+  if (e->type() == QEvent::KeyPress) {
+    auto *k = static_cast<QKeyEvent *>(e);
+    const bool shift = k->modifiers() & Qt::ShiftModifier;
+    if (((k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) && !shift) ||
+        k->key() == Qt::Key_Tab)
+      direction = 1;
+    else if (k->key() == Qt::Key_Backtab)
+      direction = -1;
+  } else if (e->type() == QEvent::Shortcut) {
+    const QKeySequence seq = static_cast<QShortcutEvent *>(e)->key();
+    if (seq == QKeySequence(Qt::Key_Tab))
+      direction = 1;
+    else if (seq == QKeySequence(Qt::Key_Backtab) || seq == QKeySequence(Qt::SHIFT | Qt::Key_Tab))
+      direction = -1;
+  }
+  if (direction != 0 && focusWidget()) {
+    e->accept();
+    QWidget *focus = focusWidget();
+    for (QWidget *composite : compositeWidgets) {
+      if (within(focus, composite)) {
+        emit signal_advanceFocus(focus, direction > 0);
+        return true;
+      }
+    }
+    slot_advanceFocus(direction > 0, true);
+    return true;
+  }
+  return QWidget::event(e);
+}
+
+bool viewBaseclass::eventFilter(QObject *watched, QEvent *e) {
+  if (e->type() != QEvent::KeyPress)
+    return QObject::eventFilter(watched, e);
+  auto *k = static_cast<QKeyEvent *>(e);
+  const int key = k->key();
+  if (watched == this && (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Tab ||
+                          key == Qt::Key_Backtab)) {
+    if (!(k->modifiers() & Qt::ShiftModifier) || key == Qt::Key_Tab || key == Qt::Key_Backtab)
+      return false;
+  }
+  if (mapper && (key == Qt::Key_PageUp || key == Qt::Key_PageDown)) {
+    const bool shift = k->modifiers() & Qt::ShiftModifier;
+    slot_submitCurrentField();
+    if (key == Qt::Key_PageUp) {
+      if (shift)
+        mapper->toFirst();
+      else
+        mapper->toPrevious();
+    } else {
+      if (shift)
+        mapper->toLast();
+      else
+        mapper->toNext();
+    }
+    return true;
+  }
+  return QObject::eventFilter(watched, e);
+}
+
+void viewBaseclass::slot_advanceFocus(bool forward, bool changeItem) {
+  QWidget *old = focusWidget();
+  if (!old || old == this)
+    return;
+  setFocusProxy(nullptr);
+  focusNextPrevChild(forward);
+  if (focusWidget() == this && model && nameCombo) {
+    if (wrapToNextItem && changeItem) {
+      if (forward) {
+        if (entryMode)
+          mapper->toLast();
+        else
+          mapper->toNext();
+      } else {
+        mapper->toPrevious();
+      }
+      slot_checkCurrentIndex();
+    }
+    focusNextPrevChild(forward);
+  }
+  QWidget *now = focusWidget();
+  if (now == this) {
+    if (old->isEnabled() && old->focusPolicy() != Qt::NoFocus) {
+      old->setFocus(Qt::OtherFocusReason);
+      setFocusProxy(old);
+    }
+  } else if (now && now->isEnabled() && now->focusPolicy() != Qt::NoFocus) {
+    setFocusProxy(now);
+  }
+  if (auto *line = qobject_cast<QLineEdit *>(focusWidget()))
+    QTimer::singleShot(1, line, &QLineEdit::selectAll);
+}
+
+void viewBaseclass::slot_submitCurrentField() {
+  QStringComboBox::submitField(focusWidget());
+}
+
+void viewBaseclass::slot_toNext() {
+  slot_submitCurrentField();
+  if (mapper)
+    mapper->toNext();
+}
+
+void viewBaseclass::slot_toPrevious() {
+  slot_submitCurrentField();
+  if (mapper)
+    mapper->toPrevious();
+}
+
+void viewBaseclass::slot_restoreFocus() {
+  if (QWidget *w = focusWidget())
+    w->setFocus(Qt::OtherFocusReason);
+}
+
+// ------------------------------------------------------------ clicks in the 3D view and drops
+
+void viewBaseclass::slot_objectClickedReference(const mouseClicked_t *click,
+                                                const nearestObject_t *nearest, bool *handled) {
+  QWidget *focus = focusWidget();
+  if (!focus) {
+    emit signal_badClick();
+    return;
+  }
+  const bool plainRight = click && (click->buttons & Qt::RightButton) && click->modifiers == 0;
+  const bool found = nearest && nearest->entity;
+  const bool may = click && within(focus, this) && (!plainRight || acceptsRightClicks) &&
+                   (found || acceptsVoidClicks);
+  if (may) {
+    bool advance = true;
+    if (objectClickedReference(focus, click, nearest, &advance)) {
+      if (!advance || click->modifiers != 0) {
+        focus->setFocus(Qt::OtherFocusReason);
+        return;
+      }
+      slot_advanceFocus(true, focus != nameCombo);
+      if (handled)
+        *handled = true;
+      return;
+    }
+  }
+  emit signal_badClick();
+  focus->setFocus(Qt::OtherFocusReason);
+}
+
+void viewBaseclass::dragEnterEvent(QDragEnterEvent *event) {
+  const QStringList formats = event->mimeData()->formats();
+  for (const QString &f : formats) {
+    if (f.startsWith(QLatin1String("application/x-ormo-"), Qt::CaseSensitive)) {
+      event->acceptProposedAction();
+      return;
+    }
+  }
+}
+
+void viewBaseclass::dragMoveEvent(QDragMoveEvent *event) {
+  event->acceptProposedAction();
+}
+
+void viewBaseclass::dropEvent(QDropEvent *event) {
+  QWidget *target = QApplication::widgetAt(mapToGlobal(event->position().toPoint()));
+  if (!target)
+    return;
+  if (dropOnChildField(target, event->mimeData()))
+    event->acceptProposedAction();
+}
+
+void viewBaseclass::slot_dragStarted(const draggableWidget *icon) {
+  emit signal_worldClearSnapFilter(this);
+  for (const snapFilter_t &f : std::as_const(snapFilters)) {
+    if (f.field == icon) {
+      emit signal_worldSetSnapFilter(this, f.types);
+      return;
+    }
+  }
+}
+
+void viewBaseclass::slot_dragFinished(Qt::DropAction) {
+  emit signal_worldClearSnapFilter(this);
+}
+
+// ------------------------------------------------------------ field builders
+
+void viewBaseclass::applyWidgetWidth(QWidget *widget, int widthChars) {
+  const int chars = widthChars <= 0 ? 9 : widthChars;
+  widget->setMinimumWidth(chars * widget->fontMetrics().averageCharWidth());
+}
+
+void viewBaseclass::fixHeight(QWidget *widget) {
+  const int h = widget->sizeHint().height();
+  widget->setMinimumHeight(h);
+  widget->setMaximumHeight(h);
+}
+
+static void settleLineEdit(QLineEdit *edit, Qt::Alignment alignment) {
+  edit->setContextMenuPolicy(Qt::NoContextMenu);
+  edit->setFocusPolicy(Qt::StrongFocus);
+  edit->setAlignment(alignment);
+  edit->setAcceptDrops(false);
+  edit->setSizePolicy(QSizePolicy::MinimumExpanding, QSizePolicy::Fixed);
+}
+
+QLineEdit *viewBaseclass::makeLineEdit(int widthChars, Qt::Alignment alignment) {
+  auto *edit = new QLineEdit(this);
+  settleLineEdit(edit, alignment);
+  fixHeight(edit);
+  applyWidgetWidth(edit, widthChars);
+  return edit;
+}
+
+QLineEdit *viewBaseclass::makeCursorLineEdit(int widthChars, Qt::Alignment alignment) {
+  auto *edit = new cursorLineEdit(this);
+  settleLineEdit(edit, alignment);
+  fixHeight(edit);
+  applyWidgetWidth(edit, widthChars);
+  return edit;
+}
+
+QLineEdit *viewBaseclass::makeReadOnlyLineEdit(int widthChars, Qt::Alignment alignment) {
+  QLineEdit *edit = makeLineEdit(widthChars, alignment);
+  edit->setFocusPolicy(Qt::NoFocus);
+  edit->setContextMenuPolicy(Qt::NoContextMenu);
+  edit->setReadOnly(true);
+  edit->setStyleSheet(QStringLiteral("QLineEdit { border:1px solid #cccccc; }"));
+  displayWidgets.push_back(edit);
+  return edit;
+}
+
+QLabel *viewBaseclass::makeLabel(const QString &text, Qt::Alignment alignment) {
+  auto *label = new QLabel(text, this);
+  label->setFocusPolicy(Qt::NoFocus);
+  label->setAlignment(alignment);
+  label->setMargin(0);
+  label->setTextFormat(Qt::RichText);
+  fixHeight(label);
+  label->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+  return label;
+}
+
+QCheckBox *viewBaseclass::makeCheckBox(const QString &text) {
+  auto *box = new QCheckBox(text, this);
+  box->setContextMenuPolicy(Qt::NoContextMenu);
+  box->setFocusPolicy(Qt::NoFocus);
+  box->setAcceptDrops(false);
+  return box;
+}
+
+zeroSpinBox *viewBaseclass::makeZeroSpinBox() {
+  auto *spin = new zeroSpinBox(this);
+  spin->setContextMenuPolicy(Qt::NoContextMenu);
+  spin->setFocusPolicy(Qt::StrongFocus);
+  spin->setAcceptDrops(false);
+  return spin;
+}
+
+QComboBox *viewBaseclass::makeComboBox(bool editable, int widthChars, QAbstractItemModel *source,
+                                       int column) {
+  auto *combo = new QStringComboBox(this);
+  combo->installEventFilter(this);
+  combo->setContextMenuPolicy(Qt::NoContextMenu);
+  combo->setInsertPolicy(QComboBox::NoInsert);
+  combo->setFocusPolicy(editable ? Qt::ClickFocus : Qt::NoFocus);
+  if (source) {
+    combo->setModel(source);
+    combo->setModelColumn(column);
+  }
+  combo->setEditable(editable);
+  if (QLineEdit *line = combo->lineEdit())
+    line->setAcceptDrops(false);
+  if (QCompleter *completer = combo->completer()) {
+    completer->setCompletionMode(QCompleter::PopupCompletion);
+    completer->setCaseSensitivity(Qt::CaseInsensitive);
+  }
+  combo->setAcceptDrops(false);
+  fixHeight(combo);
+  applyWidgetWidth(combo, widthChars);
+  combo->setSizePolicy(QSizePolicy::MinimumExpanding, QSizePolicy::Fixed);
+  combo->setSizeAdjustPolicy(QComboBox::AdjustToContentsOnFirstShow);
+  if (!editable)
+    displayWidgets.push_back(combo);
+  return combo;
+}
+
+widgetTableView *viewBaseclass::makeTableView(bool keepEditorOpen) {
+  auto *table = new widgetTableView(this, keepEditorOpen);
+  table->setContextMenuPolicy(Qt::NoContextMenu);
+  table->setFocusPolicy(Qt::ClickFocus);
+  table->setTabKeyNavigation(true);
+  compositeWidgets.push_back(table);
+  connect(this, &viewBaseclass::signal_advanceFocus, table, &widgetTableView::slot_advanceFocus);
+  return table;
+}
+
+QListView *viewBaseclass::makeListView(int widthChars, QAbstractItemModel *source, int column,
+                                       const QModelIndex &root) {
+  auto *list = new widgetListView(this);
+  list->setContextMenuPolicy(Qt::NoContextMenu);
+  list->setViewMode(QListView::ListMode);
+  list->setTextElideMode(Qt::ElideMiddle);
+  list->setWrapping(false);
+  list->setResizeMode(QListView::Adjust);
+  list->setFocusPolicy(Qt::NoFocus);
+  list->setUniformItemSizes(false);
+  list->setAutoScroll(true);
+  list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+  if (source) {
+    list->setModel(source);
+    if (root.isValid())
+      list->setRootIndex(root);
+    list->setModelColumn(column);
+  }
+  list->setAcceptDrops(false);
+  list->setMinimumHeight(2 * list->fontMetrics().height());
+  applyWidgetWidth(list, widthChars);
+  list->setSizePolicy(QSizePolicy::MinimumExpanding, QSizePolicy::MinimumExpanding);
+  displayWidgets.push_back(list);
+  if (source) {
+    disconnect(source, nullptr, listAboutToChangeMapper, nullptr);
+    disconnect(source, nullptr, listChangedMapper, nullptr);
+    connect(source, &QAbstractItemModel::layoutAboutToBeChanged, listAboutToChangeMapper,
+            qOverload<>(&QSignalMapper::map));
+    connect(source, &QAbstractItemModel::modelAboutToBeReset, listAboutToChangeMapper,
+            qOverload<>(&QSignalMapper::map));
+    connect(source, &QAbstractItemModel::layoutChanged, listChangedMapper,
+            qOverload<>(&QSignalMapper::map));
+    connect(source, &QAbstractItemModel::modelReset, listChangedMapper,
+            qOverload<>(&QSignalMapper::map));
+    listAboutToChangeMapper->setMapping(source, list);
+    listChangedMapper->setMapping(source, list);
+  }
+  return list;
+}
+
+QAbstractButton *viewBaseclass::makeFreezeButton(QWidget *field, QDataWidgetMapper *fieldMapper,
+                                                 bool checked, Qt::FocusPolicy freePolicy,
+                                                 Qt::FocusPolicy frozenPolicy) {
+  auto *button = new stickyWidget(this);
+  button->setFocusPolicy(Qt::NoFocus);
+  button->setChecked(checked);
+  button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+  connect(button, &QAbstractButton::toggled, this, &viewBaseclass::slot_freezeToggled);
+  addFrozenField(button, field, fieldMapper, freePolicy, frozenPolicy);
+  return button;
+}
+
+QAbstractButton *viewBaseclass::makeListFreezeButton(QListView *list, bool checked, int column,
+                                                     int kind, Qt::FocusPolicy freePolicy,
+                                                     Qt::FocusPolicy frozenPolicy) {
+  auto *button = new stickyWidget(this);
+  button->setFocusPolicy(Qt::NoFocus);
+  button->setChecked(checked);
+  button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+  connect(button, &QAbstractButton::toggled, this, &viewBaseclass::slot_freezeToggled);
+  freezeEntry_t record;
+  record.field = list;
+  record.button = button;
+  record.freePolicy = freePolicy;
+  record.frozenPolicy = frozenPolicy;
+  auto *shown = list ? qobject_cast<QAbstractProxyModel *>(list->model()) : nullptr;
+  record.proxy = shown ? qobject_cast<sortFilterProxy *>(shown->sourceModel()) : nullptr;
+  record.column = column;
+  record.kind = kind;
+  freezeList.append(record);
+  return button;
+}
+
+void viewBaseclass::addFrozenField(QAbstractButton *button, QWidget *field,
+                                   QDataWidgetMapper *fieldMapper, Qt::FocusPolicy freePolicy,
+                                   Qt::FocusPolicy frozenPolicy) {
+  freezeEntry_t record;
+  record.field = field;
+  record.button = button;
+  record.freePolicy = freePolicy;
+  record.frozenPolicy = frozenPolicy;
+  record.mapper = fieldMapper;
+  if (fieldMapper) {
+    record.proxy = qobject_cast<sortFilterProxy *>(fieldMapper->model());
+    record.column = field == nameCombo ? 0 : fieldMapper->mappedSection(field);
+  }
+  record.kind = 1;
+  freezeList.append(record);
+}
+
+void viewBaseclass::addSnapFilter(QWidget *field, int type) {
+  snapFilters.append({field, {type}});
+}
+
+void viewBaseclass::addSnapFilter(QWidget *field, int type1, int type2) {
+  snapFilters.append({field, {type1, type2}});
+}
+
+void viewBaseclass::addSnapFilter(QWidget *field, int type1, int type2, int type3) {
+  snapFilters.append({field, {type1, type2, type3}});
+}
+
+QPushButton *viewBaseclass::makeGotoButton() {
+  auto *button = new QPushButton(this);
+  button->setIcon(QIcon(QStringLiteral(":/action-goto.png")));
+  button->setToolTip(tr("Find this item in the structure view"));
+  button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+  button->setFocusPolicy(Qt::NoFocus);
+  connect(button, &QPushButton::clicked, this, &viewBaseclass::slot_takeMeThere);
+  button->setWhatsThis(tr("Rotates the view so that this item is in the middle of the window"));
+  return button;
+}
+
+void viewBaseclass::finishView() {
+  setLayout(layout);
+  const QString group = settingsGroup();
+  if (!group.isEmpty()) {
+    const QVariant geometry = QSettings().value(group + QStringLiteral("/geometry"));
+    if (geometry.isValid())
+      restoreGeometry(geometry.toByteArray());
+  }
+  slot_freezeToggled();
+  if (nameCombo) {
+    nameCombo->setFocus(Qt::OtherFocusReason);
+    for (const freezeEntry_t &f : std::as_const(freezeList)) {
+      if (f.field && f.button && !f.button->isChecked() && f.field->isEnabled()) {
+        f.field->setFocus(Qt::OtherFocusReason);
+        break;
+      }
+    }
+  }
+  if (mapper) {
+    mapper->toLast();
+    slot_checkLast(mapper->currentIndex());
+  }
+  connect(qApp, &QApplication::focusChanged, this, &viewBaseclass::slot_focusChanged);
+}
+
+void viewBaseclass::slot_focusChanged(QWidget *, QWidget *now) {
+  bool matched = false;
+  for (const snapFilter_t &f : std::as_const(snapFilters)) {
+    if (f.field == now) {
+      emit signal_worldSetSnapFilter(this, f.types);
+      matched = true;
+      break;
+    }
+  }
+  if (!matched) {
+    if (!now)
+      return;
+    if (within(now, this))
+      emit signal_worldClearSnapFilter(this);
+  }
+  if (!now || now == this || !now->isEnabled() || now->focusPolicy() == Qt::NoFocus ||
+      !within(now, this))
+    return;
+  for (QWidget *d : displayWidgets)
+    if (within(now, d))
+      return;
+  setFocusProxy(now);
+}
+
+// ------------------------------------------------------------ frozen fields
+
+void viewBaseclass::slot_freezeToggled() {
+  for (const freezeEntry_t &f : std::as_const(freezeList))
+    if (f.field && f.button)
+      f.field->setFocusPolicy(f.button->isChecked() ? f.frozenPolicy : f.freePolicy);
+}
+
+void viewBaseclass::slot_checkFreeze(int row) {
+  abstractEntity *here = entityAtProxyRow(row);
+  if (lastRow >= 0 && lastEntity && !here && row != lastRow) {
+    const QModelIndex source = sortProxy->mapToSource(sortProxy->index(lastRow, 0));
+    if (source.isValid() && source.row() < modelCount()) {
+      freezeRow(lastRow);
+      frozenSource = lastEntity;
+    }
+  } else if (here) {
+    frozenSource = nullptr;
+  }
+  lastRow = row;
+  lastEntity = here;
+}
+
+void viewBaseclass::freezeRow(int row) {
+  if (row < 0)
+    return;
+  for (const freezeEntry_t &f : std::as_const(freezeList)) {
+    if (!f.proxy)
+      continue;
+    QModelIndex parent;
+    if (f.mapper)
+      parent = f.mapper->rootIndex();
+    else if (f.kind == 1)
+      parent = f.proxy->index(row, 0);
+    const QModelIndex cell = f.proxy->index(row, f.column, parent);
+    if (f.button && f.button->isChecked()) {
+      f.proxy->freezeCell(f.column, cell, f.kind);
+      if (f.mapper)
+        f.mapper->revert();
+    } else {
+      f.proxy->unfreezeCell(f.column, cell, f.kind);
+    }
+  }
+}
+
+void viewBaseclass::clearAllFrozen() {
+  for (const freezeEntry_t &f : std::as_const(freezeList)) {
+    if (!f.proxy)
+      continue;
+    f.proxy->unfreezeAll();
+    if (f.mapper)
+      f.mapper->revert();
+  }
+}
+
+void viewBaseclass::slot_proxyRefreeze() {
+  if (!model || !mapper)
+    return;
+  abstractEntity *here = entityAtProxyRow(mapper->currentIndex());
+  modelBaseclass_statics *table = entityTable(model);
+  if (frozenSource && !here && table && table->rowOf(frozenSource) >= 0) {
+    const int r = nameRowInCombo(frozenSource->name(), true);
+    if (r >= 0) {
+      const QModelIndex source = sortProxy->mapToSource(sortProxy->index(r, 0));
+      if (source.isValid() && source.row() < modelCount()) {
+        freezeRow(r);
+        return;
+      }
+    }
+  }
+  frozenSource = nullptr;
+  clearAllFrozen();
+}
+
+void viewBaseclass::slot_getFrozenName(QString &name) {
+  if (nameCombo && nameCombo->lineEdit() && isActiveWindow()) {
+    const QString text = nameCombo->lineEdit()->text();
+    // The "<new>" row shows its own label, which is no name.
+    const bool label = mapper && text == nameCombo->itemText(mapper->currentIndex()) &&
+                       !entityAtProxyRow(mapper->currentIndex());
+    if (!text.isEmpty() && !label) {
+      name = text;
+      return;
+    }
+  }
+  if (sortProxy)
+    sortProxy->slot_getFrozenName(name);
+}
