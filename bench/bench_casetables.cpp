@@ -2,7 +2,8 @@
 // combinations, 22,000 child rows.
 #include "document/document.h"
 #include "models/modelcombination.h"
-#include "models/modelloadshells.h"
+#include "models/modelloadcase.h"
+#include "models/modelloads.h"
 #include "models/modelswaycase.h"
 
 #include <QApplication>

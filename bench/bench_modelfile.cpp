@@ -17,7 +17,8 @@
 #include "fileformat/modelfile.h"
 #include "fileformat/modelreader.h"
 #include "fileformat/modelwriter.h"
-#include "models/modelloadshells.h"
+#include "models/modelloadcase.h"
+#include "models/modelloads.h"
 #include "models/structuremodels.h"
 
 #include <QApplication>

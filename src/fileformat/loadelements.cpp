@@ -6,7 +6,8 @@
 #include "fileformat/elementkinds.h"
 #include "fileformat/modelwriter.h"
 #include "models/modelcaseshells.h"
-#include "models/modelloadshells.h"
+#include "models/modelloadcase.h"
+#include "models/modelloads.h"
 
 #include <cmath>
 

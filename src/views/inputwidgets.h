@@ -184,13 +184,6 @@ protected:
   void paintEvent(QPaintEvent *event) override;
 };
 
-class sheetTabWidget : public QTabWidget {
-  Q_OBJECT
-public:
-  using QTabWidget::QTabWidget;
-  using QTabWidget::tabBar;
-};
-
 // The freeze toggle beside a field: red when frozen, pale green when free.
 class stickyWidget : public QAbstractButton {
   Q_OBJECT
