@@ -82,22 +82,24 @@ void BM_deleteSelected50kAndUndo(benchmark::State &state) {
 }
 BENCHMARK(BM_deleteSelected50kAndUndo)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// Consolidating 50,000 nodes of which 25,000 stand on the other 25,000,
-// each pair carrying a member; the undo is timed apart.
-void BM_consolidate50k(benchmark::State &state) {
+// Consolidating n nodes of which half stand on the other half, each pair
+// carrying a member; the undo is timed apart. Argument: n.
+void BM_consolidate(benchmark::State &state) {
+  const int n = int(state.range(0));
+  const int half = n / 2;
   auto doc = std::make_unique<document>();
   doc->beginBulkUpdateAll();
   std::vector<objNode *> nodes;
-  for (int i = 0; i < 50000; ++i) {
-    const int k = i % 25000;
-    objNode *n = doc->nodeModel->createEntity(QStringLiteral("N%1").arg(i + 1));
-    n->setPosition(vector3(k % 250, 0.0001 * (i / 25000), k / 250));
-    nodes.push_back(n);
+  for (int i = 0; i < n; ++i) {
+    const int k = i % half;
+    objNode *node = doc->nodeModel->createEntity(QStringLiteral("N%1").arg(i + 1));
+    node->setPosition(vector3(k % 250, 0.0001 * (i / half), k / 250));
+    nodes.push_back(node);
   }
-  for (int i = 0; i < 25000; ++i) {
+  for (int i = 0; i < half; ++i) {
     objMember *m = doc->memberModel->createEntity(QStringLiteral("M%1").arg(i + 1));
     m->setNodeA(nodes[std::size_t(i)]);
-    m->setNodeB(nodes[std::size_t(25000 + (i + 1) % 25000)]);
+    m->setNodeB(nodes[std::size_t(half + (i + 1) % half)]);
   }
   doc->endBulkUpdateAll(false);
   doc->clearUndo();
@@ -109,7 +111,7 @@ void BM_consolidate50k(benchmark::State &state) {
     doc->slot_mobile_consolidate(list);
     doc->endUndoGroup();
     deliver(*doc);
-    if (doc->nodeModel->count() != 25000)
+    if (doc->nodeModel->count() != half)
       state.SkipWithError("not merged");
     state.PauseTiming();
     QElapsedTimer t;
@@ -117,14 +119,14 @@ void BM_consolidate50k(benchmark::State &state) {
     doc->undo();
     deliver(*doc);
     undoSeconds += t.nsecsElapsed() / 1e9;
-    if (doc->nodeModel->count() != 50000)
+    if (doc->nodeModel->count() != n)
       state.SkipWithError("not restored");
     doc->clearUndo();
     state.ResumeTiming();
   }
   state.counters["undo_ms"] = benchmark::Counter(undoSeconds * 1000.0 / double(state.iterations()));
 }
-BENCHMARK(BM_consolidate50k)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_consolidate)->Arg(12500)->Arg(50000)->Unit(benchmark::kMillisecond)->Iterations(3);
 } // namespace
 
 int main(int argc, char **argv) {
