@@ -177,6 +177,8 @@ viewBaseclass::viewBaseclass(document *doc, QAbstractItemModel *model, QWidget *
   listChangedMapper = new QSignalMapper(this);
   setAttribute(Qt::WA_DeleteOnClose);
   setFocusPolicy(Qt::StrongFocus);
+  // The fields refuse drops, so that every drop reaches the window.
+  setAcceptDrops(true);
   layout = new QGridLayout;
   layout->setSpacing(4);
 

@@ -3,6 +3,7 @@
 
 #include "views/viewcalculator.h"
 
+#include <QApplication>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QSignalSpy>
@@ -161,7 +162,7 @@ void tst_calculator::clearKeys() {
 
 void tst_calculator::keyboard() {
   auto c = openCalculator();
-  QVERIFY(QTest::qWaitForWindowActive(c.get()));
+  QVERIFY(activate(c.get()));
   QTest::keyClick(c.get(), Qt::Key_Backspace, Qt::ShiftModifier);
   QTest::keyClicks(c.get(), QStringLiteral("6*7"));
   QTest::keyClick(c.get(), Qt::Key_Return);

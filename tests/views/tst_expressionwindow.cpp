@@ -10,6 +10,7 @@
 #include "views/viewexpression.h"
 #include "world/worldwidget.h"
 
+#include <QApplication>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QStandardPaths>
@@ -87,8 +88,7 @@ void tst_expressionWindow::clickInsertsReferenceAtCursor() {
   doc.expressionModel->createEntity(QStringLiteral("a"));
   abstractEntity node(QStringLiteral("N7"), 17);
   auto w = openWindow(doc);
-  w->show();
-  QVERIFY(QTest::qWaitForWindowActive(w.get()));
+  QVERIFY(activate(w.get()));
   widgetTableView *table = w->tableView();
   const int row = shownNames(w.get()).indexOf(QStringLiteral("a"));
   const QModelIndex cell = w->expressionProxy()->index(row, 1);

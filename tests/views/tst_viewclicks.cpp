@@ -7,6 +7,7 @@
 #include "views/draggablewidget.h"
 #include "world/worldwidget.h"
 
+#include <QApplication>
 #include <QDragEnterEvent>
 #include <QLineEdit>
 #include <QMimeData>
@@ -79,8 +80,7 @@ void tst_viewClicks::clickFillsField() {
   viewsProbeWindow *w = o.window.get();
   w->acceptsVoidClicks = voidClicks;
   w->clearAdvance = clearAdvance;
-  w->show();
-  QVERIFY(QTest::qWaitForWindowActive(w));
+  QVERIFY(activate(w));
   QTest::mouseClick(w->xEdit, Qt::LeftButton);
   QSignalSpy bad(w, &viewBaseclass::signal_badClick);
   mouseClicked_t click;
@@ -102,8 +102,7 @@ void tst_viewClicks::clickWithoutFocusIsBad() {
   opened_t o;
   viewsProbeWindow *w = o.window.get();
   w->acceptsRightClicks = false;
-  w->show();
-  QVERIFY(QTest::qWaitForWindowActive(w));
+  QVERIFY(activate(w));
   QTest::mouseClick(w->xEdit, Qt::LeftButton);
   QSignalSpy bad(w, &viewBaseclass::signal_badClick);
   mouseClicked_t click;
@@ -169,8 +168,7 @@ void tst_viewClicks::snapFilterFollowsFocus() {
   QWidget other;
   auto *otherField = new QLineEdit(&other);
   other.show();
-  w->show();
-  QVERIFY(QTest::qWaitForWindowActive(w));
+  QVERIFY(activate(w));
   QTest::mouseClick(w->yEdit, Qt::LeftButton);
   QSignalSpy set(w, &viewBaseclass::signal_worldSetSnapFilter);
   QSignalSpy cleared(w, &viewBaseclass::signal_worldClearSnapFilter);
@@ -181,7 +179,7 @@ void tst_viewClicks::snapFilterFollowsFocus() {
   QCOMPARE(cleared.count(), 1);
   // Focus leaving for another window changes nothing.
   other.activateWindow();
-  QVERIFY(QTest::qWaitForWindowActive(&other));
+  QVERIFY(activate(&other));
   otherField->setFocus();
   QCOMPARE(set.count(), 1);
   QCOMPARE(cleared.count(), 1);
