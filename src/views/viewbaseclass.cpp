@@ -928,9 +928,10 @@ void viewBaseclass::dragMoveEvent(QDragMoveEvent *event) {
 }
 
 void viewBaseclass::dropEvent(QDropEvent *event) {
-  QWidget *target = QApplication::widgetAt(mapToGlobal(event->position().toPoint()));
+  // The widget under the drop point; the window itself over its blank area.
+  QWidget *target = childAt(event->position().toPoint());
   if (!target)
-    return;
+    target = this;
   if (dropOnChildField(target, event->mimeData()))
     event->acceptProposedAction();
 }

@@ -1,5 +1,6 @@
 // The calculator window driven by its keys and the keyboard.
 #include "ormotest.h"
+#include "views_fixture.h"
 
 #include "views/viewcalculator.h"
 

@@ -1,6 +1,7 @@
 // The expression window: what it lists, which cells edit, and references of
 // clicked objects inserted into the formula being edited.
 #include "ormotest.h"
+#include "views_fixture.h"
 
 #include "document/document.h"
 #include "expressions/absexpression.h"

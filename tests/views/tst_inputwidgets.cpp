@@ -1,5 +1,6 @@
 // The reusable field widgets and the drag icons.
 #include "ormotest.h"
+#include "views_fixture.h"
 
 #include "views/draggablewidget.h"
 #include "views/inputwidgets.h"
