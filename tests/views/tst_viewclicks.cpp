@@ -144,19 +144,14 @@ void tst_viewClicks::dragEnterAcceptsOwnFormats() {
 void tst_viewClicks::dropOnlyOnTakingField() {
   opened_t o;
   viewsProbeWindow *w = o.window.get();
-  w->show();
-  QVERIFY(QTest::qWaitForWindowExposed(w));
   QMimeData data;
   data.setData(QStringLiteral("application/x-ormo-nodeload"), QByteArray("x"));
-  auto dropAt = [&](QWidget *target) {
-    const QPoint at = target->mapTo(w, target->rect().center());
-    QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    drop.setAccepted(false);
-    QCoreApplication::sendEvent(w, &drop);
-    return drop.isAccepted();
-  };
-  QVERIFY(!dropAt(w->yEdit));
-  QVERIFY(dropAt(w->xEdit));
+  QWidget elsewhere;
+  auto *foreignField = new QLineEdit(&elsewhere);
+  QVERIFY(!w->dropOnChildField(w->yEdit, &data));
+  QVERIFY(!w->dropOnChildField(foreignField, &data));
+  QVERIFY(!w->droppedOn);
+  QVERIFY(w->dropOnChildField(w->xEdit, &data));
   QCOMPARE(w->droppedOn, static_cast<QWidget *>(w->xEdit));
 }
 
