@@ -69,6 +69,7 @@ class widgetTableView : public QTableView {
   Q_OBJECT
 public:
   widgetTableView(QWidget *parent, bool keepEditorOpen);
+  using QTableView::edit;
   bool eventFilter(QObject *watched, QEvent *event) override;
 
   bool keepEditorOpen;

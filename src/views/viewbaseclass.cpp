@@ -177,6 +177,8 @@ viewBaseclass::viewBaseclass(document *doc, QAbstractItemModel *model, QWidget *
   listChangedMapper = new QSignalMapper(this);
   setAttribute(Qt::WA_DeleteOnClose);
   setFocusPolicy(Qt::StrongFocus);
+  // The fields refuse drops, so that every drop reaches the window.
+  setAcceptDrops(true);
   layout = new QGridLayout;
   layout->setSpacing(4);
 
@@ -926,9 +928,10 @@ void viewBaseclass::dragMoveEvent(QDragMoveEvent *event) {
 }
 
 void viewBaseclass::dropEvent(QDropEvent *event) {
-  QWidget *target = QApplication::widgetAt(mapToGlobal(event->position().toPoint()));
+  // The widget under the drop point; the window itself over its blank area.
+  QWidget *target = childAt(event->position().toPoint());
   if (!target)
-    return;
+    target = this;
   if (dropOnChildField(target, event->mimeData()))
     event->acceptProposedAction();
 }

@@ -1,8 +1,10 @@
 // The calculator window driven by its keys and the keyboard.
 #include "ormotest.h"
+#include "views_fixture.h"
 
 #include "views/viewcalculator.h"
 
+#include <QApplication>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QSignalSpy>
@@ -161,7 +163,7 @@ void tst_calculator::clearKeys() {
 
 void tst_calculator::keyboard() {
   auto c = openCalculator();
-  QVERIFY(QTest::qWaitForWindowActive(c.get()));
+  QVERIFY(activate(c.get()));
   QTest::keyClick(c.get(), Qt::Key_Backspace, Qt::ShiftModifier);
   QTest::keyClicks(c.get(), QStringLiteral("6*7"));
   QTest::keyClick(c.get(), Qt::Key_Return);

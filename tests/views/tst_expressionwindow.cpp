@@ -1,6 +1,7 @@
 // The expression window: what it lists, which cells edit, and references of
 // clicked objects inserted into the formula being edited.
 #include "ormotest.h"
+#include "views_fixture.h"
 
 #include "document/document.h"
 #include "expressions/absexpression.h"
@@ -10,6 +11,7 @@
 #include "views/viewexpression.h"
 #include "world/worldwidget.h"
 
+#include <QApplication>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QStandardPaths>
@@ -87,8 +89,7 @@ void tst_expressionWindow::clickInsertsReferenceAtCursor() {
   doc.expressionModel->createEntity(QStringLiteral("a"));
   abstractEntity node(QStringLiteral("N7"), 17);
   auto w = openWindow(doc);
-  w->show();
-  QVERIFY(QTest::qWaitForWindowActive(w.get()));
+  QVERIFY(activate(w.get()));
   widgetTableView *table = w->tableView();
   const int row = shownNames(w.get()).indexOf(QStringLiteral("a"));
   const QModelIndex cell = w->expressionProxy()->index(row, 1);

@@ -1,10 +1,13 @@
 // The reusable field widgets and the drag icons.
 #include "ormotest.h"
+#include "views_fixture.h"
 
 #include "views/draggablewidget.h"
 #include "views/inputwidgets.h"
 
+#include <QApplication>
 #include <QDataWidgetMapper>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QSignalSpy>
 #include <QStandardItemModel>
@@ -54,7 +57,7 @@ void tst_inputWidgets::pickedEntryIsCommitted() {
   mapper.addMapping(combo, 0);
   mapper.toFirst();
   window.show();
-  QVERIFY(QTest::qWaitForWindowActive(&window));
+  QVERIFY(activate(&window));
   combo->setFocus();
   QCOMPARE(combo->currentText(), QStringLiteral("Alpha"));
   // Picking an entry writes it at once, without leaving the field.
@@ -121,8 +124,8 @@ void tst_inputWidgets::zeroSpinBoxReadsEmptyAsZero() {
   spin.setRange(-10, 10);
   spin.setValue(5);
   spin.show();
-  QVERIFY(QTest::qWaitForWindowActive(&spin));
-  spin.lineEdit()->clear();
+  QVERIFY(activate(&spin));
+  spin.findChild<QLineEdit *>()->clear();
   QTest::keyClick(&spin, Qt::Key_Return);
   QCOMPARE(spin.value(), 0);
   QCOMPARE(spin.text(), QStringLiteral("0"));
@@ -134,7 +137,7 @@ void tst_inputWidgets::cursorLineEditInsertsAtOldCursor() {
   auto *other = new QLineEdit(&window);
   other->move(0, 40);
   window.show();
-  QVERIFY(QTest::qWaitForWindowActive(&window));
+  QVERIFY(activate(&window));
   edit->setFocus();
   QTest::keyClicks(edit, QStringLiteral("a+b"));
   QTest::keyClick(edit, Qt::Key_Left);

@@ -4,6 +4,9 @@
 #include "scriptedpresenter.h"
 #include "views_fixture.h"
 
+#include "models/sortfilterproxy.h"
+
+#include <QApplication>
 #include <QAction>
 #include <QAbstractItemView>
 #include <QComboBox>
@@ -16,9 +19,7 @@
 namespace {
 // Opens the window and waits until it has the keyboard.
 bool showActive(QWidget *w) {
-  w->show();
-  w->activateWindow();
-  return QTest::qWaitForWindowActive(w);
+  return activate(w);
 }
 
 // Types a name into the name combo and leaves the field for x.
@@ -54,7 +55,7 @@ void tst_viewBase::emptyModelOpensOnNew() {
   std::unique_ptr<viewsProbeWindow> w(new viewsProbeWindow(&model));
   w->setAttribute(Qt::WA_DeleteOnClose, false);
   QVERIFY(showActive(w.get()));
-  QCOMPARE(w->nameField()->currentText(), QStringLiteral("<new>"));
+  QCOMPARE(shownName(w.get()), QStringLiteral("<new>"));
   QVERIFY(w->inEntryMode());
   QVERIFY(!w->current());
   w->slot_menuAboutToBeShown();
@@ -76,7 +77,7 @@ void tst_viewBase::newNameCreatesItem() {
   QCOMPARE(model.count(), 1);
   QVERIFY(model.named(QStringLiteral("Beam")));
   QCOMPARE(w->current(), model.named(QStringLiteral("Beam")));
-  QCOMPARE(w->nameField()->currentText(), QStringLiteral("Beam"));
+  QCOMPARE(shownName(w.get()), QStringLiteral("Beam"));
   QVERIFY(presenter.shown.isEmpty());
 }
 
@@ -131,7 +132,7 @@ void tst_viewBase::unknownNameAsks() {
   QCOMPARE(have, names);
   QVERIFY(w->current());
   QCOMPARE(w->current()->name(), current);
-  QCOMPARE(w->nameField()->currentText(), current);
+  QCOMPARE(shownName(w.get()), current);
 }
 
 void tst_viewBase::libraryItemMenu() {
@@ -175,7 +176,7 @@ void tst_viewBase::frozenValueCarriesOver() {
   QCOMPARE(made->y, 7.0);
   // Tab past the last field went on to a fresh "<new>" row, again with x.
   QTRY_VERIFY(!w->current());
-  QCOMPARE(w->nameField()->currentText(), QStringLiteral("<new>"));
+  QCOMPARE(shownName(w.get()), QStringLiteral("<new>"));
   QCOMPARE(w->xEdit->text(), QStringLiteral("3"));
   // The frozen field is skipped by Tab: the focus went to y.
   QCOMPARE(QApplication::focusWidget(), w->yEdit);
@@ -208,7 +209,7 @@ void tst_viewBase::deleteLeavesFollowingItem() {
   w->slot_deleteSelectedItem();
   QCOMPARE(model.count(), 0);
   QVERIFY(!w->current());
-  QCOMPARE(w->nameField()->currentText(), QStringLiteral("<new>"));
+  QCOMPARE(shownName(w.get()), QStringLiteral("<new>"));
 }
 
 ORMO_TEST(tst_viewBase)

@@ -7,6 +7,7 @@
 #include "views/draggablewidget.h"
 #include "world/worldwidget.h"
 
+#include <QApplication>
 #include <QDragEnterEvent>
 #include <QLineEdit>
 #include <QMimeData>
@@ -79,8 +80,7 @@ void tst_viewClicks::clickFillsField() {
   viewsProbeWindow *w = o.window.get();
   w->acceptsVoidClicks = voidClicks;
   w->clearAdvance = clearAdvance;
-  w->show();
-  QVERIFY(QTest::qWaitForWindowActive(w));
+  QVERIFY(activate(w));
   QTest::mouseClick(w->xEdit, Qt::LeftButton);
   QSignalSpy bad(w, &viewBaseclass::signal_badClick);
   mouseClicked_t click;
@@ -102,8 +102,7 @@ void tst_viewClicks::clickWithoutFocusIsBad() {
   opened_t o;
   viewsProbeWindow *w = o.window.get();
   w->acceptsRightClicks = false;
-  w->show();
-  QVERIFY(QTest::qWaitForWindowActive(w));
+  QVERIFY(activate(w));
   QTest::mouseClick(w->xEdit, Qt::LeftButton);
   QSignalSpy bad(w, &viewBaseclass::signal_badClick);
   mouseClicked_t click;
@@ -145,19 +144,14 @@ void tst_viewClicks::dragEnterAcceptsOwnFormats() {
 void tst_viewClicks::dropOnlyOnTakingField() {
   opened_t o;
   viewsProbeWindow *w = o.window.get();
-  w->show();
-  QVERIFY(QTest::qWaitForWindowExposed(w));
   QMimeData data;
   data.setData(QStringLiteral("application/x-ormo-nodeload"), QByteArray("x"));
-  auto dropAt = [&](QWidget *target) {
-    const QPoint at = target->mapTo(w, target->rect().center());
-    QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-    drop.setAccepted(false);
-    QCoreApplication::sendEvent(w, &drop);
-    return drop.isAccepted();
-  };
-  QVERIFY(!dropAt(w->yEdit));
-  QVERIFY(dropAt(w->xEdit));
+  QWidget elsewhere;
+  auto *foreignField = new QLineEdit(&elsewhere);
+  QVERIFY(!w->dropOnChildField(w->yEdit, &data));
+  QVERIFY(!w->dropOnChildField(foreignField, &data));
+  QVERIFY(!w->droppedOn);
+  QVERIFY(w->dropOnChildField(w->xEdit, &data));
   QCOMPARE(w->droppedOn, static_cast<QWidget *>(w->xEdit));
 }
 
@@ -169,8 +163,7 @@ void tst_viewClicks::snapFilterFollowsFocus() {
   QWidget other;
   auto *otherField = new QLineEdit(&other);
   other.show();
-  w->show();
-  QVERIFY(QTest::qWaitForWindowActive(w));
+  QVERIFY(activate(w));
   QTest::mouseClick(w->yEdit, Qt::LeftButton);
   QSignalSpy set(w, &viewBaseclass::signal_worldSetSnapFilter);
   QSignalSpy cleared(w, &viewBaseclass::signal_worldClearSnapFilter);
@@ -181,7 +174,7 @@ void tst_viewClicks::snapFilterFollowsFocus() {
   QCOMPARE(cleared.count(), 1);
   // Focus leaving for another window changes nothing.
   other.activateWindow();
-  QVERIFY(QTest::qWaitForWindowActive(&other));
+  QVERIFY(activate(&other));
   otherField->setFocus();
   QCOMPARE(set.count(), 1);
   QCOMPARE(cleared.count(), 1);

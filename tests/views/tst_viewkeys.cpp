@@ -3,6 +3,7 @@
 #include "ormotest.h"
 #include "views_fixture.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDataWidgetMapper>
 #include <QLineEdit>
@@ -79,8 +80,7 @@ void tst_viewKeys::moves() {
   model.add(QStringLiteral("C"), 3, 3);
   std::unique_ptr<viewsProbeWindow> w(new viewsProbeWindow(&model, false, wrap));
   w->setAttribute(Qt::WA_DeleteOnClose, false);
-  w->show();
-  QVERIFY(QTest::qWaitForWindowActive(w.get()));
+  QVERIFY(activate(w.get()));
   w->slot_setCurrentIndex(fromItem);
   QLineEdit *from = fromField == QLatin1String("x") ? w->xEdit : w->yEdit;
   QTest::mouseClick(from, Qt::LeftButton);
@@ -88,7 +88,7 @@ void tst_viewKeys::moves() {
   QTest::keyClick(from, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
   QCoreApplication::processEvents();
   const QString shown = toItem.isEmpty() ? QStringLiteral("<new>") : toItem;
-  QCOMPARE(w->nameField()->currentText(), shown);
+  QCOMPARE(shownName(w.get()), shown);
   QCOMPARE(w->current() ? w->current()->name() : QString(), toItem);
   QVERIFY(QApplication::focusWidget());
   QCOMPARE(QApplication::focusWidget()->objectName(), toField);
@@ -99,8 +99,7 @@ void tst_viewKeys::tabInNewItemGoesToFreshNew() {
   model.add(QStringLiteral("A"), 1, 1);
   std::unique_ptr<viewsProbeWindow> w(new viewsProbeWindow(&model));
   w->setAttribute(Qt::WA_DeleteOnClose, false);
-  w->show();
-  QVERIFY(QTest::qWaitForWindowActive(w.get()));
+  QVERIFY(activate(w.get()));
   QVERIFY(w->inEntryMode());
   QTest::mouseClick(w->xEdit, Qt::LeftButton);
   QTest::keyClicks(w->xEdit, QStringLiteral("5"));
@@ -114,7 +113,7 @@ void tst_viewKeys::tabInNewItemGoesToFreshNew() {
   QCOMPARE(made->y, 6.0);
   // A fresh "<new>" row, not the first item.
   QVERIFY(!w->current());
-  QCOMPARE(w->nameField()->currentText(), QStringLiteral("<new>"));
+  QCOMPARE(shownName(w.get()), QStringLiteral("<new>"));
   QCOMPARE(QApplication::focusWidget(), w->xEdit);
 }
 
@@ -124,8 +123,7 @@ void tst_viewKeys::pageKeysCommitTheField() {
   model.add(QStringLiteral("B"), 2, 2);
   std::unique_ptr<viewsProbeWindow> w(new viewsProbeWindow(&model));
   w->setAttribute(Qt::WA_DeleteOnClose, false);
-  w->show();
-  QVERIFY(QTest::qWaitForWindowActive(w.get()));
+  QVERIFY(activate(w.get()));
   w->slot_setCurrentIndex(QStringLiteral("A"));
   QTest::mouseClick(w->xEdit, Qt::LeftButton);
   w->xEdit->selectAll();

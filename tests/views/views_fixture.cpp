@@ -1,6 +1,9 @@
 #include "views_fixture.h"
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QtTest>
 #include <QDataWidgetMapper>
 #include <QGridLayout>
 #include <QMimeData>
@@ -70,4 +73,18 @@ bool viewsProbeWindow::dropOnField(QWidget *child, const QMimeData *data) {
     return false;
   droppedOn = child;
   return true;
+}
+
+bool activate(QWidget *window) {
+  window->show();
+  if (!QTest::qWaitForWindowExposed(window))
+    return false;
+  window->activateWindow();
+  QApplication::setActiveWindow(window);
+  return QTest::qWaitForWindowActive(window);
+}
+
+QString shownName(const viewBaseclass *window) {
+  const QComboBox *combo = window->nameField();
+  return combo->model()->index(combo->currentIndex(), combo->modelColumn()).data().toString();
 }

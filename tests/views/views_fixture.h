@@ -71,3 +71,9 @@ protected:
 public:
   QWidget *droppedOn = nullptr;
 };
+
+// Shows a window and makes it the active one (there is no window manager
+// under the test display to do it).
+bool activate(QWidget *window);
+// The name the name combo shows in its list for the current row.
+QString shownName(const viewBaseclass *window);
