@@ -210,12 +210,13 @@ void BM_memberForceTable(benchmark::State &state) {
           [QStringLiteral("sort_col%1_ms").arg(column, 2, 10, QLatin1Char('0')).toStdString()] =
           msSince(t);
     }
-    proxy.setSortRole(roleSortDescending);
+    // A new sort role re-sorts at once, so it is set inside the timing.
     t = clock_t_::now();
+    proxy.setSortRole(roleSortDescending);
     proxy.sort(4);
     state.counters["sort_col04_largest_first_ms"] = msSince(t);
-    proxy.setSortRole(roleGroupedDescending);
     t = clock_t_::now();
+    proxy.setSortRole(roleGroupedDescending);
     proxy.sort(4);
     state.counters["sort_col04_grouped_ms"] = msSince(t);
     benchmark::DoNotOptimize(proxy.index(0, 1).data());
