@@ -5,7 +5,12 @@
 #include "entities/objmember.h"
 #include "fileformat/elementkinds.h"
 #include "fileformat/modelwriter.h"
-#include "models/modelcaseshells.h"
+#include "models/modelcombination.h"
+#include "models/modelfootfall.h"
+#include "models/modelforcing.h"
+#include "models/modelmasscase.h"
+#include "models/modelnaturalmode.h"
+#include "models/modelswaycase.h"
 #include "models/modelloadcase.h"
 #include "models/modelloads.h"
 

@@ -91,7 +91,7 @@ messagePresenter::answer_t dialogPresenter::show(kind_t kind, const QString &tit
   else if (buttons == buttonsCreateRenameCancel)
     box.setDefaultButton(defaultAnswer == answerYes  ? static_cast<QPushButton *>(merge)
                          : defaultAnswer == answerNo ? static_cast<QPushButton *>(overwrite)
-                                                     : box.button(QMessageBox::Cancel));
+                                                     : static_cast<QPushButton *>(box.button(QMessageBox::Cancel)));
   else
     box.setDefaultButton(toButton(defaultAnswer));
   // A box shown under a wait cursor must still show the arrow.

@@ -37,8 +37,7 @@ struct caseFixture {
   caseFixture() {
     l1 = doc.loadcaseModel->createEntity(QStringLiteral("L1"));
     l2 = doc.loadcaseModel->createEntity(QStringLiteral("L2"));
-    for (const char *g : {"Gravity in X", "Gravity in Y", "Gravity in Z"})
-      doc.specialLoadcaseModel->createEntity(QLatin1String(g));
+    // A new document holds the three gravity loadcases already.
     s1 = doc.swaycaseModel->createEntity(QStringLiteral("S1"));
     swaycase = s1;
     combination = doc.combinationModel->createEntity(QStringLiteral("C1"));

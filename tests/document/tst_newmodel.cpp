@@ -7,6 +7,7 @@
 #include "entities/grouploadcase.h"
 #include "entities/objnode.h"
 #include "models/modelloadcase.h"
+#include "models/modelloads.h"
 #include "models/modelmiscshells.h"
 #include "models/modelsection.h"
 #include "models/structuremodels.h"

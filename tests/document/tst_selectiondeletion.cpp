@@ -9,6 +9,7 @@
 #include "entities/objnode.h"
 #include "entities/objnodeload.h"
 #include "models/modelloadcase.h"
+#include "models/modelloads.h"
 #include "models/structuremodels.h"
 #include "scriptedpresenter.h"
 

@@ -4,6 +4,7 @@
 #include "document/entityupdate.h"
 #include "fileformat/modelreader.h"
 #include "fileformat/modelwriter.h"
+#include "models/modelmiscshells.h"
 #include "models/modelsheetshells.h"
 #include "models/structuremodels.h"
 #include "scriptedpresenter.h"
@@ -27,6 +28,12 @@ class tst_baselibrary : public QObject {
   // to their depth and width), both library entities.
   static QByteArray libraryText() {
     document doc;
+    // A new document holds the shipped library already (and the reset's
+    // own library entities): start the lists empty.
+    doc.resourceModel->clear();
+    doc.sectionModel->clear();
+    doc.styleModel->clear();
+    doc.sectionShapeModel->clear();
     absStyle *style = doc.styleModel->createEntity("Default");
     style->setDefaults();
     style->link->flags = QStringLiteral("L");

@@ -10,7 +10,12 @@
 #include "fileformat/modelreader.h"
 #include "fileformat/modelwriter.h"
 #include "fileformat/propertyelements.h"
-#include "models/modelcaseshells.h"
+#include "models/modelcombination.h"
+#include "models/modelfootfall.h"
+#include "models/modelforcing.h"
+#include "models/modelmasscase.h"
+#include "models/modelnaturalmode.h"
+#include "models/modelswaycase.h"
 #include "models/modelexpression.h"
 #include "models/modelloadcase.h"
 #include "models/modelloads.h"
@@ -426,6 +431,10 @@ private slots:
     QFETCH(QString, message);
     scriptedPresenter presenter;
     model m;
+    // A failed load leaves a new model: what the reset puts there and no more.
+    const int fresh = m.doc.loadcaseModel->count() + m.doc.combinationModel->count() +
+                      m.doc.sectionTypeModel->count() + m.doc.styleModel->count() +
+                      m.doc.nodeLoadModel->count() + m.doc.distLoadModel->count();
     QVERIFY(!m.read(wrap(body), false));
     QVERIFY(!presenter.shown.isEmpty());
     if (!message.isEmpty())
@@ -435,7 +444,7 @@ private slots:
     QCOMPARE(m.doc.loadcaseModel->count() + m.doc.combinationModel->count() +
                  m.doc.sectionTypeModel->count() + m.doc.styleModel->count() +
                  m.doc.nodeLoadModel->count() + m.doc.distLoadModel->count(),
-             0);
+             fresh);
   }
 
   // A file's own loadcase that carries a special loadcase's name: the terms
@@ -443,7 +452,7 @@ private slots:
   void fileCaseWinsOverSpecialLoadcase() {
     scriptedPresenter presenter;
     model m;
-    groupLoadcase *gravity = m.doc.specialLoadcaseModel->createEntity("Gravity in Z");
+    groupLoadcase *gravity = m.doc.gravityZ(); // every new model has it
     const QByteArray xml =
         wrap("<Loadcase name=\"Gravity in Z\"/><Combination name=\"c\"><case>Gravity in Z,1.5"
              "</case></Combination><Masscase name=\"m\"><case>Gravity in Z,1</case></Masscase>");
