@@ -1,7 +1,7 @@
 #include "app/mainwindow.h"
 
 #include "app/appglobals.h"
-#include "app/shellscene.h"
+#include "world/scene.h"
 #include "document/document.h"
 #include "entities/abssheet.h"
 #include "models/displaysettings.h"
@@ -41,14 +41,8 @@ const QString geometryKey = QStringLiteral("mainwindow/geometry");
 // The display settings of a sheet, bound to the document's lists.
 std::shared_ptr<QObject> newSettings(document *doc) {
   displaySettings::sources_t sources;
-  if (doc) {
-    sources.models[displaySettings::listGroups] = doc->groupModel;
-    sources.models[displaySettings::listLoadcases] = doc->loadcaseModel;
-    sources.models[displaySettings::listCombinations] = doc->combinationModel;
-    sources.models[displaySettings::listNaturalModes] = doc->naturalModeModel;
-    sources.models[displaySettings::listStyles] = doc->styleModel;
-    sources.notifier = doc;
-  }
+  if (doc)
+    sources = worldSources(doc);
   return std::make_shared<displaySettings>(sources, doc != nullptr);
 }
 
@@ -95,7 +89,7 @@ mainWindow::mainWindow(document *d, QWidget *parent, Qt::WindowFlags flags)
   setWindowFlags(windowFlags() | Qt::WindowContextHelpButtonHint);
   setWhatsThis(QStringLiteral("This is the main window of ORMO-IV."));
   doc = d ? d : new document(nullptr);
-  scene = new sceneAnswerer(doc, this);
+  scene = new worldScene(doc, this);
 
   offscreenSheet = new absSheet(QString());
   offscreenSheet->position = -1;
@@ -107,7 +101,7 @@ mainWindow::mainWindow(document *d, QWidget *parent, Qt::WindowFlags flags)
   offscreenWorld->setAttribute(Qt::WA_OpaquePaintEvent);
   offscreenWorld->hide();
   offscreenWorld->detachDisplaySettings();
-  scene->connectView(offscreenWorld);
+  scene->attach(offscreenWorld);
 
   setFocusPolicy(Qt::ClickFocus);
   setAttribute(Qt::WA_AlwaysShowToolTips);
@@ -211,7 +205,7 @@ void mainWindow::attachDocument() {
   connect(doc, &document::signal_sheetsChanged, this, &mainWindow::slot_sheetsChanged);
   connect(doc, &document::signal_worldStatustip, this, &mainWindow::slot_statusMessage);
   connect(doc, &document::signal_undoRecordChanged, this, &mainWindow::slot_undoRecordChanged);
-  scene->doc = doc;
+  scene->setDocument(doc);
   for (sheetTab_t &entry : sheetEntries)
     connectWorldWidget(entry.world);
   slot_undoRecordChanged();

@@ -20,7 +20,7 @@ class absSheet;
 class displaySettings;
 class document;
 class offscreenRenderer;
-class sceneAnswerer;
+class worldScene;
 class worldWidget;
 
 class sheetTabWidget : public QTabWidget {
@@ -135,6 +135,6 @@ private:
   void connectSheetSignals();
   void disconnectSheetSignals();
 
-  sceneAnswerer *scene;
+  worldScene *scene;
   std::unique_ptr<offscreenRenderer> offscreen;
 };

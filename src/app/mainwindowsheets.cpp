@@ -3,7 +3,7 @@
 // it as the tab's picture.
 
 #include "app/mainwindow.h"
-#include "app/shellscene.h"
+#include "world/scene.h"
 #include "document/document.h"
 #include "entities/abssheet.h"
 #include "models/displaysettings.h"
@@ -223,8 +223,8 @@ void mainWindow::connectWorldWidget(worldWidget *view) {
   connect(view, &worldWidget::signal_newThumbnail, this, &mainWindow::slot_newThumbnail,
           Qt::UniqueConnection);
   if (doc) {
-    scene->disconnectView(view);
-    scene->connectView(view);
+    scene->detach(view);
+    scene->attach(view);
     connect(doc, &document::signal_worldTooltip, view, &worldWidget::slot_worldTooltip);
     connect(doc, &document::signal_ensureUpdate, view, &worldWidget::slot_ensureRegenerate);
     for (auto change : {&document::signal_modelChanged, &document::signal_sheetsChanged,
@@ -240,7 +240,7 @@ void mainWindow::connectWorldWidget(worldWidget *view) {
 void mainWindow::disconnectWorldWidget(worldWidget *view) {
   disconnect(view, nullptr, this, nullptr);
   disconnect(this, nullptr, view, nullptr);
-  scene->disconnectView(view);
+  scene->detach(view);
   if (doc) {
     disconnect(view, nullptr, doc, nullptr);
     disconnect(doc, nullptr, view, nullptr);

@@ -15,6 +15,7 @@
 #include "models/displaysettings.h"
 #include "models/modelbaseclass.h"
 #include "models/modelsectionshape.h"
+#include "models/structuremodels.h"
 #include "models/modelcombination.h"
 #include "models/modelfootfall.h"
 #include "models/modelforcing.h"
@@ -110,11 +111,38 @@ void worldScene::attach(worldWidget *view) {
   connect(view, &worldWidget::signal_worldPicked, this, &worldScene::slot_worldPicked);
   connect(view, &worldWidget::signal_worldSelected, this, &worldScene::slot_worldSelected);
   connect(view, &worldWidget::signal_worldDeselected, this, &worldScene::slot_worldDeselected);
+  connect(view, &worldWidget::signal_getGeometricalCentroid, this,
+          &worldScene::slot_getGeometricalCentroid);
   if (doc) {
     connect(doc, &document::signal_selectionChanged, view, &worldWidget::slot_forceRegenerate);
     connect(doc, &document::signal_rerender, view, &worldWidget::slot_forceRegenerate);
     connect(doc, &document::signal_modelChanged, view, &worldWidget::slot_forceRegenerate);
   }
+}
+
+void worldScene::setDocument(document *d) {
+  doc = d;
+}
+
+void worldScene::detach(worldWidget *view) {
+  disconnect(view, nullptr, this, nullptr);
+  if (doc)
+    disconnect(doc, nullptr, view, nullptr);
+}
+
+void worldScene::slot_getGeometricalCentroid(const worldWidget *, vector3 *centre, double *radius) {
+  *radius = 0.0;
+  if (!doc || !doc->nodeModel || doc->nodeModel->count() == 0)
+    return;
+  const auto &nodes = doc->nodeModel->container.rows();
+  vector3 low = nodes.front()->computedPosition, high = low;
+  for (const objNode *n : nodes)
+    for (int i = 0; i < 3; ++i) {
+      low[i] = std::min(low[i], n->computedPosition[i]);
+      high[i] = std::max(high[i], n->computedPosition[i]);
+    }
+  *centre = (low + high) * 0.5;
+  *radius = (high - low).length() * 0.5;
 }
 
 // ---------------------------------------------------------------- lookups

@@ -53,6 +53,11 @@ public:
   ~worldScene() override;
 
   void attach(worldWidget *view);
+  // Undoes attach: the view asks this scene nothing more.
+  void detach(worldWidget *view);
+  // The document the scene answers for (the window swaps it on New and
+  // Open).
+  void setDocument(document *d);
   // The line-style list of a style in the current context, 0 when none.
   unsigned int lineStyleList(const absStyle *style) const;
   // The entity of an identity, or null.
@@ -66,6 +71,9 @@ public slots:
   void slot_worldGenerateRender(const worldWidget *view);
   void slot_worldRenderDetermine(const worldWidget *view, renderDetail_t &detail);
   void slot_worldRenderScene(worldWidget *view);
+  // The centre and radius of the sphere around every node, for a view reset;
+  // radius 0 for a model without nodes.
+  void slot_getGeometricalCentroid(const worldWidget *view, vector3 *centre, double *radius);
   void slot_worldRenderLabels(worldWidget *view);
   void slot_worldRenderHighlights(worldWidget *view);
   void slot_worldPick(worldWidget *view);
