@@ -365,10 +365,9 @@ bool worldWidget::event(QEvent *e) {
 
 // ---------------------------------------------------------------- GL set-up
 
-void worldWidget::initializeGL() {
-  glSelectBuffer(GLsizei(selectionBuffer.size()), selectionBuffer.data());
-  ensureLists();
-  initialisingContext = QOpenGLContext::currentContext();
+// Every capability the drawing code may switch on, off: the state a pass
+// starts from.
+static void disableAllCapabilities() {
   for (GLenum cap : {GLenum(GL_ALPHA_TEST),
                      GLenum(GL_BLEND),
                      GLenum(GL_CLIP_PLANE0),
@@ -395,6 +394,13 @@ void worldWidget::initializeGL() {
                      GLenum(GL_TEXTURE_1D),
                      GLenum(GL_TEXTURE_2D)})
     glDisable(cap);
+}
+
+void worldWidget::initializeGL() {
+  glSelectBuffer(GLsizei(selectionBuffer.size()), selectionBuffer.data());
+  ensureLists();
+  initialisingContext = QOpenGLContext::currentContext();
+  disableAllCapabilities();
   glClearColor(1, 1, 1, 1);
   glShadeModel(GL_FLAT);
   glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
@@ -1261,32 +1267,7 @@ int worldWidget::pickRegion(int x1, int y1, int x2, int y2, bool wholeBuffer) {
     regenerateLists();
     regenerateAll = false;
   }
-  for (GLenum cap : {GLenum(GL_ALPHA_TEST),
-                     GLenum(GL_BLEND),
-                     GLenum(GL_CLIP_PLANE0),
-                     GLenum(GL_COLOR_LOGIC_OP),
-                     GLenum(GL_COLOR_MATERIAL),
-                     GLenum(GL_CULL_FACE),
-                     GLenum(GL_DEPTH_TEST),
-                     GLenum(GL_DITHER),
-                     GLenum(GL_FOG),
-                     GLenum(GL_INDEX_LOGIC_OP),
-                     GLenum(GL_LIGHTING),
-                     GLenum(GL_LINE_SMOOTH),
-                     GLenum(GL_LINE_STIPPLE),
-                     GLenum(GL_MULTISAMPLE),
-                     GLenum(GL_NORMALIZE),
-                     GLenum(GL_POINT_SMOOTH),
-                     GLenum(GL_POLYGON_OFFSET_FILL),
-                     GLenum(GL_POLYGON_OFFSET_LINE),
-                     GLenum(GL_POLYGON_OFFSET_POINT),
-                     GLenum(GL_POLYGON_SMOOTH),
-                     GLenum(GL_POLYGON_STIPPLE),
-                     GLenum(GL_SCISSOR_TEST),
-                     GLenum(GL_STENCIL_TEST),
-                     GLenum(GL_TEXTURE_1D),
-                     GLenum(GL_TEXTURE_2D)})
-    glDisable(cap);
+  disableAllCapabilities();
   glShadeModel(GL_FLAT);
   glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
   glMatrixMode(GL_PROJECTION);
