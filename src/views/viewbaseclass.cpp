@@ -692,6 +692,13 @@ bool viewBaseclass::deleteEntity(document *doc, modelBaseclass_statics *table,
                                  abstractEntity *entity) {
   if (!table || !entity || table->rowOf(entity) < 0)
     return false;
+  // The document's deletion: refused with its report while others depend on
+  // the entity, otherwise one undo step with the selection following.
+  if (doc) {
+    ptrarray<abstractEntity> set;
+    set.append(entity);
+    return doc->deleteEntities(set);
+  }
   // Others that depend on the entity would be left pointing at nothing.
   if (entity->link && entity->link->dependants.size() > 0) {
     QStringList names;
@@ -701,14 +708,7 @@ bool viewBaseclass::deleteEntity(document *doc, modelBaseclass_statics *table,
                                .arg(entity->typeAndName(), names.join(QStringLiteral(", "))));
     return false;
   }
-  if (doc) {
-    doc->beginUndoGroup();
-    if (doc->isSelected(entity))
-      doc->deselect(entity);
-  }
   table->removeRows(table->rowOf(entity), 1);
-  if (doc)
-    doc->endUndoGroup();
   return true;
 }
 
