@@ -228,9 +228,14 @@ struct modelView_t {
   }
 };
 
+// Made on first use and let go before the application ends (its window
+// must not outlive the application).
+std::unique_ptr<modelView_t> sharedModelView;
+
 modelView_t &modelView() {
-  static modelView_t m;
-  return m;
+  if (!sharedModelView)
+    sharedModelView = std::make_unique<modelView_t>();
+  return *sharedModelView;
 }
 
 void BM_ModelDetermine(benchmark::State &state) {
@@ -301,5 +306,6 @@ int main(int argc, char **argv) {
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
+  sharedModelView.reset();
   return 0;
 }
