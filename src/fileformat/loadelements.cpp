@@ -669,13 +669,8 @@ xmlElementKind loadcaseKind(const loadModels_t &l) {
     }
     if (holder)
       *holder = nullptr;
-    QString free;
-    for (int n = 2;; ++n) {
-      free = QStringLiteral("%1_(%2)").arg(name.simplified()).arg(n);
-      if (!special->findByName(free) && !user->findByName(free))
-        break;
-    }
-    user->renameUnique(static_cast<groupLoadcase *>(e), free);
+    // The table's own choice: a "_(n)" name free in both lists.
+    user->renameUnique(static_cast<groupLoadcase *>(e), user->permittedName(name));
     return false;
   };
   return k;
