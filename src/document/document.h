@@ -6,6 +6,7 @@
 // the expression language's name questions, and clears stored results when
 // the structure or its loading changes.
 
+#include "document/pickrecords.h"
 #include "document/undo.h"
 #include "entities/ptrarray.h"
 #include "entities/vectors.h"
@@ -28,6 +29,9 @@
 #include <vector>
 
 class QAbstractItemModel;
+class QDragMoveEvent;
+class QDropEvent;
+class QMimeData;
 class QFile;
 class QIODevice;
 class QRegularExpression;
@@ -77,12 +81,16 @@ struct nearestObject_t {
   vector3 position;
   matrix3x3 detail;
   int part = 0;
+  // A second entity taking part in the snap (the other line of an
+  // intersection), or null.
+  abstractEntity *second = nullptr;
   QString text;
   void clear() {
     entity = nullptr;
     position = vector3();
     detail = matrix3x3();
     part = 0;
+    second = nullptr;
     text.clear();
   }
 };
@@ -425,4 +433,49 @@ private:
   void clearCaseResults();
   bool combinationsAllHaveResults() const;
   void waitForAnalysisToStop();
+
+  // ============================================================ picks, locates and drops
+  // The document's side of the 3D view's traffic: what is under the cursor,
+  // what property windows show and point out, the context menu's editors,
+  // and drops of dragged items onto nodes and members.
+public:
+  // The drawn entity with that identity (nodes, members, loads, drawing
+  // objects, drawable results), or null.
+  abstractEntity *findWorldObject(abstractEntity::identity_t identity) const;
+  // Any entity of the document with that identity, or null.
+  abstractEntity *findEntityByIdentity(abstractEntity::identity_t identity) const;
+  abstractEntity *lastSelected() const;
+  // Takes the entities out of the current pick and the viewed, located and
+  // context-menu sets; true when any of them held one.
+  bool forgetPicked(const std::vector<abstractEntity *> &entities);
+  // How long a located entity stays pointed out, in ms.
+  int locateLifetime = 2000;
+  // Whether a drag offering these formats would be applied to the current
+  // pick (formats only: the dragged name is not looked at).
+  bool dropAcceptable(const QMimeData *data) const;
+  // Applies the dragged item to the current pick; false when nothing changed.
+  bool dropOnPick(const QMimeData *data);
+
+signals:
+  void signal_objectClickedReference(const mouseClicked_t *click, const nearestObject_t *nearest);
+
+public slots:
+  void slot_worldPicked(nearestSnap_t snap);
+  void slot_objectPicked(abstractEntity::identity_t identity);
+  void slot_worldClicked(const mouseClicked_t *click);
+  void slot_currentEntity(const abstractEntity *entity, bool shown);
+  void slot_locateEntity(const abstractEntity *entity);
+  void slot_popLocateEntity();
+  void slot_worldMenu_openEditor();
+  void slot_worldMenu_openSelectionEditor();
+  void slot_worldDragAcceptReject(QDragMoveEvent *event);
+  void slot_worldDragAndDrop(QDropEvent *event);
+
+private:
+  // One ticket per located entry, in the same order, so that each locate's
+  // expiry takes its own entry even after others were purged.
+  std::vector<quint64> locateTickets;
+  quint64 nextLocateTicket = 0;
+  void expireLocate(quint64 ticket);
+  void setPickTips(const QString &tooltip, const QString &statustip);
 };

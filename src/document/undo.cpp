@@ -139,6 +139,11 @@ void document::pushUndoRemoved(modelBaseclass_statics *model, abstractEntity *en
 
 void document::pushUndoRemovedAt(modelBaseclass_statics *model, abstractEntity *entity, int row,
                                  abstractEntity *neighbour) {
+  // Every entity that leaves its model passes here, also while an undo
+  // takes back its creation: what is under the cursor, shown or pointed
+  // out must not outlive it there.
+  if (entity)
+    forgetPicked({entity});
   undoRecord *r = newUndoRecord();
   if (!r)
     return;
@@ -501,16 +506,7 @@ void document::forgetEntities(const std::vector<abstractEntity *> &entities) {
         selection.flags = 3;
     }
   }
-  auto scrub = [&set](ptrarray<abstractEntity> &a) {
-    a.items.erase(std::remove_if(a.items.begin(), a.items.end(),
-                                 [&set](abstractEntity *e) { return set.contains(e); }),
-                  a.items.end());
-  };
-  scrub(viewedEntities);
-  scrub(locatedEntities);
-  scrub(worldMenuEntities);
-  if (currentPick.entity && set.contains(currentPick.entity))
-    currentPick.clear();
+  forgetPicked(entities);
 
   // The records that stay: none may name a deleted entity, and no entity
   // they keep may refer to one.

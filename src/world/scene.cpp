@@ -109,6 +109,19 @@ void worldScene::attach(worldWidget *view) {
             pickingView = nullptr;
           });
   connect(view, &worldWidget::signal_worldPicked, this, &worldScene::slot_worldPicked);
+  // Clicks and drags go to whichever document the scene answers for now.
+  connect(view, &worldWidget::signal_worldClicked, this, [this](const mouseClicked_t *click) {
+    if (doc)
+      doc->slot_worldClicked(click);
+  });
+  connect(view, &worldWidget::signal_worldDragAcceptReject, this, [this](QDragMoveEvent *e) {
+    if (doc)
+      doc->slot_worldDragAcceptReject(e);
+  });
+  connect(view, &worldWidget::signal_worldDragAndDrop, this, [this](QDropEvent *e) {
+    if (doc)
+      doc->slot_worldDragAndDrop(e);
+  });
   connect(view, &worldWidget::signal_worldSelected, this, &worldScene::slot_worldSelected);
   connect(view, &worldWidget::signal_worldDeselected, this, &worldScene::slot_worldDeselected);
   connect(view, &worldWidget::signal_getGeometricalCentroid, this,
@@ -393,17 +406,8 @@ void worldScene::slot_worldComplexPicked(nearestSnap_t &snap,
 }
 
 void worldScene::slot_worldPicked(nearestSnap_t snap) {
-  if (!doc)
-    return;
-  abstractEntity *e = entityOf(snap.identity);
-  doc->currentPick.clear();
-  if (!e)
-    return;
-  doc->currentPick.entity = e;
-  doc->currentPick.position = snap.position;
-  if (e->isWorldObject())
-    doc->currentPick.part =
-        static_cast<object *>(e)->pickedPart(int(snap.secondIdentity), snap.position);
+  if (doc)
+    doc->slot_worldPicked(snap);
 }
 
 void worldScene::slot_worldSelected(std::vector<abstractEntity::identity_t> identities, bool) {
