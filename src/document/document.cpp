@@ -73,6 +73,7 @@ document::document(QObject *parent) : QObject(parent) {
   clock.start();
 
   reset();
+  QTimer::singleShot(2000, this, &document::slot_sanityCheck);
 }
 
 document::~document() {

@@ -478,4 +478,28 @@ private:
   quint64 nextLocateTicket = 0;
   void expireLocate(quint64 ticket);
   void setPickTips(const QString &tooltip, const QString &statustip);
+  // ============================================ model check and grouping notice
+public:
+  // The model check report (HTML): invalid entities, consolidation
+  // candidates, identical entities, overlapping members and nodes and
+  // members wrongly grouped, or that no problem was found.
+  QString modelCheckReport();
+  // Computes the report and opens it in a report window.
+  void openModelCheckReport();
+  // Whether member b lies on the line of member a and shares part of its
+  // span (ends that merely touch do not).
+  static bool membersOverlap(const objMember *a, const objMember *b);
+  // The grouping notice for the model as it is: nodes and members outside
+  // exactly one group, and removed ones still held by a group; empty when
+  // there is nothing to say.
+  QString groupingNotice() const;
+  // Runs the grouping check when the model-update deadline lies before
+  // `now` (milliseconds on the clock of QDeadlineTimer): the notice window
+  // shows the notice when it changed, and the deadline is cleared, so a
+  // burst of edits is checked once. True when the check ran.
+  bool runGroupingCheck(qint64 now);
+
+private slots:
+  // Polls for a finished burst every 250 ms for the life of the document.
+  void slot_sanityCheck();
 };

@@ -1,0 +1,99 @@
+// The grouping notice: after each burst of model changes the document
+// looks for nodes and members outside exactly one group, and for removed
+// ones that a group still holds, and shows them in its notice window. The
+// window comes forward only when the notice changed.
+
+#include "document/document.h"
+
+#include "entities/groupgroup.h"
+#include "entities/objmember.h"
+#include "entities/objnode.h"
+#include "models/modelgroup.h"
+#include "models/modelmember.h"
+#include "models/modelnode.h"
+
+#include <QTextBrowser>
+#include <QTimer>
+
+namespace {
+constexpr int pollIntervalMs = 250;
+
+QString listed(const QString &heading, const QStringList &nodes, const QStringList &members) {
+  return heading + QStringLiteral("<h1>Nodes</h1><p>") + nodes.join(QStringLiteral(", ")) +
+         QStringLiteral("</p><hr><h1>Members</h1><p>") + members.join(QStringLiteral(", ")) +
+         QStringLiteral("</p>");
+}
+
+template <typename T> QStringList notInOneGroup(modelBaseclass_statics *model) {
+  QStringList names;
+  if (!model)
+    return names;
+  for (int i = 0, n = model->count(); i < n; ++i) {
+    const T *e = static_cast<const T *>(model->entityAtByName(i));
+    if (e && e->groups.items.size() != 1)
+      names << e->name().toHtmlEscaped();
+  }
+  return names;
+}
+} // namespace
+
+QString document::groupingNotice() const {
+  QString text;
+  QStringList nodes = notInOneGroup<objNode>(nodeModel);
+  QStringList members = notInOneGroup<objMember>(memberModel);
+  if (!nodes.isEmpty() || !members.isEmpty())
+    text += listed(QStringLiteral("<p>&nbsp;</p><hr><h2>GROUPING NOTICE</h2><p>The following "
+                                  "items are either ungrouped or in more than one group. Often "
+                                  "this is intended, but sometimes it may be a modelling "
+                                  "error.</p>"),
+                   nodes, members);
+
+  nodes.clear();
+  members.clear();
+  if (groupModel)
+    for (int i = 0, n = groupModel->count(); i < n; ++i) {
+      const abstractEntity *group = groupModel->entityAtByName(i);
+      if (!group || !group->link)
+        continue;
+      group->link->dependants.forEach([&](abstractEntity *d) {
+        if (d->typeCode() == entityType::typeNode) {
+          if (!nodeModel || nodeModel->rowOf(d) < 0)
+            nodes << d->name().toHtmlEscaped();
+        } else if (d->typeCode() == entityType::typeMember) {
+          if (!memberModel || memberModel->rowOf(d) < 0)
+            members << d->name().toHtmlEscaped();
+        }
+      });
+    }
+  if (!nodes.isEmpty() || !members.isEmpty())
+    text += listed(QStringLiteral("<p>&nbsp;</p><hr><h2>OUT OF GROUP</h2><p>The following items "
+                                  "do not exist but are in a group.</p>"),
+                   nodes, members);
+  return text;
+}
+
+bool document::runGroupingCheck(qint64 now) {
+  // Once per burst: the deadline is set when a burst begins and cleared here.
+  if (updateDeadline.isForever() || updateDeadline.deadline() >= now)
+    return false;
+  const QString text = groupingNotice();
+  if (text != groupingNoticeText) {
+    groupingNoticeText = text;
+    if (logWindow) {
+      logWindow->setHtml(text);
+      // Brought forward without taking the keyboard from the window in use.
+      logWindow->setAttribute(Qt::WA_ShowWithoutActivating);
+      logWindow->show();
+      logWindow->raise();
+    }
+  }
+  updateDeadline = QDeadlineTimer(QDeadlineTimer::Forever);
+  return true;
+}
+
+void document::slot_sanityCheck() {
+  if (!logWindow)
+    return;
+  runGroupingCheck(QDeadlineTimer::current().deadline());
+  QTimer::singleShot(pollIntervalMs, this, &document::slot_sanityCheck);
+}

@@ -1,0 +1,576 @@
+// The model check report: invalid entities, consolidation candidates,
+// identical entities, overlapping members and wrong grouping, as HTML.
+//
+// Findings are kept per entity: a line (an entity and the later entities it
+// matches) is dropped only when every entity of it stands together in a line
+// already kept, never because its text happens to occur inside another one.
+// Candidates are found through indexes (a grid of node positions, a hash of
+// member end pairs), so a model of 100,000 members is checked without
+// comparing all pairs.
+
+#include "document/document.h"
+
+#include "entities/groupgroup.h"
+#include "entities/objmember.h"
+#include "entities/objnode.h"
+#include "models/messagepresenter.h"
+#include "models/modelbaseclass.h"
+#include "models/modelgroup.h"
+#include "models/modelmember.h"
+#include "models/modelnode.h"
+
+#include <QHash>
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <unordered_map>
+
+namespace {
+constexpr double overlapDistance = 0.002;
+// Ends nearer than 2^-10 (squared 2^-20) are the same end.
+const double sameEndSquared = std::ldexp(1.0, -20);
+const double shortestLength = std::ldexp(1.0, -40);
+// Nodes coincide when each coordinate differs by less than 2^-10: a grid of
+// that cell size puts coinciding nodes into neighbouring cells.
+const double coincidenceCell = std::ldexp(1.0, -10);
+
+const char *const reportStyle =
+    " h1 { margin-top:0px; margin-bottom:0px; margin-left:0px; margin-right:0px; "
+    "-qt-block-indent:0; font-family:'SanSerif'; font-size:16pt; font-weight:600; }"
+    " h2 { margin-top:16px; margin-bottom:0px; margin-left:0px; margin-right:0px; "
+    "-qt-block-indent:0; font-family:'SanSerif'; font-size:16pt; font-weight:600; }"
+    " p { margin-top:0px; margin-bottom:0px; margin-left:0px; margin-right:0px; "
+    "-qt-block-indent:0; font-family:'Serif'; font-size:16px; }"
+    " th { padding-left:8px; padding-right:8px; padding-top:8px; padding-bottom:8px; "
+    "text-indent:0px; font-family:'SanSerif'; font-size:14pt; font-weight:600; }"
+    " td { border-style:none; padding-left:8px; padding-right:8px; text-indent:0px; "
+    "font-family:'SanSerif'; font-size:12pt; }";
+
+double distanceFromLine(const vector3 &o, const vector3 &d, const vector3 &p) {
+  const vector3 v = p - o;
+  return (v - d * v.dot(d)).length();
+}
+
+double distanceFromSegment(const vector3 &a, const vector3 &b, const vector3 &p) {
+  const vector3 ab = b - a;
+  const double ll = ab.dot(ab);
+  double t = ll > 0 ? (p - a).dot(ab) / ll : 0.0;
+  t = std::clamp(t, 0.0, 1.0);
+  return (p - (a + ab * t)).length();
+}
+
+bool isFinite(const vector3 &p) {
+  return std::isfinite(p.x()) && std::isfinite(p.y()) && std::isfinite(p.z());
+}
+
+// A grid cell; coordinates are whole numbers held as doubles, so that far
+// away points never overflow an integer.
+struct cell_t {
+  double x, y, z;
+  bool operator==(const cell_t &o) const { return x == o.x && y == o.y && z == o.z; }
+};
+struct cellHash {
+  std::size_t operator()(const cell_t &c) const {
+    std::uint64_t h = 0xcbf29ce484222325ull;
+    for (double v : {c.x, c.y, c.z}) {
+      v += 0.0; // -0 and +0 are one cell
+      std::uint64_t bits;
+      std::memcpy(&bits, &v, sizeof bits);
+      h = (h ^ bits) * 0x100000001b3ull;
+    }
+    return std::size_t(h ^ (h >> 29));
+  }
+};
+
+// Points in cells of a given size; a query visits the 27 cells around a
+// point (each once, also where far out neighbouring cells round together).
+class pointGrid {
+public:
+  explicit pointGrid(double size) : size(size) {}
+  cell_t cellOf(const vector3 &p) const {
+    return {std::floor(p.x() / size), std::floor(p.y() / size), std::floor(p.z() / size)};
+  }
+  void add(const vector3 &p, int item) { cells[cellOf(p)].push_back(item); }
+  template <typename F> void around(const vector3 &p, F f) const {
+    const cell_t c = cellOf(p);
+    cell_t seen[27];
+    int seenCount = 0;
+    for (int dx = -1; dx <= 1; ++dx)
+      for (int dy = -1; dy <= 1; ++dy)
+        for (int dz = -1; dz <= 1; ++dz) {
+          const cell_t n{c.x + dx, c.y + dy, c.z + dz};
+          if (std::find(seen, seen + seenCount, n) != seen + seenCount)
+            continue;
+          seen[seenCount++] = n;
+          auto it = cells.find(n);
+          if (it != cells.end())
+            for (int item : it->second)
+              f(item);
+        }
+  }
+
+private:
+  double size;
+  std::unordered_map<cell_t, std::vector<int>, cellHash> cells;
+};
+
+// Lines of findings as positions in the checked list: the entity first, then
+// the later entities it matches, ascending.
+using line_t = std::vector<int>;
+
+// Keeps the lines whose entities do not all stand in one line kept before.
+// A line's later entities come after its first, so only an earlier line can
+// hold all of them.
+std::vector<line_t> dropContainedLines(const std::vector<line_t> &lines, int entityCount) {
+  std::vector<line_t> kept;
+  std::vector<std::vector<int>> keptWith(
+      static_cast<std::size_t>(entityCount)); // kept lines holding an entity
+  for (const line_t &line : lines) {
+    if (line.empty())
+      continue;
+    bool contained = false;
+    for (int k : keptWith[std::size_t(line.front())]) {
+      const line_t &holder = kept[std::size_t(k)];
+      contained = std::all_of(line.begin(), line.end(), [&](int e) {
+        return std::binary_search(holder.begin() + 1, holder.end(), e) || e == holder.front();
+      });
+      if (contained)
+        break;
+    }
+    if (contained)
+      continue;
+    for (int e : line)
+      keptWith[std::size_t(e)].push_back(int(kept.size()));
+    kept.push_back(line);
+  }
+  return kept;
+}
+
+QString nameOf(const abstractEntity *e) {
+  return e->name().toHtmlEscaped();
+}
+
+QStringList lineTexts(const std::vector<line_t> &lines, const std::vector<abstractEntity *> &list) {
+  QStringList texts;
+  for (const line_t &line : lines) {
+    QStringList names;
+    for (int e : line)
+      names << nameOf(list[std::size_t(e)]);
+    texts << names.join(QStringLiteral(", "));
+  }
+  return texts;
+}
+
+// One table: a header row across all columns when a header is given, then
+// the entries `columns` to a row, the last row padded with empty cells.
+QString htmlTable(const QStringList &entries, int columns, const QString &header) {
+  QString html = QStringLiteral("<div><table width=\"100%\" border=\"1\">");
+  if (!header.isNull())
+    html += QStringLiteral("<tr><th colspan=\"%1\">%2</th></tr>").arg(columns).arg(header);
+  for (int i = 0; i < entries.size(); i += columns) {
+    html += QStringLiteral("<tr>");
+    for (int c = 0; c < columns; ++c)
+      html += i + c < entries.size() ? QStringLiteral("<td>%1</td>").arg(entries[i + c])
+                                     : QStringLiteral("<td></td>");
+    html += QStringLiteral("</tr>");
+  }
+  return html + QStringLiteral("</table></div>");
+}
+
+// The entities of a model that the check looks at, in name order: library
+// entities and nameless ones are left out.
+std::vector<abstractEntity *> checkedEntities(modelBaseclass_statics *model) {
+  std::vector<abstractEntity *> list;
+  const int n = model->count();
+  list.reserve(std::size_t(n));
+  for (int i = 0; i < n; ++i) {
+    abstractEntity *e = model->entityAtByName(i);
+    if (e && !e->isLibrary() && !e->name().isEmpty())
+      list.push_back(e);
+  }
+  return list;
+}
+
+// For every node the later nodes that may coincide with it (a superset of
+// those that do), ascending.
+void nodeCandidates(const std::vector<abstractEntity *> &list,
+                    std::vector<std::vector<int>> &candidates) {
+  pointGrid grid(coincidenceCell);
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    const vector3 p = static_cast<objNode *>(list[i])->computedPosition;
+    if (isFinite(p))
+      grid.add(p, int(i));
+  }
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    const vector3 p = static_cast<objNode *>(list[i])->computedPosition;
+    if (!isFinite(p))
+      continue;
+    std::vector<int> &c = candidates[i];
+    grid.around(p, [&](int j) {
+      if (j > int(i))
+        c.push_back(j);
+    });
+    std::sort(c.begin(), c.end());
+  }
+}
+
+void memberCandidates(const std::vector<abstractEntity *> &list,
+                      std::vector<std::vector<int>> &candidates) {
+  // Members coincide when they join the same two nodes, either way round.
+  QHash<QPair<const void *, const void *>, std::vector<int>> byEnds;
+  auto key = [](const objMember *m) {
+    const void *a = m->nodeA, *b = m->nodeB;
+    return std::less<const void *>()(a, b) ? qMakePair(a, b) : qMakePair(b, a);
+  };
+  for (std::size_t i = 0; i < list.size(); ++i)
+    byEnds[key(static_cast<objMember *>(list[i]))].push_back(int(i));
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    const std::vector<int> &same = byEnds[key(static_cast<objMember *>(list[i]))];
+    for (int j : same) // ascending: filled in list order
+      if (j > int(i))
+        candidates[i].push_back(j);
+  }
+}
+
+struct modelFindings {
+  QString typeName;
+  QStringList invalid;
+  QStringList consolidation;
+  QStringList identical;
+};
+
+modelFindings checkModel(modelBaseclass_statics *model) {
+  modelFindings f;
+  f.typeName = model->typeName().toHtmlEscaped();
+  model->resortByName();
+  const std::vector<abstractEntity *> list = checkedEntities(model);
+  const int n = int(list.size());
+
+  std::vector<std::vector<int>> candidates(static_cast<std::size_t>(n));
+  bool allPairs = false;
+  if (model->typeCode() == entityType::typeNode) {
+    nodeCandidates(list, candidates);
+  } else if (model->typeCode() == entityType::typeMember) {
+    memberCandidates(list, candidates);
+  } else {
+    // A type whose tests fail even for an entity with itself has no pairs:
+    // the load tables, which can be as large as the member table, cost one
+    // pass instead of all pairs.
+    allPairs = std::any_of(list.begin(), list.end(), [](abstractEntity *e) {
+      return e->isCoincident(e) || e->canMergeWith(e);
+    });
+  }
+
+  std::vector<line_t> consolidation, identical;
+  for (int i = 0; i < n; ++i) {
+    abstractEntity *e = list[std::size_t(i)];
+    if (!e->isValid()) {
+      f.invalid << nameOf(e);
+      continue;
+    }
+    line_t coincident{i}, same{i};
+    auto test = [&](int j) {
+      const abstractEntity *other = list[std::size_t(j)];
+      if (e->isCoincident(other))
+        coincident.push_back(j);
+      if (e->canMergeWith(other))
+        same.push_back(j);
+    };
+    if (allPairs) {
+      for (int j = i + 1; j < n; ++j)
+        test(j);
+    } else {
+      for (int j : candidates[std::size_t(i)])
+        test(j);
+    }
+    if (coincident.size() > 1)
+      consolidation.push_back(std::move(coincident));
+    if (same.size() > 1)
+      identical.push_back(std::move(same));
+  }
+  f.consolidation = lineTexts(dropContainedLines(consolidation, n), list);
+  f.identical = lineTexts(dropContainedLines(identical, n), list);
+  return f;
+}
+
+bool isCheckedMember(const abstractEntity *e) {
+  return e && e->isValid() && !e->isLibrary() && !e->name().isEmpty();
+}
+
+// Pairs of members that may overlap. Two members overlap only where an end
+// of one lies within the overlap distance of the other one's segment, so a
+// grid of end positions walked along each member finds every pair.
+std::vector<std::pair<int, int>> overlapCandidates(const std::vector<objMember *> &members) {
+  std::vector<std::pair<int, int>> pairs;
+  std::vector<double> lengths;
+  lengths.reserve(members.size());
+  for (const objMember *m : members)
+    if (m->nodeA && m->nodeB)
+      lengths.push_back((m->nodeB->computedPosition - m->nodeA->computedPosition).length());
+  if (lengths.empty())
+    return pairs;
+  std::nth_element(lengths.begin(), lengths.begin() + lengths.size() / 2, lengths.end());
+  double size = lengths[lengths.size() / 2];
+  if (!std::isfinite(size) || size < 4 * overlapDistance)
+    size = 4 * overlapDistance;
+  // The step between samples stays below the cell size, so every point near
+  // the segment is within a cell of a sample.
+  const double step = size / 2;
+  const double reach = overlapDistance * 1.25;
+
+  // The end nodes, each once, with the members at them.
+  QHash<const objNode *, int> nodeIndex;
+  std::vector<const objNode *> nodes;
+  std::vector<std::vector<int>> membersAt;
+  auto indexOf = [&](const objNode *node) {
+    auto it = nodeIndex.constFind(node);
+    if (it != nodeIndex.constEnd())
+      return it.value();
+    const int k = int(nodes.size());
+    nodeIndex.insert(node, k);
+    nodes.push_back(node);
+    membersAt.emplace_back();
+    return k;
+  };
+  for (std::size_t i = 0; i < members.size(); ++i) {
+    const objMember *m = members[i];
+    if (!m->nodeA || !m->nodeB)
+      continue;
+    membersAt[std::size_t(indexOf(m->nodeA))].push_back(int(i));
+    const int b = indexOf(m->nodeB);
+    if (m->nodeB != m->nodeA)
+      membersAt[std::size_t(b)].push_back(int(i));
+  }
+  pointGrid grid(size);
+  for (std::size_t k = 0; k < nodes.size(); ++k)
+    if (isFinite(nodes[k]->computedPosition))
+      grid.add(nodes[k]->computedPosition, int(k));
+
+  std::vector<int> found;
+  for (std::size_t i = 0; i < members.size(); ++i) {
+    const objMember *m = members[i];
+    if (!m->nodeA || !m->nodeB)
+      continue;
+    const vector3 a = m->nodeA->computedPosition, b = m->nodeB->computedPosition;
+    if (!isFinite(a) || !isFinite(b))
+      continue;
+    const double length = (b - a).length();
+    const double samples = std::ceil(length / step);
+    if (!(samples < 1e7))
+      continue; // too long for the grid of its neighbours: it cannot be walked
+    const int count = std::max(1, int(samples));
+    found.clear();
+    for (int s = 0; s <= count; ++s) {
+      const vector3 p = a + (b - a) * (double(s) / count);
+      grid.around(p, [&](int k) {
+        if (distanceFromSegment(a, b, nodes[std::size_t(k)]->computedPosition) <= reach)
+          found.push_back(k);
+      });
+    }
+    std::sort(found.begin(), found.end());
+    found.erase(std::unique(found.begin(), found.end()), found.end());
+    for (int k : found)
+      for (int j : membersAt[std::size_t(k)])
+        if (j != int(i))
+          pairs.emplace_back(std::min(int(i), j), std::max(int(i), j));
+  }
+  std::sort(pairs.begin(), pairs.end());
+  pairs.erase(std::unique(pairs.begin(), pairs.end()), pairs.end());
+  return pairs;
+}
+
+QStringList overlapLines(modelBaseclass_statics *memberTable) {
+  memberTable->resortByName();
+  std::vector<objMember *> members;
+  for (int i = 0, n = memberTable->count(); i < n; ++i) {
+    abstractEntity *e = memberTable->entityAtByName(i);
+    if (isCheckedMember(e))
+      members.push_back(static_cast<objMember *>(e));
+  }
+  std::vector<line_t> lines;
+  line_t current;
+  for (const auto &[i, j] : overlapCandidates(members)) {
+    if (!document::membersOverlap(members[std::size_t(i)], members[std::size_t(j)]))
+      continue;
+    if (current.empty() || current.front() != i) {
+      if (current.size() > 1)
+        lines.push_back(current);
+      current = {i};
+    }
+    current.push_back(j);
+  }
+  if (current.size() > 1)
+    lines.push_back(current);
+  std::vector<abstractEntity *> list(members.begin(), members.end());
+  return lineTexts(dropContainedLines(lines, int(list.size())), list);
+}
+
+template <typename T> QStringList wronglyGrouped(modelBaseclass_statics *model) {
+  QStringList names;
+  if (!model)
+    return names;
+  for (int i = 0, n = model->count(); i < n; ++i) {
+    const T *e = static_cast<const T *>(model->entityAtByName(i));
+    if (e && e->groups.items.size() != 1)
+      names << nameOf(e);
+  }
+  return names;
+}
+
+// Nodes and members out of step with the groups they are in, group by group.
+template <typename T>
+void outOfStep(modelBaseclass_statics *model, const std::vector<groupGroup *> &groups, int typeCode,
+               std::vector<QStringList> &perGroup) {
+  QHash<const groupGroup *, int> groupIndex;
+  for (std::size_t g = 0; g < groups.size(); ++g)
+    groupIndex.insert(groups[g], int(g));
+  // Dependants that do not have the group.
+  for (std::size_t g = 0; g < groups.size(); ++g)
+    groups[g]->link->dependants.forEach([&](abstractEntity *d) {
+      if (d->typeCode() == typeCode && !static_cast<T *>(d)->groups.contains(groups[g]))
+        perGroup[g] << nameOf(d);
+    });
+  // Entities that have the group without being its dependant: one pass over
+  // the entities instead of one per group, sorted into the groups after.
+  std::vector<QStringList> missing(groups.size());
+  if (model)
+    for (int i = 0, n = model->count(); i < n; ++i) {
+      const T *e = static_cast<const T *>(model->entityAtByName(i));
+      if (!e)
+        continue;
+      for (const groupGroup *group : e->groups.items) {
+        auto it = groupIndex.constFind(group);
+        if (it != groupIndex.constEnd() && !group->link->dependants.contains(e))
+          missing[std::size_t(it.value())] << nameOf(e);
+      }
+    }
+  for (std::size_t g = 0; g < groups.size(); ++g)
+    perGroup[g] << missing[g];
+}
+
+QString groupedTables(const QStringList &nodes, const QStringList &members) {
+  QString html;
+  if (!nodes.isEmpty())
+    html += htmlTable(nodes, 3, QStringLiteral("Nodes"));
+  if (!members.isEmpty())
+    html += htmlTable(members, 3, QStringLiteral("Members"));
+  return html;
+}
+} // namespace
+
+bool document::membersOverlap(const objMember *a, const objMember *b) {
+  if (!a || !b || !a->nodeA || !a->nodeB || !b->nodeA || !b->nodeB)
+    return false;
+  if (!a->nodeA->isValid() || !a->nodeB->isValid() || !b->nodeA->isValid() || !b->nodeB->isValid())
+    return false;
+  const vector3 a0 = a->nodeA->position(), a1 = a->nodeB->position();
+  const vector3 b0 = b->nodeA->position(), b1 = b->nodeB->position();
+  const double lengthA = (a1 - a0).length(), lengthB = (b1 - b0).length();
+  if (!(lengthA >= shortestLength) || !(lengthB >= shortestLength))
+    return false;
+  const vector3 u = (a1 - a0) * (1.0 / lengthA);
+  if (!(distanceFromLine(a0, u, b0) <= overlapDistance) ||
+      !(distanceFromLine(a0, u, b1) <= overlapDistance))
+    return false;
+  int sameEnds = 0;
+  for (const vector3 &pb : {b0, b1})
+    for (const vector3 &pa : {a0, a1}) {
+      const vector3 d = pb - pa;
+      if (d.dot(d) < sameEndSquared)
+        ++sameEnds;
+    }
+  if (sameEnds >= 2)
+    return true;
+  const double p1 = (b0 - a0).dot(u), p2 = (b0 - a1).dot(u);
+  const double p3 = (b1 - a0).dot(u), p4 = (b1 - a1).dot(u);
+  auto oneSide = [](double x, double y) { return (x >= 0 && y >= 0) || (x <= 0 && y <= 0); };
+  if (!oneSide(p1, p2) || !oneSide(p3, p4))
+    return true; // an end of B inside A's span
+  if (oneSide(p1, p3))
+    return !oneSide(p2, p4); // B beyond one end of A
+  return true;               // B reaches over the whole of A
+}
+
+QString document::modelCheckReport() {
+  waitCursorScope wait;
+  std::vector<modelFindings> findings;
+  for (modelBaseclass_statics *m : allModels)
+    findings.push_back(checkModel(m));
+
+  QString body;
+  auto section = [&](const char *heading, auto tables) {
+    QString html;
+    for (const modelFindings &f : findings)
+      html += tables(f);
+    if (!html.isEmpty())
+      body += QLatin1String(heading) + html;
+  };
+  section("<p>&nbsp;</p><hr><h2>Invalid Items</h2><p>The following items are considered "
+          "invalid. If the analysis is dependent upon any of these then it will fail.</p>",
+          [](const modelFindings &f) {
+            return f.invalid.isEmpty() ? QString() : htmlTable(f.invalid, 10, f.typeName);
+          });
+  section("<p>&nbsp;</p><hr><h2>Consolidation Candidates</h2><p>The following items are "
+          "<i>candidates</i> for consolidation, though differences may prevent them from being "
+          "consolidated.</p>",
+          [](const modelFindings &f) {
+            return f.consolidation.isEmpty() ? QString()
+                                             : htmlTable(f.consolidation, 3, f.typeName);
+          });
+  section("<p>&nbsp;</p><hr><h2>Identical Items</h2><p>The following items appear to be "
+          "identical. Unintended duplication of structural elements and loads may cause "
+          "unexpected results from the analysis.</p>",
+          [](const modelFindings &f) {
+            return f.identical.isEmpty() ? QString() : htmlTable(f.identical, 3, f.typeName);
+          });
+  if (memberModel) {
+    const QStringList overlaps = overlapLines(memberModel);
+    if (!overlaps.isEmpty())
+      body += QStringLiteral("<p>&nbsp;</p><hr><h2>Overlapping Members</h2><p>The following "
+                             "members appear to overlap without being identical. Unintended "
+                             "overlapping of members may cause unexpected results from the "
+                             "analysis.</p>") +
+              htmlTable(overlaps, 3, QString());
+  }
+
+  const QString grouped =
+      groupedTables(wronglyGrouped<objNode>(nodeModel), wronglyGrouped<objMember>(memberModel));
+  if (!grouped.isEmpty())
+    body += QStringLiteral("<p>&nbsp;</p><hr><h2>Over/Under-Grouped Items</h2><p>The following "
+                           "items are either ungrouped or in more than one group. Often this is "
+                           "intended, but sometimes it may be a modelling error.</p>") +
+            grouped;
+
+  if (groupModel) {
+    std::vector<groupGroup *> groups;
+    for (int i = 0, n = groupModel->count(); i < n; ++i) {
+      auto *g = static_cast<groupGroup *>(groupModel->entityAtByName(i));
+      if (g && g->link && g->isValid() && !g->link->dependants.isEmpty())
+        groups.push_back(g);
+    }
+    std::vector<QStringList> nodesPerGroup(groups.size()), membersPerGroup(groups.size());
+    outOfStep<objNode>(nodeModel, groups, entityType::typeNode, nodesPerGroup);
+    outOfStep<objMember>(memberModel, groups, entityType::typeMember, membersPerGroup);
+    QStringList nodes, members;
+    for (std::size_t g = 0; g < groups.size(); ++g) {
+      nodes << nodesPerGroup[g];
+      members << membersPerGroup[g];
+    }
+    const QString tables = groupedTables(nodes, members);
+    if (!tables.isEmpty())
+      body += QStringLiteral("<p>&nbsp;</p><hr><h2>Invalid Grouping</h2><p>The following items "
+                             "are out of sync with their groupings. This is a bug; please report "
+                             "this to Lumbrix Ltd.</p>") +
+              tables;
+  }
+
+  if (body.isEmpty())
+    body = QStringLiteral("<p align=\"center\">No particular problems have been found.</p>");
+  return QStringLiteral("<html><head><style>%1</style></head><body>"
+                        "<h1 align=\"center\">Model Check Report</h1>%2</body></html>")
+      .arg(QLatin1String(reportStyle), body);
+}
+
+void document::openModelCheckReport() {
+  emit signal_openReport(QStringLiteral("Model Check Report"), modelCheckReport());
+}
