@@ -14,6 +14,7 @@
 #include "models/modelloadcase.h"
 #include "models/modelloads.h"
 #include "models/structuremodels.h"
+#include "scriptedpresenter.h"
 
 #include <QDropEvent>
 #include <QMimeData>
@@ -66,6 +67,7 @@ struct frame_t {
     return n;
   }
   document &doc;
+  scriptedPresenter presenter; // a refused name must not wait for a box
   objNode *a, *b;
   objMember *m;
   groupLoadcase *lc;
@@ -189,6 +191,7 @@ private slots:
     QVERIFY(!answers.second);
     QCOMPARE(f.counts(), before);
     QVERIFY(!doc.canUndo());
+    QVERIFY(f.presenter.shown.isEmpty());
     QCOMPARE(f.b->dof, f.pin);
     QCOMPARE(f.m->dofB, f.pin);
     QVERIFY(!f.m->dofA);

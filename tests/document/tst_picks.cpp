@@ -8,6 +8,7 @@
 #include "document/document.h"
 #include "document/entityupdate.h"
 #include "entities/entitytype.h"
+#include "entities/groupgroup.h"
 #include "entities/objdof.h"
 #include "entities/objmember.h"
 #include "entities/objnode.h"
@@ -17,7 +18,8 @@
 #include <QSignalSpy>
 
 namespace {
-// Nodes A (0,0,0) and B (4,0,0), member M from A to B, node C alone, DOF D.
+// Nodes A (0,0,0) and B (4,0,0), member M from A to B, node C alone, DOF D;
+// the nodes in group G.
 struct frame_t {
   explicit frame_t(document &doc) {
     a = doc.nodeModel->createEntity(QStringLiteral("A"));
@@ -29,6 +31,10 @@ struct frame_t {
     m->setNodeA(a);
     m->setNodeB(b);
     d = doc.dofModel->createEntity(QStringLiteral("D"));
+    // A node in no group is not valid, and a member end needs valid nodes.
+    groupGroup *g = doc.groupModel->createEntity(QStringLiteral("G"));
+    for (objNode *n : {a, b, c})
+      n->joinGroup(g);
     entityUpdater().flushPendingUpdates();
     doc.clearUndo();
   }
