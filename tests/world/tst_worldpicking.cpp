@@ -284,13 +284,14 @@ private slots:
     QTest::addColumn<double>("x");
     QTest::addColumn<double>("y");
     QTest::addColumn<bool>("accepted");
-    QTest::newRow("node load onto a node")
-        << "application/x-ormo-nodeload" << "NL" << 0.0 << 3.0 << true;
-    QTest::newRow("node load over a member")
-        << "application/x-ormo-nodeload" << "NL" << 1.5 << 0.0 << false;
-    QTest::newRow("distributed load onto a member")
-        << "application/x-ormo-memberload" << "DL" << 1.5 << 0.0 << true;
-    QTest::newRow("over nothing") << "application/x-ormo-nodeload" << "NL" << 2.0 << 2.0 << false;
+    QTest::newRow("node load onto a node") << "application/x-ormo-nodeload"
+                                           << "NL" << 0.0 << 3.0 << true;
+    QTest::newRow("node load over a member") << "application/x-ormo-nodeload"
+                                             << "NL" << 1.5 << 0.0 << false;
+    QTest::newRow("distributed load onto a member") << "application/x-ormo-memberload"
+                                                    << "DL" << 1.5 << 0.0 << true;
+    QTest::newRow("over nothing") << "application/x-ormo-nodeload"
+                                  << "NL" << 2.0 << 2.0 << false;
   }
   void dropGoesToTheEntityUnderTheCursor() {
     QFETCH(QString, format);
@@ -333,9 +334,9 @@ private slots:
     if (accepted) {
       abstractEntity *target = x == 0.0 ? static_cast<abstractEntity *>(n) : m;
       QCOMPARE(s.doc.currentPick.entity, target);
-      modelBaseclass_statics *table = x == 0.0 ? static_cast<modelBaseclass_statics *>(
-                                                     s.doc.nodeLoadModel)
-                                               : s.doc.distLoadModel;
+      modelBaseclass_statics *table =
+          x == 0.0 ? static_cast<modelBaseclass_statics *>(s.doc.nodeLoadModel)
+                   : s.doc.distLoadModel;
       QCOMPARE(table->index(table->count() - 1, 1).data().toString(), target->name());
     }
   }
