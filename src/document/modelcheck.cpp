@@ -22,7 +22,6 @@
 #include <QHash>
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <unordered_map>
 
 namespace {
@@ -63,55 +62,73 @@ bool isFinite(const vector3 &p) {
   return std::isfinite(p.x()) && std::isfinite(p.y()) && std::isfinite(p.z());
 }
 
-// A grid cell; coordinates are whole numbers held as doubles, so that far
-// away points never overflow an integer.
-struct cell_t {
-  double x, y, z;
-  bool operator==(const cell_t &o) const { return x == o.x && y == o.y && z == o.z; }
-};
-struct cellHash {
-  std::size_t operator()(const cell_t &c) const {
-    std::uint64_t h = 0xcbf29ce484222325ull;
-    for (double v : {c.x, c.y, c.z}) {
-      v += 0.0; // -0 and +0 are one cell
-      std::uint64_t bits;
-      std::memcpy(&bits, &v, sizeof bits);
-      h = (h ^ bits) * 0x100000001b3ull;
-    }
-    return std::size_t(h ^ (h >> 29));
-  }
-};
-
-// Points in cells of a given size; a query visits the 27 cells around a
-// point (each once, also where far out neighbouring cells round together).
+// Points in cells of a given size, filled once and then asked. A cell is
+// known by a hash of its coordinates: cells that share a hash only add
+// candidates, which the exact tests then drop, so no far-out coordinate can
+// break the grid.
 class pointGrid {
 public:
   explicit pointGrid(double size) : size(size) {}
-  cell_t cellOf(const vector3 &p) const {
-    return {std::floor(p.x() / size), std::floor(p.y() / size), std::floor(p.z() / size)};
+
+  void add(const vector3 &p, int item) { entries.push_back({keyOf(cellOf(p)), item}); }
+  // Sorts the points by cell; call once after the last add.
+  void finish() {
+    std::sort(entries.begin(), entries.end());
+    ranges.reserve(entries.size());
+    for (std::size_t i = 0; i < entries.size();) {
+      std::size_t j = i;
+      while (j < entries.size() && entries[j].first == entries[i].first)
+        ++j;
+      ranges.emplace(entries[i].first, std::make_pair(i, j));
+      i = j;
+    }
   }
-  void add(const vector3 &p, int item) { cells[cellOf(p)].push_back(item); }
-  template <typename F> void around(const vector3 &p, F f) const {
-    const cell_t c = cellOf(p);
-    cell_t seen[27];
-    int seenCount = 0;
+
+  struct cell_t {
+    qint64 x, y, z;
+  };
+  cell_t cellOf(const vector3 &p) const {
+    auto c = [this](double v) { return qint64(std::clamp(std::floor(v / size), -limit, limit)); };
+    return {c(p.x()), c(p.y()), c(p.z())};
+  }
+
+  // Adds the keys of the 27 cells around a cell.
+  static void addNeighbourhood(const cell_t &c, std::vector<quint64> &keys) {
     for (int dx = -1; dx <= 1; ++dx)
       for (int dy = -1; dy <= 1; ++dy)
-        for (int dz = -1; dz <= 1; ++dz) {
-          const cell_t n{c.x + dx, c.y + dy, c.z + dz};
-          if (std::find(seen, seen + seenCount, n) != seen + seenCount)
-            continue;
-          seen[seenCount++] = n;
-          auto it = cells.find(n);
-          if (it != cells.end())
-            for (int item : it->second)
-              f(item);
-        }
+        for (int dz = -1; dz <= 1; ++dz)
+          keys.push_back(keyOf({c.x + dx, c.y + dy, c.z + dz}));
+  }
+  // Calls f on the items of the cells with the keys (sorted and unique).
+  template <typename F> void visit(const std::vector<quint64> &keys, F f) const {
+    for (quint64 key : keys) {
+      auto it = ranges.find(key);
+      if (it != ranges.end())
+        for (std::size_t i = it->second.first; i < it->second.second; ++i)
+          f(entries[i].second);
+    }
+  }
+  template <typename F> void around(const vector3 &p, F f) const {
+    std::vector<quint64> keys;
+    keys.reserve(27);
+    addNeighbourhood(cellOf(p), keys);
+    std::sort(keys.begin(), keys.end());
+    keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+    visit(keys, f);
+  }
+
+  static quint64 keyOf(const cell_t &c) {
+    quint64 h = quint64(c.x) * 0x9E3779B97F4A7C15ull;
+    h = (h ^ (h >> 31) ^ quint64(c.y)) * 0xBF58476D1CE4E5B9ull;
+    h = (h ^ (h >> 29) ^ quint64(c.z)) * 0x94D049BB133111EBull;
+    return h ^ (h >> 32);
   }
 
 private:
+  static constexpr double limit = 1e15;
   double size;
-  std::unordered_map<cell_t, std::vector<int>, cellHash> cells;
+  std::vector<std::pair<quint64, int>> entries;
+  std::unordered_map<quint64, std::pair<std::size_t, std::size_t>> ranges;
 };
 
 // Lines of findings as positions in the checked list: the entity first, then
@@ -201,6 +218,7 @@ void nodeCandidates(const std::vector<abstractEntity *> &list,
     if (isFinite(p))
       grid.add(p, int(i));
   }
+  grid.finish();
   for (std::size_t i = 0; i < list.size(); ++i) {
     const vector3 p = static_cast<objNode *>(list[i])->computedPosition;
     if (!isFinite(p))
@@ -313,9 +331,9 @@ std::vector<std::pair<int, int>> overlapCandidates(const std::vector<objMember *
   double size = lengths[lengths.size() / 2];
   if (!std::isfinite(size) || size < 4 * overlapDistance)
     size = 4 * overlapDistance;
-  // The step between samples stays below the cell size, so every point near
-  // the segment is within a cell of a sample.
-  const double step = size / 2;
+  // A point near the segment is within half a step and the reach of a
+  // sample, so within the cells around it.
+  const double step = size;
   const double reach = overlapDistance * 1.25;
 
   // The end nodes, each once, with the members at them.
@@ -345,7 +363,9 @@ std::vector<std::pair<int, int>> overlapCandidates(const std::vector<objMember *
   for (std::size_t k = 0; k < nodes.size(); ++k)
     if (isFinite(nodes[k]->computedPosition))
       grid.add(nodes[k]->computedPosition, int(k));
+  grid.finish();
 
+  std::vector<quint64> keys;
   std::vector<int> found;
   for (std::size_t i = 0; i < members.size(); ++i) {
     const objMember *m = members[i];
@@ -354,18 +374,39 @@ std::vector<std::pair<int, int>> overlapCandidates(const std::vector<objMember *
     const vector3 a = m->nodeA->computedPosition, b = m->nodeB->computedPosition;
     if (!isFinite(a) || !isFinite(b))
       continue;
-    const double length = (b - a).length();
-    const double samples = std::ceil(length / step);
-    if (!(samples < 1e7))
-      continue; // too long for the grid of its neighbours: it cannot be walked
-    const int count = std::max(1, int(samples));
+    const double samples = std::ceil((b - a).length() / step);
     found.clear();
-    for (int s = 0; s <= count; ++s) {
-      const vector3 p = a + (b - a) * (double(s) / count);
-      grid.around(p, [&](int k) {
-        if (distanceFromSegment(a, b, nodes[std::size_t(k)]->computedPosition) <= reach)
-          found.push_back(k);
-      });
+    auto near = [&](int k) {
+      if (distanceFromSegment(a, b, nodes[std::size_t(k)]->computedPosition) <= reach)
+        found.push_back(k);
+    };
+    if (samples > 64.0 + double(nodes.size())) {
+      // Far longer than the members around it: asking every node is cheaper.
+      for (std::size_t k = 0; k < nodes.size(); ++k)
+        near(int(k));
+    } else {
+      // The cells of the bounding box grown by the reach hold every point
+      // near the segment; a long slanting member walks its samples instead.
+      const int count = std::max(1, int(samples));
+      const vector3 r(reach, reach, reach);
+      const vector3 lo(std::min(a.x(), b.x()), std::min(a.y(), b.y()), std::min(a.z(), b.z()));
+      const vector3 hi(std::max(a.x(), b.x()), std::max(a.y(), b.y()), std::max(a.z(), b.z()));
+      const pointGrid::cell_t c0 = grid.cellOf(lo - r), c1 = grid.cellOf(hi + r);
+      const double boxCells =
+          double(c1.x - c0.x + 1) * double(c1.y - c0.y + 1) * double(c1.z - c0.z + 1);
+      keys.clear();
+      if (boxCells <= 27.0 * (count + 1)) {
+        for (qint64 x = c0.x; x <= c1.x; ++x)
+          for (qint64 y = c0.y; y <= c1.y; ++y)
+            for (qint64 z = c0.z; z <= c1.z; ++z)
+              keys.push_back(pointGrid::keyOf({x, y, z}));
+      } else {
+        for (int s = 0; s <= count; ++s)
+          pointGrid::addNeighbourhood(grid.cellOf(a + (b - a) * (double(s) / count)), keys);
+      }
+      std::sort(keys.begin(), keys.end());
+      keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+      grid.visit(keys, near);
     }
     std::sort(found.begin(), found.end());
     found.erase(std::unique(found.begin(), found.end()), found.end());
@@ -379,8 +420,8 @@ std::vector<std::pair<int, int>> overlapCandidates(const std::vector<objMember *
   return pairs;
 }
 
+// The member table was re-sorted by name when its own findings were made.
 QStringList overlapLines(modelBaseclass_statics *memberTable) {
-  memberTable->resortByName();
   std::vector<objMember *> members;
   for (int i = 0, n = memberTable->count(); i < n; ++i) {
     abstractEntity *e = memberTable->entityAtByName(i);
