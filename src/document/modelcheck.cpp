@@ -22,6 +22,8 @@
 #include <QHash>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <memory>
 #include <unordered_map>
 
 namespace {
@@ -208,47 +210,80 @@ std::vector<abstractEntity *> checkedEntities(modelBaseclass_statics *model) {
   return list;
 }
 
-// For every node the later nodes that may coincide with it (a superset of
-// those that do), ascending.
-void nodeCandidates(const std::vector<abstractEntity *> &list,
-                    std::vector<std::vector<int>> &candidates) {
-  pointGrid grid(coincidenceCell);
-  for (std::size_t i = 0; i < list.size(); ++i) {
-    const vector3 p = static_cast<objNode *>(list[i])->computedPosition;
-    if (isFinite(p))
-      grid.add(p, int(i));
+// Where an entity's coincidence partners are looked for: a grid of node
+// positions, or the members grouped by their two end nodes. Entities with
+// the same key (one exact position, one pair of end nodes) coincide with
+// exactly the same entities.
+class coincidenceIndex {
+public:
+  coincidenceIndex(int typeCode, const std::vector<abstractEntity *> &list)
+      : typeCode(typeCode), list(list), grid(coincidenceCell) {
+    for (std::size_t i = 0; i < list.size(); ++i) {
+      if (typeCode == entityType::typeNode) {
+        const vector3 p = position(i);
+        if (isFinite(p))
+          grid.add(p, int(i));
+      } else {
+        byEnds[ends(i)].push_back(int(i)); // ascending: filled in list order
+      }
+    }
+    grid.finish();
   }
-  grid.finish();
-  for (std::size_t i = 0; i < list.size(); ++i) {
-    const vector3 p = static_cast<objNode *>(list[i])->computedPosition;
-    if (!isFinite(p))
-      continue;
-    std::vector<int> &c = candidates[i];
-    grid.around(p, [&](int j) {
-      if (j > int(i))
-        c.push_back(j);
-    });
-    std::sort(c.begin(), c.end());
-  }
-}
 
-void memberCandidates(const std::vector<abstractEntity *> &list,
-                      std::vector<std::vector<int>> &candidates) {
-  // Members coincide when they join the same two nodes, either way round.
-  QHash<QPair<const void *, const void *>, std::vector<int>> byEnds;
-  auto key = [](const objMember *m) {
+  static bool handles(int typeCode) {
+    return typeCode == entityType::typeNode || typeCode == entityType::typeMember;
+  }
+
+  QByteArray key(std::size_t i) const {
+    quint64 bits[3];
+    if (typeCode == entityType::typeNode) {
+      for (int k = 0; k < 3; ++k) {
+        const double v = position(i)[k] + 0.0; // -0 and +0 are one place
+        std::memcpy(&bits[k], &v, sizeof v);
+      }
+    } else {
+      const auto e = ends(i);
+      bits[0] = quint64(quintptr(e.first));
+      bits[1] = quint64(quintptr(e.second));
+      bits[2] = 0;
+    }
+    return QByteArray(reinterpret_cast<const char *>(bits), sizeof bits);
+  }
+
+  // The later entities that may coincide with entity i, ascending.
+  void candidates(std::size_t i, std::vector<int> &out) const {
+    out.clear();
+    if (typeCode == entityType::typeNode) {
+      const vector3 p = position(i);
+      if (!isFinite(p))
+        return;
+      grid.around(p, [&](int j) {
+        if (j > int(i))
+          out.push_back(j);
+      });
+      std::sort(out.begin(), out.end());
+    } else {
+      for (int j : byEnds.value(ends(i)))
+        if (j > int(i))
+          out.push_back(j);
+    }
+  }
+
+private:
+  vector3 position(std::size_t i) const {
+    return static_cast<const objNode *>(list[i])->computedPosition;
+  }
+  QPair<const void *, const void *> ends(std::size_t i) const {
+    const auto *m = static_cast<const objMember *>(list[i]);
     const void *a = m->nodeA, *b = m->nodeB;
     return std::less<const void *>()(a, b) ? qMakePair(a, b) : qMakePair(b, a);
-  };
-  for (std::size_t i = 0; i < list.size(); ++i)
-    byEnds[key(static_cast<objMember *>(list[i]))].push_back(int(i));
-  for (std::size_t i = 0; i < list.size(); ++i) {
-    const std::vector<int> &same = byEnds[key(static_cast<objMember *>(list[i]))];
-    for (int j : same) // ascending: filled in list order
-      if (j > int(i))
-        candidates[i].push_back(j);
   }
-}
+
+  int typeCode;
+  const std::vector<abstractEntity *> &list;
+  pointGrid grid;
+  QHash<QPair<const void *, const void *>, std::vector<int>> byEnds;
+};
 
 struct modelFindings {
   QString typeName;
@@ -264,12 +299,10 @@ modelFindings checkModel(modelBaseclass_statics *model) {
   const std::vector<abstractEntity *> list = checkedEntities(model);
   const int n = int(list.size());
 
-  std::vector<std::vector<int>> candidates(static_cast<std::size_t>(n));
+  std::unique_ptr<coincidenceIndex> index;
   bool allPairs = false;
-  if (model->typeCode() == entityType::typeNode) {
-    nodeCandidates(list, candidates);
-  } else if (model->typeCode() == entityType::typeMember) {
-    memberCandidates(list, candidates);
+  if (coincidenceIndex::handles(model->typeCode())) {
+    index = std::make_unique<coincidenceIndex>(model->typeCode(), list);
   } else {
     // A type whose tests fail even for an entity with itself has no pairs:
     // the load tables, which can be as large as the member table, cost one
@@ -279,6 +312,14 @@ modelFindings checkModel(modelBaseclass_statics *model) {
     });
   }
 
+  // Earlier valid entities of each key whose lines were made, one for each
+  // kind that they can be merged with. A later entity of the same key has a
+  // consolidation line inside the first one's; one that can be merged with
+  // such an entity, an identical line inside that one's. Both would be
+  // dropped, so they are never made: a thousand nodes at one place cost a
+  // thousand tests, not half a million.
+  QHash<QByteArray, std::vector<int>> madeLines;
+  std::vector<int> candidates;
   std::vector<line_t> consolidation, identical;
   for (int i = 0; i < n; ++i) {
     abstractEntity *e = list[std::size_t(i)];
@@ -286,19 +327,32 @@ modelFindings checkModel(modelBaseclass_statics *model) {
       f.invalid << nameOf(e);
       continue;
     }
+    bool needCoincident = true, needSame = true;
+    std::vector<int> *earlier = nullptr;
+    if (index) {
+      earlier = &madeLines[index->key(std::size_t(i))];
+      needCoincident = earlier->empty();
+      needSame = std::none_of(earlier->begin(), earlier->end(),
+                              [&](int h) { return list[std::size_t(h)]->canMergeWith(e); });
+      if (!needSame && !needCoincident)
+        continue;
+      if (needSame)
+        earlier->push_back(i);
+    }
     line_t coincident{i}, same{i};
     auto test = [&](int j) {
       const abstractEntity *other = list[std::size_t(j)];
-      if (e->isCoincident(other))
+      if (needCoincident && e->isCoincident(other))
         coincident.push_back(j);
-      if (e->canMergeWith(other))
+      if (needSame && e->canMergeWith(other))
         same.push_back(j);
     };
     if (allPairs) {
       for (int j = i + 1; j < n; ++j)
         test(j);
-    } else {
-      for (int j : candidates[std::size_t(i)])
+    } else if (index) {
+      index->candidates(std::size_t(i), candidates);
+      for (int j : candidates)
         test(j);
     }
     if (coincident.size() > 1)
@@ -315,10 +369,12 @@ bool isCheckedMember(const abstractEntity *e) {
   return e && e->isValid() && !e->isLibrary() && !e->name().isEmpty();
 }
 
-// Pairs of members that may overlap. Two members overlap only where an end
-// of one lies within the overlap distance of the other one's segment, so a
-// grid of end positions walked along each member finds every pair.
-std::vector<std::pair<int, int>> overlapCandidates(const std::vector<objMember *> &members) {
+// The pairs of members that overlap (earlier first, ascending). Two members
+// overlap only where an end of one lies within the overlap distance of the
+// other one's segment, so a grid of end positions walked along each member
+// finds every pair; each pair found is tested at once, so that members
+// meeting at a busy node cost no memory.
+std::vector<std::pair<int, int>> overlappingPairs(const std::vector<objMember *> &members) {
   std::vector<std::pair<int, int>> pairs;
   std::vector<double> lengths;
   lengths.reserve(members.size());
@@ -366,7 +422,7 @@ std::vector<std::pair<int, int>> overlapCandidates(const std::vector<objMember *
   grid.finish();
 
   std::vector<quint64> keys;
-  std::vector<int> found;
+  std::vector<int> found, partners;
   for (std::size_t i = 0; i < members.size(); ++i) {
     const objMember *m = members[i];
     if (!m->nodeA || !m->nodeB)
@@ -410,10 +466,17 @@ std::vector<std::pair<int, int>> overlapCandidates(const std::vector<objMember *
     }
     std::sort(found.begin(), found.end());
     found.erase(std::unique(found.begin(), found.end()), found.end());
+    partners.clear();
     for (int k : found)
       for (int j : membersAt[std::size_t(k)])
         if (j != int(i))
-          pairs.emplace_back(std::min(int(i), j), std::max(int(i), j));
+          partners.push_back(j);
+    std::sort(partners.begin(), partners.end());
+    partners.erase(std::unique(partners.begin(), partners.end()), partners.end());
+    for (int j : partners)
+      if (j > int(i) ? document::membersOverlap(m, members[std::size_t(j)])
+                     : document::membersOverlap(members[std::size_t(j)], m))
+        pairs.emplace_back(std::min(int(i), j), std::max(int(i), j));
   }
   std::sort(pairs.begin(), pairs.end());
   pairs.erase(std::unique(pairs.begin(), pairs.end()), pairs.end());
@@ -430,9 +493,7 @@ QStringList overlapLines(modelBaseclass_statics *memberTable) {
   }
   std::vector<line_t> lines;
   line_t current;
-  for (const auto &[i, j] : overlapCandidates(members)) {
-    if (!document::membersOverlap(members[std::size_t(i)], members[std::size_t(j)]))
-      continue;
+  for (const auto &[i, j] : overlappingPairs(members)) {
     if (current.empty() || current.front() != i) {
       if (current.size() > 1)
         lines.push_back(current);
@@ -502,16 +563,17 @@ QString groupedTables(const QStringList &nodes, const QStringList &members) {
 bool document::membersOverlap(const objMember *a, const objMember *b) {
   if (!a || !b || !a->nodeA || !a->nodeB || !b->nodeA || !b->nodeB)
     return false;
-  if (!a->nodeA->isValid() || !a->nodeB->isValid() || !b->nodeA->isValid() || !b->nodeB->isValid())
-    return false;
-  const vector3 a0 = a->nodeA->position(), a1 = a->nodeB->position();
-  const vector3 b0 = b->nodeA->position(), b1 = b->nodeB->position();
+  const vector3 a0 = a->nodeA->computedPosition, a1 = a->nodeB->computedPosition;
+  const vector3 b0 = b->nodeA->computedPosition, b1 = b->nodeB->computedPosition;
   const double lengthA = (a1 - a0).length(), lengthB = (b1 - b0).length();
   if (!(lengthA >= shortestLength) || !(lengthB >= shortestLength))
     return false;
   const vector3 u = (a1 - a0) * (1.0 / lengthA);
   if (!(distanceFromLine(a0, u, b0) <= overlapDistance) ||
       !(distanceFromLine(a0, u, b1) <= overlapDistance))
+    return false;
+  // Asked last: most pairs have already failed on the geometry.
+  if (!a->nodeA->isValid() || !a->nodeB->isValid() || !b->nodeA->isValid() || !b->nodeB->isValid())
     return false;
   int sameEnds = 0;
   for (const vector3 &pb : {b0, b1})

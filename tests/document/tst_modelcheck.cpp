@@ -131,6 +131,9 @@ private slots:
     QTest::newRow("another support: a candidate, not identical")
         << QStringList{"1@0,0,0", "2@0,0,0S"} << QStringList()
         << QStringList{cc + "[Node]", cc + "1, 2"};
+    QTest::newRow("one place, two supports")
+        << QStringList{"1@0,0,0", "2@0,0,0S", "3@0,0,0", "4@0,0,0S"} << QStringList()
+        << QStringList{cc + "[Node]", cc + "1, 2, 3, 4", ii + "[Node]", ii + "1, 3", ii + "2, 4"};
     QTest::newRow("across a grid cell boundary")
         << QStringList{"1@0.0009,5,-0.0001", "2@0.001,5,0.0001"} << QStringList()
         << QStringList{cc + "[Node]", cc + "1, 2", ii + "[Node]", ii + "1, 2"};
