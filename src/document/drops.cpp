@@ -119,8 +119,7 @@ bool document::dropOnPick(const QMimeData *data) {
                       currentPick.part == 1 ? modelMember::columnDofA : modelMember::columnDofB,
                       data);
   case dropKind::sectionType:
-    return dropOnCell(memberModel, sectionTypeModel, target, modelMember::columnSectionType,
-                      data);
+    return dropOnCell(memberModel, sectionTypeModel, target, modelMember::columnSectionType, data);
   case dropKind::none:
     break;
   }

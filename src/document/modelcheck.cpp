@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <unordered_map>
 
 namespace {
@@ -63,55 +64,73 @@ bool isFinite(const vector3 &p) {
   return std::isfinite(p.x()) && std::isfinite(p.y()) && std::isfinite(p.z());
 }
 
-// A grid cell; coordinates are whole numbers held as doubles, so that far
-// away points never overflow an integer.
-struct cell_t {
-  double x, y, z;
-  bool operator==(const cell_t &o) const { return x == o.x && y == o.y && z == o.z; }
-};
-struct cellHash {
-  std::size_t operator()(const cell_t &c) const {
-    std::uint64_t h = 0xcbf29ce484222325ull;
-    for (double v : {c.x, c.y, c.z}) {
-      v += 0.0; // -0 and +0 are one cell
-      std::uint64_t bits;
-      std::memcpy(&bits, &v, sizeof bits);
-      h = (h ^ bits) * 0x100000001b3ull;
-    }
-    return std::size_t(h ^ (h >> 29));
-  }
-};
-
-// Points in cells of a given size; a query visits the 27 cells around a
-// point (each once, also where far out neighbouring cells round together).
+// Points in cells of a given size, filled once and then asked. A cell is
+// known by a hash of its coordinates: cells that share a hash only add
+// candidates, which the exact tests then drop, so no far-out coordinate can
+// break the grid.
 class pointGrid {
 public:
   explicit pointGrid(double size) : size(size) {}
-  cell_t cellOf(const vector3 &p) const {
-    return {std::floor(p.x() / size), std::floor(p.y() / size), std::floor(p.z() / size)};
+
+  void add(const vector3 &p, int item) { entries.push_back({keyOf(cellOf(p)), item}); }
+  // Sorts the points by cell; call once after the last add.
+  void finish() {
+    std::sort(entries.begin(), entries.end());
+    ranges.reserve(entries.size());
+    for (std::size_t i = 0; i < entries.size();) {
+      std::size_t j = i;
+      while (j < entries.size() && entries[j].first == entries[i].first)
+        ++j;
+      ranges.emplace(entries[i].first, std::make_pair(i, j));
+      i = j;
+    }
   }
-  void add(const vector3 &p, int item) { cells[cellOf(p)].push_back(item); }
-  template <typename F> void around(const vector3 &p, F f) const {
-    const cell_t c = cellOf(p);
-    cell_t seen[27];
-    int seenCount = 0;
+
+  struct cell_t {
+    qint64 x, y, z;
+  };
+  cell_t cellOf(const vector3 &p) const {
+    auto c = [this](double v) { return qint64(std::clamp(std::floor(v / size), -limit, limit)); };
+    return {c(p.x()), c(p.y()), c(p.z())};
+  }
+
+  // Adds the keys of the 27 cells around a cell.
+  static void addNeighbourhood(const cell_t &c, std::vector<quint64> &keys) {
     for (int dx = -1; dx <= 1; ++dx)
       for (int dy = -1; dy <= 1; ++dy)
-        for (int dz = -1; dz <= 1; ++dz) {
-          const cell_t n{c.x + dx, c.y + dy, c.z + dz};
-          if (std::find(seen, seen + seenCount, n) != seen + seenCount)
-            continue;
-          seen[seenCount++] = n;
-          auto it = cells.find(n);
-          if (it != cells.end())
-            for (int item : it->second)
-              f(item);
-        }
+        for (int dz = -1; dz <= 1; ++dz)
+          keys.push_back(keyOf({c.x + dx, c.y + dy, c.z + dz}));
+  }
+  // Calls f on the items of the cells with the keys (sorted and unique).
+  template <typename F> void visit(const std::vector<quint64> &keys, F f) const {
+    for (quint64 key : keys) {
+      auto it = ranges.find(key);
+      if (it != ranges.end())
+        for (std::size_t i = it->second.first; i < it->second.second; ++i)
+          f(entries[i].second);
+    }
+  }
+  template <typename F> void around(const vector3 &p, F f) const {
+    std::vector<quint64> keys;
+    keys.reserve(27);
+    addNeighbourhood(cellOf(p), keys);
+    std::sort(keys.begin(), keys.end());
+    keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+    visit(keys, f);
+  }
+
+  static quint64 keyOf(const cell_t &c) {
+    quint64 h = quint64(c.x) * 0x9E3779B97F4A7C15ull;
+    h = (h ^ (h >> 31) ^ quint64(c.y)) * 0xBF58476D1CE4E5B9ull;
+    h = (h ^ (h >> 29) ^ quint64(c.z)) * 0x94D049BB133111EBull;
+    return h ^ (h >> 32);
   }
 
 private:
+  static constexpr double limit = 1e15;
   double size;
-  std::unordered_map<cell_t, std::vector<int>, cellHash> cells;
+  std::vector<std::pair<quint64, int>> entries;
+  std::unordered_map<quint64, std::pair<std::size_t, std::size_t>> ranges;
 };
 
 // Lines of findings as positions in the checked list: the entity first, then
@@ -191,46 +210,80 @@ std::vector<abstractEntity *> checkedEntities(modelBaseclass_statics *model) {
   return list;
 }
 
-// For every node the later nodes that may coincide with it (a superset of
-// those that do), ascending.
-void nodeCandidates(const std::vector<abstractEntity *> &list,
-                    std::vector<std::vector<int>> &candidates) {
-  pointGrid grid(coincidenceCell);
-  for (std::size_t i = 0; i < list.size(); ++i) {
-    const vector3 p = static_cast<objNode *>(list[i])->computedPosition;
-    if (isFinite(p))
-      grid.add(p, int(i));
+// Where an entity's coincidence partners are looked for: a grid of node
+// positions, or the members grouped by their two end nodes. Entities with
+// the same key (one exact position, one pair of end nodes) coincide with
+// exactly the same entities.
+class coincidenceIndex {
+public:
+  coincidenceIndex(int typeCode, const std::vector<abstractEntity *> &list)
+      : typeCode(typeCode), list(list), grid(coincidenceCell) {
+    for (std::size_t i = 0; i < list.size(); ++i) {
+      if (typeCode == entityType::typeNode) {
+        const vector3 p = position(i);
+        if (isFinite(p))
+          grid.add(p, int(i));
+      } else {
+        byEnds[ends(i)].push_back(int(i)); // ascending: filled in list order
+      }
+    }
+    grid.finish();
   }
-  for (std::size_t i = 0; i < list.size(); ++i) {
-    const vector3 p = static_cast<objNode *>(list[i])->computedPosition;
-    if (!isFinite(p))
-      continue;
-    std::vector<int> &c = candidates[i];
-    grid.around(p, [&](int j) {
-      if (j > int(i))
-        c.push_back(j);
-    });
-    std::sort(c.begin(), c.end());
-  }
-}
 
-void memberCandidates(const std::vector<abstractEntity *> &list,
-                      std::vector<std::vector<int>> &candidates) {
-  // Members coincide when they join the same two nodes, either way round.
-  QHash<QPair<const void *, const void *>, std::vector<int>> byEnds;
-  auto key = [](const objMember *m) {
+  static bool handles(int typeCode) {
+    return typeCode == entityType::typeNode || typeCode == entityType::typeMember;
+  }
+
+  QByteArray key(std::size_t i) const {
+    quint64 bits[3];
+    if (typeCode == entityType::typeNode) {
+      for (int k = 0; k < 3; ++k) {
+        const double v = position(i)[k] + 0.0; // -0 and +0 are one place
+        std::memcpy(&bits[k], &v, sizeof v);
+      }
+    } else {
+      const auto e = ends(i);
+      bits[0] = quint64(quintptr(e.first));
+      bits[1] = quint64(quintptr(e.second));
+      bits[2] = 0;
+    }
+    return QByteArray(reinterpret_cast<const char *>(bits), sizeof bits);
+  }
+
+  // The later entities that may coincide with entity i, ascending.
+  void candidates(std::size_t i, std::vector<int> &out) const {
+    out.clear();
+    if (typeCode == entityType::typeNode) {
+      const vector3 p = position(i);
+      if (!isFinite(p))
+        return;
+      grid.around(p, [&](int j) {
+        if (j > int(i))
+          out.push_back(j);
+      });
+      std::sort(out.begin(), out.end());
+    } else {
+      for (int j : byEnds.value(ends(i)))
+        if (j > int(i))
+          out.push_back(j);
+    }
+  }
+
+private:
+  vector3 position(std::size_t i) const {
+    return static_cast<const objNode *>(list[i])->computedPosition;
+  }
+  QPair<const void *, const void *> ends(std::size_t i) const {
+    const auto *m = static_cast<const objMember *>(list[i]);
     const void *a = m->nodeA, *b = m->nodeB;
     return std::less<const void *>()(a, b) ? qMakePair(a, b) : qMakePair(b, a);
-  };
-  for (std::size_t i = 0; i < list.size(); ++i)
-    byEnds[key(static_cast<objMember *>(list[i]))].push_back(int(i));
-  for (std::size_t i = 0; i < list.size(); ++i) {
-    const std::vector<int> &same = byEnds[key(static_cast<objMember *>(list[i]))];
-    for (int j : same) // ascending: filled in list order
-      if (j > int(i))
-        candidates[i].push_back(j);
   }
-}
+
+  int typeCode;
+  const std::vector<abstractEntity *> &list;
+  pointGrid grid;
+  QHash<QPair<const void *, const void *>, std::vector<int>> byEnds;
+};
 
 struct modelFindings {
   QString typeName;
@@ -246,12 +299,10 @@ modelFindings checkModel(modelBaseclass_statics *model) {
   const std::vector<abstractEntity *> list = checkedEntities(model);
   const int n = int(list.size());
 
-  std::vector<std::vector<int>> candidates(static_cast<std::size_t>(n));
+  std::unique_ptr<coincidenceIndex> index;
   bool allPairs = false;
-  if (model->typeCode() == entityType::typeNode) {
-    nodeCandidates(list, candidates);
-  } else if (model->typeCode() == entityType::typeMember) {
-    memberCandidates(list, candidates);
+  if (coincidenceIndex::handles(model->typeCode())) {
+    index = std::make_unique<coincidenceIndex>(model->typeCode(), list);
   } else {
     // A type whose tests fail even for an entity with itself has no pairs:
     // the load tables, which can be as large as the member table, cost one
@@ -261,6 +312,14 @@ modelFindings checkModel(modelBaseclass_statics *model) {
     });
   }
 
+  // Earlier valid entities of each key whose lines were made, one for each
+  // kind that they can be merged with. A later entity of the same key has a
+  // consolidation line inside the first one's; one that can be merged with
+  // such an entity, an identical line inside that one's. Both would be
+  // dropped, so they are never made: a thousand nodes at one place cost a
+  // thousand tests, not half a million.
+  QHash<QByteArray, std::vector<int>> madeLines;
+  std::vector<int> candidates;
   std::vector<line_t> consolidation, identical;
   for (int i = 0; i < n; ++i) {
     abstractEntity *e = list[std::size_t(i)];
@@ -268,19 +327,32 @@ modelFindings checkModel(modelBaseclass_statics *model) {
       f.invalid << nameOf(e);
       continue;
     }
+    bool needCoincident = true, needSame = true;
+    std::vector<int> *earlier = nullptr;
+    if (index) {
+      earlier = &madeLines[index->key(std::size_t(i))];
+      needCoincident = earlier->empty();
+      needSame = std::none_of(earlier->begin(), earlier->end(),
+                              [&](int h) { return list[std::size_t(h)]->canMergeWith(e); });
+      if (!needSame && !needCoincident)
+        continue;
+      if (needSame)
+        earlier->push_back(i);
+    }
     line_t coincident{i}, same{i};
     auto test = [&](int j) {
       const abstractEntity *other = list[std::size_t(j)];
-      if (e->isCoincident(other))
+      if (needCoincident && e->isCoincident(other))
         coincident.push_back(j);
-      if (e->canMergeWith(other))
+      if (needSame && e->canMergeWith(other))
         same.push_back(j);
     };
     if (allPairs) {
       for (int j = i + 1; j < n; ++j)
         test(j);
-    } else {
-      for (int j : candidates[std::size_t(i)])
+    } else if (index) {
+      index->candidates(std::size_t(i), candidates);
+      for (int j : candidates)
         test(j);
     }
     if (coincident.size() > 1)
@@ -297,10 +369,12 @@ bool isCheckedMember(const abstractEntity *e) {
   return e && e->isValid() && !e->isLibrary() && !e->name().isEmpty();
 }
 
-// Pairs of members that may overlap. Two members overlap only where an end
-// of one lies within the overlap distance of the other one's segment, so a
-// grid of end positions walked along each member finds every pair.
-std::vector<std::pair<int, int>> overlapCandidates(const std::vector<objMember *> &members) {
+// The pairs of members that overlap (earlier first, ascending). Two members
+// overlap only where an end of one lies within the overlap distance of the
+// other one's segment, so a grid of end positions walked along each member
+// finds every pair; each pair found is tested at once, so that members
+// meeting at a busy node cost no memory.
+std::vector<std::pair<int, int>> overlappingPairs(const std::vector<objMember *> &members) {
   std::vector<std::pair<int, int>> pairs;
   std::vector<double> lengths;
   lengths.reserve(members.size());
@@ -313,9 +387,9 @@ std::vector<std::pair<int, int>> overlapCandidates(const std::vector<objMember *
   double size = lengths[lengths.size() / 2];
   if (!std::isfinite(size) || size < 4 * overlapDistance)
     size = 4 * overlapDistance;
-  // The step between samples stays below the cell size, so every point near
-  // the segment is within a cell of a sample.
-  const double step = size / 2;
+  // A point near the segment is within half a step and the reach of a
+  // sample, so within the cells around it.
+  const double step = size;
   const double reach = overlapDistance * 1.25;
 
   // The end nodes, each once, with the members at them.
@@ -345,8 +419,10 @@ std::vector<std::pair<int, int>> overlapCandidates(const std::vector<objMember *
   for (std::size_t k = 0; k < nodes.size(); ++k)
     if (isFinite(nodes[k]->computedPosition))
       grid.add(nodes[k]->computedPosition, int(k));
+  grid.finish();
 
-  std::vector<int> found;
+  std::vector<quint64> keys;
+  std::vector<int> found, partners;
   for (std::size_t i = 0; i < members.size(); ++i) {
     const objMember *m = members[i];
     if (!m->nodeA || !m->nodeB)
@@ -354,33 +430,61 @@ std::vector<std::pair<int, int>> overlapCandidates(const std::vector<objMember *
     const vector3 a = m->nodeA->computedPosition, b = m->nodeB->computedPosition;
     if (!isFinite(a) || !isFinite(b))
       continue;
-    const double length = (b - a).length();
-    const double samples = std::ceil(length / step);
-    if (!(samples < 1e7))
-      continue; // too long for the grid of its neighbours: it cannot be walked
-    const int count = std::max(1, int(samples));
+    const double samples = std::ceil((b - a).length() / step);
     found.clear();
-    for (int s = 0; s <= count; ++s) {
-      const vector3 p = a + (b - a) * (double(s) / count);
-      grid.around(p, [&](int k) {
-        if (distanceFromSegment(a, b, nodes[std::size_t(k)]->computedPosition) <= reach)
-          found.push_back(k);
-      });
+    auto near = [&](int k) {
+      if (distanceFromSegment(a, b, nodes[std::size_t(k)]->computedPosition) <= reach)
+        found.push_back(k);
+    };
+    if (samples > 64.0 + double(nodes.size())) {
+      // Far longer than the members around it: asking every node is cheaper.
+      for (std::size_t k = 0; k < nodes.size(); ++k)
+        near(int(k));
+    } else {
+      // The cells of the bounding box grown by the reach hold every point
+      // near the segment; a long slanting member walks its samples instead.
+      const int count = std::max(1, int(samples));
+      const vector3 r(reach, reach, reach);
+      const vector3 lo(std::min(a.x(), b.x()), std::min(a.y(), b.y()), std::min(a.z(), b.z()));
+      const vector3 hi(std::max(a.x(), b.x()), std::max(a.y(), b.y()), std::max(a.z(), b.z()));
+      const pointGrid::cell_t c0 = grid.cellOf(lo - r), c1 = grid.cellOf(hi + r);
+      const double boxCells =
+          double(c1.x - c0.x + 1) * double(c1.y - c0.y + 1) * double(c1.z - c0.z + 1);
+      keys.clear();
+      if (boxCells <= 27.0 * (count + 1)) {
+        for (qint64 x = c0.x; x <= c1.x; ++x)
+          for (qint64 y = c0.y; y <= c1.y; ++y)
+            for (qint64 z = c0.z; z <= c1.z; ++z)
+              keys.push_back(pointGrid::keyOf({x, y, z}));
+      } else {
+        for (int s = 0; s <= count; ++s)
+          pointGrid::addNeighbourhood(grid.cellOf(a + (b - a) * (double(s) / count)), keys);
+      }
+      std::sort(keys.begin(), keys.end());
+      keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+      grid.visit(keys, near);
     }
     std::sort(found.begin(), found.end());
     found.erase(std::unique(found.begin(), found.end()), found.end());
+    partners.clear();
     for (int k : found)
       for (int j : membersAt[std::size_t(k)])
         if (j != int(i))
-          pairs.emplace_back(std::min(int(i), j), std::max(int(i), j));
+          partners.push_back(j);
+    std::sort(partners.begin(), partners.end());
+    partners.erase(std::unique(partners.begin(), partners.end()), partners.end());
+    for (int j : partners)
+      if (j > int(i) ? document::membersOverlap(m, members[std::size_t(j)])
+                     : document::membersOverlap(members[std::size_t(j)], m))
+        pairs.emplace_back(std::min(int(i), j), std::max(int(i), j));
   }
   std::sort(pairs.begin(), pairs.end());
   pairs.erase(std::unique(pairs.begin(), pairs.end()), pairs.end());
   return pairs;
 }
 
+// The member table was re-sorted by name when its own findings were made.
 QStringList overlapLines(modelBaseclass_statics *memberTable) {
-  memberTable->resortByName();
   std::vector<objMember *> members;
   for (int i = 0, n = memberTable->count(); i < n; ++i) {
     abstractEntity *e = memberTable->entityAtByName(i);
@@ -389,9 +493,7 @@ QStringList overlapLines(modelBaseclass_statics *memberTable) {
   }
   std::vector<line_t> lines;
   line_t current;
-  for (const auto &[i, j] : overlapCandidates(members)) {
-    if (!document::membersOverlap(members[std::size_t(i)], members[std::size_t(j)]))
-      continue;
+  for (const auto &[i, j] : overlappingPairs(members)) {
     if (current.empty() || current.front() != i) {
       if (current.size() > 1)
         lines.push_back(current);
@@ -461,16 +563,17 @@ QString groupedTables(const QStringList &nodes, const QStringList &members) {
 bool document::membersOverlap(const objMember *a, const objMember *b) {
   if (!a || !b || !a->nodeA || !a->nodeB || !b->nodeA || !b->nodeB)
     return false;
-  if (!a->nodeA->isValid() || !a->nodeB->isValid() || !b->nodeA->isValid() || !b->nodeB->isValid())
-    return false;
-  const vector3 a0 = a->nodeA->position(), a1 = a->nodeB->position();
-  const vector3 b0 = b->nodeA->position(), b1 = b->nodeB->position();
+  const vector3 a0 = a->nodeA->computedPosition, a1 = a->nodeB->computedPosition;
+  const vector3 b0 = b->nodeA->computedPosition, b1 = b->nodeB->computedPosition;
   const double lengthA = (a1 - a0).length(), lengthB = (b1 - b0).length();
   if (!(lengthA >= shortestLength) || !(lengthB >= shortestLength))
     return false;
   const vector3 u = (a1 - a0) * (1.0 / lengthA);
   if (!(distanceFromLine(a0, u, b0) <= overlapDistance) ||
       !(distanceFromLine(a0, u, b1) <= overlapDistance))
+    return false;
+  // Asked last: most pairs have already failed on the geometry.
+  if (!a->nodeA->isValid() || !a->nodeB->isValid() || !b->nodeA->isValid() || !b->nodeB->isValid())
     return false;
   int sameEnds = 0;
   for (const vector3 &pb : {b0, b1})

@@ -137,9 +137,9 @@ abstractEntity *document::lastSelected() const {
 }
 
 bool document::forgetPicked(const std::vector<abstractEntity *> &entities) {
-  if (entities.empty() || (!currentPick.entity && !currentPick.second &&
-                           viewedEntities.items.empty() && locatedEntities.items.empty() &&
-                           worldMenuEntities.items.empty()))
+  if (entities.empty() ||
+      (!currentPick.entity && !currentPick.second && viewedEntities.items.empty() &&
+       locatedEntities.items.empty() && worldMenuEntities.items.empty()))
     return false;
   bool changed;
   if (entities.size() == 1) {
@@ -281,4 +281,6 @@ void document::slot_worldMenu_openEditor() {
     emit signal_openEditor(worldMenuEntities.items[unsigned(position)]);
 }
 
-void document::slot_worldMenu_openSelectionEditor() { emit signal_openSelectionEditor(1); }
+void document::slot_worldMenu_openSelectionEditor() {
+  emit signal_openSelectionEditor(1);
+}

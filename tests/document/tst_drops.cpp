@@ -14,6 +14,7 @@
 #include "models/modelloadcase.h"
 #include "models/modelloads.h"
 #include "models/structuremodels.h"
+#include "scriptedpresenter.h"
 
 #include <QDropEvent>
 #include <QMimeData>
@@ -66,6 +67,7 @@ struct frame_t {
     return n;
   }
   document &doc;
+  scriptedPresenter presenter; // a refused name must not wait for a box
   objNode *a, *b;
   objMember *m;
   groupLoadcase *lc;
@@ -157,10 +159,10 @@ private slots:
     QTest::newRow("thermal effect over a node") << "B" << 0 << thermal << "TH" << false;
     QTest::newRow("support over a member") << "M" << 1 << dofNode << "Pin" << false;
     QTest::newRow("release over a node") << "B" << 0 << dofMember << "Pin" << false;
-    QTest::newRow("release over the middle of a member") << "M" << 0 << dofMember << "Pin"
-                                                         << false;
+    QTest::newRow("release over the middle of a member") << "M" << 0 << dofMember << "Pin" << false;
     QTest::newRow("section type over a node") << "B" << 0 << sectype << "ST" << false;
-    QTest::newRow("foreign format") << "B" << 0 << "text/plain" << "NL" << false;
+    QTest::newRow("foreign format") << "B" << 0 << "text/plain"
+                                    << "NL" << false;
     QTest::newRow("nothing picked") << "" << 0 << nodeLoad << "NL" << false;
     QTest::newRow("unknown node load") << "B" << 0 << nodeLoad << "NX" << true;
     QTest::newRow("unknown lack-of-fit") << "M" << 0 << lof << "NL" << true;
@@ -189,6 +191,7 @@ private slots:
     QVERIFY(!answers.second);
     QCOMPARE(f.counts(), before);
     QVERIFY(!doc.canUndo());
+    QVERIFY(f.presenter.shown.isEmpty());
     QCOMPARE(f.b->dof, f.pin);
     QCOMPARE(f.m->dofB, f.pin);
     QVERIFY(!f.m->dofA);
@@ -284,8 +287,8 @@ private slots:
       return std::vector<abstractEntity *>{f.b->dof, f.m->dofA, f.m->dofB, f.m->sectionType};
     };
     const std::vector<int> before = f.counts();
-    std::unique_ptr<QMimeData> data(
-        dragOf(format, set == QLatin1String("type") ? QStringLiteral("st") : QStringLiteral("pin")));
+    std::unique_ptr<QMimeData> data(dragOf(
+        format, set == QLatin1String("type") ? QStringLiteral("st") : QStringLiteral("pin")));
     QCOMPARE(dragAndDrop(doc, data.get()), std::make_pair(true, true));
     std::vector<abstractEntity *> expected{nullptr, nullptr, nullptr, nullptr};
     const int slot = QStringList{"support", "releaseA", "releaseB", "type"}.indexOf(set);

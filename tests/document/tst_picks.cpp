@@ -8,6 +8,7 @@
 #include "document/document.h"
 #include "document/entityupdate.h"
 #include "entities/entitytype.h"
+#include "entities/groupgroup.h"
 #include "entities/objdof.h"
 #include "entities/objmember.h"
 #include "entities/objnode.h"
@@ -17,7 +18,8 @@
 #include <QSignalSpy>
 
 namespace {
-// Nodes A (0,0,0) and B (4,0,0), member M from A to B, node C alone, DOF D.
+// Nodes A (0,0,0) and B (4,0,0), member M from A to B, node C alone, DOF D;
+// the nodes in group G.
 struct frame_t {
   explicit frame_t(document &doc) {
     a = doc.nodeModel->createEntity(QStringLiteral("A"));
@@ -29,6 +31,10 @@ struct frame_t {
     m->setNodeA(a);
     m->setNodeB(b);
     d = doc.dofModel->createEntity(QStringLiteral("D"));
+    // A node in no group is not valid, and a member end needs valid nodes.
+    groupGroup *g = doc.groupModel->createEntity(QStringLiteral("G"));
+    for (objNode *n : {a, b, c})
+      n->joinGroup(g);
     entityUpdater().flushPendingUpdates();
     doc.clearUndo();
   }
@@ -73,11 +79,10 @@ private slots:
     QTest::newRow("node twice") << "A" << 0 << 0.0 << "A" << 0 << 0.5 << false << 0;
     QTest::newRow("member end A twice") << "M" << 1 << 0.5 << "M" << 1 << 1.5 << false << 1;
     // The part comes from the pick point when the pick names none.
-    QTest::newRow("end A by point, then by name") << "M" << 0 << 1.0 << "M" << 1 << 1.0 << false
-                                                   << 1;
+    QTest::newRow("end A by point, then by name")
+        << "M" << 0 << 1.0 << "M" << 1 << 1.0 << false << 1;
     QTest::newRow("end A, then end B") << "M" << 1 << 1.0 << "M" << 2 << 3.0 << true << 2;
-    QTest::newRow("end B by point after end A") << "M" << 1 << 1.0 << "M" << 0 << 3.5 << true
-                                                 << 2;
+    QTest::newRow("end B by point after end A") << "M" << 1 << 1.0 << "M" << 0 << 3.5 << true << 2;
     QTest::newRow("node, then member") << "A" << 0 << 0.0 << "M" << 0 << 1.0 << true << 1;
   }
   void samePickAgainEmitsNothing() {
@@ -215,7 +220,7 @@ private slots:
     QCOMPARE(doc.locatedEntities.items, (std::vector<abstractEntity *>{f.m, f.b, f.a}));
     QTRY_VERIFY(doc.locatedEntities.items.empty());
     using list = std::vector<abstractEntity *>;
-    const std::vector<list> expected = {list{f.a},       list{f.b, f.a}, list{f.m, f.b, f.a},
+    const std::vector<list> expected = {list{f.a},      list{f.b, f.a}, list{f.m, f.b, f.a},
                                         list{f.m, f.b}, list{f.m},      list{}};
     QCOMPARE(seen, expected);
   }
@@ -292,7 +297,8 @@ private slots:
     objNode *n = doc.nodeModel->createEntity(QStringLiteral("N"));
     n->setPosition(vector3(0, 0, 4));
     entityUpdater().flushPendingUpdates();
-    for (abstractEntity *e : {static_cast<abstractEntity *>(n), static_cast<abstractEntity *>(f.c)}) {
+    for (abstractEntity *e :
+         {static_cast<abstractEntity *>(n), static_cast<abstractEntity *>(f.c)}) {
       doc.slot_currentEntity(e, true);
       doc.slot_locateEntity(e);
       doc.worldMenuEntities.append(e);

@@ -3,6 +3,7 @@
 // the view takes.
 
 #include "entities/entitytype.h"
+#include "entities/objdistload.h"
 #include "ormotest.h"
 #include "world/worldwidget.h"
 #include "world_modelfixture.h"
@@ -273,6 +274,71 @@ private slots:
     QCOMPARE(drops.count(), format.startsWith(QLatin1String("application/x-ormo-")) ? 1 : 0);
     if (imported)
       QCOMPARE(drop.dropAction(), Qt::CopyAction);
+  }
+
+  // A drag moved over the view picks what is under it, and the drop goes to
+  // that entity: a load is copied onto it, or the drop is refused.
+  void dropGoesToTheEntityUnderTheCursor_data() {
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<double>("x");
+    QTest::addColumn<double>("y");
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("node load onto a node") << "application/x-ormo-nodeload"
+                                           << "NL" << 0.0 << 3.0 << true;
+    QTest::newRow("node load over a member") << "application/x-ormo-nodeload"
+                                             << "NL" << 1.5 << 0.0 << false;
+    QTest::newRow("distributed load onto a member") << "application/x-ormo-memberload"
+                                                    << "DL" << 1.5 << 0.0 << true;
+    QTest::newRow("over nothing") << "application/x-ormo-nodeload"
+                                  << "NL" << 2.0 << 2.0 << false;
+  }
+  void dropGoesToTheEntityUnderTheCursor() {
+    QFETCH(QString, format);
+    QFETCH(QString, name);
+    QFETCH(double, x);
+    QFETCH(double, y);
+    QFETCH(bool, accepted);
+    scene_t s;
+    objNode *a = s.placed("A", vector3(-3, 0, 0));
+    objMember *m = s.member("M", a, s.placed("B", vector3(3, 0, 0)));
+    objNode *n = s.placed("N", vector3(0, 3, 0));
+    groupLoadcase *lc = s.loadcase("LC");
+    s.nodeLoad("NL", a, lc, vector3(0, 0, -1));
+    objDistLoad *dl = s.doc.distLoadModel->createEntity(QStringLiteral("DL"));
+    dl->setMember(m);
+    dl->joinLoadcase(lc);
+    QVERIFY(s.show());
+    s.doc.clearUndo();
+    const int loads = s.doc.nodeLoadModel->count() + s.doc.distLoadModel->count();
+    QMimeData data;
+    data.setData(format, name.toUtf8());
+    data.setText(name);
+    const QPoint at = s.at(vector3(x, y, 0));
+    // A drag pick gives up when the pointer is elsewhere: it is put there.
+    QCursor::setPos(s.view->mapToGlobal(at));
+    QTRY_COMPARE(s.view->mapFromGlobal(QCursor::pos()), at);
+    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(s.view.get(), &enter);
+    QDragMoveEvent move(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    move.setAccepted(false);
+    QApplication::sendEvent(s.view.get(), &move);
+    QCOMPARE(move.isAccepted(), accepted);
+    QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    drop.setAccepted(false);
+    QApplication::sendEvent(s.view.get(), &drop);
+    QCOMPARE(drop.isAccepted(), accepted);
+    QCOMPARE(s.doc.nodeLoadModel->count() + s.doc.distLoadModel->count(),
+             loads + (accepted ? 1 : 0));
+    QCOMPARE(s.doc.canUndo(), accepted);
+    if (accepted) {
+      abstractEntity *target = x == 0.0 ? static_cast<abstractEntity *>(n) : m;
+      QCOMPARE(s.doc.currentPick.entity, target);
+      modelBaseclass_statics *table =
+          x == 0.0 ? static_cast<modelBaseclass_statics *>(s.doc.nodeLoadModel)
+                   : s.doc.distLoadModel;
+      QCOMPARE(table->index(table->count() - 1, 1).data().toString(), target->name());
+    }
   }
 };
 
