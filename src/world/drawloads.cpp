@@ -114,34 +114,47 @@ struct frame_t {
   }
 };
 
+// The angles of a cone's slices, made once per slice count: a model's
+// thousands of heads share them.
+struct coneAngles_t {
+  int slices = 0;
+  float sinA[240], cosA[240], sinN[240], cosN[240];
+  void make(int n) {
+    constexpr double pi = 3.14159265358979323846;
+    slices = n;
+    for (int i = 0; i < n; ++i) {
+      const float angle = float(2 * pi * i / n);
+      sinA[i] = std::sin(angle);
+      cosA[i] = std::cos(angle);
+      const float half = float(2 * pi * (i - 0.5) / n);
+      sinN[i] = std::sin(half);
+      cosN[i] = std::cos(half);
+    }
+    sinA[n] = sinA[0];
+    cosA[n] = cosA[0];
+    sinN[n] = sinN[0];
+    cosN[n] = cosN[0];
+  }
+};
+
 // An open cone along +z as the GL utility library draws it (one stack, flat
 // normals, facing out), in the frame.
 void cone(const frame_t &f, float base, float top, float height, int slices) {
   slices = std::min(slices, 239);
   if (slices < 2 || base < 0.0f || top < 0.0f || height < 0.0f)
     return;
-  constexpr double pi = 3.14159265358979323846;
+  static coneAngles_t angles;
+  if (angles.slices != slices)
+    angles.make(slices);
   const float delta = base - top;
   const float length = std::sqrt(delta * delta + height * height);
   const float zNormal = delta / length, ratio = height / length;
-  float sinA[240], cosA[240], sinN[240], cosN[240];
-  for (int i = 0; i < slices; ++i) {
-    const float angle = float(2 * pi * i / slices);
-    sinA[i] = std::sin(angle);
-    cosA[i] = std::cos(angle);
-    const float half = float(2 * pi * (i - 0.5) / slices);
-    sinN[i] = ratio * std::sin(half);
-    cosN[i] = ratio * std::cos(half);
-  }
-  sinA[slices] = sinA[0];
-  cosA[slices] = cosA[0];
-  sinN[slices] = sinN[0];
-  cosN[slices] = cosN[0];
   glBegin(GL_QUAD_STRIP);
   for (int i = 0; i <= slices; ++i) {
-    f.normal(sinN[i], cosN[i], zNormal);
-    f.vertex(base * sinA[i], base * cosA[i], 0.0f);
-    f.vertex(top * sinA[i], top * cosA[i], height);
+    const float s = angles.sinA[i], c = angles.cosA[i];
+    f.normal(ratio * angles.sinN[i], ratio * angles.cosN[i], zNormal);
+    f.vertex(base * s, base * c, 0.0f);
+    f.vertex(top * s, top * c, height);
   }
   glEnd();
 }
