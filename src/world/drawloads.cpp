@@ -20,6 +20,7 @@
 #include <QImage>
 #include <QPainter>
 #include <GL/gl.h>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -74,25 +75,147 @@ void multiplyMemberAxes(const objMember *m) {
   glMultMatrixf(axes);
 }
 
-// The arrow and moment arrow of one component frame.
-void componentGlyphs(double force, double moment, double scale, int n, bool heads) {
-  if (!isZero(force))
-    drawArrow(float(signedSqrtSize(force, scale)), n, heads);
-  if (!isZero(moment))
-    drawMomentArrow(float(signedSqrtSize(moment, scale)), n, heads);
+// A frame of the glyph drawing kept on the CPU: node-load glyphs are
+// issued in world coordinates, so that thousands of them make one run of
+// vertices in a display list instead of a matrix push, pop and primitive
+// block each. It composes like the GL matrix stack.
+struct frame_t {
+  double m[3][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}};
+
+  void translate(double x, double y, double z) {
+    for (auto &row : m)
+      row[3] += row[0] * x + row[1] * y + row[2] * z;
+  }
+  // As glRotatef: degrees about a unit axis.
+  void rotate(float degrees, double x, double y, double z) {
+    const double a = double(degrees) * 3.14159265358979323846 / 180.0;
+    const double c = std::cos(a), s = std::sin(a), t = 1.0 - c;
+    const double r[3][3] = {{x * x * t + c, x * y * t - z * s, x * z * t + y * s},
+                            {y * x * t + z * s, y * y * t + c, y * z * t - x * s},
+                            {x * z * t - y * s, y * z * t + x * s, z * z * t + c}};
+    for (auto &row : m) {
+      const double a0 = row[0], a1 = row[1], a2 = row[2];
+      for (int j = 0; j < 3; ++j)
+        row[j] = a0 * r[0][j] + a1 * r[1][j] + a2 * r[2][j];
+    }
+  }
+  vector3 point(double x, double y, double z) const {
+    return {m[0][0] * x + m[0][1] * y + m[0][2] * z + m[0][3],
+            m[1][0] * x + m[1][1] * y + m[1][2] * z + m[1][3],
+            m[2][0] * x + m[2][1] * y + m[2][2] * z + m[2][3]};
+  }
+  void vertex(double x, double y, double z) const {
+    const vector3 p = point(x, y, z);
+    glVertex3d(p.x(), p.y(), p.z());
+  }
+  void normal(double x, double y, double z) const {
+    glNormal3d(m[0][0] * x + m[0][1] * y + m[0][2] * z, m[1][0] * x + m[1][1] * y + m[1][2] * z,
+               m[2][0] * x + m[2][1] * y + m[2][2] * z);
+  }
+};
+
+// The angles of a cone's slices, made once per slice count: a model's
+// thousands of heads share them.
+struct coneAngles_t {
+  int slices = 0;
+  float sinA[240], cosA[240], sinN[240], cosN[240];
+  void make(int n) {
+    constexpr double pi = 3.14159265358979323846;
+    slices = n;
+    for (int i = 0; i < n; ++i) {
+      const float angle = float(2 * pi * i / n);
+      sinA[i] = std::sin(angle);
+      cosA[i] = std::cos(angle);
+      const float half = float(2 * pi * (i - 0.5) / n);
+      sinN[i] = std::sin(half);
+      cosN[i] = std::cos(half);
+    }
+    sinA[n] = sinA[0];
+    cosA[n] = cosA[0];
+    sinN[n] = sinN[0];
+    cosN[n] = cosN[0];
+  }
+};
+
+// An open cone along +z as the GL utility library draws it (one stack, flat
+// normals, facing out), in the frame.
+void cone(const frame_t &f, float base, float top, float height, int slices) {
+  slices = std::min(slices, 239);
+  if (slices < 2 || base < 0.0f || top < 0.0f || height < 0.0f)
+    return;
+  static coneAngles_t angles;
+  if (angles.slices != slices)
+    angles.make(slices);
+  const float delta = base - top;
+  const float length = std::sqrt(delta * delta + height * height);
+  const float zNormal = delta / length, ratio = height / length;
+  glBegin(GL_QUAD_STRIP);
+  for (int i = 0; i <= slices; ++i) {
+    const float s = angles.sinA[i], c = angles.cosA[i];
+    f.normal(ratio * angles.sinN[i], ratio * angles.cosN[i], zNormal);
+    f.vertex(base * s, base * c, 0.0f);
+    f.vertex(top * s, top * c, height);
+  }
+  glEnd();
+}
+
+void arrowHead(frame_t f, float size, int slices) {
+  if (size >= 0.0f)
+    f.rotate(180.0f, 0.0, 1.0, 0.0);
+  const float s = std::fabs(size);
+  cone(f, 0.0f, s / 6.0f, s / 3.0f, std::max(6, slices));
+}
+
+void arrow(const frame_t &f, float size, int slices, bool head) {
+  glBegin(GL_LINES);
+  f.vertex(0.0, 0.0, 0.0);
+  f.vertex(0.0, 0.0, -double(size));
+  glEnd();
+  if (head)
+    arrowHead(f, size, slices);
+}
+
+void momentArrow(frame_t f, float size, int n, bool head) {
+  const float r = size / 4.141593f;
+  f.rotate(r < 0.0f ? -30.0f : 30.0f, 0.0, 0.0, 1.0);
+  glBegin(GL_LINE_STRIP);
+  f.vertex(0.0, 0.0, 0.0);
+  if (n >= 0) {
+    const int N = n == 0 ? 6 : n;
+    for (int i = 0; i <= N; ++i) {
+      const double t = i * 3.14159265358979323846 / (2.0 * N);
+      f.vertex(float(std::fabs(r) * std::cos(t)), float(r * std::sin(t)), 0.0f);
+    }
+  }
+  glEnd();
+  if (head) {
+    f.translate(0.0, r, 0.0);
+    f.rotate(-90.0f, 0.0, 1.0, 0.0);
+    arrowHead(f, std::fabs(r), n);
+  }
+}
+
+// The frames of a node load's glyph: z, then x, then y components.
+constexpr int frameAxes[3] = {2, 0, 1};
+void nodeLoadFrames(const vector3 &p, frame_t frames[3]) {
+  frames[0].translate(p.x(), p.y(), p.z());
+  frames[1] = frames[0];
+  frames[1].rotate(90.0f, 0.0, 1.0, 0.0);
+  frames[2] = frames[1];
+  frames[2].rotate(-90.0f, 1.0, 0.0, 0.0);
 }
 
 void nodeLoadGlyph(const objNodeLoad *l, double scale, int n, bool heads) {
   const vector3 &F = l->computedLinear, &M = l->computedMoment;
-  const vector3 &p = l->node->computedPosition;
-  glPushMatrix();
-  glTranslated(p.x(), p.y(), p.z());
-  componentGlyphs(F.z(), M.z(), scale, n, heads);
-  glRotatef(90.0f, 0.0f, 1.0f, 0.0f);
-  componentGlyphs(F.x(), M.x(), scale, n, heads);
-  glRotatef(-90.0f, 1.0f, 0.0f, 0.0f);
-  componentGlyphs(F.y(), M.y(), scale, n, heads);
-  glPopMatrix();
+  frame_t frames[3];
+  nodeLoadFrames(l->node->computedPosition, frames);
+  for (int k = 0; k < 3; ++k) {
+    const double force = F[frameAxes[k]], moment = M[frameAxes[k]];
+    if (!isZero(force))
+      arrow(frames[k], float(signedSqrtSize(force, scale)), n, heads);
+    if (!isZero(moment))
+      momentArrow(frames[k], float(signedSqrtSize(moment, scale)), n, heads);
+  }
 }
 
 // Which parts of a distributed load's glyph a form draws and how.
@@ -231,6 +354,12 @@ void momentLabelAt(const glImage_t &image, double size, double z) {
   const double h = std::fabs(size) * 0.5;
   image.draw(h * cos30, size >= 0 ? h * 0.5 : -h * 0.5, z, true);
 }
+
+void momentLabelAt(const glImage_t &image, const frame_t &f, double size) {
+  const double h = std::fabs(size) * 0.5;
+  const vector3 at = f.point(h * cos30, size >= 0 ? h * 0.5 : -h * 0.5, 0.0);
+  image.draw(at.x(), at.y(), at.z(), true);
+}
 } // namespace
 
 QString valueLabelText(double value) {
@@ -282,22 +411,19 @@ void objNodeLoad::drawLabels(worldWidget *view) {
     return image;
   };
   // Frames z, x, y in turn, as the glyph draws them; slots 0-2 forces, 3-5
-  // moments.
-  auto frame = [&](int axis) {
+  // moments. The anchors are placed on the CPU, as the glyph is.
+  frame_t frames[3];
+  nodeLoadFrames(p, frames);
+  for (int k = 0; k < 3; ++k) {
+    const int axis = frameAxes[k];
     const double f = F[axis], m = M[axis];
-    if (std::fabs(f) > 5.0)
-      label(axis, f).draw(0, 0, -signedSqrtSize(f, scale), true);
+    if (std::fabs(f) > 5.0) {
+      const vector3 at = frames[k].point(0, 0, -signedSqrtSize(f, scale));
+      label(axis, f).draw(at.x(), at.y(), at.z(), true);
+    }
     if (std::fabs(m) > 5.0)
-      momentLabelAt(label(axis + 3, m), signedSqrtSize(m, scale), 0.0);
-  };
-  glPushMatrix();
-  glTranslated(p.x(), p.y(), p.z());
-  frame(2);
-  glRotatef(90.0f, 0.0f, 1.0f, 0.0f);
-  frame(0);
-  glRotatef(-90.0f, 1.0f, 0.0f, 0.0f);
-  frame(1);
-  glPopMatrix();
+      momentLabelAt(label(axis + 3, m), frames[k], signedSqrtSize(m, scale));
+  }
 }
 
 // ---------------------------------------------------------------- distributed loads

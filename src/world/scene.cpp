@@ -2,6 +2,7 @@
 
 #include "document/document.h"
 #include "entities/abssection.h"
+#include "entities/abssectype.h"
 #include "entities/abssheet.h"
 #include "entities/groupgroup.h"
 #include "entities/grouploadcase.h"
@@ -126,6 +127,7 @@ void worldScene::attach(worldWidget *view) {
   connect(view, &worldWidget::signal_worldDeselected, this, &worldScene::slot_worldDeselected);
   connect(view, &worldWidget::signal_getGeometricalCentroid, this,
           &worldScene::slot_getGeometricalCentroid);
+  connect(view, &QObject::destroyed, this, [this, view] { pickCaches.erase(view); });
   if (doc) {
     connect(doc, &document::signal_selectionChanged, view, &worldWidget::slot_forceRegenerate);
     connect(doc, &document::signal_rerender, view, &worldWidget::slot_forceRegenerate);
@@ -138,6 +140,7 @@ void worldScene::setDocument(document *d) {
 }
 
 void worldScene::detach(worldWidget *view) {
+  pickCaches.erase(view);
   disconnect(view, nullptr, this, nullptr);
   if (doc)
     disconnect(doc, nullptr, view, nullptr);
@@ -357,12 +360,249 @@ template <typename T> void pickEach(worldWidget *view, const std::vector<T *> &l
     e->drawPickable(view);
   }
 }
+
+// Grows a box to hold a point.
+struct box_t {
+  vector3 low, high;
+  bool empty = true;
+  void add(const vector3 &p) {
+    if (empty) {
+      low = high = p;
+      empty = false;
+      return;
+    }
+    for (int i = 0; i < 3; ++i) {
+      low[i] = std::min(low[i], p[i]);
+      high[i] = std::max(high[i], p[i]);
+    }
+  }
+  void widen(double by) {
+    const vector3 d(by, by, by);
+    low = low - d;
+    high = high + d;
+  }
+};
+
+double largestGlyph(const vector3 &a, const vector3 &b, double scale) {
+  double h = 0.0;
+  for (int i = 0; i < 3; ++i)
+    h = std::max(
+        {h, std::fabs(signedSqrtSize(a[i], scale)), std::fabs(signedSqrtSize(b[i], scale))});
+  return h;
+}
+
+// How far an extruded member reaches from its axis per unit of section
+// scale and size, or -1 when its shape leaves the member's length.
+double shapeReach(const absSectionShape *shape) {
+  double reach = 0.0;
+  for (const absSectionShape::surface_t &s : shape->surfaces)
+    for (const vector3 &c : s.corner) {
+      if (c.z() < 0.0 || c.z() > 1.0)
+        return -1.0;
+      reach = std::max({reach, std::fabs(c.x()), std::fabs(c.y())});
+    }
+  for (const absSectionShape::cylinder_t &c : shape->cylinders) {
+    if (c.height < 0.0 || c.height > 1.0)
+      return -1.0;
+    reach = std::max({reach, std::fabs(c.baseRadius), std::fabs(c.topRadius)});
+  }
+  return reach;
+}
+
+// The world box a member's pick pass draws in; false when it cannot tell.
+bool memberBox(const objMember *m, const displaySettings &ds, box_t &box) {
+  if (!m->nodeA || !m->nodeB)
+    return true;
+  box.add(m->nodeA->computedPosition);
+  box.add(m->nodeB->computedPosition);
+  if (!memberDrawnExtruded(m, &ds))
+    return true;
+  const double reach = shapeReach(m->sectionType->shape);
+  if (reach < 0.0)
+    return false;
+  const double w = std::fabs(m->sectionType->values[absSecType::valueWidth]);
+  const double d = std::fabs(m->sectionType->values[absSecType::valueDepth]);
+  box.widen(1.5 * ds.sectionScale * std::max(w, d) * reach);
+  return true;
+}
+
+bool memberLineBox(const objMember *m, box_t &box) {
+  if (m && m->nodeA && m->nodeB) {
+    box.add(m->nodeA->computedPosition);
+    box.add(m->nodeB->computedPosition);
+  }
+  return true;
+}
 } // namespace
 
-void worldScene::slot_worldPick(worldWidget *view) {
+// The pickable entities of a view in the order of the full pick pass, each
+// with the window rectangle its pick drawing can reach.
+struct worldScene::pickCache_t {
+  unsigned int generation = 0;
+  double modelview[16] = {}, projection[16] = {};
+  int viewport[4] = {0, 0, 0, 0};
+  bool measured = false;
+  std::vector<object *> entities;
+  // Per entity: low x, low y, high x, high y; an entity reaching behind the
+  // eye covers everything.
+  std::vector<float> bounds;
+  std::size_t entries = 0;
+
+  bool fits(const worldWidget *view, const worldWidget::pickFrame_t &f) const {
+    return measured && generation == view->listsGeneration() &&
+           std::equal(f.modelview, f.modelview + 16, modelview) &&
+           std::equal(f.projection, f.projection + 16, projection) &&
+           std::equal(f.viewport, f.viewport + 4, viewport);
+  }
+  void measure(const worldWidget *view, const worldWidget::pickFrame_t &f);
+  void place(const box_t &box, bool known);
+  double m[16] = {};
+};
+
+void worldScene::pickCache_t::place(const box_t &box, bool known) {
+  constexpr float everywhere = 3.0e38f;
+  float lx = everywhere, ly = everywhere, hx = -everywhere, hy = -everywhere;
+  bool all = !known;
+  if (!all && !box.empty) {
+    const bool flat[3] = {box.low.x() == box.high.x(), box.low.y() == box.high.y(),
+                          box.low.z() == box.high.z()};
+    for (int c = 0; c < 8 && !all; ++c) {
+      // Corners that coincide along a flat side are projected once.
+      if (((c & 1) && flat[0]) || ((c & 2) && flat[1]) || ((c & 4) && flat[2]))
+        continue;
+      const double x = (c & 1) ? box.high.x() : box.low.x();
+      const double y = (c & 2) ? box.high.y() : box.low.y();
+      const double z = (c & 4) ? box.high.z() : box.low.z();
+      const double cx = m[0] * x + m[4] * y + m[8] * z + m[12];
+      const double cy = m[1] * x + m[5] * y + m[9] * z + m[13];
+      const double cw = m[3] * x + m[7] * y + m[11] * z + m[15];
+      if (!(cw > 1e-9)) {
+        all = true;
+        break;
+      }
+      const double wx = viewport[0] + viewport[2] * (cx / cw + 1.0) * 0.5;
+      const double wy = viewport[1] + viewport[3] * (cy / cw + 1.0) * 0.5;
+      if (!std::isfinite(wx) || !std::isfinite(wy)) {
+        all = true;
+        break;
+      }
+      lx = std::min(lx, float(wx));
+      ly = std::min(ly, float(wy));
+      hx = std::max(hx, float(wx));
+      hy = std::max(hy, float(wy));
+    }
+  }
+  if (all) {
+    lx = ly = -everywhere;
+    hx = hy = everywhere;
+  }
+  bounds.insert(bounds.end(), {lx, ly, hx, hy});
+}
+
+void worldScene::pickCache_t::measure(const worldWidget *view, const worldWidget::pickFrame_t &f) {
+  generation = view->listsGeneration();
+  std::copy(f.modelview, f.modelview + 16, modelview);
+  std::copy(f.projection, f.projection + 16, projection);
+  std::copy(f.viewport, f.viewport + 4, viewport);
+  measured = true;
+  // Projection times modelview, column-major.
+  for (int c = 0; c < 4; ++c)
+    for (int r = 0; r < 4; ++r) {
+      double sum = 0.0;
+      for (int k = 0; k < 4; ++k)
+        sum += projection[4 * k + r] * modelview[4 * c + k];
+      m[4 * c + r] = sum;
+    }
+  entities.clear();
+  bounds.clear();
+  entries = 0;
   const displaySettings &ds = *view->settings();
   const renderDetail_t &detail = view->renderDetail;
-  glPushName(0);
+  const double loadScale = ds.loadScale;
+  // A record of one name under the pushed 0, or two halves of two names.
+  auto add = [&](object *e, const box_t &box, bool known, std::size_t records) {
+    entities.push_back(e);
+    place(box, known);
+    entries += records;
+  };
+  if (ds.flag[displaySettings::nodes])
+    for (objNode *n : detail.nodes) {
+      box_t box;
+      box.add(n->computedPosition);
+      add(n, box, true, 4);
+    }
+  if (ds.flag[displaySettings::members])
+    for (const renderBucket_t &b : detail.membersByGroup) {
+      if (b.key && ds.groupState(b.key) == 1)
+        continue;
+      for (object *e : b.entities) {
+        box_t box;
+        const bool known = memberBox(static_cast<objMember *>(e), ds, box);
+        add(e, box, known, 10);
+      }
+    }
+  if (ds.flag[displaySettings::nodeloads])
+    for (objNodeLoad *l : detail.nodeLoads) {
+      box_t box;
+      if (l->node) {
+        box.add(l->node->computedPosition);
+        box.widen(largestGlyph(l->computedLinear, l->computedMoment, loadScale));
+      }
+      add(l, box, true, 4);
+    }
+  if (ds.flag[displaySettings::memberloads])
+    for (objDistLoad *l : detail.distLoads) {
+      box_t box;
+      const objMember *mb = l->member;
+      if (mb && mb->nodeA && mb->nodeB) {
+        const vector3 &a = mb->nodeA->computedPosition;
+        box.add(a);
+        box.add(mb->nodeB->computedPosition);
+        box.add(a + mb->direction * mb->length);
+        const vector3 t(l->computedTorsionA, l->computedTorsionB, 0.0);
+        box.widen(std::max(largestGlyph(l->computedLinearA, l->computedLinearB, loadScale),
+                           largestGlyph(t, vector3(), loadScale)));
+      }
+      add(l, box, true, 4);
+    }
+  if (ds.flag[displaySettings::settlements])
+    for (objSettlement *l : detail.settlements) {
+      box_t box;
+      if (l->node) {
+        const double s = ds.settlementScale;
+        const vector3 &p = l->node->computedPosition;
+        const vector3 &d = l->computedOffset, &r = l->computedRotation;
+        box.add(p);
+        box.add(p + vector3(s * d.x(), s * d.y(), s * d.z()));
+        box.widen(std::fabs(s) * std::max({std::fabs(r.x()), std::fabs(r.y()), std::fabs(r.z())}));
+      }
+      add(l, box, true, 4);
+    }
+  if (ds.flag[displaySettings::thermals])
+    for (objThermal *l : detail.thermals) {
+      box_t box;
+      add(l, box, memberLineBox(l->member, box), 4);
+    }
+  if (ds.flag[displaySettings::lofs])
+    for (objLOF *l : detail.lofs) {
+      box_t box;
+      add(l, box, memberLineBox(l->member, box), 4);
+    }
+}
+
+const worldScene::pickCache_t &worldScene::pickCacheOf(const worldWidget *view) {
+  std::unique_ptr<pickCache_t> &cache = pickCaches[view];
+  if (!cache)
+    cache = std::make_unique<pickCache_t>();
+  const worldWidget::pickFrame_t &f = *view->currentPick();
+  if (!cache->fits(view, f))
+    cache->measure(view, f);
+  return *cache;
+}
+
+void worldScene::issueAll(worldWidget *view) {
+  const displaySettings &ds = *view->settings();
+  const renderDetail_t &detail = view->renderDetail;
   if (ds.flag[displaySettings::nodes])
     pickEach(view, detail.nodes);
   if (ds.flag[displaySettings::members])
@@ -382,12 +622,36 @@ void worldScene::slot_worldPick(worldWidget *view) {
     pickEach(view, detail.thermals);
   if (ds.flag[displaySettings::lofs])
     pickEach(view, detail.lofs);
+}
+
+void worldScene::slot_worldPick(worldWidget *view) {
+  glPushName(0);
+  // Narrowed picks issue the entities with every pick instead.
+  if (!narrowPicks)
+    issueAll(view);
   glPopName();
 }
 
-void worldScene::slot_worldPickRealtime(worldWidget *) {
-  // Planes and texts are the only view-dependent pickables; none here yet.
+void worldScene::slot_worldPickRealtime(worldWidget *view) {
   glPushName(0);
+  if (narrowPicks && view->currentPick()) {
+    const pickCache_t &cache = pickCacheOf(view);
+    const worldWidget::pickFrame_t &f = *view->currentPick();
+    // A pixel of slack around the region: the cache only has to hold a
+    // superset of what the pick matrix admits.
+    const float lx = float(f.x - 0.5 * f.width - 1.0), hx = float(f.x + 0.5 * f.width + 1.0);
+    const float ly = float(f.y - 0.5 * f.height - 1.0), hy = float(f.y + 0.5 * f.height + 1.0);
+    const float *b = cache.bounds.data();
+    for (std::size_t i = 0; i < cache.entities.size(); ++i, b += 4) {
+      if (b[0] > hx || b[2] < lx || b[1] > hy || b[3] < ly)
+        continue;
+      object *e = cache.entities[i];
+      glLoadName(e->identity);
+      e->drawPickable(view);
+    }
+    view->needSelectionEntries(cache.entries + 4096);
+  }
+  // Planes and texts are the only view-dependent pickables; none here yet.
   glPopName();
 }
 

@@ -13,6 +13,8 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <map>
+#include <memory>
 #include <vector>
 
 class absSectionShape;
@@ -66,6 +68,11 @@ public:
   // escaped so that they show as typed.
   static QString pickHint(const std::vector<abstractEntity *> &entities);
 
+  // Picks issue only the entities whose screen bounds touch the picked
+  // region, in the order the full pass has them (the answers are the same);
+  // off, the pick list holds every pickable entity.
+  bool narrowPicks = true;
+
 public slots:
   void slot_worldContextSetup(const worldWidget *view);
   void slot_worldGenerateRender(const worldWidget *view);
@@ -85,6 +92,11 @@ public slots:
   void slot_worldDeselected(std::vector<abstractEntity::identity_t> identities, bool doubleClick);
 
 private:
+  struct pickCache_t;
+  // The pickable entities of a view in pick order with their window bounds,
+  // measured again when its lists or its matrices change.
+  const pickCache_t &pickCacheOf(const worldWidget *view);
+  void issueAll(worldWidget *view);
   std::vector<abstractEntity *> entitiesOf(const std::vector<abstractEntity::identity_t> &ids,
                                            bool unique) const;
   void contextGoing(quint64 key);
@@ -92,4 +104,5 @@ private:
   QPointer<document> doc;
   QHash<QPair<const absStyle *, quint64>, unsigned int> lineStyles;
   worldWidget *pickingView = nullptr;
+  std::map<const worldWidget *, std::unique_ptr<pickCache_t>> pickCaches;
 };

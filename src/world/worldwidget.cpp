@@ -211,6 +211,7 @@ void worldWidget::endCompile(int which) {
 
 void worldWidget::regenerateLists() {
   selectCurrentLists();
+  ++generation;
   emit signal_worldContextSetup(this);
   emit signal_worldGenerateRender(this);
   emit signal_worldRenderDetermine(this, renderDetail);
@@ -1272,7 +1273,16 @@ int worldWidget::pickRegion(int x1, int y1, int x2, int y2, bool wholeBuffer) {
   glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
   glMatrixMode(GL_PROJECTION);
   glLoadIdentity();
-  gluPickMatrix(x1, height() - y1, x2 - x1 + 1, y2 - y1 + 1, viewport);
+  setProjection(viewport[2], viewport[3]);
+  glGetDoublev(GL_PROJECTION_MATRIX, pickFrame.projection);
+  std::copy(modelview, modelview + 16, pickFrame.modelview);
+  std::copy(viewport, viewport + 4, pickFrame.viewport);
+  pickFrame.x = x1;
+  pickFrame.y = height() - y1;
+  pickFrame.width = x2 - x1 + 1;
+  pickFrame.height = y2 - y1 + 1;
+  glLoadIdentity();
+  gluPickMatrix(pickFrame.x, pickFrame.y, pickFrame.width, pickFrame.height, viewport);
   setProjection(viewport[2], viewport[3]);
   glMatrixMode(GL_MODELVIEW);
   glLoadMatrixd(modelview);
@@ -1285,7 +1295,9 @@ int worldWidget::pickRegion(int x1, int y1, int x2, int y2, bool wholeBuffer) {
   glCallList(lists[listPick]);
   gl.reset();
   gl.save();
+  picking = true;
   emit signal_worldPickRealtime(this);
+  picking = false;
   gl.end();
   glFlush();
   const int hits = glRenderMode(GL_RENDER);
@@ -1371,12 +1383,14 @@ void worldWidget::pickAreaPart(int x1, int y1, int x2, int y2,
   if (x2 - x1 < 2 || y2 - y1 < 2)
     return;
   const int cx = (x1 + x2) / 2, cy = (y1 + y2) / 2;
+  selectionEntriesNeeded = 0;
   int hits = pickRegion(cx, cy, cx + x2 - x1, cy + y2 - y1, true);
   // A buffer too small for the area grows and the area is picked once more,
   // so that a large model is replayed a few times at most rather than once
   // for every quarter of every quarter.
   while (hits < 0 && selectionBuffer.size() < largestSelectionBuffer) {
-    selectionBuffer.assign(std::min(selectionBuffer.size() * 8, largestSelectionBuffer), 0);
+    const std::size_t wanted = std::max(selectionBuffer.size() * 8, selectionEntriesNeeded);
+    selectionBuffer.assign(std::min(wanted, largestSelectionBuffer), 0);
     hits = pickRegion(cx, cy, cx + x2 - x1, cy + y2 - y1, true);
   }
   if (hits > 0) {

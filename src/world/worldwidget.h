@@ -19,6 +19,7 @@
 #include <QMap>
 #include <QOpenGLWidget>
 #include <QPoint>
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -137,6 +138,25 @@ public:
   void pickArea(const QRect &area, std::vector<abstractEntity::identity_t> &list);
   bool isOverTriad(const QPoint &point) const;
   int selectionBufferSize() const { return int(selectionBuffer.size()); }
+  // The pick in progress, while the pick passes run: the unpicked matrices
+  // and viewport, and the picked region in window coordinates (centre and
+  // size, as the pick matrix takes them). A pass may issue only what can
+  // touch the region.
+  struct pickFrame_t {
+    double modelview[16];
+    double projection[16];
+    int viewport[4];
+    double x, y, width, height;
+  };
+  const pickFrame_t *currentPick() const { return picking ? &pickFrame : nullptr; }
+  // Counts the compiles of the lists: what was measured for one generation
+  // holds until the next.
+  unsigned int listsGeneration() const { return generation; }
+  // A pass that may fill more of the selection buffer than it holds says how
+  // many entries would do, so that an area pick grows the buffer once.
+  void needSelectionEntries(std::size_t entries) {
+    selectionEntriesNeeded = std::max(selectionEntriesNeeded, entries);
+  }
   // Hint labels placed by the overlay pass; shown only while every paint
   // asks for them.
   void showHintLabel(const QString &text, const QPoint &centre);
@@ -253,6 +273,10 @@ private:
   int compilingList = -1;
   std::vector<std::shared_ptr<glTexture_t>> compileTextures;
   std::vector<unsigned int> selectionBuffer;
+  std::size_t selectionEntriesNeeded = 0;
+  pickFrame_t pickFrame{};
+  bool picking = false;
+  unsigned int generation = 0;
   QRubberBand *rubberBand = nullptr;
   QPoint bandOrigin;
   bool atRest = false;

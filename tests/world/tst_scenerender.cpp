@@ -187,6 +187,43 @@ private slots:
     QVERIFY(!v.greenNear(vector3(0, 0, 0), 12));
   }
 
+  void momentArrowCirclesItsAxis_data() {
+    QTest::addColumn<int>("axis");
+    QTest::newRow("about x") << 0;
+    QTest::newRow("about y") << 1;
+    QTest::newRow("about z") << 2;
+  }
+  void momentArrowCirclesItsAxis() {
+    // A quarter circle of radius size / 4.14 in the plane across the
+    // moment's axis, seen along that axis.
+    QFETCH(int, axis);
+    view_t v;
+    objNode *n = v.node("N", vector3(0, 0, 0));
+    n->joinGroup(v.group("G"));
+    vector3 moment;
+    moment[axis] = 40000; // 2 m at the load scale: a radius of 0.483 m
+    v.nodeLoad("L", n, v.loadcase("LC"), vector3())->setMoment(moment);
+    v.settings->loadScale = 0.01;
+    v.settings->flag[displaySettings::nodes] = false;
+    vector3 eye(0.3, 0.2, 0.1);
+    eye[axis] = 4;
+    v.render(eye, vector3());
+    vector3 u, w;
+    u[(axis + 1) % 3] = 1;
+    w[(axis + 2) % 3] = 1;
+    const double r = 2.0 / 4.141593;
+    int onCircle = 0, outside = 0;
+    for (int k = 0; k < 36; ++k) {
+      const double a = k * 10.0 * 3.14159265358979323846 / 180.0;
+      const vector3 dir = u * std::cos(a) + w * std::sin(a);
+      onCircle += v.drawnNear(dir * r, 2) ? 1 : 0;
+      outside += v.drawnNear(dir * (1.6 * r), 2) ? 1 : 0;
+    }
+    // A quarter turn covers about nine of the 36 directions.
+    QVERIFY2(onCircle >= 7 && onCircle <= 13, qPrintable(QString::number(onCircle)));
+    QCOMPARE(outside, 0);
+  }
+
   void smallLoadHasNoLabel() {
     view_t v;
     objNode *n = v.node("N", vector3(0, 0, 0));

@@ -4,6 +4,7 @@
 
 #include "entities/entitytype.h"
 #include "entities/objdistload.h"
+#include "entities/objsettlement.h"
 #include "ormotest.h"
 #include "world/worldwidget.h"
 #include "world_modelfixture.h"
@@ -217,6 +218,83 @@ private slots:
     const std::set<abstractEntity::identity_t> found(listed.begin(), listed.end());
     for (objMember *m : members)
       QVERIFY(found.count(m->identity));
+  }
+
+  void narrowedPicksAnswerAsTheWholeModel_data() {
+    QTest::addColumn<QList<double>>("eye");
+    QTest::addColumn<QList<double>>("target");
+    QTest::newRow("in front") << QList<double>{0, 0, -12} << QList<double>{0, 0, 0};
+    QTest::newRow("oblique") << QList<double>{-7, 5, -9} << QList<double>{0.5, 0.5, 0};
+    // Part of the model lies behind the eye.
+    QTest::newRow("inside the model") << QList<double>{0.2, 0.3, -0.5} << QList<double>{-1, 0.5, 3};
+  }
+  void narrowedPicksAnswerAsTheWholeModel() {
+    // Every kind of pickable: glyphs reaching well away from their nodes,
+    // members of crossing ends, a moment, a settlement and member loads.
+    QFETCH(QList<double>, eye);
+    QFETCH(QList<double>, target);
+    scene_t s;
+    groupLoadcase *lc = s.loadcase("LC");
+    std::vector<objNode *> nodes;
+    for (int j = 0; j < 4; ++j)
+      for (int i = 0; i < 4; ++i)
+        nodes.push_back(s.placed(QStringLiteral("N%1").arg(nodes.size()),
+                                 vector3(-3 + 2 * i, -3 + 2 * j, (i + j) % 3 - 1.0)));
+    std::vector<objMember *> members;
+    for (std::size_t i = 0; i + 1 < nodes.size(); ++i)
+      members.push_back(s.member(QStringLiteral("M%1").arg(i), nodes[i], nodes[(i * 7 + 3) % 16]));
+    // Passes beside the eye of the inside view, from behind it to ahead.
+    s.member("Long", s.placed("Back", vector3(0.5, 0.3, -6)),
+             s.placed("Ahead", vector3(0.5, 0.3, 6)));
+    s.nodeLoad("F", nodes[5], lc, vector3(30000, -20000, 10000));
+    s.nodeLoad("FM", nodes[10], lc, vector3(0, 0, 0))->setMoment(vector3(0, 40000, -9000));
+    objDistLoad *d = s.doc.distLoadModel->createEntity(QStringLiteral("D"));
+    d->setMember(members[4]);
+    d->joinLoadcase(lc);
+    d->setLinearA(vector3(0, 20000, 0));
+    d->setLinearB(vector3(5000, 0, -8000));
+    d->setTorsionA(6000);
+    objSettlement *t = s.doc.settlementModel->createEntity(QStringLiteral("S"));
+    t->setNode(nodes[12]);
+    t->joinLoadcase(lc);
+    t->setOffset(vector3(0.05, 0.1, 0));
+    t->setRotation(vector3(0, 0, 0.2));
+    QVERIFY(s.show());
+    s.settings->loadScale = 0.01;
+    s.settings->flag[displaySettings::memberloads] = true;
+    s.settings->flag[displaySettings::settlements] = true;
+    s.view->setView(vector3(eye[0], eye[1], eye[2]), vector3(target[0], target[1], target[2]));
+    s.view->slot_forceRegenerate();
+    s.view->grabFramebuffer();
+    struct answer_t {
+      std::vector<nearestSnap_t> snaps;
+      std::vector<ids_t> lists;
+      ids_t area;
+    };
+    auto answers = [&](bool narrow) {
+      s.scene.narrowPicks = narrow;
+      s.view->slot_forceRegenerate();
+      answer_t a;
+      for (int y = 5; y < 300; y += 15)
+        for (int x = 5; x < 300; x += 15) {
+          ids_t listed;
+          a.snaps.push_back(s.view->pickAt(QPoint(x, y), &listed, 15, false, false));
+          a.lists.push_back(listed);
+        }
+      s.view->pickArea(QRect(40, 60, 150, 120), a.area);
+      s.view->pickArea(QRect(0, 0, 300, 300), a.area);
+      return a;
+    };
+    const answer_t whole = answers(false), narrowed = answers(true);
+    int snapped = 0;
+    for (std::size_t i = 0; i < whole.snaps.size(); ++i) {
+      QVERIFY(whole.snaps[i].sameAs(narrowed.snaps[i]));
+      QCOMPARE(narrowed.lists[i], whole.lists[i]);
+      snapped += whole.snaps[i].identity ? 1 : 0;
+    }
+    QCOMPARE(narrowed.area, whole.area);
+    // The views show the model: many points snap something.
+    QVERIFY2(snapped > 20, qPrintable(QString::number(snapped)));
   }
 
   void hoverHintEscapesNames() {
