@@ -10,7 +10,7 @@
 // the load against the size of the unpacked text.
 //
 //   bench_modelfile [repetitions]      (default 5)
-#include "models/messagepresenter.h"
+#include "support/filebench.h"
 #include "document/document.h"
 #include "document/entityupdate.h"
 #include "entities/vectors.h"
@@ -22,18 +22,11 @@
 #include "models/structuremodels.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
-#include <QXmlStreamReader>
-#include <QtEndian>
 #include <algorithm>
-#include <benchmark/benchmark.h>
 #include <cstdio>
-#include <cstring>
-#include <functional>
-#include <malloc.h>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -41,18 +34,6 @@ namespace {
 constexpr int nodeCount = 50000;
 constexpr int memberCount = 100000;
 constexpr int loadCount = 100000;
-
-// No boxes or cursors while timing.
-class silentPresenter : public messagePresenter {
-public:
-  answer_t show(kind_t, const QString &, const QString &text, buttons_t, answer_t a,
-                QWidget *) override {
-    std::fprintf(stderr, "message: %s\n", qPrintable(text.left(200)));
-    return a;
-  }
-  void pushWaitCursor() override {}
-  void popCursor() override {}
-};
 
 void fill(document &doc) {
   ++doc.undoList.suspendCount;
@@ -93,75 +74,6 @@ void fill(document &doc) {
   --doc.undoList.suspendCount;
 }
 
-bool loadInto(document &doc, const QString &path) {
-  QFile in(path);
-  return in.open(QIODevice::ReadOnly) && doc.readModelFile(&in, false);
-}
-
-// Runs the step once to warm up, then n times; the median in seconds. The
-// preparation before each run is not timed.
-double medianSeconds(int n, const std::function<void()> &prepare, const std::function<bool()> &step,
-                     bool *ok) {
-  std::vector<double> times;
-  for (int i = 0; i <= n; ++i) {
-    if (prepare)
-      prepare();
-    QElapsedTimer t;
-    t.start();
-    if (!step()) {
-      *ok = false;
-      return 0;
-    }
-    if (i > 0)
-      times.push_back(double(t.nsecsElapsed()) / 1e9);
-  }
-  std::sort(times.begin(), times.end());
-  return times[times.size() / 2];
-}
-
-// A field of /proc/self/status in kB, -1 when it cannot be read.
-long long statusKb(const char *field) {
-  QFile f(QStringLiteral("/proc/self/status"));
-  if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
-    return -1;
-  const QByteArray key = QByteArray(field) + ':';
-  for (const QByteArray &line : f.readAll().split('\n'))
-    if (line.startsWith(key))
-      return line.mid(key.size()).trimmed().split(' ').value(0).toLongLong();
-  return -1;
-}
-
-// In a process of its own: one load, its peak resident memory over the
-// start and what the loaded model keeps, each against the unpacked text.
-int measurePeak(const QString &path) {
-  QFile f(path);
-  if (!f.open(QIODevice::ReadOnly))
-    return 1;
-  const QByteArray head = f.read(4);
-  f.close();
-  const double textMb =
-      head.size() == 4 ? qFromBigEndian<quint32>(head.constData()) / 1048576.0 : 0.0;
-  auto doc = std::make_unique<document>();
-  malloc_trim(0);
-  // "5" resets the peak to the present size.
-  QFile clear(QStringLiteral("/proc/self/clear_refs"));
-  const bool reset = clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
-  clear.close();
-  const long long start = statusKb("VmRSS");
-  if (!loadInto(*doc, path))
-    return 1;
-  const long long peak = statusKb("VmHWM");
-  const long long kept = statusKb("VmRSS");
-  const double peakMb = (peak - start) / 1024.0;
-  const double keptMb = (kept - start) / 1024.0;
-  std::printf("load memory: unpacked text %.1f MB; peak %+.1f MB over the start (%.2f x the "
-              "text)%s; the loaded model keeps %+.1f MB (%.2f x); the load's own buffers "
-              "peak at %.2f x the text\n",
-              textMb, peakMb, textMb > 0 ? peakMb / textMb : 0.0,
-              reset ? "" : " [peak not reset: includes start-up]", keptMb,
-              textMb > 0 ? keptMb / textMb : 0.0, textMb > 0 ? (peakMb - keptMb) / textMb : 0.0);
-  return 0;
-}
 } // namespace
 
 int main(int argc, char **argv) {
@@ -169,8 +81,8 @@ int main(int argc, char **argv) {
   QApplication::setApplicationName("ORMO");
   silentPresenter presenter;
   messagePresenter::install(&presenter);
-  if (argc == 3 && std::strcmp(argv[1], "--peak") == 0) {
-    const int rc = measurePeak(QString::fromLocal8Bit(argv[2]));
+  if (isPeakRun(argc, argv)) {
+    const int rc = measureLoadPeak(QString::fromLocal8Bit(argv[2]));
     messagePresenter::install(nullptr);
     return rc;
   }
@@ -233,28 +145,9 @@ int main(int argc, char **argv) {
   target.reset();
 
   // Load floor: read, unpack and tokenise, nothing built.
-  qint64 tokens = 0;
-  qint64 xmlSize = 0;
+  floorCount_t floorCount;
   const double loadFloor = medianSeconds(
-      repetitions, nullptr,
-      [&] {
-        QFile raw(path);
-        if (!raw.open(QIODevice::ReadOnly))
-          return false;
-        QByteArray xml;
-        if (!uncompressBlock(raw.readAll(), xml))
-          return false;
-        xmlSize = xml.size();
-        QXmlStreamReader reader(xml);
-        tokens = 0;
-        while (!reader.atEnd()) {
-          reader.readNext();
-          ++tokens;
-        }
-        benchmark::DoNotOptimize(tokens);
-        return !reader.hasError();
-      },
-      &ok);
+      repetitions, nullptr, [&] { return tokeniseModelFile(path, &floorCount); }, &ok);
   if (!ok)
     return 1;
 
@@ -262,8 +155,9 @@ int main(int argc, char **argv) {
               "nodes, %d members, %d loads in the loadcase)\n",
               sourceNodes, sourceMembers, sourceLoads, loadedNodes, loadedMembers, loadedInCase);
   std::printf("file: %lld bytes compressed, %lld bytes of XML, %lld XML tokens\n",
-              static_cast<long long>(QFile(path).size()), static_cast<long long>(xmlSize),
-              static_cast<long long>(tokens));
+              static_cast<long long>(QFile(path).size()),
+              static_cast<long long>(floorCount.xmlBytes),
+              static_cast<long long>(floorCount.tokens));
   std::printf("medians of %d warm runs:\n", repetitions);
   std::printf("save (compose, compress, write, verify): %.3f s\n", saveTime);
   std::printf("save floor (compress and write the text): %.3f s\n", saveFloor);
@@ -273,10 +167,7 @@ int main(int argc, char **argv) {
   std::printf("load / floor: %.2f\n", loadFloor > 0 ? loadTime / loadFloor : 0.0);
   std::fflush(stdout);
 
-  QProcess peak;
-  peak.setProcessChannelMode(QProcess::ForwardedChannels);
-  peak.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--peak"), path});
-  peak.waitForFinished(-1);
+  const int rc = runPeakProcess(path);
   messagePresenter::install(nullptr);
-  return peak.exitCode();
+  return rc;
 }

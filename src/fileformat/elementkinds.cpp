@@ -2,8 +2,15 @@
 #include "fileformat/drawingelements.h"
 #include "fileformat/loadelements.h"
 #include "fileformat/propertyelements.h"
+#include "fileformat/resultelements.h"
 #include "fileformat/structureelements.h"
+#include "models/modelcombination.h"
+#include "models/modelfootfall.h"
+#include "models/modelforcing.h"
+#include "models/modelloadcase.h"
 #include "models/modelmiscshells.h"
+#include "models/modelnaturalmode.h"
+#include "models/modelswaycase.h"
 
 namespace {
 template <typename Kinds> void append(std::vector<xmlElementKind> &all, Kinds kinds) {
@@ -51,10 +58,20 @@ std::vector<xmlElementKind> modelElementKinds(document *doc) {
   l.naturalModes = doc->naturalModeModel;
   l.combinations = doc->combinationModel;
 
+  resultModels_t r;
+  r.loadcases = doc->loadcaseModel;
+  r.swaycases = doc->swaycaseModel;
+  r.specialLoadcases = doc->specialLoadcaseModel;
+  r.naturalModes = doc->naturalModeModel;
+  r.combinations = doc->combinationModel;
+  r.forcings = doc->forcingModel;
+  r.footfalls = doc->footfallModel;
+
   std::vector<xmlElementKind> kinds;
   append(kinds, drawingElementKinds(d));
   append(kinds, structureElementKinds(m));
   append(kinds, propertyElementKinds(m));
   append(kinds, loadElementKinds(l));
+  append(kinds, resultElementKinds(r));
   return kinds;
 }

@@ -194,7 +194,7 @@ QByteArray composeModelText(const std::vector<xmlElementKind> &kinds,
                             const QRegularExpression &flagsFilter, bool withResults) {
   QHash<int, std::vector<const xmlElementKind *>> bySection;
   for (const xmlElementKind &k : kinds)
-    if (k.model && k.write)
+    if ((k.model && k.write) || k.writeSection)
       bySection[modelFileSectionOf(k.tag)].push_back(&k);
   QByteArray bytes;
   QTextStream stream(&bytes);
@@ -206,6 +206,10 @@ QByteArray composeModelText(const std::vector<xmlElementKind> &kinds,
         if (it == bySection.constEnd())
           return;
         for (const xmlElementKind *k : it.value()) {
+          if (k->writeSection) {
+            k->writeSection(s, flagsFilter);
+            continue;
+          }
           const int n = k->model->count();
           for (int row = 0; row < n; ++row) {
             const abstractEntity *e = k->model->entityAt(row);

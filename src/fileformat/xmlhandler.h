@@ -24,6 +24,7 @@
 class QIODevice;
 class abstractEntity;
 class QTextStream;
+class QRegularExpression;
 class modelBaseclass_statics;
 class document;
 class documentXmlHandler;
@@ -148,6 +149,9 @@ struct xmlElementKind {
   modelBaseclass_statics *model = nullptr;
   std::function<bool(abstractEntity *, const QString &, abstractEntity **)> settleName;
   std::function<void(QTextStream &, const abstractEntity *)> write;
+  // A kind whose section draws on several lists (the results of every
+  // case) writes the whole section itself, with the save's flags filter.
+  std::function<void(QTextStream &, const QRegularExpression &)> writeSection;
 };
 
 class documentXmlHandler : public xmlContentHandler {

@@ -1,0 +1,177 @@
+// Saving and loading a model file with stored results at full scale:
+// 50,000 nodes, 100,000 members on one section type, and three loadcases
+// whose results are a displacement of every node and the member forces of
+// every member at 11 stations (forces and deflections). Save and load are
+// timed warm and repeated (median), next to the load floor: reading,
+// unpacking and tokenising the same file without building anything. Then a
+// fresh process loads the file once and reports the peak memory.
+//
+//   bench_resultfile [repetitions]      (default 3)
+#include "support/filebench.h"
+
+#include "document/document.h"
+#include "document/entityupdate.h"
+#include "entities/grouploadcase.h"
+#include "entities/resultrows.h"
+#include "fileformat/modelwriter.h"
+#include "models/modelloadcase.h"
+#include "models/structuremodels.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+namespace {
+constexpr int nodeCount = 50000;
+constexpr int memberCount = 100000;
+constexpr int caseCount = 3;
+constexpr int stations = 11;
+
+void fill(document &doc) {
+  ++doc.undoList.suspendCount;
+  doc.beginBulkUpdateAll();
+  absSecType *beam = doc.sectionTypeModel->createEntity("beam");
+  beam->setE(2.1e11);
+  beam->setArea(0.00321);
+  beam->setZxx(2.3e-4);
+  beam->setZyy(4.6e-5);
+  std::vector<objNode *> nodes;
+  nodes.reserve(nodeCount);
+  for (int i = 0; i < nodeCount; ++i) {
+    objNode *n = doc.nodeModel->createEntity(QString::number(i + 1));
+    n->setPosition(vector3(i * 0.1234567, (i % 100) * 3.5, -i * 1e-3));
+    nodes.push_back(n);
+  }
+  std::vector<objMember *> members;
+  members.reserve(memberCount);
+  for (int i = 0; i < memberCount; ++i) {
+    objMember *m = doc.memberModel->createEntity(QStringLiteral("m%1").arg(i + 1));
+    const int a = (i / 2) % nodeCount;
+    m->setNodeA(nodes[std::size_t(a)]);
+    m->setNodeB(nodes[std::size_t((a + 1 + i % 2) % nodeCount)]);
+    m->setSectionType(beam);
+    members.push_back(m);
+  }
+  for (int c = 0; c < caseCount; ++c) {
+    groupLoadcase *lc = doc.loadcaseModel->createEntity(QStringLiteral("case %1").arg(c + 1));
+    std::vector<abstractDisplacement *> displacements;
+    displacements.reserve(nodes.size());
+    for (std::size_t i = 0; i < nodes.size(); ++i) {
+      auto *d = new abstractDisplacement;
+      d->node = nodes[i];
+      d->offset = vector3(1e-3 * (c + 1), -2e-4 * double(i % 17), 3e-5 * double(i % 101));
+      d->rotation = vector3(1e-6 * double(i % 7), 0, -1e-6 * (c + 1));
+      displacements.push_back(d);
+    }
+    lc->appendRows(displacements);
+    std::vector<abstractFEM *> forces;
+    forces.reserve(members.size());
+    for (std::size_t i = 0; i < members.size(); ++i) {
+      auto *f = new abstractFEM;
+      f->member = members[i];
+      f->actions.resize(stations);
+      f->deflections.resize(stations);
+      for (int s = 0; s < stations; ++s)
+        for (int k = 0; k < 6; ++k) {
+          f->actions[std::size_t(s)][k] = (1000.0 + double(i % 977)) * (k + 1) * (s - 5) / (c + 1);
+          f->deflections[std::size_t(s)][k] = 1e-5 * double((i + s * 7 + k) % 113);
+        }
+      forces.push_back(f);
+    }
+    lc->appendRows(forces);
+    lc->finishReadingResults();
+  }
+  doc.resultsExist = true;
+  entityUpdater().flushPendingUpdates();
+  doc.endBulkUpdateAll(false);
+  --doc.undoList.suspendCount;
+}
+
+struct loaded_t {
+  int nodes = 0;
+  int members = 0;
+  int displacements = 0;
+  int memberForces = 0;
+};
+} // namespace
+
+int main(int argc, char **argv) {
+  QApplication app(argc, argv);
+  QApplication::setApplicationName("ORMO");
+  silentPresenter presenter;
+  messagePresenter::install(&presenter);
+  if (isPeakRun(argc, argv)) {
+    const int rc = measureLoadPeak(QString::fromLocal8Bit(argv[2]));
+    messagePresenter::install(nullptr);
+    return rc;
+  }
+  const int repetitions = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
+  QTemporaryDir dir;
+  const QString path = dir.filePath("results.ormo");
+  bool ok = true;
+
+  auto source = std::make_unique<document>();
+  fill(*source);
+  const double saveTime = medianSeconds(
+      repetitions, nullptr,
+      [&] {
+        QFile out(path);
+        return source->writeModelFile(&out, true, defaultFlagsFilter());
+      },
+      &ok);
+  source.reset();
+
+  std::unique_ptr<document> target;
+  loaded_t loaded;
+  const double loadTime = medianSeconds(
+      repetitions,
+      [&] {
+        target.reset();
+        target = std::make_unique<document>();
+      },
+      [&] {
+        if (!loadInto(*target, path))
+          return false;
+        loaded = loaded_t();
+        loaded.nodes = target->nodeModel->count();
+        loaded.members = target->memberModel->count();
+        for (int c = 0; c < target->loadcaseModel->count(); ++c) {
+          const auto *lc = static_cast<const groupLoadcase *>(target->loadcaseModel->entityAt(c));
+          loaded.displacements += lc->displacementCount();
+          loaded.memberForces += lc->memberForceCount();
+        }
+        return target->resultsExist;
+      },
+      &ok);
+  target.reset();
+
+  floorCount_t floorCount;
+  const double loadFloor = medianSeconds(
+      repetitions, nullptr, [&] { return tokeniseModelFile(path, &floorCount); }, &ok);
+  if (!ok)
+    return 1;
+
+  std::printf("read back: %d nodes, %d members; %d displacement and %d member-force rows in "
+              "%d cases (%d stations each)\n",
+              loaded.nodes, loaded.members, loaded.displacements, loaded.memberForces, caseCount,
+              stations);
+  std::printf("file: %lld bytes compressed, %lld bytes of XML, %lld XML tokens\n",
+              static_cast<long long>(QFile(path).size()),
+              static_cast<long long>(floorCount.xmlBytes),
+              static_cast<long long>(floorCount.tokens));
+  std::printf("medians of %d warm runs:\n", repetitions);
+  std::printf("save (compose, compress, write, verify): %.3f s\n", saveTime);
+  std::printf("load (unpack, parse, build, index, derive, settle names): %.3f s\n", loadTime);
+  std::printf("load floor (read, unpack and tokenise): %.3f s\n", loadFloor);
+  std::printf("load / floor: %.2f\n", loadFloor > 0 ? loadTime / loadFloor : 0.0);
+  std::fflush(stdout);
+
+  const int rc = runPeakProcess(path);
+  messagePresenter::install(nullptr);
+  return rc;
+}

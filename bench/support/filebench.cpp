@@ -1,0 +1,122 @@
+#include "filebench.h"
+
+#include "document/document.h"
+#include "fileformat/modelfile.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QXmlStreamReader>
+#include <QtEndian>
+#include <algorithm>
+#include <benchmark/benchmark.h>
+#include <cstdio>
+#include <cstring>
+#include <malloc.h>
+#include <memory>
+#include <vector>
+
+messagePresenter::answer_t silentPresenter::show(kind_t, const QString &, const QString &text,
+                                                 buttons_t, answer_t a, QWidget *) {
+  std::fprintf(stderr, "message: %s\n", qPrintable(text.left(200)));
+  return a;
+}
+
+bool loadInto(document &doc, const QString &path) {
+  QFile in(path);
+  return in.open(QIODevice::ReadOnly) && doc.readModelFile(&in, false);
+}
+
+double medianSeconds(int n, const std::function<void()> &prepare, const std::function<bool()> &step,
+                     bool *ok) {
+  std::vector<double> times;
+  for (int i = 0; i <= n; ++i) {
+    if (prepare)
+      prepare();
+    QElapsedTimer t;
+    t.start();
+    if (!step()) {
+      *ok = false;
+      return 0;
+    }
+    if (i > 0)
+      times.push_back(double(t.nsecsElapsed()) / 1e9);
+  }
+  std::sort(times.begin(), times.end());
+  return times[times.size() / 2];
+}
+
+bool tokeniseModelFile(const QString &path, floorCount_t *count) {
+  QFile raw(path);
+  if (!raw.open(QIODevice::ReadOnly))
+    return false;
+  QByteArray xml;
+  if (!uncompressBlock(raw.readAll(), xml))
+    return false;
+  QXmlStreamReader reader(xml);
+  qint64 tokens = 0;
+  while (!reader.atEnd()) {
+    reader.readNext();
+    ++tokens;
+  }
+  benchmark::DoNotOptimize(tokens);
+  if (count) {
+    count->xmlBytes = xml.size();
+    count->tokens = tokens;
+  }
+  return !reader.hasError();
+}
+
+long long statusKb(const char *field) {
+  QFile f(QStringLiteral("/proc/self/status"));
+  if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
+    return -1;
+  const QByteArray key = QByteArray(field) + ':';
+  for (const QByteArray &line : f.readAll().split('\n'))
+    if (line.startsWith(key))
+      return line.mid(key.size()).trimmed().split(' ').value(0).toLongLong();
+  return -1;
+}
+
+int measureLoadPeak(const QString &path) {
+  QFile f(path);
+  if (!f.open(QIODevice::ReadOnly))
+    return 1;
+  const QByteArray head = f.read(4);
+  f.close();
+  const double textMb =
+      head.size() == 4 ? qFromBigEndian<quint32>(head.constData()) / 1048576.0 : 0.0;
+  auto doc = std::make_unique<document>();
+  malloc_trim(0);
+  // "5" resets the peak to the present size.
+  QFile clear(QStringLiteral("/proc/self/clear_refs"));
+  const bool reset = clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
+  clear.close();
+  const long long start = statusKb("VmRSS");
+  if (!loadInto(*doc, path))
+    return 1;
+  const long long peak = statusKb("VmHWM");
+  const long long kept = statusKb("VmRSS");
+  const double peakMb = (peak - start) / 1024.0;
+  const double keptMb = (kept - start) / 1024.0;
+  std::printf("load memory: unpacked text %.1f MB; peak %+.1f MB over the start (%.2f x the "
+              "text)%s; the loaded model keeps %+.1f MB (%.2f x); the load's own buffers "
+              "peak at %.2f x the text\n",
+              textMb, peakMb, textMb > 0 ? peakMb / textMb : 0.0,
+              reset ? "" : " [peak not reset: includes start-up]", keptMb,
+              textMb > 0 ? keptMb / textMb : 0.0, textMb > 0 ? (peakMb - keptMb) / textMb : 0.0);
+  return 0;
+}
+
+int runPeakProcess(const QString &path) {
+  QProcess peak;
+  peak.setProcessChannelMode(QProcess::ForwardedChannels);
+  peak.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--peak"), path});
+  peak.waitForFinished(-1);
+  return peak.exitCode();
+}
+
+bool isPeakRun(int argc, char **argv) {
+  return argc == 3 && std::strcmp(argv[1], "--peak") == 0;
+}

@@ -1,0 +1,49 @@
+#pragma once
+// What the model file benchmarks share: a presenter that shows nothing, the
+// median of warm runs, the load floor (read, unpack and tokenise a file,
+// building nothing) and the peak memory of one load in a process of its
+// own.
+
+#include "models/messagepresenter.h"
+
+#include <QString>
+#include <functional>
+
+class document;
+
+// No boxes or cursors while timing; a message goes to stderr.
+class silentPresenter : public messagePresenter {
+public:
+  answer_t show(kind_t, const QString &, const QString &text, buttons_t, answer_t a,
+                QWidget *) override;
+  void pushWaitCursor() override {}
+  void popCursor() override {}
+};
+
+// Reads the model file at path into the document; false when it fails.
+bool loadInto(document &doc, const QString &path);
+
+// Runs the step once to warm up, then n times; the median in seconds. The
+// preparation before each run is not timed. A failing step clears ok.
+double medianSeconds(int n, const std::function<void()> &prepare, const std::function<bool()> &step,
+                     bool *ok);
+
+// The load floor: reads the file, unpacks it and passes its XML through
+// QXmlStreamReader. False on a damaged file.
+struct floorCount_t {
+  qint64 xmlBytes = 0;
+  qint64 tokens = 0;
+};
+bool tokeniseModelFile(const QString &path, floorCount_t *count);
+
+// A field of /proc/self/status in kB, -1 when it cannot be read.
+long long statusKb(const char *field);
+
+// One load into a fresh document, in this process: the peak resident memory
+// over the start and what the loaded model keeps, printed against the size
+// of the unpacked text. Returns the process exit code.
+int measureLoadPeak(const QString &path);
+// Runs this program again as "program --peak path" and waits for it.
+int runPeakProcess(const QString &path);
+// Whether the arguments ask for measureLoadPeak.
+bool isPeakRun(int argc, char **argv);

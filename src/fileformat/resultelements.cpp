@@ -1,0 +1,425 @@
+#include "fileformat/resultelements.h"
+
+#include "document/document.h"
+#include "entities/entitytype.h"
+#include "entities/groupcombination.h"
+#include "entities/groupresult.h"
+#include "entities/objmember.h"
+#include "entities/objnode.h"
+#include "entities/resultrows.h"
+#include "fileformat/modelwriter.h"
+#include "models/modelbaseclass.h"
+
+#include <QBuffer>
+#include <QDataStream>
+#include <QTextStream>
+#include <cmath>
+#include <memory>
+
+namespace {
+const QString resultsTag = QStringLiteral("Results");
+
+// The block is written in pieces: one conversion of a large block to text
+// would hold it three times over.
+void writeBase64(QTextStream &stream, const QByteArray &block) {
+  constexpr int piece = 3 * 256 * 1024; // whole groups of three bytes
+  for (int at = 0; at < block.size(); at += piece) {
+    const QByteArray text =
+        QByteArray::fromRawData(block.constData() + at, std::min(piece, int(block.size()) - at))
+            .toBase64();
+    stream << QLatin1String(text.constData(), text.size());
+  }
+}
+
+// ------------------------------------------------------------ "Results"
+
+class resultsReader : public genericXmlSubhandler {
+public:
+  bool startElement(const QString &name, const QXmlStreamAttributes &a) override {
+    inBinary = name == QLatin1String("binary");
+    if (inBinary)
+      base64.clear();
+    return genericXmlSubhandler::startElement(name, a);
+  }
+
+  // The block's text goes straight to 8-bit: a block of results is the
+  // largest text of a file.
+  bool characters(QStringView t) override {
+    if (!inBinary)
+      return genericXmlSubhandler::characters(t);
+    base64 += t.toLatin1();
+    return true;
+  }
+
+  bool elementEnded(const QString &tag, const QXmlStreamAttributes &a) override {
+    auto *c = static_cast<groupResult *>(entity);
+    if (isOwnTag(tag)) {
+      // The indexes first, so that the extremes find the end displacements.
+      c->finishReadingResults();
+      return returnToParent();
+    }
+    if (inBinary && tag == QLatin1String("binary")) {
+      inBinary = false;
+      // Characters outside the base64 alphabet are skipped.
+      QByteArray block = QByteArray::fromBase64(base64);
+      base64 = QByteArray();
+      QBuffer buffer(&block);
+      buffer.open(QIODevice::ReadOnly);
+      QDataStream in(&buffer);
+      in.setVersion(10);
+      in.setByteOrder(QDataStream::BigEndian);
+      QString remark;
+      if (c->readResultRecords(in, doc, &remark))
+        return true;
+      return addMessage(remark.toHtmlEscaped());
+    }
+    QXmlStreamAttributes kept = a;
+    if (c->readExtraXml(tag, &kept, text))
+      return true;
+    return reportUnknownTag(tag);
+  }
+
+private:
+  bool inBinary = false;
+  QByteArray base64;
+};
+
+groupResult *findResultCase(const resultModels_t &l, const xmlElementStart_t &start) {
+  if (start.name.isEmpty())
+    return nullptr;
+  const QString &own = start.loadingName;
+  for (const modelBaseclass_statics *m : {l.loadcases, l.swaycases, l.naturalModes, l.combinations})
+    if (m)
+      if (auto *c = dynamic_cast<groupResult *>(m->findByName(own)))
+        return c;
+  // The special loadcases are never in a file: only their plain names are.
+  if (l.specialLoadcases)
+    if (auto *c = dynamic_cast<groupResult *>(l.specialLoadcases->findByName(start.name)))
+      return c;
+  for (const modelBaseclass_statics *m : {l.forcings, l.footfalls})
+    if (m)
+      if (auto *c = dynamic_cast<groupResult *>(m->findByName(own)))
+        return c;
+  return nullptr;
+}
+
+// ------------------------------------------------------------ text form
+
+// The reader of one row element. It owns the row until the row joins its
+// case's list at the element's end, so a refused row never outlives the
+// read.
+class resultRowReader : public genericXmlSubhandler {
+public:
+  explicit resultRowReader(int typeCode) : typeCode(typeCode) {}
+
+  abstractResultRow *begin() {
+    switch (typeCode) {
+    case entityType::typeDisplacement:
+      row.reset(new abstractDisplacement);
+      break;
+    case entityType::typeOscillation:
+      row.reset(new abstractOscillation);
+      break;
+    case entityType::typeAcceleration:
+      row.reset(new abstractAcceleration);
+      break;
+    case entityType::typeVelocity:
+      row.reset(new abstractVelocity);
+      break;
+    case entityType::typeReaction:
+      row.reset(new abstractReaction);
+      break;
+    case entityType::typeMemberForce:
+      row.reset(new abstractFEM);
+      break;
+    case entityType::typeFlexure:
+      row.reset(new abstractFlexure);
+      break;
+    case entityType::typeResponse:
+      row.reset(new abstractResponse);
+      break;
+    default:
+      row.reset(new abstractFootfallResponse);
+      break;
+    }
+    return row.get();
+  }
+
+  bool elementEnded(const QString &tag, const QXmlStreamAttributes &) override {
+    if (!row)
+      return returnToParent();
+    if (isOwnTag(tag))
+      return finish();
+    if (tag == QLatin1String("case")) {
+      row->resultCase =
+          doc ? dynamic_cast<groupResult *>(doc->findCase(loadingName(text), text)) : nullptr;
+      return row->resultCase != nullptr;
+    }
+    if (tag == QLatin1String("node") || tag == QLatin1String("critical-node")) {
+      const bool critical = tag == QLatin1String("critical-node");
+      if (!isNodeRow() || (critical && typeCode != entityType::typeFootfallResponse))
+        return reportUnknownTag(tag);
+      auto *node =
+          static_cast<objNode *>(abstractResultRow::lookUp(doc, entityType::typeNode, text));
+      if (!node)
+        return false;
+      if (critical)
+        static_cast<abstractFootfallResponse *>(row.get())->criticalNode = node;
+      else
+        static_cast<abstractNodeResult *>(row.get())->node = node;
+      return true;
+    }
+    if (tag == QLatin1String("member")) {
+      if (isNodeRow())
+        return reportUnknownTag(tag);
+      auto *member =
+          static_cast<objMember *>(abstractResultRow::lookUp(doc, entityType::typeMember, text));
+      static_cast<abstractMemberResult *>(row.get())->member = member;
+      return member != nullptr;
+    }
+    if (double *single = singleField(tag)) {
+      // Times, frequencies and the footfall values are never negative.
+      bool ok = false;
+      const double v = fileDouble(text, &ok);
+      if (!ok || !std::isfinite(v) || v < 0.0)
+        return false;
+      *single = v;
+      return true;
+    }
+    if (double *group = groupField(tag)) {
+      const int n = groupSize(tag);
+      double values[6];
+      if (!readGroup(n, values))
+        return false;
+      std::copy(values, values + n, group);
+      return true;
+    }
+    if (std::vector<vector6> *stations = stationField(tag)) {
+      vector6 v;
+      if (!readGroup(6, v.v))
+        return false;
+      stations->push_back(v);
+      return true;
+    }
+    return reportUnknownTag(tag);
+  }
+
+private:
+  bool isNodeRow() const {
+    return typeCode != entityType::typeMemberForce && typeCode != entityType::typeFlexure;
+  }
+
+  // Exactly n numbers between commas (empty parts count), each finite.
+  bool readGroup(int n, double *values) const {
+    const QStringList parts = text.split(QLatin1Char(','));
+    if (parts.size() != n)
+      return false;
+    for (int i = 0; i < n; ++i) {
+      bool ok = false;
+      values[i] = fileDouble(parts[i], &ok);
+      if (!ok || !std::isfinite(values[i]))
+        return false;
+    }
+    return true;
+  }
+
+  static int groupSize(const QString &tag) {
+    return tag == QLatin1String("displacement") || tag == QLatin1String("velocity") ||
+                   tag == QLatin1String("acceleration") || tag == QLatin1String("perception")
+               ? 6
+               : 3;
+  }
+
+  double *singleField(const QString &tag) {
+    if (typeCode == entityType::typeResponse && tag == QLatin1String("time"))
+      return &static_cast<abstractResponse *>(row.get())->time;
+    if (typeCode != entityType::typeFootfallResponse)
+      return nullptr;
+    auto *r = static_cast<abstractFootfallResponse *>(row.get());
+    if (tag == QLatin1String("critical-frequency"))
+      return &r->criticalFrequency;
+    if (tag == QLatin1String("peak"))
+      return &r->peak;
+    if (tag == QLatin1String("rms"))
+      return &r->rms;
+    if (tag == QLatin1String("perception"))
+      return &r->perception;
+    return nullptr;
+  }
+
+  double *groupField(const QString &tag) {
+    switch (typeCode) {
+    case entityType::typeDisplacement:
+    case entityType::typeOscillation: {
+      auto *r = static_cast<abstractDisplacement *>(row.get());
+      return tag == QLatin1String("offset")     ? r->offset.v
+             : tag == QLatin1String("rotation") ? r->rotation.v
+                                                : nullptr;
+    }
+    case entityType::typeAcceleration:
+    case entityType::typeVelocity: {
+      auto *r = static_cast<abstractAcceleration *>(row.get());
+      return tag == QLatin1String("linear")     ? r->linear.v
+             : tag == QLatin1String("rotation") ? r->rotation.v
+                                                : nullptr;
+    }
+    case entityType::typeReaction: {
+      auto *r = static_cast<abstractReaction *>(row.get());
+      return tag == QLatin1String("forces")    ? r->force.v
+             : tag == QLatin1String("moments") ? r->moment.v
+                                               : nullptr;
+    }
+    case entityType::typeResponse: {
+      auto *r = static_cast<abstractResponse *>(row.get());
+      return tag == QLatin1String("displacement")   ? r->displacement.v
+             : tag == QLatin1String("velocity")     ? r->velocity.v
+             : tag == QLatin1String("acceleration") ? r->acceleration.v
+             : tag == QLatin1String("perception")   ? r->perception.v
+                                                    : nullptr;
+    }
+    default:
+      return nullptr;
+    }
+  }
+
+  std::vector<vector6> *stationField(const QString &tag) {
+    if (typeCode == entityType::typeMemberForce) {
+      auto *r = static_cast<abstractFEM *>(row.get());
+      return tag == QLatin1String("force")        ? &r->actions
+             : tag == QLatin1String("deflection") ? &r->deflections
+                                                  : nullptr;
+    }
+    if (typeCode == entityType::typeFlexure && tag == QLatin1String("deflection"))
+      return &static_cast<abstractFlexure *>(row.get())->stations;
+    return nullptr;
+  }
+
+  // The row joins its case's list, or the element is refused: a row that
+  // belongs to no list would be lost with the read.
+  bool finish() {
+    groupResult *c = row->resultCase;
+    if (!c) {
+      row.reset();
+      if (!addMessage(QStringLiteral("A %1 element names no case; its results are not read.")
+                          .arg(elementTag.toHtmlEscaped())))
+        return false;
+      return returnToParent();
+    }
+    abstractResultRow *taken = row.get();
+    switch (typeCode) {
+    case entityType::typeDisplacement:
+      c->addDisplacement(static_cast<abstractDisplacement *>(row.release()), true);
+      break;
+    case entityType::typeReaction:
+      c->addReaction(static_cast<abstractReaction *>(row.release()), true);
+      break;
+    case entityType::typeMemberForce:
+      c->addMemberForce(static_cast<abstractFEM *>(row.release()), true);
+      static_cast<abstractFEM *>(taken)->computeExtremes();
+      break;
+    case entityType::typeOscillation:
+      c->addOscillation(static_cast<abstractOscillation *>(row.release()));
+      c->oscillations->entityIndex.insert(taken);
+      break;
+    case entityType::typeFlexure:
+      c->addFlexure(static_cast<abstractFlexure *>(row.release()));
+      c->flexures->entityIndex.insert(taken);
+      static_cast<abstractFlexure *>(taken)->resolveEndDisplacements();
+      break;
+    case entityType::typeResponse:
+      // A response with its time is the maximum at that time.
+      c->addMaximumResponse(static_cast<abstractResponse *>(row.release()));
+      c->maximumResponses->entityIndex.insert(taken);
+      break;
+    default:
+      // Accelerations and velocities belong to a time step and footfall
+      // responses to one of two lists; the element names neither.
+      row.reset();
+      if (!addMessage(QStringLiteral("A %1 element cannot be placed in the results of '%2'; "
+                                     "it is not read.")
+                          .arg(elementTag.toHtmlEscaped(), c->name().toHtmlEscaped())))
+        return false;
+      return returnToParent();
+    }
+    taken->update();
+    return returnToParent();
+  }
+
+  int typeCode;
+  std::unique_ptr<abstractResultRow> row;
+};
+
+xmlElementKind rowKind(const char *tag, int typeCode) {
+  xmlElementKind k;
+  k.tag = QString::fromLatin1(tag);
+  k.newEntity = false;
+  k.makeReader = [typeCode] { return std::make_unique<resultRowReader>(typeCode); };
+  k.create = [](documentXmlHandler &h, const xmlElementStart_t &start) -> abstractEntity * {
+    if (h.doc)
+      h.doc->resultsExist = true;
+    auto *r = static_cast<resultRowReader *>(h.reader(start.tag));
+    return r ? r->begin() : nullptr;
+  };
+  return k;
+}
+} // namespace
+
+QTextStream &writeResultsElement(QTextStream &stream, const groupResult *c) {
+  stream.reset();
+  writeElementOpen(c, stream, resultsTag);
+  c->writeExtraXml(stream);
+  stream << "\t<binary>";
+  writeBase64(stream, c->resultBlock());
+  stream << "</binary>\n";
+  writeElementClose(c, stream, resultsTag);
+  return stream;
+}
+
+std::vector<const groupResult *> casesWithStoredResults(const resultModels_t &l) {
+  std::vector<const groupResult *> cases;
+  for (const modelBaseclass_statics *m :
+       {l.loadcases, l.swaycases, l.specialLoadcases, l.naturalModes})
+    if (m)
+      for (int i = 0, n = m->count(); i < n; ++i)
+        if (auto *c = dynamic_cast<const groupResult *>(m->entityAt(i)))
+          cases.push_back(c);
+  if (l.combinations)
+    for (int i = 0, n = l.combinations->count(); i < n; ++i)
+      if (auto *c = dynamic_cast<const groupCombination *>(l.combinations->entityAt(i)))
+        if (c->secondOrder)
+          cases.push_back(c);
+  return cases;
+}
+
+std::vector<xmlElementKind> resultElementKinds(const resultModels_t &lists) {
+  std::vector<xmlElementKind> kinds;
+  xmlElementKind results;
+  results.tag = resultsTag;
+  results.newEntity = false;
+  results.makeReader = [] { return std::make_unique<resultsReader>(); };
+  results.create = [lists](documentXmlHandler &h,
+                           const xmlElementStart_t &start) -> abstractEntity * {
+    if (h.doc)
+      h.doc->resultsExist = true;
+    groupResult *c = findResultCase(lists, start);
+    if (!c)
+      h.messages.append(QStringLiteral("Cannot find case for results"));
+    return c;
+  };
+  results.writeSection = [lists](QTextStream &stream, const QRegularExpression &flagsFilter) {
+    for (const groupResult *c : casesWithStoredResults(lists))
+      if (selectedForWriting(c, flagsFilter))
+        writeResultsElement(stream, c);
+  };
+  kinds.push_back(std::move(results));
+  kinds.push_back(rowKind("Displacement", entityType::typeDisplacement));
+  kinds.push_back(rowKind("Reaction", entityType::typeReaction));
+  kinds.push_back(rowKind("Member-force", entityType::typeMemberForce));
+  kinds.push_back(rowKind("Oscillation", entityType::typeOscillation));
+  kinds.push_back(rowKind("Flexure", entityType::typeFlexure));
+  kinds.push_back(rowKind("Acceleration", entityType::typeAcceleration));
+  kinds.push_back(rowKind("Velocity", entityType::typeVelocity));
+  kinds.push_back(rowKind("Response", entityType::typeResponse));
+  kinds.push_back(rowKind("FootfallResponse", entityType::typeFootfallResponse));
+  return kinds;
+}

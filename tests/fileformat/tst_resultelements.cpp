@@ -1,0 +1,449 @@
+#include "ormotest.h"
+
+#include "document/document.h"
+#include "document/entityupdate.h"
+#include "entities/groupcombination.h"
+#include "entities/groupdynamic.h"
+#include "entities/grouploadcase.h"
+#include "entities/resultrows.h"
+#include "fileformat/modelfile.h"
+#include "fileformat/modelreader.h"
+#include "fileformat/modelwriter.h"
+#include "fileformat/resultelements.h"
+#include "models/modelcombination.h"
+#include "models/modelloadcase.h"
+#include "models/modelnaturalmode.h"
+#include "models/structuremodels.h"
+#include "scriptedpresenter.h"
+
+#include <QBuffer>
+#include <QDataStream>
+#include <QFile>
+#include <QTemporaryDir>
+#include <cmath>
+
+namespace {
+// A block the way the file stores it: version 10, big-endian.
+struct blockWriter {
+  QByteArray bytes;
+  QDataStream out{&bytes, QIODevice::WriteOnly};
+  blockWriter() {
+    out.setVersion(10);
+    out.setByteOrder(QDataStream::BigEndian);
+  }
+};
+
+QByteArray wrap(const QByteArray &body) {
+  return "<ormo version=\"0.20\">" + body + "</ormo>";
+}
+
+QByteArray resultsOf(const char *caseName, const QByteArray &block) {
+  return QByteArray("<Results name=\"") + caseName + "\">\n\t<binary>" + block.toBase64() +
+         "</binary>\n</Results>\n";
+}
+
+vector6 six(const QList<double> &x) {
+  vector6 v;
+  for (int i = 0; i < 6; ++i)
+    v[i] = x.value(i);
+  return v;
+}
+} // namespace
+
+// Stored results in the model file: the binary block of each case, the
+// cases that get one, the text form of single rows, and the derived member
+// values after a read.
+class tst_resultelements : public QObject {
+  Q_OBJECT
+
+  // Two nodes, a member on a section type with area 0.5, Zyy 1 and Zxx 2,
+  // a loadcase, a second-order and an ordinary combination.
+  struct model {
+    document doc;
+    objNode *n1 = nullptr;
+    objNode *n2 = nullptr;
+    objMember *m1 = nullptr;
+    absSecType *beam = nullptr;
+    groupLoadcase *dead = nullptr;
+    groupCombination *uls = nullptr;
+    groupCombination *sls = nullptr;
+
+    model() {
+      beam = doc.sectionTypeModel->createEntity("beam");
+      beam->setE(2e11);
+      beam->setArea(0.5);
+      beam->setZyy(1);
+      beam->setZxx(2);
+      n1 = doc.nodeModel->createEntity("n1");
+      n2 = doc.nodeModel->createEntity("n-2");
+      n2->setPosition(vector3(0, 0, 3));
+      m1 = doc.memberModel->createEntity("m1");
+      m1->setNodeA(n1);
+      m1->setNodeB(n2);
+      m1->setSectionType(beam);
+      dead = doc.loadcaseModel->createEntity("dead, west");
+      uls = doc.combinationModel->createEntity("ULS");
+      uls->setSecondOrder(true);
+      uls->setFactor(dead, 1.35, false);
+      sls = doc.combinationModel->createEntity("SLS");
+      sls->setFactor(dead, 1, false);
+      entityUpdater().flushPendingUpdates();
+    }
+
+    QByteArray text(bool withResults = true) {
+      return composeModelText(modelElementKinds(&doc), defaultFlagsFilter(), withResults);
+    }
+    bool load(const QByteArray &xml) {
+      QByteArray bytes = encodeModelBytes(xml, storedForm_t::compressed);
+      QBuffer buffer(&bytes);
+      buffer.open(QIODevice::ReadOnly);
+      return doc.loadFile(&buffer, true);
+    }
+    groupLoadcase *loadedDead() const {
+      return static_cast<groupLoadcase *>(doc.loadcaseModel->findByName("dead, west"));
+    }
+  };
+
+  // The file of the fixture with one "Results" element for its loadcase.
+  static QByteArray withDeadResults(const QByteArray &block) {
+    model source;
+    QByteArray xml = source.text(false);
+    xml.replace("</ormo>\n", resultsOf("dead&#44; west", block) + "</ormo>\n");
+    return xml;
+  }
+
+private slots:
+  // What the element of one case holds, byte for byte.
+  void blockOfOneCase_data() {
+    QTest::addColumn<int>("row");
+    QTest::addColumn<QByteArray>("expected");
+    QTest::newRow("no rows: an empty block") << 0 << QByteArray();
+    {
+      blockWriter b;
+      b.out << qint32(194) << qint8(0);
+      QTest::newRow("displacement without node: five bytes") << 1 << b.bytes;
+    }
+    {
+      blockWriter b;
+      b.out << qint32(201) << qint8(1) << QStringLiteral("m1") << qint8(2) << qint32(3);
+      for (int s = 0; s < 3; ++s)
+        for (int k = 0; k < 6; ++k)
+          b.out << double(10 * s + k);
+      b.out << qint8(3) << qint32(0) << qint8(0);
+      QTest::newRow("member force of three stations") << 2 << b.bytes;
+    }
+    {
+      blockWriter b;
+      b.out << qint32(199) << qint8(1) << QStringLiteral("n-2") << qint8(2);
+      for (double x : {1.0, 2.0, 3.0, 0.25, 0.5, 0.125})
+        b.out << x;
+      b.out << qint8(0);
+      QTest::newRow("reaction") << 3 << b.bytes;
+    }
+  }
+  void blockOfOneCase() {
+    QFETCH(int, row);
+    QFETCH(QByteArray, expected);
+    model m;
+    if (row == 1) {
+      m.dead->addDisplacement(new abstractDisplacement, true);
+    } else if (row == 2) {
+      auto *f = new abstractFEM;
+      f->member = m.m1;
+      for (int s = 0; s < 3; ++s)
+        f->actions.push_back(
+            six({10.0 * s, 10.0 * s + 1, 10.0 * s + 2, 10.0 * s + 3, 10.0 * s + 4, 10.0 * s + 5}));
+      m.dead->addMemberForce(f, true);
+    } else if (row == 3) {
+      auto *r = new abstractReaction;
+      r->node = m.n2;
+      r->force = vector3(1, 2, 3);
+      r->moment = vector3(0.25, 0.5, 0.125);
+      m.dead->addReaction(r, true);
+    }
+    QString text;
+    QTextStream s(&text);
+    writeResultsElement(s, m.dead);
+    s.flush();
+    QCOMPARE(text, QStringLiteral("<Results name=\"dead&#44; west\">\n\t<binary>%1</binary>\n"
+                                  "</Results>\n")
+                       .arg(QString::fromLatin1(expected.toBase64())));
+  }
+
+  // Loadcases, special loadcases and second-order combinations are written
+  // (each, rows or none); an ordinary combination is superposed again after
+  // a read and never written.
+  void whichCasesAreWritten() {
+    model m;
+    const QByteArray xml = m.text();
+    QVERIFY(xml.contains("\n<!-- Results\n"));
+    const int dead = xml.indexOf("<Results name=\"dead&#44; west\">");
+    const int gravity = xml.indexOf(
+        "<Results name=\"" + m.doc.specialLoadcaseModel->entityAt(0)->name().toUtf8() + "\"");
+    const int uls = xml.indexOf("<Results name=\"ULS\">");
+    QVERIFY(dead > 0);
+    QVERIFY(gravity > dead);
+    QVERIFY(uls > gravity);
+    QVERIFY(!xml.contains("<Results name=\"SLS\""));
+    QVERIFY(!m.text(false).contains("<Results"));
+  }
+
+  // A save writes results only while the document holds some.
+  void saveWritesResultsOnlyWhenPresent() {
+    scriptedPresenter presenter;
+    model m;
+    QTemporaryDir dir;
+    QFile file(dir.filePath("a.ormo"));
+    QVERIFY(m.doc.writeModelFile(&file, true, defaultFlagsFilter()));
+    model without;
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY(without.doc.loadFile(&file, true));
+    QVERIFY(!without.doc.resultsExist);
+    file.close();
+    m.doc.resultsExist = true;
+    QVERIFY(m.doc.writeModelFile(&file, true, defaultFlagsFilter()));
+    model with;
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY(with.doc.loadFile(&file, true));
+    QVERIFY(with.doc.resultsExist);
+  }
+
+  // Stresses derived at the element's end from the forces and the section
+  // type; a zero area or modulus gives no term, never an infinity.
+  void stressesAfterARead_data() {
+    QTest::addColumn<double>("area");
+    QTest::addColumn<double>("zyy");
+    QTest::addColumn<double>("zxx");
+    QTest::addColumn<bool>("withType");
+    QTest::addColumn<QList<double>>("stress");
+    QTest::addColumn<QList<double>>("maxima");
+    const QList<double> maxima{2, 0, 0, 0, 3, 4};
+    QTest::newRow("4 + 3 + 2") << 0.5 << 1.0 << 2.0 << true << QList<double>{-9} << maxima;
+    QTest::newRow("no area") << 0.0 << 1.0 << 2.0 << true << QList<double>{-5} << maxima;
+    QTest::newRow("no Zyy") << 0.5 << 0.0 << 2.0 << true << QList<double>{-6} << maxima;
+    QTest::newRow("no Zxx") << 0.5 << 1.0 << 0.0 << true << QList<double>{-7} << maxima;
+    QTest::newRow("no section type")
+        << 0.5 << 1.0 << 2.0 << false << QList<double>{} << QList<double>{0, 0, 0, 0, 0, 0};
+  }
+  void stressesAfterARead() {
+    QFETCH(double, area);
+    QFETCH(double, zyy);
+    QFETCH(double, zxx);
+    QFETCH(bool, withType);
+    QFETCH(QList<double>, stress);
+    QFETCH(QList<double>, maxima);
+    scriptedPresenter presenter;
+    model source;
+    source.beam->setArea(area);
+    source.beam->setZyy(zyy);
+    source.beam->setZxx(zxx);
+    if (!withType)
+      source.m1->setSectionType(nullptr);
+    auto *f = new abstractFEM;
+    f->member = source.m1;
+    f->actions.push_back(six({-2, 0, 0, 0, 3, 4}));
+    source.dead->addMemberForce(f, true);
+    source.doc.resultsExist = true;
+    model loaded;
+    QVERIFY2(loaded.load(source.text()), qPrintable(presenter.texts().join('\n')));
+    groupLoadcase *dead = loaded.loadedDead();
+    QVERIFY(dead);
+    QCOMPARE(dead->memberForceCount(), 1);
+    const abstractFEM *row = dead->memberForces->at(0);
+    QCOMPARE(QList<double>(row->stress.begin(), row->stress.end()), stress);
+    for (int k = 0; k < 6; ++k)
+      QCOMPARE(row->maxActions[k], maxima[k]);
+    QCOMPARE(row->maxStress, stress.isEmpty() ? 0.0 : std::fabs(stress[0]));
+  }
+
+  // A block that cannot be read whole fails the load with a message; a
+  // count the block cannot hold is refused before anything is allocated.
+  void damagedBlockFailsTheLoad_data() {
+    QTest::addColumn<QByteArray>("block");
+    QTest::addColumn<QString>("message");
+    {
+      blockWriter b;
+      b.out << qint32(198) << qint8(1) << QStringLiteral("n1") << qint8(0);
+      QTest::newRow("response record") << b.bytes << "unknown result record type 198";
+    }
+    {
+      blockWriter b;
+      b.out << qint32(201) << qint8(1) << QStringLiteral("m1") << qint8(2) << qint32(0x7fffffff);
+      b.out << double(1) << double(2);
+      QTest::newRow("hostile station count") << b.bytes << "damaged or truncated";
+    }
+    {
+      blockWriter b;
+      b.out << qint32(204) << qint8(2) << qint32(-3) << qint8(0);
+      QTest::newRow("negative station count") << b.bytes << "damaged or truncated";
+    }
+    {
+      blockWriter b;
+      b.out << qint32(194) << qint8(1) << quint32(0x7ffffff0) << qint16(0x41) << qint8(0);
+      QTest::newRow("hostile name length") << b.bytes << "damaged or truncated";
+    }
+    {
+      blockWriter b;
+      b.out << qint32(199) << qint8(4) << qint8(0);
+      QTest::newRow("unknown field code") << b.bytes << "unknown field code 4";
+    }
+  }
+  void damagedBlockFailsTheLoad() {
+    QFETCH(QByteArray, block);
+    QFETCH(QString, message);
+    scriptedPresenter presenter;
+    model loaded;
+    QVERIFY(!loaded.load(withDeadResults(block)));
+    QVERIFY2(presenter.texts().join('\n').contains(message),
+             qPrintable(presenter.texts().join('\n')));
+  }
+
+  void resultsOfAnUnknownCaseFailTheLoad() {
+    scriptedPresenter presenter;
+    model loaded;
+    QVERIFY(!loaded.load(wrap(resultsOf("nobody", QByteArray()))));
+    QVERIFY(presenter.texts().join('\n').contains("Cannot find case for results"));
+  }
+
+  // Rows read as elements of their own join the list of the case they name,
+  // or the element is refused with a remark.
+  void textFormRows_data() {
+    QTest::addColumn<QByteArray>("element");
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<int>("displacements");
+    QTest::addColumn<int>("memberForces");
+    QTest::addColumn<int>("responses");
+    const QByteArray c = "<case>dead, west</case>";
+    QTest::newRow("displacement")
+        << "<Displacement>" + c +
+               "<node>n-2</node><offset>1, 2, 3</offset><rotation>0,0,0.5</rotation>"
+               "</Displacement>"
+        << true << QString() << 1 << 0 << 0;
+    QTest::newRow("offset of two numbers")
+        << "<Displacement>" + c + "<node>n1</node><offset>1, 2</offset></Displacement>" << false
+        << QString() << 0 << 0 << 0;
+    QTest::newRow("unknown node") << "<Displacement>" + c + "<node>n9</node></Displacement>"
+                                  << false << QString() << 0 << 0 << 0;
+    QTest::newRow("no case") << QByteArray("<Displacement><node>n1</node></Displacement>") << false
+                             << "names no case" << 0 << 0 << 0;
+    QTest::newRow("two force stations")
+        << "<Member-force><member>m1</member><force>-2,0,0,0,3,4</force>"
+           "<force>1, 1, 1, 1, 1, 1</force>" +
+               c + "</Member-force>"
+        << true << QString() << 0 << 1 << 0;
+    QTest::newRow("response at time 0")
+        << "<Response>" + c + "<node>n1</node><time>0</time></Response>" << true << QString() << 0
+        << 0 << 1;
+    QTest::newRow("response at a negative time")
+        << "<Response>" + c + "<node>n1</node><time>-1</time></Response>" << false << QString() << 0
+        << 0 << 0;
+    QTest::newRow("acceleration names no step")
+        << "<Acceleration>" + c + "<node>n1</node></Acceleration>" << false
+        << "cannot be placed in the results" << 0 << 0 << 0;
+  }
+  void textFormRows() {
+    QFETCH(QByteArray, element);
+    QFETCH(bool, ok);
+    QFETCH(QString, message);
+    QFETCH(int, displacements);
+    QFETCH(int, memberForces);
+    QFETCH(int, responses);
+    scriptedPresenter presenter;
+    model source;
+    QByteArray xml = source.text(false);
+    xml.replace("</ormo>\n", element + "\n</ormo>\n");
+    model loaded;
+    QCOMPARE(loaded.load(xml), ok);
+    QVERIFY2(presenter.texts().join('\n').contains(message),
+             qPrintable(presenter.texts().join('\n')));
+    if (!ok)
+      return;
+    QVERIFY(loaded.doc.resultsExist);
+    groupLoadcase *dead = loaded.loadedDead();
+    QCOMPARE(dead->displacementCount(), displacements);
+    QCOMPARE(dead->memberForceCount(), memberForces);
+    QCOMPARE(dead->maximumResponses->count(), responses);
+    auto *n2 = static_cast<objNode *>(loaded.doc.nodeModel->findByName("n-2"));
+    if (displacements) {
+      const abstractDisplacement *d = dead->displacements->findByEntity(n2);
+      QVERIFY(d);
+      QCOMPARE(d->offset[2], 3.0);
+      QCOMPARE(d->rotation[2], 0.5);
+    }
+    if (memberForces) {
+      const abstractFEM *f = dead->memberForces->at(0);
+      QCOMPARE(int(f->actions.size()), 2);
+      QCOMPARE(f->stress.front(), -9.0);
+    }
+  }
+
+  // A natural mode's frequency and amplitude travel inside its results.
+  void naturalModeKeepsItsFrequency() {
+    scriptedPresenter presenter;
+    document doc;
+    groupNaturalMode *mode = doc.naturalModeModel->createEntity("mode 1");
+    mode->frequency = 2.375;
+    mode->amplitude = 0.125;
+    QString text;
+    QTextStream s(&text);
+    writeResultsElement(s, mode);
+    s.flush();
+    QCOMPARE(text, QStringLiteral("<Results name=\"mode 1\">\n\t<frequency>2.375</frequency>\n"
+                                  "\t<amplitude>0.125</amplitude>\n\t<binary></binary>\n"
+                                  "</Results>\n"));
+
+    document other;
+    groupNaturalMode *read = other.naturalModeModel->createEntity(loadingName("mode 1"));
+    resultModels_t lists;
+    lists.naturalModes = other.naturalModeModel;
+    documentXmlHandler handler(&other, nullptr, resultElementKinds(lists));
+    QVERIFY(handler.parse(wrap(text.toUtf8())));
+    QCOMPARE(read->frequency, 2.375);
+    QCOMPARE(read->amplitude, 0.125);
+    QVERIFY(other.resultsExist);
+  }
+
+  // Everything written reads back to the same text.
+  void saveLoadSaveIsIdentical() {
+    scriptedPresenter presenter;
+    model source;
+    auto *d1 = new abstractDisplacement;
+    d1->node = source.n1;
+    d1->offset = vector3(1e-3, -2.5e-4, 1.0 / 3);
+    source.dead->addDisplacement(d1, true);
+    source.dead->addDisplacement(new abstractDisplacement, true);
+    auto *r = new abstractReaction;
+    r->node = source.n2;
+    r->force = vector3(0.1, 0.2, 0.3);
+    source.dead->addReaction(r, true);
+    auto *f = new abstractFEM;
+    f->member = source.m1;
+    for (int s = 0; s < 11; ++s) {
+      f->actions.push_back(six({s * 0.1, 1, 2, 3, 4, 5}));
+      f->deflections.push_back(six({0, 0, s * 1e-4, 0, 0, 0}));
+    }
+    source.dead->addMemberForce(f, true);
+    auto *u = new abstractDisplacement;
+    u->node = source.n2;
+    u->rotation = vector3(0, 1e-9, 0);
+    source.uls->addDisplacement(u, true);
+    source.doc.resultsExist = true;
+    const QByteArray xml = source.text();
+
+    model loaded;
+    QVERIFY2(loaded.load(xml), qPrintable(presenter.texts().join('\n')));
+    QCOMPARE(loaded.text(), xml);
+    groupLoadcase *dead = loaded.loadedDead();
+    QCOMPARE(dead->displacementCount(), 2);
+    QCOMPARE(dead->memberForces->at(0)->endB,
+             dead->displacements->findByEntity(loaded.doc.nodeModel->findByName("n-2")));
+    const abstractDisplacement *endA =
+        dead->displacements->findByEntity(loaded.doc.nodeModel->findByName("n1"));
+    QVERIFY(endA);
+    QCOMPARE(dead->memberForces->at(0)->endA, endA);
+  }
+};
+
+ORMO_TEST(tst_resultelements)
+#include "tst_resultelements.moc"
