@@ -1,5 +1,6 @@
 #include "document/document.h"
 #include "fileformat/drawingelements.h"
+#include "fileformat/dynamicelements.h"
 #include "fileformat/loadelements.h"
 #include "fileformat/propertyelements.h"
 #include "fileformat/structureelements.h"
@@ -51,10 +52,18 @@ std::vector<xmlElementKind> modelElementKinds(document *doc) {
   l.naturalModes = doc->naturalModeModel;
   l.combinations = doc->combinationModel;
 
+  dynamicModels_t y;
+  y.masscases = doc->masscaseModel;
+  y.groups = doc->groupModel;
+  y.naturalModes = doc->naturalModeModel;
+  y.forcings = doc->forcingModel;
+  y.footfalls = doc->footfallModel;
+
   std::vector<xmlElementKind> kinds;
   append(kinds, drawingElementKinds(d));
   append(kinds, structureElementKinds(m));
   append(kinds, propertyElementKinds(m));
   append(kinds, loadElementKinds(l));
+  append(kinds, dynamicElementKinds(y));
   return kinds;
 }
