@@ -5,6 +5,7 @@
 #include "entities/groupswaycase.h"
 #include "entities/numeric.h"
 #include "entities/objresults.h"
+#include "entities/resultrows.h"
 
 #include <QTextStream>
 #include <algorithm>
@@ -105,6 +106,19 @@ void groupNaturalMode::clearModeData() {
   selfWeightFactor = 1.0;
   frequency = amplitude = totalMass = 0.0;
   effectiveMasses = vector6();
+}
+
+void groupNaturalMode::allocateModeResults() {
+  deleteAll(oscillationObjects);
+  const int oscillationRows = oscillations ? oscillations->count() : 0;
+  oscillationObjects.reserve(std::size_t(oscillationRows));
+  for (int i = 0; i < oscillationRows; ++i)
+    oscillationObjects.push_back(new objOscillation(oscillations->at(i)));
+  deleteAll(flexureObjects);
+  const int flexureRows = flexures ? flexures->count() : 0;
+  flexureObjects.reserve(std::size_t(flexureRows));
+  for (int i = 0; i < flexureRows; ++i)
+    flexureObjects.push_back(new objFlexure(flexures->at(i)));
 }
 
 void groupNaturalMode::deleteDrawables() {

@@ -16,6 +16,7 @@ class objFlexure;
 
 class groupNaturalMode : public groupResult {
 public:
+  class xmlSubhandler;
   explicit groupNaturalMode(const QString &name);
   ~groupNaturalMode() override;
 
@@ -30,6 +31,9 @@ public:
   void setMasscase(groupMasscase *masscase);
   // Mode 0, no masscase, self-weight factor 1, no results.
   void clearModeData();
+  // The drawable mode shape built again: one oscillation object per
+  // oscillation row, one flexure object per flexure row.
+  void allocateModeResults();
 
   unsigned modeNumber = 0;
   groupMasscase *masscase = nullptr;
@@ -63,6 +67,7 @@ struct forcingRecord_t {
 
 class groupForcing : public groupResult {
 public:
+  class xmlSubhandler;
   explicit groupForcing(const QString &name);
   ~groupForcing() override;
 
@@ -100,6 +105,7 @@ public:
 
 class groupFootfall : public groupResult {
 public:
+  class xmlSubhandler;
   explicit groupFootfall(const QString &name);
   ~groupFootfall() override;
 

@@ -1,5 +1,6 @@
 #include "document/document.h"
 #include "fileformat/drawingelements.h"
+#include "fileformat/dynamicelements.h"
 #include "fileformat/loadelements.h"
 #include "fileformat/propertyelements.h"
 #include "fileformat/resultelements.h"
@@ -66,12 +67,19 @@ std::vector<xmlElementKind> modelElementKinds(document *doc) {
   r.combinations = doc->combinationModel;
   r.forcings = doc->forcingModel;
   r.footfalls = doc->footfallModel;
+  dynamicModels_t y;
+  y.masscases = doc->masscaseModel;
+  y.groups = doc->groupModel;
+  y.naturalModes = doc->naturalModeModel;
+  y.forcings = doc->forcingModel;
+  y.footfalls = doc->footfallModel;
 
   std::vector<xmlElementKind> kinds;
   append(kinds, drawingElementKinds(d));
   append(kinds, structureElementKinds(m));
   append(kinds, propertyElementKinds(m));
   append(kinds, loadElementKinds(l));
+  append(kinds, dynamicElementKinds(y));
   append(kinds, resultElementKinds(r));
   return kinds;
 }

@@ -7,6 +7,8 @@
 #include "fileformat/modelfile.h"
 #include "fileformat/modelwriter.h"
 #include "models/modelbaseclass.h"
+#include "models/modelcombination.h"
+#include "models/modelnaturalmode.h"
 
 #include <QBuffer>
 #include <QTextStream>
@@ -115,6 +117,13 @@ modelFileRead_t modelFileReader::finish(modelFileRead_t r, bool parsed) {
     entityUpdater().flushPendingUpdates();
     for (modelBaseclass_statics *m : refreshModels)
       m->refreshAll();
+    // The modes' drawables come from the rows just read, and the linear
+    // combinations, whose results a file never holds, are summed again;
+    // modes first, since a combination amplifies by its mode's frequency.
+    if (doc) {
+      allocateAllModeResults(doc->naturalModeModel);
+      superposeAllCombinations(doc->combinationModel);
+    }
   }
   if (!parsed) {
     // What a refused file created is taken out again, so that no entity

@@ -109,3 +109,11 @@ bool modelCombination::setTopCell(cellEdit_t<groupCombination> &edit, QList<cell
     refresh.append(cellRange_t{edit.index->siblingAtColumn(5), edit.index->siblingAtColumn(5)});
   return true;
 }
+
+void superposeAllCombinations(const modelCombination *combinations) {
+  if (!combinations)
+    return;
+  for (unsigned i = 0, n = unsigned(combinations->count()); i < n; ++i)
+    if (groupCombination *c = combinations->container.at(i))
+      c->superpose();
+}

@@ -35,3 +35,8 @@ protected:
 private:
   modelNaturalMode *modeTable = nullptr;
 };
+
+// After a model file is read: every combination sums its results from its
+// terms' (a file holds no results of a linear combination) and follows its
+// natural mode's frequency.
+void superposeAllCombinations(const modelCombination *combinations);

@@ -140,3 +140,11 @@ bool modelNaturalMode::setCell(cellEdit_t<groupNaturalMode> &edit, QList<cellRan
     return false;
   }
 }
+
+void allocateAllModeResults(const modelNaturalMode *modes) {
+  if (!modes)
+    return;
+  for (unsigned i = 0, n = unsigned(modes->count()); i < n; ++i)
+    if (groupNaturalMode *mode = modes->container.at(i))
+      mode->allocateModeResults();
+}

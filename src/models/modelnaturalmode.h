@@ -34,3 +34,7 @@ public:
 private:
   modelMasscase *masscaseTable = nullptr;
 };
+
+// After a model file is read: every mode builds its drawable mode shape from
+// the rows the file gave it.
+void allocateAllModeResults(const modelNaturalMode *modes);
