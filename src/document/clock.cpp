@@ -41,6 +41,9 @@ void document::armClockTick() {
 }
 
 void document::slot_runTimeExpression() {
+  // This tick is the armed one, however it arrived: at most one stays armed.
+  if (clockTick)
+    clockTick->stop();
   if (!timeExpression)
     return;
   if (clockStopRequest) {
