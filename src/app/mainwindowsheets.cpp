@@ -233,6 +233,10 @@ void mainWindow::connectWorldWidget(worldWidget *view) {
     connect(doc, &document::signal_redrawViewHighlights, view,
             &worldWidget::slot_regenerateHighlights);
     connect(doc, &document::signal_redrawRealTime, view, &worldWidget::slot_updateGL);
+    connect(view, &worldWidget::signal_worldApproximateMousePos, doc,
+            &document::slot_worldApproximateMousePos, Qt::UniqueConnection);
+    connect(view, &worldWidget::signal_mobileLinkActivated, doc,
+            &document::slot_mobileLinkActivated, Qt::UniqueConnection);
   }
   slot_newThumbnail(view);
 }

@@ -339,7 +339,7 @@ void document::reset() {
   for (modelBaseclass_statics *m : modelsInClearOrder())
     m->clear();
   resultsExist = false;
-  clockStopRequest = clockRunning;
+  slot_enableTimeExpression(false);
   createDefaultContents();
   slot_modelChanged();
   clearUndo();

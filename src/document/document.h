@@ -502,4 +502,30 @@ public:
 private slots:
   // Polls for a finished burst every 250 ms for the life of the document.
   void slot_sanityCheck();
+  // ------------------------------------------------- clock, pointer expressions, calculator links
+public:
+  // The "sys:time" text after `elapsedMs` ms: seconds to one decimal, halves
+  // rounded away from zero.
+  static QString clockText(qint64 elapsedMs);
+  // The clock's one single-shot tick (made on first use); ticks are chained.
+  QTimer *clockTick = nullptr;
+
+public slots:
+  void slot_enableTimeExpression(bool on);
+  void slot_worldApproximateMousePos(vector3 point, vector3 direction);
+  void slot_mobileLinkActivated(QString link);
+  void slot_calculatorFinished(QString link, abstractEntity *entity, double value);
+
+signals:
+  void signal_openCalculator(QString link, modelBaseclass_statics *model, abstractEntity *entity,
+                             int column, double value);
+
+private slots:
+  void slot_runTimeExpression();
+
+private:
+  void armClockTick();
+  void moveNodesByCoordinate(const QString &link, abstractEntity *entity, double value,
+                             const std::vector<objNode *> &nodes);
+  void moveNodesForLength(objMember *member, double value, std::vector<objNode *> nodes);
 };

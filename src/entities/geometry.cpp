@@ -534,4 +534,9 @@ bool circleTangentToTwoLines3D(const vector3 &p1, const vector3 &d1, const vecto
   return true;
 }
 
+double distancePointLine(const vector3 &o, const vector3 &d, const vector3 &p) {
+  const vector3 v = p - o;
+  return (v - d * v.dot(d)).length();
+}
+
 } // namespace geometry

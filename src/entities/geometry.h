@@ -78,4 +78,7 @@ bool bisector3D(const vector3 &p1, vector3 &d1, const vector3 &p2, vector3 &d2, 
 bool circleTangentToTwoLines3D(const vector3 &p1, const vector3 &d1, const vector3 &p2,
                                const vector3 &d2, double r, bool flag1, bool flag2,
                                vector3 *outCentre, vector3 *outNormal);
+// The perpendicular distance of p from the line through o along the unit
+// direction d (0 on the line).
+double distancePointLine(const vector3 &o, const vector3 &d, const vector3 &p);
 } // namespace geometry

@@ -4,6 +4,7 @@
 #include "models/messagepresenter.h"
 #include "models/modelbaseclass.h"
 #include "models/modelroles.h"
+#include "models/proxytranspose.h"
 #include "models/sortfilterproxy.h"
 #include "views/draggablewidget.h"
 #include "views/inputwidgets.h"
@@ -94,78 +95,6 @@ QString entityReferenceText(const abstractEntity *entity) {
   }
   const QString name = entity->link ? entity->link->name : QString();
   return QStringLiteral("%1\"%2\"").arg(QLatin1String(kind), name);
-}
-
-// ------------------------------------------------------------ proxyTranspose
-
-proxyTranspose::proxyTranspose(QObject *parent) : QAbstractProxyModel(parent) {}
-
-void proxyTranspose::setSourceModel(QAbstractItemModel *source) {
-  beginResetModel();
-  if (sourceModel())
-    disconnect(sourceModel(), nullptr, this, nullptr);
-  QAbstractProxyModel::setSourceModel(source);
-  if (source) {
-    // Rows of the source are columns here: any change of shape resets.
-    auto reset = [this] {
-      beginResetModel();
-      endResetModel();
-    };
-    connect(source, &QAbstractItemModel::rowsInserted, this, reset);
-    connect(source, &QAbstractItemModel::rowsRemoved, this, reset);
-    connect(source, &QAbstractItemModel::columnsInserted, this, reset);
-    connect(source, &QAbstractItemModel::columnsRemoved, this, reset);
-    connect(source, &QAbstractItemModel::rowsMoved, this, reset);
-    connect(source, &QAbstractItemModel::modelReset, this, reset);
-    connect(source, &QAbstractItemModel::layoutChanged, this, [this] {
-      emit layoutAboutToBeChanged();
-      emit layoutChanged();
-    });
-    connect(source, &QAbstractItemModel::dataChanged, this,
-            [this](const QModelIndex &a, const QModelIndex &b) {
-              if (a.parent().isValid())
-                return;
-              emit dataChanged(mapFromSource(a), mapFromSource(b));
-            });
-  }
-  endResetModel();
-}
-
-QModelIndex proxyTranspose::mapFromSource(const QModelIndex &source) const {
-  if (!source.isValid() || source.parent().isValid())
-    return QModelIndex();
-  return index(source.column(), source.row());
-}
-
-QModelIndex proxyTranspose::mapToSource(const QModelIndex &proxy) const {
-  if (!proxy.isValid() || !sourceModel())
-    return QModelIndex();
-  return sourceModel()->index(proxy.column(), proxy.row());
-}
-
-QModelIndex proxyTranspose::index(int row, int column, const QModelIndex &parent) const {
-  if (parent.isValid() || row < 0 || column < 0 || row >= rowCount() || column >= columnCount())
-    return QModelIndex();
-  return createIndex(row, column);
-}
-
-QModelIndex proxyTranspose::parent(const QModelIndex &) const {
-  return QModelIndex();
-}
-
-int proxyTranspose::rowCount(const QModelIndex &parent) const {
-  return parent.isValid() || !sourceModel() ? 0 : sourceModel()->columnCount();
-}
-
-int proxyTranspose::columnCount(const QModelIndex &parent) const {
-  return parent.isValid() || !sourceModel() ? 0 : sourceModel()->rowCount();
-}
-
-QVariant proxyTranspose::headerData(int section, Qt::Orientation orientation, int role) const {
-  if (!sourceModel())
-    return QVariant();
-  return sourceModel()->headerData(
-      section, orientation == Qt::Horizontal ? Qt::Vertical : Qt::Horizontal, role);
 }
 
 // ------------------------------------------------------------ construction
@@ -269,6 +198,11 @@ viewBaseclass::viewBaseclass(document *doc, QAbstractItemModel *model, QWidget *
     connect(transposeProxy, &QAbstractItemModel::rowsInserted, this,
             &viewBaseclass::slot_proxyRefreeze, Qt::QueuedConnection);
     connect(transposeProxy, &QAbstractItemModel::rowsRemoved, this,
+            &viewBaseclass::slot_proxyRefreeze, Qt::QueuedConnection);
+    // Items come and go as columns of the transposed model.
+    connect(transposeProxy, &QAbstractItemModel::columnsInserted, this,
+            &viewBaseclass::slot_proxyRefreeze, Qt::QueuedConnection);
+    connect(transposeProxy, &QAbstractItemModel::columnsRemoved, this,
             &viewBaseclass::slot_proxyRefreeze, Qt::QueuedConnection);
     connect(transposeProxy, &QAbstractItemModel::modelReset, this,
             &viewBaseclass::slot_proxyRefreeze, Qt::QueuedConnection);

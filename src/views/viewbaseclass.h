@@ -34,28 +34,13 @@ class QSignalMapper;
 class QWidgetAction;
 class document;
 class draggableWidget;
+class proxyTranspose;
 class sortFilterProxy;
 class widgetTableView;
 class zeroSpinBox;
 class QStringComboBox;
 struct mouseClicked_t;
 struct nearestObject_t;
-
-// Swaps rows and columns of its source; membership lists show it.
-class proxyTranspose : public QAbstractProxyModel {
-  Q_OBJECT
-public:
-  explicit proxyTranspose(QObject *parent = nullptr);
-  void setSourceModel(QAbstractItemModel *source) override;
-  QModelIndex mapFromSource(const QModelIndex &source) const override;
-  QModelIndex mapToSource(const QModelIndex &proxy) const override;
-  QModelIndex index(int row, int column, const QModelIndex &parent = QModelIndex()) const override;
-  QModelIndex parent(const QModelIndex &child) const override;
-  int rowCount(const QModelIndex &parent = QModelIndex()) const override;
-  int columnCount(const QModelIndex &parent = QModelIndex()) const override;
-  QVariant headerData(int section, Qt::Orientation orientation,
-                      int role = Qt::DisplayRole) const override;
-};
 
 // A field and the entity types a click in the 3D view may pick for it.
 struct snapFilter_t {

@@ -39,6 +39,10 @@ viewCalculator::viewCalculator(document *doc, const QString &link,
   setWindowTitle(tr("Calculator (%1) - %2")
                      .arg(doc ? doc->fileTitle : QString(), QCoreApplication::applicationName()));
   setFocusPolicy(Qt::WheelFocus);
+  // The result goes back to the document, which applies it to the selection.
+  if (doc)
+    connect(this, &viewCalculator::signal_calculatorFinished, doc,
+            &document::slot_calculatorFinished, Qt::UniqueConnection);
 
   display = makeLabel(QString(), Qt::AlignRight | Qt::AlignVCenter);
   display->setMaximumHeight(16777215);

@@ -55,7 +55,8 @@ viewExpression::viewExpression(document *doc, QWidget *parent, Qt::WindowFlags f
 
   clockButton =
       new QPushButton(doc && doc->clockRunning ? tr("Stop clock") : tr("Start clock"), this);
-  clockButton->hide();
+  clockButton->setObjectName(QStringLiteral("clockButton"));
+  connect(clockButton, &QPushButton::clicked, this, &viewExpression::slot_timerToggle);
   if (doc) {
     connect(doc, &document::signal_timeStarted, this, &viewExpression::slot_timerStarted);
     connect(doc, &document::signal_timeStopped, this, &viewExpression::slot_timerStopped);
@@ -76,8 +77,8 @@ QString viewExpression::settingsGroup() const {
 }
 
 void viewExpression::slot_timerToggle() {
-  // The document's clock switch is not part of the program yet; the button
-  // that would call it stays hidden.
+  if (doc)
+    doc->slot_enableTimeExpression(!doc->clockRunning);
 }
 
 void viewExpression::slot_timerStarted() {

@@ -26,6 +26,33 @@ class tst_geometry : public QObject {
   Q_OBJECT
 
 private slots:
+  void distancePointLine_data() {
+    QTest::addColumn<vector3>("origin");
+    QTest::addColumn<vector3>("direction");
+    QTest::addColumn<vector3>("point");
+    QTest::addColumn<double>("distance");
+    const double r = std::sqrt(0.5);
+    QTest::newRow("on the line ahead")
+        << vector3(1, 2, 3) << vector3(0, 0, 1) << vector3(1, 2, 9) << 0.0;
+    QTest::newRow("beside the base point")
+        << vector3(1, 2, 3) << vector3(0, 0, 1) << vector3(4, 6, 3) << 5.0;
+    // A line, not a segment: behind the base point only the offset counts.
+    QTest::newRow("behind the base point")
+        << vector3(0, 0, 0) << vector3(1, 0, 0) << vector3(-7, 0, 2) << 2.0;
+    QTest::newRow("oblique line") << vector3(0, 0, 0) << vector3(r, r, 0) << vector3(2, 0, 0)
+                                  << std::sqrt(2.0);
+    QTest::newRow("reversed direction")
+        << vector3(0, 0, 0) << vector3(0, -1, 0) << vector3(3, 10, -4) << 5.0;
+  }
+  void distancePointLine() {
+    QFETCH(vector3, origin);
+    QFETCH(vector3, direction);
+    QFETCH(vector3, point);
+    QFETCH(double, distance);
+    QVERIFY2(std::fabs(geometry::distancePointLine(origin, direction, point) - distance) < 1e-12,
+             text(point).constData());
+  }
+
   void tangentsFromPoint_data() {
     QTest::addColumn<vector2>("centre");
     QTest::addColumn<double>("radius");

@@ -2,6 +2,10 @@
 #include "ormotest.h"
 #include "views_fixture.h"
 
+#include "document/document.h"
+#include "document/entityupdate.h"
+#include "entities/objnode.h"
+#include "models/modelnode.h"
 #include "views/viewcalculator.h"
 
 #include <QApplication>
@@ -52,6 +56,7 @@ private slots:
   void sequences();
   void initialValueIsTyped();
   void doneSendsValue();
+  void resultMovesTheSelectedNodes();
   void divisionByZero();
   void clearKeys();
   void keyboard();
@@ -134,6 +139,24 @@ void tst_calculator::doneSendsValue() {
   press(d.get(), QStringLiteral("="));
   QCOMPARE(sent.count(), 1);
   QCOMPARE(sent.first().at(2).toDouble(), 3.0);
+}
+
+// The result goes back to the document, which moves the selected nodes.
+void tst_calculator::resultMovesTheSelectedNodes() {
+  document doc;
+  objNode *n1 = doc.nodeModel->createEntity(QStringLiteral("1"));
+  objNode *n2 = doc.nodeModel->createEntity(QStringLiteral("2"));
+  n1->setX(2.0);
+  n2->setX(3.5);
+  entityUpdater().flushPendingUpdates();
+  doc.selectList({n1, n2});
+  std::unique_ptr<viewCalculator> c(new viewCalculator(&doc, QStringLiteral("nodex"),
+                                                       doc.nodeModel, n2, 1, 3.5, nullptr));
+  c->setAttribute(Qt::WA_DeleteOnClose, false);
+  c->show();
+  press(c.get(), QStringLiteral("c4="));
+  QCOMPARE(n2->coordinates.x(), 4.0);
+  QCOMPARE(n1->coordinates.x(), 2.5);
 }
 
 void tst_calculator::divisionByZero() {

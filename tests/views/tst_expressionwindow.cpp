@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QStandardPaths>
 #include <memory>
 
@@ -27,6 +28,7 @@ private slots:
   void cellFlags();
   void clickInsertsReferenceAtCursor();
   void clickWithoutEditorInsertsNothing();
+  void clockButtonSwitchesTheClock();
 };
 
 namespace {
@@ -131,6 +133,25 @@ void tst_expressionWindow::clickWithoutEditorInsertsNothing() {
   bool advance = true;
   QVERIFY(!w->objectClickedReference(w->tableView(), &click, &nearest, &advance));
   QVERIFY(!advance);
+}
+
+// The button starts the document's clock and asks it to stop; its label
+// follows the clock's signals, so it changes only when the clock stops.
+void tst_expressionWindow::clockButtonSwitchesTheClock() {
+  document doc;
+  auto w = openWindow(doc);
+  QPushButton *button = w->findChild<QPushButton *>(QStringLiteral("clockButton"));
+  QVERIFY(button);
+  QCOMPARE(button->text(), QStringLiteral("Start clock"));
+  button->click();
+  QVERIFY(doc.clockRunning);
+  QCOMPARE(button->text(), QStringLiteral("Stop clock"));
+  button->click();
+  QVERIFY(doc.clockStopRequest);
+  QCOMPARE(button->text(), QStringLiteral("Stop clock"));
+  QVERIFY(QMetaObject::invokeMethod(&doc, "slot_runTimeExpression", Qt::DirectConnection));
+  QVERIFY(!doc.clockRunning);
+  QCOMPARE(button->text(), QStringLiteral("Start clock"));
 }
 
 ORMO_TEST(tst_expressionWindow)
