@@ -31,7 +31,8 @@ QString visibleName(const QString &name) {
 } // namespace
 
 QString loadingName(const QString &name) {
-  return QStringLiteral("___%1").arg(name);
+  // Called for every element and every reference: no format parsing.
+  return QLatin1String("___") + name;
 }
 
 bool isLoadingName(const QString &name) {
