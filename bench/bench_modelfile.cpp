@@ -10,7 +10,10 @@
 // the load against the size of the unpacked text.
 //
 //   bench_modelfile [repetitions]      (default 5)
+//   bench_modelfile --write FILE       writes the model only (for profiling)
+//   bench_modelfile --peak FILE        one load of FILE and its peak memory
 #include "support/filebench.h"
+#include "models/messagepresenter.h"
 #include "document/document.h"
 #include "document/entityupdate.h"
 #include "entities/vectors.h"
@@ -85,6 +88,14 @@ int main(int argc, char **argv) {
     const int rc = measureLoadPeak(QString::fromLocal8Bit(argv[2]));
     messagePresenter::install(nullptr);
     return rc;
+  }
+  if (argc == 3 && std::strcmp(argv[1], "--write") == 0) {
+    auto source = std::make_unique<document>();
+    fill(*source);
+    QFile out(QString::fromLocal8Bit(argv[2]));
+    const bool written = source->writeModelFile(&out, false, defaultFlagsFilter());
+    messagePresenter::install(nullptr);
+    return written ? 0 : 1;
   }
   const int repetitions = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
   QTemporaryDir dir;

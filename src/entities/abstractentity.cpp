@@ -4,10 +4,10 @@
 
 #include <QCoreApplication>
 #include <QMutex>
-#include <QRegularExpression>
 #include <QSet>
 #include <algorithm>
 #include <deque>
+#include <limits>
 
 namespace {
 QMutex serialMutex;
@@ -192,56 +192,114 @@ QString abstractEntity::name() const {
   return link ? link->name : QString();
 }
 
-QString abstractEntity::sortKey(const QString &name) {
-  QString key(QLatin1Char(' '));
-  key.reserve(name.size() + 8);
-  QChar previous(QLatin1Char(' '));
-  QString run;
-  bool inRun = false;
-  auto closeRun = [&]() {
-    if (!inRun)
-      return;
-    if (run.size() < 6)
-      key += QString(6 - run.size(), QLatin1Char('0'));
-    key += run;
-    run.clear();
-    inRun = false;
-  };
-  for (QChar c : name) {
-    c = c.toLower();
-    if (c.isSpace()) {
-      // dropped, but it separates a sign from the digits that follow
-    } else if (c.isDigit()) {
-      if (!inRun) {
-        if (previous != QLatin1Char('-') && previous != QLatin1Char('+'))
-          key += QLatin1Char('+');
-        inRun = true;
-      }
-      run += c;
-    } else {
-      closeRun();
-      key += c;
+namespace {
+// The natural sort key of a name, one code unit at a time, without building
+// it: lower case, white space dropped, every run of digits (white space
+// inside it ignored) led by "+" unless a sign stands right before it and
+// padded with zeros to six digits; the whole key starts with a space.
+class sortKeyCursor {
+public:
+  explicit sortKeyCursor(QStringView name) : text(name) {}
+
+  // The next code unit of the key, or -1 at its end.
+  int next() {
+    if (!started) {
+      started = true;
+      return ' ';
     }
-    previous = c;
+    for (;;) {
+      if (plus) {
+        plus = false;
+        return '+';
+      }
+      if (zeros > 0) {
+        --zeros;
+        return '0';
+      }
+      if (i >= text.size())
+        return -1;
+      const QChar c = text[i].toLower();
+      if (i < runEnd) {
+        ++i;
+        if (c.isDigit())
+          return c.unicode();
+        continue;
+      }
+      if (c.isSpace()) {
+        previous = c;
+        ++i;
+        continue;
+      }
+      if (c.isDigit()) {
+        qsizetype j = i;
+        int digits = 0;
+        for (; j < text.size(); ++j) {
+          const QChar d = text[j].toLower();
+          if (d.isDigit())
+            ++digits;
+          else if (!d.isSpace())
+            break;
+        }
+        plus = previous != QLatin1Char('-') && previous != QLatin1Char('+');
+        zeros = digits < 6 ? 6 - digits : 0;
+        runEnd = j;
+        continue;
+      }
+      previous = c;
+      ++i;
+      return c.unicode();
+    }
   }
-  closeRun();
+
+private:
+  QStringView text;
+  qsizetype i = 0;
+  qsizetype runEnd = 0;
+  int zeros = 0;
+  bool plus = false;
+  bool started = false;
+  QChar previous{QLatin1Char(' ')};
+};
+
+} // namespace
+
+QString abstractEntity::sortKey(const QString &name) {
+  QString key;
+  key.reserve(name.size() + 8);
+  sortKeyCursor cursor(name);
+  for (int c = cursor.next(); c >= 0; c = cursor.next())
+    key += QChar(char16_t(c));
   return key;
 }
 
 QString abstractEntity::namePattern(const QString &text) {
-  static const QRegularExpression digits(QStringLiteral("\\d+"));
-  QString p = text;
-  return p.replace(digits, QStringLiteral("X"));
+  // Each run of ASCII digits becomes one "X".
+  QString p;
+  p.reserve(text.size());
+  bool inDigits = false;
+  for (QChar c : text) {
+    const bool digit = c >= QLatin1Char('0') && c <= QLatin1Char('9');
+    if (!digit)
+      p += c;
+    else if (!inDigits)
+      p += QLatin1Char('X');
+    inDigits = digit;
+  }
+  return p;
 }
 
 int abstractEntity::firstNumber(const QString &text) {
-  static const QRegularExpression digits(QStringLiteral("(\\d+)"));
-  QRegularExpressionMatch m = digits.match(text);
-  if (!m.hasMatch())
-    return 0;
-  bool ok = false;
-  int v = m.captured(1).toInt(&ok);
-  return ok ? v : 0;
+  // The first run of ASCII digits; 0 when there is none or it overflows.
+  qsizetype i = 0;
+  while (i < text.size() && !(text[i] >= QLatin1Char('0') && text[i] <= QLatin1Char('9')))
+    ++i;
+  qint64 v = 0;
+  for (; i < text.size() && text[i] >= QLatin1Char('0') && text[i] <= QLatin1Char('9'); ++i) {
+    v = v * 10 + (text[i].unicode() - '0');
+    if (v > std::numeric_limits<int>::max())
+      return 0;
+  }
+  return int(v);
 }
 
 void abstractEntity::setName(const QString &newName) {
@@ -249,7 +307,7 @@ void abstractEntity::setName(const QString &newName) {
     return;
   const bool same = newName == link->name;
   link->name = newName.simplified();
-  link->sortKey = sortKey(newName);
+  link->sortKey = sortKey(link->name);
   link->pattern = sharedPattern(namePattern(link->sortKey));
   link->firstNumber = firstNumber(link->name);
   if (same)

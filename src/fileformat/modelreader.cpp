@@ -153,14 +153,14 @@ nameSettlement_t modelFileReader::settleLoadingNames(ptrarray<abstractEntity> &c
     if (!k || !k->settleName)
       continue;
     const QString plain = e->link->name.mid(3);
-    const QString description = e->typeAndText(plain);
     abstractEntity *holder = nullptr;
     const bool own = k->settleName(e, plain, &holder);
+    // Described only when reported: most entities keep their own name.
     if (holder) {
       merged.append(e);
-      s.consolidated.insert(description, holder->typeAndName());
+      s.consolidated.insert(e->typeAndText(plain), holder->typeAndName());
     } else if (!own) {
-      s.renamed.insert(description, e->typeAndName());
+      s.renamed.insert(e->typeAndText(plain), e->typeAndName());
       s.anyRenamed = true;
     }
   }

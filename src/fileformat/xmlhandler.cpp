@@ -8,6 +8,7 @@
 #include <QIODevice>
 #include <QXmlStreamReader>
 #include <cmath>
+#include <deque>
 
 namespace {
 const QString unknownInformationText = QStringLiteral(
@@ -30,7 +31,8 @@ QString visibleName(const QString &name) {
 } // namespace
 
 QString loadingName(const QString &name) {
-  return QStringLiteral("___%1").arg(name);
+  // Called for every element and every reference: no format parsing.
+  return QLatin1String("___") + name;
 }
 
 bool isLoadingName(const QString &name) {
@@ -169,10 +171,14 @@ bool documentXmlHandler::startElement(const QString &name, const QXmlStreamAttri
   start.tag = name;
   start.attributes = attributes;
   start.flags = attributes.value(QLatin1String("flags")).toString();
-  // A keyword holding a comma was escaped once more for the list.
-  start.keywords = attributes.value(QLatin1String("keywords")).toString().split(QLatin1Char(','));
-  for (QString &k : start.keywords)
-    k = unescapeListItem(k);
+  // A keyword holding a comma was escaped once more for the list. Without
+  // the attribute there are none (as the writer left them), and the entity
+  // carries no list at all.
+  if (attributes.hasAttribute(QLatin1String("keywords"))) {
+    start.keywords = attributes.value(QLatin1String("keywords")).toString().split(QLatin1Char(','));
+    for (QString &k : start.keywords)
+      k = unescapeListItem(k);
+  }
   // A name from a file is made acceptable the way a typed one must be, and
   // the remarks say so: the user may look for it under its stored name.
   const QString storedName = attributes.value(QLatin1String("name")).toString().trimmed();
@@ -252,7 +258,32 @@ bool documentXmlHandler::parse(QIODevice *device) {
   return run(reader);
 }
 
+namespace {
+// The few tag names of a file repeat for every element: each is made a text
+// once and handed out again, not allocated at every opening and closing tag.
+class tagTexts {
+public:
+  const QString &of(QStringView tag) {
+    for (const QString &t : known)
+      if (t.size() == tag.size() && t == tag)
+        return t;
+    if (known.size() >= maxKnown) {
+      spare = tag.toString();
+      return spare;
+    }
+    known.push_back(tag.toString());
+    return known.back();
+  }
+
+private:
+  static constexpr std::size_t maxKnown = 96;
+  std::deque<QString> known; // references stay valid as it grows
+  QString spare;
+};
+} // namespace
+
 bool documentXmlHandler::run(QXmlStreamReader &xml) {
+  tagTexts tags;
   current = this;
   changedNames = 0;
   // A file with many such names gets a few remarks and a count, not one
@@ -271,10 +302,10 @@ bool documentXmlHandler::run(QXmlStreamReader &xml) {
     xmlContentHandler *h = current ? current : this;
     switch (token) {
     case QXmlStreamReader::StartElement:
-      ok = h->startElement(xml.qualifiedName().toString(), xml.attributes());
+      ok = h->startElement(tags.of(xml.qualifiedName()), xml.attributes());
       break;
     case QXmlStreamReader::EndElement:
-      ok = h->endElement(xml.qualifiedName().toString());
+      ok = h->endElement(tags.of(xml.qualifiedName()));
       break;
     case QXmlStreamReader::Characters:
       ok = h->characters(xml.text());

@@ -402,13 +402,14 @@ void modelBaseclass_statics::refreshAll() {
       e->refreshReferenceNames();
       if (!e->link)
         continue;
-      // Pushed in reverse, so that dependants are taken in set order.
-      const std::vector<abstractEntity *> deps = e->link->dependants.toVector();
-      for (auto it = deps.rbegin(); it != deps.rend(); ++it) {
-        abstractEntity *d = *it;
-        if (d && !visited.contains(d) && !(d->link && d->link->inCycle))
+      // Reversed once pushed, so that dependants are taken in set order;
+      // no copy of the set for each entity.
+      const std::size_t first = stack.size();
+      e->link->dependants.forEach([&](abstractEntity *d) {
+        if (!visited.contains(d) && !(d->link && d->link->inCycle))
           stack.push_back(d);
-      }
+      });
+      std::reverse(stack.begin() + std::ptrdiff_t(first), stack.end());
     }
   }
 }

@@ -132,6 +132,9 @@ private slots:
     QTest::newRow("empty") << ""
                            << " "
                            << " " << 0;
+    QTest::newRow("digits across a space") << "N1 2b"
+                                           << " n+000012b"
+                                           << " n+Xb" << 1;
     QTest::newRow("too big") << "N99999999999"
                              << " n+99999999999"
                              << " n+X" << 0;

@@ -54,7 +54,8 @@ private slots:
     QCOMPARE(a->value, 2.5);
     QVERIFY(a->link->pending); // marked changed when its element ended
     QCOMPARE(b->link->flags, QStringLiteral("U"));
-    QCOMPARE(b->link->keywords, QStringList({""}));
+    // Without the attribute: no keywords, as a new entity has.
+    QVERIFY(b->link->keywords.isEmpty());
     // The reference resolves to the file's own entity through its loading name.
     QCOMPARE(b->target, a);
     QCOMPARE(b->items, QStringList({"a,x", "b", "c"}));
