@@ -9,6 +9,7 @@
 // comparing all pairs.
 
 #include "document/document.h"
+#include "entities/geometry.h"
 
 #include "entities/groupgroup.h"
 #include "entities/objmember.h"
@@ -46,11 +47,6 @@ const char *const reportStyle =
     "text-indent:0px; font-family:'SanSerif'; font-size:14pt; font-weight:600; }"
     " td { border-style:none; padding-left:8px; padding-right:8px; text-indent:0px; "
     "font-family:'SanSerif'; font-size:12pt; }";
-
-double distanceFromLine(const vector3 &o, const vector3 &d, const vector3 &p) {
-  const vector3 v = p - o;
-  return (v - d * v.dot(d)).length();
-}
 
 double distanceFromSegment(const vector3 &a, const vector3 &b, const vector3 &p) {
   const vector3 ab = b - a;
@@ -569,8 +565,8 @@ bool document::membersOverlap(const objMember *a, const objMember *b) {
   if (!(lengthA >= shortestLength) || !(lengthB >= shortestLength))
     return false;
   const vector3 u = (a1 - a0) * (1.0 / lengthA);
-  if (!(distanceFromLine(a0, u, b0) <= overlapDistance) ||
-      !(distanceFromLine(a0, u, b1) <= overlapDistance))
+  if (!(geometry::distancePointLine(a0, u, b0) <= overlapDistance) ||
+      !(geometry::distancePointLine(a0, u, b1) <= overlapDistance))
     return false;
   // Asked last: most pairs have already failed on the geometry.
   if (!a->nodeA->isValid() || !a->nodeB->isValid() || !b->nodeA->isValid() || !b->nodeB->isValid())
