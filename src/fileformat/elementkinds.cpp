@@ -2,8 +2,14 @@
 #include "fileformat/drawingelements.h"
 #include "fileformat/loadelements.h"
 #include "fileformat/propertyelements.h"
+#include "fileformat/sheetelements.h"
 #include "fileformat/structureelements.h"
+#include "models/displaysettings.h"
+#include "models/modelcombination.h"
+#include "models/modelloadcase.h"
 #include "models/modelmiscshells.h"
+#include "models/modelnaturalmode.h"
+#include "models/modelsheetshells.h"
 
 namespace {
 template <typename Kinds> void append(std::vector<xmlElementKind> &all, Kinds kinds) {
@@ -51,10 +57,24 @@ std::vector<xmlElementKind> modelElementKinds(document *doc) {
   l.naturalModes = doc->naturalModeModel;
   l.combinations = doc->combinationModel;
 
+  sheetModels_t s;
+  s.cameras = doc->cameraModel;
+  s.sheets = doc->sheetModel;
+  s.nodes = doc->nodeModel;
+  s.groups = doc->groupModel;
+  s.titles = doc->titleModel;
+  s.notifier = doc;
+  s.displayLists[displaySettings::listGroups] = doc->groupModel;
+  s.displayLists[displaySettings::listLoadcases] = doc->loadcaseModel;
+  s.displayLists[displaySettings::listCombinations] = doc->combinationModel;
+  s.displayLists[displaySettings::listNaturalModes] = doc->naturalModeModel;
+  s.displayLists[displaySettings::listStyles] = doc->styleModel;
+
   std::vector<xmlElementKind> kinds;
   append(kinds, drawingElementKinds(d));
   append(kinds, structureElementKinds(m));
   append(kinds, propertyElementKinds(m));
   append(kinds, loadElementKinds(l));
+  append(kinds, sheetElementKinds(s));
   return kinds;
 }
