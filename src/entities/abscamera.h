@@ -13,6 +13,7 @@ class groupGroup;
 class absCamera : public abstractEntity {
 public:
   enum mode_t { modeCoordinates = 0, modeNodes = 1, modeGroups = 2 };
+  class xmlSubhandler;
 
   explicit absCamera(const QString &name);
   ~absCamera() override;

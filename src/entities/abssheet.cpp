@@ -4,6 +4,7 @@
 #include "entities/entitytype.h"
 
 #include <QFontMetrics>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 
@@ -25,6 +26,12 @@ const paperSize_t paperSizes[] = {{"Window", 0, 0},
                                   {"A0 Portrait", 840, 1188},
                                   {"Letter", 216, 279},
                                   {"Custom", 0, 0}};
+
+// A size's magnitude; the most negative int has none that fits, so the
+// largest one stands in.
+int magnitude(int millimetres) {
+  return millimetres == INT_MIN ? INT_MAX : std::abs(millimetres);
+}
 
 // Nearest integer, ties to even.
 int roundEven(double x) {
@@ -90,14 +97,14 @@ void absSheet::setPaperWidth(int millimetres) {
   if (millimetres == paperWidth)
     return;
   paperFormat = customFormat;
-  paperWidth = std::abs(millimetres);
+  paperWidth = magnitude(millimetres);
 }
 
 void absSheet::setPaperHeight(int millimetres) {
   if (millimetres == paperHeight)
     return;
   paperFormat = customFormat;
-  paperHeight = std::abs(millimetres);
+  paperHeight = magnitude(millimetres);
 }
 
 void absSheet::initFields() {

@@ -22,6 +22,7 @@ struct viewpoint_t;
 
 class absSheet : public abstractEntity {
 public:
+  class xmlSubhandler;
   explicit absSheet(const QString &name);
   ~absSheet() override;
 

@@ -5,6 +5,7 @@
 #include "fileformat/modelfile.h"
 #include "fileformat/modelreader.h"
 #include "models/modelgroup.h"
+#include "models/modelsheetshells.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -102,6 +103,9 @@ bool document::loadFile(QIODevice *device, bool native) {
     reset();
     return false;
   }
+  // A model is seen through a sheet: one without any gets an empty one.
+  if (sheetModel && sheetModel->count() == 0)
+    sheetModel->createEntity(QStringLiteral("Untitled"));
   clearUndo();
   if (modified) {
     modified = false;

@@ -4,13 +4,16 @@
 #include "fileformat/loadelements.h"
 #include "fileformat/propertyelements.h"
 #include "fileformat/resultelements.h"
+#include "fileformat/sheetelements.h"
 #include "fileformat/structureelements.h"
+#include "models/displaysettings.h"
 #include "models/modelcombination.h"
 #include "models/modelfootfall.h"
 #include "models/modelforcing.h"
 #include "models/modelloadcase.h"
 #include "models/modelmiscshells.h"
 #include "models/modelnaturalmode.h"
+#include "models/modelsheetshells.h"
 #include "models/modelswaycase.h"
 
 namespace {
@@ -73,6 +76,18 @@ std::vector<xmlElementKind> modelElementKinds(document *doc) {
   y.naturalModes = doc->naturalModeModel;
   y.forcings = doc->forcingModel;
   y.footfalls = doc->footfallModel;
+  sheetModels_t s;
+  s.cameras = doc->cameraModel;
+  s.sheets = doc->sheetModel;
+  s.nodes = doc->nodeModel;
+  s.groups = doc->groupModel;
+  s.titles = doc->titleModel;
+  s.notifier = doc;
+  s.displayLists[displaySettings::listGroups] = doc->groupModel;
+  s.displayLists[displaySettings::listLoadcases] = doc->loadcaseModel;
+  s.displayLists[displaySettings::listCombinations] = doc->combinationModel;
+  s.displayLists[displaySettings::listNaturalModes] = doc->naturalModeModel;
+  s.displayLists[displaySettings::listStyles] = doc->styleModel;
 
   std::vector<xmlElementKind> kinds;
   append(kinds, drawingElementKinds(d));
@@ -80,6 +95,7 @@ std::vector<xmlElementKind> modelElementKinds(document *doc) {
   append(kinds, propertyElementKinds(m));
   append(kinds, loadElementKinds(l));
   append(kinds, dynamicElementKinds(y));
+  append(kinds, sheetElementKinds(s));
   append(kinds, resultElementKinds(r));
   return kinds;
 }

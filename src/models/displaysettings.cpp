@@ -7,6 +7,7 @@
 #include <QDataStream>
 #include <QSize>
 #include <QTimer>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -59,12 +60,16 @@ QString number(double v) {
   return QString::number(v, 'g', 6);
 }
 
-// Number that does not parse counts as 0.
+// Number that does not parse counts as 0; so does one that is not finite,
+// which no scale or distance of a view can use.
 double toNumber(const QString &text) {
   bool ok = false;
   const double v = QLocale::c().toDouble(text.trimmed(), &ok);
-  return ok ? v : 0.0;
+  return ok && std::isfinite(v) ? v : 0.0;
 }
+
+// The fog depth in tenths of the visibility distance.
+constexpr int maximumFogCutoff = 9;
 
 const char *const listKeys[displaySettings::listCount] = {"group", "loadcase", "combination",
                                                           "naturalmode", "style"};
@@ -498,9 +503,14 @@ void displaySettings::fromSettingsText(const QString &text, const resolver_t &re
     if (key == QLatin1String("fog")) {
       const QStringList parts = value.split(QLatin1Char(','));
       fogDistance = toNumber(parts.value(0));
+      // The cutoff is the second field that is not empty ("250,,8" is 8).
+      QStringList filled;
+      for (const QString &p : parts)
+        if (!p.trimmed().isEmpty())
+          filled << p.trimmed();
       bool ok = false;
-      const int cutoff = parts.value(1).trimmed().toInt(&ok);
-      fogCutoff = ok ? cutoff : 0;
+      const int cutoff = filled.value(1).toInt(&ok);
+      fogCutoff = ok ? std::clamp(cutoff, 0, maximumFogCutoff) : 0;
     } else if (key == QLatin1String("zoom")) {
       zoomScale = toNumber(value);
     } else if (key == QLatin1String("sectionscale")) {

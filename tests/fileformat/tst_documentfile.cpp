@@ -8,6 +8,7 @@
 #include "fileformat/modelreader.h"
 #include "fileformat/modelwriter.h"
 #include "fileformat/xmlhandler.h"
+#include "models/modelsheetshells.h"
 #include "models/structuremodels.h"
 #include "scriptedpresenter.h"
 
@@ -53,6 +54,9 @@ class tst_documentfile : public QObject {
       c->joinGroup(g);
       entityUpdater().flushPendingUpdates();
     }
+    // A loaded model always has a sheet: one of its own keeps the text the
+    // same through a load.
+    void addSheet() { doc.sheetModel->createEntity("plan"); }
     QByteArray text() {
       return composeModelText(modelElementKinds(&doc), defaultFlagsFilter(), false);
     }
@@ -141,6 +145,7 @@ private slots:
     scriptedPresenter presenter;
     fileDocument source;
     source.fill();
+    source.addSheet();
     const QByteArray xml = qUncompress(save(source, dir.filePath("saved.ormo")));
     QCOMPARE(xml, source.text());
     QVERIFY2(xml.contains(
@@ -462,6 +467,7 @@ private slots:
     scriptedPresenter presenter;
     fileDocument source;
     source.fill();
+    source.addSheet();
     auto *b = static_cast<objNode *>(source.nodes->findByName("n,2-b"));
     b->link->annotation = "first\r\nsecond\rthird\nfourth";
     auto *c = static_cast<objNode *>(source.nodes->findByName("c-d"));

@@ -185,6 +185,8 @@ class tst_modelelements : public QObject {
     n2->joinGroup(g);
     m1->joinGroup(g);
     g->setTexture(logo);
+    // A loaded model always has a sheet: one of its own keeps the text.
+    d.sheetModel->createEntity("plan");
     entityUpdater().flushPendingUpdates();
   }
 

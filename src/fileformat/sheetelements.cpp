@@ -1,0 +1,260 @@
+#include "fileformat/sheetelements.h"
+
+#include "entities/viewpoint.h"
+#include "fileformat/elementkinds.h"
+#include "fileformat/modelwriter.h"
+#include "models/displaysettings.h"
+#include "models/modelgroup.h"
+#include "models/modelmiscshells.h"
+#include "models/modelnode.h"
+#include "models/modelsheetshells.h"
+
+#include <climits>
+#include <cmath>
+
+namespace {
+// The numbers after the camera's name: distance, centre and orientation.
+constexpr int viewpointNumbers = 13;
+const QString noCamera = QStringLiteral("<none>");
+
+// The shortest text that reads back to the same single-precision value.
+QString floatNumber(float value) {
+  for (int digits = 1; digits < 9; ++digits) {
+    const QString text = QString::number(double(value), 'g', digits);
+    if (float(text.toDouble()) == value)
+      return text;
+  }
+  return QString::number(double(value), 'g', 9);
+}
+
+// A number of the viewpoint: 0 when missing, unreadable or not finite, so
+// that no damaged file puts a NaN into a view.
+double viewpointNumber(const QString &text) {
+  bool ok = false;
+  const double v = fileDouble(text, &ok);
+  return ok && std::isfinite(v) ? v : 0.0;
+}
+
+// A whole number of a child; 0 when it does not read.
+int fileInt(const QString &text) {
+  bool ok = false;
+  const int v = text.trimmed().toInt(&ok);
+  return ok ? v : 0;
+}
+
+// Three coordinates joined by commas; false unless each one is a finite
+// number.
+bool readCoordinates(const QString &text, vector3 &out) {
+  const QStringList parts = text.split(QLatin1Char(','));
+  if (parts.size() != 3)
+    return false;
+  double v[3];
+  for (int i = 0; i < 3; ++i) {
+    bool ok = false;
+    v[i] = fileDouble(parts[i], &ok);
+    if (!ok || !std::isfinite(v[i]))
+      return false;
+  }
+  out = vector3(v[0], v[1], v[2]);
+  return true;
+}
+
+displaySettings *settingsOf(const absSheet *sheet) {
+  return qobject_cast<displaySettings *>(sheet->settings.get());
+}
+
+// A sheet's new display settings over the document's lists; names in its
+// tokens find the file's own entities first.
+std::shared_ptr<displaySettings> readSettings(const sheetModels_t &lists, const QString &text) {
+  displaySettings::sources_t sources;
+  for (int l = 0; l < displaySettings::listCount; ++l)
+    sources.models[l] = lists.displayLists[l];
+  sources.notifier = lists.notifier;
+  auto settings = std::make_shared<displaySettings>(sources, true);
+  settings->fromSettingsText(text, [&sources](int list, const QString &name) {
+    modelBaseclass_statics *m = sources.models[list];
+    if (!m)
+      return static_cast<abstractEntity *>(nullptr);
+    abstractEntity *e = m->findByName(loadingName(name));
+    return e ? e : m->findByName(name);
+  });
+  return settings;
+}
+} // namespace
+
+// ------------------------------------------------------------ viewpoint
+
+QString viewpointText(const viewpoint_t &v) {
+  QStringList fields;
+  fields.reserve(viewpointNumbers + 1);
+  // A camera's name is escaped once more for the list: the parser gives
+  // back its commas before the fields are split.
+  fields << (v.camera ? escapedXml(escapeListItem(v.camera->name())) : escapedXml(noCamera));
+  fields << floatNumber(v.distance);
+  for (int i = 0; i < 3; ++i)
+    fields << fileNumber(v.centre[i]);
+  for (double m : v.orientation.m)
+    fields << fileNumber(m);
+  return fields.join(QLatin1Char(','));
+}
+
+void readViewpointText(viewpoint_t &v, const QString &text, const modelCamera *cameras) {
+  const QStringList parts = text.split(QLatin1Char(','));
+  // The numbers are the last thirteen fields when there are more: a comma
+  // left bare in the camera's name then stays in the name.
+  const int first = std::max(1, int(parts.size()) - viewpointNumbers);
+  const QString name = unescapeListItem(parts.mid(0, first).join(QLatin1Char(',')).trimmed());
+  v.camera = name == noCamera ? nullptr : findReference(cameras, name);
+  const float distance = float(viewpointNumber(parts.value(first)));
+  v.distance = std::isfinite(distance) ? distance : 0.0f;
+  for (int i = 0; i < 3; ++i)
+    v.centre[i] = viewpointNumber(parts.value(first + 1 + i));
+  for (int i = 0; i < 9; ++i)
+    v.orientation.m[i] = viewpointNumber(parts.value(first + 4 + i));
+}
+
+// ------------------------------------------------------------ sheet
+
+QTextStream &writeElement(QTextStream &stream, const absSheet *s) {
+  stream.reset();
+  writeElementOpen(s, stream);
+  if (const displaySettings *d = settingsOf(s))
+    writeChild(stream, QStringLiteral("settings"), d->toSettingsText());
+  if (s->viewpoint)
+    writeChild(stream, QStringLiteral("viewpoint"), viewpointText(*s->viewpoint));
+  writeChild(stream, QStringLiteral("position"), QString::number(s->position));
+  writeChild(stream, QStringLiteral("paper-size"),
+             escapedXml(absSheet::paperFormatNames().value(s->paperFormat)));
+  writeChild(stream, QStringLiteral("paper-width"), QString::number(s->paperWidth));
+  writeChild(stream, QStringLiteral("paper-height"), QString::number(s->paperHeight));
+  if (s->titleBlock)
+    writeChild(stream, QStringLiteral("titles"), escapedXml(s->titleBlock->name()));
+  writeElementClose(s, stream);
+  return stream;
+}
+
+bool absSheet::xmlSubhandler::elementEnded(const QString &tag, const QXmlStreamAttributes &) {
+  auto *s = static_cast<absSheet *>(entity);
+  if (isOwnTag(tag))
+    return finishElement();
+  if (tag == QLatin1String("settings")) {
+    s->settings = readSettings(lists, text);
+    return true;
+  }
+  if (tag == QLatin1String("viewpoint")) {
+    auto v = std::make_shared<viewpoint_t>();
+    readViewpointText(*v, text, lists.cameras);
+    s->viewpoint = std::move(v);
+    return true;
+  }
+  if (tag == QLatin1String("position")) {
+    s->position = fileInt(text);
+    return true;
+  }
+  // The size follows the format, so a listed format reads back as itself
+  // and any other size as "Custom".
+  if (tag == QLatin1String("paper-size")) {
+    s->setPaperFormat(text);
+    return true;
+  }
+  if (tag == QLatin1String("paper-width")) {
+    s->setPaperWidth(fileInt(text));
+    return true;
+  }
+  if (tag == QLatin1String("paper-height")) {
+    s->setPaperHeight(fileInt(text));
+    return true;
+  }
+  if (tag == QLatin1String("titles")) {
+    s->setTitleBlock(findReference(lists.titles, text));
+    return true;
+  }
+  return reportUnknownTag(tag);
+}
+
+// ------------------------------------------------------------ camera
+
+QTextStream &writeElement(QTextStream &stream, const absCamera *c) {
+  stream.reset();
+  writeElementOpen(c, stream);
+  if (c->mode == absCamera::modeCoordinates) {
+    writeChild(stream, QStringLiteral("pos"), fileVector(c->position));
+    writeChild(stream, QStringLiteral("focus"), fileVector(c->focus));
+  } else if (c->mode == absCamera::modeNodes) {
+    if (c->positionNode)
+      writeChild(stream, QStringLiteral("node-position"), escapedXml(c->positionNode->name()));
+    if (c->focusNode)
+      writeChild(stream, QStringLiteral("node-focus"), escapedXml(c->focusNode->name()));
+  } else {
+    if (c->positionGroup)
+      writeChild(stream, QStringLiteral("group-position"), escapedXml(c->positionGroup->name()));
+    if (c->focusGroup)
+      writeChild(stream, QStringLiteral("group-focus"), escapedXml(c->focusGroup->name()));
+    writeChild(stream, QStringLiteral("period"), fileNumber(c->period / 1000.0));
+  }
+  writeElementClose(c, stream);
+  return stream;
+}
+
+// Each child sets the mode it belongs to: the last one read decides.
+bool absCamera::xmlSubhandler::elementEnded(const QString &tag, const QXmlStreamAttributes &) {
+  auto *c = static_cast<absCamera *>(entity);
+  if (isOwnTag(tag))
+    return finishElement();
+  const bool position = tag == QLatin1String("pos");
+  if (position || tag == QLatin1String("focus")) {
+    c->setMode(modeCoordinates);
+    vector3 p;
+    if (!readCoordinates(text, p))
+      return false;
+    if (position)
+      c->setPosition(p);
+    else
+      c->setFocus(p);
+    return true;
+  }
+  if (tag == QLatin1String("node-position") || tag == QLatin1String("node-focus")) {
+    c->setMode(modeNodes);
+    objNode *node = findReference(lists.nodes, text);
+    if (tag == QLatin1String("node-position"))
+      c->setPositionNode(node);
+    else
+      c->setFocusNode(node);
+    return true;
+  }
+  if (tag == QLatin1String("group-position") || tag == QLatin1String("group-focus")) {
+    c->setMode(modeGroups);
+    groupGroup *group = findReference(lists.groups, text);
+    if (tag == QLatin1String("group-position"))
+      c->setPositionGroup(group);
+    else
+      c->setFocusGroup(group);
+    return true;
+  }
+  if (tag == QLatin1String("period")) {
+    c->setMode(modeGroups);
+    bool ok = false;
+    const double seconds = fileDouble(text, &ok);
+    if (!ok)
+      return false;
+    // A period that is not positive would stop the flight dividing by
+    // zero: it is refused and the camera keeps the one it has.
+    c->setPeriod(seconds);
+    return true;
+  }
+  return reportUnknownTag(tag);
+}
+
+// ------------------------------------------------------------ kinds
+
+std::vector<xmlElementKind> sheetElementKinds(const sheetModels_t &m) {
+  std::vector<xmlElementKind> kinds;
+  using settle = nameSettling_t;
+  if (m.cameras)
+    kinds.push_back(entityElementKind<absCamera, modelCamera, absCamera::xmlSubhandler>(
+        QStringLiteral("Camera"), m.cameras, false, settle::consolidate, &writeElement, m));
+  if (m.sheets)
+    kinds.push_back(entityElementKind<absSheet, modelSheet, absSheet::xmlSubhandler>(
+        QStringLiteral("Sheet"), m.sheets, false, settle::consolidate, &writeElement, m));
+  return kinds;
+}

@@ -1,0 +1,459 @@
+// Sheets and cameras in the model file: paper, viewpoint, display settings
+// tokens, camera modes and period, names that hold list separators, and the
+// sheet a model without any gets on loading.
+
+#include "ormotest.h"
+
+#include "document/document.h"
+#include "document/entityupdate.h"
+#include "entities/viewpoint.h"
+#include "fileformat/modelfile.h"
+#include "fileformat/modelreader.h"
+#include "fileformat/modelwriter.h"
+#include "fileformat/sheetelements.h"
+#include "models/displaysettings.h"
+#include "models/modelcombination.h"
+#include "models/modelloadcase.h"
+#include "models/modelmiscshells.h"
+#include "models/modelnaturalmode.h"
+#include "models/modelsheetshells.h"
+#include "models/structuremodels.h"
+#include "scriptedpresenter.h"
+
+#include <QBuffer>
+#include <QDataStream>
+#include <climits>
+
+Q_DECLARE_METATYPE(vector3)
+
+namespace {
+struct model {
+  document doc;
+
+  QByteArray text() {
+    return composeModelText(modelElementKinds(&doc), defaultFlagsFilter(), false);
+  }
+  bool read(const QByteArray &xml) {
+    QByteArray bytes = encodeModelBytes(xml, storedForm_t::compressed);
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    return doc.loadFile(&buffer, true);
+  }
+  template <typename T> T *find(modelBaseclass_statics *m, const QString &name) {
+    return static_cast<T *>(m->findByName(name));
+  }
+};
+
+displaySettings::sources_t sourcesOf(document &d) {
+  displaySettings::sources_t s;
+  s.models[displaySettings::listGroups] = d.groupModel;
+  s.models[displaySettings::listLoadcases] = d.loadcaseModel;
+  s.models[displaySettings::listCombinations] = d.combinationModel;
+  s.models[displaySettings::listNaturalModes] = d.naturalModeModel;
+  s.models[displaySettings::listStyles] = d.styleModel;
+  s.notifier = &d;
+  return s;
+}
+
+displaySettings *settingsOf(const absSheet *s) {
+  return qobject_cast<displaySettings *>(s->settings.get());
+}
+
+// The settings text of a token list, as the writer stores it.
+QString tokenText(const QStringList &tokens) {
+  QByteArray bytes;
+  QDataStream out(&bytes, QIODevice::WriteOnly);
+  out << qint32(tokens.size());
+  for (const QString &t : tokens)
+    out << t;
+  return QString::fromLatin1(bytes.toBase64());
+}
+
+QByteArray wrap(const QByteArray &body) {
+  return "<ormo version=\"0.20\">\n" + body + "</ormo>\n";
+}
+
+// The entities that settings tokens and cameras name, with names that hold
+// the list separators.
+void fillReferenced(document &d) {
+  objNode *a = d.nodeModel->createEntity("n-1, west");
+  a->setPosition(vector3(1, 2, 3));
+  objNode *b = d.nodeModel->createEntity("n2");
+  b->setPosition(vector3(4, 5, 6));
+  groupGroup *floor = d.groupModel->createEntity("Floor, east-1");
+  a->joinGroup(floor);
+  b->joinGroup(floor);
+  d.groupModel->createEntity("path");
+  groupLoadcase *dead = d.loadcaseModel->createEntity("dead");
+  d.loadcaseModel->createEntity("live, roof - west");
+  groupCombination *uls = d.combinationModel->createEntity("ULS");
+  uls->setFactor(dead, 1.35, false);
+  d.styleModel->createEntity("house")->setDefaults();
+  d.titleModel->createEntity("block, A-1")->appendEntry("first");
+}
+
+// A file of the referenced entities with the given sheet elements added.
+QByteArray fileWithSheets(const QByteArray &sheets) {
+  model source;
+  fillReferenced(source.doc);
+  entityUpdater().flushPendingUpdates();
+  QByteArray xml = source.text();
+  xml.insert(xml.lastIndexOf("</ormo>"), sheets);
+  return xml;
+}
+} // namespace
+
+class tst_sheetelements : public QObject {
+  Q_OBJECT
+
+  // Cameras of every mode and sheets with and without settings, viewpoint
+  // and title block.
+  static void fill(document &d) {
+    fillReferenced(d);
+    auto *a = static_cast<objNode *>(d.nodeModel->findByName("n-1, west"));
+    auto *b = static_cast<objNode *>(d.nodeModel->findByName("n2"));
+    auto *floor = static_cast<groupGroup *>(d.groupModel->findByName("Floor, east-1"));
+    auto *path = static_cast<groupGroup *>(d.groupModel->findByName("path"));
+    auto *title = static_cast<absTitle *>(d.titleModel->findByName("block, A-1"));
+
+    absCamera *fixed = d.cameraModel->createEntity("cam, fixed-1");
+    fixed->setPosition(vector3(1.5, -2, 1234.567));
+    fixed->setFocus(vector3(0.1, 0, 0));
+    absCamera *byNodes = d.cameraModel->createEntity("by nodes");
+    byNodes->setMode(absCamera::modeNodes);
+    byNodes->setPositionNode(a);
+    byNodes->setFocusNode(b);
+    absCamera *flight = d.cameraModel->createEntity("flight");
+    flight->setMode(absCamera::modeGroups);
+    flight->setPositionGroup(floor);
+    flight->setFocusGroup(path);
+    QVERIFY(flight->setPeriod(2.5));
+
+    absSheet *plan = d.sheetModel->createEntity("Plan, level-1");
+    plan->setPaperFormatIndex(2);
+    plan->setTitleBlock(title);
+    plan->position = 0;
+    auto settings = std::make_shared<displaySettings>(sourcesOf(d), true);
+    auto cell = [&](modelBaseclass_statics *list, const char *name, int column) {
+      return settings->index(list->rowOf(list->findByName(name)), column);
+    };
+    // Floor partial, live hidden, ULS shown.
+    QVERIFY(settings->setData(cell(d.groupModel, "Floor, east-1", 1), 2, Qt::CheckStateRole));
+    QVERIFY(
+        settings->setData(cell(d.loadcaseModel, "live, roof - west", 2), 0, Qt::CheckStateRole));
+    QVERIFY(settings->setData(cell(d.combinationModel, "ULS", 3), 2, Qt::CheckStateRole));
+    settings->flag[displaySettings::stresses] = true;
+    settings->flag[displaySettings::nodes] = false;
+    settings->fogDistance = 30;
+    settings->fogCutoff = 3;
+    settings->zoomScale = 2.5;
+    plan->settings = settings;
+    auto view = std::make_shared<viewpoint_t>();
+    view->camera = fixed;
+    view->distance = 12.3f;
+    view->centre = vector3(1.25, -2, 1e-7);
+    view->orientation =
+        matrix3x3::fromRows(vector3(0.6, 0.8, 0), vector3(-0.8, 0.6, 0), vector3(0, 0, 1.0 / 3.0));
+    plan->viewpoint = view;
+
+    absSheet *elevation = d.sheetModel->createEntity("Elevation");
+    elevation->setPaperWidth(300);
+    elevation->setPaperHeight(200);
+    elevation->position = 1;
+    elevation->viewpoint = std::make_shared<viewpoint_t>();
+    elevation->viewpoint->distance = 0.1f;
+
+    absSheet *bare = d.sheetModel->createEntity("Bare");
+    bare->position = 2;
+    entityUpdater().flushPendingUpdates();
+  }
+
+private slots:
+  void saveLoadSaveGivesTheSameBytes() {
+    scriptedPresenter presenter;
+    model source;
+    fill(source.doc);
+    const QByteArray xml = source.text();
+    QVERIFY(xml.contains("\t<paper-size>A3 Landscape</paper-size>\n"
+                         "\t<paper-width>420</paper-width>\n"
+                         "\t<paper-height>297</paper-height>\n"
+                         "\t<titles>block&#44; A&#45;1</titles>\n"));
+    QVERIFY(xml.contains("\t<paper-size>Custom</paper-size>\n"));
+    QVERIFY(xml.contains("\t<period>2.5</period>\n"));
+    QVERIFY(xml.contains("\t<pos>1.5, -2, 1234.567</pos>\n"));
+    QVERIFY(xml.contains("\t<viewpoint>cam&amp;#44; fixed&#45;1,12.3,1.25,-2,1e-07,"
+                         "0.6,0.8,0,-0.8,0.6,0,0,0,0.3333333333333333</viewpoint>\n"));
+    QVERIFY(xml.contains("\t<viewpoint>&lt;none&gt;,0.1,0,0,0,1,0,0,0,1,0,0,0,1</viewpoint>\n"));
+    QVERIFY(xml.indexOf("<Camera") < xml.indexOf("<Sheet"));
+
+    model loaded;
+    QVERIFY2(loaded.read(xml), qPrintable(presenter.texts().join('\n')));
+    QVERIFY2(presenter.shown.isEmpty(), qPrintable(presenter.texts().join('\n')));
+    QCOMPARE(loaded.text(), xml);
+
+    document &d = loaded.doc;
+    auto *fixed = loaded.find<absCamera>(d.cameraModel, "cam, fixed-1");
+    auto *byNodes = loaded.find<absCamera>(d.cameraModel, "by nodes");
+    auto *flight = loaded.find<absCamera>(d.cameraModel, "flight");
+    auto *plan = loaded.find<absSheet>(d.sheetModel, "Plan, level-1");
+    auto *elevation = loaded.find<absSheet>(d.sheetModel, "Elevation");
+    auto *bare = loaded.find<absSheet>(d.sheetModel, "Bare");
+    QVERIFY(fixed && byNodes && flight && plan && elevation && bare);
+    QCOMPARE(d.sheetModel->count(), 3); // no "Untitled" beside the file's own
+
+    QCOMPARE(fixed->mode, int(absCamera::modeCoordinates));
+    QCOMPARE(fixed->position, vector3(1.5, -2, 1234.567));
+    QCOMPARE(byNodes->mode, int(absCamera::modeNodes));
+    QCOMPARE(byNodes->positionNode, d.nodeModel->findByName("n-1, west"));
+    QCOMPARE(byNodes->focusNode, d.nodeModel->findByName("n2"));
+    QCOMPARE(flight->mode, int(absCamera::modeGroups));
+    QCOMPARE(flight->positionGroup, d.groupModel->findByName("Floor, east-1"));
+    QCOMPARE(flight->focusGroup, d.groupModel->findByName("path"));
+    QCOMPARE(flight->period, 2500);
+
+    QCOMPARE(plan->paperFormat, 2);
+    QCOMPARE(plan->titleBlock, d.titleModel->findByName("block, A-1"));
+    QCOMPARE(elevation->paperFormat, int(absSheet::customFormat));
+    QCOMPARE(elevation->paperWidth, 300);
+    QCOMPARE(elevation->paperHeight, 200);
+    QCOMPARE(elevation->position, 1);
+    QVERIFY(!bare->settings && !bare->viewpoint);
+    QVERIFY(plan->viewpoint && plan->viewpoint->camera == fixed);
+    QVERIFY(elevation->viewpoint && !elevation->viewpoint->camera);
+
+    displaySettings *s = settingsOf(plan);
+    QVERIFY(s);
+    QVERIFY(!settingsOf(elevation));
+    QCOMPARE(s->groupState(d.groupModel->findByName("Floor, east-1")), 1);
+    QCOMPARE(s->groupState(d.groupModel->findByName("path")), 2);
+    QVERIFY(s->isLoadcaseShown(d.loadcaseModel->findByName("dead")));
+    QVERIFY(!s->isLoadcaseShown(d.loadcaseModel->findByName("live, roof - west")));
+    QVERIFY(s->isCombinationShown(d.combinationModel->findByName("ULS")));
+    QVERIFY(s->flag[displaySettings::stresses] && !s->flag[displaySettings::nodes]);
+    QCOMPARE(s->fogCutoff, 3);
+    QCOMPARE(s->zoomScale, 2.5);
+  }
+
+  void paper_data() {
+    QTest::addColumn<QString>("size");
+    QTest::addColumn<QString>("width");
+    QTest::addColumn<QString>("height");
+    QTest::addColumn<int>("format");
+    QTest::addColumn<int>("readWidth");
+    QTest::addColumn<int>("readHeight");
+    QTest::newRow("A3 landscape") << "A3 Landscape"
+                                  << "420"
+                                  << "297" << 2 << 420 << 297;
+    QTest::newRow("format alone") << "A4 Portrait"
+                                  << ""
+                                  << "" << 6 << 210 << 297;
+    QTest::newRow("custom") << "Custom"
+                            << "300"
+                            << "200" << 12 << 300 << 200;
+    QTest::newRow("negative width") << "Custom"
+                                    << "-300"
+                                    << "200" << 12 << 300 << 200;
+    QTest::newRow("format, other width") << "Letter"
+                                         << "100"
+                                         << "279" << 12 << 100 << 279;
+    QTest::newRow("unknown name") << "Tabloid"
+                                  << "0"
+                                  << "0" << 0 << 0 << 0;
+    QTest::newRow("unreadable width") << "A4 Landscape"
+                                      << "wide"
+                                      << "210" << 12 << 0 << 210;
+    QTest::newRow("most negative") << "Custom"
+                                   << "-2147483648"
+                                   << "1" << 12 << INT_MAX << 1;
+  }
+  void paper() {
+    QFETCH(QString, size);
+    QFETCH(QString, width);
+    QFETCH(QString, height);
+    scriptedPresenter presenter;
+    model m;
+    QByteArray body = "<Sheet name=\"S\">\n<paper-size>" + size.toUtf8() + "</paper-size>\n";
+    if (!width.isEmpty())
+      body += "<paper-width>" + width.toUtf8() + "</paper-width>\n";
+    if (!height.isEmpty())
+      body += "<paper-height>" + height.toUtf8() + "</paper-height>\n";
+    QVERIFY(m.read(wrap(body + "</Sheet>\n")));
+    auto *s = m.find<absSheet>(m.doc.sheetModel, "S");
+    QVERIFY(s);
+    QTEST(s->paperFormat, "format");
+    QTEST(s->paperWidth, "readWidth");
+    QTEST(s->paperHeight, "readHeight");
+  }
+
+  void viewpointText_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("camera");
+    QTest::addColumn<float>("distance");
+    QTest::addColumn<QList<double>>("numbers"); // centre, then the matrix
+    QTest::newRow("whole") << "cam,2.5,1,2,3,1,0,0,0,1,0,0,0,1"
+                           << "cam" << 2.5f << QList<double>{1, 2, 3, 1, 0, 0, 0, 1, 0, 0, 0, 1};
+    QTest::newRow("no camera") << "<none>,1,0,0,0,1,0,0,0,1,0,0,0,1"
+                               << "" << 1.0f << QList<double>{0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1};
+    QTest::newRow("unknown camera")
+        << "other,1"
+        << "" << 1.0f << QList<double>{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    QTest::newRow("ends after m13")
+        << "cam,4,1,2,3,0.6,0.8,0"
+        << "cam" << 4.0f << QList<double>{1, 2, 3, 0.6, 0.8, 0, 0, 0, 0, 0, 0, 0};
+    QTest::newRow("unreadable numbers")
+        << "cam , x,nan,inf,3,1,0,0,0,1,0,0,0,1e999"
+        << "cam" << 0.0f << QList<double>{0, 0, 3, 1, 0, 0, 0, 1, 0, 0, 0, 0};
+    QTest::newRow("escaped comma in name")
+        << "a&#44;b,1,0,0,0,1,0,0,0,1,0,0,0,1"
+        << "a,b" << 1.0f << QList<double>{0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1};
+    QTest::newRow("bare comma in name")
+        << "a,b,1,0,0,0,1,0,0,0,1,0,0,0,1"
+        << "a,b" << 1.0f << QList<double>{0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1};
+    QTest::newRow("distance beyond float")
+        << "cam,1e300"
+        << "cam" << 0.0f << QList<double>{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+  }
+  void viewpointText() {
+    QFETCH(QString, text);
+    QFETCH(QString, camera);
+    QFETCH(QList<double>, numbers);
+    document d;
+    d.cameraModel->createEntity("cam");
+    d.cameraModel->createEntity("a,b");
+    viewpoint_t v;
+    v.camera = d.cameraModel->createEntity("stale");
+    readViewpointText(v, text, d.cameraModel);
+    QCOMPARE(v.camera ? v.camera->name() : QString(), camera);
+    QTEST(v.distance, "distance");
+    QList<double> read;
+    for (int i = 0; i < 3; ++i)
+      read << v.centre[i];
+    for (double m : v.orientation.m)
+      read << m;
+    QCOMPARE(read, numbers);
+  }
+
+  void cameraChildren_data() {
+    QTest::addColumn<QByteArray>("children");
+    QTest::addColumn<bool>("loads");
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<vector3>("position");
+    QTest::addColumn<int>("period");
+    const vector3 origin;
+    QTest::newRow("rounded position")
+        << QByteArray("<pos>1, 2 ,3.0004</pos>") << true << 0 << vector3(1, 2, 3) << 2000;
+    QTest::newRow("last child decides")
+        << QByteArray("<pos>1,2,3</pos><node-position>n2</node-position>") << true << 1
+        << vector3(1, 2, 3) << 2000;
+    QTest::newRow("period in seconds")
+        << QByteArray("<period>2.5</period>") << true << 2 << origin << 2500;
+    QTest::newRow("zero period refused")
+        << QByteArray("<period>0</period>") << true << 2 << origin << 2000;
+    QTest::newRow("period not a number")
+        << QByteArray("<period>slow</period>") << false << 2 << origin << 2000;
+    QTest::newRow("two coordinates")
+        << QByteArray("<pos>1,2</pos>") << false << 0 << origin << 2000;
+    QTest::newRow("word coordinate")
+        << QByteArray("<focus>1,y,2</focus>") << false << 0 << origin << 2000;
+    QTest::newRow("infinite coordinate")
+        << QByteArray("<pos>1,2,inf</pos>") << false << 0 << origin << 2000;
+  }
+  void cameraChildren() {
+    QFETCH(QByteArray, children);
+    QFETCH(bool, loads);
+    scriptedPresenter presenter;
+    model m;
+    const QByteArray xml = fileWithSheets("<Camera name=\"C\">\n" + children + "\n</Camera>\n");
+    QCOMPARE(m.read(xml), loads);
+    if (!loads)
+      return; // the failed load has left a new model
+    auto *c = m.find<absCamera>(m.doc.cameraModel, "C");
+    QVERIFY(c);
+    QTEST(c->mode, "mode");
+    QTEST(c->position, "position");
+    QTEST(c->period, "period");
+  }
+
+  void settingsTokens_data() {
+    QTest::addColumn<QStringList>("tokens");
+    QTest::addColumn<bool>("nodes");
+    QTest::addColumn<double>("fog");
+    QTest::addColumn<int>("cutoff");
+    QTest::addColumn<int>("floor");
+    QTest::addColumn<bool>("live");
+    QTest::addColumn<double>("stress");
+    const double range = 2.5e8;
+    QTest::newRow("nothing") << QStringList{} << false << 100.0 << 1 << 0 << false << range;
+    QTest::newRow("flag in capitals")
+        << QStringList{"NODES"} << true << 100.0 << 1 << 0 << false << range;
+    QTest::newRow("flag with colon")
+        << QStringList{"nodes:"} << false << 100.0 << 1 << 0 << false << range;
+    QTest::newRow("fog and cutoff")
+        << QStringList{"fog:250,8"} << false << 250.0 << 8 << 0 << false << range;
+    QTest::newRow("fog cutoff above 9")
+        << QStringList{"fog:250,80"} << false << 250.0 << 9 << 0 << false << range;
+    QTest::newRow("fog cutoff below 0")
+        << QStringList{"fog:250,-4"} << false << 250.0 << 0 << 0 << false << range;
+    QTest::newRow("fog without cutoff")
+        << QStringList{"fog:250"} << false << 250.0 << 0 << 0 << false << range;
+    QTest::newRow("fog empty field")
+        << QStringList{"fog: 250 , , 7"} << false << 250.0 << 7 << 0 << false << range;
+    QTest::newRow("group shown") << QStringList{"group,1:Floor, east-1"} << false << 100.0 << 1 << 2
+                                 << false << range;
+    QTest::newRow("group partial")
+        << QStringList{"Group,0: Floor, east-1"} << false << 100.0 << 1 << 1 << false << range;
+    QTest::newRow("loadcase with separators")
+        << QStringList{"loadcase:live, roof - west"} << false << 100.0 << 1 << 0 << true << range;
+    QTest::newRow("unknown loadcase")
+        << QStringList{"loadcase:Gone", "nodes"} << true << 100.0 << 1 << 0 << false << range;
+    QTest::newRow("stress key in capitals")
+        << QStringList{"STRESSSCALE:5e6"} << false << 100.0 << 1 << 0 << false << 5e6;
+    QTest::newRow("not a finite number")
+        << QStringList{"stressScale:nan", "fog:inf,2"} << false << 0.0 << 2 << 0 << false << 0.0;
+  }
+  void settingsTokens() {
+    QFETCH(QStringList, tokens);
+    scriptedPresenter presenter;
+    model m;
+    const QByteArray sheet =
+        "<Sheet name=\"S\">\n<settings>" + tokenText(tokens).toLatin1() + "</settings>\n</Sheet>\n";
+    QVERIFY(m.read(fileWithSheets(sheet)));
+    QVERIFY2(presenter.shown.isEmpty(), qPrintable(presenter.texts().join('\n')));
+    document &d = m.doc;
+    auto *s = m.find<absSheet>(d.sheetModel, "S");
+    QVERIFY(s && settingsOf(s));
+    const displaySettings *ds = settingsOf(s);
+    QTEST(ds->flag[displaySettings::nodes], "nodes");
+    QVERIFY(!ds->flag[displaySettings::members]);
+    QTEST(ds->fogDistance, "fog");
+    QTEST(int(ds->fogCutoff), "cutoff");
+    QTEST(ds->groupState(d.groupModel->findByName("Floor, east-1")), "floor");
+    QCOMPARE(ds->groupState(d.groupModel->findByName("path")), 0);
+    QTEST(ds->isLoadcaseShown(d.loadcaseModel->findByName("live, roof - west")), "live");
+    QVERIFY(!ds->isLoadcaseShown(d.loadcaseModel->findByName("dead")));
+    QTEST(ds->stressRange, "stress");
+  }
+
+  void loadEndsWithASheet_data() {
+    QTest::addColumn<QByteArray>("sheets");
+    QTest::addColumn<QStringList>("names");
+    QTest::newRow("none in the file") << QByteArray() << QStringList{"Untitled"};
+    QTest::newRow("the file's own")
+        << QByteArray("<Sheet name=\"Plan\">\n</Sheet>\n") << QStringList{"Plan"};
+  }
+  void loadEndsWithASheet() {
+    QFETCH(QByteArray, sheets);
+    scriptedPresenter presenter;
+    model m;
+    QVERIFY(m.read(fileWithSheets(sheets)));
+    QStringList names;
+    for (int row = 0; row < m.doc.sheetModel->count(); ++row)
+      names << m.doc.sheetModel->entityAt(row)->name();
+    QTEST(names, "names");
+    QVERIFY(!m.doc.modified);
+    QVERIFY(!m.doc.canUndo());
+  }
+};
+
+ORMO_TEST(tst_sheetelements)
+#include "tst_sheetelements.moc"
