@@ -19,6 +19,7 @@
 #include "models/modelloadcase.h"
 #include "models/modelmasscase.h"
 #include "models/modelnaturalmode.h"
+#include "models/modelsheetshells.h"
 #include "models/modelswaycase.h"
 #include "scriptedpresenter.h"
 
@@ -105,6 +106,8 @@ private slots:
     scriptedPresenter presenter;
     model source;
     document &d = source.doc;
+    // A load without sheets adds one; the source has its own so the bytes compare.
+    d.sheetModel->createEntity("plan");
     groupLoadcase *dead = d.loadcaseModel->createEntity("dead");
     groupLoadcase *live = d.loadcaseModel->createEntity("live, roof - west");
     groupSwaycase *sway = d.swaycaseModel->createEntity("sway,x");

@@ -13,6 +13,7 @@
 #include "models/modelcombination.h"
 #include "models/modelloadcase.h"
 #include "models/modelnaturalmode.h"
+#include "models/modelsheetshells.h"
 #include "models/structuremodels.h"
 #include "scriptedpresenter.h"
 
@@ -429,6 +430,8 @@ private slots:
     u->rotation = vector3(0, 1e-9, 0);
     source.uls->addDisplacement(u, true);
     source.doc.resultsExist = true;
+    // A load without sheets adds one; the source has its own so the bytes compare.
+    source.doc.sheetModel->createEntity("plan");
     const QByteArray xml = source.text();
 
     model loaded;
