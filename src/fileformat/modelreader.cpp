@@ -87,7 +87,7 @@ modelFileRead_t modelFileReader::read(QIODevice *device) {
   modelFileRead_t r;
   bool parsed = false;
   {
-    // The text is unpacked piece by piece as the parser reads it: a load
+    // The text is unpacked chunk by chunk as the parser reads it: a load
     // holds the file's packed bytes and the model, never the whole text.
     modelSource_t source = openModelSource(device);
     if (!source.ok) {

@@ -19,13 +19,13 @@
 namespace {
 const QString resultsTag = QStringLiteral("Results");
 
-// The block is written in pieces: one conversion of a large block to text
+// The block is written in chunks: one conversion of a large block to text
 // would hold it three times over.
 void writeBase64(QTextStream &stream, const QByteArray &block) {
-  constexpr int piece = 3 * 256 * 1024; // whole groups of three bytes
-  for (int at = 0; at < block.size(); at += piece) {
+  constexpr int chunk = 3 * 256 * 1024; // whole groups of three bytes
+  for (int at = 0; at < block.size(); at += chunk) {
     const QByteArray text =
-        QByteArray::fromRawData(block.constData() + at, std::min(piece, int(block.size()) - at))
+        QByteArray::fromRawData(block.constData() + at, std::min(chunk, int(block.size()) - at))
             .toBase64();
     stream << QLatin1String(text.constData(), text.size());
   }

@@ -35,8 +35,8 @@ struct fixture_t {
     absSecType *type = doc.sectionTypeModel->createEntity(QStringLiteral("Link"));
     type->setSection(static_cast<absSection *>(
         doc.sectionModel->findByName(QStringLiteral("Special: Rigid Link"))));
-    for (const QString &spec : nodeSpecs) {
-      const QStringList parts = spec.split(QLatin1Char('@'));
+    for (const QString &entry : nodeSpecs) {
+      const QStringList parts = entry.split(QLatin1Char('@'));
       const QString marks = parts[1].section(QRegularExpression(QStringLiteral("[0-9.,-]+")), 1);
       const QStringList xyz = parts[1].left(parts[1].size() - marks.size()).split(',');
       objNode *n = doc.nodeModel->createEntity(parts[0]);
@@ -55,8 +55,8 @@ struct fixture_t {
       }
       nodes.insert(parts[0], n);
     }
-    for (const QString &spec : memberSpecs) {
-      const QStringList parts = spec.split(QLatin1Char('='));
+    for (const QString &entry : memberSpecs) {
+      const QStringList parts = entry.split(QLatin1Char('='));
       const QStringList ends = parts[1].split(QLatin1Char('-'));
       objMember *m = doc.memberModel->createEntity(parts[0]);
       m->setNodeA(nodes.value(ends[0]));
