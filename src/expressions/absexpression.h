@@ -16,7 +16,7 @@ public:
   // Its element reader in the model file (defined with the file's element kinds).
   class xmlSubhandler;
 
-  // One piece of the formula text: plain text or the text of a reference.
+  // One part of the formula text: plain text or the text of a reference.
   struct formulaSegment_t {
     enum kind_t : qint32 { kindText = 0, kindReference = 1 };
     qint32 kind = kindText;

@@ -70,7 +70,7 @@ QString storedLengthProblem(const QByteArray &block) {
   return QString();
 }
 
-// Unpacks a compressed block piece by piece into the caller's buffer.
+// Unpacks a compressed block chunk by chunk into the caller's buffer.
 class blockInflater {
 public:
   explicit blockInflater(const QByteArray &block) : packed(block) {
@@ -88,7 +88,7 @@ public:
   blockInflater(const blockInflater &) = delete;
   blockInflater &operator=(const blockInflater &) = delete;
 
-  // The next piece: its length, 0 at the sound end of the stream, -1 on
+  // The next chunk: its length, 0 at the sound end of the stream, -1 on
   // damage (a broken stream, or one longer or shorter than it says).
   qint64 read(char *data, qint64 max) {
     if (!ready || damaged)
@@ -148,16 +148,16 @@ private:
 // proves it sound and gives its first byte, without holding the text.
 bool checkBlock(const QByteArray &block, char *first) {
   blockInflater inflater(block);
-  std::vector<char> piece(std::size_t(256 * 1024));
+  std::vector<char> chunk(std::size_t(256 * 1024));
   bool any = false;
   for (;;) {
-    const qint64 n = inflater.read(piece.data(), qint64(piece.size()));
+    const qint64 n = inflater.read(chunk.data(), qint64(chunk.size()));
     if (n < 0)
       return false;
     if (n == 0)
       break;
     if (!any) {
-      *first = piece[0];
+      *first = chunk[0];
       any = true;
     }
   }

@@ -48,7 +48,7 @@ struct modelText_t {
 // Turns the bytes of a file in any stored form into its XML text.
 modelText_t decodeModelBytes(const QByteArray &bytes);
 
-// A file's XML text for the parse, unpacked piece by piece as it is read:
+// A file's XML text for the parse, unpacked chunk by chunk as it is read:
 // the whole text is never held. The compressed content has been unpacked
 // once (and thrown away) to prove it whole before the device is handed out.
 struct modelSource_t {

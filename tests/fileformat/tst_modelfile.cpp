@@ -58,15 +58,15 @@ private slots:
     if (notices)
       QVERIFY(presenter.shown[0].text.startsWith("This file is in an old format."));
     QCOMPARE(presenter.cursorDepth, 0);
-    // The parse reads the same text piece by piece.
+    // The parse reads the same text chunk by chunk.
     const modelSource_t source = openModelSource(bytes);
     QVERIFY2(source.ok, qPrintable(source.problem));
     QCOMPARE(source.form, form);
     QCOMPARE(source.textSize, qint64(xml.size()));
     QByteArray streamed;
-    char piece[100];
-    for (qint64 n; (n = source.text->read(piece, sizeof piece)) > 0;)
-      streamed.append(piece, n);
+    char chunk[100];
+    for (qint64 n; (n = source.text->read(chunk, sizeof chunk)) > 0;)
+      streamed.append(chunk, n);
     QCOMPARE(streamed, xml);
   }
 
