@@ -38,12 +38,6 @@ QString colourText(const glColour_t &c) {
 }
 
 // "0x" reads hexadecimal, a leading 0 octal; a word reads as 0.
-quint32 colourValue(const QString &text) {
-  bool ok = false;
-  const quint32 v = text.simplified().toUInt(&ok, 0);
-  return ok ? v : 0;
-}
-
 // Widths and sizes of a style keep one decimal.
 bool readTenth(const QString &text, double &out) {
   bool ok = false;
@@ -171,20 +165,20 @@ bool absStyle::xmlSubhandler::elementEnded(const QString &tag, const QXmlStreamA
     return finishElement();
   if (tag == QLatin1String("construction-colour")) {
     const QStringList parts = text.split(QLatin1Char(','));
-    s->constructionColour.setRgba(colourValue(parts[0]));
-    s->variableColour.setRgba(colourValue(parts.size() > 1 ? parts[1] : parts[0]));
+    s->constructionColour.setRgba(fileColour(parts[0]));
+    s->variableColour.setRgba(fileColour(parts.size() > 1 ? parts[1] : parts[0]));
     return true;
   }
   if (tag == QLatin1String("ink-colour")) {
-    s->inkColour.setRgba(colourValue(text));
+    s->inkColour.setRgba(fileColour(text));
     return true;
   }
   if (tag == QLatin1String("dimension-colour")) {
-    s->dimensionColour.setRgba(colourValue(text));
+    s->dimensionColour.setRgba(fileColour(text));
     return true;
   }
   if (tag == QLatin1String("text-colour")) {
-    s->textColour.setRgba(colourValue(text));
+    s->textColour.setRgba(fileColour(text));
     return true;
   }
   if (tag == QLatin1String("text-font")) {

@@ -27,21 +27,6 @@ bool readNumber(const QString &text, double &out) {
   return true;
 }
 
-// A decimal integer, or 0 and false.
-bool readDecimal(const QString &text, int &out) {
-  bool ok = false;
-  out = text.trimmed().toInt(&ok, 10);
-  if (!ok)
-    out = 0;
-  return ok;
-}
-
-quint32 colourValue(const QString &text) {
-  bool ok = false;
-  const quint32 v = text.simplified().toUInt(&ok, 0);
-  return ok ? v : 0;
-}
-
 // A case name as the first field of a comma-separated term: a comma in the
 // name is escaped once more, so that the split finds the right one.
 QString termName(const groupResult *target) {
@@ -102,15 +87,15 @@ bool groupNaturalMode::xmlSubhandler::elementEnded(const QString &tag,
   if (tag == QLatin1String("self-weight-factor"))
     return readNumber(text, mode->selfWeightFactor);
   if (tag == QLatin1String("oscillation-colour")) {
-    mode->oscillationColour.setRgba(colourValue(text));
+    mode->oscillationColour.setRgba(fileColour(text));
     return true;
   }
   if (tag == QLatin1String("flexure-colour")) {
-    mode->flexureColour.setRgba(colourValue(text));
+    mode->flexureColour.setRgba(fileColour(text));
     return true;
   }
   if (tag == QLatin1String("colour")) {
-    const quint32 rgba = colourValue(text);
+    const quint32 rgba = fileColour(text);
     mode->oscillationColour.setRgba(rgba);
     mode->flexureColour.setRgba(rgba);
     return true;
@@ -161,7 +146,7 @@ bool groupForcing::xmlSubhandler::readTerm(groupForcing *forcing) {
   r.applications = 1;
   int n = 0;
   bool ok = r.target && r.target != forcing && readNumber(parts[1], r.factor) &&
-            readDecimal(parts[2], n) && n >= 0 && parts.size() - 10 == n;
+            fileInteger(parts[2], n) && n >= 0 && parts.size() - 10 == n;
   for (int i = 0; ok && i < n; ++i) {
     double t = 0;
     ok = readNumber(parts[3 + i], t);
@@ -173,8 +158,8 @@ bool groupForcing::xmlSubhandler::readTerm(groupForcing *forcing) {
     for (int i = 0; ok && i < 4; ++i)
       ok = readNumber(parts[3 + n + i], *durations[i]) && *durations[i] >= 0;
     int invert = 0, halfSine = 0;
-    ok = ok && readDecimal(parts[7 + n], r.applications) && r.applications >= 0 &&
-         readDecimal(parts[8 + n], invert) && readDecimal(parts[9 + n], halfSine);
+    ok = ok && fileInteger(parts[7 + n], r.applications) && r.applications >= 0 &&
+         fileInteger(parts[8 + n], invert) && fileInteger(parts[9 + n], halfSine);
     r.altInvert = invert != 0;
     r.halfSine = halfSine != 0;
   }
@@ -261,7 +246,7 @@ bool groupFootfall::xmlSubhandler::elementEnded(const QString &tag, const QXmlSt
   }
   if (tag == QLatin1String("footfall-type")) {
     int type = 0;
-    const bool ok = readDecimal(text, type);
+    const bool ok = fileInteger(text, type);
     footfall->footfallType = unsigned(std::max(0, type));
     return ok;
   }
@@ -272,7 +257,7 @@ bool groupFootfall::xmlSubhandler::elementEnded(const QString &tag, const QXmlSt
   if (tag == QLatin1String("highfreq"))
     return readNumber(text, footfall->highFrequency);
   if (tag == QLatin1String("pacecount"))
-    return readDecimal(text, footfall->paceCount);
+    return fileInteger(text, footfall->paceCount);
   if (tag == QLatin1String("cutoff"))
     return readNumber(text, footfall->cutoff);
   if (tag == QLatin1String("damping"))

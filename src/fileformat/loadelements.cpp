@@ -118,19 +118,6 @@ groupResult *findCaseOf(const genericXmlSubhandler &reader, const QString &name)
   return dynamic_cast<groupResult *>(reader.doc->findCase(loadingName(name), name));
 }
 
-bool readInteger(const QString &text, int &out) {
-  bool ok = false;
-  out = text.trimmed().toInt(&ok);
-  if (!ok)
-    out = 0;
-  return ok;
-}
-
-quint32 colourValue(const QString &text) {
-  bool ok = false;
-  const quint32 v = text.simplified().toUInt(&ok, 0);
-  return ok ? v : 0;
-}
 } // namespace
 
 // ------------------------------------------------------------ load readers
@@ -470,7 +457,7 @@ bool groupLoadcase::xmlSubhandler::elementEnded(const QString &tag, const QXmlSt
   }
   for (int i = 0; i < 5; ++i)
     if (tag == QLatin1String(loadcaseColourTags[i])) {
-      (lc->*loadcaseColours[i]).setRgba(colourValue(text));
+      (lc->*loadcaseColours[i]).setRgba(fileColour(text));
       return true;
     }
   if (tag == QLatin1String("nodeloads")) {
@@ -515,13 +502,13 @@ bool groupSwaycase::xmlSubhandler::elementEnded(const QString &tag, const QXmlSt
   if (isOwnTag(tag))
     return finishElement();
   if (tag == QLatin1String("interpret"))
-    return readInteger(text, sc->interpret);
+    return fileInteger(text, sc->interpret);
   if (tag == QLatin1String("fromX"))
-    return readInteger(text, sc->fromX);
+    return fileInteger(text, sc->fromX);
   if (tag == QLatin1String("fromY"))
-    return readInteger(text, sc->fromY);
+    return fileInteger(text, sc->fromY);
   if (tag == QLatin1String("fromZ"))
-    return readInteger(text, sc->fromZ);
+    return fileInteger(text, sc->fromZ);
   if (tag == QLatin1String("case")) {
     QString name;
     double factor = 0;

@@ -11,14 +11,6 @@
 namespace {
 const char *const springTags[6] = {"kx", "ky", "kz", "krx", "kry", "krz"};
 
-// A colour as its 0xAARRGGBB value; "0x" reads hexadecimal, a leading 0
-// octal, a word as 0.
-quint32 fileColour(const QString &text) {
-  bool ok = false;
-  const quint32 v = text.trimmed().toUInt(&ok, 0);
-  return ok ? v : 0;
-}
-
 QString colourText(const glColour_t &c) {
   return QString::number(c.rgba());
 }

@@ -51,6 +51,20 @@ double fileDouble(const QString &text, bool *ok) {
   return text.trimmed().toDouble(ok);
 }
 
+bool fileInteger(const QString &text, int &out) {
+  bool ok = false;
+  out = text.trimmed().toInt(&ok, 10);
+  if (!ok)
+    out = 0;
+  return ok;
+}
+
+quint32 fileColour(const QString &text) {
+  bool ok = false;
+  const quint32 v = text.simplified().toUInt(&ok, 0);
+  return ok ? v : 0;
+}
+
 QString xmlContentHandler::errorString() const {
   return QStringLiteral("error triggered by consumer");
 }

@@ -44,6 +44,11 @@ bool appendUnique(QStringList &list, const QString &text);
 
 // Reals in files are read in the C locale whatever the user's locale.
 double fileDouble(const QString &text, bool *ok = nullptr);
+// A decimal integer, or 0 and false.
+bool fileInteger(const QString &text, int &out);
+// A colour as its 0xAARRGGBB value; "0x" reads hexadecimal, a leading 0
+// octal, a word as 0.
+quint32 fileColour(const QString &text);
 
 // The first entity of the range, in order, whose keywords hold the text
 // (ignoring case); the readers' last resort for a name not found.
