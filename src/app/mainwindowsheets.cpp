@@ -211,6 +211,7 @@ void mainWindow::clearSheetTabs() {
     sheetTabs->removeTab(0);
   for (sheetTab_t &entry : sheetEntries) {
     disconnectWorldWidget(entry.world);
+    entry.world->retire();
     entry.world->setParent(nullptr);
     entry.world->deleteLater();
     delete entry.page;

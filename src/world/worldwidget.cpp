@@ -84,7 +84,10 @@ worldWidget::worldWidget(viewpoint_t *viewpoint, displaySettings *settings, bool
   selectionBuffer.assign(4096, 0);
   if (double(view->distance) < tiny) {
     setView(vector3(-20.0 / 9, 20.0 / 9, -35.0 / 9), vector3(0, 0, 0));
-    QTimer::singleShot(0, this, [this] { slot_viewReset(); });
+    QTimer::singleShot(0, this, [this] {
+      if (!retired)
+        slot_viewReset();
+    });
   }
   for (int i = 0; i < 3; ++i) {
     QLabel *label = new QLabel(this);
@@ -317,7 +320,15 @@ void worldWidget::scheduleThumbnail() {
   QTimer::singleShot(delay, this, &worldWidget::slot_createThumbnail);
 }
 
+void worldWidget::retire() {
+  retired = true;
+  takeMeThereStepsLeft = 0;
+  stopMotions();
+}
+
 void worldWidget::slot_createThumbnail() {
+  if (retired)
+    return;
   if (thumbnailPending)
     emit signal_newThumbnail(this);
   thumbnailPending = false;
@@ -332,6 +343,8 @@ void worldWidget::slot_badClick() {
 }
 
 void worldWidget::slot_restoreBadClick() {
+  if (retired)
+    return;
   if (savedCursor && currentCursor == errorCursor) {
     currentCursor = savedCursor;
     setCursor(*currentCursor);
@@ -1090,7 +1103,7 @@ void worldWidget::startFlying(double velocity) {
 }
 
 void worldWidget::slot_updateFlight() {
-  if (!flying)
+  if (!flying || retired)
     return;
   const QPoint at = QCursor::pos();
   const int dx = at.x() - flyReference.x(), dy = at.y() - flyReference.y();
@@ -1140,7 +1153,7 @@ void worldWidget::slot_takeMeThere(vector3 eye, vector3 target) {
 }
 
 void worldWidget::slot_focusMoveByStep() {
-  if (takeMeThereStepsLeft <= 0)
+  if (takeMeThereStepsLeft <= 0 || retired)
     return;
   setView(view->eyePosition() + eyeStep, view->centre + targetStep);
   slot_updateGL();
@@ -1221,6 +1234,8 @@ void worldWidget::slot_runCamera() {
 }
 
 void worldWidget::slot_updateCamera() {
+  if (retired)
+    return;
   absCamera *camera = view->camera;
   if (camera && cameraFlightOn) {
     const qint64 a = flightClock.elapsed();

@@ -56,6 +56,10 @@ public:
   void setDisplaySettings(displaySettings *settings);
   displaySettings *settings() const { return display; }
   viewpoint_t *viewpoint() const { return view; }
+  // Called when the sheet shown is about to go (the widget itself is deleted
+  // later): motions stop and pending ticks, flights and thumbnails do nothing,
+  // since the viewpoint and settings they would touch are gone.
+  void retire();
 
   // Flags the main window sets.
   bool active = false;
@@ -315,6 +319,7 @@ private:
   int steerX = 0, steerY = 0;
   double bankAngle = 0.0;
   int takeMeThereStepsLeft = 0;
+  bool retired = false;
   vector3 targetStep, eyeStep;
   bool cameraFlightOn = false;
   QElapsedTimer flightClock;

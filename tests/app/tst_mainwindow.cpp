@@ -16,6 +16,7 @@
 #include <QAction>
 #include <QDropEvent>
 #include <QMimeData>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QTabBar>
@@ -313,6 +314,26 @@ private slots:
     QCOMPARE(s.window->windowTitle().startsWith("dropped.ormo"), titled);
   }
 
+  // A file loaded while the view still moves: the old sheet's view retires
+  // with its sheet, so its pending steps touch nothing freed (the sanitizer
+  // build caught the steps writing into the deleted sheet's viewpoint).
+  void loadWhileTheViewMoves() {
+    const QString saved = savedModel("moving.ormo", "Nmoving");
+    scriptedPresenter presenter;
+    shell_t s;
+    s.addNode("N1", 0);
+    s.window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(s.window.get()));
+    QPointer<worldWidget> old = s.window->currentWorldWidget();
+    QVERIFY(old);
+    old->slot_viewSetPlane(1);
+    QVERIFY(s.window->loadOrMergeFile(saved, false));
+    QTRY_VERIFY(old.isNull());
+    QTest::qWait(200);
+    QCOMPARE(s.doc()->nodeModel->count(), 1);
+    QVERIFY(s.window->currentWorldWidget());
+  }
+
   void tabsFollowPositions() {
     scriptedPresenter presenter;
     shell_t s;
@@ -365,9 +386,12 @@ private slots:
     view->slot_viewReset(true);
     view->slot_forceRegenerate();
     QVERIFY(made.wait(10000));
+    // A thumbnail scheduled before the reset may land first; the one after
+    // the regeneration shows the model.
+    QTRY_VERIFY_WITH_TIMEOUT(
+        s.window->sheetEntries.front().thumbnail.toImage() != white.scaled(44, 44), 10000);
     const QImage thumb = s.window->sheetEntries.front().thumbnail.toImage();
     QCOMPARE(thumb.size(), QSize(44, 44));
-    QVERIFY(thumb != white.scaled(44, 44));
     QVERIFY(!s.window->sheetTabs->tabIcon(0).isNull());
   }
 
