@@ -370,7 +370,8 @@ void groupResult::clearResults() {
 }
 
 void groupResult::announceAmplifiedTables() {
-  for (resultTable *t : std::initializer_list<resultTable *>{reactions, displacements, memberForces})
+  for (resultTable *t :
+       std::initializer_list<resultTable *>{reactions, displacements, memberForces})
     if (t)
       t->announceAllChanged();
 }
@@ -469,22 +470,15 @@ bool groupResult::readResultRecords(QDataStream &in, document *doc, QString *rem
       problem = QStringLiteral("Results of %1: record %2 is truncated").arg(name()).arg(rowNumber);
       break;
     }
+    // Only these five kinds are ever stored in the binary block.
     std::unique_ptr<abstractResultRow> row;
     switch (code) {
     case entityType::typeDisplacement:
-      row.reset(new abstractDisplacement);
-      break;
     case entityType::typeReaction:
-      row.reset(new abstractReaction);
-      break;
     case entityType::typeMemberForce:
-      row.reset(new abstractFEM);
-      break;
     case entityType::typeOscillation:
-      row.reset(new abstractOscillation);
-      break;
     case entityType::typeFlexure:
-      row.reset(new abstractFlexure);
+      row.reset(newResultRow(code));
       break;
     default:
       // The record's length is not stored: what follows cannot be found.

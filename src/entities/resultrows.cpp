@@ -42,6 +42,31 @@ void setResultEntityFinder(resultEntityFinder_t finder) {
 
 // ---------------------------------------------------------------- common
 
+abstractResultRow *newResultRow(int typeCode) {
+  switch (typeCode) {
+  case entityType::typeDisplacement:
+    return new abstractDisplacement;
+  case entityType::typeOscillation:
+    return new abstractOscillation;
+  case entityType::typeAcceleration:
+    return new abstractAcceleration;
+  case entityType::typeVelocity:
+    return new abstractVelocity;
+  case entityType::typeReaction:
+    return new abstractReaction;
+  case entityType::typeMemberForce:
+    return new abstractFEM;
+  case entityType::typeFlexure:
+    return new abstractFlexure;
+  case entityType::typeResponse:
+    return new abstractResponse;
+  case entityType::typeFootfallResponse:
+    return new abstractFootfallResponse;
+  default:
+    return nullptr;
+  }
+}
+
 QStringList abstractResultRow::sanityMessages() const {
   QStringList list;
   if (!subject())

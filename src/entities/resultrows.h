@@ -50,6 +50,10 @@ protected:
   virtual QString missingSubjectMessage() const = 0;
 };
 
+// A new empty row of the class the type code names (194 to 205); null for a
+// code that names no row class.
+abstractResultRow *newResultRow(int typeCode);
+
 // Rows of a node.
 class abstractNodeResult : public abstractResultRow {
 public:

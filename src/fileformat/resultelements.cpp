@@ -113,35 +113,8 @@ public:
   explicit resultRowReader(int typeCode) : typeCode(typeCode) {}
 
   abstractResultRow *begin() {
-    switch (typeCode) {
-    case entityType::typeDisplacement:
-      row.reset(new abstractDisplacement);
-      break;
-    case entityType::typeOscillation:
-      row.reset(new abstractOscillation);
-      break;
-    case entityType::typeAcceleration:
-      row.reset(new abstractAcceleration);
-      break;
-    case entityType::typeVelocity:
-      row.reset(new abstractVelocity);
-      break;
-    case entityType::typeReaction:
-      row.reset(new abstractReaction);
-      break;
-    case entityType::typeMemberForce:
-      row.reset(new abstractFEM);
-      break;
-    case entityType::typeFlexure:
-      row.reset(new abstractFlexure);
-      break;
-    case entityType::typeResponse:
-      row.reset(new abstractResponse);
-      break;
-    default:
-      row.reset(new abstractFootfallResponse);
-      break;
-    }
+    // Only the row elements' own codes reach here.
+    row.reset(newResultRow(typeCode));
     return row.get();
   }
 
