@@ -55,6 +55,14 @@ entityElementKind(const QString &tag, M *model, bool defaultMarking, nameSettlin
 
 // The entity of a reference by name: the file's own first (under its
 // loading name), then one the document held before.
-template <typename M> auto findReference(const M *model, const QString &name) {
-  return model ? model->findByNameOrAlias(loadingName(name), name) : nullptr;
+template <typename M> auto findReference(const M *model, QStringView name) {
+  using found_t = decltype(model->container.findByName(QString()));
+  if (!model)
+    return found_t(nullptr);
+  // A file names thousands of references: the loading name is built in one
+  // reused buffer, and the plain name only when the file's own is missing.
+  const QString &key = loadingNameBuffer(name);
+  if (found_t e = model->container.findByName(key))
+    return e;
+  return model->container.findByName(key.mid(3));
 }

@@ -40,23 +40,9 @@ void writeMemberRef(QTextStream &stream, const objMember *member) {
     writeUndefined(stream, "member", false);
 }
 
-// Exactly n numbers separated by commas, each finite.
-bool readNumbers(const QString &text, int n, double *out) {
-  const QStringList parts = text.split(QLatin1Char(','));
-  if (parts.size() != n)
-    return false;
-  for (int i = 0; i < n; ++i) {
-    bool ok = false;
-    out[i] = fileDouble(parts[i], &ok);
-    if (!ok || !std::isfinite(out[i]))
-      return false;
-  }
-  return true;
-}
-
 bool readVector(const QString &text, vector3 &v) {
   double d[3];
-  if (!readNumbers(text, 3, d))
+  if (!fileNumbers(text, 3, d))
     return false;
   v = vector3(d[0], d[1], d[2]);
   return true;
@@ -85,9 +71,10 @@ template <typename T> QStringList loadNames(const loadList<T> &list) {
 }
 
 template <typename M, typename F> void joinEach(const QString &text, const M *model, F join) {
-  for (const QString &name : splitNameList(text))
+  forEachNameListItem(text, [&](QStringView name) {
     if (auto *load = findReference(model, name))
       join(load);
+  });
 }
 
 void writeTerms(QTextStream &stream, const caseFactorList &terms, bool skipNegligible) {
@@ -245,7 +232,7 @@ bool objDistLoad::xmlSubhandler::elementEnded(const QString &tag, const QXmlStre
   for (int i = 0; i < 3; ++i)
     if (tag == QLatin1String(tags[i])) {
       double d[2];
-      if (!readNumbers(text, 2, d))
+      if (!fileNumbers(text, 2, d))
         return false;
       vector3 a = load->linearA, b = load->linearB;
       a[i] = d[0];
@@ -256,7 +243,7 @@ bool objDistLoad::xmlSubhandler::elementEnded(const QString &tag, const QXmlStre
     }
   if (tag == QLatin1String("torsion")) {
     double d[2];
-    if (!readNumbers(text, 2, d))
+    if (!fileNumbers(text, 2, d))
       return false;
     load->setTorsionA(d[0]);
     load->setTorsionB(d[1]);

@@ -203,6 +203,26 @@ QStringList splitNameList(const QString &text) {
   return names;
 }
 
+void forEachNameListItem(QStringView text, const std::function<void(QStringView)> &take) {
+  if (text.trimmed().isEmpty())
+    return;
+  QString escaped;
+  qsizetype from = 0;
+  for (;;) {
+    const qsizetype comma = text.indexOf(QLatin1Char(','), from);
+    const QStringView item = (comma < 0 ? text.mid(from) : text.mid(from, comma - from)).trimmed();
+    if (item.contains(QLatin1Char('&'))) {
+      escaped = unescapeListItem(item.toString());
+      take(escaped);
+    } else {
+      take(item);
+    }
+    if (comma < 0)
+      return;
+    from = comma + 1;
+  }
+}
+
 QString fileNumber(double value) {
   return QString::number(value, 'g', QLocale::FloatingPointShortest);
 }

@@ -61,6 +61,9 @@ QString joinNameList(const QStringList &names);
 // Splits a list child's text into names, each trimmed and unescaped; an
 // empty text gives no names.
 QStringList splitNameList(const QString &text);
+// The same names handed over one by one as the text is read, without a
+// list: a group or a loadcase may name a hundred thousand entities.
+void forEachNameListItem(QStringView text, const std::function<void(QStringView)> &take);
 
 // The shortest text that reads back to the same double (C locale).
 QString fileNumber(double value);

@@ -57,8 +57,10 @@ template <typename M> auto findShape(const M *shapes, const QString &name) {
 QString pairItem(const QString &name) {
   return escapedXml(escapeListItem(name).replace(QLatin1Char('-'), QLatin1String("&#45;")));
 }
-QString unpairItem(const QString &item) {
-  QString s = item.trimmed();
+QString unpairItem(QStringView item) {
+  QString s = item.trimmed().toString();
+  if (!s.contains(QLatin1Char('&')))
+    return s;
   s.replace(QLatin1String("&#45;"), QLatin1String("-"));
   return unescapeListItem(s);
 }
@@ -106,21 +108,19 @@ bool objMember::xmlSubhandler::elementEnded(const QString &tag, const QXmlStream
   if (isOwnTag(tag))
     return finishElement();
   if (tag == QLatin1String("nodes")) {
-    QStringList parts;
-    QString current;
-    for (QChar c : text) {
-      if (c == QLatin1Char(',') || c == QLatin1Char('-')) {
-        parts << current;
-        current.clear();
-      } else {
-        current += c;
+    // Exactly two parts, split at the one comma or dash between them.
+    qsizetype cut = -1;
+    for (qsizetype i = 0; i < text.size(); ++i)
+      if (text[i] == QLatin1Char(',') || text[i] == QLatin1Char('-')) {
+        if (cut >= 0)
+          return false;
+        cut = i;
       }
-    }
-    parts << current;
-    if (parts.size() != 2)
+    if (cut < 0)
       return false;
-    m->setNodeA(findReference(lists.nodes, unpairItem(parts[0])));
-    m->setNodeB(findReference(lists.nodes, unpairItem(parts[1])));
+    const QStringView all(text);
+    m->setNodeA(findReference(lists.nodes, unpairItem(all.left(cut))));
+    m->setNodeB(findReference(lists.nodes, unpairItem(all.mid(cut + 1))));
     return true;
   }
   if (tag == QLatin1String("nodeC")) {

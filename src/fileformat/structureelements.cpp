@@ -154,16 +154,10 @@ bool objNode::xmlSubhandler::elementEnded(const QString &tag, const QXmlStreamAt
   if (isOwnTag(tag))
     return finishElement();
   if (tag == QLatin1String("pos")) {
-    const QStringList parts = text.split(QLatin1Char(','));
-    if (parts.size() != 3)
+    double d[3];
+    if (!fileNumbers(text, 3, d))
       return false;
-    vector3 p;
-    for (int i = 0; i < 3; ++i) {
-      bool ok = false;
-      p[i] = fileDouble(parts[i], &ok);
-      if (!ok || !std::isfinite(p[i]))
-        return false;
-    }
+    const vector3 p(d[0], d[1], d[2]);
     // A coordinate too large to be kept to 0.1 mm is not taken: the node
     // stays where it was, and the remark says why.
     if (!node->setPosition(p))
@@ -270,15 +264,17 @@ bool groupGroup::xmlSubhandler::elementEnded(const QString &tag, const QXmlStrea
     return true;
   }
   if (tag == QLatin1String("nodes")) {
-    for (const QString &name : splitNameList(text))
+    forEachNameListItem(text, [&](QStringView name) {
       if (objNode *n = findReference(nodes, name))
         n->joinGroup(group);
+    });
     return true;
   }
   if (tag == QLatin1String("members")) {
-    for (const QString &name : splitNameList(text))
+    forEachNameListItem(text, [&](QStringView name) {
       if (objMember *m = findReference(members, name))
         m->joinGroup(group);
+    });
     return true;
   }
   return reportUnknownTag(tag);

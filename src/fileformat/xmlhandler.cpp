@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QIODevice>
 #include <QXmlStreamReader>
+#include <charconv>
 #include <cmath>
 #include <deque>
 
@@ -35,6 +36,15 @@ QString loadingName(const QString &name) {
   return QLatin1String("___") + name;
 }
 
+const QString &loadingNameBuffer(QStringView name) {
+  thread_local QString buffer;
+  buffer.resize(0);
+  buffer.reserve(3 + name.size());
+  buffer.append(QLatin1String("___"));
+  buffer.append(name);
+  return buffer;
+}
+
 bool isLoadingName(const QString &name) {
   return name.startsWith(QLatin1String("___"));
 }
@@ -46,9 +56,90 @@ bool appendUnique(QStringList &list, const QString &text) {
   return true;
 }
 
-double fileDouble(const QString &text, bool *ok) {
-  // QString::toDouble reads the C locale only.
-  return text.trimmed().toDouble(ok);
+namespace {
+// The plain form the program writes: [-]digits[.digits][e[+-]digits], in
+// ASCII, at least one digit before the exponent. Anything else (a plus
+// sign, "inf", odd spaces, other digits) is left to Qt's full reader.
+bool isPlainNumber(const char *s, std::size_t n) {
+  std::size_t i = 0;
+  if (i < n && s[i] == '-')
+    ++i;
+  std::size_t digits = 0;
+  while (i < n && s[i] >= '0' && s[i] <= '9')
+    ++i, ++digits;
+  if (i < n && s[i] == '.') {
+    ++i;
+    while (i < n && s[i] >= '0' && s[i] <= '9')
+      ++i, ++digits;
+  }
+  if (digits == 0)
+    return false;
+  if (i < n && (s[i] == 'e' || s[i] == 'E')) {
+    ++i;
+    if (i < n && (s[i] == '+' || s[i] == '-'))
+      ++i;
+    std::size_t exponentDigits = 0;
+    while (i < n && s[i] >= '0' && s[i] <= '9')
+      ++i, ++exponentDigits;
+    if (exponentDigits == 0)
+      return false;
+  }
+  return i == n;
+}
+} // namespace
+
+double fileDouble(QStringView text, bool *ok) {
+  // Every number of a large file comes through here: the plain form is
+  // read from a stack copy without allocating; the result is the same
+  // correctly rounded double that QString::toDouble (C locale) gives.
+  const QStringView t = text.trimmed();
+  constexpr qsizetype maxPlain = 64;
+  if (t.size() > 0 && t.size() <= maxPlain) {
+    char buffer[maxPlain];
+    bool ascii = true;
+    for (qsizetype i = 0; i < t.size(); ++i) {
+      const char16_t c = t[i].unicode();
+      if (c >= 0x80) {
+        ascii = false;
+        break;
+      }
+      buffer[i] = char(c);
+    }
+    const std::size_t n = std::size_t(t.size());
+    if (ascii && isPlainNumber(buffer, n)) {
+      double v = 0;
+      const auto r = std::from_chars(buffer, buffer + n, v);
+      // Out of range, or too small to be kept whole: Qt's reader decides.
+      if (r.ec == std::errc() && r.ptr == buffer + n && (v == 0 || std::isnormal(v))) {
+        if (ok)
+          *ok = true;
+        return v;
+      }
+    }
+  }
+  return t.toDouble(ok);
+}
+
+bool fileNumbers(QStringView text, int n, double *out) {
+  // As text.split(',') with exactly n parts, each a finite real; the parts
+  // are read in place.
+  int i = 0;
+  qsizetype from = 0;
+  for (;;) {
+    const qsizetype comma = text.indexOf(QLatin1Char(','), from);
+    const QStringView part = comma < 0 ? text.mid(from) : text.mid(from, comma - from);
+    if (i >= n)
+      return false;
+    bool ok = false;
+    out[i] = fileDouble(part, &ok);
+    if (!ok || !std::isfinite(out[i]))
+      return false;
+    ++i;
+    if (comma < 0)
+      break;
+    from = comma + 1;
+  }
+  return i == n;
 }
 
 bool fileInteger(const QString &text, int &out) {
@@ -72,7 +163,8 @@ QString xmlContentHandler::errorString() const {
 // ------------------------------------------------------------ element readers
 
 bool genericXmlSubhandler::startElement(const QString &, const QXmlStreamAttributes &a) {
-  text.clear();
+  // Emptied, not released: the next child's text reuses the buffer.
+  text.resize(0);
   attributes = a;
   return true;
 }
@@ -83,7 +175,7 @@ bool genericXmlSubhandler::characters(QStringView t) {
 }
 
 bool genericXmlSubhandler::endElement(const QString &name) {
-  text = text.trimmed();
+  text = std::move(text).trimmed(); // in place, keeping the buffer
   return elementEnded(name, attributes);
 }
 

@@ -39,11 +39,19 @@ constexpr int formatVersion = 20;
 // entities first.
 QString loadingName(const QString &name);
 bool isLoadingName(const QString &name);
+// The loading name in a buffer of the thread's own, valid until the next
+// call: for lookups that keep no copy.
+const QString &loadingNameBuffer(QStringView name);
 // Appends the text unless the list already holds it; true when appended.
 bool appendUnique(QStringList &list, const QString &text);
 
 // Reals in files are read in the C locale whatever the user's locale.
-double fileDouble(const QString &text, bool *ok = nullptr);
+double fileDouble(QStringView text, bool *ok = nullptr);
+inline double fileDouble(const QString &text, bool *ok = nullptr) {
+  return fileDouble(QStringView(text), ok);
+}
+// Exactly n finite reals separated by commas; false otherwise.
+bool fileNumbers(QStringView text, int n, double *out);
 // A decimal integer, or 0 and false.
 bool fileInteger(const QString &text, int &out);
 // A colour as its 0xAARRGGBB value; "0x" reads hexadecimal, a leading 0

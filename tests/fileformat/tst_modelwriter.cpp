@@ -6,6 +6,7 @@
 
 #include <QRandomGenerator>
 #include <cmath>
+#include <cstring>
 
 // The layout of the text and the conventions of the element writers.
 class tst_modelwriter : public QObject {
@@ -138,6 +139,106 @@ private slots:
     QCOMPARE(fileDouble(" 2.5 ", &ok), 2.5);
     QLocale::setDefault(QLocale::c());
     QVERIFY(ok);
+  }
+
+  // The file reader's own number parsing gives what QString::toDouble gives
+  // in the C locale, bit for bit, accepted or not.
+  void numbersReadAsQtReadsThem_data() {
+    QTest::addColumn<QString>("text");
+    for (const char *t : {"0",
+                          "-0",
+                          "1.",
+                          ".5",
+                          "-.5e-3",
+                          "1.e3",
+                          "007",
+                          "+1",
+                          "1e5",
+                          "1E+05",
+                          "2.1e+11",
+                          "1234.5678",
+                          "0.1",
+                          "1.7976931348623157e308",
+                          "1.8e308",
+                          "1e400",
+                          "1e-400",
+                          "4e-320",
+                          "2.2250738585072014e-308",
+                          "123456789012345678901234567890",
+                          "\t3.25\n",
+                          " 2 ",
+                          "1e",
+                          "e5",
+                          "-",
+                          "",
+                          " ",
+                          "--1",
+                          "1 2",
+                          "0x10",
+                          "inf",
+                          "-inf",
+                          "nan",
+                          "1,5",
+                          "1e+",
+                          "."})
+      QTest::newRow(t) << QString::fromUtf8(t).replace("\\t", "\t").replace("\\n", "\n");
+    QTest::newRow("long") << QString(70, QLatin1Char('9')) + QStringLiteral(".5");
+    QTest::newRow("arabic digit") << QString(QChar(0x0661));
+    QTest::newRow("full-width minus") << QString(QChar(0x2212)) + QStringLiteral("1");
+  }
+
+  void numbersReadAsQtReadsThem() {
+    QFETCH(QString, text);
+    bool expectedOk = false;
+    const double expected = text.toDouble(&expectedOk);
+    bool ok = !expectedOk;
+    const double v = fileDouble(text, &ok);
+    QCOMPARE(ok, expectedOk);
+    QVERIFY(std::memcmp(&v, &expected, sizeof v) == 0);
+  }
+
+  void numberListsNeedExactlyTheirCount_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<bool>("ok");
+    QTest::newRow("three") << "1, -2.5, 1e-05" << 3 << true;
+    QTest::newRow("one") << " 7 " << 1 << true;
+    QTest::newRow("too few") << "1, 2" << 3 << false;
+    QTest::newRow("too many") << "1, 2, 3, 4" << 3 << false;
+    QTest::newRow("trailing comma") << "1, 2, 3," << 3 << false;
+    QTest::newRow("empty part") << "1,,3" << 3 << false;
+    QTest::newRow("leading comma") << ",1,2" << 3 << false;
+    QTest::newRow("empty") << "" << 1 << false;
+    QTest::newRow("not finite") << "1, inf, 3" << 3 << false;
+    QTest::newRow("word") << "1, x, 3" << 3 << false;
+  }
+
+  void numberListsNeedExactlyTheirCount() {
+    QFETCH(QString, text);
+    QFETCH(int, count);
+    QFETCH(bool, ok);
+    double v[4] = {0, 0, 0, 0};
+    QCOMPARE(fileNumbers(text, count, v), ok);
+    if (ok && count == 3) {
+      QCOMPARE(v[0], 1.0);
+      QCOMPARE(v[1], -2.5);
+      QCOMPARE(v[2], 1e-05);
+    }
+  }
+
+  // Name lists read in place give the names the list split gives.
+  void nameListItemsAsSplit_data() {
+    QTest::addColumn<QString>("text");
+    for (const char *t : {"", "  ", "a", "\n\t\ta, b,\n\t\tc\n\t", "a,,b", ",", "a,",
+                          "a&#44;b, c&#38;d, &#38;#44;", " x y , z "})
+      QTest::newRow(t) << QString::fromUtf8(t).replace("\\t", "\t").replace("\\n", "\n");
+  }
+
+  void nameListItemsAsSplit() {
+    QFETCH(QString, text);
+    QStringList items;
+    forEachNameListItem(text, [&](QStringView name) { items << name.toString(); });
+    QCOMPARE(items, splitNameList(text));
   }
 
   void flagsFilterSelects() {
