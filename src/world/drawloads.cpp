@@ -370,6 +370,14 @@ double signedSqrtSize(double value, double scale) {
   return value >= 0 ? scale * std::sqrt(value) : -scale * std::sqrt(-value);
 }
 
+bool nodeLoadDrawsLines(const objNodeLoad *l, double scale) {
+  for (int i = 0; i < 3; ++i)
+    for (double v : {l->computedLinear[i], l->computedMoment[i]})
+      if (!isZero(v) && float(signedSqrtSize(v, scale)) != 0.0f)
+        return true;
+  return false;
+}
+
 // ---------------------------------------------------------------- node loads
 
 void objNodeLoad::drawScene(worldWidget *view, const groupLoadcase *loadcase) {

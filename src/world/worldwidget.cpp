@@ -1296,6 +1296,8 @@ int worldWidget::pickRegion(int x1, int y1, int x2, int y2, bool wholeBuffer) {
   pickFrame.y = height() - y1;
   pickFrame.width = x2 - x1 + 1;
   pickFrame.height = y2 - y1 + 1;
+  pickFrame.identitiesOnly = areaPicking;
+  pickEvents.clear();
   glLoadIdentity();
   gluPickMatrix(pickFrame.x, pickFrame.y, pickFrame.width, pickFrame.height, viewport);
   setProjection(viewport[2], viewport[3]);
@@ -1399,6 +1401,7 @@ void worldWidget::pickAreaPart(int x1, int y1, int x2, int y2,
     return;
   const int cx = (x1 + x2) / 2, cy = (y1 + y2) / 2;
   selectionEntriesNeeded = 0;
+  areaPicking = true;
   int hits = pickRegion(cx, cy, cx + x2 - x1, cy + y2 - y1, true);
   // A buffer too small for the area grows and the area is picked once more,
   // so that a large model is replayed a few times at most rather than once
@@ -1408,15 +1411,25 @@ void worldWidget::pickAreaPart(int x1, int y1, int x2, int y2,
     selectionBuffer.assign(std::min(wanted, largestSelectionBuffer), 0);
     hits = pickRegion(cx, cy, cx + x2 - x1, cy + y2 - y1, true);
   }
-  if (hits > 0) {
+  areaPicking = false;
+  if (hits >= 0) {
+    // The records of the drawn entities merged with the settled ones in the
+    // pass's order; records no event claims (drawn by the pick list) follow.
     const unsigned int *p = selectionBuffer.data();
-    for (int h = 0; h < hits; ++h) {
-      const unsigned int count = p[0];
-      if (count > 0)
-        list.push_back(p[3]);
-      p += 3 + count;
+    int h = 0;
+    auto take = [&](bool all, abstractEntity::identity_t identity) {
+      for (; h < hits && (all || p[0] == 0 || p[3] == identity); ++h, p += 3 + p[0])
+        if (p[0] > 0)
+          list.push_back(p[3]);
+    };
+    for (const pickEvent_t &e : pickEvents) {
+      if (e.settledRecords > 0)
+        list.insert(list.end(), std::size_t(e.settledRecords), e.identity);
+      else
+        take(false, e.identity);
     }
-  } else if (hits < 0) {
+    take(true, 0);
+  } else {
     pickAreaPart(x1, y1, cx, cy, list);
     pickAreaPart(cx, y1, x2, cy, list);
     pickAreaPart(x1, cy, cx, y2, list);

@@ -151,8 +151,19 @@ public:
     double projection[16];
     int viewport[4];
     double x, y, width, height;
+    // An area pick asks only which entities are hit, not how deep: a pass
+    // may settle an entity whose drawing certainly hits without drawing it.
+    bool identitiesOnly;
   };
   const pickFrame_t *currentPick() const { return picking ? &pickFrame : nullptr; }
+  // During an area pick a pass says, in its drawing order, which entity it
+  // draws next and which it settles without GL (with the number of hit
+  // records its drawing would leave), so that the identities come in the
+  // order of a pass that draws them all.
+  void pickIssued(abstractEntity::identity_t identity) { pickEvents.push_back({identity, 0}); }
+  void pickSettled(abstractEntity::identity_t identity, int records) {
+    pickEvents.push_back({identity, records});
+  }
   // Counts the compiles of the lists: what was measured for one generation
   // holds until the next.
   unsigned int listsGeneration() const { return generation; }
@@ -280,6 +291,12 @@ private:
   std::size_t selectionEntriesNeeded = 0;
   pickFrame_t pickFrame{};
   bool picking = false;
+  bool areaPicking = false;
+  struct pickEvent_t {
+    abstractEntity::identity_t identity;
+    int settledRecords; // 0: drawn, its records are in the buffer
+  };
+  std::vector<pickEvent_t> pickEvents;
   unsigned int generation = 0;
   QRubberBand *rubberBand = nullptr;
   QPoint bandOrigin;
