@@ -194,10 +194,60 @@ void worldWidget::useTexture(const std::shared_ptr<glTexture_t> &texture) {
     compileTextures.push_back(texture);
 }
 
+void worldWidget::drawImage(const glImage_t &image, double x, double y, double z, bool centred) {
+  if (!image.valid)
+    return;
+  auto it = contextLists.find(listsContext);
+  if (compilingList < 0 || it == contextLists.end() || !image.pixelsKey()) {
+    image.draw(x, y, z, centred);
+    return;
+  }
+  std::weak_ptr<glPixelList_t> &known = it->pixelLists[image.pixelsKey()];
+  std::shared_ptr<glPixelList_t> pixels = known.lock();
+  if (!pixels) {
+    // A list cannot be compiled inside another: the name is made now (that
+    // runs at once) and the pixels go into it when this list is done.
+    const GLuint id = glGenLists(1);
+    if (!id) {
+      image.draw(x, y, z, centred);
+      return;
+    }
+    pixels = std::make_shared<glPixelList_t>(id);
+    known = pixels;
+    glImage_t copy;
+    copy.share(image);
+    pendingPixels.emplace_back(pixels, std::move(copy));
+  }
+  if (pixels->takenBy != compiles) {
+    pixels->takenBy = compiles;
+    compilePixels.push_back(pixels);
+  }
+  image.placeRaster(x, y, z, centred);
+  glCallList(pixels->id());
+}
+
+const glImage_t &worldWidget::sharedLabel(const QString &text, const QFont &font, QRgb colour,
+                                          const std::function<QImage()> &render) {
+  const QString key = text + QChar(0x1F) + font.key() + QChar(0x1F) + QString::number(colour, 16);
+  auto it = labelImages.find(key);
+  if (it != labelImages.end())
+    return it->second;
+  // Values that keep changing would fill the cache: it starts again, and
+  // the labels made so far keep their images.
+  if (labelImages.size() >= 4096)
+    labelImages.clear();
+  glImage_t &image = labelImages[key];
+  image.setImage(render());
+  return image;
+}
+
 void worldWidget::beginCompile(int which) {
   renderDetail.glState.clear();
   compilingList = which;
+  ++compiles;
   compileTextures.clear();
+  compilePixels.clear();
+  pendingPixels.clear();
   glNewList(lists[which], GL_COMPILE);
 }
 
@@ -205,11 +255,23 @@ void worldWidget::endCompile(int which) {
   renderDetail.glState.end();
   glEndList();
   compilingList = -1;
-  // The textures of the old list are let go only now that it is replaced.
+  for (auto &pending : pendingPixels) {
+    glNewList(pending.first->id(), GL_COMPILE);
+    pending.second.drawPixels();
+    glEndList();
+  }
+  pendingPixels.clear();
+  // The textures and pixels of the old list are let go only now that it is
+  // replaced.
   auto it = contextLists.find(listsContext);
-  if (it != contextLists.end())
+  if (it != contextLists.end()) {
     it->textures[which].swap(compileTextures);
+    it->pixels[which].swap(compilePixels);
+    for (auto p = it->pixelLists.begin(); p != it->pixelLists.end();)
+      p = p->expired() ? it->pixelLists.erase(p) : std::next(p);
+  }
   compileTextures.clear();
+  compilePixels.clear();
 }
 
 void worldWidget::regenerateLists() {

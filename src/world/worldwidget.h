@@ -19,8 +19,11 @@
 #include <QMap>
 #include <QOpenGLWidget>
 #include <QPoint>
+#include <QRgb>
 #include <algorithm>
+#include <functional>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 class QLabel;
@@ -30,7 +33,9 @@ class QRubberBand;
 class QOpenGLContext;
 class absCamera;
 class displaySettings;
+class glPixelList_t;
 class glTexture_t;
+class QImage;
 
 class worldWidget : public QOpenGLWidget {
   Q_OBJECT
@@ -80,6 +85,15 @@ public:
   unsigned int currentList(int which) const { return lists[which]; }
   // Keeps a texture alive as long as the list being compiled uses it.
   void useTexture(const std::shared_ptr<glTexture_t> &texture);
+  // Draws an image at a raster position as glImage_t::draw does. In a list
+  // being compiled, images that share their pixels (shared labels) call one
+  // list of those pixels in this context instead of each holding a copy.
+  void drawImage(const glImage_t &image, double x, double y, double z, bool centred);
+  // The label image of a text in a font and colour, made by `render` on
+  // first use and shared by every label that shows the same.
+  const glImage_t &sharedLabel(const QString &text, const QFont &font, QRgb colour,
+                               const std::function<QImage()> &render);
+  int sharedLabelCount() const { return int(labelImages.size()); }
   int contextsWithLists() const { return int(contextLists.size()); }
 
   void pushGLState();
@@ -251,6 +265,9 @@ private:
   struct contextLists_t {
     unsigned int base = 0;
     std::vector<std::shared_ptr<glTexture_t>> textures[listTotal];
+    // The pixel lists each list calls, and those still called by pixels key.
+    std::vector<std::shared_ptr<glPixelList_t>> pixels[listTotal];
+    QHash<qint64, std::weak_ptr<glPixelList_t>> pixelLists;
   };
 
   void repaintNow();
@@ -287,6 +304,11 @@ private:
   unsigned int lists[listTotal] = {0, 0, 0, 0};
   int compilingList = -1;
   std::vector<std::shared_ptr<glTexture_t>> compileTextures;
+  std::vector<std::shared_ptr<glPixelList_t>> compilePixels;
+  // Pixel lists named while another list compiles, compiled after it.
+  std::vector<std::pair<std::shared_ptr<glPixelList_t>, glImage_t>> pendingPixels;
+  unsigned int compiles = 0;
+  std::unordered_map<QString, glImage_t> labelImages;
   std::vector<unsigned int> selectionBuffer;
   std::size_t selectionEntriesNeeded = 0;
   pickFrame_t pickFrame{};
