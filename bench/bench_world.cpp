@@ -23,6 +23,7 @@
 #include "world/worldwidget.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QRandomGenerator>
 #include <benchmark/benchmark.h>
 #include <GL/gl.h>
@@ -290,11 +291,64 @@ void BM_ModelRubberBand(benchmark::State &state) {
   state.counters["hits"] = double(listed.size());
 }
 
+// The same band right after the lists were compiled again (as after a
+// selection), when nothing measured for the earlier lists holds.
+void BM_ModelRubberBandFresh(benchmark::State &state) {
+  modelView_t &m = modelView();
+  std::vector<abstractEntity::identity_t> listed;
+  for (auto _ : state) {
+    state.PauseTiming();
+    m.view->makeCurrent();
+    m.view->regenerateLists();
+    glFinish();
+    m.view->doneCurrent();
+    listed.clear();
+    state.ResumeTiming();
+    m.view->pickArea(QRect(QPoint(0, 0), viewSize - QSize(1, 1)), listed);
+  }
+  state.counters["hits"] = double(listed.size());
+}
+
+// A field of /proc/self/status in megabytes (VmRSS now, VmHWM the peak).
+double statusMegabytes(const char *field) {
+  QFile f(QStringLiteral("/proc/self/status"));
+  if (!f.open(QIODevice::ReadOnly))
+    return 0.0;
+  const QByteArray key = QByteArray(field) + ':';
+  for (const QByteArray &line : f.readAll().split('\n'))
+    if (line.startsWith(key))
+      return line.mid(key.size()).trimmed().split(' ').value(0).toDouble() / 1024.0;
+  return 0.0;
+}
+
+// The value labels of the 100,000 loads (seven distinct values): the lists
+// compiled with labels on, and the memory the labels hold afterwards.
+void BM_ModelLabels(benchmark::State &state) {
+  modelView_t &m = modelView();
+  m.view->makeCurrent();
+  m.settings->flag[displaySettings::labelLoads] = false;
+  m.view->regenerateLists();
+  glFinish();
+  const double before = statusMegabytes("VmRSS");
+  m.settings->flag[displaySettings::labelLoads] = true;
+  for (auto _ : state) {
+    m.view->regenerateLists();
+    glFinish();
+  }
+  state.counters["labelMB"] = statusMegabytes("VmRSS") - before;
+  state.counters["peakMB"] = statusMegabytes("VmHWM");
+  m.settings->flag[displaySettings::labelLoads] = false;
+  m.view->regenerateLists();
+  m.view->doneCurrent();
+}
+
 BENCHMARK(BM_ModelDetermine)->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(3);
 BENCHMARK(BM_ModelRegenerate)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(3);
 BENCHMARK(BM_ModelPaint)->Unit(benchmark::kMillisecond)->Iterations(10)->Repetitions(3);
 BENCHMARK(BM_ModelHoverPick)->Unit(benchmark::kMillisecond)->Iterations(20)->Repetitions(3);
 BENCHMARK(BM_ModelRubberBand)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(3);
+BENCHMARK(BM_ModelRubberBandFresh)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(3);
+BENCHMARK(BM_ModelLabels)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_RegenerateOffscreen)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_PaintOffscreen)->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_RegenerateOnScreen)->Unit(benchmark::kMillisecond)->Iterations(5);

@@ -51,3 +51,20 @@ void glImage_t::release() {
   d.reset();
   valid = false;
 }
+
+void glImage_t::share(const glImage_t &other) {
+  if (!other.d) {
+    release();
+    return;
+  }
+  if (!d)
+    d = std::make_unique<images>();
+  *d = *other.d;
+  width = other.width;
+  height = other.height;
+  valid = other.valid;
+}
+
+qint64 glImage_t::pixelsKey() const {
+  return d ? d->converted.cacheKey() : 0;
+}

@@ -4,6 +4,7 @@
 // World objects keep their name labels and icons in one. Most objects never
 // show a label, so the two images live in a block made on first use.
 
+#include <QtGlobal>
 #include <memory>
 
 class QImage;
@@ -30,9 +31,16 @@ struct glImage_t {
   void invalidate();
   // Releases both images.
   void release();
+  // Takes another record's images; the pixels are shared, not copied.
+  void share(const glImage_t &other);
+  // The same number for records that share their GL image's pixels.
+  qint64 pixelsKey() const;
   // Draws the pixels at the raster position (x, y, z), its lower left corner
   // there or, when centred, the image's centre (body in the world view).
   void draw(double x, double y, double z, bool centred) const;
+  // The two halves of draw: the raster position, then the pixels there.
+  void placeRaster(double x, double y, double z, bool centred) const;
+  void drawPixels() const;
 
 private:
   struct images;

@@ -335,30 +335,34 @@ bool rendered(const worldWidget *view, const objNodeLoad *l) {
 }
 
 // A label image: the value in kN with two decimals on a translucent box.
-QImage valueLabel(const worldWidget *view, double value) {
+// Labels of one value share one image.
+const glImage_t &valueLabel(worldWidget *view, double value) {
   const QString text = valueLabelText(value);
-  const QFontMetrics &metrics = view->labelFontMetrics();
-  const QRect bounds = metrics.boundingRect(text);
-  QImage image(bounds.width() + 2, bounds.height() + 2, QImage::Format_ARGB32);
-  image.fill(QColor::fromRgba(0x66FFFFFF));
-  {
-    QPainter painter(&image);
-    painter.setFont(view->labelFontOf());
-    painter.setPen(QColor(64, 160, 64, 255));
-    painter.drawText(image.rect(), Qt::AlignCenter, text);
-  }
-  return image;
+  const QColor pen(64, 160, 64, 255);
+  return view->sharedLabel(text, view->labelFontOf(), pen.rgba(), [&] {
+    const QFontMetrics &metrics = view->labelFontMetrics();
+    const QRect bounds = metrics.boundingRect(text);
+    QImage image(bounds.width() + 2, bounds.height() + 2, QImage::Format_ARGB32);
+    image.fill(QColor::fromRgba(0x66FFFFFF));
+    {
+      QPainter painter(&image);
+      painter.setFont(view->labelFontOf());
+      painter.setPen(pen);
+      painter.drawText(image.rect(), Qt::AlignCenter, text);
+    }
+    return image;
+  });
 }
 
-void momentLabelAt(const glImage_t &image, double size, double z) {
+void momentLabelAt(worldWidget *view, const glImage_t &image, double size, double z) {
   const double h = std::fabs(size) * 0.5;
-  image.draw(h * cos30, size >= 0 ? h * 0.5 : -h * 0.5, z, true);
+  view->drawImage(image, h * cos30, size >= 0 ? h * 0.5 : -h * 0.5, z, true);
 }
 
-void momentLabelAt(const glImage_t &image, const frame_t &f, double size) {
+void momentLabelAt(worldWidget *view, const glImage_t &image, const frame_t &f, double size) {
   const double h = std::fabs(size) * 0.5;
   const vector3 at = f.point(h * cos30, size >= 0 ? h * 0.5 : -h * 0.5, 0.0);
-  image.draw(at.x(), at.y(), at.z(), true);
+  view->drawImage(image, at.x(), at.y(), at.z(), true);
 }
 } // namespace
 
@@ -368,6 +372,14 @@ QString valueLabelText(double value) {
 
 double signedSqrtSize(double value, double scale) {
   return value >= 0 ? scale * std::sqrt(value) : -scale * std::sqrt(-value);
+}
+
+bool nodeLoadDrawsLines(const objNodeLoad *l, double scale) {
+  for (int i = 0; i < 3; ++i)
+    for (double v : {l->computedLinear[i], l->computedMoment[i]})
+      if (!isZero(v) && float(signedSqrtSize(v, scale)) != 0.0f)
+        return true;
+  return false;
 }
 
 // ---------------------------------------------------------------- node loads
@@ -395,7 +407,7 @@ void objNodeLoad::draw(worldWidget *view) {
 }
 
 void objNodeLoad::makeLabelImage(worldWidget *view, int slot, double value) {
-  valueLabels[std::size_t(slot)].setImage(valueLabel(view, value));
+  valueLabels[std::size_t(slot)].share(valueLabel(view, value));
 }
 
 void objNodeLoad::drawLabels(worldWidget *view) {
@@ -419,10 +431,10 @@ void objNodeLoad::drawLabels(worldWidget *view) {
     const double f = F[axis], m = M[axis];
     if (std::fabs(f) > 5.0) {
       const vector3 at = frames[k].point(0, 0, -signedSqrtSize(f, scale));
-      label(axis, f).draw(at.x(), at.y(), at.z(), true);
+      view->drawImage(label(axis, f), at.x(), at.y(), at.z(), true);
     }
     if (std::fabs(m) > 5.0)
-      momentLabelAt(label(axis + 3, m), frames[k], signedSqrtSize(m, scale));
+      momentLabelAt(view, label(axis + 3, m), frames[k], signedSqrtSize(m, scale));
   }
 }
 
@@ -453,7 +465,7 @@ void objDistLoad::draw(worldWidget *view) {
 }
 
 void objDistLoad::makeLabelImage(worldWidget *view, int slot, double value) {
-  valueLabels[std::size_t(slot)].setImage(valueLabel(view, value));
+  valueLabels[std::size_t(slot)].share(valueLabel(view, value));
 }
 
 void objDistLoad::drawLabels(worldWidget *view) {
@@ -475,30 +487,30 @@ void objDistLoad::drawLabels(worldWidget *view) {
   if (localAxes) {
     multiplyMemberAxes(m);
     if (!isZero(A.x()))
-      label(0, A.x()).draw(-size(A.x()) / 3, 0, 0, true);
+      view->drawImage(label(0, A.x()), -size(A.x()) / 3, 0, 0, true);
     if (!isZero(B.x()))
-      label(3, B.x()).draw(L - size(B.x()) / 3, 0, 0, true);
+      view->drawImage(label(3, B.x()), L - size(B.x()) / 3, 0, 0, true);
     if (!isZero(A.y()))
-      label(1, A.y()).draw(0, -size(A.y()), 0, true);
+      view->drawImage(label(1, A.y()), 0, -size(A.y()), 0, true);
     if (!isZero(B.y()))
-      label(4, B.y()).draw(L, -size(B.y()), 0, true);
+      view->drawImage(label(4, B.y()), L, -size(B.y()), 0, true);
     if (!isZero(A.z()))
-      label(2, A.z()).draw(0, 0, -size(A.z()), true);
+      view->drawImage(label(2, A.z()), 0, 0, -size(A.z()), true);
     if (!isZero(B.z()))
-      label(5, B.z()).draw(L, 0, -size(B.z()), true);
+      view->drawImage(label(5, B.z()), L, 0, -size(B.z()), true);
   } else {
     const vector3 Lv = m->direction * L;
     for (int i = 0; i < 3; ++i) {
       vector3 d;
       if (!isZero(A[i])) {
         d[i] = -size(A[i]);
-        label(i, A[i]).draw(d.x(), d.y(), d.z(), true);
+        view->drawImage(label(i, A[i]), d.x(), d.y(), d.z(), true);
       }
       if (!isZero(B[i])) {
         d = vector3();
         d[i] = size(B[i]);
         const vector3 at = Lv - d;
-        label(i + 3, B[i]).draw(at.x(), at.y(), at.z(), true);
+        view->drawImage(label(i + 3, B[i]), at.x(), at.y(), at.z(), true);
       }
     }
     if (!m->axesValid) {
@@ -509,9 +521,9 @@ void objDistLoad::drawLabels(worldWidget *view) {
   }
   glRotatef(90.0f, 0.0f, 1.0f, 0.0f);
   if (!isZero(computedTorsionA))
-    momentLabelAt(label(6, computedTorsionA), size(computedTorsionA), 0.0);
+    momentLabelAt(view, label(6, computedTorsionA), size(computedTorsionA), 0.0);
   if (!isZero(computedTorsionB))
-    momentLabelAt(label(7, computedTorsionB), size(computedTorsionB), L);
+    momentLabelAt(view, label(7, computedTorsionB), size(computedTorsionB), L);
   glPopMatrix();
 }
 

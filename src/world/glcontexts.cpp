@@ -6,7 +6,8 @@
 
 namespace {
 std::atomic<int> texturesAlive{0};
-}
+std::atomic<int> pixelListsAlive{0};
+} // namespace
 
 glContextRegistry &glContextRegistry::instance() {
   static glContextRegistry *registry = new glContextRegistry;
@@ -44,6 +45,7 @@ void glContextRegistry::contextGoing(QOpenGLContext *context) {
   emit signal_contextGoing(context, key);
   // The context's own destruction frees its GL objects.
   orphans.remove(key);
+  orphanLists.remove(key);
   keys.remove(context);
   contexts.remove(key);
 }
@@ -53,8 +55,20 @@ void glContextRegistry::orphanTexture(quint64 key, unsigned int id) {
     orphans[key].push_back(id);
 }
 
+void glContextRegistry::orphanList(quint64 key, unsigned int id) {
+  if (isLive(key))
+    orphanLists[key].push_back(id);
+}
+
 void glContextRegistry::collect() {
   const quint64 key = currentKey();
+  auto lists = orphanLists.find(key);
+  if (lists != orphanLists.end()) {
+    const std::vector<unsigned int> ids = std::move(lists.value());
+    orphanLists.erase(lists);
+    for (unsigned int id : ids)
+      glDeleteLists(id, 1);
+  }
   auto it = orphans.find(key);
   if (it == orphans.end())
     return;
@@ -103,4 +117,27 @@ void glTexture_t::bind() const {
 
 int glTexture_t::liveCount() {
   return texturesAlive;
+}
+
+glPixelList_t::glPixelList_t(unsigned int list)
+    : name(list), contextKey(glContextRegistry::instance().currentKey()) {
+  if (name)
+    ++pixelListsAlive;
+}
+
+glPixelList_t::~glPixelList_t() {
+  if (!name)
+    return;
+  --pixelListsAlive;
+  glContextRegistry &registry = glContextRegistry::instance();
+  if (!registry.isLive(contextKey))
+    return; // freed with its context
+  if (registry.currentKey() == contextKey)
+    glDeleteLists(name, 1);
+  else
+    registry.orphanList(contextKey, name);
+}
+
+int glPixelList_t::liveCount() {
+  return pixelListsAlive;
 }

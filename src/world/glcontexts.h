@@ -28,6 +28,8 @@ public:
   // A texture whose owner let go while its context was not current: deleted
   // the next time that context is current and collect() runs.
   void orphanTexture(quint64 key, unsigned int id);
+  // The same for a display list.
+  void orphanList(quint64 key, unsigned int id);
   void collect();
 
 signals:
@@ -41,6 +43,7 @@ private:
   QHash<QOpenGLContext *, quint64> keys;
   QHash<quint64, QOpenGLContext *> contexts;
   QHash<quint64, std::vector<unsigned int>> orphans;
+  QHash<quint64, std::vector<unsigned int>> orphanLists;
   quint64 nextKey = 1;
 };
 
@@ -59,6 +62,27 @@ public:
   quint64 context() const { return contextKey; }
   void bind() const;
   static int liveCount();
+
+private:
+  unsigned int name = 0;
+  quint64 contextKey = 0;
+};
+
+// A display list in one context that holds the pixels of one image, so that
+// every label showing that image calls it instead of holding a copy. Lists
+// that call it hold it through a shared pointer, as with textures.
+class glPixelList_t {
+public:
+  // Takes a list name made in the current context.
+  explicit glPixelList_t(unsigned int list);
+  ~glPixelList_t();
+  glPixelList_t(const glPixelList_t &) = delete;
+  glPixelList_t &operator=(const glPixelList_t &) = delete;
+
+  unsigned int id() const { return name; }
+  static int liveCount();
+  // The compile of the calling list that last took it (kept once per list).
+  unsigned int takenBy = 0;
 
 private:
   unsigned int name = 0;

@@ -8,11 +8,11 @@
 void glImage_t::draw(double x, double y, double z, bool centred) const {
   if (!valid)
     return;
-  const QImage &pixels = glImage();
-  glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-  glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-  glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
-  glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
+  placeRaster(x, y, z, centred);
+  drawPixels();
+}
+
+void glImage_t::placeRaster(double x, double y, double z, bool centred) const {
   glPixelTransferi(GL_MAP_COLOR, GL_FALSE);
   glRasterPos3d(x, y, z);
   if (centred) {
@@ -21,5 +21,14 @@ void glImage_t::draw(double x, double y, double z, bool centred) const {
     glGetFloatv(GL_ZOOM_Y, &zoomY);
     glBitmap(0, 0, 0, 0, -0.5f * float(width) * zoomX, -0.5f * float(height) * zoomY, nullptr);
   }
-  glDrawPixels(width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.constBits());
+}
+
+void glImage_t::drawPixels() const {
+  if (!valid)
+    return;
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+  glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+  glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
+  glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
+  glDrawPixels(width, height, GL_RGBA, GL_UNSIGNED_BYTE, glImage().constBits());
 }

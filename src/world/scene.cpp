@@ -446,6 +446,10 @@ struct worldScene::pickCache_t {
   // Per entity: low x, low y, high x, high y; an entity reaching behind the
   // eye covers everything.
   std::vector<float> bounds;
+  // Per entity: the hit records its drawing leaves when it lies wholly
+  // inside a picked region, or 0 when that is not certain (it may draw
+  // nothing, or reach beyond the near or far plane).
+  std::vector<unsigned char> settled;
   std::size_t entries = 0;
 
   bool fits(const worldWidget *view, const worldWidget::pickFrame_t &f) const {
@@ -455,14 +459,18 @@ struct worldScene::pickCache_t {
            std::equal(f.viewport, f.viewport + 4, viewport);
   }
   void measure(const worldWidget *view, const worldWidget::pickFrame_t &f);
-  void place(const box_t &box, bool known);
+  // Appends the bounds; true when the box lies between the near and far
+  // planes.
+  bool place(const box_t &box, bool known);
   double m[16] = {};
 };
 
-void worldScene::pickCache_t::place(const box_t &box, bool known) {
+bool worldScene::pickCache_t::place(const box_t &box, bool known) {
   constexpr float everywhere = 3.0e38f;
+  // Depths this close to the near or far plane are left to GL.
+  constexpr double depthMargin = 1.0 - 1e-5;
   float lx = everywhere, ly = everywhere, hx = -everywhere, hy = -everywhere;
-  bool all = !known;
+  bool all = !known, deep = known && !box.empty;
   if (!all && !box.empty) {
     const bool flat[3] = {box.low.x() == box.high.x(), box.low.y() == box.high.y(),
                           box.low.z() == box.high.z()};
@@ -475,7 +483,9 @@ void worldScene::pickCache_t::place(const box_t &box, bool known) {
       const double z = (c & 4) ? box.high.z() : box.low.z();
       const double cx = m[0] * x + m[4] * y + m[8] * z + m[12];
       const double cy = m[1] * x + m[5] * y + m[9] * z + m[13];
+      const double cz = m[2] * x + m[6] * y + m[10] * z + m[14];
       const double cw = m[3] * x + m[7] * y + m[11] * z + m[15];
+      deep = deep && std::fabs(cz) < cw * depthMargin;
       if (!(cw > 1e-9)) {
         all = true;
         break;
@@ -497,6 +507,7 @@ void worldScene::pickCache_t::place(const box_t &box, bool known) {
     hx = hy = everywhere;
   }
   bounds.insert(bounds.end(), {lx, ly, hx, hy});
+  return deep && !all;
 }
 
 void worldScene::pickCache_t::measure(const worldWidget *view, const worldWidget::pickFrame_t &f) {
@@ -515,30 +526,41 @@ void worldScene::pickCache_t::measure(const worldWidget *view, const worldWidget
     }
   entities.clear();
   bounds.clear();
+  settled.clear();
   entries = 0;
   const displaySettings &ds = *view->settings();
   const renderDetail_t &detail = view->renderDetail;
   const double loadScale = ds.loadScale;
-  // A record of one name under the pushed 0, or two halves of two names.
-  auto add = [&](object *e, const box_t &box, bool known, std::size_t records) {
+  // Buffer entries: a record of one name under the pushed 0, or two halves
+  // of two names. `records` is how many hit records the entity's drawing
+  // certainly leaves when all of it lies inside the region; 0 when unknown.
+  auto add = [&](object *e, const box_t &box, bool known, std::size_t bufferEntries,
+                 int records = 0) {
     entities.push_back(e);
-    place(box, known);
-    entries += records;
+    const bool deep = place(box, known);
+    settled.push_back(deep ? (unsigned char)records : 0);
+    entries += bufferEntries;
   };
   if (ds.flag[displaySettings::nodes])
     for (objNode *n : detail.nodes) {
       box_t box;
       box.add(n->computedPosition);
-      add(n, box, true, 4);
+      // A point: one record.
+      add(n, box, true, 4, 1);
     }
   if (ds.flag[displaySettings::members])
     for (const renderBucket_t &b : detail.membersByGroup) {
       if (b.key && ds.groupState(b.key) == 1)
         continue;
       for (object *e : b.entities) {
+        auto *m = static_cast<objMember *>(e);
         box_t box;
-        const bool known = memberBox(static_cast<objMember *>(e), ds, box);
-        add(e, box, known, 10);
+        const bool known = memberBox(m, ds, box);
+        // Two half lines of distinct ends, under two names. Extruded
+        // members draw whatever their shape holds, which may be nothing.
+        const bool lines = m->nodeA && m->nodeB && !memberDrawnExtruded(m, &ds) &&
+                           !(m->nodeA->computedPosition == m->nodeB->computedPosition);
+        add(e, box, known, 10, lines ? 2 : 0);
       }
     }
   if (ds.flag[displaySettings::nodeloads])
@@ -548,7 +570,7 @@ void worldScene::pickCache_t::measure(const worldWidget *view, const worldWidget
         box.add(l->node->computedPosition);
         box.widen(largestGlyph(l->computedLinear, l->computedMoment, loadScale));
       }
-      add(l, box, true, 4);
+      add(l, box, true, 4, l->node && nodeLoadDrawsLines(l, loadScale) ? 1 : 0);
     }
   if (ds.flag[displaySettings::memberloads])
     for (objDistLoad *l : detail.distLoads) {
@@ -641,11 +663,25 @@ void worldScene::slot_worldPickRealtime(worldWidget *view) {
     // superset of what the pick matrix admits.
     const float lx = float(f.x - 0.5 * f.width - 1.0), hx = float(f.x + 0.5 * f.width + 1.0);
     const float ly = float(f.y - 0.5 * f.height - 1.0), hy = float(f.y + 0.5 * f.height + 1.0);
+    // An area pick settles the entities that lie a pixel or more inside the
+    // region and certainly draw something there: GL would record them
+    // unclipped. Only those the region's edge may cross are drawn.
+    const bool settle = f.identitiesOnly;
+    const float ilx = float(f.x - 0.5 * f.width + 1.0), ihx = float(f.x + 0.5 * f.width - 1.0);
+    const float ily = float(f.y - 0.5 * f.height + 1.0), ihy = float(f.y + 0.5 * f.height - 1.0);
     const float *b = cache.bounds.data();
     for (std::size_t i = 0; i < cache.entities.size(); ++i, b += 4) {
       if (b[0] > hx || b[2] < lx || b[1] > hy || b[3] < ly)
         continue;
       object *e = cache.entities[i];
+      if (settle) {
+        const int records = cache.settled[i];
+        if (records > 0 && b[0] >= ilx && b[2] <= ihx && b[1] >= ily && b[3] <= ihy) {
+          view->pickSettled(e->identity, records);
+          continue;
+        }
+        view->pickIssued(e->identity);
+      }
       glLoadName(e->identity);
       e->drawPickable(view);
     }

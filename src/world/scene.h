@@ -21,6 +21,7 @@ class absSectionShape;
 class absStyle;
 class document;
 class objMember;
+class objNodeLoad;
 class worldWidget;
 
 // The GL line stipple of a dash pattern (millimetres, first a dash) at a
@@ -36,6 +37,9 @@ lineStipple_t lineStippleFor(const QList<double> &lengths, double sum, double pi
 double signedSqrtSize(double value, double scale);
 // The text of a load's value label: kN with two decimals.
 QString valueLabelText(double value);
+// True when a node load's glyph holds a line of some length (an arrow or
+// an arc) at a load scale.
+bool nodeLoadDrawsLines(const objNodeLoad *load, double scale);
 // Members are extruded sections only at render quality 3 and above, with
 // sections shown, valid local axes, a section shape and a positive scale.
 bool memberDrawnExtruded(const objMember *member, const displaySettings *settings);

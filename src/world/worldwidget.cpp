@@ -194,10 +194,60 @@ void worldWidget::useTexture(const std::shared_ptr<glTexture_t> &texture) {
     compileTextures.push_back(texture);
 }
 
+void worldWidget::drawImage(const glImage_t &image, double x, double y, double z, bool centred) {
+  if (!image.valid)
+    return;
+  auto it = contextLists.find(listsContext);
+  if (compilingList < 0 || it == contextLists.end() || !image.pixelsKey()) {
+    image.draw(x, y, z, centred);
+    return;
+  }
+  std::weak_ptr<glPixelList_t> &known = it->pixelLists[image.pixelsKey()];
+  std::shared_ptr<glPixelList_t> pixels = known.lock();
+  if (!pixels) {
+    // A list cannot be compiled inside another: the name is made now (that
+    // runs at once) and the pixels go into it when this list is done.
+    const GLuint id = glGenLists(1);
+    if (!id) {
+      image.draw(x, y, z, centred);
+      return;
+    }
+    pixels = std::make_shared<glPixelList_t>(id);
+    known = pixels;
+    glImage_t copy;
+    copy.share(image);
+    pendingPixels.emplace_back(pixels, std::move(copy));
+  }
+  if (pixels->takenBy != compiles) {
+    pixels->takenBy = compiles;
+    compilePixels.push_back(pixels);
+  }
+  image.placeRaster(x, y, z, centred);
+  glCallList(pixels->id());
+}
+
+const glImage_t &worldWidget::sharedLabel(const QString &text, const QFont &font, QRgb colour,
+                                          const std::function<QImage()> &render) {
+  const QString key = text + QChar(0x1F) + font.key() + QChar(0x1F) + QString::number(colour, 16);
+  auto it = labelImages.find(key);
+  if (it != labelImages.end())
+    return it->second;
+  // Values that keep changing would fill the cache: it starts again, and
+  // the labels made so far keep their images.
+  if (labelImages.size() >= 4096)
+    labelImages.clear();
+  glImage_t &image = labelImages[key];
+  image.setImage(render());
+  return image;
+}
+
 void worldWidget::beginCompile(int which) {
   renderDetail.glState.clear();
   compilingList = which;
+  ++compiles;
   compileTextures.clear();
+  compilePixels.clear();
+  pendingPixels.clear();
   glNewList(lists[which], GL_COMPILE);
 }
 
@@ -205,11 +255,23 @@ void worldWidget::endCompile(int which) {
   renderDetail.glState.end();
   glEndList();
   compilingList = -1;
-  // The textures of the old list are let go only now that it is replaced.
+  for (auto &pending : pendingPixels) {
+    glNewList(pending.first->id(), GL_COMPILE);
+    pending.second.drawPixels();
+    glEndList();
+  }
+  pendingPixels.clear();
+  // The textures and pixels of the old list are let go only now that it is
+  // replaced.
   auto it = contextLists.find(listsContext);
-  if (it != contextLists.end())
+  if (it != contextLists.end()) {
     it->textures[which].swap(compileTextures);
+    it->pixels[which].swap(compilePixels);
+    for (auto p = it->pixelLists.begin(); p != it->pixelLists.end();)
+      p = p->expired() ? it->pixelLists.erase(p) : std::next(p);
+  }
   compileTextures.clear();
+  compilePixels.clear();
 }
 
 void worldWidget::regenerateLists() {
@@ -1296,6 +1358,8 @@ int worldWidget::pickRegion(int x1, int y1, int x2, int y2, bool wholeBuffer) {
   pickFrame.y = height() - y1;
   pickFrame.width = x2 - x1 + 1;
   pickFrame.height = y2 - y1 + 1;
+  pickFrame.identitiesOnly = areaPicking;
+  pickEvents.clear();
   glLoadIdentity();
   gluPickMatrix(pickFrame.x, pickFrame.y, pickFrame.width, pickFrame.height, viewport);
   setProjection(viewport[2], viewport[3]);
@@ -1399,6 +1463,7 @@ void worldWidget::pickAreaPart(int x1, int y1, int x2, int y2,
     return;
   const int cx = (x1 + x2) / 2, cy = (y1 + y2) / 2;
   selectionEntriesNeeded = 0;
+  areaPicking = true;
   int hits = pickRegion(cx, cy, cx + x2 - x1, cy + y2 - y1, true);
   // A buffer too small for the area grows and the area is picked once more,
   // so that a large model is replayed a few times at most rather than once
@@ -1408,15 +1473,25 @@ void worldWidget::pickAreaPart(int x1, int y1, int x2, int y2,
     selectionBuffer.assign(std::min(wanted, largestSelectionBuffer), 0);
     hits = pickRegion(cx, cy, cx + x2 - x1, cy + y2 - y1, true);
   }
-  if (hits > 0) {
+  areaPicking = false;
+  if (hits >= 0) {
+    // The records of the drawn entities merged with the settled ones in the
+    // pass's order; records no event claims (drawn by the pick list) follow.
     const unsigned int *p = selectionBuffer.data();
-    for (int h = 0; h < hits; ++h) {
-      const unsigned int count = p[0];
-      if (count > 0)
-        list.push_back(p[3]);
-      p += 3 + count;
+    int h = 0;
+    auto take = [&](bool all, abstractEntity::identity_t identity) {
+      for (; h < hits && (all || p[0] == 0 || p[3] == identity); ++h, p += 3 + p[0])
+        if (p[0] > 0)
+          list.push_back(p[3]);
+    };
+    for (const pickEvent_t &e : pickEvents) {
+      if (e.settledRecords > 0)
+        list.insert(list.end(), std::size_t(e.settledRecords), e.identity);
+      else
+        take(false, e.identity);
     }
-  } else if (hits < 0) {
+    take(true, 0);
+  } else {
     pickAreaPart(x1, y1, cx, cy, list);
     pickAreaPart(cx, y1, x2, cy, list);
     pickAreaPart(x1, cy, cx, y2, list);

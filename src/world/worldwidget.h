@@ -19,8 +19,11 @@
 #include <QMap>
 #include <QOpenGLWidget>
 #include <QPoint>
+#include <QRgb>
 #include <algorithm>
+#include <functional>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 class QLabel;
@@ -30,7 +33,9 @@ class QRubberBand;
 class QOpenGLContext;
 class absCamera;
 class displaySettings;
+class glPixelList_t;
 class glTexture_t;
+class QImage;
 
 class worldWidget : public QOpenGLWidget {
   Q_OBJECT
@@ -80,6 +85,15 @@ public:
   unsigned int currentList(int which) const { return lists[which]; }
   // Keeps a texture alive as long as the list being compiled uses it.
   void useTexture(const std::shared_ptr<glTexture_t> &texture);
+  // Draws an image at a raster position as glImage_t::draw does. In a list
+  // being compiled, images that share their pixels (shared labels) call one
+  // list of those pixels in this context instead of each holding a copy.
+  void drawImage(const glImage_t &image, double x, double y, double z, bool centred);
+  // The label image of a text in a font and colour, made by `render` on
+  // first use and shared by every label that shows the same.
+  const glImage_t &sharedLabel(const QString &text, const QFont &font, QRgb colour,
+                               const std::function<QImage()> &render);
+  int sharedLabelCount() const { return int(labelImages.size()); }
   int contextsWithLists() const { return int(contextLists.size()); }
 
   void pushGLState();
@@ -151,8 +165,19 @@ public:
     double projection[16];
     int viewport[4];
     double x, y, width, height;
+    // An area pick asks only which entities are hit, not how deep: a pass
+    // may settle an entity whose drawing certainly hits without drawing it.
+    bool identitiesOnly;
   };
   const pickFrame_t *currentPick() const { return picking ? &pickFrame : nullptr; }
+  // During an area pick a pass says, in its drawing order, which entity it
+  // draws next and which it settles without GL (with the number of hit
+  // records its drawing would leave), so that the identities come in the
+  // order of a pass that draws them all.
+  void pickIssued(abstractEntity::identity_t identity) { pickEvents.push_back({identity, 0}); }
+  void pickSettled(abstractEntity::identity_t identity, int records) {
+    pickEvents.push_back({identity, records});
+  }
   // Counts the compiles of the lists: what was measured for one generation
   // holds until the next.
   unsigned int listsGeneration() const { return generation; }
@@ -240,6 +265,9 @@ private:
   struct contextLists_t {
     unsigned int base = 0;
     std::vector<std::shared_ptr<glTexture_t>> textures[listTotal];
+    // The pixel lists each list calls, and those still called by pixels key.
+    std::vector<std::shared_ptr<glPixelList_t>> pixels[listTotal];
+    QHash<qint64, std::weak_ptr<glPixelList_t>> pixelLists;
   };
 
   void repaintNow();
@@ -276,10 +304,21 @@ private:
   unsigned int lists[listTotal] = {0, 0, 0, 0};
   int compilingList = -1;
   std::vector<std::shared_ptr<glTexture_t>> compileTextures;
+  std::vector<std::shared_ptr<glPixelList_t>> compilePixels;
+  // Pixel lists named while another list compiles, compiled after it.
+  std::vector<std::pair<std::shared_ptr<glPixelList_t>, glImage_t>> pendingPixels;
+  unsigned int compiles = 0;
+  std::unordered_map<QString, glImage_t> labelImages;
   std::vector<unsigned int> selectionBuffer;
   std::size_t selectionEntriesNeeded = 0;
   pickFrame_t pickFrame{};
   bool picking = false;
+  bool areaPicking = false;
+  struct pickEvent_t {
+    abstractEntity::identity_t identity;
+    int settledRecords; // 0: drawn, its records are in the buffer
+  };
+  std::vector<pickEvent_t> pickEvents;
   unsigned int generation = 0;
   QRubberBand *rubberBand = nullptr;
   QPoint bandOrigin;

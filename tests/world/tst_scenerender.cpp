@@ -8,6 +8,7 @@
 #include "models/modelsectionshape.h"
 #include "models/modelsectiontype.h"
 #include "ormotest.h"
+#include "world/glcontexts.h"
 #include "world/offscreen.h"
 #include "world/worldwidget.h"
 #include "world_modelfixture.h"
@@ -44,6 +45,8 @@ class tst_scenerender : public QObject {
     worldScene scene{&doc};
     std::unique_ptr<worldWidget> view;
     QImage image;
+    // The pixel lists alive while the view painted.
+    int pixelListsInPaint = -1;
     // Renders the document seen from the eye towards the target.
     void render(const vector3 &eye, const vector3 &target, const QSize &size = QSize(300, 300)) {
       settle();
@@ -52,6 +55,8 @@ class tst_scenerender : public QObject {
       view->setView(eye, target);
       view->triadShown = false;
       scene.attach(view.get());
+      QObject::connect(view.get(), &worldWidget::signal_worldRenderOverlay, view.get(),
+                       [this] { pixelListsInPaint = glPixelList_t::liveCount(); });
       offscreenRenderer off;
       image = off.render(view.get(), size);
     }
@@ -185,6 +190,38 @@ private slots:
     QVERIFY(!load->valueLabels[0].valid && !load->valueLabels[5].valid);
     QVERIFY(v.greenNear(vector3(0, 0, -1.0), 12));
     QVERIFY(!v.greenNear(vector3(0, 0, 0), 12));
+  }
+
+  void loadsOfOneValueShareOneLabelImage() {
+    // Eight loads of two values: two images and two lists of their pixels,
+    // every label still drawn, and the lists gone with the context.
+    view_t v;
+    groupGroup *g = v.group("G");
+    groupLoadcase *lc = v.loadcase("LC");
+    lc->nodeLoadColour.setRgb(255, 0, 0, 255);
+    std::vector<objNodeLoad *> loads;
+    for (int i = 0; i < 8; ++i) {
+      objNode *n = v.node(QStringLiteral("N%1").arg(i), vector3(0, 0.6 * i - 2.1, 0));
+      n->joinGroup(g);
+      loads.push_back(
+          v.nodeLoad(QStringLiteral("L%1").arg(i), n, lc, vector3(0, 0, i % 2 ? 10000 : 40000)));
+    }
+    v.settings->loadScale = 0.01;
+    v.settings->flag[displaySettings::nodes] = false;
+    v.settings->flag[displaySettings::labelLoads] = true;
+    const int listsBefore = glPixelList_t::liveCount();
+    v.render(vector3(10, 0, -1), vector3(0, 0, -1));
+    QCOMPARE(v.pixelListsInPaint, listsBefore + 2);
+    QCOMPARE(glPixelList_t::liveCount(), listsBefore);
+    QCOMPARE(v.view->sharedLabelCount(), 2);
+    for (int i = 0; i < 8; ++i) {
+      const glImage_t &label = loads[std::size_t(i)]->valueLabels[2];
+      QVERIFY(label.valid);
+      QCOMPARE(label.pixelsKey(), loads[std::size_t(i % 2)]->valueLabels[2].pixelsKey());
+      const double tail = i % 2 ? -1.0 : -2.0;
+      QVERIFY2(v.greenNear(vector3(0, 0.6 * i - 2.1, tail), 6), qPrintable(QString::number(i)));
+    }
+    QVERIFY(loads[0]->valueLabels[2].pixelsKey() != loads[1]->valueLabels[2].pixelsKey());
   }
 
   void momentArrowCirclesItsAxis_data() {

@@ -297,6 +297,66 @@ private slots:
     QVERIFY2(snapped > 20, qPrintable(QString::number(snapped)));
   }
 
+  void areaPicksAnswerAsTheWholeModel_data() {
+    QTest::addColumn<QRect>("band");
+    QTest::addColumn<QList<double>>("eye");
+    QTest::newRow("whole view") << QRect(0, 0, 300, 300) << QList<double>{0, 0, -12};
+    QTest::newRow("partial band") << QRect(60, 80, 140, 100) << QList<double>{0, 0, -12};
+    QTest::newRow("band across rows") << QRect(0, 128, 300, 20) << QList<double>{0, 0, -12};
+    QTest::newRow("band from node to node") << QRect() << QList<double>{0, 0, -12};
+    QTest::newRow("oblique") << QRect(30, 20, 200, 250) << QList<double>{-7, 5, -9};
+    QTest::newRow("among the nodes") << QRect(0, 0, 300, 300) << QList<double>{0.3, 0.2, -2.5};
+  }
+  void areaPicksAnswerAsTheWholeModel() {
+    // A grid of nodes, members and loads with what a band may get wrong:
+    // a member of coincident ends, one seen end on, a load of no force,
+    // and entities beyond the far plane, before the near plane and behind
+    // the eye. The narrowed pick settles what lies inside the band without
+    // GL; it must list what the pass that draws everything lists, in order.
+    QFETCH(QRect, band);
+    QFETCH(QList<double>, eye);
+    scene_t s;
+    groupLoadcase *lc = s.loadcase("LC");
+    std::vector<objNode *> grid;
+    for (int j = -4; j <= 4; ++j)
+      for (int i = -4; i <= 4; ++i)
+        grid.push_back(
+            s.placed(QStringLiteral("N%1_%2").arg(i).arg(j), vector3(i, j, (i + j) % 2)));
+    for (std::size_t k = 0; k + 1 < grid.size(); ++k) {
+      if (k % 9 != 8)
+        s.member(QStringLiteral("M%1").arg(k), grid[k], grid[k + 1]);
+      if (k % 2 == 0 && k + 9 < grid.size())
+        s.member(QStringLiteral("V%1").arg(k), grid[k], grid[k + 9]);
+    }
+    s.member("Zero", s.placed("Z1", vector3(0.5, 0.5, 0)), s.placed("Z2", vector3(0.5, 0.5, 0)));
+    s.member("EndOn", s.placed("E1", vector3(1, 1, 0)), s.placed("E2", vector3(1.5, 1.5, 6)));
+    s.member("Far", s.placed("F1", vector3(0.2, -0.3, 4000)),
+             s.placed("F2", vector3(0.2, -0.3, 6000)));
+    s.placed("Beyond", vector3(-0.4, 0.4, 5100));
+    s.placed("Near", vector3(0.01, 0.01, -11.95));
+    s.placed("Behind", vector3(0.2, 0.1, -13));
+    for (std::size_t k = 0; k < grid.size(); k += 4)
+      s.nodeLoad(QStringLiteral("L%1").arg(k), grid[k], lc,
+                 k % 8 ? vector3(0, -2000.0 * double(k % 5), 0) : vector3(0, 0, 0));
+    QVERIFY(s.show());
+    s.settings->loadScale = 0.01;
+    s.view->setView(vector3(eye[0], eye[1], eye[2]), vector3(0, 0, 0));
+    s.view->slot_forceRegenerate();
+    s.view->grabFramebuffer();
+    if (band.isNull())
+      band = QRect(s.at(vector3(-2, 2, 0)), s.at(vector3(2, -2, 0)));
+    auto area = [&](bool narrow) {
+      s.scene.narrowPicks = narrow;
+      s.view->slot_forceRegenerate();
+      ids_t listed;
+      s.view->pickArea(band, listed);
+      return listed;
+    };
+    const ids_t whole = area(false), narrowed = area(true);
+    QCOMPARE(narrowed, whole);
+    QVERIFY2(whole.size() >= 5, qPrintable(QString::number(whole.size())));
+  }
+
   void hoverHintEscapesNames() {
     scene_t s;
     s.member("<b>M&", s.placed("A", vector3(-3, 0, 0)), s.placed("B", vector3(3, 0, 0)));
