@@ -2,6 +2,7 @@
 
 #include "entities/numeric.h"
 
+#include <QRandomGenerator>
 #include <cmath>
 
 namespace {
@@ -537,6 +538,45 @@ bool circleTangentToTwoLines3D(const vector3 &p1, const vector3 &d1, const vecto
 double distancePointLine(const vector3 &o, const vector3 &d, const vector3 &p) {
   const vector3 v = p - o;
   return (v - d * v.dot(d)).length();
+}
+
+void perpendicularBasis(const vector3 &n, vector3 *v, vector3 *u) {
+  if (!std::isfinite(n.x()) || !std::isfinite(n.y()) || !std::isfinite(n.z())) {
+    // No direction qualifies against such a normal: no axes.
+    if (v)
+      *v = vector3();
+    if (u)
+      *u = vector3();
+    return;
+  }
+  // The first fixed direction at least 60 degrees away from n.
+  const vector3 candidates[] = {vector3(1, 0, 0), vector3(0, 0, 1), vector3(0, 1, 0)};
+  vector3 c;
+  bool chosen = false;
+  for (const vector3 &candidate : candidates)
+    if (std::fabs(n.dot(candidate)) <= 0.5) {
+      c = candidate;
+      chosen = true;
+      break;
+    }
+  // Random components are never negative: near a space diagonal no such
+  // candidate lies that far away, so any that is not too close will do.
+  while (!chosen) {
+    QRandomGenerator *random = QRandomGenerator::global();
+    c = vector3((random->generate() & 255) / 256.0, (random->generate() & 255) / 256.0,
+                (random->generate() & 255) / 256.0);
+    c.normalize();
+    chosen = std::fabs(n.dot(c)) > 0.5;
+  }
+  // n x c and u x n in the usual right-handed sense (cross(a, b) is b x a).
+  vector3 second = vector3::cross(c, n);
+  second.normalize();
+  vector3 first = vector3::cross(n, second);
+  first.normalize();
+  if (v)
+    *v = first;
+  if (u)
+    *u = second;
 }
 
 } // namespace geometry

@@ -81,4 +81,8 @@ bool circleTangentToTwoLines3D(const vector3 &p1, const vector3 &d1, const vecto
 // The perpendicular distance of p from the line through o along the unit
 // direction d (0 on the line).
 double distancePointLine(const vector3 &o, const vector3 &d, const vector3 &p);
+// Two unit vectors v and u that with the normal n form a right-handed frame
+// (v x u = n); both zero for a zero normal. Normals near a space diagonal
+// take a random auxiliary direction, so their axes differ between runs.
+void perpendicularBasis(const vector3 &n, vector3 *v, vector3 *u);
 } // namespace geometry

@@ -1,0 +1,440 @@
+#include "entities/objparametric.h"
+
+#include "entities/abssheet.h"
+#include "entities/entitytype.h"
+#include "expressions/absexpression.h"
+
+#include <algorithm>
+#include <functional>
+
+vector3 unitOrAsIs(const vector3 &v) {
+  vector3 u = v;
+  u.normalize();
+  return u;
+}
+
+namespace {
+absExpression *newOwnedFormula() {
+  auto *e = new absExpression;
+  if (e->link)
+    e->link->parametricOwned = true;
+  return e;
+}
+
+bool isType(const abstractEntity *e, int type) {
+  return e && e->typeCode() == type;
+}
+
+QString referenceTextOf(const abstractEntity *e) {
+  if (!e)
+    return QString();
+  const char *prefix = nullptr;
+  switch (e->typeCode()) {
+  case entityType::typePoint:
+    prefix = "point";
+    break;
+  case entityType::typeLine:
+    prefix = "line";
+    break;
+  case entityType::typeCircle:
+    prefix = "circle";
+    break;
+  case entityType::typePlane:
+    prefix = "plane";
+    break;
+  default:
+    return QString();
+  }
+  return QStringLiteral("%1\"%2\"").arg(QLatin1String(prefix), e->link ? e->name() : QString());
+}
+} // namespace
+
+// ---------------------------------------------------------------- parameter_t
+
+objectParametric::parameter_t::~parameter_t() {
+  delete formula;
+}
+
+objectParametric::parameter_t::parameter_t(const parameter_t &other)
+    : snapText(other.snapText), entity(other.entity), secondEntity(other.secondEntity),
+      kind(other.kind), choice(other.choice), shift(other.shift) {
+  const QString text = other.formulaText();
+  if (!text.isEmpty()) {
+    formula = newOwnedFormula();
+    formula->setFormula(text);
+  }
+}
+
+objectParametric::parameter_t &objectParametric::parameter_t::operator=(const parameter_t &other) {
+  if (this != &other) {
+    parameter_t copy(other);
+    *this = std::move(copy);
+  }
+  return *this;
+}
+
+objectParametric::parameter_t::parameter_t(parameter_t &&other) noexcept
+    : snapText(std::move(other.snapText)), entity(other.entity), secondEntity(other.secondEntity),
+      formula(other.formula), kind(other.kind), choice(other.choice), shift(other.shift) {
+  other.formula = nullptr;
+}
+
+objectParametric::parameter_t &
+objectParametric::parameter_t::operator=(parameter_t &&other) noexcept {
+  if (this != &other) {
+    delete formula;
+    snapText = std::move(other.snapText);
+    entity = other.entity;
+    secondEntity = other.secondEntity;
+    formula = other.formula;
+    other.formula = nullptr;
+    kind = other.kind;
+    choice = other.choice;
+    shift = other.shift;
+  }
+  return *this;
+}
+
+QString objectParametric::parameter_t::formulaText() const {
+  return formula ? formula->formulaText() : QString();
+}
+
+void objectParametric::parameter_t::setFormulaText(const QString &text) {
+  if (!text.isEmpty()) {
+    if (!formula)
+      formula = newOwnedFormula();
+    formula->setFormula(text);
+  } else {
+    delete formula;
+    formula = nullptr;
+  }
+}
+
+void objectParametric::parameter_t::setFormula(const QString &text, int newKind) {
+  setFormulaText(text);
+  kind = newKind;
+}
+
+QString objectParametric::parameter_t::referenceText() const {
+  QStringList parts;
+  const QString reference = referenceTextOf(entity);
+  if (!reference.isEmpty())
+    parts << reference;
+  const QString text = formulaText();
+  if (!text.isEmpty())
+    parts << text;
+  return parts.join(QLatin1Char(','));
+}
+
+// ---------------------------------------------------------------- entity
+
+objectParametric::~objectParametric() {
+  // The style lets go first; the parameters take their formulas with them.
+  setStyle(nullptr);
+  savedParameters.clear();
+  parameters.clear();
+}
+
+QString objectParametric::typeName() const {
+  return QStringLiteral("Parametric");
+}
+
+bool objectParametric::isWorldObject() const {
+  return true;
+}
+
+bool objectParametric::isValid() const {
+  return isExpressionValid();
+}
+
+bool objectParametric::isCoincident(const abstractEntity *) const {
+  return false;
+}
+
+bool objectParametric::canMergeWith(const abstractEntity *) const {
+  return false;
+}
+
+void objectParametric::removeParametrics() {
+  recomputeAndPropagate();
+  // The definition is frozen to its values but stays: the geometry is
+  // always read from it.
+  if (expression)
+    expression->removeParametrics();
+  update();
+}
+
+void objectParametric::unlinkReferences() {
+  object::unlinkReferences();
+  if (style)
+    removeReference(style);
+  for (parameter_t &p : parameters)
+    if (p.formula)
+      p.formula->unlinkReferences();
+}
+
+void objectParametric::relinkReferences() {
+  if (style)
+    addReference(style);
+  for (parameter_t &p : parameters)
+    if (p.formula)
+      p.formula->relinkReferences();
+  object::relinkReferences();
+}
+
+void objectParametric::clearReferences() {
+  object::clearReferences();
+  style = nullptr;
+  for (std::vector<parameter_t> *list : {&parameters, &savedParameters})
+    for (parameter_t &p : *list) {
+      if (p.formula)
+        p.formula->clearReferences();
+      p.entity = nullptr;
+      p.secondEntity = nullptr;
+    }
+}
+
+bool objectParametric::replaceReferenceTo(abstractEntity *oldEntity, abstractEntity *newEntity) {
+  object::replaceReferenceTo(oldEntity, newEntity);
+  bool changed = false;
+  for (parameter_t &p : parameters) {
+    if (p.entity == oldEntity) {
+      p.entity = newEntity;
+      changed = true;
+    }
+    if (p.secondEntity == oldEntity) {
+      p.secondEntity = newEntity;
+      changed = true;
+    }
+  }
+  return changed;
+}
+
+void objectParametric::forgetTarget(abstractEntity *gone) {
+  object::forgetTarget(gone);
+  if (gone == style)
+    style = nullptr;
+}
+
+bool objectParametric::isRendered(const std::vector<objectParametric *> &rendered) const {
+  return std::binary_search(rendered.begin(), rendered.end(), const_cast<objectParametric *>(this),
+                            std::less<const void *>());
+}
+
+void objectParametric::setStyle(absStyle *newStyle) {
+  if (style)
+    removeReference(style);
+  style = newStyle;
+  if (style)
+    addReference(style);
+}
+
+// ---------------------------------------------------------------- parameters
+
+int objectParametric::positionFromEnd(int index) const {
+  const int n = int(parameters.size());
+  if (n == 0 || index >= 0 || index < -n)
+    return -1;
+  return n + index;
+}
+
+void objectParametric::setParameterChoice(int index, int code) {
+  const int at = positionFromEnd(index);
+  if (at >= 0)
+    parameters[std::size_t(at)].choice = code;
+}
+
+int objectParametric::parameterChoice(int index) const {
+  const int at = positionFromEnd(index);
+  return at >= 0 ? parameters[std::size_t(at)].choice : 0;
+}
+
+void objectParametric::clearParameterChoices() {
+  for (parameter_t &p : parameters)
+    p.choice = 0;
+}
+
+void objectParametric::setParameterShift(int index, bool flag) {
+  const int at = positionFromEnd(index);
+  if (at >= 0)
+    parameters[std::size_t(at)].shift = flag;
+}
+
+void objectParametric::appendEmptyParameter(abstractEntity *entity) {
+  parameter_t p;
+  p.entity = entity;
+  parameters.push_back(std::move(p));
+}
+
+void objectParametric::appendParameter(const QString &text, int kind) {
+  parameter_t p;
+  p.setFormula(text, kind);
+  parameters.push_back(std::move(p));
+  planeText.clear();
+}
+
+void objectParametric::dropLastParameter() {
+  if (!parameters.empty())
+    parameters.pop_back();
+  planeText.clear();
+}
+
+void objectParametric::resetLastParameter(abstractEntity *entity) {
+  dropLastParameter();
+  appendEmptyParameter(entity);
+  planeText.clear();
+}
+
+void objectParametric::replaceLastParameter(const QString &text, int kind) {
+  dropLastParameter();
+  appendParameter(text, kind);
+}
+
+void objectParametric::replaceLastParameterCopy(const parameter_t &parameter) {
+  // The copy is taken first: the record may be the last parameter itself.
+  parameter_t copy(parameter);
+  dropLastParameter();
+  parameters.push_back(std::move(copy));
+}
+
+void objectParametric::setLastParameterFormula(const QString &text, bool variable) {
+  if (parameters.empty())
+    return;
+  parameter_t &p = parameters.back();
+  const int kind = variable ? (p.kind | kindTyped) : (p.kind & ~kindTyped);
+  p.setFormula(text, kind);
+}
+
+objectParametric::parameter_t objectParametric::copyParameter(int index) const {
+  const int n = int(parameters.size());
+  const int at = index < 0 ? n + index : index;
+  if (at < 0 || at >= n)
+    return parameter_t();
+  return parameters[std::size_t(at)];
+}
+
+// ---------------------------------------------------------------- definition
+
+QString objectParametric::signatureLetters() const {
+  QString letters;
+  for (const parameter_t &p : parameters) {
+    if (isType(p.entity, entityType::typePoint)) {
+      letters += QLatin1Char('P');
+    } else if (isType(p.entity, entityType::typeLine)) {
+      letters += isType(p.secondEntity, entityType::typeLine) ? QLatin1Char('P') : QLatin1Char('L');
+    } else if (isType(p.entity, entityType::typeCircle)) {
+      letters += QLatin1Char('C');
+    } else if (!p.formulaText().isEmpty()) {
+      switch (p.kind) {
+      case kindPoint:
+        letters += QLatin1Char('P');
+        break;
+      case kindLine:
+        letters += QLatin1Char('L');
+        break;
+      case kindCircle:
+        letters += QLatin1Char('C');
+        break;
+      case kindPlane:
+        letters += QLatin1Char('N');
+        break;
+      default:
+        letters += QLatin1Char('I');
+      }
+    }
+  }
+  if (!planeText.isEmpty())
+    letters += QLatin1Char('N');
+  return letters;
+}
+
+QString objectParametric::clickSignature() const {
+  QString letters;
+  for (const parameter_t &p : parameters) {
+    const bool secondCurve = isType(p.secondEntity, entityType::typeLine) ||
+                             isType(p.secondEntity, entityType::typeCircle);
+    if (isType(p.entity, entityType::typePoint)) {
+      letters += QLatin1Char('P');
+    } else if (isType(p.entity, entityType::typeLine)) {
+      letters += secondCurve ? QLatin1Char('P') : QLatin1Char('L');
+    } else if (isType(p.entity, entityType::typeCircle)) {
+      letters += secondCurve ? QLatin1Char('P') : QLatin1Char('C');
+    } else if (isType(p.entity, entityType::typePlane)) {
+      letters += QLatin1Char('N');
+    } else if (!p.formulaText().isEmpty()) {
+      switch (p.kind) {
+      case kindPoint:
+        letters += QLatin1Char('P');
+        break;
+      case kindLine:
+        letters += QLatin1Char('L');
+        break;
+      case kindCircle:
+        letters += QLatin1Char('C');
+        break;
+      case kindPlane:
+        letters += QLatin1Char('N');
+        break;
+      default:
+        letters += QLatin1Char('I');
+      }
+    }
+  }
+  return letters;
+}
+
+QStringList objectParametric::referenceList() const {
+  QStringList list;
+  bool anyChoice = false;
+  for (const parameter_t &p : parameters) {
+    list << p.referenceText();
+    anyChoice = anyChoice || p.choice != 0;
+  }
+  if (!planeText.isEmpty())
+    list << planeText;
+  if (anyChoice) {
+    // Four 4-bit codes per integer, the first parameter lowest; a zero code
+    // travels as 3 and every integer after the first is marked by 0xF0000.
+    const std::size_t n = parameters.size();
+    for (std::size_t first = 0; first < n; first += 4) {
+      quint32 packed = first == 0 ? 0u : 0xF0000u;
+      for (std::size_t k = 0; k < 4 && first + k < n; ++k) {
+        const int code = parameters[first + k].choice;
+        packed |= (quint32(code == 0 ? 3 : code) & 0xFu) << (4 * k);
+      }
+      list << QString::number(packed);
+    }
+  }
+  return list;
+}
+
+QString objectParametric::definitionText(const QString &prefix) const {
+  return QStringLiteral("%1%2(%3)")
+      .arg(prefix, signatureLetters(), referenceList().join(QLatin1Char(',')));
+}
+
+void objectParametric::setDefinition(const QString &prefix) {
+  setExpressionText(definitionText(prefix));
+}
+
+void objectParametric::restoreDefinition(const std::vector<parameter_t> &saved,
+                                         const QString &savedPlane) {
+  std::vector<parameter_t> copies(saved);
+  parameters.swap(copies);
+  planeText = savedPlane;
+  setDefinition(constructionPrefix());
+}
+
+// ---------------------------------------------------------------- recompute frame
+
+std::vector<double> objectParametric::definitionValues(std::size_t count) const {
+  std::vector<double> v = expressionValues();
+  if (v.size() != count)
+    v.clear();
+  return v;
+}
+
+bool objectParametric::finishRecompute() {
+  invalidateLabel();
+  return true;
+}

@@ -1,0 +1,140 @@
+#pragma once
+// The base of the drawing objects of a drawing sheet (points, lines, circles,
+// planes ...). Such an object stores no geometry of its own: its geometry is
+// the value of its definition, a call of a construction function composed
+// from the construction parameters (what was picked or typed for each
+// argument) and the working plane. The parameters, their saved copies and
+// the style are kept here so that the construction tool can rebuild the
+// definition when the object is edited.
+
+#include "entities/object.h"
+
+#include <QString>
+#include <vector>
+
+class absStyle;
+
+class objectParametric : public object {
+public:
+  // The display switch and the render list a drawing object belongs to:
+  // points, lines and circles share the construction one.
+  enum drawingGroup_t { groupConstruction = 0, groupPlane, groupInk, groupDimension, groupText };
+
+  // Parameter kinds: what a parameter's formula stands for.
+  enum parameterKind_t {
+    kindPoint = 1,
+    kindLine = 2,
+    kindCircle = 3,
+    kindPlane = 8,
+    kindDerived = 32,
+    kindTyped = 64
+  };
+
+  // One construction parameter. The formula belongs to the record: an
+  // anonymous expression flagged as owned by a parametric object.
+  struct parameter_t {
+    QString snapText;
+    abstractEntity *entity = nullptr;
+    abstractEntity *secondEntity = nullptr;
+    absExpression *formula = nullptr;
+    qint32 kind = 0;
+    qint32 choice = 0;
+    bool shift = false;
+
+    parameter_t() = default;
+    ~parameter_t();
+    // A copy gets its own formula with the same text (none when the text is
+    // empty).
+    parameter_t(const parameter_t &other);
+    parameter_t &operator=(const parameter_t &other);
+    parameter_t(parameter_t &&other) noexcept;
+    parameter_t &operator=(parameter_t &&other) noexcept;
+
+    QString formulaText() const;
+    // Non-empty text: the formula is created when missing and given the
+    // text; empty text deletes it. Then the kind is replaced.
+    void setFormula(const QString &text, int newKind);
+    // The argument text: the entity's reference text (points, lines,
+    // circles and planes only), then the formula text, joined by ",".
+    QString referenceText() const;
+
+  private:
+    void setFormulaText(const QString &text);
+  };
+
+  objectParametric(const QString &name, int typeCode) : object(name, typeCode) {}
+  ~objectParametric() override;
+
+  QString typeName() const override;
+  bool isWorldObject() const override;
+  bool isValid() const override;
+  bool isCoincident(const abstractEntity *other) const override;
+  bool canMergeWith(const abstractEntity *other) const override;
+  void removeParametrics() override;
+  void unlinkReferences() override;
+  void relinkReferences() override;
+  void clearReferences() override;
+  bool replaceReferenceTo(abstractEntity *oldEntity, abstractEntity *newEntity) override;
+  void forgetTarget(abstractEntity *gone) override;
+
+  // Drawing-object operations, in their fixed order.
+  virtual QString constructionPrefix() const = 0;
+  virtual void drawConstruction(worldWidget *view) = 0;
+
+  virtual drawingGroup_t drawingGroup() const = 0;
+  // Whether the object's identity is in the sorted list of rendered objects
+  // of its group (one binary search).
+  bool isRendered(const std::vector<objectParametric *> &rendered) const;
+
+  // Style
+  void initStyle() { style = nullptr; }
+  void setStyle(absStyle *newStyle);
+
+  // Parameter list. Choice and shift indexes count from the end: -1 is the
+  // last parameter; anything outside -n ... -1 is ignored.
+  void setParameterChoice(int index, int code);
+  int parameterChoice(int index) const;
+  void clearParameterChoices();
+  void setParameterShift(int index, bool flag);
+  void appendEmptyParameter(abstractEntity *entity);
+  void appendParameter(const QString &text, int kind);
+  void resetLastParameter(abstractEntity *entity);
+  void replaceLastParameter(const QString &text, int kind);
+  void replaceLastParameterCopy(const parameter_t &parameter);
+  void setLastParameterFormula(const QString &text, bool variable);
+  // A copy of the parameter (negative indexes count from the end); an empty
+  // record outside the list.
+  parameter_t copyParameter(int index) const;
+
+  // The definition: "%1%2(%3)" of the prefix, the signature letters and the
+  // argument list.
+  QString signatureLetters() const;
+  QString clickSignature() const;
+  QStringList referenceList() const;
+  QString definitionText(const QString &prefix) const;
+  void setDefinition(const QString &prefix);
+  // Puts saved parameters and plane text back and rebuilds the definition.
+  void restoreDefinition(const std::vector<parameter_t> &saved, const QString &savedPlane);
+
+  absStyle *style = nullptr;
+  std::vector<parameter_t> parameters;
+  QString planeText;
+  std::vector<parameter_t> savedParameters;
+  QString savedPlaneText;
+
+protected:
+  // Every recompute ends here: the name label is drawn again and the
+  // dependants follow, since a recompute never fails.
+  bool finishRecompute();
+  // The definition's values when they are exactly `count` numbers; empty
+  // otherwise (no definition, a wrong count, or none compiled).
+  std::vector<double> definitionValues(std::size_t count) const;
+
+private:
+  // Position of a parameter counted from the end; -1 when outside.
+  int positionFromEnd(int index) const;
+  void dropLastParameter();
+};
+
+// A vector made unit length, or left as it is when shorter than 2^-40.
+vector3 unitOrAsIs(const vector3 &v);

@@ -1,0 +1,369 @@
+#include "ormotest.h"
+
+#include "document/entityupdate.h"
+#include "entities/abssheet.h"
+#include "entities/geometry.h"
+#include "entities/objcircle.h"
+#include "entities/objline.h"
+#include "entities/objplane.h"
+#include "entities/objpoint.h"
+#include "expressions/absexpression.h"
+#include "expressions/evaluator.h"
+
+#include <cmath>
+#include <memory>
+
+Q_DECLARE_METATYPE(vector3)
+Q_DECLARE_METATYPE(std::vector<double>)
+
+namespace {
+void drain() {
+  entityUpdater().processPending();
+}
+
+std::vector<double> attribute(const abstractEntity &e, const char *name, bool *ok,
+                              const std::vector<double> &argument = {}) {
+  evaluatorStack_t s;
+  if (!argument.empty())
+    s.pushValue(argument);
+  bool pack = false;
+  const int i = e.attributeIndex(QLatin1String(name), &pack);
+  *ok = i >= 0 && e.pushAttribute(i, s);
+  return s.values;
+}
+
+bool near(const vector3 &a, const vector3 &b) {
+  return (a - b).length() < 1e-12;
+}
+
+// The usual right-handed a x b (vector3::cross gives b x a).
+vector3 rightCross(const vector3 &a, const vector3 &b) {
+  return vector3::cross(b, a);
+}
+} // namespace
+
+class tst_drawingobjects : public QObject {
+  Q_OBJECT
+
+private slots:
+  void cleanup() { drain(); }
+
+  void pointTakesThreeNumbersToTheNanometre_data() {
+    QTest::addColumn<QString>("definition");
+    QTest::addColumn<vector3>("pos");
+    QTest::newRow("rounded") << "1.23456789012,0,-2" << vector3(1.23456789, 0, -2);
+    QTest::newRow("two numbers") << "1,2" << vector3();
+    QTest::newRow("no compile") << "1,,(" << vector3();
+  }
+  void pointTakesThreeNumbersToTheNanometre() {
+    QFETCH(QString, definition);
+    QFETCH(vector3, pos);
+    objPoint p(QStringLiteral("P"));
+    p.setExpressionText(definition);
+    drain();
+    QCOMPARE(p.pos, pos);
+    QCOMPARE(p.position(), pos);
+    bool ok = false;
+    if (p.isValid()) {
+      const std::vector<double> v = attribute(p, "value", &ok);
+      QVERIFY(ok);
+      QCOMPARE(v, attribute(p, "pos", &ok));
+    } else {
+      QVERIFY(attribute(p, "pos", &ok).empty());
+      QVERIFY(!ok);
+    }
+  }
+
+  void failedEvaluationKeepsGeometryButInvalidates() {
+    objPoint p(QStringLiteral("P"));
+    p.setExpressionText(QStringLiteral("1,2,3"));
+    drain();
+    p.expression->setFormula(QStringLiteral("1/0,2,3"));
+    drain();
+    QCOMPARE(p.pos, vector3(1, 2, 3));
+    QVERIFY(!p.isValid());
+    bool ok = true;
+    attribute(p, "value", &ok);
+    QVERIFY(!ok);
+  }
+
+  void planeAxes_data() {
+    QTest::addColumn<QString>("definition");
+    QTest::addColumn<vector3>("normal");
+    QTest::addColumn<bool>("axisGiven");
+    QTest::addColumn<vector3>("axis1");
+    QTest::addColumn<vector3>("axis2");
+    QTest::newRow("z, no axis") << "0,0,2, 1,1,1, 0,0,0" << vector3(0, 0, 1) << false
+                                << vector3(1, 0, 0) << vector3(0, 1, 0);
+    QTest::newRow("x, no axis") << "1,0,0, 0,0,0, 0,0,0" << vector3(1, 0, 0) << false
+                                << vector3(0, 0, 1) << vector3(0, -1, 0);
+    QTest::newRow("y, no axis") << "0,1,0, 0,0,0, 0,0,0" << vector3(0, 1, 0) << false
+                                << vector3(1, 0, 0) << vector3(0, 0, -1);
+    QTest::newRow("axis as given") << "0,0,1, 0,0,0, 2,0,0" << vector3(0, 0, 1) << true
+                                   << vector3(2, 0, 0) << vector3(0, 1, 0);
+    QTest::newRow("wrong count") << "0,0,1" << vector3() << false << vector3() << vector3();
+  }
+  void planeAxes() {
+    QFETCH(QString, definition);
+    QFETCH(vector3, normal);
+    QFETCH(bool, axisGiven);
+    QFETCH(vector3, axis1);
+    QFETCH(vector3, axis2);
+    objPlane p(QStringLiteral("N"));
+    p.setExpressionText(definition);
+    drain();
+    QCOMPARE(p.normal, normal);
+    QCOMPARE(p.axisGiven, axisGiven);
+    QCOMPARE(p.axis1, axis1);
+    QCOMPARE(p.axis2, axis2);
+  }
+
+  void planeValueCarriesItsDerivedAxis() {
+    objPlane p(QStringLiteral("N"));
+    p.setExpressionText(QStringLiteral("0,0,2, 1,1,1, 0,0,0"));
+    drain();
+    bool ok = false;
+    QCOMPARE(attribute(p, "value", &ok), std::vector<double>({0, 0, 1, 1, 1, 1, 1, 0, 0}));
+    QVERIFY(ok);
+    QCOMPARE(attribute(p, "normal", &ok), std::vector<double>({0, 0, 1}));
+    QCOMPARE(p.position(), vector3(1, 1, 1));
+    float m[16];
+    p.glMatrix(m);
+    for (int i = 0; i < 16; ++i)
+      QCOMPARE(m[i], (i % 5 == 0) ? 1.0f : 0.0f);
+  }
+
+  void perpendicularBasisIsRightHanded_data() {
+    QTest::addColumn<vector3>("normal");
+    QTest::newRow("diagonal") << vector3(1, 1, 1);
+    QTest::newRow("negative diagonal") << vector3(-1, 1, -1);
+    QTest::newRow("skew") << vector3(0.3, -0.8, 0.2);
+  }
+  void perpendicularBasisIsRightHanded() {
+    QFETCH(vector3, normal);
+    vector3 n = normal;
+    n.normalize();
+    vector3 v, u;
+    geometry::perpendicularBasis(n, &v, &u);
+    QVERIFY(std::fabs(v.length() - 1) < 1e-12);
+    QVERIFY(std::fabs(u.length() - 1) < 1e-12);
+    QVERIFY(near(rightCross(v, u), n));
+  }
+
+  void lineNormalisesItsDirection() {
+    objLine l(QStringLiteral("L"));
+    l.setExpressionText(QStringLiteral("0,0,0, 0,0,5"));
+    drain();
+    QCOMPARE(l.direction, vector3(0, 0, 1));
+    bool ok = false;
+    QCOMPARE(attribute(l, "vector", &ok), std::vector<double>({0, 0, 1}));
+    QCOMPARE(attribute(l, "value", &ok), std::vector<double>({0, 0, 0, 0, 0, 1}));
+    QCOMPARE(attribute(l, "through", &ok), std::vector<double>({0, 0, 0}));
+  }
+
+  void nearestToPoint_data() {
+    QTest::addColumn<QString>("definition");
+    QTest::addColumn<std::vector<double>>("argument");
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<std::vector<double>>("result");
+    QTest::newRow("foot") << "0,0,0, 1,0,0" << std::vector<double>{5, 7, -1} << true
+                          << std::vector<double>{5, 0, 0};
+    QTest::newRow("zero direction")
+        << "1,2,3, 0,0,0" << std::vector<double>{5, 7, -1} << true << std::vector<double>{1, 2, 3};
+    QTest::newRow("four numbers") << "0,0,0, 1,0,0" << std::vector<double>{1, 2, 3, 4} << false
+                                  << std::vector<double>{1, 2, 3, 4};
+    QTest::newRow("two numbers") << "0,0,0, 1,0,0" << std::vector<double>{1, 2} << false
+                                 << std::vector<double>{1, 2};
+  }
+  void nearestToPoint() {
+    QFETCH(QString, definition);
+    QFETCH(std::vector<double>, argument);
+    QFETCH(bool, ok);
+    QFETCH(std::vector<double>, result);
+    objLine l(QStringLiteral("L"));
+    l.setExpressionText(definition);
+    drain();
+    bool pack = false;
+    QCOMPARE(l.attributeIndex(QStringLiteral("nearesttopoint("), &pack), 1);
+    QVERIFY(pack);
+    bool pushed = false;
+    QCOMPARE(attribute(l, "nearesttopoint(", &pushed, argument), result);
+    QCOMPARE(pushed, ok);
+  }
+
+  void circleKeepsItsSignedRadius() {
+    objCircle c(QStringLiteral("C"));
+    c.setExpressionText(QStringLiteral("1,2,3, 0,0,4, -2"));
+    drain();
+    QCOMPARE(c.normal, vector3(0, 0, 1));
+    QCOMPARE(c.radius, -2.0);
+    QCOMPARE(c.axis1, vector3(1, 0, 0));
+    QCOMPARE(c.axis2, vector3(0, 1, 0));
+    bool ok = false;
+    QCOMPARE(attribute(c, "radius", &ok), std::vector<double>({2}));
+    QCOMPARE(attribute(c, "value", &ok), std::vector<double>({1, 2, 3, 0, 0, 1, -2}));
+    QCOMPARE(attribute(c, "axis", &ok), std::vector<double>({0, 0, 1}));
+    QVERIFY(c.entityInfoHtml(0).endsWith(QStringLiteral("<br>Radius -2.000m")));
+  }
+
+  void circleNearTheDiagonalKeepsItsAxes() {
+    objCircle c(QStringLiteral("C"));
+    c.setExpressionText(QStringLiteral("0,0,0, 1,1,1, 1"));
+    drain();
+    const vector3 a1 = c.axis1, a2 = c.axis2;
+    for (int i = 0; i < 5; ++i) {
+      c.recompute();
+      QCOMPARE(c.axis1, a1);
+      QCOMPARE(c.axis2, a2);
+    }
+  }
+
+  // Parameters as (entity, second entity, formula, kind, choice); the
+  // entity codes are p1, p2 (points), l1, l2 (lines), c1 (circle), n (plane).
+  void definitionText_data() {
+    QTest::addColumn<QStringList>("parameters");
+    QTest::addColumn<QString>("plane");
+    QTest::addColumn<QString>("definition");
+    QTest::newRow("none") << QStringList() << QString() << "point:()";
+    QTest::newRow("two points") << QStringList{"p1", "p2"} << QString()
+                                << "point:PP(point\"P1\",point\"P2\")";
+    QTest::newRow("working plane") << QStringList{"p1", "p2"} << "plane\"XY\""
+                                   << "point:PPN(point\"P1\",point\"P2\",plane\"XY\")";
+    QTest::newRow("intersection") << QStringList{"l1/l2"} << QString() << "point:P(line\"L1\")";
+    QTest::newRow("line and circle") << QStringList{"l1/c1"} << QString() << "point:L(line\"L1\")";
+    QTest::newRow("line and distance")
+        << QStringList{"l1:2.5:64"} << QString() << "point:L(line\"L1\",2.5)";
+    QTest::newRow("typed kinds") << QStringList{"-:1,2,3:1", "-:0,0,0,1,0,0:2", "-:4:32", "-:x:8"}
+                                 << QString() << "point:PLIN(1,2,3,0,0,0,1,0,0,4,x)";
+    QTest::newRow("plane entity") << QStringList{"n"} << QString() << "point:(plane\"XY\")";
+    QTest::newRow("choices 1 0 2") << QStringList{"p1::0:1", "p2", "c1::0:2"} << QString()
+                                   << "point:PPC(point\"P1\",point\"P2\",circle\"C1\",561)";
+    QTest::newRow("six choices")
+        << QStringList{"p1::0:1", "p1::0:1", "p1::0:1", "p1::0:1", "p1::0:1", "p1::0:1"}
+        << QString()
+        << "point:PPPPPP(point\"P1\",point\"P1\",point\"P1\",point\"P1\",point\"P1\","
+           "point\"P1\",4369,983057)";
+  }
+  void definitionText() {
+    QFETCH(QStringList, parameters);
+    QFETCH(QString, plane);
+    QFETCH(QString, definition);
+    objPoint p1(QStringLiteral("P1")), p2(QStringLiteral("P2"));
+    objLine l1(QStringLiteral("L1")), l2(QStringLiteral("L2"));
+    objCircle c1(QStringLiteral("C1"));
+    objPlane n(QStringLiteral("XY"));
+    const QHash<QString, abstractEntity *> entities{{"p1", &p1}, {"p2", &p2}, {"l1", &l1},
+                                                    {"l2", &l2}, {"c1", &c1}, {"n", &n}};
+    objPoint o(QStringLiteral("O"));
+    for (const QString &text : parameters) {
+      const QStringList f = text.split(QLatin1Char(':'));
+      const QStringList refs = f[0].split(QLatin1Char('/'));
+      o.appendParameter(f.size() > 1 ? f[1] : QString(), f.size() > 2 ? f[2].toInt() : 0);
+      o.parameters.back().entity = entities.value(refs[0]);
+      if (refs.size() > 1)
+        o.parameters.back().secondEntity = entities.value(refs[1]);
+      if (f.size() > 3)
+        o.setParameterChoice(-1, f[3].toInt());
+    }
+    o.planeText = plane;
+    QCOMPARE(o.definitionText(o.constructionPrefix()), definition);
+  }
+
+  void parameterIndexesCountFromTheEnd() {
+    objPoint o(QStringLiteral("O"));
+    o.setParameterChoice(-1, 2);
+    QCOMPARE(o.parameterChoice(-1), 0);
+    o.appendEmptyParameter(nullptr);
+    o.appendEmptyParameter(nullptr);
+    for (int index : {0, -3, 1}) {
+      o.setParameterChoice(index, 2);
+      QCOMPARE(o.parameterChoice(index), 0);
+    }
+    o.setParameterChoice(-2, 1);
+    QCOMPARE(o.parameters[0].choice, 1);
+    QCOMPARE(o.parameterChoice(-1), 0);
+    o.clearParameterChoices();
+    QCOMPARE(o.parameterChoice(-2), 0);
+  }
+
+  void lastParameterOperations() {
+    objPoint o(QStringLiteral("O"));
+    o.setLastParameterFormula(QStringLiteral("1"), true); // nothing on an empty list
+    QVERIFY(o.parameters.empty());
+    o.planeText = QStringLiteral("plane\"XY\"");
+    o.replaceLastParameter(QString(), 32);
+    QCOMPARE(o.parameters.size(), std::size_t(1));
+    QVERIFY(!o.parameters[0].formula);
+    QCOMPARE(o.parameters[0].kind, 32);
+    QVERIFY(o.planeText.isEmpty());
+
+    o.setLastParameterFormula(QStringLiteral("2.5"), true);
+    QVERIFY(o.parameters[0].formula);
+    QVERIFY(o.parameters[0].formula->link->parametricOwned);
+    QCOMPARE(o.parameters[0].kind, 32 | 64);
+    o.setLastParameterFormula(QStringLiteral("3"), false);
+    QCOMPARE(o.parameters[0].kind, 32);
+    QCOMPARE(o.parameters[0].formulaText(), QStringLiteral("3"));
+
+    // A copy owns a formula of its own; an empty one is not copied.
+    objectParametric::parameter_t copy = o.copyParameter(-1);
+    QVERIFY(copy.formula && copy.formula != o.parameters[0].formula);
+    QCOMPARE(copy.formulaText(), QStringLiteral("3"));
+    objectParametric::parameter_t empty;
+    empty.kind = 2;
+    empty.formula = new absExpression;
+    o.replaceLastParameterCopy(empty);
+    QCOMPARE(o.parameters.size(), std::size_t(1));
+    QVERIFY(!o.parameters[0].formula);
+    QCOMPARE(o.parameters[0].kind, 2);
+    QVERIFY(!o.copyParameter(-2).formula);
+    QCOMPARE(o.copyParameter(5).kind, 0);
+  }
+
+  void replaceReferenceToRepointsParameters() {
+    objPoint a(QStringLiteral("A")), b(QStringLiteral("B"));
+    objLine l(QStringLiteral("L")), m(QStringLiteral("M"));
+    objPoint o(QStringLiteral("O"));
+    o.appendEmptyParameter(&a);
+    o.parameters.back().secondEntity = &l;
+    QVERIFY(o.replaceReferenceTo(&l, &m));
+    QCOMPARE(o.parameters[0].secondEntity, &m);
+    QCOMPARE(o.parameters[0].entity, &a);
+    QVERIFY(!o.replaceReferenceTo(&b, &a));
+  }
+
+  void styleIsAReference() {
+    absStyle s1(QStringLiteral("S1")), s2(QStringLiteral("S2"));
+    objLine l(QStringLiteral("L"));
+    l.setStyle(&s1);
+    QVERIFY(l.link->references.contains(&s1));
+    l.setStyle(&s2);
+    QVERIFY(!l.link->references.contains(&s1));
+    QVERIFY(l.link->references.contains(&s2));
+    l.setStyle(nullptr);
+    QVERIFY(l.link->references.isEmpty());
+  }
+
+  void removeParametricsFreezesTheDefinition() {
+    objPoint p(QStringLiteral("P"));
+    p.setExpressionText(QStringLiteral("0.5*2,0,0"));
+    drain();
+    p.removeParametrics();
+    drain();
+    QVERIFY(p.hasExpression());
+    QCOMPARE(p.expressionText(), QStringLiteral("1,0,0"));
+    QCOMPARE(p.pos, vector3(1, 0, 0));
+  }
+
+  void renderedIsOneSearchOfTheSortedList() {
+    objPoint a(QStringLiteral("A")), b(QStringLiteral("B")), c(QStringLiteral("C"));
+    std::vector<objectParametric *> list{&a, &c};
+    std::sort(list.begin(), list.end(), std::less<const void *>());
+    QVERIFY(a.isRendered(list));
+    QVERIFY(c.isRendered(list));
+    QVERIFY(!b.isRendered(list));
+  }
+};
+
+ORMO_TEST(tst_drawingobjects)
+#include "tst_drawingobjects.moc"
