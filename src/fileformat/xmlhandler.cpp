@@ -32,8 +32,12 @@ QString visibleName(const QString &name) {
 } // namespace
 
 QString loadingName(const QString &name) {
-  // Called for every element and every reference: no format parsing.
-  return QLatin1String("___") + name;
+  // Called for every element: one allocation, no format parsing.
+  QString s;
+  s.reserve(3 + name.size());
+  s.append(QLatin1String("___"));
+  s.append(name);
+  return s;
 }
 
 const QString &loadingNameBuffer(QStringView name) {

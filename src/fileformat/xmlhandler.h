@@ -105,7 +105,10 @@ public:
   bool finishElement();
   // Whether the tag closes the element this reader reads.
   bool isOwnTag(const QString &tag) const {
-    return QString::compare(tag, elementTag, Qt::CaseInsensitive) == 0;
+    // Folded one character at a time, texts of other lengths never match:
+    // most children are told apart without comparing.
+    return tag.size() == elementTag.size() &&
+           QString::compare(tag, elementTag, Qt::CaseInsensitive) == 0;
   }
   // Records a remark once; true when the file is newer than this program,
   // so that a problem a newer file may cause does not end its read.

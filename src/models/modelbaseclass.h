@@ -117,6 +117,9 @@ public:
   // outermost end resets it and announces every cell.
   void beginBulkUpdate();
   void endBulkUpdate(bool emitModelChanged);
+  // Inside a silent bulk update: no view hears a row signal and the end
+  // resets every view, so appended rows need not be announced one by one.
+  bool rowSignalsDeferred() const { return !savedBlocking.empty() && signalsBlocked(); }
   static QBrush highlightBrush(bool highlighted, int role);
 
   undoRecorder *ownerDocument() const { return doc; }
@@ -405,6 +408,10 @@ public:
     T *e = makeEntity(name);
     if (!e)
       return nullptr;
+    if (rowSignalsDeferred()) {
+      container.add(e); // a file read: one reset at the end of it
+      return e;
+    }
     const int n = container.count();
     beginInsertRows(QModelIndex(), n, n);
     container.add(e);

@@ -9,6 +9,7 @@
 #include "fileformat/modelwriter.h"
 #include "fileformat/xmlhandler.h"
 #include "models/modelsheetshells.h"
+#include "models/sortfilterproxy.h"
 #include "models/structuremodels.h"
 #include "scriptedpresenter.h"
 
@@ -357,6 +358,34 @@ private slots:
         QStringLiteral("The imported structure has been selected ready to be moved to its intended "
                        "position."));
     QCOMPARE(presenter.cursorDepth, 0);
+  }
+
+  // A file is read into silent tables: a sorted view over a table shows
+  // every row once the load or the merge is over.
+  void sortedViewSeesEveryRowAfterReading() {
+    QTemporaryDir dir;
+    scriptedPresenter presenter;
+    fileDocument source;
+    source.fill();
+    const QByteArray bytes = save(source, dir.filePath("m.ormo"));
+    fileDocument d;
+    sortFilterProxy proxy;
+    proxy.setSourceModel(d.nodes);
+    proxy.sort(0);
+    auto cells = [](const QAbstractItemModel *m) {
+      QStringList out;
+      for (int r = 0; r < m->rowCount(); ++r)
+        out << m->index(r, 0).data().toString();
+      out.sort();
+      return out;
+    };
+    for (const bool merge : {false, true}) {
+      QVERIFY(d.read(bytes, merge));
+      QCOMPARE(d.nodes->count(), merge ? 6 : 3);
+      QCOMPARE(proxy.rowCount(), d.nodes->rowCount());
+      QCOMPARE(cells(&proxy), cells(d.nodes));
+      QVERIFY(cells(&proxy).contains(QStringLiteral("n,2-b")));
+    }
   }
 
   // A read that stops part way takes out what it created. Entities that
