@@ -73,6 +73,10 @@ class modelFootfall;
 class modelTitle;
 class modelSheet;
 class modelStyle;
+class modelPoint;
+class modelLine;
+class modelCircle;
+class modelPlane;
 class groupLoadcase;
 
 // The entity last picked in a 3D view, with where and how it was picked.
@@ -147,6 +151,10 @@ public:
   modelForcing *forcingModel = nullptr;
   modelFootfall *footfallModel = nullptr;
   modelStyle *styleModel = nullptr;
+  modelPoint *pointModel = nullptr;
+  modelLine *lineModel = nullptr;
+  modelCircle *circleModel = nullptr;
+  modelPlane *planeModel = nullptr;
 
   // Every model in construction order; every loop over the models walks it.
   std::vector<modelBaseclass_statics *> allModels;
@@ -430,6 +438,8 @@ private:
   std::vector<modelBaseclass_statics *> structureModels() const;
   // The contents every model starts from.
   void createDefaultContents();
+  // The parametric origin, axes and coordinate planes of every new model.
+  void createReferenceGeometry();
   void clearCaseResults();
   bool combinationsAllHaveResults() const;
   void waitForAnalysisToStop();

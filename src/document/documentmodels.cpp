@@ -2,6 +2,7 @@
 
 #include "entities/resultrows.h"
 #include "models/modelcombination.h"
+#include "models/modeldrawing.h"
 #include "models/modelexpression.h"
 #include "models/modelfootfall.h"
 #include "models/modelforcing.h"
@@ -71,6 +72,14 @@ void document::createModels() {
   cameraModel = own(new modelCamera(this, nullptr));
   reportModel = own(new modelReport(this, nullptr));
   styleModel = own(new modelStyle(this, nullptr));
+  pointModel = own(new modelPoint(this, nullptr));
+  lineModel = own(new modelLine(this, nullptr));
+  circleModel = own(new modelCircle(this, nullptr));
+  planeModel = own(new modelPlane(this, nullptr));
+  pointModel->setStyleModel(styleModel);
+  lineModel->setStyleModel(styleModel);
+  circleModel->setStyleModel(styleModel);
+  planeModel->setStyleModel(styleModel);
 
   structureModels_t wiring;
   wiring.groups = groupModel;
@@ -124,6 +133,8 @@ std::vector<modelBaseclass_statics *> document::modelsInClearOrder() const {
       footfallModel,     naturalModeModel,
       masscaseModel,     swaycaseModel,
       sheetModel,        titleModel,
+      planeModel,        circleModel,
+      lineModel,         pointModel,
       styleModel,        thermalModel,
       lofModel,          settlementModel,
       distLoadModel,     nodeLoadModel,

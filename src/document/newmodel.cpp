@@ -6,10 +6,12 @@
 #include "entities/absresource.h"
 #include "entities/abssection.h"
 #include "entities/grouploadcase.h"
+#include "models/modeldrawing.h"
 #include "models/modelloadcase.h"
 #include "models/modelmiscshells.h"
 #include "models/modelsection.h"
 #include "models/modelsectionshape.h"
+#include "models/modelsheetshells.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -120,5 +122,53 @@ void document::createDefaultContents() {
     link->dX = 0.01;
     link->dY = 0.01;
     markLibrary(link, QStringLiteral("L"));
+  }
+
+  createReferenceGeometry();
+}
+
+void document::createReferenceGeometry() {
+  auto *defaultStyle = static_cast<absStyle *>(styleModel->findByName(QStringLiteral("Default")));
+  // Each object takes the default style and its definition from its
+  // parameters, with no working plane.
+  auto finish = [defaultStyle](objectParametric *o, const QString &flags) {
+    markLibrary(o, flags);
+    o->planeText.clear();
+    o->setStyle(defaultStyle);
+    o->setDefinition(o->constructionPrefix());
+  };
+
+  objPoint *origin = pointModel->createEntity(QStringLiteral("axis:origin"));
+  if (origin) {
+    origin->appendParameter(QStringLiteral("0,0,0"), objectParametric::kindDerived);
+    finish(origin, QStringLiteral("L"));
+  }
+
+  static const char *const axes[][2] = {
+      {"axis:X", "1,0,0"}, {"axis:Y", "0,1,0"}, {"axis:Z", "0,0,1"}};
+  objLine *axisLines[3] = {nullptr, nullptr, nullptr};
+  for (int i = 0; i < 3; ++i) {
+    objLine *line = lineModel->createEntity(QString::fromLatin1(axes[i][0]));
+    if (!line)
+      continue;
+    line->appendEmptyParameter(origin);
+    line->appendParameter(QString::fromLatin1(axes[i][1]), objectParametric::kindDerived);
+    finish(line, QStringLiteral("L"));
+    axisLines[i] = line;
+  }
+
+  // Each plane takes its two axes in cyclic order: X Y, Z X, Y Z.
+  static const char *const planes[] = {"plane:XY", "plane:XZ", "plane:YZ"};
+  static const int planeAxes[][2] = {{0, 1}, {2, 0}, {1, 2}};
+  for (int i = 0; i < 3; ++i) {
+    objPlane *plane = planeModel->createEntity(QString::fromLatin1(planes[i]));
+    if (!plane)
+      continue;
+    plane->appendEmptyParameter(axisLines[planeAxes[i][0]]);
+    plane->appendEmptyParameter(axisLines[planeAxes[i][1]]);
+    // "plane:XY" is also the working plane a drawing view starts from.
+    finish(plane, QLatin1String(i == 0 ? "DL" : "L"));
+    if (i == 0)
+      planeModel->currentEntity = plane;
   }
 }

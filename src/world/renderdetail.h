@@ -20,6 +20,7 @@ class objLOF;
 class objMember;
 class objNode;
 class objNodeLoad;
+class objectParametric;
 class objSettlement;
 class objThermal;
 
@@ -41,6 +42,10 @@ struct renderDetail_t {
   std::vector<objLOF *> lofs;
   std::vector<objThermal *> thermals;
   std::vector<absStyle *> styles;
+  // Drawing objects placed under a shown style: points, lines and circles
+  // share one list.
+  std::vector<objectParametric *> constructions;
+  std::vector<objectParametric *> planes;
   // The selection's last entity of each type, newest first.
   std::vector<abstractEntity *> masters;
 
@@ -51,6 +56,8 @@ struct renderDetail_t {
   std::vector<renderBucket_t> settlementsByCase;
   std::vector<renderBucket_t> thermalsByCase;
   std::vector<renderBucket_t> lofsByCase;
+  std::vector<renderBucket_t> constructionsByStyle;
+  std::vector<renderBucket_t> planesByStyle;
 
   glState_t glState;
 
@@ -60,4 +67,6 @@ struct renderDetail_t {
   bool isMemberRendered(const objMember *member) const;
   // The load's member is set, valid and rendered.
   bool isReferencedMemberRendered(const memberLoadBase *load) const;
+  // The drawing object is in the list of its group.
+  bool isDrawingRendered(const objectParametric *o) const;
 };

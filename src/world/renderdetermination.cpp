@@ -9,9 +9,11 @@
 #include "entities/objmember.h"
 #include "entities/objnode.h"
 #include "entities/objnodeload.h"
+#include "entities/objparametric.h"
 #include "entities/objsettlement.h"
 #include "entities/objthermal.h"
 #include "models/displaysettings.h"
+#include "models/modeldrawing.h"
 #include "models/modelgroup.h"
 #include "models/modelloadcase.h"
 #include "models/modelloads.h"
@@ -121,6 +123,21 @@ void placeLoads(const M *model, const displaySettings &settings,
   sortByPointer(flat);
 }
 
+// Drawing objects of one model under the shown styles: every object whose
+// style is shown (none counts as the null entry) joins its style's bucket
+// and the flat list. Called only when the kind's option is on.
+template <typename M>
+void placeDrawings(const M *model, const QHash<const absStyle *, int> &position,
+                   std::vector<renderBucket_t> &buckets, std::vector<objectParametric *> &flat) {
+  forEachRow(model, [&](objectParametric *o) {
+    const auto it = position.constFind(o->style);
+    if (it == position.constEnd())
+      return;
+    buckets[std::size_t(it.value())].entities.push_back(o);
+    flat.push_back(o);
+  });
+}
+
 bool nodeRendered(const renderDetail_t &d, const objNode *n) {
   return n && n->isValid() && d.isNodeRendered(n);
 }
@@ -138,8 +155,11 @@ void renderDetail_t::clear() {
   thermals.clear();
   styles.clear();
   masters.clear();
-  for (auto *list : {&nodesByGroup, &membersByGroup, &nodeLoadsByCase, &distLoadsByCase,
-                     &settlementsByCase, &thermalsByCase, &lofsByCase})
+  constructions.clear();
+  planes.clear();
+  for (auto *list :
+       {&nodesByGroup, &membersByGroup, &nodeLoadsByCase, &distLoadsByCase, &settlementsByCase,
+        &thermalsByCase, &lofsByCase, &constructionsByStyle, &planesByStyle})
     std::vector<renderBucket_t>().swap(*list);
 }
 
@@ -149,6 +169,19 @@ bool renderDetail_t::isNodeRendered(const objNode *node) const {
 
 bool renderDetail_t::isMemberRendered(const objMember *member) const {
   return sortedContains(members, member);
+}
+
+bool renderDetail_t::isDrawingRendered(const objectParametric *o) const {
+  if (!o)
+    return false;
+  switch (o->drawingGroup()) {
+  case objectParametric::groupConstruction:
+    return o->isRendered(constructions);
+  case objectParametric::groupPlane:
+    return o->isRendered(planes);
+  default:
+    return false;
+  }
 }
 
 bool renderDetail_t::isReferencedMemberRendered(const memberLoadBase *load) const {
@@ -246,6 +279,23 @@ void determineRender(const document &doc, const displaySettings &settings, rende
                        [&](const objLOF *l) { return detail.isReferencedMemberRendered(l); });
   }
 
+  // Drawing objects under the shown styles: points, lines and circles share
+  // one list; planes use the same style order.
+  sortKeys(detail.styles, &absStyle::constructionColour);
+  QHash<const absStyle *, int> styleAt;
+  if (settings.flag[ds::constructions]) {
+    makeBuckets(detail.styles, detail.constructionsByStyle, styleAt);
+    placeDrawings(doc.pointModel, styleAt, detail.constructionsByStyle, detail.constructions);
+    placeDrawings(doc.lineModel, styleAt, detail.constructionsByStyle, detail.constructions);
+    placeDrawings(doc.circleModel, styleAt, detail.constructionsByStyle, detail.constructions);
+    sortByPointer(detail.constructions);
+  }
+  if (settings.flag[ds::planes]) {
+    makeBuckets(detail.styles, detail.planesByStyle, styleAt);
+    placeDrawings(doc.planeModel, styleAt, detail.planesByStyle, detail.planes);
+    sortByPointer(detail.planes);
+  }
+
   // Styles keep the order of their last sort, as the other key lists do.
   sortKeys(detail.styles, &absStyle::textColour);
 
@@ -262,4 +312,39 @@ void determineRender(const document &doc, const displaySettings &settings, rende
     typesMet.insert(type);
     detail.masters.push_back(e);
   }
+}
+
+namespace {
+template <typename M, typename F>
+void appendRows(const M *model, ptrarray<abstractEntity> &out, const F &rendered) {
+  forEachRow(model, [&](auto *e) {
+    if (rendered(e))
+      out.items.push_back(e);
+  });
+}
+} // namespace
+
+void collectVisibleEntities(const document &doc, const displaySettings &settings,
+                            const renderDetail_t &detail, ptrarray<abstractEntity> &out) {
+  using ds = displaySettings;
+  auto drawing = [&detail](const objectParametric *o) { return detail.isDrawingRendered(o); };
+  appendRows(doc.pointModel, out, drawing);
+  appendRows(doc.lineModel, out, drawing);
+  appendRows(doc.circleModel, out, drawing);
+  appendRows(doc.planeModel, out, drawing);
+  if (settings.flag[ds::nodes])
+    appendRows(doc.nodeModel, out, [&](const objNode *n) { return detail.isNodeRendered(n); });
+  if (settings.flag[ds::members])
+    appendRows(doc.memberModel, out,
+               [&](const objMember *m) { return detail.isMemberRendered(m); });
+  if (settings.flag[ds::nodeloads])
+    appendRows(doc.nodeLoadModel, out,
+               [&](const objNodeLoad *l) { return sortedContains(detail.nodeLoads, l); });
+  if (settings.flag[ds::memberloads])
+    appendRows(doc.distLoadModel, out,
+               [&](const objDistLoad *l) { return sortedContains(detail.distLoads, l); });
+  if (settings.flag[ds::settlements])
+    appendRows(doc.settlementModel, out,
+               [&](const objSettlement *l) { return sortedContains(detail.settlements, l); });
+  out.flags = 0;
 }

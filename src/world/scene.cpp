@@ -234,6 +234,12 @@ void worldScene::slot_worldGenerateRender(const worldWidget *view) {
     compileSectionShapeLists(shape, *view->settings());
 }
 
+void worldScene::collectVisibleEntities(ptrarray<abstractEntity> &out,
+                                        const worldWidget *view) const {
+  if (doc && view && view->settings())
+    ::collectVisibleEntities(*doc, *view->settings(), view->renderDetail, out);
+}
+
 void worldScene::slot_worldRenderDetermine(const worldWidget *view, renderDetail_t &detail) {
   if (doc)
     determineRender(*doc, *view->settings(), detail);

@@ -71,6 +71,10 @@ public:
   // The rich-text hint for the entities under the cursor; names are
   // escaped so that they show as typed.
   static QString pickHint(const std::vector<abstractEntity *> &entities);
+  // Appends what the view shows now (its last render determination): drawing
+  // objects, then nodes, members, node loads, distributed loads and
+  // settlements as its settings show them. Nothing for no view.
+  void collectVisibleEntities(ptrarray<abstractEntity> &out, const worldWidget *view) const;
 
   // Picks issue only the entities whose screen bounds touch the picked
   // region, in the order the full pass has them (the answers are the same);

@@ -4,12 +4,16 @@
 #include "entities/absmaterial.h"
 #include "entities/absresource.h"
 #include "entities/abssection.h"
+#include "entities/abssheet.h"
 #include "entities/grouploadcase.h"
 #include "entities/objnode.h"
+#include "models/modeldrawing.h"
+#include "models/modelexpression.h"
 #include "models/modelloadcase.h"
 #include "models/modelloads.h"
 #include "models/modelmiscshells.h"
 #include "models/modelsection.h"
+#include "models/modelsheetshells.h"
 #include "models/structuremodels.h"
 #include "scriptedpresenter.h"
 
@@ -150,6 +154,85 @@ private slots:
     QVERIFY(!doc.fileLoaded);
     QVERIFY(!doc.canUndo());
     QVERIFY(presenter.shown.isEmpty());
+  }
+
+  // The reference geometry: name, flags and definition of each object, in
+  // model order.
+  void resetBuildsTheParametricAxesAndPlanes_data() {
+    QTest::addColumn<int>("model");
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<QStringList>("flags");
+    QTest::addColumn<QStringList>("definitions");
+    QTest::newRow("point") << int(entityType::typePoint) << QStringList{"axis:origin"}
+                           << QStringList{"L"} << QStringList{"point:I(0,0,0)"};
+    QTest::newRow("lines") << int(entityType::typeLine) << QStringList{"axis:X", "axis:Y", "axis:Z"}
+                           << QStringList{"L", "L", "L"}
+                           << QStringList{"line:PI(point\"axis:origin\",1,0,0)",
+                                          "line:PI(point\"axis:origin\",0,1,0)",
+                                          "line:PI(point\"axis:origin\",0,0,1)"};
+    QTest::newRow("planes") << int(entityType::typePlane)
+                            << QStringList{"plane:XY", "plane:XZ", "plane:YZ"}
+                            << QStringList{"DL", "L", "L"}
+                            << QStringList{"plane:LL(line\"axis:X\",line\"axis:Y\")",
+                                           "plane:LL(line\"axis:Z\",line\"axis:X\")",
+                                           "plane:LL(line\"axis:Y\",line\"axis:Z\")"};
+  }
+  void resetBuildsTheParametricAxesAndPlanes() {
+    QFETCH(int, model);
+    QFETCH(QStringList, names);
+    QFETCH(QStringList, flags);
+    QFETCH(QStringList, definitions);
+    document doc;
+    doc.pointModel->createEntity(QStringLiteral("P"));
+    doc.reset();
+    const std::vector<modelBaseclass_statics *> found = doc.modelsOfType(model);
+    QCOMPARE(found.size(), std::size_t(1));
+    QCOMPARE(::names(found[0]), names);
+    auto *defaultStyle = doc.styleModel->findByName(QStringLiteral("Default"));
+    QVERIFY(defaultStyle);
+    for (int i = 0; i < names.size(); ++i) {
+      auto *o = static_cast<objectParametric *>(found[0]->entityAt(i));
+      QCOMPARE(o->link->flags, flags[i]);
+      QCOMPARE(o->expressionText(), definitions[i]);
+      QCOMPARE(static_cast<abstractEntity *>(o->style), defaultStyle);
+      QVERIFY(o->planeText.isEmpty());
+    }
+  }
+
+  void resetGivesTheAxesTheirParameters() {
+    document doc;
+    auto *origin = doc.pointModel->container.at(0);
+    QCOMPARE(origin->parameters.size(), std::size_t(1));
+    QCOMPARE(origin->parameters[0].formulaText(), QStringLiteral("0,0,0"));
+    QCOMPARE(origin->parameters[0].kind, 0x20);
+    QVERIFY(!origin->parameters[0].entity);
+
+    QStringList formulas;
+    for (objLine *l : doc.lineModel->container.rows()) {
+      QCOMPARE(l->parameters.size(), std::size_t(2));
+      QCOMPARE(l->parameters[0].entity, static_cast<abstractEntity *>(origin));
+      QVERIFY(!l->parameters[0].formula);
+      QCOMPARE(l->parameters[1].kind, 0x20);
+      QVERIFY(!l->parameters[1].entity);
+      // Owned by the parameter, never a named expression of the model.
+      QVERIFY(l->parameters[1].formula->link->parametricOwned);
+      QCOMPARE(doc.expressionModel->rowOf(l->parameters[1].formula), -1);
+      formulas << l->parameters[1].formulaText();
+    }
+    QCOMPARE(formulas, QStringList({"1,0,0", "0,1,0", "0,0,1"}));
+    QCOMPARE(doc.expressionModel->count(), 0);
+
+    const std::vector<objLine *> &lines = doc.lineModel->container.rows();
+    const int cyclic[][2] = {{0, 1}, {2, 0}, {1, 2}};
+    for (int i = 0; i < 3; ++i) {
+      objPlane *p = doc.planeModel->container.at(unsigned(i));
+      QCOMPARE(p->parameters.size(), std::size_t(2));
+      QCOMPARE(p->parameters[0].entity, static_cast<abstractEntity *>(lines[cyclic[i][0]]));
+      QCOMPARE(p->parameters[1].entity, static_cast<abstractEntity *>(lines[cyclic[i][1]]));
+    }
+    QCOMPARE(doc.planeModel->currentEntity, doc.planeModel->container.at(0));
+    QVERIFY(!doc.canUndo());
+    QVERIFY(!doc.modified);
   }
 };
 

@@ -1,0 +1,46 @@
+#include "models/modeldrawing.h"
+
+#include "entities/abssheet.h"
+#include "expressions/absexpression.h"
+#include "models/modelvalues.h"
+
+QVariant drawingCells::cellData(const objectParametric *o, int column, int role) {
+  if (!o || (role != Qt::DisplayRole && role != Qt::EditRole))
+    return QVariant();
+  switch (column) {
+  case columnDefinition:
+    if (!o->expression)
+      return QString(QLatin1String(""));
+    return role == Qt::DisplayRole ? o->expression->valueText() : o->expressionText();
+  case columnStyle:
+    return variantFromEntityName(o->style);
+  default:
+    return QVariant();
+  }
+}
+
+bool drawingCells::setCell(objectParametric *o, int column, int role, const QVariant &value,
+                           const modelBaseclass_statics *styles) {
+  if (!o || role != Qt::EditRole)
+    return false;
+  switch (column) {
+  case columnDefinition:
+    o->setExpressionText(value.toString());
+    return true;
+  case columnStyle: {
+    // A name no style has leaves the object without one.
+    abstractEntity *found = styles ? styles->findByName(value.toString()) : nullptr;
+    o->setStyle(found && found->typeCode() == entityType::typeStyle ? static_cast<absStyle *>(found)
+                                                                    : nullptr);
+    o->update();
+    return true;
+  }
+  default:
+    return false;
+  }
+}
+
+modelPoint::modelPoint(undoRecorder *owner, QObject *parent) : modelDrawing(owner, parent) {}
+modelLine::modelLine(undoRecorder *owner, QObject *parent) : modelDrawing(owner, parent) {}
+modelCircle::modelCircle(undoRecorder *owner, QObject *parent) : modelDrawing(owner, parent) {}
+modelPlane::modelPlane(undoRecorder *owner, QObject *parent) : modelDrawing(owner, parent) {}

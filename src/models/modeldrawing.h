@@ -1,0 +1,86 @@
+#pragma once
+// The tables of the drawing objects: one per class, each with the name, the
+// definition (value shown, formula edited) and the style name.
+
+#include "entities/entitytype.h"
+#include "entities/objcircle.h"
+#include "entities/objline.h"
+#include "entities/objplane.h"
+#include "entities/objpoint.h"
+#include "models/modelbaseclass.h"
+
+template <> struct modelTypeInfo<objPoint> {
+  static int typeCode() { return entityType::typePoint; }
+  static QString typeName() { return QStringLiteral("Point"); }
+};
+template <> struct modelTypeInfo<objLine> {
+  static int typeCode() { return entityType::typeLine; }
+  static QString typeName() { return QStringLiteral("Line"); }
+};
+template <> struct modelTypeInfo<objCircle> {
+  static int typeCode() { return entityType::typeCircle; }
+  static QString typeName() { return QStringLiteral("Circle"); }
+};
+template <> struct modelTypeInfo<objPlane> {
+  static int typeCode() { return entityType::typePlane; }
+  static QString typeName() { return QStringLiteral("Plane"); }
+};
+
+// The cells every drawing table shares, whatever its class.
+namespace drawingCells {
+enum column_t { columnDefinition = 1, columnStyle = 2, columnCount = 3 };
+QVariant cellData(const objectParametric *o, int column, int role);
+// False when the edit is refused; styles are looked up by name in the model.
+bool setCell(objectParametric *o, int column, int role, const QVariant &value,
+             const modelBaseclass_statics *styles);
+} // namespace drawingCells
+
+template <typename T> class modelDrawing : public modelBaseclass<containerPointer<T>, T> {
+public:
+  modelDrawing(undoRecorder *owner, QObject *parent)
+      : modelBaseclass<containerPointer<T>, T>(owner, parent) {}
+
+  // Where the style column finds styles by name.
+  void setStyleModel(const modelBaseclass_statics *styles) { styleModel = styles; }
+
+  int topColumnCount() const override { return drawingCells::columnCount; }
+  int childRowCount(const QModelIndex &) const override { return 0; }
+  int childColumnCount(const QModelIndex &) const override { return 0; }
+  QVariant cellData(const modelCell_t<T> &cell) const override {
+    if (!cell.topLevel)
+      return QVariant();
+    return drawingCells::cellData(cell.entity, cell.column, cell.role);
+  }
+  bool setCell(cellEdit_t<T> &edit, QList<cellRange_t> &) override {
+    if (!edit.topLevel || !edit.value)
+      return false;
+    return drawingCells::setCell(edit.entity, edit.column, edit.role, *edit.value, styleModel);
+  }
+
+private:
+  const modelBaseclass_statics *styleModel = nullptr;
+};
+
+class modelPoint : public modelDrawing<objPoint> {
+  Q_OBJECT
+public:
+  modelPoint(undoRecorder *owner, QObject *parent);
+};
+
+class modelLine : public modelDrawing<objLine> {
+  Q_OBJECT
+public:
+  modelLine(undoRecorder *owner, QObject *parent);
+};
+
+class modelCircle : public modelDrawing<objCircle> {
+  Q_OBJECT
+public:
+  modelCircle(undoRecorder *owner, QObject *parent);
+};
+
+class modelPlane : public modelDrawing<objPlane> {
+  Q_OBJECT
+public:
+  modelPlane(undoRecorder *owner, QObject *parent);
+};
