@@ -31,8 +31,12 @@ QString visibleName(const QString &name) {
 } // namespace
 
 QString loadingName(const QString &name) {
-  // Called for every element and every reference: no format parsing.
-  return QLatin1String("___") + name;
+  // Called for every element and every reference: no format parsing. Sized
+  // exactly, since each entity keeps it until its name is settled.
+  QString prefixed;
+  prefixed.reserve(name.size() + 3);
+  prefixed.append(QLatin1String("___")).append(name);
+  return prefixed;
 }
 
 bool isLoadingName(const QString &name) {
