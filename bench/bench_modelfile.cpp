@@ -7,10 +7,13 @@
 //               QXmlStreamReader without building anything;
 //   save floor: compress the same text and write it to a file.
 // Then a fresh process loads the file once and reports the peak memory of
-// the load against the size of the unpacked text.
+// the load against the size of the unpacked text. The same load time and
+// peak follow for a node-heavy model: 100,000 nodes, each with a support,
+// all in one group.
 //
 //   bench_modelfile [repetitions]      (default 5)
 //   bench_modelfile --write FILE       writes the model only (for profiling)
+//   bench_modelfile --write-nodes FILE writes the node-heavy model only
 //   bench_modelfile --peak FILE        one load of FILE and its peak memory
 #include "support/filebench.h"
 #include "models/messagepresenter.h"
@@ -77,6 +80,37 @@ void fill(document &doc) {
   --doc.undoList.suspendCount;
 }
 
+// The node-heavy model: a grid of 100,000 nodes named N1 ... N100000 with
+// four-decimal coordinates, each held by one of three supports, in one group.
+constexpr int heavyNodeCount = 100000;
+
+void fillNodes(document &doc) {
+  ++doc.undoList.suspendCount;
+  doc.beginBulkUpdateAll();
+  objDOF *supports[3] = {doc.dofModel->createEntity("fixed"), doc.dofModel->createEntity("pinned"),
+                         doc.dofModel->createEntity("roller")};
+  supports[0]->restrained = 63;
+  supports[1]->restrained = 7;
+  supports[2]->restrained = 4;
+  groupGroup *g = doc.groupModel->createEntity(QStringLiteral("floor"));
+  for (int i = 0; i < heavyNodeCount; ++i) {
+    objNode *n = doc.nodeModel->createEntity(QStringLiteral("N%1").arg(i + 1));
+    n->setPosition(vector3((i % 400) * 1.2345, (i / 400) * 2.5, (i % 7) * 0.0125));
+    n->setDOF(supports[i % 3]);
+    n->joinGroup(g);
+  }
+  entityUpdater().flushPendingUpdates();
+  doc.endBulkUpdateAll(false);
+  --doc.undoList.suspendCount;
+}
+
+bool writeModel(void (*fillWith)(document &), const QString &path) {
+  auto source = std::make_unique<document>();
+  fillWith(*source);
+  QFile out(path);
+  return source->writeModelFile(&out, false, defaultFlagsFilter());
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -89,11 +123,10 @@ int main(int argc, char **argv) {
     messagePresenter::install(nullptr);
     return rc;
   }
-  if (argc == 3 && std::strcmp(argv[1], "--write") == 0) {
-    auto source = std::make_unique<document>();
-    fill(*source);
-    QFile out(QString::fromLocal8Bit(argv[2]));
-    const bool written = source->writeModelFile(&out, false, defaultFlagsFilter());
+  if (argc == 3 &&
+      (std::strcmp(argv[1], "--write") == 0 || std::strcmp(argv[1], "--write-nodes") == 0)) {
+    const bool nodes = std::strcmp(argv[1], "--write-nodes") == 0;
+    const bool written = writeModel(nodes ? fillNodes : fill, QString::fromLocal8Bit(argv[2]));
     messagePresenter::install(nullptr);
     return written ? 0 : 1;
   }
@@ -159,6 +192,28 @@ int main(int argc, char **argv) {
   floorCount_t floorCount;
   const double loadFloor = medianSeconds(
       repetitions, nullptr, [&] { return tokeniseModelFile(path, &floorCount); }, &ok);
+
+  // The node-heavy model, loaded the same way.
+  const QString nodesPath = dir.filePath("nodes.ormo");
+  ok = writeModel(fillNodes, nodesPath) && ok;
+  int loadedHeavyNodes = 0;
+  const double nodesLoadTime = medianSeconds(
+      repetitions,
+      [&] {
+        target.reset();
+        target = std::make_unique<document>();
+      },
+      [&] {
+        if (!loadInto(*target, nodesPath))
+          return false;
+        loadedHeavyNodes = target->nodeModel->count();
+        return true;
+      },
+      &ok);
+  target.reset();
+  floorCount_t nodesFloorCount;
+  const double nodesFloor = medianSeconds(
+      repetitions, nullptr, [&] { return tokeniseModelFile(nodesPath, &nodesFloorCount); }, &ok);
   if (!ok)
     return 1;
 
@@ -176,9 +231,21 @@ int main(int argc, char **argv) {
   std::printf("load (unpack, parse, build, settle names, refresh): %.3f s\n", loadTime);
   std::printf("load floor (read, unpack and tokenise): %.3f s\n", loadFloor);
   std::printf("load / floor: %.2f\n", loadFloor > 0 ? loadTime / loadFloor : 0.0);
+  std::printf("node-heavy model: %d nodes (read back: %d), %lld bytes compressed, %lld bytes of "
+              "XML\n",
+              heavyNodeCount, loadedHeavyNodes, static_cast<long long>(QFile(nodesPath).size()),
+              static_cast<long long>(nodesFloorCount.xmlBytes));
+  std::printf("node-heavy load: %.3f s; floor %.3f s; load / floor: %.2f\n", nodesLoadTime,
+              nodesFloor, nodesFloor > 0 ? nodesLoadTime / nodesFloor : 0.0);
   std::fflush(stdout);
 
-  const int rc = runPeakProcess(path);
+  std::printf("mixed model, ");
+  std::fflush(stdout);
+  int rc = runPeakProcess(path);
+  std::printf("node-heavy model, ");
+  std::fflush(stdout);
+  if (const int nodesRc = runPeakProcess(nodesPath))
+    rc = nodesRc;
   messagePresenter::install(nullptr);
   return rc;
 }

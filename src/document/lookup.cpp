@@ -41,9 +41,7 @@ int prefixType(const QString &prefix) {
 
 bool lessByName(const abstractEntity *a, const abstractEntity *b) {
   if (a && b) {
-    const QString ka = a->link ? a->link->sortKey : QString();
-    const QString kb = b->link ? b->link->sortKey : QString();
-    return ka < kb;
+    return abstractEntity::compareSortKeys(a->name(), b->name()) < 0;
   }
   return !a && b;
 }

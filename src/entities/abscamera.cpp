@@ -158,9 +158,9 @@ void absCamera::collectGroupPath(const groupGroup *group, std::vector<vector3> &
     if (e->typeCode() == entityType::typeNode && e->isValid())
       nodes.push_back(static_cast<const objNode *>(e));
   });
-  auto key = [](const objNode *n) { return n->link ? n->link->sortKey : QString(); };
-  std::sort(nodes.begin(), nodes.end(),
-            [&](const objNode *a, const objNode *b) { return key(a) < key(b); });
+  std::sort(nodes.begin(), nodes.end(), [](const objNode *a, const objNode *b) {
+    return abstractEntity::compareSortKeys(a->name(), b->name()) < 0;
+  });
   for (const objNode *n : nodes)
     path.push_back(n->computedPosition);
 }

@@ -3,6 +3,7 @@
 #include "entities/updatequeue.h"
 
 #include <QCoreApplication>
+#include <QHash>
 #include <QMutex>
 #include <QSet>
 #include <algorithm>
@@ -16,27 +17,71 @@ std::deque<int> releasedSerials;
 std::vector<bool> serialReleased;
 int nextSerial = 1;
 
-// Name patterns repeat across whole families ("N1" ... "N100000" all give one
-// pattern), so each entity shares one copy instead of holding its own. Texts
-// that only the table still holds are dropped whenever the table has doubled.
-QMutex patternMutex;
-QSet<QString> patternTable;
-qsizetype patternPruneAt = 1024;
-
-QString sharedPattern(const QString &pattern) {
-  QMutexLocker lock(&patternMutex);
-  auto it = patternTable.constFind(pattern);
-  if (it != patternTable.constEnd())
-    return *it;
-  if (patternTable.size() >= patternPruneAt) {
-    for (auto p = patternTable.begin(); p != patternTable.end();)
-      p = p->isDetached() ? patternTable.erase(p) : std::next(p);
-    patternPruneAt = std::max<qsizetype>(1024, 2 * patternTable.size());
-  }
-  patternTable.insert(pattern);
-  return pattern;
+// Name patterns and flags words repeat across whole families ("N1" ...
+// "N100000" all give one pattern), so entities share counted entries of one
+// table; an entry goes when its last holder lets it go. The table is never
+// destroyed, so that entities that outlive static destruction still find it.
+QMutex sharedTextMutex;
+QHash<QString, sharedText::entry_t *> &sharedTextTable() {
+  static auto *table = new QHash<QString, sharedText::entry_t *>;
+  return *table;
 }
 } // namespace
+
+struct sharedText::entry_t {
+  QString text;
+  int holders = 0;
+};
+
+sharedText::sharedText(const sharedText &other) : d(other.d) {
+  if (d) {
+    QMutexLocker lock(&sharedTextMutex);
+    ++d->holders;
+  }
+}
+
+sharedText &sharedText::operator=(const sharedText &other) {
+  if (other.d != d) {
+    sharedText copy(other);
+    std::swap(d, copy.d);
+  }
+  return *this;
+}
+
+sharedText &sharedText::operator=(const QString &text) {
+  if (d && d->text == text)
+    return *this;
+  sharedText taken;
+  if (!text.isEmpty()) {
+    QMutexLocker lock(&sharedTextMutex);
+    entry_t *&e = sharedTextTable()[text];
+    if (!e)
+      e = new entry_t{text, 0};
+    ++e->holders;
+    taken.d = e;
+  }
+  std::swap(d, taken.d);
+  return *this;
+}
+
+sharedText::~sharedText() {
+  if (!d)
+    return;
+  QMutexLocker lock(&sharedTextMutex);
+  if (--d->holders == 0) {
+    sharedTextTable().remove(d->text);
+    delete d;
+  }
+}
+
+const QString &sharedText::get() const {
+  static const QString none;
+  return d ? d->text : none;
+}
+
+int entityLink_t::firstNumber() const {
+  return abstractEntity::firstNumber(name);
+}
 
 int abstractEntity::creationCounter = 0;
 
@@ -261,6 +306,23 @@ private:
   QChar previous{QLatin1Char(' ')};
 };
 
+// The name pattern of a name's sort key, built in one pass: each run of
+// ASCII digits of the key becomes one "X".
+QString keyPattern(QStringView name) {
+  QString p;
+  p.reserve(name.size() + 2);
+  sortKeyCursor cursor(name);
+  bool inDigits = false;
+  for (int c = cursor.next(); c >= 0; c = cursor.next()) {
+    const bool digit = c >= '0' && c <= '9';
+    if (!digit)
+      p += QChar(char16_t(c));
+    else if (!inDigits)
+      p += QLatin1Char('X');
+    inDigits = digit;
+  }
+  return p;
+}
 } // namespace
 
 QString abstractEntity::sortKey(const QString &name) {
@@ -270,6 +332,22 @@ QString abstractEntity::sortKey(const QString &name) {
   for (int c = cursor.next(); c >= 0; c = cursor.next())
     key += QChar(char16_t(c));
   return key;
+}
+
+int abstractEntity::compareSortKeys(QStringView a, QStringView b) {
+  sortKeyCursor ka(a), kb(b);
+  for (;;) {
+    const int ca = ka.next();
+    const int cb = kb.next();
+    if (ca != cb)
+      return ca < cb ? -1 : 1;
+    if (ca < 0)
+      return 0;
+  }
+}
+
+QString abstractEntity::nameSortKey() const {
+  return link ? sortKey(link->name) : QString();
 }
 
 QString abstractEntity::namePattern(const QString &text) {
@@ -307,9 +385,7 @@ void abstractEntity::setName(const QString &newName) {
     return;
   const bool same = newName == link->name;
   link->name = newName.simplified();
-  link->sortKey = sortKey(link->name);
-  link->pattern = sharedPattern(namePattern(link->sortKey));
-  link->firstNumber = firstNumber(link->name);
+  link->pattern = keyPattern(link->name);
   if (same)
     return;
   updateQueue::instance().nameChanged();

@@ -60,24 +60,52 @@ private:
   std::unique_ptr<T> d;
 };
 
+// A text that many entities hold alike (a name pattern, a flags word): one
+// pointer to a counted entry of a table of the distinct texts, never a string
+// per entity. Reads give the text; an empty text holds no entry.
+class sharedText {
+public:
+  sharedText() = default;
+  sharedText(const sharedText &other);
+  sharedText &operator=(const sharedText &other);
+  sharedText &operator=(const QString &text);
+  ~sharedText();
+
+  const QString &get() const;
+  operator const QString &() const { return get(); }
+  bool isEmpty() const { return !d; }
+  template <typename T> bool contains(const T &t) const { return get().contains(t); }
+  template <typename T> qsizetype indexOf(const T &t) const { return get().indexOf(t); }
+
+  // Equal texts share one entry.
+  friend bool operator==(const sharedText &a, const sharedText &b) { return a.d == b.d; }
+  friend bool operator!=(const sharedText &a, const sharedText &b) { return a.d != b.d; }
+  friend bool operator==(const sharedText &a, const QString &b) { return a.get() == b; }
+  friend bool operator==(const QString &a, const sharedText &b) { return a == b.get(); }
+  friend bool operator!=(const sharedText &a, const QString &b) { return a.get() != b; }
+  friend bool operator!=(const QString &a, const sharedText &b) { return a != b.get(); }
+
+  struct entry_t;
+
+private:
+  entry_t *d = nullptr;
+};
+
 // The link record of an entity: its name and what derives from it, flags,
 // bookkeeping of the update machinery and the two pointer sets. One is made
 // for every named entity, so what few entities use costs a pointer only.
 struct entityLink_t {
   QString name;
-  QString sortKey;
-  QString pattern;
-  int firstNumber = 0;
-  QString flags;
-  bool parametricOwned = false;
+  sharedText pattern; // the name with each number as "X"
+  sharedText flags;
   rareValue<QStringList> keywords;
-  bool inCycle = false;
-  bool pending = false;
-  bool retry = false;
+  rareValue<QString> annotation;
   ptrarray<abstractEntity> references; // a multiset, in registration order
   dependantSet dependants;             // each entity once, in registration order
-  rareValue<QString> annotation;
   int creationNumber = 0;
+
+  // The first number in the name (0 when none): derived, not stored.
+  int firstNumber() const;
 
   // Positions in the update queue's pending and retry sets (-1 when not in
   // them) and the number of times the entity stands in its changed set, so
@@ -86,6 +114,12 @@ struct entityLink_t {
   int retrySlot = -1;
   int changedCount = 0;
   int changedSlot = -1; // position of the latest entry in the changed set
+
+  // Last, so that they pack into one word.
+  bool parametricOwned = false;
+  bool inCycle = false;
+  bool pending = false;
+  bool retry = false;
 };
 
 class abstractEntity {
@@ -163,7 +197,13 @@ public:
   // Names
   QString name() const;
   void setName(const QString &name);
+  // The natural sort key of a name: numbers compare by value ("N2" before
+  // "N10"), case and white space ignored.
   static QString sortKey(const QString &name);
+  // The order of two names' sort keys (negative, zero, positive) without
+  // building either key.
+  static int compareSortKeys(QStringView a, QStringView b);
+  QString nameSortKey() const;
   static QString namePattern(const QString &text);
   static int firstNumber(const QString &text);
   bool isLibrary() const;

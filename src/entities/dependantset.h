@@ -7,9 +7,11 @@
 //
 // The index is an open-addressed table of positions into the array (four
 // bytes a slot, at most half full), hashed by address: a large set costs
-// about a third of what a general hash of pointer to position would.
+// about a third of what a general hash of pointer to position would. Most
+// sets are small and never have one, so it costs them one pointer.
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 class abstractEntity;
@@ -22,10 +24,13 @@ public:
   bool append(abstractEntity *e) {
     if (!e || contains(e))
       return false;
+    // Most sets hold a few entries: small ones grow one slot at a time.
+    if (items.size() == items.capacity() && items.size() < 4)
+      items.reserve(items.size() + 1);
     items.push_back(e);
     ++live;
-    if (!table.empty()) {
-      if (2 * (used + 1) > table.size())
+    if (index) {
+      if (2 * (index->used + 1) > index->positions.size())
         rebuildIndex();
       else
         insertSlot(e, std::int32_t(items.size() - 1));
@@ -39,9 +44,9 @@ public:
     const std::size_t slot = findSlot(e);
     int i = -1;
     if (slot != noSlot) {
-      i = table[slot];
-      table[slot] = removedSlot; // the probe chains stay intact
-    } else if (table.empty()) {
+      i = index->positions[slot];
+      index->positions[slot] = removedSlot; // the probe chains stay intact
+    } else if (!index) {
       i = scan(e);
     }
     if (i < 0)
@@ -57,8 +62,7 @@ public:
 
   void clear() {
     std::vector<abstractEntity *>().swap(items);
-    std::vector<std::int32_t>().swap(table);
-    used = 0;
+    index.reset();
     live = 0;
   }
 
@@ -103,8 +107,9 @@ private:
   }
 
   std::size_t findSlot(const abstractEntity *e) const {
-    if (table.empty() || !e)
+    if (!index || !e)
       return noSlot;
+    const std::vector<std::int32_t> &table = index->positions;
     const std::size_t mask = table.size() - 1;
     for (std::size_t s = hashOf(e) & mask;; s = (s + 1) & mask) {
       const std::int32_t p = table[s];
@@ -116,19 +121,20 @@ private:
   }
 
   int indexOf(const abstractEntity *e) const {
-    if (table.empty())
+    if (!index)
       return scan(e);
     const std::size_t s = findSlot(e);
-    return s == noSlot ? -1 : table[s];
+    return s == noSlot ? -1 : index->positions[s];
   }
 
   void insertSlot(const abstractEntity *e, std::int32_t position) {
+    std::vector<std::int32_t> &table = index->positions;
     const std::size_t mask = table.size() - 1;
     std::size_t s = hashOf(e) & mask;
     while (table[s] != emptySlot)
       s = (s + 1) & mask;
     table[s] = position;
-    ++used;
+    ++index->used;
   }
 
   void compact() {
@@ -136,10 +142,8 @@ private:
     items.swap(kept);
     if (live > hashThreshold)
       rebuildIndex();
-    else {
-      std::vector<std::int32_t>().swap(table);
-      used = 0;
-    }
+    else
+      index.reset();
   }
 
   // Sized for twice the live entries and more, so that growing rebuilds
@@ -148,15 +152,21 @@ private:
     std::size_t size = 64;
     while (size < 3 * std::size_t(live))
       size *= 2;
-    table.assign(size, emptySlot);
-    used = 0;
+    if (!index)
+      index = std::make_unique<index_t>();
+    index->positions.assign(size, emptySlot);
+    index->used = 0;
     for (std::size_t i = 0; i < items.size(); ++i)
       if (items[i])
         insertSlot(items[i], std::int32_t(i));
   }
 
+  struct index_t {
+    std::vector<std::int32_t> positions; // positions into items, or empty/removed
+    std::uint32_t used = 0;              // positions not empty (positions and removed)
+  };
+
   std::vector<abstractEntity *> items; // may hold nullptr holes
-  std::vector<std::int32_t> table;     // positions into items, or empty/removed
-  std::uint32_t used = 0;              // table not empty (positions and removed)
+  std::unique_ptr<index_t> index;      // only for large sets
   int live = 0;
 };

@@ -5,6 +5,8 @@
 struct glImage_t::images {
   QImage source;
   QImage converted;
+  int width = -1;
+  int height = -1;
 };
 
 glImage_t::glImage_t() = default;
@@ -18,6 +20,14 @@ const QImage &nullImage() {
   return none;
 }
 } // namespace
+
+int glImage_t::width() const {
+  return d ? d->width : -1;
+}
+
+int glImage_t::height() const {
+  return d ? d->height : -1;
+}
 
 const QImage &glImage_t::image() const {
   return d ? d->source : nullImage();
@@ -35,8 +45,8 @@ void glImage_t::setImage(const QImage &source) {
     d = std::make_unique<images>();
   d->source = source;
   d->converted = source.convertToFormat(QImage::Format_RGBA8888).mirrored(false, true);
-  width = d->converted.width();
-  height = d->converted.height();
+  d->width = d->converted.width();
+  d->height = d->converted.height();
   valid = !d->converted.isNull();
 }
 
@@ -60,8 +70,6 @@ void glImage_t::share(const glImage_t &other) {
   if (!d)
     d = std::make_unique<images>();
   *d = *other.d;
-  width = other.width;
-  height = other.height;
   valid = other.valid;
 }
 

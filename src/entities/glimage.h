@@ -2,7 +2,8 @@
 // An image ready for glDrawPixels: the source image, its conversion to the GL
 // pixel layout (RGBA bytes, bottom row first), its size and a valid flag.
 // World objects keep their name labels and icons in one. Most objects never
-// show a label, so the two images live in a block made on first use.
+// show a label, so the two images and their size live in a block made on
+// first use.
 
 #include <QtGlobal>
 #include <memory>
@@ -15,9 +16,11 @@ struct glImage_t {
   glImage_t(glImage_t &&) noexcept;
   glImage_t &operator=(glImage_t &&) noexcept;
 
-  int width = -1;
-  int height = -1;
   bool valid = false;
+
+  // The size of the GL image, -1 before an image was set.
+  int width() const;
+  int height() const;
 
   // The source image and its GL-format conversion (null images when unset).
   const QImage &image() const;

@@ -26,6 +26,7 @@ public:
   // Sorted: insert at the lower bound (also before an equal element).
   // Unsorted: append, then sort the whole array.
   void insert(T *p) {
+    makeRoom();
     if (flags & flagSorted) {
       items.insert(std::lower_bound(items.begin(), items.end(), p, less), p);
     } else {
@@ -36,6 +37,7 @@ public:
   }
 
   void append(T *p) {
+    makeRoom();
     items.push_back(p);
     flags = 0;
   }
@@ -163,6 +165,12 @@ public:
   bool operator==(const ptrarray &o) const { return items == o.items; }
 
 private:
+  // Small arrays grow one slot at a time: most hold one to three pointers,
+  // and doubling would leave a quarter of their blocks unused.
+  void makeRoom() {
+    if (items.size() == items.capacity() && items.size() < 4)
+      items.reserve(items.size() + 1);
+  }
   static bool less(T *a, T *b) { return std::less<const void *>()(a, b); }
   template <typename A, typename B> static bool lessVoid(A *a, B *b) {
     return std::less<const void *>()(a, b);

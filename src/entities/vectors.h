@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+// Plain values without a virtual table: a vector3 is three doubles and no
+// more, which every node and member holds several times.
 template <int N> class vectorDouble {
 public:
   static constexpr int dimension = N;
@@ -13,7 +15,6 @@ public:
     for (int i = 0; i < N; ++i)
       v[i] = 0.0;
   }
-  virtual ~vectorDouble() = default;
   vectorDouble(const vectorDouble &) = default;
   vectorDouble &operator=(const vectorDouble &) = default;
 
@@ -105,7 +106,6 @@ public:
     for (int i = 0; i < R * C; ++i)
       m[i] = 0.0;
   }
-  virtual ~matrixDouble() = default;
   matrixDouble(const matrixDouble &) = default;
   matrixDouble &operator=(const matrixDouble &) = default;
 

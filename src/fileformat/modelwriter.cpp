@@ -193,13 +193,15 @@ QString joinNameList(const QStringList &names) {
 }
 
 QStringList splitNameList(const QString &text) {
+  // Split as views: a group's list may name 100,000 entities, and only the
+  // trimmed names are kept.
   QStringList names;
-  if (text.trimmed().isEmpty())
+  if (QStringView(text).trimmed().isEmpty())
     return names;
-  const QStringList items = text.split(QLatin1Char(','));
+  const QList<QStringView> items = QStringView(text).split(QLatin1Char(','));
   names.reserve(items.size());
-  for (const QString &item : items)
-    names << unescapeListItem(item.trimmed());
+  for (QStringView item : items)
+    names << unescapeListItem(item.trimmed().toString());
   return names;
 }
 

@@ -5,10 +5,10 @@
 //
 // A model may hold 100,000 entities that are added, renamed and looked up one
 // by one, so the orders are backed by indexes: lookups by name go through a
-// hash of case-folded names, positions of rows and serials through hashes
-// built on first use, and the name order is brought up to date only when
-// somebody reads it. The container stores plain pointers and deletes nothing
-// but through deleteAll.
+// hash of case-folded names (a number per entity, never a copy of the name),
+// positions of rows and serials through hashes built on first use, and the
+// name order is brought up to date only when somebody reads it. The
+// container stores plain pointers and deletes nothing but through deleteAll.
 
 #include "entities/abstractentity.h"
 
@@ -18,6 +18,10 @@
 #include <algorithm>
 #include <iterator>
 #include <vector>
+
+// A hash of the text that ignores case as QString::compare(Qt::CaseInsensitive)
+// does, computed without building the folded text; never 0.
+std::size_t foldedNameHash(QStringView text);
 
 template <typename T, typename It = typename std::vector<T *>::iterator,
           typename CIt = typename std::vector<T *>::const_iterator, typename Size = unsigned>
@@ -70,7 +74,7 @@ public:
   T *findByName(const QString &name) const {
     if (name.isEmpty())
       return nullptr;
-    const QString key = name.toCaseFolded();
+    const std::size_t key = foldedNameHash(name);
     for (auto it = nameIndex.constFind(key); it != nameIndex.constEnd() && it.key() == key; ++it)
       if (QString::compare(nameOf(it.value()), name, Qt::CaseInsensitive) == 0)
         return it.value();
@@ -113,7 +117,10 @@ public:
     return rowIndex.value(entity, -1);
   }
 
-  bool contains(const abstractEntity *entity) const { return indexOf(entity) >= 0; }
+  // Every entity of the container is filed by name (nameless ones under no
+  // key), so membership needs no row index: a load that only adds never
+  // builds one.
+  bool contains(const abstractEntity *entity) const { return entity && keyOf.contains(entity); }
 
   // ------------------------------------------------------------ changing
 
@@ -276,9 +283,9 @@ private:
 
   void indexName(T *e) {
     const QString name = nameOf(e);
-    const QString key = name.isEmpty() ? QString() : name.toCaseFolded();
+    const std::size_t key = name.isEmpty() ? 0 : foldedNameHash(name);
     keyOf.insert(e, key);
-    if (!key.isEmpty())
+    if (key != 0)
       nameIndex.insert(key, e);
   }
 
@@ -286,7 +293,7 @@ private:
     auto it = keyOf.find(e);
     if (it == keyOf.end())
       return;
-    if (!it.value().isEmpty())
+    if (it.value() != 0)
       nameIndex.remove(it.value(), e);
     keyOf.erase(it);
   }
@@ -392,8 +399,8 @@ private:
   // False when names changed: the name order is rebuilt from the row order.
   mutable bool nameOrderValid = true;
 
-  QMultiHash<QString, T *> nameIndex;           // case-folded name -> entity
-  QHash<const abstractEntity *, QString> keyOf; // the key each entity is filed under
+  QMultiHash<std::size_t, T *> nameIndex;           // folded name hash -> entity
+  QHash<const abstractEntity *, std::size_t> keyOf; // the hash each entity is filed under (0: none)
   mutable QHash<const abstractEntity *, int> rowIndex;
   mutable bool rowIndexValid = false;
   mutable QHash<int, T *> serialIndex;

@@ -495,7 +495,7 @@ QString modelBaseclass_statics::uniqueName(const QString &requested) {
 void modelBaseclass_statics::nameCacheInsert(const abstractEntity *entity) {
   if (!nameCache.valid || !entity || !entity->link || entity->link->pattern != nameCache.pattern)
     return;
-  const int number = entity->link->firstNumber;
+  const int number = entity->link->firstNumber();
   auto &v = nameCache.byNumber;
   auto it = lowerBoundByNumber(v.begin(), v.end(), number);
   for (auto j = it; j != v.end() && j->number == number; ++j)
@@ -512,7 +512,7 @@ void modelBaseclass_statics::buildNameCache(const QString &pattern) {
   nameCache.byNumber.clear();
   for (abstractEntity *e : entityList())
     if (e->link && e->link->pattern == pattern)
-      nameCache.byNumber.push_back(numberedEntry_t{e->link->firstNumber, e});
+      nameCache.byNumber.push_back(numberedEntry_t{e->link->firstNumber(), e});
   std::stable_sort(
       nameCache.byNumber.begin(), nameCache.byNumber.end(),
       [](const numberedEntry_t &a, const numberedEntry_t &b) { return a.number < b.number; });
@@ -540,16 +540,16 @@ QString modelBaseclass_statics::insertNumbered(abstractEntity *entity) {
   const QString pattern = entity->link->pattern;
   if (!isNumberedPattern(pattern))
     return name;
-  const int n = entity->link->firstNumber;
+  const int n = entity->link->firstNumber();
   const std::vector<abstractEntity *> rows = entityList();
   // The renames are recorded, so that one Undo gives the names back.
   if (doc)
     doc->beginUndoGroup();
   for (abstractEntity *e : rows) {
-    if (!e->link || e->link->firstNumber < n || e->link->pattern != pattern)
+    if (!e->link || e->link->firstNumber() < n || e->link->pattern != pattern)
       continue;
     const QString oldName = e->link->name;
-    e->setName(composeNumberedName(e->link->name, e->link->firstNumber + 1));
+    e->setName(composeNumberedName(e->link->name, e->link->firstNumber() + 1));
     if (doc)
       doc->pushUndoRename(this, e, oldName);
     e->update();
@@ -587,7 +587,7 @@ void modelBaseclass_statics::renumber() {
     std::vector<abstractEntity *> &group = groups[p];
     std::stable_sort(group.begin(), group.end(),
                      [](const abstractEntity *a, const abstractEntity *b) {
-                       return a->link->sortKey < b->link->sortKey;
+                       return abstractEntity::compareSortKeys(a->link->name, b->link->name) < 0;
                      });
     int j = 0;
     for (abstractEntity *e : group) {
@@ -619,7 +619,7 @@ void modelBaseclass_statics::sortAll(int packedKeys) {
   std::vector<QString> order;
   QHash<QString, std::vector<abstractEntity *>> groups;
   for (abstractEntity *e : candidates) {
-    QString pattern = e->link ? e->link->sortKey : QString();
+    QString pattern = e->nameSortKey();
     pattern.replace(numberChars, QStringLiteral("X"));
     auto it = groups.find(pattern);
     if (it == groups.end()) {
@@ -639,7 +639,7 @@ void modelBaseclass_statics::sortAll(int packedKeys) {
     std::vector<std::pair<QString, QString>> names;
     names.reserve(group.size());
     for (abstractEntity *e : group)
-      names.emplace_back(e->link ? e->link->sortKey : QString(), e->name());
+      names.emplace_back(e->nameSortKey(), e->name());
     std::stable_sort(names.begin(), names.end());
     sortEntitiesByKeys(group, packedKeys);
     for (std::size_t k = 0; k < group.size(); ++k) {

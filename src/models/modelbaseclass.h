@@ -350,7 +350,7 @@ public:
         } else if (role == Qt::DisplayRole || role == Qt::EditRole) {
           return e->name();
         } else if (role == roleSortKey) {
-          return e->link ? e->link->sortKey : QString();
+          return e->nameSortKey();
         } else if (role == roleFlags) {
           return e->link ? e->link->flags : QString();
         }

@@ -19,7 +19,7 @@ QVariant tickCell(const abstractEntity *offered, bool listed, int role) {
   case Qt::CheckStateRole:
     return int(listed ? Qt::Checked : Qt::Unchecked);
   case roleSortKey:
-    return offered->link ? offered->link->sortKey : QString();
+    return offered->nameSortKey();
   case roleFlags:
     return offered->link ? offered->link->flags : QString();
   default:

@@ -121,7 +121,7 @@ std::vector<int> orderByReference(const std::vector<const abstractEntity *> &ref
   std::vector<key_t> keys;
   keys.reserve(references.size());
   for (const abstractEntity *r : references)
-    keys.push_back(key_t{r != nullptr, r && r->link ? r->link->sortKey : QString()});
+    keys.push_back(key_t{r != nullptr, r ? r->nameSortKey() : QString()});
   std::vector<int> order(references.size());
   std::iota(order.begin(), order.end(), 0);
   std::stable_sort(order.begin(), order.end(), [&keys](int a, int b) {

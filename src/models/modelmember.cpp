@@ -150,16 +150,17 @@ void modelMember::sortCandidates(std::vector<objMember *> &out) const {
 }
 
 void modelMember::sortByKeys(std::vector<objMember *> &members, int) {
-  auto key = [](const objNode *n) { return n && n->link ? n->link->sortKey : QString(); };
+  auto compare = [](const objNode *a, const objNode *b) {
+    return abstractEntity::compareSortKeys(a->name(), b->name());
+  };
   std::stable_sort(members.begin(), members.end(), [&](const objMember *a, const objMember *b) {
     if (!a->nodeA || !b->nodeA)
       return !a->nodeA && b->nodeA;
-    const QString ka = key(a->nodeA), kb = key(b->nodeA);
-    if (ka != kb)
-      return ka < kb;
+    if (const int c = compare(a->nodeA, b->nodeA))
+      return c < 0;
     if (!a->nodeB || !b->nodeB)
       return !a->nodeB && b->nodeB;
-    return key(a->nodeB) < key(b->nodeB);
+    return compare(a->nodeB, b->nodeB) < 0;
   });
 }
 

@@ -1,8 +1,10 @@
 #include "models/modelnames.h"
 
 #include "entities/abstractentity.h"
+#include "models/containerpointer.h"
 
 #include <algorithm>
+#include <cstdint>
 
 bool isNumberedPattern(const QString &pattern) {
   return pattern.count(QLatin1Char('X'), Qt::CaseSensitive) == 1;
@@ -29,14 +31,14 @@ QString composeNumberedName(const QString &name, int n) {
 bool entityNumberBelow(const abstractEntity *entity, int n) {
   if (!entity)
     return true;
-  const int number = entity->link ? entity->link->firstNumber : 0;
+  const int number = entity->link ? entity->link->firstNumber() : 0;
   return number < n;
 }
 
 bool entityNumberLess(const abstractEntity *a, const abstractEntity *b) {
   if (!a || !b)
     return !a && b;
-  return entityNumberBelow(a, b->link ? b->link->firstNumber : 0);
+  return entityNumberBelow(a, b->link ? b->link->firstNumber() : 0);
 }
 
 std::vector<numberedEntry_t>::iterator
@@ -44,4 +46,18 @@ lowerBoundByNumber(std::vector<numberedEntry_t>::iterator first,
                    std::vector<numberedEntry_t>::iterator last, int n) {
   return std::lower_bound(first, last, n,
                           [](const numberedEntry_t &e, int key) { return e.number < key; });
+}
+
+std::size_t foldedNameHash(QStringView text) {
+  // FNV-1a over the case-folded code points.
+  std::uint64_t h = 14695981039346656037ull;
+  const qsizetype n = text.size();
+  for (qsizetype i = 0; i < n; ++i) {
+    char32_t c = text[i].unicode();
+    if (QChar::isHighSurrogate(c) && i + 1 < n && text[i + 1].isLowSurrogate())
+      c = QChar::surrogateToUcs4(char16_t(c), text[++i].unicode());
+    h = (h ^ std::uint64_t(QChar::toCaseFolded(c))) * 1099511628211ull;
+  }
+  const auto folded = std::size_t(h ^ (h >> 32));
+  return folded != 0 ? folded : 1;
 }

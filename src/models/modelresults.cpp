@@ -264,7 +264,7 @@ QVariant modelFootfallResponse::key(const abstractFootfallResponse *row, int col
     return signedKey(row->criticalFrequency);
   case 4: {
     const objNode *n = row->criticalNode;
-    return n && n->link ? n->link->sortKey : QString();
+    return n ? n->nameSortKey() : QString();
   }
   case 5:
     return magnitudeKey(row->peak);
@@ -374,11 +374,11 @@ QVariant modelMemberForce::key(const abstractFEM *row, int column, bool ascendin
     return subjectKey(row);
   if (column == 2) {
     const absSecType *s = row->member ? row->member->sectionType : nullptr;
-    return s && s->link ? s->link->sortKey : QString();
+    return s ? s->nameSortKey() : QString();
   }
   if (column == 3) {
     const objMember *m = row->member;
-    auto keyOf = [](const objNode *n) { return n && n->link ? n->link->sortKey : QString(); };
+    auto keyOf = [](const objNode *n) { return n ? n->nameSortKey() : QString(); };
     return QVariant::fromValue(
         sortingPair<QString>(keyOf(m ? m->nodeA : nullptr), keyOf(m ? m->nodeB : nullptr), flag));
   }

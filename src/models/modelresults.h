@@ -144,7 +144,7 @@ public:
   static QVariant subjectName(const T *row) { return variantFromEntityName(row->subject()); }
   static QVariant subjectKey(const T *row) {
     const abstractEntity *s = row->subject();
-    return s && s->link ? s->link->sortKey : QString();
+    return s ? s->nameSortKey() : QString();
   }
 };
 

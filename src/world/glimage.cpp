@@ -19,7 +19,7 @@ void glImage_t::placeRaster(double x, double y, double z, bool centred) const {
     GLfloat zoomX = 1.0f, zoomY = 1.0f;
     glGetFloatv(GL_ZOOM_X, &zoomX);
     glGetFloatv(GL_ZOOM_Y, &zoomY);
-    glBitmap(0, 0, 0, 0, -0.5f * float(width) * zoomX, -0.5f * float(height) * zoomY, nullptr);
+    glBitmap(0, 0, 0, 0, -0.5f * float(width()) * zoomX, -0.5f * float(height()) * zoomY, nullptr);
   }
 }
 
@@ -30,5 +30,5 @@ void glImage_t::drawPixels() const {
   glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
   glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
   glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
-  glDrawPixels(width, height, GL_RGBA, GL_UNSIGNED_BYTE, glImage().constBits());
+  glDrawPixels(width(), height(), GL_RGBA, GL_UNSIGNED_BYTE, glImage().constBits());
 }

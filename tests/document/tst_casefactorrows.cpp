@@ -186,7 +186,7 @@ private slots:
     QCOMPARE(m->flags(factor), Qt::NoItemFlags);
     QCOMPARE(int(m->flags(tick)),
              int(Qt::ItemIsSelectable | Qt::ItemIsUserCheckable | Qt::ItemIsEnabled));
-    QCOMPARE(tick.data(roleSortKey), QVariant(f.l2->link->sortKey));
+    QCOMPARE(tick.data(roleSortKey), QVariant(f.l2->nameSortKey()));
 
     QSignalSpy changed(m, &QAbstractItemModel::dataChanged);
     QVERIFY(m->setData(tick, int(Qt::Checked), Qt::CheckStateRole));

@@ -82,7 +82,7 @@ private slots:
     testEntity e(17);
     QCOMPARE(e.link->flags, QStringLiteral("X"));
     QCOMPARE(e.name(), QString());
-    QCOMPARE(e.link->firstNumber, 0);
+    QCOMPARE(e.link->firstNumber(), 0);
     testEntity f(QStringLiteral("N3"));
     QCOMPARE(f.link->flags, QStringLiteral("U"));
     QVERIFY(f.link->creationNumber > e.link->creationNumber);
@@ -145,9 +145,9 @@ private slots:
     QFETCH(QString, pattern);
     QFETCH(int, first);
     testEntity e(name);
-    QCOMPARE(e.link->sortKey, key);
+    QCOMPARE(e.nameSortKey(), key);
     QCOMPARE(e.link->pattern, pattern);
-    QCOMPARE(e.link->firstNumber, first);
+    QCOMPARE(e.link->firstNumber(), first);
     QCOMPARE(abstractEntity::sortKey(name), key);
   }
 
@@ -157,6 +157,21 @@ private slots:
     // A run of seven digits compares character by character.
     QVERIFY(abstractEntity::sortKey("A1234567") < abstractEntity::sortKey("A999999"));
     QCOMPARE(abstractEntity::sortKey("N0007"), abstractEntity::sortKey("N7"));
+  }
+
+  // Sorting compares keys without building them: the order must be the one
+  // of the built keys for every pair, also where keys are prefixes of others.
+  void sortKeyComparisonMatchesKeys() {
+    const QStringList names{"N2",    "N10",  "n2",   "N 2",      "N-2",     "N+2",   "N",
+                            "",      "N2a",  "N2 a", "A1234567", "A999999", "1",     "01",
+                            "B-  7", "N1 2", "N12",  "x\u0663",  "Zeta",    "zeta9", "\u00c9cole"};
+    for (const QString &a : names)
+      for (const QString &b : names) {
+        const QString ka = abstractEntity::sortKey(a), kb = abstractEntity::sortKey(b);
+        const int expected = ka < kb ? -1 : (kb < ka ? 1 : 0);
+        const int c = abstractEntity::compareSortKeys(a, b);
+        QVERIFY2((c > 0) - (c < 0) == expected, qPrintable(a + " / " + b));
+      }
   }
 
   void renamingNotifiesOnRealChange() {
@@ -170,7 +185,31 @@ private slots:
     QCOMPARE(int(expr.renamedSeen.size()), 1);
     n.setName(QStringLiteral("N2"));
     QCOMPARE(int(expr.renamedSeen.size()), 2);
-    QCOMPARE(n.link->firstNumber, 2);
+    QCOMPARE(n.link->firstNumber(), 2);
+  }
+
+  // Name patterns and flags are shared among entities: each holder keeps
+  // seeing its own text while the others change theirs or go away.
+  void sharedPatternsAndFlags() {
+    auto a = std::make_unique<testEntity>(QStringLiteral("N1"));
+    testEntity b(QStringLiteral("n 22"));
+    QCOMPARE(a->link->pattern, b.link->pattern);
+    QVERIFY(&a->link->pattern.get() == &b.link->pattern.get());
+    b.setName(QStringLiteral("Beam 3"));
+    QCOMPARE(b.link->pattern.get(), QStringLiteral(" beam+X"));
+    QCOMPARE(a->link->pattern.get(), QStringLiteral(" n+X"));
+    b.link->flags = a->link->flags;
+    a->link->flags = QStringLiteral("UL");
+    QCOMPARE(b.link->flags.get(), QStringLiteral("U"));
+    a.reset(); // the last holder of its pattern and flags
+    testEntity c(QStringLiteral("N7"));
+    QCOMPARE(c.link->pattern.get(), QStringLiteral(" n+X"));
+    c.link->flags = QStringLiteral("UL");
+    QCOMPARE(c.link->flags.get(), QStringLiteral("UL"));
+    QCOMPARE(b.link->flags.get(), QStringLiteral("U"));
+    b.link->flags = QString();
+    QVERIFY(b.link->flags.isEmpty());
+    QVERIFY(b.link->flags != c.link->flags);
   }
 
   void libraryFlagAndTexts() {

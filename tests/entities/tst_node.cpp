@@ -238,7 +238,7 @@ private slots:
     QVERIFY(!n.label.valid);
     n.renderLabelImage(nullptr);
     QVERIFY(n.label.valid);
-    QVERIFY(n.label.width > 2);
+    QVERIFY(n.label.width() > 2);
     QCOMPARE(n.label.image().pixel(0, 0), 0x66FFFFFFu);
     QCOMPARE(n.position(), n.computedPosition);
     n.setX(5);

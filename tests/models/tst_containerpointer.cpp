@@ -67,6 +67,40 @@ private slots:
     c.releaseStorage();
   }
 
+  // Lookups ignore case as the name comparison does, beyond ASCII too
+  // (letters outside the basic plane included); folding is one to one, so
+  // a sharp s is not "ss".
+  void lookupIgnoresCase_data() {
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("asked");
+    QTest::addColumn<bool>("found");
+    QTest::newRow("ascii") << "Beam 12"
+                           << "bEAM 12" << true;
+    QTest::newRow("accented") << QString::fromUtf8("\u00c9cole") << QString::fromUtf8("\u00e9COLE")
+                              << true;
+    QTest::newRow("greek") << QString::fromUtf8("\u03a3\u03af\u03c3")
+                           << QString::fromUtf8("\u03c3\u038a\u03a3") << true;
+    QTest::newRow("outside the basic plane")
+        << QString::fromUtf8("\U00010400a") << QString::fromUtf8("\U00010428A") << true;
+    QTest::newRow("sharp s") << QString::fromUtf8("stra\u00dfe") << "STRASSE" << false;
+    QTest::newRow("other name") << "N1"
+                                << "N10" << false;
+  }
+  void lookupIgnoresCase() {
+    QFETCH(QString, stored);
+    QFETCH(QString, asked);
+    QFETCH(bool, found);
+    testEntity e(stored);
+    container_t c;
+    c.add(&e);
+    QCOMPARE(c.findByName(asked) == &e, found);
+    // Still found after the name changed and the entity was filed again.
+    e.setName(stored + "x");
+    c.resortEntry(&e);
+    QCOMPARE(c.findByName(asked + "X") == &e, found);
+    QVERIFY(c.findByName(asked) == nullptr);
+  }
+
   void namelessAndEqualNames() {
     testEntity a(17), b(17), named("N"), same("n");
     container_t c;

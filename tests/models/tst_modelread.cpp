@@ -26,7 +26,7 @@ private slots:
     QCOMPARE(m.data(m.index(3, 0), roleSortKey).toString(), QString("0"));
     QCOMPARE(m.data(m.index(4, 0), roleSortKey).toString(), QString("1"));
     QCOMPARE(m.data(m.index(0, 0), roleFlags).toString(), QString("U"));
-    QCOMPARE(m.data(m.index(0, 0), roleSortKey).toString(), a->link->sortKey);
+    QCOMPARE(m.data(m.index(0, 0), roleSortKey).toString(), a->nameSortKey());
     QCOMPARE(m.data(m.index(0, 0), Qt::EditRole).toString(), QString("B"));
     // the creation number in every cell of a row, all bits set on blank rows
     const quint32 serial = quint32(a->link->creationNumber);

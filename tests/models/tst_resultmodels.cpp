@@ -286,7 +286,7 @@ private slots:
     QCOMPARE(texts(*m, 0, 1, 7, Qt::DisplayRole), shown);
     QCOMPARE(texts(*m, 0, 1, 7, Qt::EditRole), editShows ? shown : QStringList(7, QString()));
     QVERIFY(!m->index(0, 2).data(Qt::EditRole).isValid() || editShows);
-    QCOMPARE(m->index(0, 1).data(roleSortAscending).toString(), n1->link->sortKey);
+    QCOMPARE(m->index(0, 1).data(roleSortAscending).toString(), n1->nameSortKey());
     for (int c = 2; c <= 7; ++c) {
       const QVariant key = m->index(0, c).data(roleSortAscending);
       QCOMPARE(key.metaType(), QMetaType::fromType<double>());
@@ -356,11 +356,11 @@ private slots:
     QCOMPARE(texts(t, 0, 1, 20, Qt::EditRole), QStringList(20, QString()));
 
     // Keys ignore the amplification and the unit; magnitudes rounded to 0.001.
-    QCOMPARE(t.index(0, 1).data(roleSortAscending).toString(), m->link->sortKey);
-    QCOMPARE(t.index(0, 2).data(roleSortAscending).toString(), typeA->link->sortKey);
+    QCOMPARE(t.index(0, 1).data(roleSortAscending).toString(), m->nameSortKey());
+    QCOMPARE(t.index(0, 2).data(roleSortAscending).toString(), typeA->nameSortKey());
     const auto nodes = t.index(0, 3).data(roleSortAscending).value<sortingPair<QString>>();
-    QCOMPARE(nodes.smaller, std::min(n10->link->sortKey, n2->link->sortKey));
-    QCOMPARE(nodes.larger, std::max(n10->link->sortKey, n2->link->sortKey));
+    QCOMPARE(nodes.smaller, std::min(n10->nameSortKey(), n2->nameSortKey()));
+    QCOMPARE(nodes.larger, std::max(n10->nameSortKey(), n2->nameSortKey()));
     const QList<QPair<double, double>> keys = {
         {0, 3000},     {100, 100},    {200, 200},     {300, 300},   {4000.4, 4000.6}, {5000, 6000},
         {2e7, 1.5e8},  {0, 3000},     {1000, 7000},   {2000, 8000}, {3000, 9000},     {4000, 10000},
@@ -542,7 +542,7 @@ private slots:
     QCOMPARE(texts(t, 0, 1, 6, Qt::DisplayRole),
              QStringList({"N1", "8.13", "-4.26", "N10", "-12.30", "0.40"}));
     QCOMPARE(t.index(0, 3).data(roleSortAscending).toDouble(), -4.256);
-    QCOMPARE(t.index(0, 4).data(roleSortAscending).toString(), n10->link->sortKey);
+    QCOMPARE(t.index(0, 4).data(roleSortAscending).toString(), n10->nameSortKey());
     QCOMPARE(t.index(0, 5).data(roleSortAscending).toDouble(), 0.0123);
     QCOMPARE(texts(t, 1, 1, 6, Qt::DisplayRole),
              QStringList({"", "0.00", "0.00", "", "0.00", "0.00"}));
@@ -564,7 +564,7 @@ private slots:
     for (int r = 0; r < 2; ++r) {
       QCOMPARE(t.index(r, 1).data().toString(), QStringLiteral("F1"));
       QCOMPARE(t.index(r, 1).data(Qt::EditRole).toString(), QStringLiteral("F1"));
-      QCOMPARE(t.index(r, 1).data(roleSortAscending).toString(), m->link->sortKey);
+      QCOMPARE(t.index(r, 1).data(roleSortAscending).toString(), m->nameSortKey());
       QCOMPARE(t.index(r, 0).data(roleIdentity).toUInt(), m->identity);
       QCOMPARE(t.index(r, 1).data(roleIdentity).toUInt(), m->identity);
     }
