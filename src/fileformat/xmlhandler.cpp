@@ -32,7 +32,6 @@ QString visibleName(const QString &name) {
 } // namespace
 
 QString loadingName(const QString &name) {
-<<<<<<< HEAD
   // Called for every element: one allocation, no format parsing.
   QString s;
   s.reserve(3 + name.size());
@@ -48,14 +47,6 @@ const QString &loadingNameBuffer(QStringView name) {
   buffer.append(QLatin1String("___"));
   buffer.append(name);
   return buffer;
-=======
-  // Called for every element and every reference: no format parsing. Sized
-  // exactly, since each entity keeps it until its name is settled.
-  QString prefixed;
-  prefixed.reserve(name.size() + 3);
-  prefixed.append(QLatin1String("___")).append(name);
-  return prefixed;
->>>>>>> hmem
 }
 
 bool isLoadingName(const QString &name) {
