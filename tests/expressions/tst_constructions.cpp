@@ -153,6 +153,9 @@ private slots:
     addRow("bisector, both flags", "line:ll(0,0,0, 1,0,0, 0,0,0, 0,1,0, 51)", {0, 0, 0, -r, -r, 0});
     addRow("bisector, first flag", "line:ll(0,0,0, 1,0,0, 0,0,0, 0,1,0, 3)", {0, 0, 0, -r, r, 0});
     addRow("bisector, second flag", "line:ll(0,0,0, 1,0,0, 0,0,0, 0,1,0, 48)", {0, 0, 0, r, -r, 0});
+    addRow("choice 2.5 acts as 2", "line:ll(0,0,0, 1,0,0, 0,0,0, 0,1,0, 2.5)", {0, 0, 0, -r, r, 0});
+    addRow("choice 3.5 acts as 4", "line:ll(0,0,0, 1,0,0, 0,0,0, 0,1,0, 3.5)", {0, 0, 0, r, r, 0});
+    addRow("choice as a vector", "line:ll(0,0,0, 1,0,0, 0,0,0, 0,1,0, {3,3})", fails());
     addRow("bisector, normal option", "line:ll(0,0,0, 1,0,0, 0,0,0, 0,1,0, 8)", {0, 0, 0, 0, 0, 1});
     addRow("bisector, no choice", "line:ll(0,0,0, 1,0,0, 0,0,0, 0,1,0)", fails());
     addRow("bisector of skew lines", "line:ll(0,0,0, 1,0,0, 0,0,2, 0,1,0, 0)", fails());
