@@ -4,6 +4,7 @@
 #include "entities/entitytype.h"
 #include "expressions/absexpression.h"
 #include "expressions/builtins.h"
+#include "expressions/constructions.h"
 #include "models/modelbaseclass.h"
 
 namespace {
@@ -131,8 +132,9 @@ void document::slot_findFunctionPtr(QString name, evaluatorFunctionPtr *function
     *function = builtinXrepXfrmoffset;
     return;
   }
-  // The construction-name tables of the drawing objects join here once the
-  // drawing objects exist; until then the compiler reports the name unknown.
+  // The construction-name tables of the drawing objects; a name none of them
+  // knows stays unbound and the compiler reports it.
+  findConstruction(name, function);
 }
 
 abstractEntity *document::findCase(const QString &name, const QString &alternativeName) const {

@@ -2,6 +2,7 @@
 
 #include "entities/vectors.h"
 #include "expressions/builtins.h"
+#include "expressions/constructions.h"
 
 exprTestDocument::exprTestDocument() {
   absExpressionIntermediary *i = absExpressionIntermediary::instance();
@@ -97,7 +98,8 @@ void exprTestDocument::slot_findFunctionPtr(QString name, evaluatorFunctionPtr *
     *function = builtinXrepRotate;
   else if (name == QLatin1String("xrep:xfrmoffset("))
     *function = builtinXrepXfrmoffset;
-  // The construction-name tables join here once the drawing objects exist.
+  else
+    findConstruction(name, function);
 }
 
 exprTestNode::exprTestNode(const QString &name, double x, double y, double z)
