@@ -146,11 +146,12 @@ private:
       index.reset();
   }
 
-  // Sized for twice the live entries and more, so that growing rebuilds
-  // seldom and removed table never fill the table.
+  // Sized for two and a half times the live entries and more: at most half
+  // full, with room for a quarter more entries (or removals) before the next
+  // rebuild, so churn at a steady size stays amortised constant.
   void rebuildIndex() {
     std::size_t size = 64;
-    while (size < 3 * std::size_t(live))
+    while (size < 2 * std::size_t(live) + std::size_t(live) / 2)
       size *= 2;
     if (!index)
       index = std::make_unique<index_t>();
