@@ -1,6 +1,7 @@
 #include "ormotest.h"
 
 #include "document/document.h"
+#include "document/entityupdate.h"
 #include "entities/absmaterial.h"
 #include "entities/absresource.h"
 #include "entities/abssection.h"
@@ -232,6 +233,31 @@ private slots:
     }
     QCOMPARE(doc.planeModel->currentEntity, doc.planeModel->container.at(0));
     QVERIFY(!doc.canUndo());
+    QVERIFY(!doc.modified);
+  }
+
+  // The reference geometry evaluates through the construction functions.
+  void resetGeometryIsTheCoordinateFrame() {
+    document doc;
+    entityUpdater().processPending();
+    objPoint *origin = doc.pointModel->container.at(0);
+    QVERIFY(origin->isValid());
+    QCOMPARE(origin->pos, vector3(0, 0, 0));
+    const vector3 directions[] = {vector3(1, 0, 0), vector3(0, 1, 0), vector3(0, 0, 1)};
+    for (int i = 0; i < 3; ++i) {
+      objLine *l = doc.lineModel->container.at(unsigned(i));
+      QVERIFY2(l->isValid(), qPrintable(l->expression->valueText()));
+      QCOMPARE(l->point, vector3(0, 0, 0));
+      QCOMPARE(l->direction, directions[i]);
+    }
+    // Each normal is the first axis times the second: X Y, Z X, Y Z.
+    const vector3 normals[] = {vector3(0, 0, 1), vector3(0, 1, 0), vector3(1, 0, 0)};
+    for (int i = 0; i < 3; ++i) {
+      objPlane *p = doc.planeModel->container.at(unsigned(i));
+      QVERIFY2(p->isValid(), qPrintable(p->expression->valueText()));
+      QCOMPARE(p->origin, vector3(0, 0, 0));
+      QCOMPARE(p->normal, normals[i]);
+    }
     QVERIFY(!doc.modified);
   }
 };
