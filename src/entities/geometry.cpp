@@ -580,3 +580,14 @@ void perpendicularBasis(const vector3 &n, vector3 *v, vector3 *u) {
 }
 
 } // namespace geometry
+
+void frameMatrix(const vector3 &a, const vector3 &b, const vector3 &n, float out[16]) {
+  const vector3 *columns[3] = {&a, &b, &n};
+  for (int c = 0; c < 3; ++c) {
+    for (int r = 0; r < 3; ++r)
+      out[4 * c + r] = float((*columns[c])[r]);
+    out[4 * c + 3] = 0.0f;
+  }
+  out[12] = out[13] = out[14] = 0.0f;
+  out[15] = 1.0f;
+}

@@ -86,3 +86,7 @@ double distancePointLine(const vector3 &o, const vector3 &d, const vector3 &p);
 // take a random auxiliary direction, so their axes differ between runs.
 void perpendicularBasis(const vector3 &n, vector3 *v, vector3 *u);
 } // namespace geometry
+
+// The orientation matrix of a frame for GL (column-major: a, b, n, then
+// 0 0 0 1).
+void frameMatrix(const vector3 &a, const vector3 &b, const vector3 &n, float out[16]);

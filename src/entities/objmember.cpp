@@ -2,6 +2,7 @@
 
 #include "entities/abssectype.h"
 #include "entities/entitytype.h"
+#include "entities/geometry.h"
 #include "entities/numeric.h"
 #include "entities/objdof.h"
 #include "entities/objnode.h"
@@ -128,14 +129,7 @@ vector3 objMember::midpoint() const {
 }
 
 void objMember::glMatrix(float out[16]) const {
-  const vector3 *columns[3] = {&direction, &major, &minor};
-  for (int c = 0; c < 3; ++c) {
-    for (int r = 0; r < 3; ++r)
-      out[4 * c + r] = float((*columns[c])[r]);
-    out[4 * c + 3] = 0.0f;
-  }
-  out[12] = out[13] = out[14] = 0.0f;
-  out[15] = 1.0f;
+  frameMatrix(direction, major, minor, out);
 }
 
 int objMember::attributeIndex(const QString &attributeName, bool *) const {

@@ -315,6 +315,24 @@ objectParametric::parameter_t objectParametric::copyParameter(int index) const {
 
 // ---------------------------------------------------------------- definition
 
+namespace {
+// The letter of a parameter given by a formula: what its kind stands for.
+QLatin1Char formulaLetter(int kind) {
+  switch (kind) {
+  case objectParametric::kindPoint:
+    return QLatin1Char('P');
+  case objectParametric::kindLine:
+    return QLatin1Char('L');
+  case objectParametric::kindCircle:
+    return QLatin1Char('C');
+  case objectParametric::kindPlane:
+    return QLatin1Char('N');
+  default:
+    return QLatin1Char('I');
+  }
+}
+} // namespace
+
 QString objectParametric::signatureLetters() const {
   QString letters;
   for (const parameter_t &p : parameters) {
@@ -325,22 +343,7 @@ QString objectParametric::signatureLetters() const {
     } else if (isType(p.entity, entityType::typeCircle)) {
       letters += QLatin1Char('C');
     } else if (!p.formulaText().isEmpty()) {
-      switch (p.kind) {
-      case kindPoint:
-        letters += QLatin1Char('P');
-        break;
-      case kindLine:
-        letters += QLatin1Char('L');
-        break;
-      case kindCircle:
-        letters += QLatin1Char('C');
-        break;
-      case kindPlane:
-        letters += QLatin1Char('N');
-        break;
-      default:
-        letters += QLatin1Char('I');
-      }
+      letters += formulaLetter(p.kind);
     }
   }
   if (!planeText.isEmpty())
@@ -362,22 +365,7 @@ QString objectParametric::clickSignature() const {
     } else if (isType(p.entity, entityType::typePlane)) {
       letters += QLatin1Char('N');
     } else if (!p.formulaText().isEmpty()) {
-      switch (p.kind) {
-      case kindPoint:
-        letters += QLatin1Char('P');
-        break;
-      case kindLine:
-        letters += QLatin1Char('L');
-        break;
-      case kindCircle:
-        letters += QLatin1Char('C');
-        break;
-      case kindPlane:
-        letters += QLatin1Char('N');
-        break;
-      default:
-        letters += QLatin1Char('I');
-      }
+      letters += formulaLetter(p.kind);
     }
   }
   return letters;

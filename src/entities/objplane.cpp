@@ -15,17 +15,6 @@ bool isNegligibleVector(const vector3 &a) {
 }
 } // namespace
 
-void frameMatrix(const vector3 &a, const vector3 &b, const vector3 &n, float out[16]) {
-  const vector3 *columns[3] = {&a, &b, &n};
-  for (int c = 0; c < 3; ++c) {
-    for (int r = 0; r < 3; ++r)
-      out[4 * c + r] = float((*columns[c])[r]);
-    out[4 * c + 3] = 0.0f;
-  }
-  out[12] = out[13] = out[14] = 0.0f;
-  out[15] = 1.0f;
-}
-
 constructionPlane_t constructionPlane_t::fromValues(const double *v) {
   constructionPlane_t p;
   p.normal = vector3(v[0], v[1], v[2]);

@@ -48,6 +48,3 @@ struct constructionPlane_t {
     return fromValues(values.data());
   }
 };
-
-// The orientation matrix of a frame (column-major: a, b, n, then 0 0 0 1).
-void frameMatrix(const vector3 &a, const vector3 &b, const vector3 &n, float out[16]);
