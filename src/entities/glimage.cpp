@@ -7,6 +7,7 @@ struct glImage_t::images {
   QImage converted;
   int width = -1;
   int height = -1;
+  bool valid = false;
 };
 
 glImage_t::glImage_t() = default;
@@ -20,6 +21,10 @@ const QImage &nullImage() {
   return none;
 }
 } // namespace
+
+bool glImage_t::valid() const {
+  return d && d->valid;
+}
 
 int glImage_t::width() const {
   return d ? d->width : -1;
@@ -38,7 +43,8 @@ const QImage &glImage_t::glImage() const {
 }
 
 void glImage_t::setImage(const QImage &source) {
-  valid = false;
+  if (d)
+    d->valid = false;
   if (source.isNull() || source.width() < 1 || source.height() < 1)
     return;
   if (!d)
@@ -47,19 +53,18 @@ void glImage_t::setImage(const QImage &source) {
   d->converted = source.convertToFormat(QImage::Format_RGBA8888).mirrored(false, true);
   d->width = d->converted.width();
   d->height = d->converted.height();
-  valid = !d->converted.isNull();
+  d->valid = !d->converted.isNull();
 }
 
 void glImage_t::invalidate() {
-  if (!valid)
+  if (!valid())
     return;
   d->converted = QImage();
-  valid = false;
+  d->valid = false;
 }
 
 void glImage_t::release() {
   d.reset();
-  valid = false;
 }
 
 void glImage_t::share(const glImage_t &other) {
@@ -70,7 +75,6 @@ void glImage_t::share(const glImage_t &other) {
   if (!d)
     d = std::make_unique<images>();
   *d = *other.d;
-  valid = other.valid;
 }
 
 qint64 glImage_t::pixelsKey() const {

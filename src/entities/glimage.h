@@ -16,7 +16,9 @@ struct glImage_t {
   glImage_t(glImage_t &&) noexcept;
   glImage_t &operator=(glImage_t &&) noexcept;
 
-  bool valid = false;
+  // Whether a GL image is ready to draw; kept in the block, so that a
+  // record that never had an image is one pointer.
+  bool valid() const;
 
   // The size of the GL image, -1 before an image was set.
   int width() const;

@@ -112,7 +112,7 @@ bool objDistLoad::recompute() {
   computedFrom = pFrom;
   computedTo = pTo;
   for (glImage_t &l : valueLabels)
-    if (l.valid)
+    if (l.valid())
       l.invalidate();
   invalidateLabel();
   return true;

@@ -48,7 +48,7 @@ bool objNodeLoad::recompute() {
   computedLinear = f;
   computedMoment = m;
   for (glImage_t &l : valueLabels)
-    if (l.valid)
+    if (l.valid())
       l.invalidate();
   invalidateLabel();
   return true;

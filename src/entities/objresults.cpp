@@ -70,7 +70,7 @@ QString objReaction::typeName() const {
 
 bool objReaction::recompute() {
   for (glImage_t &l : componentLabels)
-    if (l.valid)
+    if (l.valid())
       l.invalidate();
   invalidateLabel();
   return true;

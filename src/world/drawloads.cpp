@@ -418,7 +418,7 @@ void objNodeLoad::drawLabels(worldWidget *view) {
   const vector3 &F = computedLinear, &M = computedMoment;
   auto label = [&](int slot, double v) -> const glImage_t & {
     glImage_t &image = valueLabels[std::size_t(slot)];
-    if (!image.valid)
+    if (!image.valid())
       makeLabelImage(view, slot, v / 1000.0);
     return image;
   };
@@ -475,7 +475,7 @@ void objDistLoad::drawLabels(worldWidget *view) {
   const double scale = loadScaleOf(view), L = m->length;
   auto label = [&](int slot, double v) -> const glImage_t & {
     glImage_t &image = valueLabels[std::size_t(slot)];
-    if (!image.valid)
+    if (!image.valid())
       makeLabelImage(view, slot, v / 1000.0);
     return image;
   };

@@ -88,7 +88,7 @@ void objReaction::drawLabels(worldWidget *) {
     return;
   const vector3 p = result->node->computedPosition;
   for (const glImage_t &l : componentLabels)
-    if (l.valid)
+    if (l.valid())
       l.draw(p.x(), p.y(), p.z(), true);
 }
 

@@ -6,7 +6,7 @@
 #include <GL/gl.h>
 
 void glImage_t::draw(double x, double y, double z, bool centred) const {
-  if (!valid)
+  if (!valid())
     return;
   placeRaster(x, y, z, centred);
   drawPixels();
@@ -24,7 +24,7 @@ void glImage_t::placeRaster(double x, double y, double z, bool centred) const {
 }
 
 void glImage_t::drawPixels() const {
-  if (!valid)
+  if (!valid())
     return;
   glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
   glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);

@@ -195,7 +195,7 @@ void worldWidget::useTexture(const std::shared_ptr<glTexture_t> &texture) {
 }
 
 void worldWidget::drawImage(const glImage_t &image, double x, double y, double z, bool centred) {
-  if (!image.valid)
+  if (!image.valid())
     return;
   auto it = contextLists.find(listsContext);
   if (compilingList < 0 || it == contextLists.end() || !image.pixelsKey()) {

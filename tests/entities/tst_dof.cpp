@@ -9,8 +9,8 @@ private slots:
     objDOF d(QStringLiteral("D"));
     QCOMPARE(int(d.restrained), 0);
     QVERIFY(!d.hasSprings);
-    QVERIFY(d.nodeIcon.valid);
-    QVERIFY(d.memberIcon.valid);
+    QVERIFY(d.nodeIcon.valid());
+    QVERIFY(d.memberIcon.valid());
     QVERIFY(!d.isWorldObject());
     QVERIFY(d.isValid());
     QCOMPARE(d.typeName(), QStringLiteral("DOF"));

@@ -235,15 +235,15 @@ private slots:
     QVERIFY(html.contains(QStringLiteral("<hr>")));
     QVERIFY(html.endsWith(QStringLiteral("G1<br>G2")) || html.endsWith(QStringLiteral("G2<br>G1")));
     QCOMPARE(n.pickLabel(0), QStringLiteral("Node : N1"));
-    QVERIFY(!n.label.valid);
+    QVERIFY(!n.label.valid());
     n.renderLabelImage(nullptr);
-    QVERIFY(n.label.valid);
+    QVERIFY(n.label.valid());
     QVERIFY(n.label.width() > 2);
     QCOMPARE(n.label.image().pixel(0, 0), 0x66FFFFFFu);
     QCOMPARE(n.position(), n.computedPosition);
     n.setX(5);
     drain();
-    QVERIFY(!n.label.valid);
+    QVERIFY(!n.label.valid());
     QVERIFY(!n.label.image().isNull()); // the source stays until re-rendered
     object::pickDetail_t detail;
     detail.fill(7);

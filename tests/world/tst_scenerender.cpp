@@ -186,8 +186,8 @@ private slots:
     QVERIFY(!isBackground(v.pixel(vector3(0, 0.08, -0.25))));
     QVERIFY(isBackground(v.pixel(vector3(0, 0.08, -0.6))));
     // The Fz label at the tail, none for the zero components.
-    QVERIFY(load->valueLabels[2].valid);
-    QVERIFY(!load->valueLabels[0].valid && !load->valueLabels[5].valid);
+    QVERIFY(load->valueLabels[2].valid());
+    QVERIFY(!load->valueLabels[0].valid() && !load->valueLabels[5].valid());
     QVERIFY(v.greenNear(vector3(0, 0, -1.0), 12));
     QVERIFY(!v.greenNear(vector3(0, 0, 0), 12));
   }
@@ -216,7 +216,7 @@ private slots:
     QCOMPARE(v.view->sharedLabelCount(), 2);
     for (int i = 0; i < 8; ++i) {
       const glImage_t &label = loads[std::size_t(i)]->valueLabels[2];
-      QVERIFY(label.valid);
+      QVERIFY(label.valid());
       QCOMPARE(label.pixelsKey(), loads[std::size_t(i % 2)]->valueLabels[2].pixelsKey());
       const double tail = i % 2 ? -1.0 : -2.0;
       QVERIFY2(v.greenNear(vector3(0, 0.6 * i - 2.1, tail), 6), qPrintable(QString::number(i)));
@@ -269,7 +269,7 @@ private slots:
     v.settings->flag[displaySettings::labelLoads] = true;
     v.render(vector3(4, 0, 0), vector3(0, 0, 0));
     for (const glImage_t &label : load->valueLabels)
-      QVERIFY(!label.valid);
+      QVERIFY(!label.valid());
   }
 
   void labelText_data() {
