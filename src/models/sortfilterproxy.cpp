@@ -1,6 +1,7 @@
 #include "models/sortfilterproxy.h"
 
 #include "entities/abstractentity.h"
+#include "models/modelbaseclass.h"
 #include "models/modelroles.h"
 #include "models/modelvalues.h"
 
@@ -170,6 +171,19 @@ void sortFilterProxy::emitAllChanged() {
 }
 
 bool sortFilterProxy::plainLess(const QModelIndex &left, const QModelIndex &right) const {
+  // Entity rows of a table compare their names' natural keys without
+  // building them: a key is derived anew at every ask, and a sort asks
+  // n log n times.
+  if (sortRole() == roleSortKey && !left.parent().isValid() && !right.parent().isValid())
+    if (const auto *table = qobject_cast<const modelBaseclass_statics *>(sourceModel())) {
+      const int count = table->count();
+      if (left.row() < count && right.row() < count) {
+        const abstractEntity *a = table->entityAt(left.row());
+        const abstractEntity *b = table->entityAt(right.row());
+        if (a && b && a->link && b->link)
+          return abstractEntity::compareSortKeys(a->link->name, b->link->name) < 0;
+      }
+    }
   bool handled = false;
   const bool less =
       variantLess(left.data(sortRole()), right.data(sortRole()), sortCaseSensitivity(), &handled);
