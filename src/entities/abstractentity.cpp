@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QMutex>
 #include <QSet>
+#include <QVarLengthArray>
 #include <algorithm>
 #include <deque>
 #include <limits>
@@ -22,8 +23,10 @@ int nextSerial = 1;
 // table; an entry goes when its last holder lets it go. The table is never
 // destroyed, so that entities that outlive static destruction still find it.
 QMutex sharedTextMutex;
-QHash<QString, sharedText::entry_t *> &sharedTextTable() {
-  static auto *table = new QHash<QString, sharedText::entry_t *>;
+// Keyed by views of the entries' own texts, so that a text can be looked up
+// without being made.
+QHash<QStringView, sharedText::entry_t *> &sharedTextTable() {
+  static auto *table = new QHash<QStringView, sharedText::entry_t *>;
   return *table;
 }
 } // namespace
@@ -49,19 +52,26 @@ sharedText &sharedText::operator=(const sharedText &other) {
 }
 
 sharedText &sharedText::operator=(const QString &text) {
-  if (d && d->text == text)
-    return *this;
+  assign(text, &text);
+  return *this;
+}
+
+void sharedText::assign(QStringView text, const QString *whole) {
+  if (d && QStringView(d->text) == text)
+    return;
   sharedText taken;
   if (!text.isEmpty()) {
     QMutexLocker lock(&sharedTextMutex);
-    entry_t *&e = sharedTextTable()[text];
-    if (!e)
-      e = new entry_t{text, 0};
-    ++e->holders;
-    taken.d = e;
+    auto &table = sharedTextTable();
+    auto it = table.find(text);
+    if (it == table.end()) {
+      auto *e = new entry_t{whole ? *whole : text.toString(), 0};
+      it = table.insert(QStringView(e->text), e);
+    }
+    ++it.value()->holders;
+    taken.d = it.value();
   }
   std::swap(d, taken.d);
-  return *this;
 }
 
 sharedText::~sharedText() {
@@ -69,7 +79,7 @@ sharedText::~sharedText() {
     return;
   QMutexLocker lock(&sharedTextMutex);
   if (--d->holders == 0) {
-    sharedTextTable().remove(d->text);
+    sharedTextTable().remove(QStringView(d->text));
     delete d;
   }
 }
@@ -243,6 +253,14 @@ namespace {
 // inside it ignored) led by "+" unless a sign stands right before it and
 // padded with zeros to six digits; the whole key starts with a space.
 class sortKeyCursor {
+  // Names are nearly always ASCII: their lower case needs no table lookup.
+  static QChar lowered(QChar c) {
+    const char16_t u = c.unicode();
+    if (u < 0x80)
+      return QChar(char16_t(u >= 'A' && u <= 'Z' ? u + ('a' - 'A') : u));
+    return c.toLower();
+  }
+
 public:
   explicit sortKeyCursor(QStringView name) : text(name) {}
 
@@ -263,7 +281,7 @@ public:
       }
       if (i >= text.size())
         return -1;
-      const QChar c = text[i].toLower();
+      const QChar c = lowered(text[i]);
       if (i < runEnd) {
         ++i;
         if (c.isDigit())
@@ -279,7 +297,7 @@ public:
         qsizetype j = i;
         int digits = 0;
         for (; j < text.size(); ++j) {
-          const QChar d = text[j].toLower();
+          const QChar d = lowered(text[j]);
           if (d.isDigit())
             ++digits;
           else if (!d.isSpace())
@@ -308,20 +326,35 @@ private:
 
 // The name pattern of a name's sort key, built in one pass: each run of
 // ASCII digits of the key becomes one "X".
-QString keyPattern(QStringView name) {
-  QString p;
-  p.reserve(name.size() + 2);
+// Built on the stack: the shared entry of an existing pattern is found
+// without making a text.
+using patternBuffer = QVarLengthArray<char16_t, 64>;
+void keyPattern(QStringView name, patternBuffer &p) {
+  p.clear();
   sortKeyCursor cursor(name);
   bool inDigits = false;
   for (int c = cursor.next(); c >= 0; c = cursor.next()) {
     const bool digit = c >= '0' && c <= '9';
     if (!digit)
-      p += QChar(char16_t(c));
+      p.append(char16_t(c));
     else if (!inDigits)
-      p += QLatin1Char('X');
+      p.append(u'X');
     inDigits = digit;
   }
-  return p;
+}
+
+// Whether simplified() would give the text back unchanged: no white space
+// at the ends, none but single spaces inside.
+bool isSimplified(QStringView text) {
+  bool afterSpace = true;
+  for (QChar c : text) {
+    const char16_t u = c.unicode();
+    const bool space = u == ' ' || (u < 0x80 ? (u >= '\t' && u <= '\r') : c.isSpace());
+    if (space && (afterSpace || u != ' '))
+      return false;
+    afterSpace = space;
+  }
+  return !afterSpace || text.isEmpty();
 }
 } // namespace
 
@@ -384,8 +417,13 @@ void abstractEntity::setName(const QString &newName) {
   if (!link)
     return;
   const bool same = newName == link->name;
-  link->name = newName.simplified();
-  link->pattern = keyPattern(link->name);
+  if (same && !link->pattern.isEmpty())
+    return;
+  // Already simple names (nearly all) share the caller's text.
+  link->name = simplifiedName(newName);
+  patternBuffer p;
+  keyPattern(link->name, p);
+  link->pattern.assign(QStringView(p.constData(), p.size()));
   if (same)
     return;
   updateQueue::instance().nameChanged();
@@ -421,6 +459,10 @@ QString abstractEntity::nameProblem(const QString &name) {
       return QStringLiteral("A name cannot contain control characters (tabs, line breaks).");
   }
   return QString();
+}
+
+QString abstractEntity::simplifiedName(const QString &name) {
+  return isSimplified(name) ? name : name.simplified();
 }
 
 QString abstractEntity::sanitizedName(const QString &name) {

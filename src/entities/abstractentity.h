@@ -69,6 +69,9 @@ public:
   sharedText(const sharedText &other);
   sharedText &operator=(const sharedText &other);
   sharedText &operator=(const QString &text);
+  // Takes the text's entry; a text is made only for a text new to the table
+  // (the given whole text when there is one).
+  void assign(QStringView text, const QString *whole = nullptr);
   ~sharedText();
 
   const QString &get() const;
@@ -218,6 +221,9 @@ public:
   // A name read from a file made acceptable: double quotes become single
   // quotes, control characters become spaces. Unchanged when acceptable.
   static QString sanitizedName(const QString &name);
+  // The name as QString::simplified() gives it, sharing the text when it is
+  // simple already (nearly always).
+  static QString simplifiedName(const QString &name);
 
   // References and dependants
   void addReference(abstractEntity *target);

@@ -38,10 +38,11 @@ entityElementKind(const QString &tag, M *model, bool defaultMarking, nameSettlin
     if (!model)
       return false;
     T *typed = static_cast<T *>(e);
+    // Settling changes names, not values: nothing is recomputed.
     if (settling == nameSettling_t::renameUnique)
-      return model->renameUnique(typed, name);
+      return model->renameUnique(typed, name, false);
     T *h = nullptr;
-    const bool ok = model->adoptName(typed, name, &h);
+    const bool ok = model->adoptName(typed, name, &h, false);
     if (holder)
       *holder = h;
     return ok;

@@ -644,7 +644,7 @@ xmlElementKind loadcaseKind(const loadModels_t &l) {
     if (holder)
       *holder = nullptr;
     // The table's own choice: a "_(n)" name free in both lists.
-    user->renameUnique(static_cast<groupLoadcase *>(e), user->permittedName(name));
+    user->renameUnique(static_cast<groupLoadcase *>(e), user->permittedName(name), false);
     return false;
   };
   return k;

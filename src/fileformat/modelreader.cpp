@@ -3,6 +3,7 @@
 #include "models/messagepresenter.h"
 #include "document/document.h"
 #include "document/entityupdate.h"
+#include "entities/object.h"
 #include "expressions/absexpression.h"
 #include "fileformat/modelfile.h"
 #include "fileformat/modelwriter.h"
@@ -115,8 +116,7 @@ modelFileRead_t modelFileReader::finish(modelFileRead_t r, bool parsed) {
     entityUpdater().flushPendingUpdates();
     entityUpdater().processRetries();
     entityUpdater().flushPendingUpdates();
-    for (modelBaseclass_statics *m : refreshModels)
-      m->refreshAll();
+    modelBaseclass_statics::refreshAll(refreshModels);
     // The modes' drawables come from the rows just read, and the linear
     // combinations, whose results a file never holds, are summed again;
     // modes first, since a combination amplifies by its mode's frequency.
@@ -155,6 +155,10 @@ nameSettlement_t modelFileReader::settleLoadingNames(ptrarray<abstractEntity> &c
     const QString plain = e->link->name.mid(3);
     abstractEntity *holder = nullptr;
     const bool own = k->settleName(e, plain, &holder);
+    // Not recomputed: a label drawn under the loading name goes here.
+    if (!holder)
+      if (auto *o = dynamic_cast<object *>(e))
+        o->invalidateLabel();
     // Described only when reported: most entities keep their own name.
     if (holder) {
       merged.append(e);

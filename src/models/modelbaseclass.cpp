@@ -386,30 +386,39 @@ bool modelBaseclass_statics::blocksCheaperThanReset(const std::vector<std::pair<
 }
 
 void modelBaseclass_statics::refreshAll() {
+  refreshAll({this});
+}
+
+void modelBaseclass_statics::refreshAll(const std::vector<modelBaseclass_statics *> &models) {
+  qsizetype total = 0;
+  for (const modelBaseclass_statics *m : models)
+    total += m->count();
   QSet<abstractEntity *> visited;
-  visited.reserve(count());
+  visited.reserve(total);
   std::vector<abstractEntity *> stack;
-  for (abstractEntity *root : entityList()) {
-    if (visited.contains(root))
-      continue;
-    stack.push_back(root);
-    while (!stack.empty()) {
-      abstractEntity *e = stack.back();
-      stack.pop_back();
-      if (visited.contains(e))
+  for (modelBaseclass_statics *m : models) {
+    for (abstractEntity *root : m->entityList()) {
+      if (visited.contains(root))
         continue;
-      visited.insert(e);
-      e->refreshReferenceNames();
-      if (!e->link)
-        continue;
-      // Reversed once pushed, so that dependants are taken in set order;
-      // no copy of the set for each entity.
-      const std::size_t first = stack.size();
-      e->link->dependants.forEach([&](abstractEntity *d) {
-        if (!visited.contains(d) && !(d->link && d->link->inCycle))
-          stack.push_back(d);
-      });
-      std::reverse(stack.begin() + std::ptrdiff_t(first), stack.end());
+      stack.push_back(root);
+      while (!stack.empty()) {
+        abstractEntity *e = stack.back();
+        stack.pop_back();
+        if (visited.contains(e))
+          continue;
+        visited.insert(e);
+        e->refreshReferenceNames();
+        if (!e->link)
+          continue;
+        // Reversed once pushed, so that dependants are taken in set order;
+        // no copy of the set for each entity.
+        const std::size_t first = stack.size();
+        e->link->dependants.forEach([&](abstractEntity *d) {
+          if (!visited.contains(d) && !(d->link && d->link->inCycle))
+            stack.push_back(d);
+        });
+        std::reverse(stack.begin() + std::ptrdiff_t(first), stack.end());
+      }
     }
   }
 }

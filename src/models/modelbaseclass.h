@@ -104,6 +104,9 @@ public:
   // each entity once however many paths lead to it; entities marked as in a
   // dependency cycle are not followed.
   void refreshAll();
+  // The same for several models in one walk: an entity reached from an
+  // earlier model is not walked again from a later one.
+  static void refreshAll(const std::vector<modelBaseclass_statics *> &models);
   // Deletes every entity; no undo records.
   virtual void clear() = 0;
 
@@ -678,19 +681,15 @@ public:
   // ------------------------------------------------------------ names
 
   // Gives the entity the name, or a generated one when the name is taken
-  // (by any entity, itself included); true when it got the name.
-  bool renameUnique(T *entity, const QString &name) {
+  // (by any entity, itself included); true when it got the name. Without
+  // recomputing, the entity and its dependants keep their values (a read
+  // settling its names changes no value, and recomputing every entity of a
+  // large model again is most of the settling's cost).
+  bool renameUnique(T *entity, const QString &name, bool recompute = true) {
     if (!entity)
       return false;
-    const bool taken = container.findByName(name.simplified()) != nullptr;
-    const QString newName = taken ? uniqueName(name) : name;
-    const QString oldName = entity->name();
-    entity->setName(newName);
-    if (oldName != entity->name())
-      nameReleased(oldName);
-    entity->update();
-    container.resortEntry(entity);
-    nameCacheInsert(entity);
+    const bool taken = container.findByName(abstractEntity::simplifiedName(name)) != nullptr;
+    setNameFiled(entity, taken ? uniqueName(name) : name, recompute);
     return !taken;
   }
 
@@ -893,14 +892,14 @@ public:
   // Gives an entity read from a file its stored name: the name itself when
   // free, else the holder of the name absorbs it (the holder is handed out),
   // else a generated name (false).
-  bool adoptName(T *entity, const QString &name, T **holderOut = nullptr) {
+  bool adoptName(T *entity, const QString &name, T **holderOut = nullptr, bool recompute = true) {
     if (holderOut)
       *holderOut = nullptr;
     if (!entity)
       return false;
-    T *holder = container.findByName(name.simplified());
+    T *holder = container.findByName(abstractEntity::simplifiedName(name));
     if (!holder || holder == entity) {
-      setNameFiled(entity, name);
+      setNameFiled(entity, name, recompute);
       return true;
     }
     if (consolidate(holder, entity)) {
@@ -908,7 +907,7 @@ public:
         *holderOut = holder;
       return true;
     }
-    setNameFiled(entity, uniqueName(name));
+    setNameFiled(entity, uniqueName(name), recompute);
     return false;
   }
 
@@ -940,12 +939,13 @@ protected:
       currentEntity = nullptr;
   }
 
-  void setNameFiled(T *entity, const QString &name) {
+  void setNameFiled(T *entity, const QString &name, bool recompute = true) {
     const QString oldName = entity->name();
     entity->setName(name);
     if (oldName != entity->name())
       nameReleased(oldName);
-    entity->update();
+    if (recompute)
+      entity->update();
     container.resortEntry(entity);
     nameCacheInsert(entity);
   }

@@ -135,6 +135,9 @@ private slots:
     QTest::newRow("digits across a space") << "N1 2b"
                                            << " n+000012b"
                                            << " n+Xb" << 1;
+    QTest::newRow("capital beyond ASCII") << "\u00c9cole 3"
+                                          << " \u00e9cole+000003"
+                                          << " \u00e9cole+X" << 3;
     QTest::newRow("too big") << "N99999999999"
                              << " n+99999999999"
                              << " n+X" << 0;
@@ -172,6 +175,35 @@ private slots:
         const int c = abstractEntity::compareSortKeys(a, b);
         QVERIFY2((c > 0) - (c < 0) == expected, qPrintable(a + " / " + b));
       }
+  }
+
+  // Names are stored simplified; a name that is simple already is kept as
+  // given, so the check for it must agree with simplified() everywhere.
+  void storedNamesAreSimplified_data() {
+    QTest::addColumn<QString>("name");
+    QTest::newRow("plain") << "N1";
+    QTest::newRow("one inner space") << "Node 1";
+    QTest::newRow("two inner spaces") << "Node  1";
+    QTest::newRow("leading") << " N1";
+    QTest::newRow("trailing") << "N1 ";
+    QTest::newRow("tab inside") << "N\t1";
+    QTest::newRow("line feed at the end") << "N1\n";
+    QTest::newRow("no-break space") << "N\u00a01";
+    QTest::newRow("ideographic space at the start") << "\u3000N1";
+    QTest::newRow("only spaces") << "   ";
+    QTest::newRow("empty") << "";
+    QTest::newRow("non-ASCII letters") << "\u00c9cole 3";
+  }
+  void storedNamesAreSimplified() {
+    QFETCH(QString, name);
+    QCOMPARE(abstractEntity::simplifiedName(name), name.simplified());
+    testEntity e(QStringLiteral("X"));
+    e.setName(name);
+    QCOMPARE(e.name(), name.simplified());
+    QCOMPARE(e.link->pattern.get(), [&] {
+      testEntity fresh(name.simplified());
+      return fresh.link->pattern.get();
+    }());
   }
 
   void renamingNotifiesOnRealChange() {
