@@ -6,7 +6,8 @@
 //   load floor: read the file, unpack it and pass its XML through
 //               QXmlStreamReader without building anything;
 //   save floor: compress the same text and write it to a file.
-// Then a fresh process loads the file once and reports the peak memory of
+// The load is repeated at a quarter and at half the size to show how its
+// time grows. Then a fresh process loads the file once and reports the peak memory of
 // the load against the size of the unpacked text. The same load time and
 // peak follow for a node-heavy model: 100,000 nodes, each with a support,
 // all in one group.
@@ -33,15 +34,19 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <vector>
 
 namespace {
-constexpr int nodeCount = 50000;
-constexpr int memberCount = 100000;
-constexpr int loadCount = 100000;
+constexpr int fullNodeCount = 50000;
 
-void fill(document &doc) {
+// The mixed model at a fraction of its size (1 = full): nodes, twice as many
+// members, as many node loads as members.
+void fillScaled(document &doc, double scale) {
+  const int nodeCount = std::max(2, int(fullNodeCount * scale));
+  const int memberCount = 2 * nodeCount;
+  const int loadCount = 2 * nodeCount;
   ++doc.undoList.suspendCount;
   doc.beginBulkUpdateAll();
   objDOF *pin = doc.dofModel->createEntity("pin");
@@ -80,6 +85,10 @@ void fill(document &doc) {
   --doc.undoList.suspendCount;
 }
 
+void fill(document &doc) {
+  fillScaled(doc, 1.0);
+}
+
 // The node-heavy model: a grid of 100,000 nodes named N1 ... N100000 with
 // four-decimal coordinates, each held by one of three supports, in one group.
 constexpr int heavyNodeCount = 100000;
@@ -104,7 +113,7 @@ void fillNodes(document &doc) {
   --doc.undoList.suspendCount;
 }
 
-bool writeModel(void (*fillWith)(document &), const QString &path) {
+bool writeModel(const std::function<void(document &)> &fillWith, const QString &path) {
   auto source = std::make_unique<document>();
   fillWith(*source);
   QFile out(path);
@@ -214,6 +223,22 @@ int main(int argc, char **argv) {
   floorCount_t nodesFloorCount;
   const double nodesFloor = medianSeconds(
       repetitions, nullptr, [&] { return tokeniseModelFile(nodesPath, &nodesFloorCount); }, &ok);
+  // Growth: the same model at a quarter and at half its size. Near-linear
+  // reading keeps the time per entity about the same at every size.
+  const double scales[] = {0.25, 0.5};
+  double scaledLoad[2] = {0, 0};
+  for (int i = 0; i < 2; ++i) {
+    const QString scaledPath = dir.filePath(QStringLiteral("scaled%1.ormo").arg(i));
+    ok = writeModel([&](document &d) { fillScaled(d, scales[i]); }, scaledPath) && ok;
+    scaledLoad[i] = medianSeconds(
+        repetitions,
+        [&] {
+          target.reset();
+          target = std::make_unique<document>();
+        },
+        [&] { return loadInto(*target, scaledPath); }, &ok);
+    target.reset();
+  }
   if (!ok)
     return 1;
 
@@ -231,6 +256,11 @@ int main(int argc, char **argv) {
   std::printf("load (unpack, parse, build, settle names, refresh): %.3f s\n", loadTime);
   std::printf("load floor (read, unpack and tokenise): %.3f s\n", loadFloor);
   std::printf("load / floor: %.2f\n", loadFloor > 0 ? loadTime / loadFloor : 0.0);
+  const double entities = 5.0 * fullNodeCount; // nodes, members and loads
+  std::printf("growth: load at 1/4, 1/2 and full size: %.3f, %.3f, %.3f s; microseconds per "
+              "entity: %.2f, %.2f, %.2f\n",
+              scaledLoad[0], scaledLoad[1], loadTime, 1e6 * scaledLoad[0] / (entities * 0.25),
+              1e6 * scaledLoad[1] / (entities * 0.5), 1e6 * loadTime / entities);
   std::printf("node-heavy model: %d nodes (read back: %d), %lld bytes compressed, %lld bytes of "
               "XML\n",
               heavyNodeCount, loadedHeavyNodes, static_cast<long long>(QFile(nodesPath).size()),

@@ -465,6 +465,26 @@ QString abstractEntity::simplifiedName(const QString &name) {
   return isSimplified(name) ? name : name.simplified();
 }
 
+bool abstractEntity::namesEqualIgnoringCase(QStringView a, QStringView b) {
+  if (a.size() == b.size()) {
+    qsizetype i = 0;
+    for (; i < a.size(); ++i) {
+      char16_t x = a[i].unicode(), y = b[i].unicode();
+      if ((x | y) >= 0x80)
+        break; // folding beyond ASCII may map to ASCII (the Kelvin sign)
+      if (x != y) {
+        x = char16_t(x >= 'A' && x <= 'Z' ? x + ('a' - 'A') : x);
+        y = char16_t(y >= 'A' && y <= 'Z' ? y + ('a' - 'A') : y);
+        if (x != y)
+          return false;
+      }
+    }
+    if (i == a.size())
+      return true;
+  }
+  return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
 QString abstractEntity::sanitizedName(const QString &name) {
   QString s = name;
   for (QChar &c : s) {

@@ -224,6 +224,10 @@ public:
   // The name as QString::simplified() gives it, sharing the text when it is
   // simple already (nearly always).
   static QString simplifiedName(const QString &name);
+  // Whether two names are equal ignoring case, as
+  // QString::compare(a, b, Qt::CaseInsensitive) == 0 tells, with ASCII names
+  // (nearly all) compared without folding tables.
+  static bool namesEqualIgnoringCase(QStringView a, QStringView b);
 
   // References and dependants
   void addReference(abstractEntity *target);
