@@ -10,6 +10,7 @@
 #include <QEvent>
 #include <QString>
 #include <QStringList>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -98,6 +99,9 @@ private:
 // bookkeeping of the update machinery and the two pointer sets. One is made
 // for every named entity, so what few entities use costs a pointer only.
 struct entityLink_t {
+  entityLink_t()
+      : nameKey(0), parametricOwned(false), inCycle(false), pending(false), retry(false) {}
+
   QString name;
   sharedText pattern; // the name with each number as "X"
   sharedText flags;
@@ -118,11 +122,15 @@ struct entityLink_t {
   int changedCount = 0;
   int changedSlot = -1; // position of the latest entry in the changed set
 
-  // Last, so that they pack into one word.
-  bool parametricOwned = false;
-  bool inCycle = false;
-  bool pending = false;
-  bool retry = false;
+  // Last, packed into one word: the key the table holding the entity files
+  // its name under (0: not filed by name; kept here, so that an entity
+  // renamed behind the table's back is unfiled from where it sits), then
+  // the flags.
+  std::uint32_t nameKey : 28;
+  bool parametricOwned : 1;
+  bool inCycle : 1;
+  bool pending : 1;
+  bool retry : 1;
 };
 
 class abstractEntity {

@@ -4,24 +4,20 @@
 // by name ignoring case, nameless entities last in row order).
 //
 // A model may hold 100,000 entities that are added, renamed and looked up one
-// by one, so the orders are backed by indexes: lookups by name go through a
-// hash of case-folded names (a number per entity, never a copy of the name),
-// positions of rows and serials through hashes built on first use, and the
-// name order is brought up to date only when somebody reads it. The
+// by one, so the orders are backed by flat indexes (flatindex.h): lookups by
+// name and membership go through a table keyed by a hash of the case-folded
+// name (a number kept in the entity's link record, never a copy of the
+// name), positions of rows and serials through tables built on first use,
+// and the name order is brought up to date only when somebody reads it. The
 // container stores plain pointers and deletes nothing but through deleteAll.
 
 #include "entities/abstractentity.h"
+#include "models/flatindex.h"
 
-#include <QHash>
-#include <QMultiHash>
 #include <QString>
 #include <algorithm>
 #include <iterator>
 #include <vector>
-
-// A hash of the text that ignores case as QString::compare(Qt::CaseInsensitive)
-// does, computed without building the folded text; never 0.
-std::size_t foldedNameHash(QStringView text);
 
 template <typename T, typename It = typename std::vector<T *>::iterator,
           typename CIt = typename std::vector<T *>::const_iterator, typename Size = unsigned>
@@ -71,15 +67,7 @@ public:
 
   // The entity whose name equals the key ignoring case. An entity renamed
   // behind the container's back is found by its new name once it was re-sorted.
-  T *findByName(const QString &name) const {
-    if (name.isEmpty())
-      return nullptr;
-    const std::size_t key = foldedNameHash(name);
-    for (auto it = nameIndex.constFind(key); it != nameIndex.constEnd() && it.key() == key; ++it)
-      if (QString::compare(nameOf(it.value()), name, Qt::CaseInsensitive) == 0)
-        return it.value();
-    return nullptr;
-  }
+  T *findByName(const QString &name) const { return static_cast<T *>(names.find(name)); }
 
   T *findByIdentity(abstractEntity::identity_t identity) const {
     T *e = findBySerial(int(identity & 0xFFFFFF));
@@ -101,7 +89,8 @@ public:
       return nullptr;
     }
     ensureSerialIndex();
-    return serialIndex.value(serial, nullptr);
+    const std::size_t pos = serialIndex.findKey(std::uint64_t(serial));
+    return pos == flatSlots::npos ? nullptr : entityAt(serialIndex, pos);
   }
 
   int indexOf(const abstractEntity *entity) const {
@@ -114,13 +103,14 @@ public:
       return -1;
     }
     ensureRowIndex();
-    return rowIndex.value(entity, -1);
+    const std::size_t pos = rowIndex.findKey(addressOf(entity));
+    return pos == flatSlots::npos ? -1 : int(rowIndex.valueAt(pos));
   }
 
   // Every entity of the container is filed by name (nameless ones under no
   // key), so membership needs no row index: a load that only adds never
   // builds one.
-  bool contains(const abstractEntity *entity) const { return entity && keyOf.contains(entity); }
+  bool contains(const abstractEntity *entity) const { return entity && names.contains(entity); }
 
   // ------------------------------------------------------------ changing
 
@@ -129,10 +119,10 @@ public:
       return;
     rowOrder.push_back(e);
     if (rowIndexValid)
-      rowIndex.insert(e, int(rowOrder.size()) - 1);
-    if (serialIndexValid && e->serial() > 0 && !serialIndex.contains(e->serial()))
-      serialIndex.insert(e->serial(), e);
-    indexName(e);
+      rowIndex.insert(addressOf(e), rowOrder.size() - 1);
+    if (serialIndexValid)
+      indexSerial(e);
+    names.insert(e);
     if (nameOrderValid)
       pendingNames.push_back(e);
   }
@@ -146,35 +136,36 @@ public:
     const int row = indexOf(e);
     if (row < 0)
       return;
-    unindexName(e);
-    if (serialIndexValid && serialIndex.value(e->serial(), nullptr) == e) {
-      serialIndex.remove(e->serial());
-      serialIndexValid = false; // another entity may share the serial
+    names.erase(e);
+    if (serialIndexValid) {
+      const std::size_t pos = serialIndex.findKey(std::uint64_t(e->serial()));
+      if (pos != flatSlots::npos && entityAt(serialIndex, pos) == e)
+        invalidateSerialIndex(); // another entity may share the serial
     }
     if (nameOrderValid)
       removeFromNameOrder(e);
-    rowOrder.erase(rowOrder.begin() + row);
     if (rowIndexValid) {
-      if (row == int(rowOrder.size()))
-        rowIndex.remove(e);
+      // Before the row goes: the table reads the keys of its rows.
+      if (row + 1 == int(rowOrder.size()))
+        unindexLastRow(e);
       else
         invalidateRowIndex();
     }
+    rowOrder.erase(rowOrder.begin() + row);
   }
 
   // Replaces the row order by a permutation of the current entities plus
   // entities new to the container (entities put back by undo).
   void replaceRows(const std::vector<T *> &rows) {
     for (T *e : rows)
-      if (!keyOf.contains(e)) {
-        indexName(e);
+      if (!names.contains(e)) {
+        names.insert(e);
         if (nameOrderValid)
           pendingNames.push_back(e);
       }
     rowOrder = rows;
     invalidateRowIndex();
-    serialIndex.clear();
-    serialIndexValid = false;
+    invalidateSerialIndex();
   }
 
   // Removes many entities in one pass over the rows (removing them one by
@@ -186,31 +177,26 @@ public:
       remove(entities.front());
       return;
     }
-    QHash<const abstractEntity *, bool> gone;
-    gone.reserve(int(entities.size()));
+    flatSlots gone(&flatSlots::entityPointerKey);
+    gone.reserve(entities.size());
     for (T *e : entities)
-      if (e && keyOf.contains(e))
-        gone.insert(e, true);
-    if (gone.isEmpty())
+      if (e && gone.findKey(addressOf(e)) == flatSlots::npos && names.erase(e))
+        gone.insert(addressOf(e), addressOf(e));
+    if (gone.size() == 0)
       return;
-    for (auto it = gone.constBegin(); it != gone.constEnd(); ++it)
-      unindexName(static_cast<T *>(const_cast<abstractEntity *>(it.key())));
-    auto keep = [&](T *e) { return !gone.contains(e); };
+    auto isGone = [&](T *e) { return gone.findKey(addressOf(e)) != flatSlots::npos; };
+    auto keep = [&](T *e) { return !isGone(e); };
     std::vector<T *> rows;
-    rows.reserve(rowOrder.size() - std::size_t(gone.size()));
+    rows.reserve(rowOrder.size() - gone.size());
     std::copy_if(rowOrder.begin(), rowOrder.end(), std::back_inserter(rows), keep);
     rowOrder.swap(rows);
     if (nameOrderValid) {
-      nameOrder.erase(std::remove_if(nameOrder.begin(), nameOrder.end(),
-                                     [&](T *e) { return gone.contains(e); }),
-                      nameOrder.end());
-      pendingNames.erase(std::remove_if(pendingNames.begin(), pendingNames.end(),
-                                        [&](T *e) { return gone.contains(e); }),
+      nameOrder.erase(std::remove_if(nameOrder.begin(), nameOrder.end(), isGone), nameOrder.end());
+      pendingNames.erase(std::remove_if(pendingNames.begin(), pendingNames.end(), isGone),
                          pendingNames.end());
     }
     invalidateRowIndex();
-    serialIndex.clear();
-    serialIndexValid = false;
+    invalidateSerialIndex();
   }
 
   // Removes the rows first to last (inclusive) as one block: the vector
@@ -221,38 +207,35 @@ public:
     const auto begin = rowOrder.begin() + first;
     const auto end = rowOrder.begin() + last + 1;
     for (auto it = begin; it != end; ++it)
-      unindexName(*it);
+      names.erase(*it);
     // Rebuilt on the next read: filtering it per block would walk it once
     // per block.
     nameOrderValid = false;
     pendingNames.clear();
     const bool atEnd = last + 1 == int(rowOrder.size());
     if (rowIndexValid && atEnd) {
-      for (auto it = begin; it != end; ++it)
-        rowIndex.remove(*it);
+      for (auto it = end; it != begin;)
+        unindexLastRow(*--it);
     } else {
       invalidateRowIndex();
     }
     rowOrder.erase(begin, end);
-    serialIndex.clear();
-    serialIndexValid = false;
+    invalidateSerialIndex();
   }
 
-  // Re-files an entity whose name changed.
+  // Re-files an entity whose name changed; one whose name keeps its key
+  // (a loading name settling on its plain name) stays where it is filed.
   void resortEntry(T *e) {
-    if (!e || !keyOf.contains(e))
+    if (!e || !names.refile(e))
       return;
-    unindexName(e);
-    indexName(e);
     nameOrderValid = false;
   }
 
   // Re-files every entity: used after many renames.
   void sortByName() {
-    nameIndex.clear();
-    keyOf.clear();
+    names.clear();
     for (T *e : rowOrder)
-      indexName(e);
+      names.insert(e);
     nameOrderValid = false;
   }
 
@@ -269,59 +252,67 @@ public:
     std::vector<T *>().swap(rowOrder);
     std::vector<T *>().swap(nameOrder);
     std::vector<T *>().swap(pendingNames);
-    nameIndex.clear();
-    keyOf.clear();
-    rowIndex.clear();
-    serialIndex.clear();
-    rowIndexValid = false;
-    serialIndexValid = false;
+    names.clear();
+    invalidateRowIndex();
+    invalidateSerialIndex();
     nameOrderValid = true;
   }
 
 private:
   static constexpr std::size_t smallSize = 32;
 
-  void indexName(T *e) {
-    const QString name = nameOf(e);
-    const std::size_t key = name.isEmpty() ? 0 : foldedNameHash(name);
-    keyOf.insert(e, key);
-    if (key != 0)
-      nameIndex.insert(key, e);
+  static std::uint64_t addressOf(const abstractEntity *e) {
+    return std::uint64_t(reinterpret_cast<std::uintptr_t>(e));
+  }
+  static T *entityAt(const flatSlots &table, std::size_t pos) {
+    return static_cast<T *>(reinterpret_cast<abstractEntity *>(table.valueAt(pos)));
+  }
+  // The row index holds rows; their keys are their entities' addresses.
+  static std::uint64_t rowKey(const void *rows, std::uintptr_t row) {
+    return addressOf((*static_cast<const std::vector<T *> *>(rows))[row]);
   }
 
-  void unindexName(T *e) {
-    auto it = keyOf.find(e);
-    if (it == keyOf.end())
-      return;
-    if (it.value() != 0)
-      nameIndex.remove(it.value(), e);
-    keyOf.erase(it);
+  void unindexLastRow(T *e) {
+    const std::size_t pos = rowIndex.findKey(addressOf(e));
+    if (pos != flatSlots::npos)
+      rowIndex.eraseAt(pos);
+    else
+      invalidateRowIndex();
   }
 
-  void invalidateRowIndex() {
+  void invalidateRowIndex() const {
     rowIndex.clear();
     rowIndexValid = false;
+  }
+  void invalidateSerialIndex() const {
+    serialIndex.clear();
+    serialIndexValid = false;
   }
 
   void ensureRowIndex() const {
     if (rowIndexValid)
       return;
     rowIndex.clear();
-    rowIndex.reserve(int(rowOrder.size()));
+    rowIndex.reserve(rowOrder.size());
     for (std::size_t i = 0; i < rowOrder.size(); ++i)
-      rowIndex.insert(rowOrder[i], int(i));
+      rowIndex.insert(addressOf(rowOrder[i]), i);
     rowIndexValid = true;
+  }
+
+  // Row order wins when two entities share a serial.
+  void indexSerial(T *e) const {
+    const auto serial = std::uint64_t(e->serial());
+    if (serial > 0 && serialIndex.findKey(serial) == flatSlots::npos)
+      serialIndex.insert(serial, addressOf(e));
   }
 
   void ensureSerialIndex() const {
     if (serialIndexValid)
       return;
     serialIndex.clear();
-    serialIndex.reserve(int(rowOrder.size()));
-    // Row order wins when two entities share a serial.
-    for (std::size_t i = rowOrder.size(); i-- > 0;)
-      if (rowOrder[i]->serial() > 0)
-        serialIndex.insert(rowOrder[i]->serial(), rowOrder[i]);
+    serialIndex.reserve(rowOrder.size());
+    for (T *e : rowOrder)
+      indexSerial(e);
     serialIndexValid = true;
   }
 
@@ -399,11 +390,10 @@ private:
   // False when names changed: the name order is rebuilt from the row order.
   mutable bool nameOrderValid = true;
 
-  QMultiHash<std::size_t, T *> nameIndex;           // folded name hash -> entity
-  QHash<const abstractEntity *, std::size_t> keyOf; // the hash each entity is filed under (0: none)
-  mutable QHash<const abstractEntity *, int> rowIndex;
+  entityNameIndex names;
+  mutable flatSlots rowIndex{&rowKey, &rowOrder}; // entity -> row
   mutable bool rowIndexValid = false;
-  mutable QHash<int, T *> serialIndex;
+  mutable flatSlots serialIndex{&flatSlots::entitySerialKey}; // serial -> entity
   mutable bool serialIndexValid = false;
 };
 

@@ -49,6 +49,8 @@ lowerBoundByNumber(std::vector<numberedEntry_t>::iterator first,
 }
 
 std::size_t foldedNameHash(QStringView text) {
+  if (text.startsWith(u"___"))
+    text = text.mid(3);
   // FNV-1a over the case-folded code points.
   std::uint64_t h = 14695981039346656037ull;
   const qsizetype n = text.size();

@@ -3,7 +3,11 @@
 #include "models/containerpointer.h"
 #include "testentity.h"
 
+#include <QHash>
+#include <QRandomGenerator>
+#include <algorithm>
 #include <memory>
+#include <unordered_map>
 
 namespace {
 // Records the order in which entities are deletionOrder.
@@ -20,6 +24,114 @@ QStringList names(const std::vector<testEntity *> &v) {
     l << e->name();
   return l;
 }
+
+// Distinct names that share their key in pairs: the lookup must tell them
+// apart by the names themselves.
+const QStringList &collidingNames() {
+  static const QStringList found = [] {
+    std::unordered_map<std::uint32_t, QString> seen;
+    QStringList out;
+    for (int i = 0; out.size() < 24; ++i) {
+      const QString name = QStringLiteral("C%1").arg(i);
+      const auto [it, fresh] = seen.emplace(entityNameIndex::keyOf(name), name);
+      if (!fresh)
+        out << it->second << name;
+    }
+    return out;
+  }();
+  return found;
+}
+
+QString poolName(const QString &pool, int i) {
+  if (pool == "distinct")
+    return QStringLiteral("E%1").arg(i);
+  if (pool == "equal ignoring case")
+    return QStringLiteral("%1%2").arg(i % 2 ? "dup" : "DUP").arg(i % 9);
+  if (pool == "colliding keys")
+    return collidingNames().at(i % collidingNames().size());
+  // loading names beside the plain names they settle on
+  return QStringLiteral("%1L%2").arg(i % 2 ? "___" : "").arg(i / 2);
+}
+
+// A container and what it should hold: its rows and its members in the
+// order they were filed by name, each with the key it is filed under (a
+// rename behind the container's back keeps the old key until re-sorted).
+struct mirror_t {
+  containerPointer<testEntity> c;
+  std::vector<testEntity *> rows;
+  std::vector<testEntity *> filing;
+  QHash<testEntity *, std::uint32_t> keys;
+
+  static std::uint32_t currentKey(const testEntity *e) {
+    return e->name().isEmpty() ? 0 : entityNameIndex::keyOf(e->name());
+  }
+  bool holds(testEntity *e) const { return keys.contains(e); }
+  void file(testEntity *e) {
+    filing.push_back(e);
+    keys.insert(e, currentKey(e));
+  }
+  void unfile(testEntity *e) {
+    filing.erase(std::find(filing.begin(), filing.end(), e));
+    keys.remove(e);
+  }
+  void add(testEntity *e) {
+    c.add(e);
+    if (holds(e))
+      return;
+    rows.push_back(e);
+    file(e);
+  }
+  void remove(testEntity *e) {
+    c.remove(e);
+    if (!holds(e))
+      return;
+    rows.erase(std::find(rows.begin(), rows.end(), e));
+    unfile(e);
+  }
+  void resort(testEntity *e) {
+    c.resortEntry(e);
+    if (holds(e) && keys.value(e) != currentKey(e)) {
+      unfile(e);
+      file(e);
+    }
+  }
+
+  // The name order is checked unless names changed behind the container's back.
+  void verify(const std::vector<std::unique_ptr<testEntity>> &universe,
+              bool nameOrderKnown = true) const {
+    QCOMPARE(c.rows(), rows);
+    QHash<testEntity *, int> rowOf;
+    for (std::size_t i = 0; i < rows.size(); ++i)
+      rowOf.insert(rows[i], int(i));
+    // Of several members with the same name under the same key, the one
+    // filed last is found.
+    QHash<QPair<QString, std::uint32_t>, testEntity *> latest;
+    for (testEntity *e : filing)
+      latest.insert({e->name().toCaseFolded(), keys.value(e)}, e);
+    for (const auto &owned : universe) {
+      testEntity *e = owned.get();
+      QCOMPARE(c.contains(e), holds(e));
+      QCOMPARE(c.indexOf(e), rowOf.value(e, -1));
+      if (holds(e))
+        QCOMPARE(c.findBySerial(e->serial()), e);
+      const QString name = e->name();
+      if (name.isEmpty())
+        continue;
+      testEntity *expected = latest.value({name.toCaseFolded(), currentKey(e)}, nullptr);
+      QCOMPARE(c.findByName(name), expected);
+      QCOMPARE(c.findByName(name.toUpper()), expected);
+    }
+    if (!nameOrderKnown)
+      return;
+    const std::vector<testEntity *> &order = c.byName();
+    QCOMPARE(order.size(), rows.size());
+    QVERIFY(std::is_permutation(order.begin(), order.end(), rows.begin()));
+    const auto named =
+        std::find_if(order.begin(), order.end(), [](testEntity *e) { return e->name().isEmpty(); });
+    QVERIFY(std::is_sorted(order.begin(), named, containerPointer<testEntity>::entityNameLess));
+    QVERIFY(std::all_of(named, order.end(), [](testEntity *e) { return e->name().isEmpty(); }));
+  }
+};
 } // namespace
 
 class tst_containerPointer : public QObject {
@@ -142,6 +254,120 @@ private slots:
     QCOMPARE(int(order.size()), 498);
     QVERIFY(std::is_sorted(order.begin(), order.end(), container_t::entityNameLess));
     QCOMPARE(c.findBySerial(all[300]->serial()), all[300].get());
+    c.releaseStorage();
+  }
+
+  // Adds, removals from the middle of runs of equal keys, renames behind
+  // the container's back, re-sorts and growth past several resizes: every
+  // lookup agrees with the plain lists. Some entities have no link record,
+  // some an empty name; they are members all the same.
+  void mirrorsPlainLists_data() {
+    QTest::addColumn<QString>("pool");
+    QTest::addColumn<int>("count");
+    QTest::newRow("few") << "distinct" << 30;
+    QTest::newRow("distinct names") << "distinct" << 3000;
+    QTest::newRow("equal names ignoring case") << "equal ignoring case" << 1500;
+    QTest::newRow("colliding keys") << "colliding keys" << 1200;
+    QTest::newRow("loading names beside plain names") << "loading names" << 1500;
+  }
+  void mirrorsPlainLists() {
+    QFETCH(QString, pool);
+    QFETCH(int, count);
+    QRandomGenerator random(17);
+    std::vector<std::unique_ptr<testEntity>> universe;
+    for (int i = 0; i < count; ++i) {
+      if (i % 17 == 5)
+        universe.emplace_back(new testEntity(17)); // no link record
+      else if (i % 17 == 11)
+        universe.emplace_back(new testEntity(QString()));
+      else
+        universe.emplace_back(new testEntity(poolName(pool, i)));
+    }
+    auto any = [&] { return universe[std::size_t(random.bounded(count))].get(); };
+    mirror_t m;
+    for (const auto &e : universe)
+      m.add(e.get());
+    m.verify(universe);
+    if (QTest::currentTestFailed())
+      return;
+
+    for (int i = 0; i < count / 3; ++i)
+      m.remove(any());
+    m.verify(universe);
+    if (QTest::currentTestFailed())
+      return;
+
+    std::vector<testEntity *> batch;
+    for (int i = 0; i < count / 10; ++i)
+      batch.push_back(any());
+    m.c.removeAll(batch);
+    for (testEntity *e : batch)
+      if (m.holds(e)) {
+        m.rows.erase(std::find(m.rows.begin(), m.rows.end(), e));
+        m.unfile(e);
+      }
+    m.verify(universe);
+    if (QTest::currentTestFailed())
+      return;
+
+    std::vector<testEntity *> renamed;
+    for (int i = 0; i < count / 4; ++i) {
+      testEntity *e = any();
+      if (!e->link)
+        continue;
+      e->setName(i % 11 == 0 ? QString() : poolName(pool, int(random.bounded(2 * count))));
+      renamed.push_back(e);
+    }
+    m.verify(universe, false); // still filed under their old keys
+    if (QTest::currentTestFailed())
+      return;
+    for (testEntity *e : renamed)
+      m.resort(e);
+    m.verify(universe);
+    if (QTest::currentTestFailed())
+      return;
+
+    for (int i = 0; i < 5 && !m.rows.empty(); ++i)
+      m.remove(m.rows.back());
+    for (const auto &e : universe)
+      m.add(e.get());
+    m.verify(universe);
+    if (QTest::currentTestFailed())
+      return;
+
+    m.c.removeRange(count / 4, count / 2);
+    for (int row = count / 2; row >= count / 4; --row) {
+      m.unfile(m.rows[std::size_t(row)]);
+      m.rows.erase(m.rows.begin() + row);
+    }
+    m.c.sortByName();
+    m.filing = m.rows;
+    for (testEntity *e : m.rows)
+      m.keys.insert(e, mirror_t::currentKey(e));
+    m.verify(universe);
+    m.c.releaseStorage();
+  }
+
+  // A loading name and the plain name it settles on share a key; the names
+  // still tell the two entities apart, and settling re-sorts the name order.
+  void loadingNameBesidePlainName() {
+    testEntity loading("___X"), plain("x"), other("W"), last("Y");
+    container_t c;
+    for (testEntity *e : {&loading, &plain, &other, &last})
+      c.add(e);
+    // Settling from the loading name keeps the key, so it needs no re-filing.
+    QCOMPARE(foldedNameHash(u"___aB"), foldedNameHash(u"Ab"));
+    QCOMPARE(c.findByName("___x"), &loading);
+    QCOMPARE(c.findByName("X"), &plain);
+    QCOMPARE(names(c.byName()), QStringList({"___X", "W", "x", "Y"}));
+    plain.setName("Z");
+    c.resortEntry(&plain);
+    loading.setName("X");
+    c.resortEntry(&loading);
+    QCOMPARE(c.findByName("x"), &loading);
+    QVERIFY(c.findByName("___X") == nullptr);
+    QCOMPARE(c.findByName("z"), &plain);
+    QCOMPARE(names(c.byName()), QStringList({"W", "X", "Y", "Z"}));
     c.releaseStorage();
   }
 
