@@ -40,7 +40,7 @@ bool hasName(std::uintptr_t value, const void *argument) {
   const auto *e = reinterpret_cast<const abstractEntity *>(value);
   const auto *query = static_cast<const nameQuery *>(argument);
   return e->link->nameKey == query->key &&
-         QStringView(e->link->name).compare(query->name, Qt::CaseInsensitive) == 0;
+         abstractEntity::namesEqualIgnoringCase(e->link->name, query->name);
 }
 } // namespace
 

@@ -56,6 +56,11 @@ std::size_t foldedNameHash(QStringView text) {
   const qsizetype n = text.size();
   for (qsizetype i = 0; i < n; ++i) {
     char32_t c = text[i].unicode();
+    if (c < 0x80) {
+      // ASCII folds to its lower case: no table lookup.
+      h = (h ^ std::uint64_t(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c)) * 1099511628211ull;
+      continue;
+    }
     if (QChar::isHighSurrogate(c) && i + 1 < n && text[i + 1].isLowSurrogate())
       c = QChar::surrogateToUcs4(char16_t(c), text[++i].unicode());
     h = (h ^ std::uint64_t(QChar::toCaseFolded(c))) * 1099511628211ull;
