@@ -107,9 +107,9 @@ public:
     return pos == flatSlots::npos ? -1 : int(rowIndex.valueAt(pos));
   }
 
-  // Every entity of the container is filed by name (nameless ones under no
-  // key), so membership needs no row index: a load that only adds never
-  // builds one.
+  // Every entity of the container is filed by name (nameless and linkless
+  // ones in a set of their own), so membership needs no row index: a load
+  // that only adds never builds one.
   bool contains(const abstractEntity *entity) const { return entity && names.contains(entity); }
 
   // ------------------------------------------------------------ changing
