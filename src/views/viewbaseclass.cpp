@@ -290,6 +290,10 @@ viewBaseclass::~viewBaseclass() {
   disconnect(qApp, nullptr, this, nullptr);
   if (model)
     disconnect(model, nullptr, this, nullptr);
+  // A focused field loses the focus on its way out and ends its editing
+  // (the name field would then act on this window after its members).
+  for (QObject *child : findChildren<QObject *>())
+    disconnect(child, nullptr, this, nullptr);
   delete transposeProxy;
   delete sortProxy;
 }

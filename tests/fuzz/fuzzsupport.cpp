@@ -5,6 +5,19 @@
 #include <QApplication>
 #include <cstdlib>
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+// The fast unwinder stops at the first system library built without frame
+// pointers, so a leak inside Qt's font set-up would show without the
+// fontconfig frames its suppression names. The targets draw nothing with
+// GL, so they can afford full unwinding (the GL tests cannot: Mesa's
+// driver deadlocks under it). Options given in ASAN_OPTIONS still win.
+extern "C" const char *__asan_default_options() {
+  return "fast_unwind_on_malloc=0";
+}
+#endif
+#endif
+
 namespace {
 class silentPresenter : public messagePresenter {
 public:

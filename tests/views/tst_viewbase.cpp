@@ -48,6 +48,7 @@ private slots:
   void frozenValueCarriesOver();
   void deletingFrozenSourceClearsIt();
   void deleteLeavesFollowingItem();
+  void closingWhileTypingANameChangesNothing();
 };
 
 void tst_viewBase::emptyModelOpensOnNew() {
@@ -210,6 +211,26 @@ void tst_viewBase::deleteLeavesFollowingItem() {
   QCOMPARE(model.count(), 0);
   QVERIFY(!w->current());
   QCOMPARE(shownName(w.get()), QStringLiteral("<new>"));
+}
+
+// A window closed while its name field holds typed text: the field loses
+// the focus on its way out and ends its editing, which must not reach the
+// window that is already half gone (nor create the typed item).
+void tst_viewBase::closingWhileTypingANameChangesNothing() {
+  viewsTestModel model;
+  auto w = std::make_unique<viewsProbeWindow>(&model);
+  w->setAttribute(Qt::WA_DeleteOnClose, false);
+  QVERIFY(showActive(w.get()));
+  scriptedPresenter presenter;
+  QLineEdit *line = w->nameField()->lineEdit();
+  QTest::mouseClick(line, Qt::LeftButton);
+  QTest::keyClicks(line, QStringLiteral("Beam"));
+  if (QCompleter *completer = line->completer())
+    completer->popup()->hide();
+  QVERIFY(line->hasFocus());
+  w.reset();
+  QCOMPARE(model.count(), 0);
+  QVERIFY(presenter.shown.isEmpty());
 }
 
 ORMO_TEST(tst_viewBase)
