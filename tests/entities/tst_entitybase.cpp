@@ -209,16 +209,26 @@ private slots:
   void namesEqualIgnoringCaseAsQtCompares_data() {
     QTest::addColumn<QString>("a");
     QTest::addColumn<QString>("b");
-    QTest::newRow("same") << "N1" << "N1";
-    QTest::newRow("case") << "Beam 3" << "bEAM 3";
-    QTest::newRow("different") << "N1" << "N2";
-    QTest::newRow("lengths") << "N1" << "N12";
-    QTest::newRow("symbols next to letters") << "N@" << "N`";
-    QTest::newRow("brackets next to letters") << "a[" << "A{";
-    QTest::newRow("Kelvin sign") << "\u212a1" << "k1";
-    QTest::newRow("long s") << "\u017f2" << "S2";
-    QTest::newRow("accents") << "\u00c9cole" << "\u00e9COLE";
-    QTest::newRow("empty") << "" << "";
+    QTest::newRow("same") << "N1"
+                          << "N1";
+    QTest::newRow("case") << "Beam 3"
+                          << "bEAM 3";
+    QTest::newRow("different") << "N1"
+                               << "N2";
+    QTest::newRow("lengths") << "N1"
+                             << "N12";
+    QTest::newRow("symbols next to letters") << "N@"
+                                             << "N`";
+    QTest::newRow("brackets next to letters") << "a["
+                                              << "A{";
+    QTest::newRow("Kelvin sign") << "\u212a1"
+                                 << "k1";
+    QTest::newRow("long s") << "\u017f2"
+                            << "S2";
+    QTest::newRow("accents") << "\u00c9cole"
+                             << "\u00e9COLE";
+    QTest::newRow("empty") << ""
+                           << "";
   }
   void namesEqualIgnoringCaseAsQtCompares() {
     QFETCH(QString, a);
