@@ -248,6 +248,10 @@ QString abstractEntity::name() const {
 }
 
 namespace {
+char16_t asciiLower(char16_t u) {
+  return char16_t(u >= 'A' && u <= 'Z' ? u + ('a' - 'A') : u);
+}
+
 // The natural sort key of a name, one code unit at a time, without building
 // it: lower case, white space dropped, every run of digits (white space
 // inside it ignored) led by "+" unless a sign stands right before it and
@@ -255,10 +259,7 @@ namespace {
 class sortKeyCursor {
   // Names are nearly always ASCII: their lower case needs no table lookup.
   static QChar lowered(QChar c) {
-    const char16_t u = c.unicode();
-    if (u < 0x80)
-      return QChar(char16_t(u >= 'A' && u <= 'Z' ? u + ('a' - 'A') : u));
-    return c.toLower();
+    return c.unicode() < 0x80 ? QChar(asciiLower(c.unicode())) : c.toLower();
   }
 
 public:
@@ -469,15 +470,11 @@ bool abstractEntity::namesEqualIgnoringCase(QStringView a, QStringView b) {
   if (a.size() == b.size()) {
     qsizetype i = 0;
     for (; i < a.size(); ++i) {
-      char16_t x = a[i].unicode(), y = b[i].unicode();
+      const char16_t x = a[i].unicode(), y = b[i].unicode();
       if ((x | y) >= 0x80)
         break; // folding beyond ASCII may map to ASCII (the Kelvin sign)
-      if (x != y) {
-        x = char16_t(x >= 'A' && x <= 'Z' ? x + ('a' - 'A') : x);
-        y = char16_t(y >= 'A' && y <= 'Z' ? y + ('a' - 'A') : y);
-        if (x != y)
-          return false;
-      }
+      if (x != y && asciiLower(x) != asciiLower(y))
+        return false;
     }
     if (i == a.size())
       return true;
