@@ -70,11 +70,13 @@ template <typename T> QStringList loadNames(const loadList<T> &list) {
   return names;
 }
 
-template <typename M, typename F> void joinEach(const QString &text, const M *model, F join) {
-  forEachNameListItem(text, [&](QStringView name) {
+// Joins each load a list names, as the names are read.
+template <typename M, typename F>
+std::function<void(QStringView)> joiner(const M *model, F join) {
+  return [model, join](QStringView name) {
     if (auto *load = findReference(model, name))
       join(load);
-  });
+  };
 }
 
 void writeTerms(QTextStream &stream, const caseFactorList &terms, bool skipNegligible) {
@@ -447,27 +449,25 @@ bool groupLoadcase::xmlSubhandler::elementEnded(const QString &tag, const QXmlSt
       (lc->*loadcaseColours[i]).setRgba(fileColour(text));
       return true;
     }
-  if (tag == QLatin1String("nodeloads")) {
-    joinEach(text, lists.nodeLoads, [lc](objNodeLoad *l) { l->joinLoadcase(lc); });
-    return true;
-  }
-  if (tag == QLatin1String("distloads")) {
-    joinEach(text, lists.distLoads, [lc](objDistLoad *l) { l->joinLoadcase(lc); });
-    return true;
-  }
-  if (tag == QLatin1String("settlements")) {
-    joinEach(text, lists.settlements, [lc](objSettlement *l) { l->joinLoadcase(lc); });
-    return true;
-  }
-  if (tag == QLatin1String("lack-of-fits")) {
-    joinEach(text, lists.lofs, [lc](objLOF *l) { l->joinLoadcase(lc); });
-    return true;
-  }
-  if (tag == QLatin1String("thermal-effects")) {
-    joinEach(text, lists.thermals, [lc](objThermal *l) { l->joinLoadcase(lc); });
-    return true;
-  }
+  for (const char *list : {"nodeloads", "distloads", "settlements", "lack-of-fits", "thermal-effects"})
+    if (tag == QLatin1String(list))
+      return true; // taken as the text arrived
   return reportUnknownTag(tag);
+}
+
+std::function<void(QStringView)> groupLoadcase::xmlSubhandler::nameListTaker(const QString &tag) {
+  auto *lc = static_cast<groupLoadcase *>(entity);
+  if (tag == QLatin1String("nodeloads"))
+    return joiner(lists.nodeLoads, [lc](objNodeLoad *l) { l->joinLoadcase(lc); });
+  if (tag == QLatin1String("distloads"))
+    return joiner(lists.distLoads, [lc](objDistLoad *l) { l->joinLoadcase(lc); });
+  if (tag == QLatin1String("settlements"))
+    return joiner(lists.settlements, [lc](objSettlement *l) { l->joinLoadcase(lc); });
+  if (tag == QLatin1String("lack-of-fits"))
+    return joiner(lists.lofs, [lc](objLOF *l) { l->joinLoadcase(lc); });
+  if (tag == QLatin1String("thermal-effects"))
+    return joiner(lists.thermals, [lc](objThermal *l) { l->joinLoadcase(lc); });
+  return {};
 }
 
 // ------------------------------------------------------------ swaycase

@@ -102,6 +102,7 @@ class groupLoadcase::xmlSubhandler : public genericXmlSubhandler {
 public:
   explicit xmlSubhandler(const loadModels_t &lists) : lists(lists) {}
   bool elementEnded(const QString &tag, const QXmlStreamAttributes &attributes) override;
+  std::function<void(QStringView)> nameListTaker(const QString &tag) override;
 
 private:
   loadModels_t lists;

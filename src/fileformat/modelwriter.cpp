@@ -206,22 +206,40 @@ QStringList splitNameList(const QString &text) {
 }
 
 void forEachNameListItem(QStringView text, const std::function<void(QStringView)> &take) {
-  if (text.trimmed().isEmpty())
-    return;
-  QString escaped;
+  nameListReader reader(take);
+  reader.add(text);
+  reader.finish();
+}
+
+void nameListReader::add(QStringView piece) {
   qsizetype from = 0;
-  for (;;) {
-    const qsizetype comma = text.indexOf(QLatin1Char(','), from);
-    const QStringView item = (comma < 0 ? text.mid(from) : text.mid(from, comma - from)).trimmed();
-    if (item.contains(QLatin1Char('&'))) {
-      escaped = unescapeListItem(item.toString());
-      take(escaped);
+  for (qsizetype comma; (comma = piece.indexOf(QLatin1Char(','), from)) >= 0; from = comma + 1) {
+    sawComma = true;
+    if (pending.isEmpty()) {
+      takeItem(piece.mid(from, comma - from));
     } else {
-      take(item);
+      pending += piece.mid(from, comma - from);
+      takeItem(pending);
+      pending.resize(0);
     }
-    if (comma < 0)
-      return;
-    from = comma + 1;
+  }
+  pending += piece.mid(from);
+}
+
+void nameListReader::finish() {
+  if (sawComma || !QStringView(pending).trimmed().isEmpty())
+    takeItem(pending);
+  pending.resize(0);
+  sawComma = false;
+}
+
+void nameListReader::takeItem(QStringView item) {
+  item = item.trimmed();
+  if (item.contains(QLatin1Char('&'))) {
+    escaped = unescapeListItem(item.toString());
+    take(escaped);
+  } else {
+    take(item);
   }
 }
 

@@ -65,6 +65,25 @@ QStringList splitNameList(const QString &text);
 // list: a group or a loadcase may name a hundred thousand entities.
 void forEachNameListItem(QStringView text, const std::function<void(QStringView)> &take);
 
+// The names of a list child taken as its text arrives, in pieces or whole,
+// so that the text is never held: the names are those splitNameList gives
+// of all the pieces together.
+class nameListReader {
+public:
+  explicit nameListReader(std::function<void(QStringView)> take) : take(std::move(take)) {}
+  void add(QStringView piece);
+  // The name after the last comma; a blank text gives none.
+  void finish();
+
+private:
+  void takeItem(QStringView item);
+
+  std::function<void(QStringView)> take;
+  QString pending; // the unfinished name
+  QString escaped;
+  bool sawComma = false;
+};
+
 // The shortest text that reads back to the same double (C locale).
 QString fileNumber(double value);
 // A vector as its three components joined by ", ".

@@ -263,21 +263,24 @@ bool groupGroup::xmlSubhandler::elementEnded(const QString &tag, const QXmlStrea
     group->setTexture(dynamic_cast<absResource *>(r));
     return true;
   }
-  if (tag == QLatin1String("nodes")) {
-    forEachNameListItem(text, [&](QStringView name) {
+  if (tag == QLatin1String("nodes") || tag == QLatin1String("members"))
+    return true; // taken as the text arrived
+  return reportUnknownTag(tag);
+}
+
+std::function<void(QStringView)> groupGroup::xmlSubhandler::nameListTaker(const QString &tag) {
+  auto *group = static_cast<groupGroup *>(entity);
+  if (tag == QLatin1String("nodes"))
+    return [this, group](QStringView name) {
       if (objNode *n = findReference(nodes, name))
         n->joinGroup(group);
-    });
-    return true;
-  }
-  if (tag == QLatin1String("members")) {
-    forEachNameListItem(text, [&](QStringView name) {
+    };
+  if (tag == QLatin1String("members"))
+    return [this, group](QStringView name) {
       if (objMember *m = findReference(members, name))
         m->joinGroup(group);
-    });
-    return true;
-  }
-  return reportUnknownTag(tag);
+    };
+  return {};
 }
 
 // ------------------------------------------------------------ kinds

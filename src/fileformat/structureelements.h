@@ -60,6 +60,7 @@ public:
                 const modelBaseclass_statics *resources = nullptr)
       : nodes(nodes), members(members), resources(resources) {}
   bool elementEnded(const QString &tag, const QXmlStreamAttributes &attributes) override;
+  std::function<void(QStringView)> nameListTaker(const QString &tag) override;
 
 private:
   const modelNode *nodes;

@@ -166,19 +166,36 @@ QString xmlContentHandler::errorString() const {
 
 // ------------------------------------------------------------ element readers
 
-bool genericXmlSubhandler::startElement(const QString &, const QXmlStreamAttributes &a) {
+genericXmlSubhandler::genericXmlSubhandler() = default;
+genericXmlSubhandler::~genericXmlSubhandler() = default;
+
+std::function<void(QStringView)> genericXmlSubhandler::nameListTaker(const QString &) {
+  return {};
+}
+
+bool genericXmlSubhandler::startElement(const QString &name, const QXmlStreamAttributes &a) {
   // Emptied, not released: the next child's text reuses the buffer.
   text.resize(0);
   attributes = a;
+  listReader.reset();
+  if (auto take = nameListTaker(name))
+    listReader = std::make_unique<nameListReader>(std::move(take));
   return true;
 }
 
 bool genericXmlSubhandler::characters(QStringView t) {
-  text += t;
+  if (listReader)
+    listReader->add(t);
+  else
+    text += t;
   return true;
 }
 
 bool genericXmlSubhandler::endElement(const QString &name) {
+  if (listReader) {
+    listReader->finish();
+    listReader.reset();
+  }
   text = std::move(text).trimmed(); // in place, keeping the buffer
   return elementEnded(name, attributes);
 }

@@ -79,11 +79,13 @@ public:
   virtual QString errorString() const;
 };
 
+class nameListReader;
+
 // The base of every element reader.
 class genericXmlSubhandler : public xmlContentHandler {
 public:
-  genericXmlSubhandler() = default;
-  ~genericXmlSubhandler() override = default;
+  genericXmlSubhandler();
+  ~genericXmlSubhandler() override;
   genericXmlSubhandler(const genericXmlSubhandler &) = delete;
   genericXmlSubhandler &operator=(const genericXmlSubhandler &) = delete;
 
@@ -97,6 +99,10 @@ public:
   // (any case) finishes the element; a known child is applied (false when
   // it cannot be); anything else goes to reportUnknownTag.
   virtual bool elementEnded(const QString &tag, const QXmlStreamAttributes &attributes) = 0;
+  // What takes the names of a child whose text is a list of names (none by
+  // default): they are taken one by one as the text arrives, never copied
+  // whole, and the child then ends with an empty text.
+  virtual std::function<void(QStringView)> nameListTaker(const QString &tag);
 
   // Gives the parse back to the handler that handed this element over.
   bool returnToParent();
@@ -130,6 +136,9 @@ public:
   abstractEntity *entity = nullptr;
   // The tag of the elements this reader reads.
   QString elementTag;
+
+private:
+  std::unique_ptr<nameListReader> listReader; // while a name list child is read
 };
 
 // What the document-level handler knows of a top-level element before it

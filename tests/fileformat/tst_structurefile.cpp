@@ -249,6 +249,20 @@ private slots:
     QCOMPARE(again.text(), written);
   }
 
+  // A list's text may come in pieces (around a comment, a CDATA section): a
+  // name cut between them is still one name.
+  void listTextInPieces() {
+    lists_t doc;
+    const modelFileRead_t r =
+        doc.read("<ormo version=\"0.20\"><Node name=\"n1\"><pos>1,2,3</pos></Node>"
+                 "<Node name=\"n12\"><pos>1,2,4</pos></Node><Group name=\"g\">"
+                 "<nodes>n<!-- cut -->1, n1<![CDATA[2]]></nodes></Group></ormo>");
+    QVERIFY(r.ok);
+    auto *g = static_cast<groupGroup *>(doc.groups.findByName("g"));
+    QVERIFY(g);
+    QCOMPARE(int(g->members().size()), 2);
+  }
+
   void failedReadRemovesWhatItRead_data() {
     QTest::addColumn<QByteArray>("xml");
     QTest::addColumn<QString>("message");
