@@ -9,6 +9,7 @@
 #include <QVarLengthArray>
 #include <algorithm>
 #include <deque>
+#include <new>
 #include <limits>
 
 namespace {
@@ -244,7 +245,38 @@ bool abstractEntity::canReplaceReferenceTo(const abstractEntity *, const abstrac
 // ---------------------------------------------------------------- names
 
 QString abstractEntity::name() const {
-  return link ? link->name : QString();
+  return link ? link->name.toString() : QString();
+}
+
+entityName &entityName::operator=(const QString &text) {
+  if (text.size() <= inlineCapacity)
+    return *this = QStringView(text);
+  if (shortLength < 0) {
+    longText = text;
+  } else {
+    new (&longText) QString(text);
+    shortLength = -1;
+  }
+  return *this;
+}
+
+entityName &entityName::operator=(QStringView text) {
+  if (text.size() > inlineCapacity)
+    return *this = text.toString();
+  // The text may be a view of this name.
+  char16_t copy[inlineCapacity];
+  std::copy(text.utf16(), text.utf16() + text.size(), copy);
+  dropLongText();
+  std::copy(copy, copy + text.size(), shortText);
+  shortLength = std::int8_t(text.size());
+  return *this;
+}
+
+void entityName::dropLongText() {
+  if (shortLength < 0) {
+    longText.~QString();
+    shortLength = 0;
+  }
 }
 
 namespace {
@@ -381,7 +413,7 @@ int abstractEntity::compareSortKeys(QStringView a, QStringView b) {
 }
 
 QString abstractEntity::nameSortKey() const {
-  return link ? sortKey(link->name) : QString();
+  return link ? sortKey(link->name.toString()) : QString();
 }
 
 QString abstractEntity::namePattern(const QString &text) {
@@ -400,7 +432,7 @@ QString abstractEntity::namePattern(const QString &text) {
   return p;
 }
 
-int abstractEntity::firstNumber(const QString &text) {
+int abstractEntity::firstNumber(QStringView text) {
   // The first run of ASCII digits; 0 when there is none or it overflows.
   qsizetype i = 0;
   while (i < text.size() && !(text[i] >= QLatin1Char('0') && text[i] <= QLatin1Char('9')))
@@ -417,7 +449,7 @@ int abstractEntity::firstNumber(const QString &text) {
 void abstractEntity::setName(const QString &newName) {
   if (!link)
     return;
-  const bool same = newName == link->name;
+  const bool same = link->name == newName;
   if (same && !link->pattern.isEmpty())
     return;
   // Already simple names (nearly all) share the caller's text.

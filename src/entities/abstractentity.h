@@ -95,6 +95,42 @@ private:
   entry_t *d = nullptr;
 };
 
+// A name held without a heap block when it is short, as nearly every name
+// is ("N12", "M1045", and the "___N12" an entity bears while its file is
+// read): up to eleven UTF-16 units inline, a QString beyond. A view stays
+// valid until the name changes.
+class entityName {
+public:
+  entityName() : shortLength(0) {}
+  entityName(const entityName &other) : shortLength(0) { *this = other.view(); }
+  entityName &operator=(const entityName &other) { return *this = other.view(); }
+  ~entityName() { dropLongText(); }
+  // A long name shares the given text.
+  entityName &operator=(const QString &text);
+  entityName &operator=(QStringView text);
+
+  QStringView view() const {
+    return shortLength < 0 ? QStringView(longText) : QStringView(shortText, shortLength);
+  }
+  operator QStringView() const { return view(); }
+  // A text of the name: the held one when long, a new one when short.
+  QString toString() const { return shortLength < 0 ? longText : view().toString(); }
+  bool isEmpty() const { return view().isEmpty(); }
+  qsizetype size() const { return view().size(); }
+  friend bool operator==(const entityName &a, QStringView b) { return a.view() == b; }
+  friend bool operator!=(const entityName &a, QStringView b) { return a.view() != b; }
+
+private:
+  static constexpr int inlineCapacity = 11;
+  void dropLongText();
+
+  union {
+    QString longText;
+    char16_t shortText[inlineCapacity];
+  };
+  std::int8_t shortLength; // -1: longText holds the name
+};
+
 // The link record of an entity: its name and what derives from it, flags,
 // bookkeeping of the update machinery and the two pointer sets. One is made
 // for every named entity, so what few entities use costs a pointer only.
@@ -102,7 +138,7 @@ struct entityLink_t {
   entityLink_t()
       : nameKey(0), parametricOwned(false), inCycle(false), pending(false), retry(false) {}
 
-  QString name;
+  entityName name;
   sharedText pattern; // the name with each number as "X"
   sharedText flags;
   rareValue<QStringList> keywords;
@@ -207,6 +243,9 @@ public:
 
   // Names
   QString name() const;
+  // The name without a copy (empty without a link record); valid until the
+  // name changes.
+  QStringView nameView() const { return link ? link->name.view() : QStringView(); }
   void setName(const QString &name);
   // The natural sort key of a name: numbers compare by value ("N2" before
   // "N10"), case and white space ignored.
@@ -216,7 +255,7 @@ public:
   static int compareSortKeys(QStringView a, QStringView b);
   QString nameSortKey() const;
   static QString namePattern(const QString &text);
-  static int firstNumber(const QString &text);
+  static int firstNumber(QStringView text);
   bool isLibrary() const;
   QString typeAndText(const QString &text) const;
   QString typeAndName() const;

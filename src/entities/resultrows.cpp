@@ -148,7 +148,7 @@ bool abstractResultRow::readStations(QDataStream &in, std::vector<vector6> &list
 
 void abstractResultRow::writeName(QDataStream &out, const abstractEntity *entity) {
   if (entity && entity->link)
-    out << entity->link->name;
+    out << entity->link->name.toString();
   else
     out << QString(); // the null text
 }

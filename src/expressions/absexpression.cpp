@@ -838,7 +838,7 @@ void absExpression::renameReference(abstractEntity *renamed, entityLink_t *renam
     return;
   for (formulaSegment_t &seg : segments)
     if (seg.kind == formulaSegment_t::kindReference && seg.entity == renamed)
-      seg.text = referenceText(seg, renamedLink->name);
+      seg.text = referenceText(seg, renamedLink->name.toString());
   rebuildFormulaFromSegments();
   reportTextChanged();
 }

@@ -71,8 +71,7 @@ template <typename T> QStringList loadNames(const loadList<T> &list) {
 }
 
 // Joins each load a list names, as the names are read.
-template <typename M, typename F>
-std::function<void(QStringView)> joiner(const M *model, F join) {
+template <typename M, typename F> std::function<void(QStringView)> joiner(const M *model, F join) {
   return [model, join](QStringView name) {
     if (auto *load = findReference(model, name))
       join(load);
@@ -449,7 +448,8 @@ bool groupLoadcase::xmlSubhandler::elementEnded(const QString &tag, const QXmlSt
       (lc->*loadcaseColours[i]).setRgba(fileColour(text));
       return true;
     }
-  for (const char *list : {"nodeloads", "distloads", "settlements", "lack-of-fits", "thermal-effects"})
+  for (const char *list :
+       {"nodeloads", "distloads", "settlements", "lack-of-fits", "thermal-effects"})
     if (tag == QLatin1String(list))
       return true; // taken as the text arrived
   return reportUnknownTag(tag);

@@ -152,7 +152,7 @@ nameSettlement_t modelFileReader::settleLoadingNames(ptrarray<abstractEntity> &c
     const xmlElementKind *k = kindOf(e);
     if (!k || !k->settleName)
       continue;
-    const QString plain = e->link->name.mid(3);
+    const QString plain = e->link->name.view().mid(3).toString();
     abstractEntity *holder = nullptr;
     const bool own = k->settleName(e, plain, &holder);
     // Not recomputed: a label drawn under the loading name goes here.

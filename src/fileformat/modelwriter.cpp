@@ -268,7 +268,7 @@ QTextStream &writeElementOpen(const abstractEntity *entity, QTextStream &stream,
     if (!joined.isEmpty())
       stream << " keywords=\"" << escapeAttribute(joined) << '"';
   }
-  const QString name = link ? link->name : QString();
+  const QString name = link ? link->name.toString() : QString();
   if (!name.isEmpty())
     stream << " name=\"" << escapedXml(name) << '"';
   stream << ">\n";

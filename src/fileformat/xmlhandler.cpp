@@ -49,7 +49,7 @@ const QString &loadingNameBuffer(QStringView name) {
   return buffer;
 }
 
-bool isLoadingName(const QString &name) {
+bool isLoadingName(QStringView name) {
   return name.startsWith(QLatin1String("___"));
 }
 

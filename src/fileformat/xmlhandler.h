@@ -38,7 +38,7 @@ constexpr int formatVersion = 20;
 // its name, so that references inside the file find the file's own
 // entities first.
 QString loadingName(const QString &name);
-bool isLoadingName(const QString &name);
+bool isLoadingName(QStringView name);
 // The loading name in a buffer of the thread's own, valid until the next
 // call: for lookups that keep no copy.
 const QString &loadingNameBuffer(QStringView name);

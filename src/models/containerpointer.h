@@ -34,14 +34,14 @@ public:
 
   // ------------------------------------------------------------ comparisons
 
-  static QString nameOf(const abstractEntity *entity) {
-    return entity && entity->link ? entity->link->name : QString();
+  static QStringView nameOf(const abstractEntity *entity) {
+    return entity ? entity->nameView() : QStringView();
   }
   static bool nameLess(const T *entity, const QString &key) {
-    return QString::compare(nameOf(entity), key, Qt::CaseInsensitive) < 0;
+    return nameOf(entity).compare(key, Qt::CaseInsensitive) < 0;
   }
   static bool entityNameLess(const T *a, const T *b) {
-    return QString::compare(nameOf(a), nameOf(b), Qt::CaseInsensitive) < 0;
+    return nameOf(a).compare(nameOf(b), Qt::CaseInsensitive) < 0;
   }
 
   // ------------------------------------------------------------ reading
@@ -322,11 +322,11 @@ private:
       pendingNames.erase(p);
       return;
     }
-    const QString name = nameOf(e);
+    const QString name = nameOf(e).toString();
     if (!name.isEmpty()) {
       auto it = std::lower_bound(nameOrder.begin(), nameOrder.end(), name,
                                  [](const T *x, const QString &key) {
-                                   const QString n = nameOf(x);
+                                   const QStringView n = nameOf(x);
                                    // nameless entities sit after every name
                                    return !n.isEmpty() && nameLess(x, key);
                                  });
@@ -400,7 +400,7 @@ private:
 // The first position of a name-sorted range whose entity's name is not below key.
 template <typename Iter> Iter entityNameLowerBound(Iter first, Iter last, const QString &key) {
   return std::lower_bound(first, last, key, [](const abstractEntity *e, const QString &k) {
-    const QString n = e && e->link ? e->link->name : QString();
-    return QString::compare(n, k, Qt::CaseInsensitive) < 0;
+    const QStringView n = e ? e->nameView() : QStringView();
+    return n.compare(k, Qt::CaseInsensitive) < 0;
   });
 }

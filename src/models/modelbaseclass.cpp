@@ -545,7 +545,7 @@ void modelBaseclass_statics::restoreName(abstractEntity *entity, const QString &
 QString modelBaseclass_statics::insertNumbered(abstractEntity *entity) {
   if (!entity || !entity->link)
     return QString();
-  const QString name = entity->link->name;
+  const QString name = entity->name();
   const QString pattern = entity->link->pattern;
   if (!isNumberedPattern(pattern))
     return name;
@@ -557,8 +557,8 @@ QString modelBaseclass_statics::insertNumbered(abstractEntity *entity) {
   for (abstractEntity *e : rows) {
     if (!e->link || e->link->firstNumber() < n || e->link->pattern != pattern)
       continue;
-    const QString oldName = e->link->name;
-    e->setName(composeNumberedName(e->link->name, e->link->firstNumber() + 1));
+    const QString oldName = e->name();
+    e->setName(composeNumberedName(e->name(), e->link->firstNumber() + 1));
     if (doc)
       doc->pushUndoRename(this, e, oldName);
     e->update();
@@ -600,8 +600,8 @@ void modelBaseclass_statics::renumber() {
                      });
     int j = 0;
     for (abstractEntity *e : group) {
-      const QString oldName = e->link->name;
-      e->setName(composeNumberedName(e->link->name, ++j));
+      const QString oldName = e->name();
+      e->setName(composeNumberedName(e->name(), ++j));
       if (e->link->name == oldName)
         continue;
       if (doc)

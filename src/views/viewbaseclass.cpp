@@ -93,7 +93,7 @@ QString entityReferenceText(const abstractEntity *entity) {
   default:
     return QString();
   }
-  const QString name = entity->link ? entity->link->name : QString();
+  const QString name = entity->name();
   return QStringLiteral("%1\"%2\"").arg(QLatin1String(kind), name);
 }
 

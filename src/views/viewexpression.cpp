@@ -101,7 +101,7 @@ void viewExpression::slot_customContextMenu(const QPoint &position) {
   if (!expression)
     return;
   QMenu menu(this);
-  QAction *title = menu.addAction(expression->link ? expression->link->name : QString());
+  QAction *title = menu.addAction(expression->name());
   title->setEnabled(false);
   QFont bold = title->font();
   bold.setBold(true);

@@ -177,6 +177,39 @@ private slots:
       }
   }
 
+  // A name is held inline up to eleven units and in a text beyond: every
+  // change between the two forms keeps the name, also when the new name is
+  // a view of the old one.
+  void namesAcrossTheInlineLimit() {
+    const QStringList names = {"",
+                               "N1",
+                               "___N12345",
+                               "abcdefghijk",
+                               "abcdefghijkl",
+                               "a much longer name of a node",
+                               "\u00c9cole \u00e9t\u00e9 3",
+                               "x"};
+    entityName name;
+    for (const QString &a : names)
+      for (const QString &b : names) {
+        name = a;
+        QCOMPARE(name.view(), QStringView(a));
+        const entityName copy = name;
+        name = b;
+        QCOMPARE(name.toString(), b);
+        QCOMPARE(copy.toString(), a);
+        name = name.view().mid(1); // the name's own text, shortened
+        QCOMPARE(name.view(), QStringView(b).mid(1));
+        name = copy;
+        QCOMPARE(name.size(), a.size());
+      }
+    testEntity e("N1");
+    e.setName(QStringLiteral("a name well beyond the inline room"));
+    QCOMPARE(e.nameView(), QStringView(u"a name well beyond the inline room"));
+    e.setName(QStringLiteral("N2"));
+    QCOMPARE(e.name(), QStringLiteral("N2"));
+  }
+
   // Names are stored simplified; a name that is simple already is kept as
   // given, so the check for it must agree with simplified() everywhere.
   void storedNamesAreSimplified_data() {
