@@ -3,6 +3,7 @@
 // dependants and change notification.
 
 #include "entities/dependantset.h"
+#include "entities/entitypool.h"
 #include "entities/entitytype.h"
 #include "entities/ptrarray.h"
 
@@ -137,6 +138,7 @@ private:
 struct entityLink_t {
   entityLink_t()
       : nameKey(0), parametricOwned(false), inCycle(false), pending(false), retry(false) {}
+  ORMO_POOLED_ALLOCATION
 
   entityName name;
   sharedText pattern; // the name with each number as "X"
@@ -183,6 +185,7 @@ public:
   abstractEntity(const QString &name, int typeCode);
   explicit abstractEntity(int typeCode);
   abstractEntity();
+  ORMO_POOLED_ALLOCATION
 
   // Virtual operations, in their fixed order.
   virtual QString typeName() const;

@@ -1,0 +1,88 @@
+#include "entities/entitypool.h"
+
+#include <mutex>
+#include <new>
+#include <vector>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define ORMO_POOL_OFF 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ORMO_POOL_OFF 1
+#endif
+#endif
+
+namespace {
+constexpr std::size_t granule = 8; // entities hold nothing aligned wider
+constexpr std::size_t largestPooled = 512;
+constexpr std::size_t slabBytes = 64 * 1024;
+
+struct freeBlock {
+  freeBlock *next;
+};
+
+struct pool_t {
+  std::mutex lock; // entities are made and deleted on worker threads too
+  freeBlock *freeLists[largestPooled / granule + 1] = {};
+  char *slabCursor = nullptr;
+  std::size_t slabLeft = 0;
+  std::vector<void *> slabs;
+};
+
+pool_t &pool() {
+  // Never destroyed: entities may outlive static destruction order.
+  static pool_t *p = new pool_t;
+  return *p;
+}
+
+std::size_t rounded(std::size_t size) {
+  return (size + granule - 1) / granule * granule;
+}
+} // namespace
+
+namespace entityPool {
+
+void *allocate(std::size_t size) {
+#ifndef ORMO_POOL_OFF
+  const std::size_t bytes = rounded(size == 0 ? 1 : size);
+  if (bytes <= largestPooled) {
+    pool_t &p = pool();
+    std::lock_guard<std::mutex> guard(p.lock);
+    freeBlock *&list = p.freeLists[bytes / granule];
+    if (list) {
+      freeBlock *b = list;
+      list = b->next;
+      return b;
+    }
+    if (p.slabLeft < bytes) {
+      // The rest of the slab (less than one block of this size) is lost.
+      p.slabCursor = static_cast<char *>(::operator new(slabBytes));
+      p.slabs.push_back(p.slabCursor);
+      p.slabLeft = slabBytes;
+    }
+    void *b = p.slabCursor;
+    p.slabCursor += bytes;
+    p.slabLeft -= bytes;
+    return b;
+  }
+#endif
+  return ::operator new(size);
+}
+
+void release(void *block, std::size_t size) {
+  if (!block)
+    return;
+#ifndef ORMO_POOL_OFF
+  const std::size_t bytes = rounded(size == 0 ? 1 : size);
+  if (bytes <= largestPooled) {
+    pool_t &p = pool();
+    std::lock_guard<std::mutex> guard(p.lock);
+    freeBlock *&list = p.freeLists[bytes / granule];
+    list = new (block) freeBlock{list};
+    return;
+  }
+#endif
+  ::operator delete(block);
+}
+
+} // namespace entityPool

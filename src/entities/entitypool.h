@@ -1,0 +1,24 @@
+#pragma once
+// Blocks for entities and their link records, cut from large slabs by size:
+// a model holds hundreds of thousands of small objects of a few sizes, and
+// the general allocator's header and rounding would add a fifth to each.
+// Freed blocks wait for the next object of their size; slabs are kept.
+// Built with the address sanitizer, every block comes from the general
+// allocator, so that a use after free is still caught.
+
+#include <cstddef>
+
+namespace entityPool {
+void *allocate(std::size_t size);
+void release(void *block, std::size_t size);
+} // namespace entityPool
+
+// Class-scope allocation through the pool, for a class and all derived ones
+// (the sized delete of a virtual destructor gives the most derived size).
+#define ORMO_POOLED_ALLOCATION                                                                     \
+  static void *operator new(std::size_t size) {                                                    \
+    return entityPool::allocate(size);                                                             \
+  }                                                                                                \
+  static void operator delete(void *block, std::size_t size) {                                     \
+    entityPool::release(block, size);                                                              \
+  }
