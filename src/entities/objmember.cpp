@@ -49,7 +49,7 @@ void pushValues(evaluatorStack_t &stack, std::initializer_list<vector3> parts) {
 vector3 memberAxis_t::direction(const vector3 &positionA) const {
   switch (mode) {
   case modeNode:
-    return node ? node->computedPosition - positionA : vector3();
+    return node ? node->computedPosition() - positionA : vector3();
   case modeX:
     return vector3(1, 0, 0);
   case modeY:
@@ -101,7 +101,7 @@ void objMember::recomputeGeometry() {
     axesValid = false;
     return;
   }
-  const vector3 d = nodeB->computedPosition - nodeA->computedPosition;
+  const vector3 d = nodeB->computedPosition() - nodeA->computedPosition();
   length = d.length();
   lengthValid = !isNegligible(length, -40);
   direction = lengthValid ? d * (1.0 / length) : d;
@@ -110,7 +110,7 @@ void objMember::recomputeGeometry() {
     return;
   if (axis.mode == memberAxis_t::modeNode && (!axis.node || !axis.node->isValid()))
     return;
-  vector3 r = axis.direction(nodeA->computedPosition);
+  vector3 r = axis.direction(nodeA->computedPosition());
   const double rLength = r.length();
   if (isNegligible(rLength, -40))
     return;
@@ -125,7 +125,7 @@ void objMember::recomputeGeometry() {
 vector3 objMember::midpoint() const {
   if (!nodeA || !nodeB)
     return vector3();
-  return (nodeA->computedPosition + nodeB->computedPosition) * 0.5;
+  return (nodeA->computedPosition() + nodeB->computedPosition()) * 0.5;
 }
 
 void objMember::glMatrix(float out[16]) const {
@@ -156,10 +156,10 @@ bool objMember::pushAttribute(int index, evaluatorStack_t &stack) const {
     stack.pushScalar(length);
     return true;
   case attrStart:
-    stack.pushVector3(nodeA->computedPosition);
+    stack.pushVector3(nodeA->computedPosition());
     return true;
   case attrEnd:
-    stack.pushVector3(nodeB->computedPosition);
+    stack.pushVector3(nodeB->computedPosition());
     return true;
   case attrMatrix:
     pushValues(stack, {direction, major, minor});
@@ -343,8 +343,8 @@ int objMember::pickedPart(int part, const vector3 &pickPoint) const {
     return part;
   if (!nodeA || !nodeB || !nodeA->isValid() || !nodeB->isValid())
     return 0;
-  const double toA = (pickPoint - nodeA->computedPosition).length();
-  const double toB = (pickPoint - nodeB->computedPosition).length();
+  const double toA = (pickPoint - nodeA->computedPosition()).length();
+  const double toB = (pickPoint - nodeB->computedPosition()).length();
   return toA < toB ? 1 : 2;
 }
 

@@ -237,7 +237,7 @@ private slots:
     memberFixture f(vector3(0, 0, 0), vector3(4, 0, 0), 4);
     objNode mid(QStringLiteral("Mid"));
     mid.placeAt(vector3(2.00001, 0, 0));
-    QCOMPARE(mid.computedPosition.x(), 2.00001);
+    QCOMPARE(mid.computedPosition().x(), 2.00001);
     objMember second(QStringLiteral("M2"));
     second.copyFields(&f.m);
     second.setNodeARaw(&mid);

@@ -144,7 +144,7 @@ class tst_modelelements : public QObject {
     dl->setLinearA(vector3(0, 0, -5000));
     dl->setLinearB(vector3(0, 0, -5000));
     dl->setTorsionB(30);
-    dl->link->annotation = "wind <west> & rain";
+    dl->link->setAnnotation("wind <west> & rain");
     objSettlement *st = d.settlementModel->createEntity("st1");
     st->setNode(n2);
     st->setOffset(vector3(0, 0, -0.0125));
@@ -295,7 +295,7 @@ private slots:
     QCOMPARE(dl->from, -0.25);
     QCOMPARE(dl->linearB, vector3(0, 0, -5000));
     QCOMPARE(dl->torsionB, 30.0);
-    QCOMPARE(dl->link->annotation, QStringLiteral("wind <west> & rain"));
+    QCOMPARE(dl->link->annotation(), QStringLiteral("wind <west> & rain"));
     QCOMPARE(st->offset, vector3(0, 0, -0.0125));
     QCOMPARE(lof->delta, 0.0012);
     QCOMPARE(th->member, m2);

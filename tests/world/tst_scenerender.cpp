@@ -163,7 +163,7 @@ private slots:
       QCOMPARE(drawn, total);
     else
       QVERIFY2(drawn > total / 4 && drawn < total * 3 / 4, qPrintable(QString::number(drawn)));
-    QCOMPARE(v.drawnNear(lone->computedPosition, 1), state == 2);
+    QCOMPARE(v.drawnNear(lone->computedPosition(), 1), state == 2);
   }
 
   void nodeLoadArrowAndLabel() {
