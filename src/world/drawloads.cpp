@@ -206,7 +206,7 @@ void nodeLoadFrames(const vector3 &p, frame_t frames[3]) {
 }
 
 void nodeLoadGlyph(const objNodeLoad *l, double scale, int n, bool heads) {
-  const vector3 &F = l->computedLinear, &M = l->computedMoment;
+  const vector3 &F = l->computedLinear(), &M = l->computedMoment();
   frame_t frames[3];
   nodeLoadFrames(l->node->computedPosition(), frames);
   for (int k = 0; k < 3; ++k) {
@@ -376,7 +376,7 @@ double signedSqrtSize(double value, double scale) {
 
 bool nodeLoadDrawsLines(const objNodeLoad *l, double scale) {
   for (int i = 0; i < 3; ++i)
-    for (double v : {l->computedLinear[i], l->computedMoment[i]})
+    for (double v : {l->computedLinear()[i], l->computedMoment()[i]})
       if (!isZero(v) && float(signedSqrtSize(v, scale)) != 0.0f)
         return true;
   return false;
@@ -407,7 +407,7 @@ void objNodeLoad::draw(worldWidget *view) {
 }
 
 void objNodeLoad::makeLabelImage(worldWidget *view, int slot, double value) {
-  valueLabels[std::size_t(slot)].share(valueLabel(view, value));
+  valueLabelToRender(slot).share(::valueLabel(view, value));
 }
 
 void objNodeLoad::drawLabels(worldWidget *view) {
@@ -415,9 +415,9 @@ void objNodeLoad::drawLabels(worldWidget *view) {
     return;
   const double scale = loadScaleOf(view);
   const vector3 &p = node->computedPosition();
-  const vector3 &F = computedLinear, &M = computedMoment;
+  const vector3 &F = computedLinear(), &M = computedMoment();
   auto label = [&](int slot, double v) -> const glImage_t & {
-    glImage_t &image = valueLabels[std::size_t(slot)];
+    glImage_t &image = valueLabelToRender(slot);
     if (!image.valid())
       makeLabelImage(view, slot, v / 1000.0);
     return image;

@@ -574,7 +574,7 @@ void worldScene::pickCache_t::measure(const worldWidget *view, const worldWidget
       box_t box;
       if (l->node) {
         box.add(l->node->computedPosition());
-        box.widen(largestGlyph(l->computedLinear, l->computedMoment, loadScale));
+        box.widen(largestGlyph(l->computedLinear(), l->computedMoment(), loadScale));
       }
       add(l, box, true, 4, l->node && nodeLoadDrawsLines(l, loadScale) ? 1 : 0);
     }

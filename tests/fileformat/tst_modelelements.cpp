@@ -278,17 +278,17 @@ private slots:
 
     QCOMPARE(m1->nodeA, n1);
     QCOMPARE(m1->nodeB, n2);
-    QCOMPARE(m1->axis.mode, int(memberAxis_t::modeZ));
+    QCOMPARE(m1->axis().mode, int(memberAxis_t::modeZ));
     QCOMPARE(m1->dofA, pin);
     QVERIFY(!m1->dofB);
     QCOMPARE(m1->sectionType, beam);
     QCOMPARE(m2->nodeB, n3);
-    QCOMPARE(m2->axis.node, n1);
+    QCOMPARE(m2->axis().node, n1);
 
     QCOMPARE(nl->node, n1);
-    QCOMPARE(nl->linear, vector3(150, 0, -201));
-    QCOMPARE(nlx->linear, vector3(1, 2, 3));
-    QCOMPARE(nlx->computedLinear, vector3(11, 2, 3));
+    QCOMPARE(nl->linear(), vector3(150, 0, -201));
+    QCOMPARE(nlx->linear(), vector3(1, 2, 3));
+    QCOMPARE(nlx->computedLinear(), vector3(11, 2, 3));
     QCOMPARE(dl->member, m1);
     QVERIFY(dl->localAxes);
     QCOMPARE(dl->shape, 1);
@@ -387,7 +387,10 @@ private slots:
     if (auto *dof = m.find<objDOF>(d.dofModel, "d"))
       got = QStringLiteral("d %1 %2").arg(dof->springRate(0)).arg(dof->springRate(1));
     else if (auto *l = m.find<objNodeLoad>(d.nodeLoadModel, "l"))
-      got = QStringLiteral("l %1 %2 %3").arg(l->linear.x()).arg(l->linear.y()).arg(l->linear.z());
+      got = QStringLiteral("l %1 %2 %3")
+                .arg(l->linear().x())
+                .arg(l->linear().y())
+                .arg(l->linear().z());
     else if (auto *mc = m.find<groupMasscase>(d.masscaseModel, "m"))
       got = QStringLiteral("m %1").arg(mc->terms.size() ? mc->terms.at(0)->factor : -1);
     else if (auto *t = m.find<objThermal>(d.thermalModel, "t"))
