@@ -76,7 +76,7 @@ void build(model_t &m, int nodeCount, int memberCount) {
 
 void moveAll(model_t &m) {
   for (auto &n : m.nodes)
-    n->setPosition(n->coordinates + vector3(0.5, 0.25, 1));
+    n->setPosition(n->coordinates() + vector3(0.5, 0.25, 1));
   entityUpdater().processPending();
 }
 

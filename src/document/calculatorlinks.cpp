@@ -37,7 +37,7 @@ void document::slot_mobileLinkActivated(QString link) {
     const int column = coordinateColumn(link);
     if (column > 0 && nodeModel)
       emit signal_openCalculator(link, nodeModel, node, column,
-                                 static_cast<objNode *>(node)->coordinates[column - 1]);
+                                 static_cast<objNode *>(node)->coordinates()[column - 1]);
     return;
   }
   if (link == QLatin1String("memberLength") && member && memberModel)
@@ -131,7 +131,7 @@ void document::moveNodesForLength(objMember *member, double value, std::vector<o
     const int row = nodeModel->rowOf(move.first);
     if (row < 0)
       continue;
-    const vector3 target = move.first->coordinates + move.second;
+    const vector3 target = move.first->coordinates() + move.second;
     for (int axis = 0; axis < 3; ++axis)
       nodeModel->setData(nodeModel->index(row, modelNode::columnX + axis), target[axis],
                          Qt::EditRole);

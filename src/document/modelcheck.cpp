@@ -267,7 +267,7 @@ public:
 
 private:
   vector3 position(std::size_t i) const {
-    return static_cast<const objNode *>(list[i])->computedPosition;
+    return static_cast<const objNode *>(list[i])->computedPosition();
   }
   QPair<const void *, const void *> ends(std::size_t i) const {
     const auto *m = static_cast<const objMember *>(list[i]);
@@ -376,7 +376,7 @@ std::vector<std::pair<int, int>> overlappingPairs(const std::vector<objMember *>
   lengths.reserve(members.size());
   for (const objMember *m : members)
     if (m->nodeA && m->nodeB)
-      lengths.push_back((m->nodeB->computedPosition - m->nodeA->computedPosition).length());
+      lengths.push_back((m->nodeB->computedPosition() - m->nodeA->computedPosition()).length());
   if (lengths.empty())
     return pairs;
   std::nth_element(lengths.begin(), lengths.begin() + lengths.size() / 2, lengths.end());
@@ -413,8 +413,8 @@ std::vector<std::pair<int, int>> overlappingPairs(const std::vector<objMember *>
   }
   pointGrid grid(size);
   for (std::size_t k = 0; k < nodes.size(); ++k)
-    if (isFinite(nodes[k]->computedPosition))
-      grid.add(nodes[k]->computedPosition, int(k));
+    if (isFinite(nodes[k]->computedPosition()))
+      grid.add(nodes[k]->computedPosition(), int(k));
   grid.finish();
 
   std::vector<quint64> keys;
@@ -423,13 +423,13 @@ std::vector<std::pair<int, int>> overlappingPairs(const std::vector<objMember *>
     const objMember *m = members[i];
     if (!m->nodeA || !m->nodeB)
       continue;
-    const vector3 a = m->nodeA->computedPosition, b = m->nodeB->computedPosition;
+    const vector3 a = m->nodeA->computedPosition(), b = m->nodeB->computedPosition();
     if (!isFinite(a) || !isFinite(b))
       continue;
     const double samples = std::ceil((b - a).length() / step);
     found.clear();
     auto near = [&](int k) {
-      if (distanceFromSegment(a, b, nodes[std::size_t(k)]->computedPosition) <= reach)
+      if (distanceFromSegment(a, b, nodes[std::size_t(k)]->computedPosition()) <= reach)
         found.push_back(k);
     };
     if (samples > 64.0 + double(nodes.size())) {
@@ -559,8 +559,8 @@ QString groupedTables(const QStringList &nodes, const QStringList &members) {
 bool document::membersOverlap(const objMember *a, const objMember *b) {
   if (!a || !b || !a->nodeA || !a->nodeB || !b->nodeA || !b->nodeB)
     return false;
-  const vector3 a0 = a->nodeA->computedPosition, a1 = a->nodeB->computedPosition;
-  const vector3 b0 = b->nodeA->computedPosition, b1 = b->nodeB->computedPosition;
+  const vector3 a0 = a->nodeA->computedPosition(), a1 = a->nodeB->computedPosition();
+  const vector3 b0 = b->nodeA->computedPosition(), b1 = b->nodeB->computedPosition();
   const double lengthA = (a1 - a0).length(), lengthB = (b1 - b0).length();
   if (!(lengthA >= shortestLength) || !(lengthB >= shortestLength))
     return false;

@@ -162,7 +162,7 @@ void absCamera::collectGroupPath(const groupGroup *group, std::vector<vector3> &
     return abstractEntity::compareSortKeys(a->name(), b->name()) < 0;
   });
   for (const objNode *n : nodes)
-    path.push_back(n->computedPosition);
+    path.push_back(n->computedPosition());
 }
 
 void absCamera::computeControlPoints(const std::vector<vector3> &P,
@@ -256,9 +256,9 @@ bool absCamera::recompute() {
     currentFocus = focus;
   } else if (mode == modeNodes) {
     if (positionNode)
-      currentPosition = positionNode->computedPosition;
+      currentPosition = positionNode->computedPosition();
     if (focusNode)
-      currentFocus = focusNode->computedPosition;
+      currentFocus = focusNode->computedPosition();
   }
   return true;
 }

@@ -94,6 +94,45 @@ int entityLink_t::firstNumber() const {
   return abstractEntity::firstNumber(name);
 }
 
+struct entityLink_t::rareFields_t {
+  QStringList keywords;
+  QString annotation;
+};
+
+void entityLink_t::rareDeleter::operator()(rareFields_t *block) const {
+  delete block;
+}
+
+const QStringList &entityLink_t::keywords() const {
+  static const QStringList none;
+  return rare ? rare->keywords : none;
+}
+
+const QString &entityLink_t::annotation() const {
+  static const QString none;
+  return rare ? rare->annotation : none;
+}
+
+void entityLink_t::setKeywords(const QStringList &keywords) {
+  if (!rare && keywords.isEmpty())
+    return;
+  if (!rare)
+    rare.reset(new rareFields_t);
+  rare->keywords = keywords;
+  if (rare->keywords.isEmpty() && rare->annotation.isEmpty())
+    rare.reset();
+}
+
+void entityLink_t::setAnnotation(const QString &annotation) {
+  if (!rare && annotation.isEmpty())
+    return;
+  if (!rare)
+    rare.reset(new rareFields_t);
+  rare->annotation = annotation;
+  if (rare->keywords.isEmpty() && rare->annotation.isEmpty())
+    rare.reset();
+}
+
 int abstractEntity::creationCounter = 0;
 
 // ---------------------------------------------------------------- identity

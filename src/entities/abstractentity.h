@@ -20,48 +20,6 @@ class abstractEntity;
 class document;
 class evaluatorStack_t;
 
-// A field that few entities ever set: one pointer until it holds something.
-// Reads give the value (empty when unset); an empty value frees the block.
-template <typename T> class rareValue {
-public:
-  rareValue() = default;
-  rareValue(const rareValue &other) { *this = other.get(); }
-  rareValue &operator=(const rareValue &other) { return *this = other.get(); }
-  rareValue &operator=(const T &value) {
-    if (value.isEmpty())
-      d.reset();
-    else if (d)
-      *d = value;
-    else
-      d = std::make_unique<T>(value);
-    return *this;
-  }
-
-  const T &get() const {
-    static const T none;
-    return d ? *d : none;
-  }
-  operator const T &() const { return get(); }
-
-  bool isEmpty() const { return !d; }
-  qsizetype size() const { return d ? d->size() : 0; }
-  auto begin() const { return get().begin(); }
-  auto end() const { return get().end(); }
-  bool contains(const QString &text, Qt::CaseSensitivity cs = Qt::CaseSensitive) const {
-    return d && d->contains(text, cs);
-  }
-
-  friend bool operator==(const rareValue &a, const rareValue &b) { return a.get() == b.get(); }
-  friend bool operator!=(const rareValue &a, const rareValue &b) { return !(a == b); }
-  friend bool operator==(const rareValue &a, const T &b) { return a.get() == b; }
-  friend bool operator==(const T &a, const rareValue &b) { return a == b.get(); }
-  friend bool operator!=(const rareValue &a, const T &b) { return !(a.get() == b); }
-  friend bool operator!=(const T &a, const rareValue &b) { return !(a == b.get()); }
-
-private:
-  std::unique_ptr<T> d;
-};
-
 // A text that many entities hold alike (a name pattern, a flags word): one
 // pointer to a counted entry of a table of the distinct texts, never a string
 // per entity. Reads give the text; an empty text holds no entry.
@@ -143,14 +101,31 @@ struct entityLink_t {
   entityName name;
   sharedText pattern; // the name with each number as "X"
   sharedText flags;
-  rareValue<QStringList> keywords;
-  rareValue<QString> annotation;
+
+private:
+  struct rareFields_t;
+  struct rareDeleter {
+    void operator()(rareFields_t *block) const;
+  };
+  std::unique_ptr<rareFields_t, rareDeleter> rare;
+
+public:
   ptrarray<abstractEntity> references; // a multiset, in registration order
   dependantSet dependants;             // each entity once, in registration order
   int creationNumber = 0;
 
   // The first number in the name (0 when none): derived, not stored.
   int firstNumber() const;
+
+  // Keywords and annotation: few entities set either, so both live in one
+  // block made when the first is set and freed when both are empty again.
+  // Reads give an empty value without the block.
+  const QStringList &keywords() const;
+  const QString &annotation() const;
+  void setKeywords(const QStringList &keywords);
+  void setAnnotation(const QString &annotation);
+  // Whether the block is held (for tests of its release).
+  bool holdsRareFields() const { return bool(rare); }
 
   // Positions in the update queue's pending and retry sets (-1 when not in
   // them) and the number of times the entity stands in its changed set, so

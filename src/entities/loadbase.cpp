@@ -37,7 +37,7 @@ void nodeLoadBase::forgetTarget(abstractEntity *gone) {
 }
 
 vector3 nodeLoadBase::position() const {
-  return node ? node->computedPosition : vector3();
+  return node ? node->computedPosition() : vector3();
 }
 
 bool nodeLoadBase::setNode(objNode *n) {
@@ -79,7 +79,7 @@ void memberLoadBase::forgetTarget(abstractEntity *gone) {
 vector3 memberLoadBase::position() const {
   if (!member || !member->nodeA || !member->nodeB)
     return vector3();
-  return (member->nodeA->computedPosition + member->nodeB->computedPosition) * 0.5;
+  return (member->nodeA->computedPosition() + member->nodeB->computedPosition()) * 0.5;
 }
 
 bool memberLoadBase::setMember(objMember *m) {

@@ -49,7 +49,7 @@ void pushValues(evaluatorStack_t &stack, std::initializer_list<vector3> parts) {
 vector3 memberAxis_t::direction(const vector3 &positionA) const {
   switch (mode) {
   case modeNode:
-    return node ? node->computedPosition - positionA : vector3();
+    return node ? node->computedPosition() - positionA : vector3();
   case modeX:
     return vector3(1, 0, 0);
   case modeY:
@@ -101,35 +101,47 @@ void objMember::recomputeGeometry() {
     axesValid = false;
     return;
   }
-  const vector3 d = nodeB->computedPosition - nodeA->computedPosition;
+  const vector3 d = nodeB->computedPosition() - nodeA->computedPosition();
   length = d.length();
   lengthValid = !isNegligible(length, -40);
   direction = lengthValid ? d * (1.0 / length) : d;
   axesValid = false;
-  if (!lengthValid || axis.mode == memberAxis_t::modeUndefined)
+  if (!lengthValid || axisMode == memberAxis_t::modeUndefined)
     return;
-  if (axis.mode == memberAxis_t::modeNode && (!axis.node || !axis.node->isValid()))
+  if (axisMode == memberAxis_t::modeNode && (!axisNode || !axisNode->isValid()))
     return;
-  vector3 r = axis.direction(nodeA->computedPosition);
+  vector3 r = axis().direction(nodeA->computedPosition());
   const double rLength = r.length();
   if (isNegligible(rLength, -40))
     return;
   r = r * (1.0 / rLength);
   if (isNegligible(std::fabs(r.dot(direction)) - 1.0, -10))
     return;
-  minor = normalised(crossProduct(direction, r));
-  major = normalised(crossProduct(minor, direction));
+  if (!axes)
+    axes = std::make_unique<localAxes_t>();
+  axes->minor = normalised(crossProduct(direction, r));
+  axes->major = normalised(crossProduct(axes->minor, direction));
   axesValid = true;
+}
+
+const vector3 &objMember::major() const {
+  static const vector3 none;
+  return axes ? axes->major : none;
+}
+
+const vector3 &objMember::minor() const {
+  static const vector3 none;
+  return axes ? axes->minor : none;
 }
 
 vector3 objMember::midpoint() const {
   if (!nodeA || !nodeB)
     return vector3();
-  return (nodeA->computedPosition + nodeB->computedPosition) * 0.5;
+  return (nodeA->computedPosition() + nodeB->computedPosition()) * 0.5;
 }
 
 void objMember::glMatrix(float out[16]) const {
-  frameMatrix(direction, major, minor, out);
+  frameMatrix(direction, major(), minor(), out);
 }
 
 int objMember::attributeIndex(const QString &attributeName, bool *) const {
@@ -156,22 +168,22 @@ bool objMember::pushAttribute(int index, evaluatorStack_t &stack) const {
     stack.pushScalar(length);
     return true;
   case attrStart:
-    stack.pushVector3(nodeA->computedPosition);
+    stack.pushVector3(nodeA->computedPosition());
     return true;
   case attrEnd:
-    stack.pushVector3(nodeB->computedPosition);
+    stack.pushVector3(nodeB->computedPosition());
     return true;
   case attrMatrix:
-    pushValues(stack, {direction, major, minor});
+    pushValues(stack, {direction, major(), minor()});
     return true;
   case attrVector:
     stack.pushVector3(direction);
     return true;
   case attrMajor:
-    stack.pushVector3(major);
+    stack.pushVector3(major());
     return true;
   case attrMinor:
-    stack.pushVector3(minor);
+    stack.pushVector3(minor());
     return true;
   case attrToLine:
   case attrMajorLine:
@@ -181,9 +193,9 @@ bool objMember::pushAttribute(int index, evaluatorStack_t &stack) const {
     if (index == attrToLine)
       pushValues(stack, {midpoint(), direction});
     else if (index == attrMajorLine)
-      pushValues(stack, {midpoint(), major});
+      pushValues(stack, {midpoint(), major()});
     else
-      pushValues(stack, {minor, midpoint(), direction});
+      pushValues(stack, {minor(), midpoint(), direction});
     return true;
   default:
     return false;
@@ -191,9 +203,9 @@ bool objMember::pushAttribute(int index, evaluatorStack_t &stack) const {
 }
 
 bool objMember::isValid() const {
-  if (!nodeA || !nodeB || axis.mode == memberAxis_t::modeUndefined)
+  if (!nodeA || !nodeB || axisMode == memberAxis_t::modeUndefined)
     return false;
-  if (axis.mode == memberAxis_t::modeNode && (!axis.node || !axis.node->isValid()))
+  if (axisMode == memberAxis_t::modeNode && (!axisNode || !axisNode->isValid()))
     return false;
   return lengthValid && axesValid && sectionType && !groups.isEmpty();
 }
@@ -226,8 +238,8 @@ bool objMember::canMergeWith(const abstractEntity *other) const {
   if (!isCoincident(other))
     return false;
   auto *o = static_cast<const objMember *>(other);
-  return axis.mode == o->axis.mode && axis.node == o->axis.node && dofA == o->dofA &&
-         dofB == o->dofB && sectionType == o->sectionType && sameGroups(groups, o->groups);
+  return axisMode == o->axisMode && axisNode == o->axisNode && dofA == o->dofA && dofB == o->dofB &&
+         sectionType == o->sectionType && sameGroups(groups, o->groups);
 }
 
 bool objMember::replaceReferenceTo(abstractEntity *oldEntity, abstractEntity *newEntity) {
@@ -246,7 +258,7 @@ bool objMember::replaceReferenceTo(abstractEntity *oldEntity, abstractEntity *ne
       setNodeB(n);
       applied = true;
     }
-    if (oldEntity == axis.node) {
+    if (oldEntity == axisNode) {
       memberAxis_t a;
       a.mode = memberAxis_t::modeNode;
       a.node = n;
@@ -283,7 +295,7 @@ QString objMember::entityInfoHtml(int pickedPart) const {
               .arg(nodeA ? nodeA->name().toHtmlEscaped() : QString(),
                    nodeB ? nodeB->name().toHtmlEscaped() : QString())
               .arg(length, 0, 'f', 3);
-  text += QStringLiteral("<br>Axis: ") + axis.toText().toHtmlEscaped();
+  text += QStringLiteral("<br>Axis: ") + axis().toText().toHtmlEscaped();
   if (dofA)
     text += QStringLiteral("<br>@A: ") + dofA->entityInfoHtml(0);
   if (dofB)
@@ -311,7 +323,7 @@ void objMember::clearReferences() {
   // targets live, so deleting the member later reaches none of them.
   leaveAllGroups();
   nodeA = nodeB = nullptr;
-  axis.node = nullptr;
+  axisNode = nullptr;
   dofA = dofB = nullptr;
   sectionType = nullptr;
 }
@@ -322,8 +334,8 @@ void objMember::forgetTarget(abstractEntity *gone) {
     nodeA = nullptr;
   if (gone == nodeB)
     nodeB = nullptr;
-  if (gone == axis.node)
-    axis.node = nullptr;
+  if (gone == axisNode)
+    axisNode = nullptr;
   if (gone == dofA)
     dofA = nullptr;
   if (gone == dofB)
@@ -343,8 +355,8 @@ int objMember::pickedPart(int part, const vector3 &pickPoint) const {
     return part;
   if (!nodeA || !nodeB || !nodeA->isValid() || !nodeB->isValid())
     return 0;
-  const double toA = (pickPoint - nodeA->computedPosition).length();
-  const double toB = (pickPoint - nodeB->computedPosition).length();
+  const double toA = (pickPoint - nodeA->computedPosition()).length();
+  const double toB = (pickPoint - nodeB->computedPosition()).length();
   return toA < toB ? 1 : 2;
 }
 
@@ -361,8 +373,9 @@ void objMember::setNodeB(objNode *node) {
 }
 
 void objMember::setAxis(memberAxis_t newAxis) {
-  replaceReference(axis.node, newAxis.node);
-  axis = newAxis;
+  replaceReference(axisNode, newAxis.node);
+  axisMode = newAxis.mode;
+  axisNode = newAxis.node;
   update();
 }
 
@@ -395,7 +408,7 @@ void objMember::copyValuesFrom(const objMember *other) {
     return;
   setNodeA(other->nodeA);
   setNodeB(other->nodeB);
-  setAxis(other->axis);
+  setAxis(other->axis());
   setDofA(other->dofA);
   setDofB(other->dofB);
   setSectionType(other->sectionType);
@@ -407,13 +420,13 @@ void objMember::copyFields(const objMember *other) {
     return;
   nodeA = other->nodeA;
   nodeB = other->nodeB;
-  axis = other->axis;
+  axisMode = other->axisMode;
+  axisNode = other->axisNode;
   dofA = other->dofA;
   dofB = other->dofB;
   sectionType = other->sectionType;
   direction = other->direction;
-  major = other->major;
-  minor = other->minor;
+  axes.reset(other->axes ? new localAxes_t(*other->axes) : nullptr);
   length = other->length;
   lengthValid = other->lengthValid;
   axesValid = other->axesValid;
@@ -435,7 +448,7 @@ bool objMember::canReplaceReferenceTo(const abstractEntity *oldEntity,
     return false;
   switch (oldEntity->typeCode()) {
   case entityType::typeNode:
-    return oldEntity == nodeA || oldEntity == nodeB || oldEntity == axis.node;
+    return oldEntity == nodeA || oldEntity == nodeB || oldEntity == axisNode;
   case entityType::typeDOF:
     return oldEntity == dofA || oldEntity == dofB;
   case entityType::typeSectionType:

@@ -76,17 +76,33 @@ public:
   void glMatrix(float out[16]) const;
   bool isShown(bool showMembers) const { return showMembers; }
 
+  memberAxis_t axis() const { return memberAxis_t{axisMode, axisNode}; }
+  // The local major and minor axes as of the latest recompute that found
+  // them valid (zero before any did).
+  const vector3 &major() const;
+  const vector3 &minor() const;
+
   objNode *nodeA = nullptr;
   objNode *nodeB = nullptr;
-  memberAxis_t axis;
   objDOF *dofA = nullptr;
   objDOF *dofB = nullptr;
   absSecType *sectionType = nullptr;
   groupSet_t groups;
   vector3 direction;
-  vector3 major;
-  vector3 minor;
   double length = 0;
+
+private:
+  struct localAxes_t {
+    vector3 major;
+    vector3 minor;
+  };
+  objNode *axisNode = nullptr;
+  // Made by the first recompute that finds valid axes: a member without an
+  // orientation never needs one.
+  std::unique_ptr<localAxes_t> axes;
+  int axisMode = memberAxis_t::modeUndefined;
+
+public:
   bool lengthValid = false;
   bool axesValid = false;
 };

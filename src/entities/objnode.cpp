@@ -6,6 +6,7 @@
 #include "expressions/evaluator.h"
 
 #include <cmath>
+#include <cstring>
 
 vector3 roundedToTenthMillimetre(const vector3 &p) {
   return vector3(roundToPowerOfTen(p.x(), -4), roundToPowerOfTen(p.y(), -4),
@@ -14,7 +15,11 @@ vector3 roundedToTenthMillimetre(const vector3 &p) {
 
 objNode::objNode(const QString &name) : object(name, entityType::typeNode) {}
 
+const vector3 objNode::notYetComputed;
+
 objNode::~objNode() {
+  if (holdsComputedPosition())
+    delete computed;
   setDOF(nullptr);
   leaveAllGroups();
 }
@@ -24,7 +29,7 @@ QString objNode::typeName() const {
 }
 
 bool objNode::recompute() {
-  vector3 p = coordinates;
+  vector3 p = coords;
   bool accepted = true;
   if (expression) {
     const std::vector<double> v = expressionValues();
@@ -38,8 +43,8 @@ bool objNode::recompute() {
     }
   }
   p = roundedToTenthMillimetre(p);
-  if (p != computedPosition)
-    computedPosition = p;
+  if (p != computedPosition())
+    setComputedPosition(p);
   invalidateLabel();
   return accepted;
 }
@@ -49,7 +54,7 @@ QStringList objNode::sanityMessages() const {
   if (expression) {
     const std::vector<double> v = expressionValues();
     if (v.size() == 3) {
-      const vector3 q = coordinates + vector3(v[0], v[1], v[2]);
+      const vector3 q = coords + vector3(v[0], v[1], v[2]);
       if (!acceptsCoordinate(q.x()) || !acceptsCoordinate(q.y()) || !acceptsCoordinate(q.z()))
         list << QStringLiteral("ERR:Position out of range");
     }
@@ -67,7 +72,7 @@ int objNode::attributeIndex(const QString &attributeName, bool *) const {
 bool objNode::pushAttribute(int index, evaluatorStack_t &stack) const {
   if (!isValid() || index != 0)
     return false;
-  stack.pushVector3(computedPosition);
+  stack.pushVector3(computedPosition());
   return true;
 }
 
@@ -79,7 +84,7 @@ bool objNode::isValid() const {
 
 void objNode::removeParametrics() {
   recomputeAndPropagate();
-  setPosition(computedPosition);
+  setPosition(computedPosition());
   removeExpression();
   update();
 }
@@ -108,7 +113,7 @@ bool objNode::isCoincident(const abstractEntity *other) const {
   if (!o)
     return false;
   for (int i = 0; i < 3; ++i)
-    if (!isNegligible(computedPosition[i] - o->computedPosition[i], -10))
+    if (!isNegligible(computedPosition()[i] - o->computedPosition()[i], -10))
       return false;
   return true;
 }
@@ -133,9 +138,9 @@ bool objNode::replaceReferenceTo(abstractEntity *oldEntity, abstractEntity *newE
 QString objNode::entityInfoHtml(int pickedPart) const {
   QString text = object::entityInfoHtml(pickedPart);
   text += QStringLiteral("<br>( %1, %2, %3 )m")
-              .arg(computedPosition.x(), 0, 'f', 3)
-              .arg(computedPosition.y(), 0, 'f', 3)
-              .arg(computedPosition.z(), 0, 'f', 3);
+              .arg(computedPosition().x(), 0, 'f', 3)
+              .arg(computedPosition().y(), 0, 'f', 3)
+              .arg(computedPosition().z(), 0, 'f', 3);
   if (dof)
     text += QStringLiteral("<br>") + dof->entityInfoHtml(0);
   text += QStringLiteral("<hr>");
@@ -154,7 +159,7 @@ void objNode::forgetTarget(abstractEntity *gone) {
 }
 
 vector3 objNode::position() const {
-  return computedPosition;
+  return computedPosition();
 }
 
 bool objNode::acceptsCoordinate(double c) {
@@ -164,7 +169,10 @@ bool objNode::acceptsCoordinate(double c) {
 bool objNode::setPosition(const vector3 &p) {
   if (!acceptsCoordinate(p.x()) || !acceptsCoordinate(p.y()) || !acceptsCoordinate(p.z()))
     return false;
-  coordinates = roundedToTenthMillimetre(p);
+  const vector3 rounded = roundedToTenthMillimetre(p);
+  holdComputedPosition();
+  coords = rounded;
+  releaseComputedPosition();
   update();
   return true;
 }
@@ -172,7 +180,9 @@ bool objNode::setPosition(const vector3 &p) {
 bool objNode::setX(double x) {
   if (!acceptsCoordinate(x))
     return false;
-  coordinates.x() = roundToPowerOfTen(x, -4);
+  holdComputedPosition();
+  coords.x() = roundToPowerOfTen(x, -4);
+  releaseComputedPosition();
   update();
   return true;
 }
@@ -180,7 +190,9 @@ bool objNode::setX(double x) {
 bool objNode::setY(double y) {
   if (!acceptsCoordinate(y))
     return false;
-  coordinates.y() = roundToPowerOfTen(y, -4);
+  holdComputedPosition();
+  coords.y() = roundToPowerOfTen(y, -4);
+  releaseComputedPosition();
   update();
   return true;
 }
@@ -188,7 +200,9 @@ bool objNode::setY(double y) {
 bool objNode::setZ(double z) {
   if (!acceptsCoordinate(z))
     return false;
-  coordinates.z() = roundToPowerOfTen(z, -4);
+  holdComputedPosition();
+  coords.z() = roundToPowerOfTen(z, -4);
+  releaseComputedPosition();
   update();
   return true;
 }
@@ -213,16 +227,58 @@ void objNode::copyValuesFrom(const objNode *other) {
   if (!other || other == this)
     return;
   copyExpressionFrom(other);
-  coordinates = other->coordinates;
-  computedPosition = other->computedPosition;
+  coords = other->coords;
+  if (holdsComputedPosition())
+    delete computed;
+  computed = other->holdsComputedPosition() ? new vector3(*other->computed) : other->computed;
   setDOF(other->dof);
   groups.copyFrom(this, other->groups);
   update();
 }
 
 void objNode::placeAt(const vector3 &p) {
-  coordinates = p;
-  computedPosition = p;
+  coords = p;
+  if (holdsComputedPosition())
+    delete computed;
+  computed = nullptr;
+}
+
+void objNode::setCoordinateExact(int axis, double c) {
+  holdComputedPosition();
+  coords[axis] = c;
+  releaseComputedPosition();
+  update();
+}
+
+namespace {
+// Bit for bit, so that a held -0 is not taken for the coordinate's +0.
+bool sameBits(const vector3 &a, const vector3 &b) {
+  return std::memcmp(&a, &b, sizeof(vector3)) == 0;
+}
+} // namespace
+
+void objNode::holdComputedPosition() {
+  if (!computed)
+    computed = new vector3(coords);
+}
+
+void objNode::releaseComputedPosition() {
+  if (holdsComputedPosition() && sameBits(*computed, coords)) {
+    delete computed;
+    computed = nullptr;
+  }
+}
+
+void objNode::setComputedPosition(const vector3 &p) {
+  if (sameBits(p, coords)) {
+    if (holdsComputedPosition())
+      delete computed;
+    computed = nullptr;
+  } else if (holdsComputedPosition()) {
+    *const_cast<vector3 *>(computed) = p;
+  } else {
+    computed = new vector3(p);
+  }
 }
 
 bool objNode::isShown(bool showNodes, bool showSupports) const {

@@ -59,13 +59,38 @@ public:
   // Places the node exactly, without rounding or change mark (used when a
   // member is split).
   void placeAt(const vector3 &p);
+  // Stores one coordinate as given, unrounded (a stored value put back),
+  // and marks the node changed.
+  void setCoordinateExact(int axis, double c);
   // Drawn with the "nodes" option, or with "supports" when it has a support.
   bool isShown(bool showNodes, bool showSupports) const;
 
-  vector3 coordinates;
+  // The entered coordinates.
+  const vector3 &coordinates() const { return coords; }
+  // Where the node stands as of its latest recompute: the coordinates offset
+  // by the formula, if any, rounded to 1/10000 m.
+  const vector3 &computedPosition() const { return computed ? *computed : coords; }
+
   objDOF *dof = nullptr;
   groupSet_t groups;
-  vector3 computedPosition;
+
+private:
+  // Before the coordinates change: the computed position stays where it was
+  // until the next recompute.
+  void holdComputedPosition();
+  void setComputedPosition(const vector3 &p);
+  // Drops the held computed position when it is the coordinates again.
+  void releaseComputedPosition();
+
+  bool holdsComputedPosition() const { return computed && computed != &notYetComputed; }
+
+  vector3 coords;
+  // Held only while it differs from the coordinates (a formula offsets the
+  // node, or a recompute is due); nearly every node goes without. Until the
+  // first recompute it points at the shared origin, so that entering the
+  // coordinates of a new node costs no block.
+  const vector3 *computed = &notYetComputed;
+  static const vector3 notYetComputed;
 };
 
 // Components rounded to a multiple of 1/10000, halves away from zero.

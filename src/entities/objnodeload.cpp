@@ -5,10 +5,21 @@
 #include "entities/objnode.h"
 #include "expressions/evaluator.h"
 
+#include <cstring>
+
 vector3 roundedVector(const vector3 &v, int n) {
   return vector3(roundToPowerOfTen(v.x(), n), roundToPowerOfTen(v.y(), n),
                  roundToPowerOfTen(v.z(), n));
 }
+
+const objNodeLoad::values_t objNodeLoad::notYetComputed{};
+
+namespace {
+// Bit for bit, so that a held -0 is not taken for an entered +0.
+bool sameBits(const vector3 &a, const vector3 &b) {
+  return std::memcmp(&a, &b, sizeof(vector3)) == 0;
+}
+} // namespace
 
 objNodeLoad::objNodeLoad(const QString &name) : objNodeLoad(name, entityType::typeNodeLoad) {}
 
@@ -18,12 +29,13 @@ objNodeLoad::objNodeLoad(const QString &name, int typeCode) : nodeLoadBase(name,
 
 objNodeLoad::~objNodeLoad() {
   leaveAllLoadcases();
-  for (glImage_t &l : valueLabels)
-    l.release();
+  dropComputedValues();
 }
 
 void objNodeLoad::initFields() {
-  linear = moment = computedLinear = computedMoment = vector3();
+  entered = values_t();
+  dropComputedValues();
+  computed = &notYetComputed;
   setNode(nullptr);
   leaveAllLoadcases();
 }
@@ -33,7 +45,7 @@ QString objNodeLoad::typeName() const {
 }
 
 bool objNodeLoad::recompute() {
-  vector3 f = linear, m = moment;
+  vector3 f = entered.linear, m = entered.moment;
   if (expression) {
     const std::vector<double> v = expressionValues();
     if (v.size() == 6) {
@@ -41,15 +53,15 @@ bool objNodeLoad::recompute() {
       m = roundedVector(m + vector3(v[3], v[4], v[5]), 0);
     }
   }
-  if (f == computedLinear && m == computedMoment) {
+  if (f == computedLinear() && m == computedMoment()) {
     invalidateLabel();
     return true;
   }
-  computedLinear = f;
-  computedMoment = m;
-  for (glImage_t &l : valueLabels)
-    if (l.valid())
-      l.invalidate();
+  setComputedValues(f, m);
+  if (valueLabels)
+    for (glImage_t &l : *valueLabels)
+      if (l.valid())
+        l.invalidate();
   invalidateLabel();
   return true;
 }
@@ -69,16 +81,16 @@ bool objNodeLoad::pushAttribute(int index, evaluatorStack_t &stack) const {
     return false;
   switch (index) {
   case 0: {
-    const double x[6] = {computedLinear.x(), computedLinear.y(), computedLinear.z(),
-                         computedMoment.x(), computedMoment.y(), computedMoment.z()};
+    const vector3 &f = computedLinear(), &m = computedMoment();
+    const double x[6] = {f.x(), f.y(), f.z(), m.x(), m.y(), m.z()};
     stack.pushValue(x, 6);
     return true;
   }
   case 1:
-    stack.pushVector3(computedLinear);
+    stack.pushVector3(computedLinear());
     return true;
   case 2:
-    stack.pushVector3(computedMoment);
+    stack.pushVector3(computedMoment());
     return true;
   default:
     return false;
@@ -87,27 +99,80 @@ bool objNodeLoad::pushAttribute(int index, evaluatorStack_t &stack) const {
 
 void objNodeLoad::removeParametrics() {
   recomputeAndPropagate();
-  linear = roundedVector(computedLinear, 0);
-  update();
-  moment = roundedVector(computedMoment, 0);
-  update();
+  setLinearExact(roundedVector(computedLinear(), 0));
+  setMomentExact(roundedVector(computedMoment(), 0));
   removeExpression();
   update();
 }
 
 QString objNodeLoad::entityInfoHtml(int pickedPart) const {
   static const char *const names[6] = {"Fx", "Fy", "Fz", "Mx", "My", "Mz"};
-  return sixValueInfoHtml(pickedPart, names, computedLinear, computedMoment, 0.001, "kN", "kNm");
+  return sixValueInfoHtml(pickedPart, names, computedLinear(), computedMoment(), 0.001, "kN",
+                          "kNm");
 }
 
 void objNodeLoad::setLinear(const vector3 &v) {
-  linear = roundedVector(v, 0);
-  update();
+  setLinearExact(roundedVector(v, 0));
 }
 
 void objNodeLoad::setMoment(const vector3 &v) {
-  moment = roundedVector(v, 0);
+  setMomentExact(roundedVector(v, 0));
+}
+
+void objNodeLoad::setLinearExact(const vector3 &v) {
+  const vector3 value = v; // v may be a held value about to go
+  holdComputedValues();
+  entered.linear = value;
+  releaseComputedValues();
   update();
+}
+
+void objNodeLoad::setMomentExact(const vector3 &v) {
+  const vector3 value = v;
+  holdComputedValues();
+  entered.moment = value;
+  releaseComputedValues();
+  update();
+}
+
+void objNodeLoad::holdComputedValues() {
+  if (!computed)
+    computed = new values_t(entered);
+}
+
+void objNodeLoad::releaseComputedValues() {
+  if (holdsComputedValues() && sameBits(computed->linear, entered.linear) &&
+      sameBits(computed->moment, entered.moment))
+    dropComputedValues();
+}
+
+void objNodeLoad::dropComputedValues() {
+  if (holdsComputedValues())
+    delete computed;
+  computed = nullptr;
+}
+
+void objNodeLoad::setComputedValues(const vector3 &f, const vector3 &m) {
+  if (sameBits(f, entered.linear) && sameBits(m, entered.moment)) {
+    dropComputedValues();
+  } else if (holdsComputedValues()) {
+    auto *held = const_cast<values_t *>(computed);
+    held->linear = f;
+    held->moment = m;
+  } else {
+    computed = new values_t{f, m};
+  }
+}
+
+const glImage_t &objNodeLoad::valueLabel(int slot) const {
+  static const glImage_t none;
+  return valueLabels ? (*valueLabels)[std::size_t(slot)] : none;
+}
+
+glImage_t &objNodeLoad::valueLabelToRender(int slot) {
+  if (!valueLabels)
+    valueLabels = std::make_unique<std::array<glImage_t, 6>>();
+  return (*valueLabels)[std::size_t(slot)];
 }
 
 void objNodeLoad::copyValuesFrom(const objNodeLoad *other) {
@@ -115,10 +180,10 @@ void objNodeLoad::copyValuesFrom(const objNodeLoad *other) {
     return;
   copyExpressionFrom(other);
   setNode(other->node);
-  linear = other->linear;
-  moment = other->moment;
-  computedLinear = other->computedLinear;
-  computedMoment = other->computedMoment;
+  entered = other->entered;
+  const values_t *source = other->computed;
+  dropComputedValues();
+  computed = other->holdsComputedValues() ? new values_t(*source) : source;
   loadMembership::copyFrom(this, other);
   update();
 }

@@ -34,6 +34,9 @@ public:
   // Store rounded to whole units, then mark changed.
   void setLinear(const vector3 &v);
   void setMoment(const vector3 &v);
+  // Store as given, unrounded (a stored value put back), then mark changed.
+  void setLinearExact(const vector3 &v);
+  void setMomentExact(const vector3 &v);
   void joinLoadcase(groupLoadcase *loadcase) { loadMembership::join(this, loadcase); }
   void leaveLoadcase(groupLoadcase *loadcase) { loadMembership::leave(this, loadcase); }
   void leaveAllLoadcases() { loadMembership::leaveAll(this); }
@@ -42,11 +45,42 @@ public:
   bool isRendered(const std::vector<objNodeLoad *> &rendered) const;
   void initFields();
 
-  std::array<glImage_t, 6> valueLabels;
-  vector3 linear;
-  vector3 moment;
-  vector3 computedLinear;
-  vector3 computedMoment;
+  // The entered force and moment.
+  const vector3 &linear() const { return entered.linear; }
+  const vector3 &moment() const { return entered.moment; }
+  // The values as of the latest recompute: the entered ones offset by the
+  // formula, if any.
+  const vector3 &computedLinear() const { return (computed ? *computed : entered).linear; }
+  const vector3 &computedMoment() const { return (computed ? *computed : entered).moment; }
+
+  // The value label of a slot (0-2 forces, 3-5 moments); an invalid image
+  // until one is rendered.
+  const glImage_t &valueLabel(int slot) const;
+  // The same, to render into: the labels' block is made on first use.
+  glImage_t &valueLabelToRender(int slot);
+
+private:
+  struct values_t {
+    vector3 linear;
+    vector3 moment;
+  };
+  // Before the entered values change: the computed ones stay as they were
+  // until the next recompute.
+  void holdComputedValues();
+  void setComputedValues(const vector3 &f, const vector3 &m);
+  // Drops the held computed values when they are the entered ones again.
+  void releaseComputedValues();
+  bool holdsComputedValues() const { return computed && computed != &notYetComputed; }
+  void dropComputedValues();
+
+  values_t entered;
+  // Held only while they differ from the entered values (a formula offsets
+  // the load, or a recompute is due); until the first recompute they point
+  // at the shared zeros, so that entering a new load's values costs no block.
+  const values_t *computed = &notYetComputed;
+  static const values_t notYetComputed;
+  // Few loads ever show their values, so the six labels live in a block.
+  std::unique_ptr<std::array<glImage_t, 6>> valueLabels;
 };
 
 // Every component rounded to a multiple of 10^n, halves away from zero.

@@ -139,9 +139,9 @@ QTextStream &writeElement(QTextStream &stream, const objNodeLoad *load) {
   if (defined)
     writeElement(stream, load->expression);
   writeChild(stream, QStringLiteral("linear"),
-             fileVector(defined ? load->linear : load->computedLinear));
+             fileVector(defined ? load->linear() : load->computedLinear()));
   writeChild(stream, QStringLiteral("moment"),
-             fileVector(defined ? load->moment : load->computedMoment));
+             fileVector(defined ? load->moment() : load->computedMoment()));
   writeElementClose(load, stream);
   return stream;
 }

@@ -259,10 +259,10 @@ QTextStream &writeElementOpen(const abstractEntity *entity, QTextStream &stream,
   const QString flags = link ? link->flags : QString();
   if (flags != QLatin1String("U"))
     stream << " flags=\"" << escapeAttribute(flags) << '"';
-  if (link && !link->keywords.isEmpty()) {
+  if (link && !link->keywords().isEmpty()) {
     QStringList items;
-    items.reserve(link->keywords.size());
-    for (const QString &k : link->keywords)
+    items.reserve(link->keywords().size());
+    for (const QString &k : link->keywords())
       items << escapeListItem(k);
     const QString joined = items.join(QLatin1Char(',')).simplified();
     if (!joined.isEmpty())

@@ -83,9 +83,9 @@ QTextStream &writeElement(QTextStream &stream, const objMember *m) {
                pairItem(m->nodeA->name()) + QStringLiteral(" - ") + pairItem(m->nodeB->name()));
   else
     stream << "\t<!-- Undefined nodes -->\n";
-  const int mode = m->axis.mode;
-  if (mode == memberAxis_t::modeNode && m->axis.node)
-    writeChild(stream, QStringLiteral("nodeC"), escapedXml(m->axis.node->name()));
+  const int mode = m->axis().mode;
+  if (mode == memberAxis_t::modeNode && m->axis().node)
+    writeChild(stream, QStringLiteral("nodeC"), escapedXml(m->axis().node->name()));
   else if (mode >= memberAxis_t::modeX && mode <= memberAxis_t::modeZ)
     writeChild(stream, QStringLiteral("axis"),
                QString(QLatin1Char("XYZ"[mode - memberAxis_t::modeX])));

@@ -17,15 +17,15 @@ QString colourText(const glColour_t &c) {
 } // namespace
 
 void writeAnnotation(const abstractEntity *entity, QTextStream &stream) {
-  if (entity && entity->link && !entity->link->annotation.isEmpty())
-    writeChild(stream, QStringLiteral("annotation"), escapedXml(entity->link->annotation));
+  if (entity && entity->link && !entity->link->annotation().isEmpty())
+    writeChild(stream, QStringLiteral("annotation"), escapedXml(entity->link->annotation()));
 }
 
 bool readAnnotation(abstractEntity *entity, const QString &tag, const QString &text) {
   if (tag != QLatin1String("annotation"))
     return false;
   if (entity && entity->link)
-    entity->link->annotation = text;
+    entity->link->setAnnotation(text);
   return true;
 }
 
@@ -126,7 +126,7 @@ QTextStream &writeElement(QTextStream &stream, const objNode *node) {
   // definition's values are added to.
   if (node->expression) {
     writeElement(stream, node->expression);
-    writeChild(stream, QStringLiteral("pos"), fileVector(node->coordinates));
+    writeChild(stream, QStringLiteral("pos"), fileVector(node->coordinates()));
   } else {
     writeChild(stream, QStringLiteral("pos"), fileVector(node->position()));
   }

@@ -343,7 +343,7 @@ bool documentXmlHandler::startElement(const QString &name, const QXmlStreamAttri
     if (!start.flags.isEmpty() && e->link)
       e->link->flags = start.flags;
     if (!start.keywords.isEmpty() && e->link)
-      e->link->keywords = start.keywords;
+      e->link->setKeywords(start.keywords);
     if (collected)
       collected->append(e);
   }

@@ -63,7 +63,7 @@ quint32 fileColour(const QString &text);
 template <typename Range> auto findEntityByKeyword(const Range &entities, const QString &text) {
   using ptr_t = std::decay_t<decltype(*std::begin(entities))>;
   for (ptr_t e : entities)
-    if (e && e->link && e->link->keywords.contains(text, Qt::CaseInsensitive))
+    if (e && e->link && e->link->keywords().contains(text, Qt::CaseInsensitive))
       return e;
   return ptr_t(nullptr);
 }

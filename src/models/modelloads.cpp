@@ -172,19 +172,21 @@ const valueCodec_t *modelNodeLoad::codecOf(int column) const {
 }
 
 double modelNodeLoad::storedValue(const objNodeLoad *load, int column) const {
-  return column < columnForceX + 3 ? load->linear[column - columnForceX]
-                                   : load->moment[column - columnForceX - 3];
+  return column < columnForceX + 3 ? load->linear()[column - columnForceX]
+                                   : load->moment()[column - columnForceX - 3];
 }
 
 void modelNodeLoad::storeValue(objNodeLoad *load, int column, double value, bool exact, int,
                                QList<cellRange_t> &) {
   const bool force = column < columnForceX + 3;
   const int component = force ? column - columnForceX : column - columnForceX - 3;
-  vector3 v = force ? load->linear : load->moment;
+  vector3 v = force ? load->linear() : load->moment();
   storeComponent(v, component, value);
   if (exact) {
-    (force ? load->linear : load->moment) = v;
-    load->update();
+    if (force)
+      load->setLinearExact(v);
+    else
+      load->setMomentExact(v);
   } else if (force) {
     load->setLinear(v);
   } else {

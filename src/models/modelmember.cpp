@@ -52,10 +52,11 @@ QVariant modelMember::cellData(const modelCell_t<objMember> &cell) const {
     return variantFromEntityName(m->nodeB);
   case columnMode: {
     const QStringList names = modeNames();
-    return m->axis.mode >= 1 && m->axis.mode <= names.size() ? names[m->axis.mode - 1] : QString();
+    return m->axis().mode >= 1 && m->axis().mode <= names.size() ? names[m->axis().mode - 1]
+                                                                 : QString();
   }
   case columnAxisNode:
-    return variantFromEntityName(m->axis.node);
+    return variantFromEntityName(m->axis().node);
   case columnDofA:
     return variantFromEntityName(m->dofA);
   case columnDofB:
@@ -98,7 +99,7 @@ bool modelMember::setCell(cellEdit_t<objMember> &edit, QList<cellRange_t> &refre
   }
   case columnMode: {
     const int mode = stringListIndexOf(modeNames(), text) + 1;
-    if (mode == m->axis.mode)
+    if (mode == m->axis().mode)
       return true; // the orientation node stays
     memberAxis_t a;
     a.mode = mode;
@@ -111,7 +112,7 @@ bool modelMember::setCell(cellEdit_t<objMember> &edit, QList<cellRange_t> &refre
     objNode *n = nullptr;
     if (!resolveTypedReference(nodeModel, text, entityType::typeNode, QStringLiteral("node"), &n))
       return false;
-    if (n == m->axis.node)
+    if (n == m->axis().node)
       return true;
     // Typing an orientation node switches to node mode.
     memberAxis_t a;

@@ -40,7 +40,7 @@ QVariant modelNode::cellData(const modelCell_t<objNode> &cell) const {
   // Undo keeps the stored coordinate, not the four-decimal text.
   if (cell.role == roleExactValue)
     return cell.column >= columnX && cell.column <= columnZ
-               ? QVariant(n->coordinates[cell.column - columnX])
+               ? QVariant(n->coordinates()[cell.column - columnX])
                : QVariant();
   if (cell.role != Qt::DisplayRole && cell.role != Qt::EditRole)
     return QVariant();
@@ -48,7 +48,7 @@ QVariant modelNode::cellData(const modelCell_t<objNode> &cell) const {
   case columnX:
   case columnY:
   case columnZ:
-    return variantFromDouble(n->coordinates[cell.column - columnX], 4);
+    return variantFromDouble(n->coordinates()[cell.column - columnX], 4);
   case columnExpression:
     if (!n->expression)
       return QString(QLatin1String(""));
@@ -58,7 +58,7 @@ QVariant modelNode::cellData(const modelCell_t<objNode> &cell) const {
   case columnComputedX:
   case columnComputedX + 1:
   case columnComputedZ:
-    return variantFromDouble(n->computedPosition[cell.column - columnComputedX], 4);
+    return variantFromDouble(n->computedPosition()[cell.column - columnComputedX], 4);
   default:
     return QVariant();
   }
@@ -95,8 +95,7 @@ bool modelNode::setCell(cellEdit_t<objNode> &edit, QList<cellRange_t> &refresh) 
     }
     if (exact) {
       // A stored value put back as it was, not rounded again on entry.
-      n->coordinates[edit.column - columnX] = edit.doubleValue;
-      n->update();
+      n->setCoordinateExact(edit.column - columnX, edit.doubleValue);
     } else if (edit.column == columnX)
       n->setX(edit.doubleValue);
     else if (edit.column == columnY)
@@ -132,7 +131,7 @@ void modelNode::sortByKeys(std::vector<objNode *> &nodes, int packedKeys) {
     if (axis < 0 || axis > 2)
       continue;
     std::stable_sort(nodes.begin(), nodes.end(), [axis](const objNode *a, const objNode *b) {
-      return numberLess(a->computedPosition[axis], b->computedPosition[axis]);
+      return numberLess(a->computedPosition()[axis], b->computedPosition()[axis]);
     });
   }
 }

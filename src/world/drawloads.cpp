@@ -54,8 +54,8 @@ int segmentsOf(const worldWidget *view) {
 bool memberEnds(const objMember *m, vector3 &a, vector3 &b) {
   if (!m || !m->nodeA || !m->nodeB)
     return false;
-  a = m->nodeA->computedPosition;
-  b = m->nodeB->computedPosition;
+  a = m->nodeA->computedPosition();
+  b = m->nodeB->computedPosition();
   return true;
 }
 
@@ -206,9 +206,9 @@ void nodeLoadFrames(const vector3 &p, frame_t frames[3]) {
 }
 
 void nodeLoadGlyph(const objNodeLoad *l, double scale, int n, bool heads) {
-  const vector3 &F = l->computedLinear, &M = l->computedMoment;
+  const vector3 &F = l->computedLinear(), &M = l->computedMoment();
   frame_t frames[3];
-  nodeLoadFrames(l->node->computedPosition, frames);
+  nodeLoadFrames(l->node->computedPosition(), frames);
   for (int k = 0; k < 3; ++k) {
     const double force = F[frameAxes[k]], moment = M[frameAxes[k]];
     if (!isZero(force))
@@ -255,7 +255,7 @@ void distLoadGlyph(const objDistLoad *l, double scale, const distStyle_t &s) {
     return;
   const double L = m->length;
   const vector3 &A = l->computedLinearA, &B = l->computedLinearB;
-  const vector3 &a = m->nodeA->computedPosition;
+  const vector3 &a = m->nodeA->computedPosition();
   glPushMatrix();
   glTranslated(a.x(), a.y(), a.z());
   if (l->localAxes) {
@@ -298,7 +298,7 @@ void distLoadGlyph(const objDistLoad *l, double scale, const distStyle_t &s) {
 
 void settlementGlyph(const objSettlement *l, double s, int n, glState_t *state) {
   const vector3 &d = l->computedOffset, &r = l->computedRotation;
-  vector3 end = l->node->computedPosition;
+  vector3 end = l->node->computedPosition();
   if (!isZero(d.x()) || !isZero(d.y()) || !isZero(d.z())) {
     if (state)
       state->setLighting(false);
@@ -376,7 +376,7 @@ double signedSqrtSize(double value, double scale) {
 
 bool nodeLoadDrawsLines(const objNodeLoad *l, double scale) {
   for (int i = 0; i < 3; ++i)
-    for (double v : {l->computedLinear[i], l->computedMoment[i]})
+    for (double v : {l->computedLinear()[i], l->computedMoment()[i]})
       if (!isZero(v) && float(signedSqrtSize(v, scale)) != 0.0f)
         return true;
   return false;
@@ -407,17 +407,17 @@ void objNodeLoad::draw(worldWidget *view) {
 }
 
 void objNodeLoad::makeLabelImage(worldWidget *view, int slot, double value) {
-  valueLabels[std::size_t(slot)].share(valueLabel(view, value));
+  valueLabelToRender(slot).share(::valueLabel(view, value));
 }
 
 void objNodeLoad::drawLabels(worldWidget *view) {
   if (!node)
     return;
   const double scale = loadScaleOf(view);
-  const vector3 &p = node->computedPosition;
-  const vector3 &F = computedLinear, &M = computedMoment;
+  const vector3 &p = node->computedPosition();
+  const vector3 &F = computedLinear(), &M = computedMoment();
   auto label = [&](int slot, double v) -> const glImage_t & {
-    glImage_t &image = valueLabels[std::size_t(slot)];
+    glImage_t &image = valueLabelToRender(slot);
     if (!image.valid())
       makeLabelImage(view, slot, v / 1000.0);
     return image;
@@ -481,7 +481,7 @@ void objDistLoad::drawLabels(worldWidget *view) {
   };
   const vector3 &A = computedLinearA, &B = computedLinearB;
   auto size = [&](double v) { return signedSqrtSize(v, scale); };
-  const vector3 &a = m->nodeA->computedPosition;
+  const vector3 &a = m->nodeA->computedPosition();
   glPushMatrix();
   glTranslated(a.x(), a.y(), a.z());
   if (localAxes) {

@@ -31,7 +31,7 @@ double amplification(const abstractResultRow *row) {
 void displacedNode(const abstractDisplacement *row, double factor) {
   if (!row || !row->node)
     return;
-  const vector3 p = row->node->computedPosition;
+  const vector3 p = row->node->computedPosition();
   glBegin(GL_LINES);
   vertex(p);
   vertex(p + row->offset * factor);
@@ -43,7 +43,7 @@ void displacedMember(const objMember *m, const abstractDisplacement *a,
                      const abstractDisplacement *b, double factor) {
   if (!m || !m->nodeA || !m->nodeB)
     return;
-  vector3 pa = m->nodeA->computedPosition, pb = m->nodeB->computedPosition;
+  vector3 pa = m->nodeA->computedPosition(), pb = m->nodeB->computedPosition();
   if (a)
     pa = pa + a->offset * factor;
   if (b)
@@ -68,7 +68,7 @@ void objDisplacement::draw(worldWidget *view) {
 void objReaction::drawPickable(worldWidget *) {
   if (!result || !result->node)
     return;
-  const vector3 p = result->node->computedPosition;
+  const vector3 p = result->node->computedPosition();
   vector3 d = result->force;
   d.normalize();
   glBegin(GL_LINES);
@@ -86,7 +86,7 @@ void objReaction::draw(worldWidget *view) {
 void objReaction::drawLabels(worldWidget *) {
   if (!result || !result->node)
     return;
-  const vector3 p = result->node->computedPosition;
+  const vector3 p = result->node->computedPosition();
   for (const glImage_t &l : componentLabels)
     if (l.valid())
       l.draw(p.x(), p.y(), p.z(), true);

@@ -38,7 +38,7 @@ void memberSectionFrame(const objMember *m, double sectionScale, double lengthFr
   const absSecType *type = m->sectionType;
   float axes[16];
   m->glMatrix(axes);
-  const vector3 &a = m->nodeA->computedPosition;
+  const vector3 &a = m->nodeA->computedPosition();
   glTranslated(a.x(), a.y(), a.z());
   glMultMatrixf(axes);
   glRotatef(90.0f, 0.0f, 1.0f, 0.0f);
@@ -71,12 +71,12 @@ void objNode::drawScene(worldWidget *view, const groupGroup *group) {
   gl.setPointSize(5);
   gl.setLighting(false);
   gl.begin(GL_POINTS);
-  vertex(computedPosition);
+  vertex(computedPosition());
 }
 
 void objNode::drawPickable(worldWidget *) {
   glBegin(GL_POINTS);
-  vertex(computedPosition);
+  vertex(computedPosition());
   glEnd();
 }
 
@@ -91,7 +91,7 @@ void objNode::renderLabelImage(worldWidget *) {
 void objNode::drawLabels(worldWidget *view) {
   if (!label.valid())
     renderLabelImage(view);
-  label.draw(computedPosition.x(), computedPosition.y(), computedPosition.z(), false);
+  label.draw(computedPosition().x(), computedPosition().y(), computedPosition().z(), false);
 }
 
 // ---------------------------------------------------------------- members
@@ -121,8 +121,8 @@ void objMember::drawScene(worldWidget *view, const groupGroup *group) {
   gl.setColourFrom(colour);
   gl.setLineWidth(1);
   gl.begin(GL_LINES);
-  vertex(nodeA->computedPosition);
-  vertex(nodeB->computedPosition);
+  vertex(nodeA->computedPosition());
+  vertex(nodeB->computedPosition());
 }
 
 void objMember::drawPickable(worldWidget *view) {
@@ -142,16 +142,16 @@ void objMember::drawPickable(worldWidget *view) {
     glPopMatrix();
     return;
   }
-  const vector3 middle = (nodeA->computedPosition + nodeB->computedPosition) * 0.5;
+  const vector3 middle = (nodeA->computedPosition() + nodeB->computedPosition()) * 0.5;
   glPushName(1);
   glBegin(GL_LINES);
-  vertex(nodeA->computedPosition);
+  vertex(nodeA->computedPosition());
   vertex(middle);
   glEnd();
   glLoadName(2);
   glBegin(GL_LINES);
   vertex(middle);
-  vertex(nodeB->computedPosition);
+  vertex(nodeB->computedPosition());
   glEnd();
   glPopName();
 }
@@ -171,8 +171,8 @@ void objMember::draw(worldWidget *view) {
     return;
   }
   glBegin(GL_LINES);
-  vertex(nodeA->computedPosition);
-  vertex(nodeB->computedPosition);
+  vertex(nodeA->computedPosition());
+  vertex(nodeB->computedPosition());
   glEnd();
 }
 

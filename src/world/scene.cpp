@@ -151,11 +151,11 @@ void worldScene::slot_getGeometricalCentroid(const worldWidget *, vector3 *centr
   if (!doc || !doc->nodeModel || doc->nodeModel->count() == 0)
     return;
   const auto &nodes = doc->nodeModel->container.rows();
-  vector3 low = nodes.front()->computedPosition, high = low;
+  vector3 low = nodes.front()->computedPosition(), high = low;
   for (const objNode *n : nodes)
     for (int i = 0; i < 3; ++i) {
-      low[i] = std::min(low[i], n->computedPosition[i]);
-      high[i] = std::max(high[i], n->computedPosition[i]);
+      low[i] = std::min(low[i], n->computedPosition()[i]);
+      high[i] = std::max(high[i], n->computedPosition()[i]);
     }
   *centre = (low + high) * 0.5;
   *radius = (high - low).length() * 0.5;
@@ -419,8 +419,8 @@ double shapeReach(const absSectionShape *shape) {
 bool memberBox(const objMember *m, const displaySettings &ds, box_t &box) {
   if (!m->nodeA || !m->nodeB)
     return true;
-  box.add(m->nodeA->computedPosition);
-  box.add(m->nodeB->computedPosition);
+  box.add(m->nodeA->computedPosition());
+  box.add(m->nodeB->computedPosition());
   if (!memberDrawnExtruded(m, &ds))
     return true;
   const double reach = shapeReach(m->sectionType->shape);
@@ -434,8 +434,8 @@ bool memberBox(const objMember *m, const displaySettings &ds, box_t &box) {
 
 bool memberLineBox(const objMember *m, box_t &box) {
   if (m && m->nodeA && m->nodeB) {
-    box.add(m->nodeA->computedPosition);
-    box.add(m->nodeB->computedPosition);
+    box.add(m->nodeA->computedPosition());
+    box.add(m->nodeB->computedPosition());
   }
   return true;
 }
@@ -550,7 +550,7 @@ void worldScene::pickCache_t::measure(const worldWidget *view, const worldWidget
   if (ds.flag[displaySettings::nodes])
     for (objNode *n : detail.nodes) {
       box_t box;
-      box.add(n->computedPosition);
+      box.add(n->computedPosition());
       // A point: one record.
       add(n, box, true, 4, 1);
     }
@@ -565,7 +565,7 @@ void worldScene::pickCache_t::measure(const worldWidget *view, const worldWidget
         // Two half lines of distinct ends, under two names. Extruded
         // members draw whatever their shape holds, which may be nothing.
         const bool lines = m->nodeA && m->nodeB && !memberDrawnExtruded(m, &ds) &&
-                           !(m->nodeA->computedPosition == m->nodeB->computedPosition);
+                           !(m->nodeA->computedPosition() == m->nodeB->computedPosition());
         add(e, box, known, 10, lines ? 2 : 0);
       }
     }
@@ -573,8 +573,8 @@ void worldScene::pickCache_t::measure(const worldWidget *view, const worldWidget
     for (objNodeLoad *l : detail.nodeLoads) {
       box_t box;
       if (l->node) {
-        box.add(l->node->computedPosition);
-        box.widen(largestGlyph(l->computedLinear, l->computedMoment, loadScale));
+        box.add(l->node->computedPosition());
+        box.widen(largestGlyph(l->computedLinear(), l->computedMoment(), loadScale));
       }
       add(l, box, true, 4, l->node && nodeLoadDrawsLines(l, loadScale) ? 1 : 0);
     }
@@ -583,9 +583,9 @@ void worldScene::pickCache_t::measure(const worldWidget *view, const worldWidget
       box_t box;
       const objMember *mb = l->member;
       if (mb && mb->nodeA && mb->nodeB) {
-        const vector3 &a = mb->nodeA->computedPosition;
+        const vector3 &a = mb->nodeA->computedPosition();
         box.add(a);
-        box.add(mb->nodeB->computedPosition);
+        box.add(mb->nodeB->computedPosition());
         box.add(a + mb->direction * mb->length);
         const vector3 t(l->computedTorsionA, l->computedTorsionB, 0.0);
         box.widen(std::max(largestGlyph(l->computedLinearA, l->computedLinearB, loadScale),
@@ -598,7 +598,7 @@ void worldScene::pickCache_t::measure(const worldWidget *view, const worldWidget
       box_t box;
       if (l->node) {
         const double s = ds.settlementScale;
-        const vector3 &p = l->node->computedPosition;
+        const vector3 &p = l->node->computedPosition();
         const vector3 &d = l->computedOffset, &r = l->computedRotation;
         box.add(p);
         box.add(p + vector3(s * d.x(), s * d.y(), s * d.z()));

@@ -125,14 +125,14 @@ private slots:
     doc.selectList({n1, n2});
     doc.clearUndo();
     doc.slot_calculatorFinished("nodex", n2, 4.0);
-    QVERIFY(near(n2->coordinates.x(), 4.0));
-    QVERIFY(near(n1->coordinates.x(), 2.5));
-    QVERIFY(near(n3->coordinates.x(), 7.0));
+    QVERIFY(near(n2->coordinates().x(), 4.0));
+    QVERIFY(near(n1->coordinates().x(), 2.5));
+    QVERIFY(near(n3->coordinates().x(), 7.0));
     QCOMPARE(presenter.cursorDepth, 0);
     doc.undo();
     QVERIFY(!doc.canUndo());
-    QVERIFY(near(n1->coordinates.x(), 2.0));
-    QVERIFY(near(n2->coordinates.x(), 3.5));
+    QVERIFY(near(n1->coordinates().x(), 2.0));
+    QVERIFY(near(n2->coordinates().x(), 3.5));
   }
 
   // The change is the result less what the table shows (four decimals),
@@ -145,7 +145,8 @@ private slots:
     n2->placeAt(vector3(0, 0, 3.5 + std::ldexp(1.0, -15)));
     doc.selectList({n1, n2});
     doc.slot_calculatorFinished("nodez", n2, 4.00006);
-    QVERIFY2(near(n1->coordinates.z(), 2.5001), qPrintable(QString::number(n1->coordinates.z())));
+    QVERIFY2(near(n1->coordinates().z(), 2.5001),
+             qPrintable(QString::number(n1->coordinates().z())));
   }
 
   // A master deselected meanwhile still gives the change; only the
@@ -158,8 +159,8 @@ private slots:
     doc.selectList({n1, n2});
     doc.deselect(n2);
     doc.slot_calculatorFinished("nodey", n2, 4.0);
-    QVERIFY(near(n1->coordinates.y(), 2.5));
-    QVERIFY(near(n2->coordinates.y(), 3.5));
+    QVERIFY(near(n1->coordinates().y(), 2.5));
+    QVERIFY(near(n2->coordinates().y(), 3.5));
   }
 
   void lengthResultMovesTheEnds_data() {
@@ -185,16 +186,16 @@ private slots:
     f.doc.select(f.m);
     f.doc.clearUndo();
     f.doc.slot_calculatorFinished("memberLength", f.m, 5.0);
-    QVERIFY2(near(f.a->coordinates.x(), ax), qPrintable(QString::number(f.a->coordinates.x())));
-    QVERIFY2(near(f.b->coordinates.x(), bx), qPrintable(QString::number(f.b->coordinates.x())));
-    QVERIFY2(near(f.c->coordinates.x(), cx), qPrintable(QString::number(f.c->coordinates.x())));
+    QVERIFY2(near(f.a->coordinates().x(), ax), qPrintable(QString::number(f.a->coordinates().x())));
+    QVERIFY2(near(f.b->coordinates().x(), bx), qPrintable(QString::number(f.b->coordinates().x())));
+    QVERIFY2(near(f.c->coordinates().x(), cx), qPrintable(QString::number(f.c->coordinates().x())));
     for (objNode *n : {f.a, f.b, f.c})
-      QVERIFY(near(n->coordinates.y(), 0) && near(n->coordinates.z(), 0));
+      QVERIFY(near(n->coordinates().y(), 0) && near(n->coordinates().z(), 0));
     entityUpdater().flushPendingUpdates();
     QVERIFY(near(f.m->length, bx - ax));
     f.doc.undo();
     QVERIFY(!f.doc.canUndo());
-    QVERIFY(near(f.a->coordinates.x(), 0) && near(f.b->coordinates.x(), 4));
+    QVERIFY(near(f.a->coordinates().x(), 0) && near(f.b->coordinates().x(), 4));
   }
 
   // Results the links do not apply leave the model and the undo list alone.
@@ -227,7 +228,7 @@ private slots:
                         : entity == "B" ? f.b
                                         : nullptr;
     f.doc.slot_calculatorFinished(link, e, 9.0);
-    QVERIFY(near(f.a->coordinates.x(), 0) && near(f.b->coordinates.x(), 4));
+    QVERIFY(near(f.a->coordinates().x(), 0) && near(f.b->coordinates().x(), 4));
     if (!nodesSelected)
       QVERIFY(!f.doc.canUndo());
     QCOMPARE(presenter.cursorDepth, 0);

@@ -297,7 +297,7 @@ private slots:
     doc.clearUndo();
     nodes.sortAll(modelNode::sortXYZ);
     auto zOf = [&](const char *name) {
-      return static_cast<objNode *>(nodes.findByName(QLatin1String(name)))->coordinates.z();
+      return static_cast<objNode *>(nodes.findByName(QLatin1String(name)))->coordinates().z();
     };
     QCOMPARE(zOf("N1"), 1.0);
     QCOMPARE(zOf("N3"), 5.0);

@@ -68,7 +68,7 @@ void setStored(abstractEntity *e, const QString &tableName, int column, double v
   if (tableName == "node") {
     // Written directly: the setters refuse what is not finite, but the order
     // must stay defined whatever a node holds.
-    static_cast<objNode *>(e)->coordinates[column - 1] = v;
+    static_cast<objNode *>(e)->setCoordinateExact(column - 1, v);
   } else if (tableName == "material") {
     static_cast<absMaterial *>(e)->E = v;
   } else if (tableName == "section") {

@@ -309,6 +309,62 @@ private slots:
     QVERIFY(b.link->flags != c.link->flags);
   }
 
+  // Keywords and annotation share one block: it exists while either is set,
+  // and clearing one leaves the other intact.
+  void rareFieldsBlock_data() {
+    QTest::addColumn<bool>("keywordsFirst");
+    QTest::addColumn<bool>("clearKeywordsFirst");
+    QTest::newRow("keywords set first, cleared first") << true << true;
+    QTest::newRow("keywords set first, cleared last") << true << false;
+    QTest::newRow("annotation set first, cleared first") << false << false;
+    QTest::newRow("annotation set first, cleared last") << false << true;
+  }
+
+  void rareFieldsBlock() {
+    QFETCH(bool, keywordsFirst);
+    QFETCH(bool, clearKeywordsFirst);
+    const QStringList keywords{QStringLiteral("steel"), QString()};
+    const QString note = QStringLiteral("see drawing");
+    testEntity e(QStringLiteral("N1"));
+    QVERIFY(!e.link->holdsRareFields());
+    e.link->setKeywords(QStringList());
+    e.link->setAnnotation(QString());
+    QVERIFY(!e.link->holdsRareFields());
+    if (keywordsFirst) {
+      e.link->setKeywords(keywords);
+      QVERIFY(e.link->annotation().isEmpty());
+      e.link->setAnnotation(note);
+    } else {
+      e.link->setAnnotation(note);
+      QVERIFY(e.link->keywords().isEmpty());
+      e.link->setKeywords(keywords);
+    }
+    QVERIFY(e.link->holdsRareFields());
+    QCOMPARE(e.link->keywords(), keywords);
+    QCOMPARE(e.link->annotation(), note);
+
+    testEntity copy(QStringLiteral("N2"));
+    copy.link->setKeywords(e.link->keywords());
+    copy.link->setAnnotation(e.link->annotation());
+    if (clearKeywordsFirst) {
+      e.link->setKeywords(QStringList());
+      QVERIFY(e.link->holdsRareFields());
+      QCOMPARE(e.link->annotation(), note);
+      e.link->setAnnotation(QString());
+    } else {
+      e.link->setAnnotation(QString());
+      QVERIFY(e.link->holdsRareFields());
+      QCOMPARE(e.link->keywords(), keywords);
+      e.link->setKeywords(QStringList());
+    }
+    QVERIFY(!e.link->holdsRareFields());
+    QVERIFY(e.link->keywords().isEmpty());
+    QVERIFY(e.link->annotation().isEmpty());
+    // The copy keeps its own values.
+    QCOMPARE(copy.link->keywords(), keywords);
+    QCOMPARE(copy.link->annotation(), note);
+  }
+
   void libraryFlagAndTexts() {
     testEntity e(QStringLiteral("IPE 200"));
     QVERIFY(!e.isLibrary());

@@ -74,11 +74,50 @@ private slots:
     QFETCH(double, mz);
     objNodeLoad load(QStringLiteral("L1"));
     load.setLinear(vector3(1.5, -1.5, 0.4));
-    QCOMPARE(load.linear, vector3(2, -2, 0));
+    QCOMPARE(load.linear(), vector3(2, -2, 0));
     load.setExpressionText(formula);
     load.recompute();
-    QCOMPARE(load.computedLinear.x(), fx);
-    QCOMPARE(load.computedMoment.z(), mz);
+    QCOMPARE(load.computedLinear().x(), fx);
+    QCOMPARE(load.computedMoment().z(), mz);
+  }
+
+  // The computed values follow the entered ones (offset by a formula) at each
+  // recompute and only then; once the formula goes they are the entered
+  // values again. A copy takes them as they stand and keeps them.
+  void nodeLoadComputedValuesLagUntilRecompute_data() {
+    QTest::addColumn<QString>("formula");
+    QTest::addColumn<double>("dx");
+    QTest::newRow("plain") << QString() << 0.0;
+    QTest::newRow("formula") << QStringLiteral("5,0,0,0,0,0") << 5.0;
+  }
+  void nodeLoadComputedValuesLagUntilRecompute() {
+    QFETCH(QString, formula);
+    QFETCH(double, dx);
+    objNodeLoad load(QStringLiteral("L1"));
+    load.setLinear(vector3(1, 2, 3));
+    QCOMPARE(load.computedLinear(), vector3()); // never recomputed yet
+    if (!formula.isEmpty())
+      load.setExpressionText(formula);
+    load.recompute();
+    QCOMPARE(load.computedLinear(), vector3(1 + dx, 2, 3));
+    load.setMoment(vector3(0, 0, 7));
+    QCOMPARE(load.computedMoment(), vector3());
+    QCOMPARE(load.computedLinear(), vector3(1 + dx, 2, 3));
+    load.recompute();
+    QCOMPARE(load.computedMoment(), vector3(0, 0, 7));
+
+    objNodeLoad copy(QStringLiteral("L2"));
+    copy.copyValuesFrom(&load);
+    QCOMPARE(copy.computedLinear(), vector3(1 + dx, 2, 3));
+    load.setExpressionText(QString());
+    load.setLinear(vector3(4, 4, 4));
+    QCOMPARE(load.computedLinear(), vector3(1 + dx, 2, 3));
+    load.recompute();
+    QCOMPARE(load.computedLinear(), vector3(4, 4, 4));
+    QCOMPARE(load.computedMoment(), vector3(0, 0, 7));
+    QCOMPARE(copy.computedLinear(), vector3(1 + dx, 2, 3));
+    QCOMPARE(copy.linear(), vector3(1, 2, 3));
+    QVERIFY(!copy.valueLabel(0).valid());
   }
 
   void loadsNeedAReferenceAndALoadcase() {

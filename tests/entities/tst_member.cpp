@@ -80,21 +80,21 @@ private slots:
     QFETCH(vector3, major);
     QFETCH(vector3, minor);
     for (int i = 0; i < 3; ++i) {
-      QCOMPARE(f.m.major[i] + 1.0, major[i] + 1.0);
-      QCOMPARE(f.m.minor[i] + 1.0, minor[i] + 1.0);
+      QCOMPARE(f.m.major()[i] + 1.0, major[i] + 1.0);
+      QCOMPARE(f.m.minor()[i] + 1.0, minor[i] + 1.0);
     }
     QCOMPARE(f.m.length, b.length());
   }
 
   void reversingNodesReversesDirectionAndMinor() {
     memberFixture f(vector3(0, 0, 0), vector3(4, 0, 0), 4);
-    const vector3 major = f.m.major, minor = f.m.minor, dir = f.m.direction;
+    const vector3 major = f.m.major(), minor = f.m.minor(), dir = f.m.direction;
     f.m.setNodeA(&f.b);
     f.m.setNodeB(&f.a);
     entityUpdater().processPending();
     QCOMPARE(f.m.direction, -dir);
-    QCOMPARE(f.m.minor, -minor);
-    QCOMPARE(f.m.major, major);
+    QCOMPARE(f.m.minor(), -minor);
+    QCOMPARE(f.m.major(), major);
     QVERIFY(f.m.isCoincident(&f.m));
   }
 
@@ -120,7 +120,7 @@ private slots:
     f.m.joinGroup(&f.group);
     objMember empty(QStringLiteral("E"));
     QVERIFY(!empty.isValid());
-    QCOMPARE(f.m.axis.toText(), QStringLiteral("Z"));
+    QCOMPARE(f.m.axis().toText(), QStringLiteral("Z"));
     memberAxis_t byNode;
     byNode.mode = 1;
     QCOMPARE(byNode.toText(), QStringLiteral("node "));
@@ -189,8 +189,8 @@ private slots:
     memberFixture f(vector3(0, 0, 0), vector3(4, 0, 0), 1, vector3(0, 1, 0));
     objNode n(QStringLiteral("N"));
     QVERIFY(f.m.replaceReferenceTo(&f.c, &n));
-    QCOMPARE(f.m.axis.node, &n);
-    QCOMPARE(f.m.axis.mode, 1);
+    QCOMPARE(f.m.axis().node, &n);
+    QCOMPARE(f.m.axis().mode, 1);
     QVERIFY(n.hasDependant(&f.m));
     QVERIFY(!f.c.hasDependant(&f.m));
     objDOF d1(QStringLiteral("D1")), d2(QStringLiteral("D2"));
@@ -237,7 +237,7 @@ private slots:
     memberFixture f(vector3(0, 0, 0), vector3(4, 0, 0), 4);
     objNode mid(QStringLiteral("Mid"));
     mid.placeAt(vector3(2.00001, 0, 0));
-    QCOMPARE(mid.computedPosition.x(), 2.00001);
+    QCOMPARE(mid.computedPosition().x(), 2.00001);
     objMember second(QStringLiteral("M2"));
     second.copyFields(&f.m);
     second.setNodeARaw(&mid);
@@ -247,6 +247,30 @@ private slots:
     QVERIFY(second.groups.isEmpty());
     second.setNodeARaw(nullptr);
     second.setNodeBRaw(nullptr);
+  }
+
+  // The local axes: zero until a recompute finds them, kept as they were when
+  // the orientation goes, and taken along when the fields are copied.
+  void localAxesOutliveTheirOrientation() {
+    memberFixture f(vector3(), vector3(4, 0, 0), memberAxis_t::modeZ);
+    memberFixture plain(vector3(), vector3(0, 3, 0), memberAxis_t::modeUndefined);
+    QVERIFY(!plain.m.axesValid);
+    QCOMPARE(plain.m.major(), vector3());
+    QCOMPARE(plain.m.minor(), vector3());
+    QVERIFY(f.m.axesValid);
+    const vector3 major = f.m.major(), minor = f.m.minor();
+    QCOMPARE(major, vector3(0, 0, 1));
+    plain.m.copyFields(&f.m);
+    QCOMPARE(plain.m.major(), major);
+    QCOMPARE(plain.m.minor(), minor);
+    QCOMPARE(plain.m.axis().mode, int(memberAxis_t::modeZ));
+    plain.m.copyFields(&plain.m);
+    f.m.setAxis(memberAxis_t{});
+    entityUpdater().processPending();
+    QVERIFY(!f.m.axesValid);
+    QCOMPARE(f.m.major(), major);
+    QCOMPARE(f.m.minor(), minor);
+    QCOMPARE(plain.m.major(), major);
   }
 };
 

@@ -10,6 +10,8 @@
 #include <cmath>
 #include <memory>
 
+Q_DECLARE_METATYPE(vector3)
+
 class tst_node : public QObject {
   Q_OBJECT
 
@@ -34,11 +36,11 @@ private slots:
     n.setPosition(vector3(0, 0, entered));
     n.setX(entered);
     n.setY(entered);
-    QCOMPARE(n.coordinates.x(), stored);
-    QCOMPARE(n.coordinates.y(), stored);
-    QCOMPARE(n.coordinates.z(), stored);
+    QCOMPARE(n.coordinates().x(), stored);
+    QCOMPARE(n.coordinates().y(), stored);
+    QCOMPARE(n.coordinates().z(), stored);
     drain();
-    QCOMPARE(n.computedPosition.z(), stored);
+    QCOMPARE(n.computedPosition().z(), stored);
   }
 
   void outOfRangeCoordinatesAreRefused_data() {
@@ -57,13 +59,13 @@ private slots:
     QVERIFY(!n.setY(entered));
     QVERIFY(!n.setZ(entered));
     QVERIFY(!n.setPosition(vector3(0, entered, 0)));
-    QCOMPARE(n.coordinates, vector3(1, 2, 3));
+    QCOMPARE(n.coordinates(), vector3(1, 2, 3));
     // A formula that puts the node out of range is not taken either.
     groupGroup g(QStringLiteral("G"));
     n.joinGroup(&g);
     n.setExpressionText(QStringLiteral("%1,0,0").arg(entered, 0, 'g', 17));
     drain();
-    QCOMPARE(n.computedPosition, vector3(1, 2, 3));
+    QCOMPARE(n.computedPosition(), vector3(1, 2, 3));
     if (std::isfinite(entered))
       QVERIFY(n.sanityMessages().contains(QStringLiteral("ERR:Position out of range")));
   }
@@ -79,15 +81,15 @@ private slots:
     QCOMPARE(n.expression->owner, &n);
     QVERIFY(n.link->references.contains(n.expression));
     drain();
-    QCOMPARE(n.computedPosition, vector3(3, 3, 4));
-    QCOMPARE(n.coordinates, vector3(1, 0, 0));
+    QCOMPARE(n.computedPosition(), vector3(3, 3, 4));
+    QCOMPARE(n.coordinates(), vector3(1, 0, 0));
 
     n.removeParametrics();
     QVERIFY(!n.hasExpression());
-    QCOMPARE(n.coordinates, vector3(3, 3, 4));
+    QCOMPARE(n.coordinates(), vector3(3, 3, 4));
     QVERIFY(n.link->references.isEmpty());
     drain();
-    QCOMPARE(n.computedPosition, vector3(3, 3, 4));
+    QCOMPARE(n.computedPosition(), vector3(3, 3, 4));
   }
 
   void formulaOfOtherSizeIsIgnored_data() {
@@ -104,7 +106,7 @@ private slots:
     n.setPosition(vector3(1, 2, 3));
     n.setExpressionText(formula);
     drain();
-    QCOMPARE(n.computedPosition, vector3(1, 2, 3));
+    QCOMPARE(n.computedPosition(), vector3(1, 2, 3));
   }
 
   void invalidFormulaKeepsLastPositionAndInvalidates() {
@@ -116,7 +118,7 @@ private slots:
     QVERIFY(n.isValid());
     n.expression->setFormula(QStringLiteral("1/0,1,1"));
     drain();
-    QCOMPARE(n.computedPosition, vector3(1, 1, 1));
+    QCOMPARE(n.computedPosition(), vector3(1, 1, 1));
     QVERIFY(!n.isValid());
     n.setExpressionText(QString());
     QVERIFY(!n.hasExpression());
@@ -177,6 +179,82 @@ private slots:
     QVERIFY(d2.hasDependant(&n));
   }
 
+  // The computed position follows the coordinates (offset by a formula) at
+  // each recompute, and only then: between an edit and the recompute it stays
+  // where it was, with or without a formula, and once the formula goes it is
+  // the coordinates again.
+  void computedPositionLagsUntilRecompute_data() {
+    QTest::addColumn<QString>("formula");
+    QTest::addColumn<vector3>("offset");
+    QTest::newRow("plain") << QString() << vector3();
+    QTest::newRow("formula") << QStringLiteral("1,0,-2") << vector3(1, 0, -2);
+    QTest::newRow("zero formula") << QStringLiteral("0,0,0") << vector3();
+  }
+  void computedPositionLagsUntilRecompute() {
+    QFETCH(QString, formula);
+    QFETCH(vector3, offset);
+    groupGroup g(QStringLiteral("G"));
+    objNode n(QStringLiteral("N1"));
+    n.joinGroup(&g);
+    n.setPosition(vector3(1, 2, 3));
+    QCOMPARE(n.computedPosition(), vector3()); // never recomputed yet
+    if (!formula.isEmpty())
+      n.setExpressionText(formula);
+    drain();
+    QCOMPARE(n.computedPosition(), vector3(1, 2, 3) + offset);
+    n.setX(5);
+    n.setCoordinateExact(1, 7.00001);
+    QCOMPARE(n.coordinates(), vector3(5, 7.00001, 3));
+    QCOMPARE(n.computedPosition(), vector3(1, 2, 3) + offset);
+    drain();
+    QCOMPARE(n.computedPosition(), roundedToTenthMillimetre(vector3(5, 7.00001, 3) + offset));
+    n.setExpressionText(QString());
+    drain();
+    QCOMPARE(n.computedPosition(), vector3(5, 7, 3));
+    n.setZ(9);
+    QCOMPARE(n.computedPosition(), vector3(5, 7, 3));
+    drain();
+    QCOMPARE(n.computedPosition(), vector3(5, 7, 9));
+    QCOMPARE(n.position(), n.computedPosition());
+    n.placeAt(vector3(0.5, 0.25, 0.125));
+    QCOMPARE(n.computedPosition(), vector3(0.5, 0.25, 0.125));
+  }
+
+  // Copying takes the computed position as it stands, whichever way each side
+  // holds it, and the two stay apart afterwards.
+  void copiedPositionIsIndependent_data() {
+    QTest::addColumn<bool>("sourceFormula");
+    QTest::addColumn<bool>("targetFormula");
+    QTest::newRow("plain to plain") << false << false;
+    QTest::newRow("formula to plain") << true << false;
+    QTest::newRow("plain to formula") << false << true;
+    QTest::newRow("formula to formula") << true << true;
+  }
+  void copiedPositionIsIndependent() {
+    QFETCH(bool, sourceFormula);
+    QFETCH(bool, targetFormula);
+    groupGroup g(QStringLiteral("G"));
+    objNode src(QStringLiteral("S")), copy(QStringLiteral("C"));
+    src.joinGroup(&g);
+    copy.joinGroup(&g);
+    src.setPosition(vector3(1, 1, 1));
+    copy.setPosition(vector3(4, 4, 4));
+    if (sourceFormula)
+      src.setExpressionText(QStringLiteral("0,2,0"));
+    if (targetFormula)
+      copy.setExpressionText(QStringLiteral("0,0,3"));
+    drain();
+    const vector3 expected = sourceFormula ? vector3(1, 3, 1) : vector3(1, 1, 1);
+    copy.copyValuesFrom(&src);
+    QCOMPARE(copy.computedPosition(), expected);
+    src.setPosition(vector3(8, 8, 8));
+    src.setExpressionText(QString());
+    drain();
+    QCOMPARE(src.computedPosition(), vector3(8, 8, 8));
+    QCOMPARE(copy.computedPosition(), expected);
+    QCOMPARE(copy.coordinates(), vector3(1, 1, 1));
+  }
+
   void copyValuesFromTakesEverything() {
     groupGroup g1(QStringLiteral("G1")), g2(QStringLiteral("G2"));
     objDOF d(QStringLiteral("D"));
@@ -189,7 +267,7 @@ private slots:
     drain();
     copy.copyValuesFrom(&src);
     QCOMPARE(copy.expression->formulaText(), QStringLiteral("1,0,0"));
-    QCOMPARE(copy.computedPosition, vector3(2, 1, 1));
+    QCOMPARE(copy.computedPosition(), vector3(2, 1, 1));
     QCOMPARE(copy.dof, &d);
     QCOMPARE(copy.groups.size(), 1);
     QVERIFY(copy.groups.contains(&g2));
@@ -240,7 +318,7 @@ private slots:
     QVERIFY(n.label.valid());
     QVERIFY(n.label.width() > 2);
     QCOMPARE(n.label.image().pixel(0, 0), 0x66FFFFFFu);
-    QCOMPARE(n.position(), n.computedPosition);
+    QCOMPARE(n.position(), n.computedPosition());
     n.setX(5);
     drain();
     QVERIFY(!n.label.valid());

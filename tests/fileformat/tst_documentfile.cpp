@@ -45,7 +45,7 @@ class tst_documentfile : public QObject {
       a->setDOF(pin);
       objNode *b = nodes->createEntity("n,2-b");
       b->setPosition(vector3(4, 5, 6));
-      b->link->annotation = "see <drawing> & \"notes\"";
+      b->link->setAnnotation("see <drawing> & \"notes\"");
       objNode *c = nodes->createEntity("c-d");
       c->setPosition(vector3(-7, 0, 0.5));
       c->setExpressionText("1+1, 0, 0.5");
@@ -183,12 +183,12 @@ private slots:
     QCOMPARE(pin->springRate(5), 1500.0);
     QCOMPARE(steel->E, 2.1e11);
     QCOMPARE(steel->density, 7850.0);
-    QCOMPARE(a->coordinates, vector3(1234.5678, 2, 3));
+    QCOMPARE(a->coordinates(), vector3(1234.5678, 2, 3));
     QCOMPARE(a->dof, pin);
-    QCOMPARE(c->coordinates, vector3(-7, 0, 0.5));
+    QCOMPARE(c->coordinates(), vector3(-7, 0, 0.5));
     QCOMPARE(c->expressionText(), QStringLiteral("1+1, 0, 0.5"));
     QCOMPARE(c->position(), vector3(-5, 0, 1));
-    QCOMPARE(b->link->annotation, QStringLiteral("see <drawing> & \"notes\""));
+    QCOMPARE(b->link->annotation(), QStringLiteral("see <drawing> & \"notes\""));
     // Names holding "," or "-" come back whole in the group's node list.
     QCOMPARE(int(g->members().size()), 3);
     for (objNode *n : {a, b, c})
@@ -498,7 +498,7 @@ private slots:
     source.fill();
     source.addSheet();
     auto *b = static_cast<objNode *>(source.nodes->findByName("n,2-b"));
-    b->link->annotation = "first\r\nsecond\rthird\nfourth";
+    b->link->setAnnotation("first\r\nsecond\rthird\nfourth");
     auto *c = static_cast<objNode *>(source.nodes->findByName("c-d"));
     c->setExpressionText("1+1,\r0,\r\n0.5");
     entityUpdater().flushPendingUpdates();
@@ -509,7 +509,7 @@ private slots:
 
     fileDocument loaded;
     QVERIFY(loaded.load(path));
-    QCOMPARE(loaded.nodes->findByName("n,2-b")->link->annotation, b->link->annotation);
+    QCOMPARE(loaded.nodes->findByName("n,2-b")->link->annotation(), b->link->annotation());
     QCOMPARE(static_cast<objNode *>(loaded.nodes->findByName("c-d"))->expressionText(),
              c->expressionText());
     QCOMPARE(loaded.text(), xml);

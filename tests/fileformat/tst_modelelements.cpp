@@ -144,7 +144,7 @@ class tst_modelelements : public QObject {
     dl->setLinearA(vector3(0, 0, -5000));
     dl->setLinearB(vector3(0, 0, -5000));
     dl->setTorsionB(30);
-    dl->link->annotation = "wind <west> & rain";
+    dl->link->setAnnotation("wind <west> & rain");
     objSettlement *st = d.settlementModel->createEntity("st1");
     st->setNode(n2);
     st->setOffset(vector3(0, 0, -0.0125));
@@ -278,24 +278,24 @@ private slots:
 
     QCOMPARE(m1->nodeA, n1);
     QCOMPARE(m1->nodeB, n2);
-    QCOMPARE(m1->axis.mode, int(memberAxis_t::modeZ));
+    QCOMPARE(m1->axis().mode, int(memberAxis_t::modeZ));
     QCOMPARE(m1->dofA, pin);
     QVERIFY(!m1->dofB);
     QCOMPARE(m1->sectionType, beam);
     QCOMPARE(m2->nodeB, n3);
-    QCOMPARE(m2->axis.node, n1);
+    QCOMPARE(m2->axis().node, n1);
 
     QCOMPARE(nl->node, n1);
-    QCOMPARE(nl->linear, vector3(150, 0, -201));
-    QCOMPARE(nlx->linear, vector3(1, 2, 3));
-    QCOMPARE(nlx->computedLinear, vector3(11, 2, 3));
+    QCOMPARE(nl->linear(), vector3(150, 0, -201));
+    QCOMPARE(nlx->linear(), vector3(1, 2, 3));
+    QCOMPARE(nlx->computedLinear(), vector3(11, 2, 3));
     QCOMPARE(dl->member, m1);
     QVERIFY(dl->localAxes);
     QCOMPARE(dl->shape, 1);
     QCOMPARE(dl->from, -0.25);
     QCOMPARE(dl->linearB, vector3(0, 0, -5000));
     QCOMPARE(dl->torsionB, 30.0);
-    QCOMPARE(dl->link->annotation, QStringLiteral("wind <west> & rain"));
+    QCOMPARE(dl->link->annotation(), QStringLiteral("wind <west> & rain"));
     QCOMPARE(st->offset, vector3(0, 0, -0.0125));
     QCOMPARE(lof->delta, 0.0012);
     QCOMPARE(th->member, m2);
@@ -387,7 +387,10 @@ private slots:
     if (auto *dof = m.find<objDOF>(d.dofModel, "d"))
       got = QStringLiteral("d %1 %2").arg(dof->springRate(0)).arg(dof->springRate(1));
     else if (auto *l = m.find<objNodeLoad>(d.nodeLoadModel, "l"))
-      got = QStringLiteral("l %1 %2 %3").arg(l->linear.x()).arg(l->linear.y()).arg(l->linear.z());
+      got = QStringLiteral("l %1 %2 %3")
+                .arg(l->linear().x())
+                .arg(l->linear().y())
+                .arg(l->linear().z());
     else if (auto *mc = m.find<groupMasscase>(d.masscaseModel, "m"))
       got = QStringLiteral("m %1").arg(mc->terms.size() ? mc->terms.at(0)->factor : -1);
     else if (auto *t = m.find<objThermal>(d.thermalModel, "t"))

@@ -76,7 +76,7 @@ private slots:
     QFETCH(QString, expected);
     probeEntity p(name);
     p.link->flags = flags;
-    p.link->keywords = keywords;
+    p.link->setKeywords(keywords);
     QString s;
     QTextStream stream(&s);
     writeElementOpen(&p, stream);
@@ -92,7 +92,7 @@ private slots:
     std::vector<std::unique_ptr<probeEntity>> written;
     for (const QString &n : names) {
       written.push_back(std::make_unique<probeEntity>(n));
-      written.back()->link->keywords = QStringList{n, "x\"y", "<k>"};
+      written.back()->link->setKeywords(QStringList{n, "x\"y", "<k>"});
       written.back()->link->flags = "U";
     }
     for (std::size_t i = 0; i < written.size(); ++i) {
@@ -115,7 +115,7 @@ private slots:
     for (int i = 0; i < names.size(); ++i) {
       auto *p = static_cast<probeEntity *>(collected.items[std::size_t(i)]);
       QCOMPARE(p->name(), loadingName(names[i]));
-      QCOMPARE(p->link->keywords, QStringList({names[i], "x\"y", "<k>"}));
+      QCOMPARE(p->link->keywords(), QStringList({names[i], "x\"y", "<k>"}));
       QCOMPARE(p->items, names);
       QCOMPARE(p->target, i ? collected.items[std::size_t(i - 1)] : nullptr);
     }

@@ -58,7 +58,7 @@ class tst_structurefile : public QObject {
     a->setDOF(pin);
     objNode *b = l.nodes.createEntity("n,2-b");
     b->setPosition(vector3(0.1, 0.2, 0.3));
-    b->link->annotation = "see <drawing> & notes";
+    b->link->setAnnotation("see <drawing> & notes");
     groupGroup *g = l.groups.createEntity("ground floor");
     g->usage = groupGroup::usageAnnotation;
     g->sortable = false;
@@ -109,9 +109,9 @@ private slots:
     QCOMPARE(steel->alpha, 1.2e-5);
     QCOMPARE(steel->link->flags, QStringLiteral("UD"));
     QCOMPARE(target.materials.currentEntity, steel); // default marking
-    QCOMPARE(a->coordinates.x(), 1234.5678);         // not cut to six digits
+    QCOMPARE(a->coordinates().x(), 1234.5678);       // not cut to six digits
     QCOMPARE(a->dof, pin);
-    QCOMPARE(b->link->annotation, QStringLiteral("see <drawing> & notes"));
+    QCOMPARE(b->link->annotation(), QStringLiteral("see <drawing> & notes"));
     QCOMPARE(g->usage, int(groupGroup::usageAnnotation));
     QVERIFY(!g->sortable);
     QCOMPARE(g->nodeColour.rgba(), 0xFFFF0000u);
@@ -201,7 +201,7 @@ private slots:
         2);
     auto *imported = static_cast<objNode *>(doc.nodes.findByName("n2"));
     QCOMPARE(imported->dof, doc.dofs.findByName("pin_(2)"));
-    QCOMPARE(imported->coordinates.x(), 1234.5678);
+    QCOMPARE(imported->coordinates().x(), 1234.5678);
     QCOMPARE(doc.materials.findByName("steel"), existingSteel);
 
     showReadNotices(r);
@@ -238,8 +238,8 @@ private slots:
     auto *far = static_cast<objNode *>(doc.nodes.findByName("far"));
     auto *near = static_cast<objNode *>(doc.nodes.findByName("near"));
     QVERIFY(far && near);
-    QCOMPARE(far->coordinates, vector3());
-    QCOMPARE(near->coordinates, vector3(1, 2, 3));
+    QCOMPARE(far->coordinates(), vector3());
+    QCOMPARE(near->coordinates(), vector3(1, 2, 3));
 
     const QByteArray written = doc.text();
     lists_t again;

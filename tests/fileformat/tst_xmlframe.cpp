@@ -50,12 +50,12 @@ private slots:
     auto *b = static_cast<probeEntity *>(collected.items[1]);
     QCOMPARE(a->name(), QStringLiteral("___a-1"));
     QCOMPARE(a->link->flags, QStringLiteral("LD"));
-    QCOMPARE(a->link->keywords, QStringList({"steel", "  beam ", ""}));
+    QCOMPARE(a->link->keywords(), QStringList({"steel", "  beam ", ""}));
     QCOMPARE(a->value, 2.5);
     QVERIFY(a->link->pending); // marked changed when its element ended
     QCOMPARE(b->link->flags, QStringLiteral("U"));
     // Without the attribute: no keywords, as a new entity has.
-    QVERIFY(b->link->keywords.isEmpty());
+    QVERIFY(b->link->keywords().isEmpty());
     // The reference resolves to the file's own entity through its loading name.
     QCOMPARE(b->target, a);
     QCOMPARE(b->items, QStringList({"a,x", "b", "c"}));

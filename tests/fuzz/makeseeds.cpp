@@ -53,7 +53,7 @@ QByteArray modelText() {
   a->setDOF(pin);
   objNode *b = doc.nodeModel->createEntity("n,2-b");
   b->setPosition(vector3(4, 5, 6));
-  b->link->annotation = "see <drawing> & \"notes\"";
+  b->link->setAnnotation("see <drawing> & \"notes\"");
   objNode *c = doc.nodeModel->createEntity("c-d");
   c->setPosition(vector3(-7, 0, 0.5));
   c->setExpressionText("1+1, 0, 0.5");

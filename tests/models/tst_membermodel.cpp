@@ -43,11 +43,11 @@ private slots:
     QSignalSpy changed(&f.members, &QAbstractItemModel::dataChanged);
     // An unchanged text is no edit at all.
     QCOMPARE(f.members.setData(f.members.index(0, column), text, Qt::EditRole), !keepsNode);
-    QCOMPARE(m->axis.mode, mode);
+    QCOMPARE(m->axis().mode, mode);
     if (column == 4)
-      QCOMPARE(m->axis.node, n3);
+      QCOMPARE(m->axis().node, n3);
     else
-      QCOMPARE(m->axis.node, keepsNode ? n2 : nullptr);
+      QCOMPARE(m->axis().node, keepsNode ? n2 : nullptr);
     if (firstColumn >= 0) {
       QVERIFY(!changed.isEmpty());
       QCOMPARE(changed[0][0].toModelIndex().column(), firstColumn);

@@ -58,11 +58,11 @@ private slots:
     for (int column : {1, 2, 3})
       QCOMPARE(nodes->setData(nodes->index(0, column), value, Qt::EditRole), accepted);
     if (accepted) {
-      QCOMPARE(n->coordinates.z(), value.toDouble());
+      QCOMPARE(n->coordinates().z(), value.toDouble());
       QCOMPARE(int(doc.undoList.records.size()), 3);
       QVERIFY(presenter.texts().isEmpty());
     } else {
-      QCOMPARE(n->coordinates, vector3(5, 0, 0));
+      QCOMPARE(n->coordinates(), vector3(5, 0, 0));
       QVERIFY(doc.undoList.records.empty());
       QCOMPARE(presenter.texts().size(), 3);
       QVERIFY2(presenter.texts().first().contains("out of range"),
@@ -177,7 +177,9 @@ private slots:
     f.nodes.sortAll(modelNode::sortXYZ);
     QCOMPARE(changed.count(), 1);
     auto zOf = [&](const char *name) {
-      return static_cast<objNode *>(f.nodes.findByName(QLatin1String(name)))->computedPosition.z();
+      return static_cast<objNode *>(f.nodes.findByName(QLatin1String(name)))
+          ->computedPosition()
+          .z();
     };
     QCOMPARE(zOf("N1"), 1.0);
     QCOMPARE(zOf("N2"), 3.0);

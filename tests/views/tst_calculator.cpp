@@ -155,8 +155,8 @@ void tst_calculator::resultMovesTheSelectedNodes() {
   c->setAttribute(Qt::WA_DeleteOnClose, false);
   c->show();
   press(c.get(), QStringLiteral("c4="));
-  QCOMPARE(n2->coordinates.x(), 4.0);
-  QCOMPARE(n1->coordinates.x(), 2.5);
+  QCOMPARE(n2->coordinates().x(), 4.0);
+  QCOMPARE(n1->coordinates().x(), 2.5);
 }
 
 void tst_calculator::divisionByZero() {

@@ -163,7 +163,7 @@ private slots:
       QCOMPARE(drawn, total);
     else
       QVERIFY2(drawn > total / 4 && drawn < total * 3 / 4, qPrintable(QString::number(drawn)));
-    QCOMPARE(v.drawnNear(lone->computedPosition, 1), state == 2);
+    QCOMPARE(v.drawnNear(lone->computedPosition(), 1), state == 2);
   }
 
   void nodeLoadArrowAndLabel() {
@@ -186,8 +186,8 @@ private slots:
     QVERIFY(!isBackground(v.pixel(vector3(0, 0.08, -0.25))));
     QVERIFY(isBackground(v.pixel(vector3(0, 0.08, -0.6))));
     // The Fz label at the tail, none for the zero components.
-    QVERIFY(load->valueLabels[2].valid());
-    QVERIFY(!load->valueLabels[0].valid() && !load->valueLabels[5].valid());
+    QVERIFY(load->valueLabel(2).valid());
+    QVERIFY(!load->valueLabel(0).valid() && !load->valueLabel(5).valid());
     QVERIFY(v.greenNear(vector3(0, 0, -1.0), 12));
     QVERIFY(!v.greenNear(vector3(0, 0, 0), 12));
   }
@@ -215,13 +215,13 @@ private slots:
     QCOMPARE(glPixelList_t::liveCount(), listsBefore);
     QCOMPARE(v.view->sharedLabelCount(), 2);
     for (int i = 0; i < 8; ++i) {
-      const glImage_t &label = loads[std::size_t(i)]->valueLabels[2];
+      const glImage_t &label = loads[std::size_t(i)]->valueLabel(2);
       QVERIFY(label.valid());
-      QCOMPARE(label.pixelsKey(), loads[std::size_t(i % 2)]->valueLabels[2].pixelsKey());
+      QCOMPARE(label.pixelsKey(), loads[std::size_t(i % 2)]->valueLabel(2).pixelsKey());
       const double tail = i % 2 ? -1.0 : -2.0;
       QVERIFY2(v.greenNear(vector3(0, 0.6 * i - 2.1, tail), 6), qPrintable(QString::number(i)));
     }
-    QVERIFY(loads[0]->valueLabels[2].pixelsKey() != loads[1]->valueLabels[2].pixelsKey());
+    QVERIFY(loads[0]->valueLabel(2).pixelsKey() != loads[1]->valueLabel(2).pixelsKey());
   }
 
   void momentArrowCirclesItsAxis_data() {
@@ -268,8 +268,8 @@ private slots:
     objNodeLoad *load = v.nodeLoad("L", n, v.loadcase("LC"), vector3(0, 0, 4));
     v.settings->flag[displaySettings::labelLoads] = true;
     v.render(vector3(4, 0, 0), vector3(0, 0, 0));
-    for (const glImage_t &label : load->valueLabels)
-      QVERIFY(!label.valid());
+    for (int slot = 0; slot < 6; ++slot)
+      QVERIFY(!load->valueLabel(slot).valid());
   }
 
   void labelText_data() {

@@ -182,7 +182,7 @@ private slots:
     // Exactly the nodes inside the band.
     std::set<abstractEntity::identity_t> inside;
     for (objNode *n : nodes) {
-      const QPoint p = s.at(n->computedPosition);
+      const QPoint p = s.at(n->computedPosition());
       if (p.x() > 52 && p.x() < 98 && p.y() > 42 && p.y() < 98)
         inside.insert(n->identity);
     }
