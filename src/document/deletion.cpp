@@ -22,26 +22,26 @@ std::vector<abstractEntity *> deletionSet(const std::vector<abstractEntity *> &s
 
 void document::deleteSelection() {
   std::vector<abstractEntity *> outside;
-  if (!isParametricClosure(selection.items, outside)) {
+  if (!isParametricClosure(selection.items.toVector(), outside)) {
     ptrarray<abstractEntity> report;
     report.items = outside;
     showDeletionFailureReport(report);
     return;
   }
-  const std::vector<abstractEntity *> all = deletionSet(selection.items, outside);
+  const std::vector<abstractEntity *> all = deletionSet(selection.items.toVector(), outside);
   clearSelection();
   removeEntities(all);
 }
 
 bool document::deleteEntities(const ptrarray<abstractEntity> &set) {
   std::vector<abstractEntity *> outside;
-  if (!isParametricClosure(set.items, outside)) {
+  if (!isParametricClosure(set.items.toVector(), outside)) {
     ptrarray<abstractEntity> report;
     report.items = outside;
     showDeletionFailureReport(report);
     return false;
   }
-  const std::vector<abstractEntity *> all = deletionSet(set.items, outside);
+  const std::vector<abstractEntity *> all = deletionSet(set.items.toVector(), outside);
   deselectList(all);
   removeEntities(all);
   return true;

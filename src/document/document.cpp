@@ -242,7 +242,7 @@ document::removeFromSelection(const std::vector<abstractEntity *> &entities) {
   }
   if (removed.empty())
     return removed;
-  std::vector<abstractEntity *> kept;
+  smallPtrVector<abstractEntity> kept;
   kept.reserve(selection.items.size());
   // The occurrence removed is the first one in selection order.
   for (abstractEntity *e : selection.items) {
@@ -297,7 +297,7 @@ void document::deselectList(const std::vector<abstractEntity *> &entities) {
 }
 
 void document::clearSelection() {
-  const std::vector<abstractEntity *> all = selection.items;
+  const std::vector<abstractEntity *> all = selection.items.toVector();
   pushUndoDeselectedList(all);
   selection.clear();
   selection.flags = 3;

@@ -42,7 +42,7 @@ bool forgetPickedWhere(document &doc, std::vector<quint64> &tickets, Gone gone) 
   scrub(doc.viewedEntities);
   scrub(doc.worldMenuEntities);
   // The located entries and their tickets go together.
-  std::vector<abstractEntity *> &located = doc.locatedEntities.items;
+  auto &located = doc.locatedEntities.items;
   std::size_t kept = 0;
   for (std::size_t i = 0; i < located.size(); ++i) {
     if (gone(located[i]))

@@ -123,7 +123,7 @@ void document::slot_mobile_consolidate(ptrarray<abstractEntity> list) {
   // Coincidence is judged on computed places: moves still pending count.
   entityUpdater().flushPendingUpdates();
   // Selected entities take no part: neither merged away nor merged into.
-  auto unselectedSorted = [this](const std::vector<abstractEntity *> &from) {
+  auto unselectedSorted = [this](const smallPtrVector<abstractEntity> &from) {
     std::vector<abstractEntity *> out;
     out.reserve(from.size());
     for (abstractEntity *e : from)
@@ -196,7 +196,7 @@ void document::slot_mobile_consolidate(ptrarray<abstractEntity> list) {
 }
 
 void document::slot_mobile_addNodes() {
-  const std::vector<abstractEntity *> former = selection.items;
+  const std::vector<abstractEntity *> former = selection.items.toVector();
   auto *master = static_cast<objNode *>(lastSelectedOfType(entityType::typeNode));
   beginUndoGroup();
   objNode *node = nodeModel->createEntity(master ? master->name() : QString());
@@ -217,7 +217,7 @@ void document::slot_mobile_selectionClear() {
   if (selection.items.empty())
     return;
   waitCursorScope wait;
-  const std::vector<abstractEntity *> former = selection.items;
+  const std::vector<abstractEntity *> former = selection.items.toVector();
   beginUndoGroup();
   clearSelection();
   slot_mobile_consolidate(ptrarray<abstractEntity>(former));

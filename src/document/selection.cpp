@@ -67,7 +67,7 @@ void document::collectReferences(const ptrarray<abstractEntity> &set,
       e->collectRequired(required);
   std::sort(required.begin(), required.end());
   required.erase(std::unique(required.begin(), required.end()), required.end());
-  std::vector<abstractEntity *> members(set.items);
+  std::vector<abstractEntity *> members = set.items.toVector();
   std::sort(members.begin(), members.end());
   std::vector<abstractEntity *> outside;
   std::set_difference(required.begin(), required.end(), members.begin(), members.end(),
@@ -83,7 +83,7 @@ void document::selectReferencedClosure() {
     collectReferences(selection, needed);
     if (needed.items.empty())
       break;
-    selectList(needed.items);
+    selectList(needed.items.toVector());
   }
   emit signal_selectionChanged();
 }
@@ -91,7 +91,7 @@ void document::selectReferencedClosure() {
 void document::selectDependantsClosure() {
   for (;;) {
     std::vector<abstractEntity *> dependants;
-    expandParametricDependants(selection.items, dependants);
+    expandParametricDependants(selection.items.toVector(), dependants);
     if (dependants.empty())
       break;
     selectList(dependants);

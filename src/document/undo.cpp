@@ -490,7 +490,7 @@ void document::forgetEntities(const std::vector<abstractEntity *> &entities) {
   // The selection, in one pass.
   bool selectionChanged = false;
   {
-    std::vector<abstractEntity *> kept;
+    smallPtrVector<abstractEntity> kept;
     kept.reserve(selection.items.size());
     for (abstractEntity *e : selection.items) {
       if (set.contains(e)) {

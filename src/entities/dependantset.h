@@ -8,7 +8,11 @@
 // The index is an open-addressed table of positions into the array (four
 // bytes a slot, at most half full), hashed by address: a large set costs
 // about a third of what a general hash of pointer to position would. Most
-// sets are small and never have one, so it costs them one pointer.
+// sets are small and never have one: they erase in place, hold no holes and
+// so need no count of live entries either, and a set of one entry keeps it
+// without a heap block. The whole set takes three words.
+
+#include "entities/smallptrvector.h"
 
 #include <cstdint>
 #include <memory>
@@ -24,56 +28,56 @@ public:
   bool append(abstractEntity *e) {
     if (!e || contains(e))
       return false;
-    // Most sets hold a few entries: small ones grow one slot at a time.
-    if (items.size() == items.capacity() && items.size() < 4)
-      items.reserve(items.size() + 1);
     items.push_back(e);
-    ++live;
     if (index) {
+      ++index->live;
       if (2 * (index->used + 1) > index->positions.size())
         rebuildIndex();
       else
         insertSlot(e, std::int32_t(items.size() - 1));
-    } else if (live > hashThreshold) {
+    } else if (items.size() > std::size_t(hashThreshold)) {
       rebuildIndex();
     }
     return true;
   }
 
   bool remove(const abstractEntity *e) {
-    const std::size_t slot = findSlot(e);
-    int i = -1;
-    if (slot != noSlot) {
-      i = index->positions[slot];
-      index->positions[slot] = removedSlot; // the probe chains stay intact
-    } else if (!index) {
-      i = scan(e);
+    if (!index) {
+      const int i = scan(e);
+      if (i < 0)
+        return false;
+      items.erase(items.begin() + i);
+      return true;
     }
-    if (i < 0)
+    const std::size_t slot = findSlot(e);
+    if (slot == noSlot)
       return false;
+    const int i = index->positions[slot];
+    index->positions[slot] = removedSlot; // the probe chains stay intact
     items[std::size_t(i)] = nullptr;
-    --live;
+    --index->live;
     if (i == int(items.size()) - 1)
       items.pop_back();
-    if (items.size() > 2 * std::size_t(live) + 16)
+    if (items.size() > 2 * std::size_t(index->live) + 16)
       compact();
     return true;
   }
 
   void clear() {
-    std::vector<abstractEntity *>().swap(items);
+    smallPtrVector<abstractEntity>().swap(items);
     index.reset();
-    live = 0;
   }
 
-  int size() const { return live; }
-  bool isEmpty() const { return live == 0; }
+  int size() const { return index ? index->live : int(items.size()); }
+  bool isEmpty() const { return size() == 0; }
 
   // The live entries in registration order, as a copy that callers may walk
   // while the set changes.
   std::vector<abstractEntity *> toVector() const {
+    if (!index)
+      return items.toVector();
     std::vector<abstractEntity *> v;
-    v.reserve(std::size_t(live));
+    v.reserve(std::size_t(index->live));
     for (abstractEntity *e : items)
       if (e)
         v.push_back(e);
@@ -122,7 +126,7 @@ private:
 
   int indexOf(const abstractEntity *e) const {
     if (!index)
-      return scan(e);
+      return e ? scan(e) : -1;
     const std::size_t s = findSlot(e);
     return s == noSlot ? -1 : index->positions[s];
   }
@@ -137,9 +141,12 @@ private:
     ++index->used;
   }
 
+  // Squeezes the holes out; a set that is small again drops its index and
+  // from then on erases in place.
   void compact() {
-    std::vector<abstractEntity *> kept = toVector();
-    items.swap(kept);
+    const int live = index->live;
+    items.erase(std::remove(items.begin(), items.end(), nullptr), items.end());
+    items.shrink_to_fit();
     if (live > hashThreshold)
       rebuildIndex();
     else
@@ -150,11 +157,14 @@ private:
   // full, with room for a quarter more entries (or removals) before the next
   // rebuild, so churn at a steady size stays amortised constant.
   void rebuildIndex() {
-    std::size_t size = 64;
-    while (size < 2 * std::size_t(live) + std::size_t(live) / 2)
-      size *= 2;
-    if (!index)
+    if (!index) {
       index = std::make_unique<index_t>();
+      index->live = int(items.size()); // a small set holds no holes
+    }
+    const std::size_t live = std::size_t(index->live);
+    std::size_t size = 64;
+    while (size < 2 * live + live / 2)
+      size *= 2;
     index->positions.assign(size, emptySlot);
     index->used = 0;
     for (std::size_t i = 0; i < items.size(); ++i)
@@ -165,9 +175,9 @@ private:
   struct index_t {
     std::vector<std::int32_t> positions; // positions into items, or empty/removed
     std::uint32_t used = 0;              // positions not empty (positions and removed)
+    int live = 0;                        // entries that are not holes
   };
 
-  std::vector<abstractEntity *> items; // may hold nullptr holes
-  std::unique_ptr<index_t> index;      // only for large sets
-  int live = 0;
+  smallPtrVector<abstractEntity> items; // holds nullptr holes only while indexed
+  std::unique_ptr<index_t> index;       // only for large sets
 };

@@ -2,6 +2,10 @@
 // A set of entity pointers kept in a flat array with a flags word that
 // remembers whether the array is sorted by address and free of duplicates.
 // Lookups bisect while the sorted flag holds and scan linearly otherwise.
+// Most sets hold one pointer, which the small vector keeps without a heap
+// block.
+
+#include "entities/smallptrvector.h"
 
 #include <QMetaType>
 #include <algorithm>
@@ -13,11 +17,11 @@ public:
   enum : int { flagSorted = 1, flagUnique = 2 };
 
   using value_type = T *;
-  using container = std::vector<T *>;
+  using container = smallPtrVector<T>;
   using iterator = typename container::iterator;
   using const_iterator = typename container::const_iterator;
 
-  std::vector<T *> items;
+  smallPtrVector<T> items;
   int flags = flagSorted | flagUnique;
 
   ptrarray() = default;
@@ -26,7 +30,6 @@ public:
   // Sorted: insert at the lower bound (also before an equal element).
   // Unsorted: append, then sort the whole array.
   void insert(T *p) {
-    makeRoom();
     if (flags & flagSorted) {
       items.insert(std::lower_bound(items.begin(), items.end(), p, less), p);
     } else {
@@ -37,7 +40,6 @@ public:
   }
 
   void append(T *p) {
-    makeRoom();
     items.push_back(p);
     flags = 0;
   }
@@ -64,7 +66,7 @@ public:
     auto it = find(p);
     if (it == items.end())
       return false;
-    items.erase(items.begin() + (it - items.cbegin()));
+    items.erase(it);
     return true;
   }
 
@@ -102,10 +104,10 @@ public:
   // Drops from this set every element of the other; the result is sorted and unique.
   template <typename U> void subtract(const ptrarray<U> &other) {
     makeUnique();
-    std::vector<U *> theirs = other.items;
+    std::vector<U *> theirs = other.items.toVector();
     if (!(other.flags & flagSorted))
       std::sort(theirs.begin(), theirs.end(), std::less<const void *>());
-    std::vector<T *> kept;
+    smallPtrVector<T> kept;
     kept.reserve(items.size());
     std::size_t j = 0;
     for (T *p : items) {
@@ -123,7 +125,7 @@ public:
   bool equals(const ptrarray &other) const {
     if (items.size() != other.items.size())
       return false;
-    std::vector<T *> a = items, b = other.items;
+    std::vector<T *> a = items.toVector(), b = other.items.toVector();
     std::sort(a.begin(), a.end(), less);
     std::sort(b.begin(), b.end(), less);
     return a == b;
@@ -149,7 +151,7 @@ public:
   }
 
   void clear() {
-    std::vector<T *>().swap(items);
+    smallPtrVector<T>().swap(items);
     flags = flagSorted | flagUnique;
   }
 
@@ -165,12 +167,6 @@ public:
   bool operator==(const ptrarray &o) const { return items == o.items; }
 
 private:
-  // Small arrays grow one slot at a time: most hold one to three pointers,
-  // and doubling would leave a quarter of their blocks unused.
-  void makeRoom() {
-    if (items.size() == items.capacity() && items.size() < 4)
-      items.reserve(items.size() + 1);
-  }
   static bool less(T *a, T *b) { return std::less<const void *>()(a, b); }
   template <typename A, typename B> static bool lessVoid(A *a, B *b) {
     return std::less<const void *>()(a, b);

@@ -515,7 +515,7 @@ void resultIndex::rebuild(const std::vector<abstractResultRow *> &rows) {
   flags &= ~flagSorted;
 }
 
-std::vector<abstractResultRow *>::const_iterator
+resultIndex::const_iterator
 resultIndex::lowerBound(const abstractEntity *subject) const {
   return std::lower_bound(items.begin(), items.end(), subject,
                           [](const abstractResultRow *row, const abstractEntity *s) {

@@ -235,7 +235,7 @@ public:
   abstractResultRow *findByEntity(const abstractEntity *subject) const;
 
 private:
-  std::vector<abstractResultRow *>::const_iterator lowerBound(const abstractEntity *subject) const;
+  const_iterator lowerBound(const abstractEntity *subject) const;
 };
 
 // The reader's entry for one field code: reads the field and, when it was

@@ -612,7 +612,7 @@ void absExpression::compile() {
   named.erase(std::unique(named.begin(), named.end()), named.end());
   if (!link)
     return;
-  std::vector<abstractEntity *> current = link->references.items;
+  std::vector<abstractEntity *> current = link->references.items.toVector();
   std::sort(current.begin(), current.end());
   current.erase(std::unique(current.begin(), current.end()), current.end());
   std::vector<abstractEntity *> dropped, added;

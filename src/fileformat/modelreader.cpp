@@ -172,7 +172,7 @@ nameSettlement_t modelFileReader::settleLoadingNames(ptrarray<abstractEntity> &c
   collected.subtract(merged);
   // A merged entity left its list and nothing refers to it any more.
   if (doc && !merged.isEmpty())
-    doc->forgetEntities(merged.items);
+    doc->forgetEntities(merged.items.toVector());
   for (abstractEntity *e : merged.items)
     delete e;
   return s;

@@ -213,7 +213,7 @@ private slots:
     doc.locateLifetime = 40;
     std::vector<std::vector<abstractEntity *>> seen;
     connect(&doc, &document::signal_redrawRealTime, &doc,
-            [&]() { seen.push_back(doc.locatedEntities.items); });
+            [&]() { seen.push_back(doc.locatedEntities.items.toVector()); });
     doc.slot_locateEntity(f.a);
     doc.slot_locateEntity(f.b);
     doc.slot_locateEntity(f.m);

@@ -477,6 +477,8 @@ private slots:
     QTest::addColumn<int>("steps");
     QTest::newRow("small") << 12 << 400;
     QTest::newRow("at the index size") << 17 << 2000;
+    // About sixteen live of forty: in and out of the index, with compaction.
+    QTest::newRow("across the index size") << 40 << 6000;
     QTest::newRow("large") << 3000 << 40000;
   }
   void dependantSetMatchesAPlainList() {
@@ -501,6 +503,8 @@ private slots:
         QVERIFY(!set.append(e));
         plain.push_back(e);
       }
+      QCOMPARE(set.size(), int(plain.size()));
+      QVERIFY(set.toVector() == plain);
     }
     QVERIFY(set.toVector() == plain);
     QCOMPARE(set.size(), int(plain.size()));
