@@ -2,6 +2,7 @@
 // group with one section type and one support; every node moved in one burst;
 // everything deleted.
 #include "document/entityupdate.h"
+#include "entities/entitypool.h"
 #include "entities/abssectype.h"
 #include "entities/groupgroup.h"
 #include "entities/objdof.h"
@@ -141,10 +142,11 @@ void BM_groupJoinLeave(benchmark::State &state) {
 }
 BENCHMARK(BM_groupJoinLeave)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 // Heap bytes held per node and per member, built as above: the allocator's
-// in-use count before and after 100,000 of each. A first round warms the
+// in-use count before and after 100,000 of each, with the entity pool's
+// slabs counted by what is handed out of them. A first round warms the
 // update sets, so that only what the entities keep is counted.
 std::size_t heapInUse() {
-  return mallinfo2().uordblks;
+  return mallinfo2().uordblks - entityPool::slabBytes() + entityPool::bytesInUse();
 }
 
 void BM_memoryPerEntity(benchmark::State &state) {

@@ -15,7 +15,7 @@
 namespace {
 constexpr std::size_t granule = 8; // entities hold nothing aligned wider
 constexpr std::size_t largestPooled = 512;
-constexpr std::size_t slabBytes = 64 * 1024;
+constexpr std::size_t slabSize = 64 * 1024;
 
 struct freeBlock {
   freeBlock *next;
@@ -27,6 +27,7 @@ struct pool_t {
   char *slabCursor = nullptr;
   std::size_t slabLeft = 0;
   std::vector<void *> slabs;
+  std::size_t inUse = 0;
 };
 
 pool_t &pool() {
@@ -49,6 +50,7 @@ void *allocate(std::size_t size) {
     pool_t &p = pool();
     std::lock_guard<std::mutex> guard(p.lock);
     freeBlock *&list = p.freeLists[bytes / granule];
+    p.inUse += bytes;
     if (list) {
       freeBlock *b = list;
       list = b->next;
@@ -56,9 +58,9 @@ void *allocate(std::size_t size) {
     }
     if (p.slabLeft < bytes) {
       // The rest of the slab (less than one block of this size) is lost.
-      p.slabCursor = static_cast<char *>(::operator new(slabBytes));
+      p.slabCursor = static_cast<char *>(::operator new(slabSize));
       p.slabs.push_back(p.slabCursor);
-      p.slabLeft = slabBytes;
+      p.slabLeft = slabSize;
     }
     void *b = p.slabCursor;
     p.slabCursor += bytes;
@@ -79,10 +81,23 @@ void release(void *block, std::size_t size) {
     std::lock_guard<std::mutex> guard(p.lock);
     freeBlock *&list = p.freeLists[bytes / granule];
     list = new (block) freeBlock{list};
+    p.inUse -= bytes;
     return;
   }
 #endif
   ::operator delete(block);
+}
+
+std::size_t slabBytes() {
+  pool_t &p = pool();
+  std::lock_guard<std::mutex> guard(p.lock);
+  return p.slabs.size() * slabSize;
+}
+
+std::size_t bytesInUse() {
+  pool_t &p = pool();
+  std::lock_guard<std::mutex> guard(p.lock);
+  return p.inUse;
 }
 
 } // namespace entityPool

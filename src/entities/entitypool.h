@@ -11,6 +11,10 @@
 namespace entityPool {
 void *allocate(std::size_t size);
 void release(void *block, std::size_t size);
+// What the pool took from the general allocator and what of it is handed
+// out now (rounded sizes), for measuring what a model holds.
+std::size_t slabBytes();
+std::size_t bytesInUse();
 } // namespace entityPool
 
 // Class-scope allocation through the pool, for a class and all derived ones
