@@ -36,9 +36,11 @@ pool_t &pool() {
   return *p;
 }
 
+#ifndef ORMO_POOL_OFF
 std::size_t rounded(std::size_t size) {
   return (size + granule - 1) / granule * granule;
 }
+#endif
 } // namespace
 
 namespace entityPool {
@@ -85,6 +87,7 @@ void release(void *block, std::size_t size) {
     return;
   }
 #endif
+  (void)size;
   ::operator delete(block);
 }
 
