@@ -515,8 +515,7 @@ void resultIndex::rebuild(const std::vector<abstractResultRow *> &rows) {
   flags &= ~flagSorted;
 }
 
-resultIndex::const_iterator
-resultIndex::lowerBound(const abstractEntity *subject) const {
+resultIndex::const_iterator resultIndex::lowerBound(const abstractEntity *subject) const {
   return std::lower_bound(items.begin(), items.end(), subject,
                           [](const abstractResultRow *row, const abstractEntity *s) {
                             return lessSubject(row->subject(), s);

@@ -211,19 +211,19 @@ void forEachNameListItem(QStringView text, const std::function<void(QStringView)
   reader.finish();
 }
 
-void nameListReader::add(QStringView piece) {
+void nameListReader::add(QStringView chunk) {
   qsizetype from = 0;
-  for (qsizetype comma; (comma = piece.indexOf(QLatin1Char(','), from)) >= 0; from = comma + 1) {
+  for (qsizetype comma; (comma = chunk.indexOf(QLatin1Char(','), from)) >= 0; from = comma + 1) {
     sawComma = true;
     if (pending.isEmpty()) {
-      takeItem(piece.mid(from, comma - from));
+      takeItem(chunk.mid(from, comma - from));
     } else {
-      pending += piece.mid(from, comma - from);
+      pending += chunk.mid(from, comma - from);
       takeItem(pending);
       pending.resize(0);
     }
   }
-  pending += piece.mid(from);
+  pending += chunk.mid(from);
 }
 
 void nameListReader::finish() {

@@ -65,13 +65,13 @@ QStringList splitNameList(const QString &text);
 // list: a group or a loadcase may name a hundred thousand entities.
 void forEachNameListItem(QStringView text, const std::function<void(QStringView)> &take);
 
-// The names of a list child taken as its text arrives, in pieces or whole,
+// The names of a list child taken as its text arrives, in chunks or whole,
 // so that the text is never held: the names are those splitNameList gives
-// of all the pieces together.
+// of all the chunks together.
 class nameListReader {
 public:
   explicit nameListReader(std::function<void(QStringView)> take) : take(std::move(take)) {}
-  void add(QStringView piece);
+  void add(QStringView chunk);
   // The name after the last comma; a blank text gives none.
   void finish();
 

@@ -239,17 +239,17 @@ private slots:
     QStringList items;
     forEachNameListItem(text, [&](QStringView name) { items << name.toString(); });
     QCOMPARE(items, splitNameList(text));
-    // The text may arrive in pieces cut anywhere, even inside a name or an
+    // The text may arrive in chunks cut anywhere, even inside a name or an
     // escape: the names are the same.
     for (qsizetype cut = 0; cut <= text.size(); ++cut)
       for (qsizetype size : {qsizetype(1), cut}) {
-        QStringList pieced;
-        nameListReader reader([&](QStringView name) { pieced << name.toString(); });
+        QStringList chunked;
+        nameListReader reader([&](QStringView name) { chunked << name.toString(); });
         reader.add(QStringView(text).left(cut));
         for (qsizetype at = cut; at < text.size(); at += std::max<qsizetype>(size, 1))
           reader.add(QStringView(text).mid(at, std::max<qsizetype>(size, 1)));
         reader.finish();
-        QCOMPARE(pieced, items);
+        QCOMPARE(chunked, items);
       }
   }
 

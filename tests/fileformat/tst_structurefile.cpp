@@ -249,9 +249,9 @@ private slots:
     QCOMPARE(again.text(), written);
   }
 
-  // A list's text may come in pieces (around a comment, a CDATA section): a
+  // A list's text may come in chunks (around a comment, a CDATA section): a
   // name cut between them is still one name.
-  void listTextInPieces() {
+  void listTextInChunks() {
     lists_t doc;
     const modelFileRead_t r =
         doc.read("<ormo version=\"0.20\"><Node name=\"n1\"><pos>1,2,3</pos></Node>"

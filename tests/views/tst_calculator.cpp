@@ -150,8 +150,8 @@ void tst_calculator::resultMovesTheSelectedNodes() {
   n2->setX(3.5);
   entityUpdater().flushPendingUpdates();
   doc.selectList({n1, n2});
-  std::unique_ptr<viewCalculator> c(new viewCalculator(&doc, QStringLiteral("nodex"),
-                                                       doc.nodeModel, n2, 1, 3.5, nullptr));
+  std::unique_ptr<viewCalculator> c(
+      new viewCalculator(&doc, QStringLiteral("nodex"), doc.nodeModel, n2, 1, 3.5, nullptr));
   c->setAttribute(Qt::WA_DeleteOnClose, false);
   c->show();
   press(c.get(), QStringLiteral("c4="));
