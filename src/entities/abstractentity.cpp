@@ -113,24 +113,27 @@ const QString &entityLink_t::annotation() const {
   return rare ? rare->annotation : none;
 }
 
-void entityLink_t::setKeywords(const QStringList &keywords) {
-  if (!rare && keywords.isEmpty())
+namespace {
+// Sets one rare field: the block is made for a value and freed when the
+// last value in it is emptied.
+template <typename T, typename B, typename D>
+void setRareField(std::unique_ptr<B, D> &rare, T B::*field, const T &value) {
+  if (!rare && value.isEmpty())
     return;
   if (!rare)
-    rare.reset(new rareFields_t);
-  rare->keywords = keywords;
+    rare.reset(new B);
+  (*rare).*field = value;
   if (rare->keywords.isEmpty() && rare->annotation.isEmpty())
     rare.reset();
 }
+} // namespace
+
+void entityLink_t::setKeywords(const QStringList &keywords) {
+  setRareField(rare, &rareFields_t::keywords, keywords);
+}
 
 void entityLink_t::setAnnotation(const QString &annotation) {
-  if (!rare && annotation.isEmpty())
-    return;
-  if (!rare)
-    rare.reset(new rareFields_t);
-  rare->annotation = annotation;
-  if (rare->keywords.isEmpty() && rare->annotation.isEmpty())
-    rare.reset();
+  setRareField(rare, &rareFields_t::annotation, annotation);
 }
 
 int abstractEntity::creationCounter = 0;

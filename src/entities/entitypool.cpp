@@ -1,5 +1,6 @@
 #include "entities/entitypool.h"
 
+#include <algorithm>
 #include <mutex>
 #include <new>
 #include <vector>
@@ -37,8 +38,10 @@ pool_t &pool() {
 }
 
 #ifndef ORMO_POOL_OFF
-std::size_t rounded(std::size_t size) {
-  return (size + granule - 1) / granule * granule;
+// The block size the pool gives for a size, or 0 when it does not take it.
+std::size_t pooledSize(std::size_t size) {
+  const std::size_t bytes = (std::max<std::size_t>(size, 1) + granule - 1) / granule * granule;
+  return bytes <= largestPooled ? bytes : 0;
 }
 #endif
 } // namespace
@@ -47,8 +50,7 @@ namespace entityPool {
 
 void *allocate(std::size_t size) {
 #ifndef ORMO_POOL_OFF
-  const std::size_t bytes = rounded(size == 0 ? 1 : size);
-  if (bytes <= largestPooled) {
+  if (const std::size_t bytes = pooledSize(size)) {
     pool_t &p = pool();
     std::lock_guard<std::mutex> guard(p.lock);
     freeBlock *&list = p.freeLists[bytes / granule];
@@ -77,8 +79,7 @@ void release(void *block, std::size_t size) {
   if (!block)
     return;
 #ifndef ORMO_POOL_OFF
-  const std::size_t bytes = rounded(size == 0 ? 1 : size);
-  if (bytes <= largestPooled) {
+  if (const std::size_t bytes = pooledSize(size)) {
     pool_t &p = pool();
     std::lock_guard<std::mutex> guard(p.lock);
     freeBlock *&list = p.freeLists[bytes / granule];
