@@ -6,7 +6,6 @@
 #include "expressions/evaluator.h"
 
 #include <cmath>
-#include <cstring>
 
 vector3 roundedToTenthMillimetre(const vector3 &p) {
   return vector3(roundToPowerOfTen(p.x(), -4), roundToPowerOfTen(p.y(), -4),
@@ -250,27 +249,20 @@ void objNode::setCoordinateExact(int axis, double c) {
   update();
 }
 
-namespace {
-// Bit for bit, so that a held -0 is not taken for the coordinate's +0.
-bool sameBits(const vector3 &a, const vector3 &b) {
-  return std::memcmp(&a, &b, sizeof(vector3)) == 0;
-}
-} // namespace
-
 void objNode::holdComputedPosition() {
   if (!computed)
     computed = new vector3(coords);
 }
 
 void objNode::releaseComputedPosition() {
-  if (holdsComputedPosition() && sameBits(*computed, coords)) {
+  if (holdsComputedPosition() && vector3::sameBits(*computed, coords)) {
     delete computed;
     computed = nullptr;
   }
 }
 
 void objNode::setComputedPosition(const vector3 &p) {
-  if (sameBits(p, coords)) {
+  if (vector3::sameBits(p, coords)) {
     if (holdsComputedPosition())
       delete computed;
     computed = nullptr;

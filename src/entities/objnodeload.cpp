@@ -5,21 +5,12 @@
 #include "entities/objnode.h"
 #include "expressions/evaluator.h"
 
-#include <cstring>
-
 vector3 roundedVector(const vector3 &v, int n) {
   return vector3(roundToPowerOfTen(v.x(), n), roundToPowerOfTen(v.y(), n),
                  roundToPowerOfTen(v.z(), n));
 }
 
 const objNodeLoad::values_t objNodeLoad::notYetComputed{};
-
-namespace {
-// Bit for bit, so that a held -0 is not taken for an entered +0.
-bool sameBits(const vector3 &a, const vector3 &b) {
-  return std::memcmp(&a, &b, sizeof(vector3)) == 0;
-}
-} // namespace
 
 objNodeLoad::objNodeLoad(const QString &name) : objNodeLoad(name, entityType::typeNodeLoad) {}
 
@@ -141,8 +132,8 @@ void objNodeLoad::holdComputedValues() {
 }
 
 void objNodeLoad::releaseComputedValues() {
-  if (holdsComputedValues() && sameBits(computed->linear, entered.linear) &&
-      sameBits(computed->moment, entered.moment))
+  if (holdsComputedValues() && vector3::sameBits(computed->linear, entered.linear) &&
+      vector3::sameBits(computed->moment, entered.moment))
     dropComputedValues();
 }
 
@@ -153,7 +144,7 @@ void objNodeLoad::dropComputedValues() {
 }
 
 void objNodeLoad::setComputedValues(const vector3 &f, const vector3 &m) {
-  if (sameBits(f, entered.linear) && sameBits(m, entered.moment)) {
+  if (vector3::sameBits(f, entered.linear) && vector3::sameBits(m, entered.moment)) {
     dropComputedValues();
   } else if (holdsComputedValues()) {
     auto *held = const_cast<values_t *>(computed);

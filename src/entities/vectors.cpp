@@ -3,6 +3,7 @@
 #include "entities/numeric.h"
 
 #include <algorithm>
+#include <cstring>
 
 void vector2::normalize() {
   const double l = length();
@@ -119,4 +120,8 @@ void triangle2D::bounds() {
   y = minY;
   width = maxX - minX;
   height = maxY - minY;
+}
+
+bool vector3::sameBits(const vector3 &a, const vector3 &b) {
+  return std::memcmp(&a, &b, sizeof(vector3)) == 0;
 }

@@ -205,12 +205,6 @@ QStringList splitNameList(const QString &text) {
   return names;
 }
 
-void forEachNameListItem(QStringView text, const std::function<void(QStringView)> &take) {
-  nameListReader reader(take);
-  reader.add(text);
-  reader.finish();
-}
-
 void nameListReader::add(QStringView chunk) {
   qsizetype from = 0;
   for (qsizetype comma; (comma = chunk.indexOf(QLatin1Char(','), from)) >= 0; from = comma + 1) {

@@ -61,10 +61,6 @@ QString joinNameList(const QStringList &names);
 // Splits a list child's text into names, each trimmed and unescaped; an
 // empty text gives no names.
 QStringList splitNameList(const QString &text);
-// The same names handed over one by one as the text is read, without a
-// list: a group or a loadcase may name a hundred thousand entities.
-void forEachNameListItem(QStringView text, const std::function<void(QStringView)> &take);
-
 // The names of a list child taken as its text arrives, in chunks or whole,
 // so that the text is never held: the names are those splitNameList gives
 // of all the chunks together.

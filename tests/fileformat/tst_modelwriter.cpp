@@ -237,7 +237,9 @@ private slots:
   void nameListItemsAsSplit() {
     QFETCH(QString, text);
     QStringList items;
-    forEachNameListItem(text, [&](QStringView name) { items << name.toString(); });
+    nameListReader whole([&](QStringView name) { items << name.toString(); });
+    whole.add(text);
+    whole.finish();
     QCOMPARE(items, splitNameList(text));
     // The text may arrive in chunks cut anywhere, even inside a name or an
     // escape: the names are the same.
