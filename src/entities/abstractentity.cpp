@@ -19,10 +19,9 @@ std::deque<int> releasedSerials;
 std::vector<bool> serialReleased;
 int nextSerial = 1;
 
-// Name patterns and flags words repeat across whole families ("N1" ...
-// "N100000" all give one pattern), so entities share counted entries of one
-// table; an entry goes when its last holder lets it go. The table is never
-// destroyed, so that entities that outlive static destruction still find it.
+// Flags words repeat across whole tables ("U" on nearly every entity), so
+// entities share counted entries of one table; an entry goes when its last holder lets it go. The
+// table is never destroyed, so that entities that outlive static destruction still find it.
 QMutex sharedTextMutex;
 // Keyed by views of the entries' own texts, so that a text can be looked up
 // without being made.
@@ -92,6 +91,23 @@ const QString &sharedText::get() const {
 
 int entityLink_t::firstNumber() const {
   return abstractEntity::firstNumber(name);
+}
+
+namespace {
+using patternBuffer = QVarLengthArray<char16_t, 64>;
+void keyPattern(QStringView name, patternBuffer &p);
+} // namespace
+
+QString entityLink_t::pattern() const {
+  patternBuffer p;
+  keyPattern(name, p);
+  return QString(reinterpret_cast<const QChar *>(p.constData()), p.size());
+}
+
+bool entityLink_t::hasPattern(QStringView pattern) const {
+  patternBuffer p;
+  keyPattern(name, p);
+  return QStringView(p.constData(), p.size()) == pattern;
 }
 
 struct entityLink_t::rareFields_t {
@@ -183,7 +199,7 @@ int abstractEntity::nextCreationNumber() {
 abstractEntity::abstractEntity(const QString &name, int typeCode) {
   link = new entityLink_t;
   identity = (identity_t(typeCode) << 24) | identity_t(allocateSerial());
-  link->creationNumber = nextCreationNumber();
+  creationNumber = nextCreationNumber();
   link->flags = QStringLiteral("U");
   setName(name);
 }
@@ -191,7 +207,7 @@ abstractEntity::abstractEntity(const QString &name, int typeCode) {
 abstractEntity::abstractEntity(int typeCode) {
   link = new entityLink_t;
   identity = (identity_t(typeCode) << 24) | identity_t(allocateSerial());
-  link->creationNumber = nextCreationNumber();
+  creationNumber = nextCreationNumber();
   link->flags = QStringLiteral("X");
 }
 
@@ -399,11 +415,8 @@ private:
   QChar previous{QLatin1Char(' ')};
 };
 
-// The name pattern of a name's sort key, built in one pass: each run of
-// ASCII digits of the key becomes one "X".
-// Built on the stack: the shared entry of an existing pattern is found
-// without making a text.
-using patternBuffer = QVarLengthArray<char16_t, 64>;
+// The name pattern of a name's sort key, built in one pass on the stack:
+// each run of ASCII digits of the key becomes one "X".
 void keyPattern(QStringView name, patternBuffer &p) {
   p.clear();
   sortKeyCursor cursor(name);
@@ -491,16 +504,10 @@ int abstractEntity::firstNumber(QStringView text) {
 void abstractEntity::setName(const QString &newName) {
   if (!link)
     return;
-  const bool same = link->name == newName;
-  if (same && !link->pattern.isEmpty())
+  if (link->name == newName)
     return;
   // Already simple names (nearly all) share the caller's text.
   link->name = simplifiedName(newName);
-  patternBuffer p;
-  keyPattern(link->name, p);
-  link->pattern.assign(QStringView(p.constData(), p.size()));
-  if (same)
-    return;
   updateQueue::instance().nameChanged();
   // Expressions rewrite their formula text; they do not change the set.
   link->dependants.forEach([this](abstractEntity *d) { d->renameReference(this, link); });

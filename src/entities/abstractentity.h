@@ -20,7 +20,7 @@ class abstractEntity;
 class document;
 class evaluatorStack_t;
 
-// A text that many entities hold alike (a name pattern, a flags word): one
+// A text that many entities hold alike (a flags word): one
 // pointer to a counted entry of a table of the distinct texts, never a string
 // per entity. Reads give the text; an empty text holds no entry.
 class sharedText {
@@ -99,7 +99,6 @@ struct entityLink_t {
   ORMO_POOLED_ALLOCATION
 
   entityName name;
-  sharedText pattern; // the name with each number as "X"
   sharedText flags;
 
 private:
@@ -112,10 +111,12 @@ private:
 public:
   ptrarray<abstractEntity> references; // a multiset, in registration order
   dependantSet dependants;             // each entity once, in registration order
-  int creationNumber = 0;
 
-  // The first number in the name (0 when none): derived, not stored.
+  // The first number in the name (0 when none) and the name's pattern (its
+  // sort key with each run of digits as one "X"): derived, not stored.
   int firstNumber() const;
+  QString pattern() const;
+  bool hasPattern(QStringView pattern) const;
 
   // Keywords and annotation: few entities set either, so both live in one
   // block made when the first is set and freed when both are empty again.
@@ -127,13 +128,12 @@ public:
   // Whether the block is held (for tests of its release).
   bool holdsRareFields() const { return bool(rare); }
 
-  // Positions in the update queue's pending and retry sets (-1 when not in
-  // them) and the number of times the entity stands in its changed set, so
-  // that leaving those sets never searches them. Only the queue uses them.
+  // Positions in the update queue's pending and changed sets, so that
+  // leaving them never searches them: -1 when not in the set; for the
+  // changed set -2 when the entity stands in it more than once. Only the
+  // queue uses them.
   int pendingSlot = -1;
-  int retrySlot = -1;
-  int changedCount = 0;
-  int changedSlot = -1; // position of the latest entry in the changed set
+  int changedSlot = -1;
 
   // Last, packed into one word: the key the table holding the entity files
   // its name under (0: not filed by name; kept here, so that an entity
@@ -202,6 +202,9 @@ public:
 
   // Identity
   identity_t identity = 0;
+  // Orders entities by when they were made (0 without a link record); it
+  // fills the word beside the identity.
+  int creationNumber = 0;
   entityLink_t *link = nullptr;
 
   int typeCode() const { return int(identity >> 24); }

@@ -64,7 +64,7 @@ void updateQueue::leave(abstractEntity *e) {
   if (!link)
     return;
   // Queued in a snapshot that a flush or a retry is working off right now.
-  if ((link->pending && link->pendingSlot < 0) || (link->retry && link->retrySlot < 0))
+  if ((link->pending && link->pendingSlot < 0) || (link->retry && retrySlots.count(e) == 0))
     for (std::vector<abstractEntity *> *snapshot : snapshots)
       std::replace(snapshot->begin(), snapshot->end(), e, static_cast<abstractEntity *>(nullptr));
   if (link->pending && link->pendingSlot >= 0) {
@@ -72,24 +72,27 @@ void updateQueue::leave(abstractEntity *e) {
     --pendingLive;
   }
   link->pendingSlot = -1;
-  if (link->retry && link->retrySlot >= 0) {
-    retry.items[std::size_t(link->retrySlot)] = nullptr;
-    --retryLive;
+  if (link->retry) {
+    const auto slot = retrySlots.find(e);
+    if (slot != retrySlots.end()) {
+      retry.items[std::size_t(slot->second)] = nullptr;
+      retrySlots.erase(slot);
+      --retryLive;
+    }
   }
-  link->retrySlot = -1;
   // Blank the entries rather than erase them, so other positions stay valid.
-  if (link->changedCount == 1 && link->changedSlot >= 0 && link->changedSlot < changed.size() &&
+  if (link->changedSlot >= 0 && link->changedSlot < changed.size() &&
       changed.items[std::size_t(link->changedSlot)] == e)
     changed.items[std::size_t(link->changedSlot)] = nullptr;
-  else if (link->changedCount > 0)
+  else if (link->changedSlot == changedMoreThanOnce)
     std::replace(changed.begin(), changed.end(), e, static_cast<abstractEntity *>(nullptr));
-  link->changedCount = 0;
+  link->changedSlot = -1;
 }
 
 void updateQueue::appendChanged(abstractEntity *e) {
-  e->link->changedSlot = changed.size();
+  int &slot = e->link->changedSlot;
+  slot = slot == -1 ? changed.size() : changedMoreThanOnce;
   changed.append(e);
-  ++e->link->changedCount;
 }
 
 void updateQueue::reportChanged(abstractEntity *e) {
@@ -104,7 +107,7 @@ void updateQueue::markForRetry(abstractEntity *e) {
   if (!link || link->retry)
     return;
   link->retry = true;
-  link->retrySlot = retry.size();
+  retrySlots[e] = retry.size();
   retry.append(e);
   ++retryLive;
 }
@@ -125,9 +128,9 @@ std::vector<abstractEntity *> updateQueue::takeSet(ptrarray<abstractEntity> &set
     snapshot.push_back(e);
     if (pendingSet)
       e->link->pendingSlot = -1;
-    else
-      e->link->retrySlot = -1;
   }
+  if (!pendingSet)
+    retrySlots.clear();
   set.clear();
   (pendingSet ? pendingLive : retryLive) = 0;
   return snapshot;
@@ -188,7 +191,7 @@ ptrarray<abstractEntity> updateQueue::takeChanged() {
   for (abstractEntity *e : changed.items) {
     if (!e)
       continue; // left after it was reported
-    e->link->changedCount = 0;
+    e->link->changedSlot = -1;
     result.items.push_back(e);
   }
   result.flags = 0;
@@ -198,10 +201,8 @@ ptrarray<abstractEntity> updateQueue::takeChanged() {
 
 void updateQueue::discardChanged() {
   for (abstractEntity *e : changed.items)
-    if (e && e->link) {
-      e->link->changedCount = 0;
+    if (e && e->link)
       e->link->changedSlot = -1;
-    }
   changed.clear();
 }
 

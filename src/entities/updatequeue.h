@@ -10,6 +10,7 @@
 
 #include "entities/ptrarray.h"
 
+#include <unordered_map>
 #include <vector>
 
 class abstractEntity;
@@ -83,6 +84,10 @@ private:
   ptrarray<abstractEntity> pending;
   ptrarray<abstractEntity> changed;
   ptrarray<abstractEntity> retry;
+  // Positions in the retry set: few entities wait there, so the link record
+  // keeps no field for it.
+  std::unordered_map<const abstractEntity *, int> retrySlots;
+  static constexpr int changedMoreThanOnce = -2;
   int pendingLive = 0;
   int retryLive = 0;
   bool updatePosted = false;

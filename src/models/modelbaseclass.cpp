@@ -502,7 +502,7 @@ QString modelBaseclass_statics::uniqueName(const QString &requested) {
 }
 
 void modelBaseclass_statics::nameCacheInsert(const abstractEntity *entity) {
-  if (!nameCache.valid || !entity || !entity->link || entity->link->pattern != nameCache.pattern)
+  if (!nameCache.valid || !entity || !entity->link || !entity->link->hasPattern(nameCache.pattern))
     return;
   const int number = entity->link->firstNumber();
   auto &v = nameCache.byNumber;
@@ -520,7 +520,7 @@ void modelBaseclass_statics::buildNameCache(const QString &pattern) {
   nameCache.pattern = pattern;
   nameCache.byNumber.clear();
   for (abstractEntity *e : entityList())
-    if (e->link && e->link->pattern == pattern)
+    if (e->link && e->link->hasPattern(pattern))
       nameCache.byNumber.push_back(numberedEntry_t{e->link->firstNumber(), e});
   std::stable_sort(
       nameCache.byNumber.begin(), nameCache.byNumber.end(),
@@ -546,7 +546,7 @@ QString modelBaseclass_statics::insertNumbered(abstractEntity *entity) {
   if (!entity || !entity->link)
     return QString();
   const QString name = entity->name();
-  const QString pattern = entity->link->pattern;
+  const QString pattern = entity->link->pattern();
   if (!isNumberedPattern(pattern))
     return name;
   const int n = entity->link->firstNumber();
@@ -555,7 +555,7 @@ QString modelBaseclass_statics::insertNumbered(abstractEntity *entity) {
   if (doc)
     doc->beginUndoGroup();
   for (abstractEntity *e : rows) {
-    if (!e->link || e->link->firstNumber() < n || e->link->pattern != pattern)
+    if (!e->link || e->link->firstNumber() < n || !e->link->hasPattern(pattern))
       continue;
     const QString oldName = e->name();
     e->setName(composeNumberedName(e->name(), e->link->firstNumber() + 1));
@@ -581,12 +581,15 @@ void modelBaseclass_statics::renumber() {
   std::vector<QString> patterns;
   QHash<QString, std::vector<abstractEntity *>> groups;
   for (abstractEntity *e : entityList()) {
-    if (!e->link || !isNumberedPattern(e->link->pattern))
+    if (!e->link)
       continue;
-    auto it = groups.find(e->link->pattern);
+    const QString pattern = e->link->pattern();
+    if (!isNumberedPattern(pattern))
+      continue;
+    auto it = groups.find(pattern);
     if (it == groups.end()) {
-      patterns.push_back(e->link->pattern);
-      it = groups.insert(e->link->pattern, std::vector<abstractEntity *>());
+      patterns.push_back(pattern);
+      it = groups.insert(pattern, std::vector<abstractEntity *>());
     }
     it.value().push_back(e);
   }

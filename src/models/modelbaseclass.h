@@ -342,7 +342,7 @@ public:
     cell.entity = container.at(unsigned(cell.row));
     T *e = cell.entity;
     if (role == roleSerial)
-      return e ? quint32(e->link ? e->link->creationNumber : 0) : blankRowSerial;
+      return e ? quint32(e->creationNumber) : blankRowSerial;
     if (topLevel && cell.column == 0) {
       if (e) {
         if (role == Qt::DecorationRole) {

@@ -85,7 +85,7 @@ private slots:
     QCOMPARE(e.link->firstNumber(), 0);
     testEntity f(QStringLiteral("N3"));
     QCOMPARE(f.link->flags, QStringLiteral("U"));
-    QVERIFY(f.link->creationNumber > e.link->creationNumber);
+    QVERIFY(f.creationNumber > e.creationNumber);
   }
 
   void sortKeys_data() {
@@ -149,7 +149,8 @@ private slots:
     QFETCH(int, first);
     testEntity e(name);
     QCOMPARE(e.nameSortKey(), key);
-    QCOMPARE(e.link->pattern, pattern);
+    QCOMPARE(e.link->pattern(), pattern);
+    QVERIFY(e.link->hasPattern(pattern));
     QCOMPARE(e.link->firstNumber(), first);
     QCOMPARE(abstractEntity::sortKey(name), key);
   }
@@ -233,9 +234,9 @@ private slots:
     testEntity e(QStringLiteral("X"));
     e.setName(name);
     QCOMPARE(e.name(), name.simplified());
-    QCOMPARE(e.link->pattern.get(), [&] {
+    QCOMPARE(e.link->pattern(), [&] {
       testEntity fresh(name.simplified());
-      return fresh.link->pattern.get();
+      return fresh.link->pattern();
     }());
   }
 
@@ -285,22 +286,21 @@ private slots:
     QCOMPARE(n.link->firstNumber(), 2);
   }
 
-  // Name patterns and flags are shared among entities: each holder keeps
-  // seeing its own text while the others change theirs or go away.
-  void sharedPatternsAndFlags() {
+  // Flags are shared among entities: each holder keeps seeing its own text
+  // while the others change theirs or go away. Patterns follow the name.
+  void sharedFlagsAndDerivedPatterns() {
     auto a = std::make_unique<testEntity>(QStringLiteral("N1"));
     testEntity b(QStringLiteral("n 22"));
-    QCOMPARE(a->link->pattern, b.link->pattern);
-    QVERIFY(&a->link->pattern.get() == &b.link->pattern.get());
+    QCOMPARE(a->link->pattern(), b.link->pattern());
     b.setName(QStringLiteral("Beam 3"));
-    QCOMPARE(b.link->pattern.get(), QStringLiteral(" beam+X"));
-    QCOMPARE(a->link->pattern.get(), QStringLiteral(" n+X"));
+    QCOMPARE(b.link->pattern(), QStringLiteral(" beam+X"));
+    QCOMPARE(a->link->pattern(), QStringLiteral(" n+X"));
     b.link->flags = a->link->flags;
     a->link->flags = QStringLiteral("UL");
     QCOMPARE(b.link->flags.get(), QStringLiteral("U"));
     a.reset(); // the last holder of its pattern and flags
     testEntity c(QStringLiteral("N7"));
-    QCOMPARE(c.link->pattern.get(), QStringLiteral(" n+X"));
+    QCOMPARE(c.link->pattern(), QStringLiteral(" n+X"));
     c.link->flags = QStringLiteral("UL");
     QCOMPARE(c.link->flags.get(), QStringLiteral("UL"));
     QCOMPARE(b.link->flags.get(), QStringLiteral("U"));

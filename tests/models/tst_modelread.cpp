@@ -29,7 +29,7 @@ private slots:
     QCOMPARE(m.data(m.index(0, 0), roleSortKey).toString(), a->nameSortKey());
     QCOMPARE(m.data(m.index(0, 0), Qt::EditRole).toString(), QString("B"));
     // the creation number in every cell of a row, all bits set on blank rows
-    const quint32 serial = quint32(a->link->creationNumber);
+    const quint32 serial = quint32(a->creationNumber);
     QCOMPARE(m.data(m.index(0, 2), roleSerial).toUInt(), serial);
     QCOMPARE(m.data(m.index(0, 0, m.index(0, 0)), roleSerial).toUInt(), serial);
     QCOMPARE(m.data(m.index(3, 1), roleSerial).toUInt(), 4294967295u);

@@ -155,7 +155,7 @@ private slots:
     sortFilterProxy a, b;
     QVERIFY(b.creationThreshold > a.creationThreshold);
     testEntity e("x");
-    QVERIFY(quint32(e.link->creationNumber) > b.creationThreshold);
+    QVERIFY(quint32(e.creationNumber) > b.creationThreshold);
   }
 
   // Sorting values with NaN or missing ones keeps a consistent order.
