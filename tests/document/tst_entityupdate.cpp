@@ -228,6 +228,40 @@ private slots:
     QCOMPARE(updateQueue::instance().retryCount(), 0);
   }
 
+  // An entity that goes while it stands in the changed set more than once
+  // and waits for a retry takes all its entries along and no other's.
+  void destroyedEntityLeavesEveryEntry_data() {
+    QTest::addColumn<int>("reports");
+    QTest::newRow("once") << 1;
+    QTest::newRow("twice") << 2;
+    QTest::newRow("three times") << 3;
+  }
+  void destroyedEntityLeavesEveryEntry() {
+    QFETCH(int, reports);
+    testEntity before(QStringLiteral("B"));
+    auto gone = std::make_unique<testEntity>(QStringLiteral("G"));
+    testEntity after(QStringLiteral("A"));
+    before.reportChanged();
+    before.markForRetry();
+    for (int i = 0; i < reports; ++i) {
+      gone->reportChanged();
+      after.reportChanged();
+    }
+    gone->markForRetry();
+    after.markForRetry();
+    gone.reset();
+    QCOMPARE(updateQueue::instance().changedCount(), 1 + reports);
+    QCOMPARE(updateQueue::instance().retryCount(), 2);
+    after.reportChanged();
+    QSignalSpy spy(&entityUpdater(), &entityUpdate_t::signal_changed);
+    QCoreApplication::sendPostedEvents();
+    QCOMPARE(spy.count(), 1);
+    const auto changed = spy.at(0).at(0).value<ptrarray<abstractEntity>>();
+    QCOMPARE(changed.size(), 2 + reports);
+    for (abstractEntity *e : changed)
+      QVERIFY(e == &before || e == &after);
+  }
+
   void reportChangedRepeats() {
     testEntity e(QStringLiteral("X"));
     e.reportChanged();
