@@ -90,6 +90,8 @@ void updateQueue::leave(abstractEntity *e) {
 }
 
 void updateQueue::appendChanged(abstractEntity *e) {
+  if (changesUnrecorded > 0)
+    return;
   int &slot = e->link->changedSlot;
   slot = slot == -1 ? changed.size() : changedMoreThanOnce;
   changed.append(e);

@@ -65,6 +65,17 @@ public:
   // Forgets what changed (a file read is no news once it is over).
   void discardChanged();
 
+  // While paused, what recomputes is not entered in the changed set: a whole
+  // model being read is news to nobody, and the set would grow with it.
+  // Entries made before stay.
+  class changeRecordingPause {
+  public:
+    changeRecordingPause() { ++instance().changesUnrecorded; }
+    ~changeRecordingPause() { --instance().changesUnrecorded; }
+    changeRecordingPause(const changeRecordingPause &) = delete;
+    changeRecordingPause &operator=(const changeRecordingPause &) = delete;
+  };
+
   bool hasWork() const { return pendingLive > 0 || !changed.isEmpty(); }
   int pendingCount() const { return pendingLive; }
   int retryCount() const { return retryLive; }
@@ -89,6 +100,7 @@ private:
   std::unordered_map<const abstractEntity *, int> retrySlots;
   static constexpr int changedMoreThanOnce = -2;
   int pendingLive = 0;
+  int changesUnrecorded = 0;
   int retryLive = 0;
   bool updatePosted = false;
   bool retryPosted = false;

@@ -111,6 +111,7 @@ modelFileRead_t modelFileReader::read(QIODevice *device) {
 
 modelFileRead_t modelFileReader::finish(modelFileRead_t r, bool parsed) {
   undoSuspension noUndo(doc);
+  const updateQueue::changeRecordingPause unrecorded;
   {
     waitCursorScope wait;
     entityUpdater().flushPendingUpdates();

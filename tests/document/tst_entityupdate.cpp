@@ -262,6 +262,24 @@ private slots:
       QVERIFY(e == &before || e == &after);
   }
 
+  void pausedRecordingKeepsEarlierEntries() {
+    testEntity before(QStringLiteral("B")), during(QStringLiteral("D"));
+    before.reportChanged();
+    {
+      const updateQueue::changeRecordingPause pause;
+      during.reportChanged();
+      during.update();
+      entityUpdater().flushPendingUpdates();
+      QCOMPARE(updateQueue::instance().changedCount(), 1);
+    }
+    QSignalSpy spy(&entityUpdater(), &entityUpdate_t::signal_changed);
+    QCoreApplication::sendPostedEvents();
+    QCOMPARE(spy.count(), 1);
+    const auto changed = spy.at(0).at(0).value<ptrarray<abstractEntity>>();
+    QCOMPARE(changed.size(), 1);
+    QCOMPARE(changed[0], static_cast<abstractEntity *>(&before));
+  }
+
   void reportChangedRepeats() {
     testEntity e(QStringLiteral("X"));
     e.reportChanged();
