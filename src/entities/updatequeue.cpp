@@ -191,7 +191,7 @@ ptrarray<abstractEntity> updateQueue::takeChanged() {
     e->link->changedCount = 0;
     result.items.push_back(e);
   }
-  result.flags = 0;
+  result.setFlags(0);
   changed.clear();
   return result;
 }
