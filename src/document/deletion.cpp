@@ -52,7 +52,7 @@ void document::slot_worldMenu_delete() {
     return;
   ptrarray<abstractEntity> set;
   set.items = selection.items;
-  set.flags = 0;
+  set.setFlags(0);
   abstractEntity *clicked = worldMenuEntities.items.front();
   if (clicked && !isSelected(clicked))
     set.items.push_back(clicked);

@@ -221,7 +221,7 @@ bool document::isSelected(const abstractEntity *entity) const {
 
 void document::appendToSelection(abstractEntity *entity) {
   selection.items.push_back(entity);
-  selection.flags = 0;
+  selection.setFlags(0);
   ++selectionCount[entity];
 }
 
@@ -255,9 +255,10 @@ document::removeFromSelection(const std::vector<abstractEntity *> &entities) {
     }
     kept.push_back(e);
   }
+  // Dropping elements keeps the array sorted and unique if it was.
+  const int flags = selection.flags();
   selection.items.swap(kept);
-  if (selection.items.empty())
-    selection.flags = 3;
+  selection.setFlags(selection.items.empty() ? 3 : flags);
   return removed;
 }
 
@@ -285,7 +286,7 @@ void document::selectList(const std::vector<abstractEntity *> &entities) {
     appendToSelection(e);
     added.push_back(e);
   }
-  selection.flags = selection.items.empty() ? 3 : 0;
+  selection.setFlags(selection.items.empty() ? 3 : 0);
   pushUndoSelectedList(added);
   emit signal_selectionChanged();
 }
@@ -300,7 +301,7 @@ void document::clearSelection() {
   const std::vector<abstractEntity *> all = selection.items.toVector();
   pushUndoDeselectedList(all);
   selection.clear();
-  selection.flags = 3;
+  selection.setFlags(3);
   selectionCount.clear();
   emit signal_selectionChanged();
 }
@@ -332,7 +333,7 @@ void document::reset() {
   viewedEntities.clear();
   locatedEntities.clear();
   selection.clear();
-  selection.flags = 3;
+  selection.setFlags(3);
   selectionCount.clear();
   clearUndo();
   slot_clearAnalysis(false);

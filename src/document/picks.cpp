@@ -237,7 +237,7 @@ void document::slot_locateEntity(const abstractEntity *entity) {
     return;
   auto *e = const_cast<abstractEntity *>(entity);
   locatedEntities.items.insert(locatedEntities.items.begin(), e);
-  locatedEntities.flags = 0;
+  locatedEntities.setFlags(0);
   // Entries made some other way have no ticket of their own.
   locateTickets.resize(locatedEntities.items.size() - 1, 0);
   const quint64 ticket = ++nextLocateTicket;

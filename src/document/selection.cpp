@@ -40,7 +40,7 @@ void document::entitiesFromIdentities(const std::vector<quint32> &identities,
   resolve([](int t) { return t == entityType::typeNode; });
   resolve([](int t) { return t == entityType::typeMember; });
   resolve([](int t) { return isOneOf(t, loadTypes); });
-  out.flags = 0;
+  out.setFlags(0);
 }
 
 void document::collectAllEntities(ptrarray<abstractEntity> &out) const {
@@ -56,7 +56,7 @@ void document::collectAllEntities(ptrarray<abstractEntity> &out) const {
     for (int row = 0; row < n; ++row)
       out.items.push_back(m->entityAt(row));
   }
-  out.flags = 0;
+  out.setFlags(0);
 }
 
 void document::collectReferences(const ptrarray<abstractEntity> &set,
@@ -73,13 +73,13 @@ void document::collectReferences(const ptrarray<abstractEntity> &set,
   std::set_difference(required.begin(), required.end(), members.begin(), members.end(),
                       std::back_inserter(outside));
   out.items.insert(out.items.end(), outside.begin(), outside.end());
-  out.flags = 0;
+  out.setFlags(0);
 }
 
 void document::selectReferencedClosure() {
   for (;;) {
     ptrarray<abstractEntity> needed;
-    needed.flags = 3;
+    needed.setFlags(3);
     collectReferences(selection, needed);
     if (needed.items.empty())
       break;
@@ -110,6 +110,6 @@ void document::collectDependantsOfType(ptrarray<abstractEntity> &out,
         out.items.push_back(d);
     });
   }
-  out.flags = 0;
+  out.setFlags(0);
   out.makeUnique();
 }

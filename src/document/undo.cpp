@@ -501,9 +501,10 @@ void document::forgetEntities(const std::vector<abstractEntity *> &entities) {
       }
     }
     if (selectionChanged) {
+      // Dropping elements keeps the array sorted and unique if it was.
+      const int flags = selection.flags();
       selection.items.swap(kept);
-      if (selection.items.empty())
-        selection.flags = 3;
+      selection.setFlags(selection.items.empty() ? 3 : flags);
     }
   }
   forgetPicked(entities);

@@ -580,10 +580,13 @@ void abstractEntity::addReference(abstractEntity *target) {
   if (!target)
     return;
   if (link) {
+    // A target already referenced has this entity among its dependants; one
+    // referenced for the first time has not, so it is appended unlooked.
     const bool present = link->references.contains(target);
     link->references.append(target);
-    if (present)
-      return;
+    if (!present)
+      target->addNewDependant(this);
+    return;
   }
   target->addDependant(this);
 }
@@ -608,6 +611,11 @@ void abstractEntity::replaceReference(abstractEntity *oldTarget, abstractEntity 
 void abstractEntity::addDependant(abstractEntity *entity) {
   if (link && entity)
     link->dependants.append(entity);
+}
+
+void abstractEntity::addNewDependant(abstractEntity *entity) {
+  if (link && entity)
+    link->dependants.appendNew(entity);
 }
 
 bool abstractEntity::removeDependant(abstractEntity *entity) {

@@ -262,6 +262,9 @@ public:
   void removeReference(abstractEntity *target);
   void replaceReference(abstractEntity *oldTarget, abstractEntity *newTarget);
   void addDependant(abstractEntity *entity);
+  // For a caller that knows the entity is not a dependant yet (its own
+  // records say so): no lookup, so a large set is filled without an index.
+  void addNewDependant(abstractEntity *entity);
   bool removeDependant(abstractEntity *entity);
   void unlinkFromTargets();
   // Drops every registered reference and, in derived entities, every pointer

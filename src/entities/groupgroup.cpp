@@ -97,7 +97,9 @@ void groupSet_t::join(abstractEntity *member, groupGroup *group) {
   if (!group || contains(group))
     return;
   insert(group);
-  group->addDependant(member);
+  // Members enter a group's dependants only here, so one that did not hold
+  // the group is not among them: no lookup in a group of many members.
+  group->addNewDependant(member);
 }
 
 void groupSet_t::leave(abstractEntity *member, groupGroup *group) {

@@ -62,8 +62,10 @@ QStringList groupLoadcase::usageNames() {
 
 namespace {
 template <typename T> void appendTo(groupLoadcase *lc, loadList<T> &list, T *load) {
+  // The list and the dependants hold a loadcase's loads alike: one new to
+  // the list is new to the dependants, no lookup needed.
   if (load && list.append(load))
-    lc->addDependant(load);
+    lc->addNewDependant(load);
 }
 template <typename T> void removeFrom(groupLoadcase *lc, loadList<T> &list, T *load) {
   if (load && list.remove(load))

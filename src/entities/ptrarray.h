@@ -1,9 +1,12 @@
 #pragma once
-// A set of entity pointers kept in a flat array with a flags word that
-// remembers whether the array is sorted by address and free of duplicates.
-// Lookups bisect while the sorted flag holds and scan linearly otherwise.
-// Most sets hold one pointer, which the small vector keeps without a heap
-// block.
+// A set of entity pointers kept in a flat array, with two flags that tell
+// whether the array is sorted by address and free of duplicates. Lookups
+// bisect while the sorted flag holds and scan linearly otherwise.
+//
+// The flags are knowledge about the contents: an array of no element or one
+// is always sorted and unique, so it needs no storage for them, and most
+// sets hold one pointer, which the small vector keeps in its word. Larger
+// arrays keep the flags in their block: the whole set is one word.
 
 #include "entities/smallptrvector.h"
 
@@ -22,7 +25,11 @@ public:
   using const_iterator = typename container::const_iterator;
 
   smallPtrVector<T> items;
-  int flags = flagSorted | flagUnique;
+
+  int flags() const { return items.size() <= 1 ? flagSorted | flagUnique : int(items.ownerBits()); }
+  // Ignored for an array of no element or one, which is both; should a
+  // caller then grow it through items, it is taken for neither.
+  void setFlags(int f) { items.setOwnerBits(items.size() > 1 ? unsigned(f) & 3u : 0u); }
 
   ptrarray() = default;
   explicit ptrarray(const std::vector<T *> &v) { assign(v); }
@@ -30,27 +37,27 @@ public:
   // Sorted: insert at the lower bound (also before an equal element).
   // Unsorted: append, then sort the whole array.
   void insert(T *p) {
-    if (flags & flagSorted) {
+    if (flags() & flagSorted) {
       items.insert(std::lower_bound(items.begin(), items.end(), p, less), p);
     } else {
       items.push_back(p);
       std::sort(items.begin(), items.end(), less);
     }
-    flags = flagSorted;
+    setFlags(flagSorted);
   }
 
   void append(T *p) {
     items.push_back(p);
-    flags = 0;
+    setFlags(0);
   }
 
   void assign(const std::vector<T *> &v) {
     items = v;
-    flags = 0;
+    setFlags(0);
   }
 
   const_iterator find(const T *p) const {
-    if (flags & flagSorted) {
+    if (flags() & flagSorted) {
       auto it = std::lower_bound(items.begin(), items.end(), const_cast<T *>(p), less);
       if (it != items.end() && *it == p)
         return it;
@@ -84,28 +91,28 @@ public:
 
   void removeAll(const T *p) {
     items.erase(std::remove(items.begin(), items.end(), p), items.end());
-    flags &= ~flagSorted;
+    setFlags(flags() & ~flagSorted);
   }
 
   void sort() {
-    if (!(flags & flagSorted))
+    if (!(flags() & flagSorted))
       std::sort(items.begin(), items.end(), less);
-    flags |= flagSorted;
+    setFlags(flags() | flagSorted);
   }
 
   void makeUnique() {
-    if (!(flags & flagUnique)) {
+    if (!(flags() & flagUnique)) {
       sort();
       items.erase(std::unique(items.begin(), items.end()), items.end());
     }
-    flags |= flagSorted | flagUnique;
+    setFlags(flagSorted | flagUnique);
   }
 
   // Drops from this set every element of the other; the result is sorted and unique.
   template <typename U> void subtract(const ptrarray<U> &other) {
     makeUnique();
     std::vector<U *> theirs = other.items.toVector();
-    if (!(other.flags & flagSorted))
+    if (!(other.flags() & flagSorted))
       std::sort(theirs.begin(), theirs.end(), std::less<const void *>());
     smallPtrVector<T> kept;
     kept.reserve(items.size());
@@ -118,7 +125,7 @@ public:
       kept.push_back(p);
     }
     items.swap(kept);
-    flags = flagSorted | flagUnique;
+    setFlags(flagSorted | flagUnique);
   }
 
   // Equality as multisets.
@@ -152,7 +159,7 @@ public:
 
   void clear() {
     smallPtrVector<T>().swap(items);
-    flags = flagSorted | flagUnique;
+    setFlags(flagSorted | flagUnique);
   }
 
   int size() const { return int(items.size()); }
@@ -176,3 +183,4 @@ private:
 class abstractEntity;
 Q_DECLARE_METATYPE(ptrarray<abstractEntity>)
 Q_DECLARE_METATYPE(ptrarray<const abstractEntity>)
+static_assert(sizeof(ptrarray<abstractEntity>) == sizeof(void *), "a pointer set is one word");

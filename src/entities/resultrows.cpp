@@ -512,7 +512,7 @@ void resultIndex::rebuild(const std::vector<abstractResultRow *> &rows) {
   std::sort(items.begin(), items.end(), [](const abstractResultRow *a, const abstractResultRow *b) {
     return lessSubject(a->subject(), b->subject());
   });
-  flags &= ~flagSorted;
+  setFlags(flags() & ~flagSorted);
 }
 
 resultIndex::const_iterator resultIndex::lowerBound(const abstractEntity *subject) const {

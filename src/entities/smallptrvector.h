@@ -1,12 +1,25 @@
 #pragma once
-// A vector of pointers in 16 bytes. Most pointer lists of an entity hold one
-// element (a node's support, its one group, a load's one loadcase): while the
-// capacity is one, that element sits in the vector itself and no heap block
-// is spent on it. Larger vectors keep a heap array, as std::vector does.
+// A vector of pointers in one word. Most pointer lists of an entity hold no
+// element or one (a node's support, its one group, a load's one loadcase):
+// an empty vector is a null word, and a vector of one non-null, even pointer
+// holds that pointer in the word itself. Anything else lives in a heap block
+// that the word points to, tagged with its low bit: a header of size and
+// capacity, then the elements. Entity pointers are never odd; a null or odd
+// element simply goes to a block.
+//
+// The block also keeps what an owner knows about the contents: two bits
+// (a pointer set's sorted and unique flags) and, on request, one word in
+// front of the header (a large set's index). Both exist only while there is
+// a block.
 //
 // The std::vector subset that callers use, with raw pointers as iterators.
-// Growth is by one slot up to four, then doubling: most heap arrays hold
-// two to four pointers, and doubling would leave many of their slots unused.
+// Growth is by one slot up to four, then doubling: most blocks hold two to
+// four pointers, and doubling would leave many of their slots unused.
+//
+// The element that sits in the word may be read and reordered through the
+// iterators like any other, but never overwritten with a null or odd
+// pointer through a reference: that would change what the word means. Use
+// erase, or a vector with a block.
 
 #include <algorithm>
 #include <cstddef>
@@ -16,19 +29,113 @@
 #include <vector>
 
 namespace smallPtrStorage {
-// An uninitialised block for count pointers (at least two); throws
-// std::length_error for counts past the 32-bit size.
-void *allocate(std::size_t count);
-void release(void *block) noexcept;
-// Copies count pointers between slots that may overlap. Out of line, so that
-// the compiler never takes the inline slot for the target of a longer copy.
-void moveSlots(void *to, const void *from, std::size_t count) noexcept;
-// The capacity after a full vector of the given capacity grows by one.
-std::uint32_t grown(std::uint32_t capacity);
+struct header {
+  std::uint32_t size;
+  std::uint32_t bits; // capacity, then the word flag and the owner's two bits
+};
+constexpr std::uint32_t capacityMask = 0x1FFFFFFFu;
+constexpr std::uint32_t wordFlag = 0x20000000u;
+constexpr int ownerShift = 30;
 [[noreturn]] void throwOutOfRange();
+
+// The type-independent part: the word and everything that allocates.
+class base {
+public:
+  base() noexcept = default;
+  base(const base &o) { copyFrom(o); }
+  base(base &&o) noexcept : w(o.w) { o.w = nullptr; }
+  base &operator=(const base &o) {
+    if (this != &o)
+      copyFrom(o);
+    return *this;
+  }
+  base &operator=(base &&o) noexcept {
+    base(static_cast<base &&>(o)).swap(*this);
+    return *this;
+  }
+  ~base() {
+    if (isBlock())
+      release();
+  }
+  void swap(base &o) noexcept { std::swap(w, o.w); }
+
+  std::size_t size() const noexcept {
+    return isBlock() ? block()->size : std::size_t(w != nullptr);
+  }
+  std::size_t capacity() const noexcept { return isBlock() ? block()->bits & capacityMask : 1; }
+
+  // The owner's two bits: zero without a block, and setting them without a
+  // block does nothing.
+  unsigned ownerBits() const noexcept { return isBlock() ? block()->bits >> ownerShift : 0u; }
+  void setOwnerBits(unsigned bits) noexcept {
+    if (isBlock())
+      block()->bits = (block()->bits & ~(3u << ownerShift)) | ((bits & 3u) << ownerShift);
+  }
+  // The owner's word: null without a block or before it is set. Setting a
+  // non-null word moves the elements into a block with room for it. While
+  // the word is not null, shrink_to_fit keeps the block.
+  void *ownerWord() const noexcept {
+    return isBlock() && (block()->bits & wordFlag) ? reinterpret_cast<void *const *>(block())[-1]
+                                                   : nullptr;
+  }
+  void setOwnerWord(void *word);
+
+protected:
+  static bool fitsWord(const void *p) noexcept {
+    return p && !(reinterpret_cast<std::uintptr_t>(p) & 1u);
+  }
+  bool isBlock() const noexcept { return reinterpret_cast<std::uintptr_t>(w) & 1u; }
+  header *block() const noexcept {
+    return reinterpret_cast<header *>(reinterpret_cast<std::uintptr_t>(w) - 1u);
+  }
+  void **cells() noexcept { return isBlock() ? reinterpret_cast<void **>(block() + 1) : &w; }
+  void *const *cells() const noexcept {
+    return isBlock() ? reinterpret_cast<void *const *>(block() + 1) : &w;
+  }
+
+  void pushBack(void *p) {
+    if (!w && fitsWord(p))
+      w = p;
+    else if (isBlock() && block()->size < (block()->bits & capacityMask))
+      reinterpret_cast<void **>(block() + 1)[block()->size++] = p;
+    else
+      pushSlow(p);
+  }
+  void popBack() noexcept {
+    if (isBlock())
+      --block()->size;
+    else
+      w = nullptr;
+  }
+  void **insertAt(std::size_t at, void *p);
+  void **eraseRange(std::size_t from, std::size_t to) noexcept;
+  void reserveSlots(std::size_t n);
+  void resizeSlots(std::size_t n);
+  void clearSlots() noexcept {
+    if (isBlock())
+      block()->size = 0;
+    else
+      w = nullptr;
+  }
+  void shrinkSlots();
+  // From a range outside this vector; the owner's bits are cleared.
+  void assignSlots(void *const *from, std::size_t n);
+  // Elements and owner bits; the owner's word is not copied.
+  void copyFrom(const base &o);
+  bool equalSlots(void *const *from, std::size_t n) const noexcept;
+
+private:
+  void pushSlow(void *p);
+  // Moves the elements into a new block of capacity n (at least the size),
+  // with room for a word when asked; bits and word come along.
+  void reallocate(std::size_t n, bool withWord);
+  void release() noexcept;
+
+  void *w = nullptr;
+};
 } // namespace smallPtrStorage
 
-template <typename T> class smallPtrVector {
+template <typename T> class smallPtrVector : public smallPtrStorage::base {
 public:
   using value_type = T *;
   using size_type = std::size_t;
@@ -42,33 +149,10 @@ public:
   using reverse_iterator = std::reverse_iterator<iterator>;
   using const_reverse_iterator = std::reverse_iterator<const_iterator>;
 
-  smallPtrVector() noexcept { word.one = nullptr; }
-  smallPtrVector(std::initializer_list<T *> l) : smallPtrVector() {
-    assignRange(l.begin(), l.size());
-  }
-  explicit smallPtrVector(const std::vector<T *> &v) : smallPtrVector() {
-    assignRange(v.data(), v.size());
-  }
-  smallPtrVector(const smallPtrVector &o) : smallPtrVector() { assignRange(o.data(), o.count); }
-  smallPtrVector(smallPtrVector &&o) noexcept : word(o.word), count(o.count), cap(o.cap) {
-    o.word.one = nullptr;
-    o.count = 0;
-    o.cap = 1;
-  }
-  ~smallPtrVector() {
-    if (onHeap())
-      smallPtrStorage::release(word.heap);
-  }
+  smallPtrVector() noexcept = default;
+  smallPtrVector(std::initializer_list<T *> l) { assignRange(l.begin(), l.size()); }
+  explicit smallPtrVector(const std::vector<T *> &v) { assignRange(v.data(), v.size()); }
 
-  smallPtrVector &operator=(const smallPtrVector &o) {
-    if (this != &o)
-      assignRange(o.data(), o.count);
-    return *this;
-  }
-  smallPtrVector &operator=(smallPtrVector &&o) noexcept {
-    smallPtrVector(std::move(o)).swap(*this);
-    return *this;
-  }
   smallPtrVector &operator=(const std::vector<T *> &v) {
     assignRange(v.data(), v.size());
     return *this;
@@ -80,12 +164,12 @@ public:
 
   std::vector<T *> toVector() const { return std::vector<T *>(begin(), end()); }
 
-  T **data() noexcept { return onHeap() ? word.heap : &word.one; }
-  T *const *data() const noexcept { return onHeap() ? word.heap : &word.one; }
+  T **data() noexcept { return reinterpret_cast<T **>(cells()); }
+  T *const *data() const noexcept { return reinterpret_cast<T *const *>(cells()); }
   iterator begin() noexcept { return data(); }
-  iterator end() noexcept { return data() + count; }
+  iterator end() noexcept { return data() + size(); }
   const_iterator begin() const noexcept { return data(); }
-  const_iterator end() const noexcept { return data() + count; }
+  const_iterator end() const noexcept { return data() + size(); }
   const_iterator cbegin() const noexcept { return begin(); }
   const_iterator cend() const noexcept { return end(); }
   reverse_iterator rbegin() noexcept { return reverse_iterator(end()); }
@@ -93,43 +177,31 @@ public:
   const_reverse_iterator rbegin() const noexcept { return const_reverse_iterator(end()); }
   const_reverse_iterator rend() const noexcept { return const_reverse_iterator(begin()); }
 
-  size_type size() const noexcept { return count; }
-  bool empty() const noexcept { return count == 0; }
-  size_type capacity() const noexcept { return cap; }
+  bool empty() const noexcept { return size() == 0; }
 
   T *&operator[](size_type i) { return data()[i]; }
   T *operator[](size_type i) const { return data()[i]; }
   T *&at(size_type i) {
-    if (i >= count)
+    if (i >= size())
       smallPtrStorage::throwOutOfRange();
     return data()[i];
   }
   T *at(size_type i) const {
-    if (i >= count)
+    if (i >= size())
       smallPtrStorage::throwOutOfRange();
     return data()[i];
   }
   T *&front() { return data()[0]; }
   T *front() const { return data()[0]; }
-  T *&back() { return data()[count - 1]; }
-  T *back() const { return data()[count - 1]; }
+  T *&back() { return data()[size() - 1]; }
+  T *back() const { return data()[size() - 1]; }
 
-  void push_back(T *p) {
-    if (count == cap)
-      reallocate(smallPtrStorage::grown(cap));
-    data()[count++] = p;
-  }
-  void pop_back() { --count; }
+  void push_back(T *p) { pushBack(const_cast<void *>(static_cast<const void *>(p))); }
+  void pop_back() noexcept { popBack(); }
 
   iterator insert(const_iterator pos, T *p) {
-    const size_type at = size_type(pos - begin());
-    if (count == cap)
-      reallocate(smallPtrStorage::grown(cap));
-    T **d = data();
-    smallPtrStorage::moveSlots(d + at + 1, d + at, count - at);
-    d[at] = p;
-    ++count;
-    return d + at;
+    return reinterpret_cast<T **>(
+        insertAt(size_type(pos - begin()), const_cast<void *>(static_cast<const void *>(p))));
   }
 
   // Inserts [first, last) of a range from outside this vector.
@@ -143,90 +215,37 @@ public:
 
   iterator erase(const_iterator pos) { return erase(pos, pos + 1); }
   iterator erase(const_iterator first, const_iterator last) {
-    T **d = data();
-    const size_type from = size_type(first - d), to = size_type(last - d);
-    smallPtrStorage::moveSlots(d + from, d + to, count - to);
-    count = std::uint32_t(count - (to - from));
-    return d + from;
+    return reinterpret_cast<T **>(
+        eraseRange(size_type(first - begin()), size_type(last - begin())));
   }
 
-  void reserve(size_type n) {
-    if (n > cap)
-      reallocate(n);
-  }
+  void reserve(size_type n) { reserveSlots(n); }
   // New slots hold null pointers.
-  void resize(size_type n) {
-    reserve(n);
-    while (count < n)
-      push_back(nullptr);
-    count = std::uint32_t(n);
-  }
-  // Keeps the capacity, as std::vector does.
-  void clear() noexcept { count = 0; }
-  // Gives back what is unused; a vector of at most one element goes inline.
-  void shrink_to_fit() {
-    if (cap > count && onHeap())
-      reallocate(count);
-  }
+  void resize(size_type n) { resizeSlots(n); }
+  // Keeps the capacity, as std::vector does (a single element in the word
+  // leaves it).
+  void clear() noexcept { clearSlots(); }
+  // Gives back what is unused; no element, or one that fits, goes back into
+  // the word.
+  void shrink_to_fit() { shrinkSlots(); }
 
-  void swap(smallPtrVector &o) noexcept {
-    std::swap(word, o.word);
-    std::swap(count, o.count);
-    std::swap(cap, o.cap);
-  }
+  void swap(smallPtrVector &o) noexcept { base::swap(o); }
 
   friend bool operator==(const smallPtrVector &a, const smallPtrVector &b) {
-    return a.count == b.count && std::equal(a.begin(), a.end(), b.begin());
+    return b.equalSlots(a.cells(), a.size());
   }
   friend bool operator!=(const smallPtrVector &a, const smallPtrVector &b) { return !(a == b); }
   friend bool operator==(const smallPtrVector &a, const std::vector<T *> &b) {
-    return a.count == b.size() && std::equal(a.begin(), a.end(), b.begin());
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin());
   }
   friend bool operator==(const std::vector<T *> &a, const smallPtrVector &b) { return b == a; }
   friend bool operator!=(const smallPtrVector &a, const std::vector<T *> &b) { return !(a == b); }
   friend bool operator!=(const std::vector<T *> &a, const smallPtrVector &b) { return !(b == a); }
 
 private:
-  bool onHeap() const noexcept { return cap > 1; }
-
-  // Moves the elements into a block of exactly n slots (inline when n is at
-  // most one).
-  void reallocate(size_type n) {
-    T **to = n > 1 ? static_cast<T **>(smallPtrStorage::allocate(n)) : nullptr;
-    if (!to) {
-      T *only = count ? data()[0] : nullptr;
-      if (onHeap())
-        smallPtrStorage::release(word.heap);
-      word.one = only;
-      cap = 1;
-      return;
-    }
-    smallPtrStorage::moveSlots(to, data(), count);
-    if (onHeap())
-      smallPtrStorage::release(word.heap);
-    word.heap = to;
-    cap = std::uint32_t(n);
-  }
-
-  // The source lies outside this vector or is this vector's own array only
-  // when n equals the size (self-assignment is filtered out above).
   void assignRange(T *const *from, size_type n) {
-    if (n > cap) {
-      if (onHeap())
-        smallPtrStorage::release(word.heap);
-      word.one = nullptr;
-      cap = 1;
-      count = 0;
-      reallocate(n);
-    }
-    smallPtrStorage::moveSlots(data(), from, n);
-    count = std::uint32_t(n);
+    assignSlots(reinterpret_cast<void *const *>(static_cast<const void *>(from)), n);
   }
-
-  union {
-    T *one;   // the element while the capacity is one
-    T **heap; // the array while the capacity is larger
-  } word;
-  std::uint32_t count = 0;
-  std::uint32_t cap = 1;
 };
+
+static_assert(sizeof(smallPtrStorage::base) == sizeof(void *), "the vector is one word");

@@ -196,7 +196,7 @@ ptrarray<abstractEntity> updateQueue::takeChanged() {
     e->link->changedSlot = -1;
     result.items.push_back(e);
   }
-  result.flags = 0;
+  result.setFlags(0);
   changed.clear();
   return result;
 }

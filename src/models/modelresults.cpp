@@ -170,7 +170,7 @@ double responseValue(const abstractResponse *row, int column) {
 
 modelResponse::modelResponse(undoRecorder *owner, QObject *parent)
     : modelResultBase(owner, parent) {
-  entityIndex.flags = resultIndex::flagSorted | resultIndex::flagUnique;
+  entityIndex.setFlags(resultIndex::flagSorted | resultIndex::flagUnique);
 }
 
 QString modelResponse::header(int column) const {
@@ -209,7 +209,7 @@ QVariant modelResponse::key(const abstractResponse *row, int column, bool) const
 
 modelFootfallResponse::modelFootfallResponse(int kind, undoRecorder *owner, QObject *parent)
     : modelResultBase(owner, parent), responseKind(kind) {
-  entityIndex.flags = resultIndex::flagSorted | resultIndex::flagUnique;
+  entityIndex.setFlags(resultIndex::flagSorted | resultIndex::flagUnique);
 }
 
 QString modelFootfallResponse::header(int column) const {
@@ -284,7 +284,7 @@ const double modelMemberForce::displayFactor[20] = {
 modelMemberForce::modelMemberForce(undoRecorder *owner, QObject *parent)
     : modelResultBase(owner, parent) {
   registerSortingPairTypes();
-  entityIndex.flags = resultIndex::flagSorted | resultIndex::flagUnique;
+  entityIndex.setFlags(resultIndex::flagSorted | resultIndex::flagUnique);
 }
 
 QString modelMemberForce::header(int column) const {

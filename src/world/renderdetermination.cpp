@@ -346,5 +346,5 @@ void collectVisibleEntities(const document &doc, const displaySettings &settings
   if (settings.flag[ds::settlements])
     appendRows(doc.settlementModel, out,
                [&](const objSettlement *l) { return sortedContains(detail.settlements, l); });
-  out.flags = 0;
+  out.setFlags(0);
 }

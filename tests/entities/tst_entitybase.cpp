@@ -512,7 +512,106 @@ private slots:
       QCOMPARE(set.contains(e.get()),
                std::find(plain.begin(), plain.end(), e.get()) != plain.end());
   }
+
+  // A set filled without lookups (unchecked appends, or references that are
+  // new to their entity) makes no index while it grows; the first lookup
+  // makes it, and from then on lookups, holes and re-appends behave as in a
+  // set indexed from the start.
+  void lazyIndexAnswersLikeAPlainList_data() {
+    QTest::addColumn<int>("count");
+    QTest::addColumn<QString>("fill");
+    for (int count : {1, 16, 17, 40, 3000}) {
+      for (const char *fill : {"appendNew", "append", "addReference"})
+        QTest::addRow("%d by %s", count, fill) << count << QString::fromLatin1(fill);
+    }
+  }
+  void lazyIndexAnswersLikeAPlainList() {
+    QFETCH(int, count);
+    QFETCH(QString, fill);
+    std::vector<std::unique_ptr<testEntity>> pool; // outlives the target's set
+    testEntity target(QStringLiteral("T"));
+    for (int i = 0; i < count + 5; ++i)
+      pool.emplace_back(new testEntity(QStringLiteral("D%1").arg(i)));
+    dependantSet &set = target.link->dependants;
+    std::vector<abstractEntity *> plain;
+    for (int i = 0; i < count; ++i) {
+      testEntity *e = pool[std::size_t(i)].get();
+      if (fill == QLatin1String("appendNew"))
+        set.appendNew(e);
+      else if (fill == QLatin1String("append"))
+        QVERIFY(set.append(e));
+      else
+        e->addReference(&target);
+      plain.push_back(e);
+    }
+    const bool large = count > dependantSet::hashThreshold;
+    // Checked appends look up each entry, and so index the set once it is
+    // large before an append.
+    QCOMPARE(set.isIndexed(),
+             count > dependantSet::hashThreshold + 1 && fill == QLatin1String("append"));
+    QCOMPARE(set.size(), count);
+
+    auto matches = [&]() {
+      for (const auto &e : pool)
+        if (set.contains(e.get()) !=
+            (std::find(plain.begin(), plain.end(), e.get()) != plain.end()))
+          return false;
+      return set.toVector() == plain && set.size() == int(plain.size());
+    };
+    QVERIFY(matches());
+    QCOMPARE(set.isIndexed(), large);
+    QVERIFY(!set.contains(nullptr));
+
+    // Holes: every third entry leaves, the outsiders are not found.
+    for (std::size_t i = 0; i < plain.size(); i += 2) {
+      QVERIFY(set.remove(plain[i]));
+      QVERIFY(!set.remove(plain[i]));
+      plain[i] = nullptr;
+    }
+    QVERIFY(!set.remove(pool.back().get()));
+    plain.erase(std::remove(plain.begin(), plain.end(), nullptr), plain.end());
+    QVERIFY(matches());
+
+    // Those that left come back at the end, as do the outsiders.
+    for (std::size_t i = 0; i < pool.size(); i += 2) {
+      abstractEntity *e = pool[i].get();
+      if (std::find(plain.begin(), plain.end(), e) == plain.end()) {
+        set.appendNew(e);
+        plain.push_back(e);
+      }
+    }
+    QVERIFY(matches());
+    QVERIFY(!set.append(plain.front()));
+
+    // Everyone leaves; the set ends small, without index.
+    for (abstractEntity *e : std::vector<abstractEntity *>(plain))
+      QVERIFY(set.remove(e));
+    plain.clear();
+    QVERIFY(matches());
+    QVERIFY(!set.isIndexed());
+    QVERIFY(set.isEmpty());
+  }
+
+  // A removal first asked of a large set that was filled unlooked makes the
+  // index once: deleting its many dependants one by one stays linear.
+  void firstRemovalIndexesAFilledSet() {
+    testEntity support(QStringLiteral("S"));
+    std::vector<std::unique_ptr<testEntity>> nodes;
+    for (int i = 0; i < 500; ++i) {
+      nodes.emplace_back(new testEntity(QStringLiteral("N%1").arg(i)));
+      nodes.back()->setTarget(&support);
+    }
+    QVERIFY(!support.link->dependants.isIndexed());
+    nodes.erase(nodes.begin() + 250);
+    QVERIFY(support.link->dependants.isIndexed());
+    QCOMPARE(support.link->dependants.size(), 499);
+    nodes.clear();
+    QVERIFY(support.link->dependants.isEmpty());
+    QVERIFY(!support.link->dependants.isIndexed());
+  }
 };
+
+static_assert(sizeof(dependantSet) == 8, "a dependant set is one word");
 
 ORMO_TEST(tst_entitybase)
 #include "tst_entitybase.moc"

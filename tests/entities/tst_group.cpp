@@ -95,7 +95,7 @@ private slots:
     QCOMPARE(n.groups.size(), 1);
     QCOMPARE(g.link->dependants.size(), 2);
     QCOMPARE(g.members(), (std::vector<abstractEntity *>{&n, &m}));
-    QVERIFY(m.groups.flags & 1); // kept sorted by pointer value
+    QVERIFY(m.groups.flags() & 1); // kept sorted by pointer value
     n.leaveGroup(&h);            // not a member: nothing
     QCOMPARE(n.groups.size(), 1);
     m.leaveAllGroups();

@@ -5,6 +5,7 @@
 struct item {
   int v;
 };
+static_assert(sizeof(ptrarray<item>) == 8, "a pointer set is one word");
 
 class tst_ptrarray : public QObject {
   Q_OBJECT
@@ -16,28 +17,58 @@ class tst_ptrarray : public QObject {
 private slots:
   void flagsFollowOperations() {
     ptrarray<item> s;
-    QCOMPARE(s.flags, 3);
+    QCOMPARE(s.flags(), 3);
+    s.append(c);
+    QCOMPARE(s.flags(), 3); // one element is sorted and unique
     s.append(b);
-    QCOMPARE(s.flags, 0);
+    QCOMPARE(s.flags(), 0);
     s.sort();
-    QCOMPARE(s.flags, 1);
+    QCOMPARE(s.flags(), 1);
     s.insert(a);
     s.insert(a);
-    QCOMPARE(s.size(), 3);
-    QCOMPARE(s.flags, 1); // sorted, no longer unique
-    QVERIFY(s[0] == a && s[1] == a && s[2] == b);
+    QCOMPARE(s.size(), 4);
+    QCOMPARE(s.flags(), 1); // sorted, no longer unique
+    QVERIFY(s[0] == a && s[1] == a && s[2] == b && s[3] == c);
     s.makeUnique();
-    QCOMPARE(s.flags, 3);
-    QCOMPARE(s.size(), 2);
+    QCOMPARE(s.flags(), 3);
+    QCOMPARE(s.size(), 3);
     s.clear();
-    QCOMPARE(s.flags, 3);
+    QCOMPARE(s.flags(), 3);
     QVERIFY(s.isEmpty());
+  }
+
+  // No element or one is sorted and unique whatever was set; the flags of
+  // a larger array travel with its contents through copies and growth.
+  void flagsOfOneElementNeedNoStorage() {
+    ptrarray<item> s = of({b, a});
+    QCOMPARE(s.flags(), 0);
+    QVERIFY(s.remove(b));
+    QCOMPARE(s.flags(), 3);
+    s.setFlags(0);
+    QCOMPARE(s.flags(), 3);
+    s.append(c);
+    QCOMPARE(s.flags(), 0);
+    QVERIFY(s.contains(a) && s.contains(c) && !s.contains(b));
+    s.insert(d);
+    QCOMPARE(s.flags(), 1);
+    s.insert(b);
+    QVERIFY(s[0] == a && s[1] == b && s[2] == c && s[3] == d);
+    ptrarray<item> copy = s;
+    QCOMPARE(copy.flags(), 1);
+    copy.makeUnique();
+    ptrarray<item> assigned;
+    assigned = copy;
+    QCOMPARE(assigned.flags(), 3);
+    QVERIFY(assigned.contains(d));
+    ptrarray<item> one = of({c});
+    QCOMPARE(one.flags(), 3);
+    QVERIFY(one.contains(c) && !one.contains(a));
   }
 
   void insertIntoUnsortedSortsAll() {
     ptrarray<item> s = of({d, b, c});
     s.insert(a);
-    QCOMPARE(s.flags, 1);
+    QCOMPARE(s.flags(), 1);
     for (int i = 1; i < s.size(); ++i)
       QVERIFY(std::less<const void *>()(s[i - 1], s[i]));
   }
@@ -65,7 +96,7 @@ private slots:
     s.sort();
     s.removeAll(a);
     QCOMPARE(s.size(), 2);
-    QCOMPARE(s.flags & 1, 0);
+    QCOMPARE(s.flags() & 1, 0);
     QVERIFY(s.contains(b) && s.contains(c));
   }
 
@@ -83,19 +114,19 @@ private slots:
   void subtract() {
     ptrarray<item> s = of({c, a, b, a});
     s.subtract(of({b, d}));
-    QCOMPARE(s.flags, 3);
+    QCOMPARE(s.flags(), 3);
     QCOMPARE(s.size(), 2);
     QVERIFY(s.contains(a) && s.contains(c));
 
     ptrarray<item> self = of({a, b});
     self.subtract(self);
     QVERIFY(self.isEmpty());
-    QCOMPARE(self.flags, 3);
+    QCOMPARE(self.flags(), 3);
 
     ptrarray<item> t = of({b, a, b});
     t.subtract(ptrarray<item>());
     QCOMPARE(t.size(), 2);
-    QCOMPARE(t.flags, 3);
+    QCOMPARE(t.flags(), 3);
   }
 
   void equalsAsMultisets() {

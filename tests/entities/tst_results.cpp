@@ -206,7 +206,11 @@ private slots:
     QCOMPARE(int(f->stress.size()), 11);
     QCOMPARE(f->stress[0], -(1000 / 0.01 + 5 / 0.0005 + 0 / 0.001));
     QCOMPARE(f->maxActions[5], 60.0);
-    QVERIFY(!(copy.memberForces->entityIndex.flags & resultIndex::flagSorted));
+    // Sorted by subject, not by address: the sorted flag holds only for an
+    // index of one row, which is sorted any way.
+    const resultIndex &index = copy.memberForces->entityIndex;
+    QCOMPARE(index.flags() & resultIndex::flagSorted,
+             index.size() <= 1 ? int(resultIndex::flagSorted) : 0);
     QVERIFY(!copy.displacements->findByEntity(n3));
   }
 

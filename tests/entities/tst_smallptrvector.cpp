@@ -9,7 +9,7 @@ struct item {
   int v;
 };
 using vec = smallPtrVector<item>;
-static_assert(sizeof(vec) == 16, "one pointer word and two 32-bit counts");
+static_assert(sizeof(vec) == 8, "one word");
 
 bool inlineIn(const vec &v) {
   const auto *p = reinterpret_cast<const char *>(v.data());
@@ -37,8 +37,8 @@ class tst_smallptrvector : public QObject {
         return false;
     if (!m.empty() && (v.front() != m.front() || v.back() != m.back()))
       return false;
-    // At most one slot lives in the vector itself, never on the heap.
-    if (inlineIn(v) != (v.capacity() == 1))
+    // Only one element that is not null lives in the word itself.
+    if (inlineIn(v) && (v.capacity() != 1 || m.size() > 1 || (m.size() == 1 && !m[0])))
       return false;
     return v == m && v.toVector() == m;
   }
@@ -60,6 +60,7 @@ private slots:
   //   C copy both ways           M move both ways A assign over a vector of 1 and of 6
   //   S self-assignment          W swap with another vector and back
   //   I insert a range of three at the middle
+  //   n push_back a null pointer            u insert a null pointer at the front
   void mirrorsStdVector_data() {
     QTest::addColumn<QString>("ops");
     QTest::newRow("inline one, out to heap, back") << "p o p p o o p";
@@ -78,6 +79,14 @@ private slots:
     QTest::newRow("resize") << "z3 p z1 z0 p z7 z2";
     QTest::newRow("assign from std::vector") << "V p V p p p p V c V";
     QTest::newRow("range insert") << "I I p I o o o o o o o o o I";
+    QTest::newRow("a single null takes a block") << "n s o s u s p s o s";
+    QTest::newRow("nulls among elements") << "n p n s e0 e0 s i0 u s ee s";
+    QTest::newRow("back to one element") << "p p p e0 e0 s p o s e0 s";
+    QTest::newRow("shrink to none") << "p p c s p p o o s p c s";
+    QTest::newRow("the word after a block") << "p p e0 e0 p s e0 p";
+    QTest::newRow("resize to one") << "z1 s z0 p z1 s z2 o s";
+    QTest::newRow("copies, moves and swaps of a null") << "n C M W A S s C M W A S";
+    QTest::newRow("assign a single null") << "n V c V p V o V";
   }
   void mirrorsStdVector() {
     QFETCH(QString, ops);
@@ -99,6 +108,14 @@ private slots:
         m.push_back(p);
         break;
       }
+      case 'n':
+        v.push_back(nullptr);
+        m.push_back(nullptr);
+        break;
+      case 'u':
+        QCOMPARE(*v.insert(v.begin(), nullptr), static_cast<item *>(nullptr));
+        m.insert(m.begin(), nullptr);
+        break;
       case 'o':
         v.pop_back();
         m.pop_back();
@@ -136,6 +153,7 @@ private slots:
       case 's':
         v.shrink_to_fit();
         QCOMPARE(v.capacity(), std::max<std::size_t>(m.size(), 1));
+        QCOMPARE(inlineIn(v), m.empty() || (m.size() == 1 && m[0]));
         break;
       case 'z':
         v.resize(std::size_t(op.mid(1).toInt()));
@@ -156,7 +174,7 @@ private slots:
       }
       case 'M': {
         const auto *before = v.data();
-        const bool heap = v.capacity() > 1;
+        const bool heap = !inlineIn(v);
         vec moved(std::move(v));
         QVERIFY(same(moved, m));
         QVERIFY(v.empty());
@@ -221,6 +239,58 @@ private slots:
     }
     QCOMPARE(seen, (std::vector<std::size_t>{1, 2, 3, 4, 8, 8, 8, 8, 16}));
     QCOMPARE(v.front(), &pool[0]);
+  }
+
+  // What an owner keeps in the block (two bits, one word) survives every
+  // reallocation; copies take the bits but never the word, which belongs to
+  // its owner; a word keeps the block even for a single element.
+  void ownerBitsAndWordStayWithTheBlock() {
+    vec v = {&pool[0], &pool[1]};
+    QCOMPARE(v.ownerBits(), 0u);
+    v.setOwnerBits(2);
+    for (int i = 2; i < 20; ++i)
+      v.push_back(&pool[i]);
+    QCOMPARE(v.ownerBits(), 2u);
+    vec copy(v);
+    QCOMPARE(copy.ownerBits(), 2u);
+    copy = std::vector<item *>{&pool[3], &pool[4]};
+    QCOMPARE(copy.ownerBits(), 0u); // new contents, nothing known of them
+
+    int marker = 0;
+    v.setOwnerWord(&marker);
+    QCOMPARE(v.ownerWord(), static_cast<void *>(&marker));
+    QCOMPARE(v.ownerBits(), 2u);
+    for (int i = 20; i < 40; ++i)
+      v.push_back(&pool[i]);
+    v.insert(v.begin(), &pool[40]);
+    v.reserve(100);
+    QCOMPARE(v.ownerWord(), static_cast<void *>(&marker));
+    QCOMPARE(v.size(), std::size_t(41));
+    QCOMPARE(v.front(), &pool[40]);
+    QCOMPARE(v.back(), &pool[39]);
+    QCOMPARE(vec(v).ownerWord(), static_cast<void *>(nullptr));
+
+    v.erase(v.begin() + 1, v.end());
+    v.shrink_to_fit();
+    QVERIFY(!inlineIn(v));
+    QCOMPARE(v.ownerWord(), static_cast<void *>(&marker));
+    vec moved(std::move(v));
+    QCOMPARE(moved.ownerWord(), static_cast<void *>(&marker));
+    QCOMPARE(v.ownerWord(), static_cast<void *>(nullptr));
+    moved.setOwnerWord(nullptr);
+    moved.shrink_to_fit();
+    QVERIFY(inlineIn(moved));
+    QCOMPARE(moved[0], &pool[40]);
+
+    vec one = {&pool[5]};
+    one.setOwnerBits(3); // no block: nothing to keep them in
+    QCOMPARE(one.ownerBits(), 0u);
+    one.setOwnerWord(&marker);
+    QVERIFY(!inlineIn(one));
+    QCOMPARE(one.size(), std::size_t(1));
+    QCOMPARE(one[0], &pool[5]);
+    QCOMPARE(one.ownerWord(), static_cast<void *>(&marker));
+    one.setOwnerWord(nullptr);
   }
 
   void atChecksTheIndex() {

@@ -45,7 +45,7 @@ private slots:
     QVERIFY(r.boxes.isEmpty());
     QCOMPARE(r.fileVersion, 20);
     QCOMPARE(int(collected.items.size()), 3);
-    QCOMPARE(collected.flags & ptrarray<abstractEntity>::flagSorted, 0);
+    QCOMPARE(collected.flags() & ptrarray<abstractEntity>::flagSorted, 0);
     auto *a = static_cast<probeEntity *>(collected.items[0]);
     auto *b = static_cast<probeEntity *>(collected.items[1]);
     QCOMPARE(a->name(), QStringLiteral("___a-1"));

@@ -59,7 +59,7 @@ private slots:
     for (abstractEntity *e : out.items)
       collected << e->typeCode();
     QCOMPARE(collected, types);
-    QCOMPARE(out.flags, 0);
+    QCOMPARE(out.flags(), out.size() > 1 ? 0 : 3); // one entity is sorted and unique
     QCOMPARE(out.items.front()->name(),
              types.front() == 49 ? QStringLiteral("axis:origin") : QStringLiteral("plane:XY"));
   }
