@@ -392,21 +392,20 @@ void modelBaseclass_statics::refreshAll() {
 namespace {
 // Which entities a walk has reached. Serials are unique among live entities
 // and handed out densely from 1, so a bit per serial marks an entity; the
-// rare entity without one is kept in a small pointer set. No per-entity
-// hash node and no table sized for every entity of the document.
+// rare entity without one is kept in a set of its own. No per-entity hash
+// node and no table sized for every entity of the document.
 class entityMarks {
 public:
   bool test(const abstractEntity *e) const {
     const auto serial = std::size_t(e->serial());
     if (serial == 0)
-      return unnumbered.findKey(addressOf(e)) != flatSlots::npos;
+      return unnumbered.contains(e);
     return serial < bits.size() && bits[serial];
   }
   void set(const abstractEntity *e) {
     const auto serial = std::size_t(e->serial());
     if (serial == 0) {
-      if (unnumbered.findKey(addressOf(e)) == flatSlots::npos)
-        unnumbered.insert(addressOf(e), addressOf(e));
+      unnumbered.insert(e);
       return;
     }
     if (serial >= bits.size())
@@ -415,11 +414,8 @@ public:
   }
 
 private:
-  static std::uint64_t addressOf(const abstractEntity *e) {
-    return std::uint64_t(reinterpret_cast<std::uintptr_t>(e));
-  }
   std::vector<bool> bits;
-  flatSlots unnumbered{&flatSlots::entityPointerKey};
+  QSet<const abstractEntity *> unnumbered;
 };
 } // namespace
 
