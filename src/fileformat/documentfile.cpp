@@ -24,7 +24,7 @@ bool document::readModelFile(QIODevice *device, bool import) {
     showReadNotices(r);
     if (import) {
       clearSelection();
-      selectList(r.collected.items.toVector());
+      selectList(r.addedEntities());
       messagePresenter::inform(QStringLiteral(
           "The imported structure has been selected ready to be moved to its intended position."));
     }

@@ -96,9 +96,14 @@ modelFileRead_t modelFileReader::read(QIODevice *device) {
       return r;
     }
     r.decoded = true;
+    for (const xmlElementKind &k : kindList) {
+      const auto known = [&](const readRows_t &t) { return t.model == k.model; };
+      if (k.model && k.newEntity && std::none_of(r.added.begin(), r.added.end(), known))
+        r.added.push_back({k.model, k.model->count()});
+    }
     undoSuspension noUndo(doc);
     loadingScope loading;
-    documentXmlHandler handler(doc, &r.collected, kindList);
+    documentXmlHandler handler(doc, nullptr, kindList);
     {
       waitCursorScope wait;
       // The handler's own boxes are shown while the parse is suspended.
@@ -129,14 +134,14 @@ modelFileRead_t modelFileReader::finish(modelFileRead_t r, bool parsed) {
   if (!parsed) {
     // What a refused file created is taken out again, so that no entity
     // is left behind under its loading name.
-    removeEntities(r.collected);
+    removeEntities(r.added);
     entityUpdater().flushPendingUpdates();
     discardChangedEntities();
     return r;
   }
   {
     waitCursorScope wait;
-    r.names = settleLoadingNames(r.collected);
+    r.names = settleLoadingNames(r.added);
     entityUpdater().flushPendingUpdates();
     discardChangedEntities();
   }
@@ -144,51 +149,67 @@ modelFileRead_t modelFileReader::finish(modelFileRead_t r, bool parsed) {
   return r;
 }
 
-nameSettlement_t modelFileReader::settleLoadingNames(ptrarray<abstractEntity> &collected) {
+std::vector<abstractEntity *> modelFileRead_t::addedEntities() const {
+  std::vector<abstractEntity *> out;
+  for (const readRows_t &t : added)
+    for (int row = t.firstRow, n = t.model->count(); row < n; ++row)
+      out.push_back(t.model->entityAt(row));
+  return out;
+}
+
+nameSettlement_t modelFileReader::settleLoadingNames(const std::vector<readRows_t> &added) {
   nameSettlement_t s;
-  ptrarray<abstractEntity> merged;
-  for (abstractEntity *e : collected.items) {
-    if (!e || !e->link || !isLoadingName(e->link->name))
-      continue;
-    const xmlElementKind *k = kindOf(e);
-    if (!k || !k->settleName)
-      continue;
-    const QString plain = e->link->name.view().mid(3).toString();
-    abstractEntity *holder = nullptr;
-    const bool own = k->settleName(e, plain, &holder);
-    // Not recomputed: a label drawn under the loading name goes here.
-    if (!holder)
-      if (auto *o = dynamic_cast<object *>(e))
-        o->invalidateLabel();
-    // Described only when reported: most entities keep their own name.
-    if (holder) {
-      merged.append(e);
-      s.consolidated.insert(e->typeAndText(plain), holder->typeAndName());
-    } else if (!own) {
-      s.renamed.insert(e->typeAndText(plain), e->typeAndName());
-      s.anyRenamed = true;
+  std::vector<abstractEntity *> merged;
+  for (const readRows_t &t : added) {
+    for (int row = t.firstRow; row < t.model->count();) {
+      abstractEntity *e = t.model->entityAt(row);
+      settleLoadingName(e, s, merged);
+      // A merged entity has left its row to the next one.
+      if (t.model->entityAt(row) == e)
+        ++row;
     }
   }
-  merged.sort();
-  collected.subtract(merged);
   // A merged entity left its list and nothing refers to it any more.
-  if (doc && !merged.isEmpty())
-    doc->forgetEntities(merged.items.toVector());
-  for (abstractEntity *e : merged.items)
+  if (doc && !merged.empty())
+    doc->forgetEntities(merged);
+  for (abstractEntity *e : merged)
     delete e;
   return s;
 }
 
-void modelFileReader::removeEntities(ptrarray<abstractEntity> &collected) {
+void modelFileReader::settleLoadingName(abstractEntity *e, nameSettlement_t &s,
+                                        std::vector<abstractEntity *> &merged) {
+  if (!e || !e->link || !isLoadingName(e->link->name))
+    return;
+  const xmlElementKind *k = kindOf(e);
+  if (!k || !k->settleName)
+    return;
+  const QString plain = e->link->name.view().mid(3).toString();
+  abstractEntity *holder = nullptr;
+  const bool own = k->settleName(e, plain, &holder);
+  // Not recomputed: a label drawn under the loading name goes here.
+  if (!holder)
+    if (auto *o = dynamic_cast<object *>(e))
+      o->invalidateLabel();
+  // Described only when reported: most entities keep their own name.
+  if (holder) {
+    merged.push_back(e);
+    s.consolidated.insert(e->typeAndText(plain), holder->typeAndName());
+  } else if (!own) {
+    s.renamed.insert(e->typeAndText(plain), e->typeAndName());
+    s.anyRenamed = true;
+  }
+}
+
+void modelFileReader::removeEntities(const std::vector<readRows_t> &added) {
   // Latest first: later entities may refer to earlier ones.
   std::vector<abstractEntity *> taken;
-  for (auto it = collected.items.rbegin(); it != collected.items.rend(); ++it) {
-    abstractEntity *e = *it;
-    const xmlElementKind *k = kindOf(e);
-    if (e && k && k->model && k->model->detachEntity(e))
-      taken.push_back(e);
-  }
-  collected.clear();
+  for (auto t = added.rbegin(); t != added.rend(); ++t)
+    for (int row = t->model->count(); row-- > t->firstRow;) {
+      abstractEntity *e = t->model->entityAt(row);
+      if (e && t->model->detachEntity(e))
+        taken.push_back(e);
+    }
   if (doc && !taken.empty())
     doc->forgetEntities(taken);
   // Taken out of a list, an entity has left the dependant sets of its

@@ -18,12 +18,23 @@ struct nameSettlement_t {
   bool anyRenamed = false;
 };
 
+// The rows a read added to one list: tables only ever append, so what the
+// read made is every row from the first one it added to the end.
+struct readRows_t {
+  modelBaseclass_statics *model = nullptr;
+  int firstRow = 0;
+};
+
 struct modelFileRead_t {
-  bool ok = false;                    // the file was read whole
-  bool decoded = false;               // the bytes gave an XML text
-  ptrarray<abstractEntity> collected; // what the file added, in file order
+  bool ok = false;      // the file was read whole
+  bool decoded = false; // the bytes gave an XML text
+  // Each list the file's elements go to, with where its read rows begin.
+  std::vector<readRows_t> added;
   nameSettlement_t names;
   QStringList messages; // remarks of the readers, HTML-safe
+
+  // What the read added and kept, list by list in the file's section order.
+  std::vector<abstractEntity *> addedEntities() const;
 };
 
 class modelFileReader {
@@ -37,14 +48,14 @@ public:
   modelFileRead_t read(QIODevice *device);
   modelFileRead_t readBytes(const QByteArray &bytes);
 
-  // Gives each entity of the set that carries a loading name its own name,
-  // the kind's way; entities merged into a holder are deleted and leave
-  // the set. Renames are done in one pass per list, so a large file costs
+  // Gives each added entity that carries a loading name its own name, the
+  // kind's way; entities merged into a holder leave their list and are
+  // deleted. Renames are done in one pass per list, so a large file costs
   // no more than its entities.
-  nameSettlement_t settleLoadingNames(ptrarray<abstractEntity> &collected);
-  // Takes the entities of the set out of their lists and deletes them,
+  nameSettlement_t settleLoadingNames(const std::vector<readRows_t> &added);
+  // Takes the added rows out of their lists and deletes their entities,
   // latest first.
-  void removeEntities(ptrarray<abstractEntity> &collected);
+  void removeEntities(const std::vector<readRows_t> &added);
   const xmlElementKind *kindOf(const abstractEntity *entity) const;
 
   const std::vector<xmlElementKind> &kinds() const { return kindList; }
@@ -53,6 +64,8 @@ public:
 
 private:
   modelFileRead_t finish(modelFileRead_t r, bool parsed);
+  void settleLoadingName(abstractEntity *e, nameSettlement_t &s,
+                         std::vector<abstractEntity *> &merged);
 
   document *doc;
   std::vector<xmlElementKind> kindList;

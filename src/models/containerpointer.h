@@ -4,12 +4,13 @@
 // by name ignoring case, nameless entities last in row order).
 //
 // A model may hold 100,000 entities that are added, renamed and looked up one
-// by one, so the orders are backed by flat indexes (flatindex.h): lookups by
-// name and membership go through a table keyed by a hash of the case-folded
-// name (a number kept in the entity's link record, never a copy of the
-// name), positions of rows and serials through tables built on first use,
-// and the name order is brought up to date only when somebody reads it. The
-// container stores plain pointers and deletes nothing but through deleteAll.
+// by one, so the orders are backed by flat indexes (flatindex.h) that file
+// row positions: lookups by name, membership and the row of an entity go
+// through one table keyed by a hash of the case-folded name (a number kept
+// in the entity's link record, never a copy of the name), serials through a
+// table built on first use, and the name order is brought up to date only
+// when somebody reads it. The container stores plain pointers and deletes
+// nothing but through deleteAll.
 
 #include "entities/abstractentity.h"
 #include "models/flatindex.h"
@@ -90,41 +91,27 @@ public:
     }
     ensureSerialIndex();
     const std::size_t pos = serialIndex.findKey(std::uint64_t(serial));
-    return pos == flatSlots::npos ? nullptr : entityAt(serialIndex, pos);
+    return pos == flatSlots::npos ? nullptr : rowOrder[serialIndex.valueAt(pos)];
   }
 
-  int indexOf(const abstractEntity *entity) const {
-    if (!entity)
-      return -1;
-    if (rowOrder.size() <= smallSize) {
-      for (std::size_t i = 0; i < rowOrder.size(); ++i)
-        if (static_cast<const abstractEntity *>(rowOrder[i]) == entity)
-          return int(i);
-      return -1;
-    }
-    ensureRowIndex();
-    const std::size_t pos = rowIndex.findKey(addressOf(entity));
-    return pos == flatSlots::npos ? -1 : int(rowIndex.valueAt(pos));
-  }
+  int indexOf(const abstractEntity *entity) const { return names.rowOf(entity); }
 
   // Every entity of the container is filed by name (nameless and linkless
   // ones in a set of their own), so membership needs no row index: a load
   // that only adds never builds one.
-  bool contains(const abstractEntity *entity) const { return entity && names.contains(entity); }
+  bool contains(const abstractEntity *entity) const { return names.contains(entity); }
 
   // ------------------------------------------------------------ changing
 
   void add(T *e) {
     if (!e || contains(e))
       return;
+    const auto row = std::uint32_t(rowOrder.size());
     rowOrder.push_back(e);
-    if (rowIndexValid)
-      rowIndex.insert(addressOf(e), rowOrder.size() - 1);
     if (serialIndexValid)
-      indexSerial(e);
-    names.insert(e);
-    if (nameOrderValid)
-      pendingNames.push_back(e);
+      indexSerial(row);
+    names.insert(e, row);
+    notePending(e);
   }
 
   void addAll(const std::vector<T *> &entities) {
@@ -133,38 +120,50 @@ public:
   }
 
   void remove(T *e) {
-    const int row = indexOf(e);
+    if (!e)
+      return;
+    const int row = names.erase(e);
     if (row < 0)
       return;
-    names.erase(e);
-    if (serialIndexValid) {
-      const std::size_t pos = serialIndex.findKey(std::uint64_t(e->serial()));
-      if (pos != flatSlots::npos && entityAt(serialIndex, pos) == e)
-        invalidateSerialIndex(); // another entity may share the serial
-    }
     if (nameOrderValid)
       removeFromNameOrder(e);
-    if (rowIndexValid) {
-      // Before the row goes: the table reads the keys of its rows.
-      if (row + 1 == int(rowOrder.size()))
-        unindexLastRow(e);
-      else
-        invalidateRowIndex();
-    }
+    const bool last = row + 1 == int(rowOrder.size());
+    if (serialIndexValid && last)
+      unindexSerial(std::uint32_t(row));
+    else
+      invalidateSerialIndex();
     rowOrder.erase(rowOrder.begin() + row);
+    if (!last)
+      names.closeGap(std::uint32_t(row), 1);
   }
 
   // Replaces the row order by a permutation of the current entities plus
   // entities new to the container (entities put back by undo).
   void replaceRows(const std::vector<T *> &rows) {
-    for (T *e : rows)
-      if (!names.contains(e)) {
-        names.insert(e);
+    // Where each present row goes; a row that is not in the new order
+    // leaves the index before the rows change.
+    const std::uint32_t gone = std::uint32_t(-1);
+    std::vector<std::uint32_t> newRow(rowOrder.size(), gone);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      const int old = names.rowOf(rows[i]);
+      if (old >= 0 && newRow[std::size_t(old)] == gone)
+        newRow[std::size_t(old)] = std::uint32_t(i);
+    }
+    for (std::size_t old = 0; old < newRow.size(); ++old)
+      if (newRow[old] == gone) {
+        T *e = rowOrder[old];
+        names.erase(e);
         if (nameOrderValid)
-          pendingNames.push_back(e);
+          removeFromNameOrder(e);
       }
     rowOrder = rows;
-    invalidateRowIndex();
+    names.renumber(newRow);
+    // What is not filed after that is new here.
+    for (std::size_t i = 0; i < rowOrder.size(); ++i)
+      if (rowOrder[i] && !names.contains(rowOrder[i])) {
+        names.insert(rowOrder[i], std::uint32_t(i));
+        notePending(rowOrder[i]);
+      }
     invalidateSerialIndex();
   }
 
@@ -177,25 +176,34 @@ public:
       remove(entities.front());
       return;
     }
-    flatSlots gone(&flatSlots::entityPointerKey);
-    gone.reserve(entities.size());
-    for (T *e : entities)
-      if (e && gone.findKey(addressOf(e)) == flatSlots::npos && names.erase(e))
-        gone.insert(addressOf(e), addressOf(e));
-    if (gone.size() == 0)
+    std::vector<bool> goneRows(rowOrder.size(), false);
+    std::size_t goneCount = 0;
+    for (T *e : entities) {
+      const int row = e ? names.erase(e) : -1;
+      if (row >= 0) {
+        goneRows[std::size_t(row)] = true;
+        ++goneCount;
+      }
+    }
+    if (goneCount == 0)
       return;
-    auto isGone = [&](T *e) { return gone.findKey(addressOf(e)) != flatSlots::npos; };
-    auto keep = [&](T *e) { return !isGone(e); };
+    // Read before the rows change: a removed entity is filed no more.
+    auto isGone = [&](T *e) { return !names.contains(e); };
     std::vector<T *> rows;
-    rows.reserve(rowOrder.size() - gone.size());
-    std::copy_if(rowOrder.begin(), rowOrder.end(), std::back_inserter(rows), keep);
-    rowOrder.swap(rows);
+    rows.reserve(rowOrder.size() - goneCount);
+    std::vector<std::uint32_t> newRow(rowOrder.size(), 0);
+    for (std::size_t i = 0; i < rowOrder.size(); ++i)
+      if (!goneRows[i]) {
+        newRow[i] = std::uint32_t(rows.size());
+        rows.push_back(rowOrder[i]);
+      }
     if (nameOrderValid) {
       nameOrder.erase(std::remove_if(nameOrder.begin(), nameOrder.end(), isGone), nameOrder.end());
       pendingNames.erase(std::remove_if(pendingNames.begin(), pendingNames.end(), isGone),
                          pendingNames.end());
     }
-    invalidateRowIndex();
+    rowOrder.swap(rows);
+    names.renumber(newRow);
     invalidateSerialIndex();
   }
 
@@ -213,14 +221,15 @@ public:
     nameOrderValid = false;
     pendingNames.clear();
     const bool atEnd = last + 1 == int(rowOrder.size());
-    if (rowIndexValid && atEnd) {
-      for (auto it = end; it != begin;)
-        unindexLastRow(*--it);
+    if (serialIndexValid && atEnd) {
+      for (int row = last; row >= first; --row)
+        unindexSerial(std::uint32_t(row));
     } else {
-      invalidateRowIndex();
+      invalidateSerialIndex();
     }
     rowOrder.erase(begin, end);
-    invalidateSerialIndex();
+    if (!atEnd)
+      names.closeGap(std::uint32_t(first), std::uint32_t(last - first + 1));
   }
 
   // Re-files an entity whose name changed; one whose name keeps its key
@@ -234,8 +243,8 @@ public:
   // Re-files every entity: used after many renames.
   void sortByName() {
     names.clear();
-    for (T *e : rowOrder)
-      names.insert(e);
+    for (std::size_t i = 0; i < rowOrder.size(); ++i)
+      names.insert(rowOrder[i], std::uint32_t(i));
     nameOrderValid = false;
   }
 
@@ -253,57 +262,53 @@ public:
     std::vector<T *>().swap(nameOrder);
     std::vector<T *>().swap(pendingNames);
     names.clear();
-    invalidateRowIndex();
     invalidateSerialIndex();
     nameOrderValid = true;
   }
 
 private:
-  static constexpr std::size_t smallSize = 32;
-
-  static std::uint64_t addressOf(const abstractEntity *e) {
-    return std::uint64_t(reinterpret_cast<std::uintptr_t>(e));
+  static abstractEntity *rowEntity(const void *rows, std::uint32_t row) {
+    return (*static_cast<const std::vector<T *> *>(rows))[row];
   }
-  static T *entityAt(const flatSlots &table, std::size_t pos) {
-    return static_cast<T *>(reinterpret_cast<abstractEntity *>(table.valueAt(pos)));
-  }
-  // The row index holds rows; their keys are their entities' addresses.
-  static std::uint64_t rowKey(const void *rows, std::uintptr_t row) {
-    return addressOf((*static_cast<const std::vector<T *> *>(rows))[row]);
+  static std::uint64_t rowSerial(const void *rows, std::uint32_t row) {
+    return std::uint64_t(rowEntity(rows, row)->serial());
   }
 
-  void unindexLastRow(T *e) {
-    const std::size_t pos = rowIndex.findKey(addressOf(e));
-    if (pos != flatSlots::npos)
-      rowIndex.eraseAt(pos);
-    else
-      invalidateRowIndex();
+  // An entity added while the name order is kept waits to be merged into
+  // it; when many wait, merging costs as much as sorting them all, and the
+  // order is rebuilt from the rows on the next read instead of holding a
+  // second list of them.
+  void notePending(T *e) {
+    if (!nameOrderValid)
+      return;
+    if (pendingNames.size() < nameOrder.size() / 2 + 16) {
+      pendingNames.push_back(e);
+      return;
+    }
+    nameOrderValid = false;
+    std::vector<T *>().swap(pendingNames);
+    std::vector<T *>().swap(nameOrder);
   }
 
-  void invalidateRowIndex() const {
-    rowIndex.clear();
-    rowIndexValid = false;
-  }
   void invalidateSerialIndex() const {
     serialIndex.clear();
     serialIndexValid = false;
   }
 
-  void ensureRowIndex() const {
-    if (rowIndexValid)
-      return;
-    rowIndex.clear();
-    rowIndex.reserve(rowOrder.size());
-    for (std::size_t i = 0; i < rowOrder.size(); ++i)
-      rowIndex.insert(addressOf(rowOrder[i]), i);
-    rowIndexValid = true;
+  // Row order wins when two entities share a serial.
+  void indexSerial(std::uint32_t row) const {
+    const auto serial = std::uint64_t(rowOrder[row]->serial());
+    if (serial > 0 && serialIndex.findKey(serial) == flatSlots::npos)
+      serialIndex.insert(serial, row);
   }
 
-  // Row order wins when two entities share a serial.
-  void indexSerial(T *e) const {
-    const auto serial = std::uint64_t(e->serial());
-    if (serial > 0 && serialIndex.findKey(serial) == flatSlots::npos)
-      serialIndex.insert(serial, addressOf(e));
+  // Before the last row goes; an entity that shares a serial with an
+  // earlier row was never filed.
+  void unindexSerial(std::uint32_t row) {
+    const auto serial = std::uint64_t(rowOrder[row]->serial());
+    const std::size_t pos = serial > 0 ? serialIndex.findKey(serial) : flatSlots::npos;
+    if (pos != flatSlots::npos && serialIndex.valueAt(pos) == row)
+      serialIndex.eraseAt(pos);
   }
 
   void ensureSerialIndex() const {
@@ -311,8 +316,8 @@ private:
       return;
     serialIndex.clear();
     serialIndex.reserve(rowOrder.size());
-    for (T *e : rowOrder)
-      indexSerial(e);
+    for (std::size_t i = 0; i < rowOrder.size(); ++i)
+      indexSerial(std::uint32_t(i));
     serialIndexValid = true;
   }
 
@@ -390,10 +395,8 @@ private:
   // False when names changed: the name order is rebuilt from the row order.
   mutable bool nameOrderValid = true;
 
-  entityNameIndex names;
-  mutable flatSlots rowIndex{&rowKey, &rowOrder}; // entity -> row
-  mutable bool rowIndexValid = false;
-  mutable flatSlots serialIndex{&flatSlots::entitySerialKey}; // serial -> entity
+  entityNameIndex names{&rowEntity, &rowOrder};         // name, entity -> row
+  mutable flatSlots serialIndex{&rowSerial, &rowOrder}; // serial -> row
   mutable bool serialIndexValid = false;
 };
 

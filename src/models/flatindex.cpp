@@ -14,34 +14,33 @@ std::uint8_t tagOf(std::uint64_t key) {
   return std::uint8_t(0x80 | ((key * tagMix) >> 57));
 }
 
+// Linear probing stays short up to 85 %: the tag bytes are scanned, and a
+// key is read only where a tag matches.
 bool tooFull(std::size_t n, std::size_t capacity) {
-  return n * 10 > capacity * 7;
+  return n * 20 > capacity * 17;
 }
 
 // The width of the name key field in the link record.
 constexpr std::uint32_t nameKeyMask = (1u << 28) - 1;
 
-std::uintptr_t valueOf(const abstractEntity *e) {
-  return reinterpret_cast<std::uintptr_t>(e);
+std::uint64_t addressOf(const abstractEntity *e) {
+  return std::uint64_t(reinterpret_cast<std::uintptr_t>(e));
 }
 
 std::uint32_t filedKey(const abstractEntity *e) {
-  return e->link ? e->link->nameKey : 0;
+  return e && e->link ? e->link->nameKey : 0;
 }
 
 struct nameQuery {
+  const entityNameIndex *index;
   QStringView name;
   std::uint32_t key;
 };
 
-// A rename behind the container's back leaves an entity under its old key:
-// it is found by neither name until it is filed again.
-bool hasName(std::uintptr_t value, const void *argument) {
-  const auto *e = reinterpret_cast<const abstractEntity *>(value);
-  const auto *query = static_cast<const nameQuery *>(argument);
-  return e->link->nameKey == query->key &&
-         abstractEntity::namesEqualIgnoringCase(e->link->name, query->name);
-}
+struct rowQuery {
+  const entityNameIndex *index;
+  const abstractEntity *entity;
+};
 } // namespace
 
 // ------------------------------------------------------------ flatSlots
@@ -78,7 +77,7 @@ std::size_t flatSlots::findKey(std::uint64_t key) const {
   return npos;
 }
 
-std::size_t flatSlots::findValue(std::uint64_t key, std::uintptr_t value) const {
+std::size_t flatSlots::findValue(std::uint64_t key, std::uint32_t value) const {
   if (count == 0)
     return npos;
   const std::size_t mask = values.size() - 1;
@@ -89,7 +88,7 @@ std::size_t flatSlots::findValue(std::uint64_t key, std::uintptr_t value) const 
   return npos;
 }
 
-void flatSlots::place(std::uint64_t key, std::uintptr_t value) {
+void flatSlots::place(std::uint64_t key, std::uint32_t value) {
   const std::size_t mask = values.size() - 1;
   std::size_t pos = home(key);
   while (tags[pos] != 0)
@@ -98,7 +97,7 @@ void flatSlots::place(std::uint64_t key, std::uintptr_t value) {
   values[pos] = value;
 }
 
-void flatSlots::insert(std::uint64_t key, std::uintptr_t value) {
+void flatSlots::insert(std::uint64_t key, std::uint32_t value) {
   if (values.empty())
     rehash(minCapacity);
   else if (tooFull(count + 1, values.size()))
@@ -135,14 +134,14 @@ void flatSlots::reserve(std::size_t n) {
 }
 
 void flatSlots::clear() {
-  std::vector<std::uintptr_t>().swap(values);
+  std::vector<std::uint32_t>().swap(values);
   std::vector<std::uint8_t>().swap(tags);
   count = 0;
   shift = 64;
 }
 
 void flatSlots::rehash(std::size_t capacity) {
-  std::vector<std::uintptr_t> oldValues(capacity, 0);
+  std::vector<std::uint32_t> oldValues(capacity, 0);
   std::vector<std::uint8_t> oldTags(capacity, 0);
   values.swap(oldValues);
   tags.swap(oldTags);
@@ -165,76 +164,121 @@ void flatSlots::rehash(std::size_t capacity) {
   }
 }
 
-std::uint64_t flatSlots::entityPointerKey(const void *, std::uintptr_t value) {
-  return value;
+void flatSlots::renumber(const std::vector<std::uint32_t> &newValue) {
+  for (std::size_t pos = 0; pos < values.size(); ++pos)
+    if (tags[pos] != 0)
+      values[pos] = newValue[values[pos]];
 }
 
-std::uint64_t flatSlots::entitySerialKey(const void *, std::uintptr_t value) {
-  return std::uint64_t(reinterpret_cast<const abstractEntity *>(value)->serial());
-}
-
-std::uint64_t flatSlots::entityNameKey(const void *, std::uintptr_t value) {
-  return filedKey(reinterpret_cast<const abstractEntity *>(value));
+void flatSlots::closeGap(std::uint32_t first, std::uint32_t n) {
+  for (std::size_t pos = 0; pos < values.size(); ++pos)
+    if (tags[pos] != 0 && values[pos] >= first)
+      values[pos] -= n;
 }
 
 // ------------------------------------------------------------ entityNameIndex
+
+std::uint64_t entityNameIndex::nameKeyOfRow(const void *index, std::uint32_t row) {
+  const auto *self = static_cast<const entityNameIndex *>(index);
+  return filedKey(self->rowAt(self->rows, row));
+}
+
+std::uint64_t entityNameIndex::addressOfRow(const void *index, std::uint32_t row) {
+  const auto *self = static_cast<const entityNameIndex *>(index);
+  return addressOf(self->rowAt(self->rows, row));
+}
+
+// A rename behind the container's back leaves an entity under its old key:
+// it is found by neither name until it is filed again.
+bool entityNameIndex::hasName(std::uint32_t row, const void *argument) {
+  const auto *query = static_cast<const nameQuery *>(argument);
+  const abstractEntity *e = query->index->rowAt(query->index->rows, row);
+  return e->link->nameKey == query->key &&
+         abstractEntity::namesEqualIgnoringCase(e->link->name, query->name);
+}
+
+namespace {
+bool holdsEntity(std::uint32_t row, const void *argument) {
+  const auto *query = static_cast<const rowQuery *>(argument);
+  return query->index->entityAt(row) == query->entity;
+}
+} // namespace
 
 std::uint32_t entityNameIndex::keyOf(QStringView name) {
   const std::uint32_t key = std::uint32_t(foldedNameHash(name)) & nameKeyMask;
   return key != 0 ? key : 1;
 }
 
-bool entityNameIndex::contains(const abstractEntity *e) const {
+int entityNameIndex::rowOf(const abstractEntity *e) const {
+  if (!e)
+    return -1;
+  const rowQuery query{this, e};
   const std::uint32_t key = filedKey(e);
-  if (key != 0 && named.findValue(key, valueOf(e)) != flatSlots::npos)
-    return true;
-  return others.findValue(valueOf(e), valueOf(e)) != flatSlots::npos;
+  std::size_t pos = key != 0 ? named.find(key, &holdsEntity, &query) : flatSlots::npos;
+  if (pos != flatSlots::npos)
+    return int(named.valueAt(pos));
+  pos = others.find(addressOf(e), &holdsEntity, &query);
+  return pos == flatSlots::npos ? -1 : int(others.valueAt(pos));
 }
 
-void entityNameIndex::insert(abstractEntity *e) {
+void entityNameIndex::insert(abstractEntity *e, std::uint32_t row) {
   if (e->link && !e->link->name.isEmpty()) {
     const std::uint32_t key = keyOf(e->link->name);
     e->link->nameKey = key;
-    named.insert(key, valueOf(e));
+    named.insert(key, row);
     return;
   }
   if (e->link)
     e->link->nameKey = 0;
-  others.insert(valueOf(e), valueOf(e));
+  others.insert(addressOf(e), row);
 }
 
-bool entityNameIndex::erase(abstractEntity *e) {
+int entityNameIndex::erase(abstractEntity *e) {
+  const rowQuery query{this, e};
   const std::uint32_t key = filedKey(e);
-  std::size_t pos = key != 0 ? named.findValue(key, valueOf(e)) : flatSlots::npos;
+  std::size_t pos = key != 0 ? named.find(key, &holdsEntity, &query) : flatSlots::npos;
   if (pos != flatSlots::npos) {
+    const int row = int(named.valueAt(pos));
     named.eraseAt(pos);
     e->link->nameKey = 0;
-    return true;
+    return row;
   }
-  pos = others.findValue(valueOf(e), valueOf(e));
+  pos = others.find(addressOf(e), &holdsEntity, &query);
   if (pos == flatSlots::npos)
-    return false;
+    return -1;
+  const int row = int(others.valueAt(pos));
   others.eraseAt(pos);
-  return true;
+  return row;
 }
 
 bool entityNameIndex::refile(abstractEntity *e) {
-  if (!contains(e))
+  const int row = rowOf(e);
+  if (row < 0)
     return false;
   const std::uint32_t key = e->link && !e->link->name.isEmpty() ? keyOf(e->link->name) : 0;
   if (key == filedKey(e))
     return true;
   erase(e);
-  insert(e);
+  insert(e, std::uint32_t(row));
   return true;
 }
 
 abstractEntity *entityNameIndex::find(QStringView name) const {
   if (name.isEmpty())
     return nullptr;
-  const nameQuery query{name, keyOf(name)};
+  const nameQuery query{this, name, keyOf(name)};
   const std::size_t pos = named.find(query.key, &hasName, &query, true);
-  return pos == flatSlots::npos ? nullptr : reinterpret_cast<abstractEntity *>(named.valueAt(pos));
+  return pos == flatSlots::npos ? nullptr : entityAt(named.valueAt(pos));
+}
+
+void entityNameIndex::renumber(const std::vector<std::uint32_t> &newRow) {
+  named.renumber(newRow);
+  others.renumber(newRow);
+}
+
+void entityNameIndex::closeGap(std::uint32_t first, std::uint32_t count) {
+  named.closeGap(first, count);
+  others.closeGap(first, count);
 }
 
 void entityNameIndex::clear() {

@@ -1,11 +1,12 @@
 #pragma once
 // Open-addressing tables behind the table container's indexes. A table is a
-// plain array of word-sized slots plus a tag byte per slot (linear probing,
-// power-of-two size, at most 70 % full, deletion by shifting the following
-// entries back), so an entry costs a slot, never an allocated node. The
-// tables store values only: the key of a value is read back through a
-// function the owner supplies (an entity's pointer, serial or name key, or
-// the entity of a row), and the tag bytes spare most of those reads.
+// plain array of 32-bit values plus a tag byte per slot (linear probing,
+// power-of-two size, at most 85 % full, deletion by shifting the following
+// entries back), so an entry costs five bytes a slot, never an allocated
+// node. The values are row positions of the container: the key of a value
+// is read back through a function the owner supplies (the name key,
+// address or serial of the entity in that row), and the tag bytes spare
+// most of those reads.
 
 #include <QStringView>
 #include <cstddef>
@@ -22,15 +23,15 @@ std::size_t foldedNameHash(QStringView text);
 
 class flatSlots {
 public:
-  using keyOf_t = std::uint64_t (*)(const void *context, std::uintptr_t value);
-  using match_t = bool (*)(std::uintptr_t value, const void *argument);
+  using keyOf_t = std::uint64_t (*)(const void *context, std::uint32_t value);
+  using match_t = bool (*)(std::uint32_t value, const void *argument);
   static constexpr std::size_t npos = std::size_t(-1);
 
   explicit flatSlots(keyOf_t keyOf, const void *context = nullptr)
       : keyOf(keyOf), context(context) {}
 
   std::size_t size() const { return count; }
-  std::uintptr_t valueAt(std::size_t pos) const { return values[pos]; }
+  std::uint32_t valueAt(std::size_t pos) const { return values[pos]; }
 
   // The slot of the first value filed under the key (the last one when
   // lastMatch: values of one key sit in the order they were filed) for
@@ -40,26 +41,26 @@ public:
   // The slot of the first value whose key equals the key.
   std::size_t findKey(std::uint64_t key) const;
   // The slot holding the value filed under the key.
-  std::size_t findValue(std::uint64_t key, std::uintptr_t value) const;
+  std::size_t findValue(std::uint64_t key, std::uint32_t value) const;
 
-  void insert(std::uint64_t key, std::uintptr_t value);
+  void insert(std::uint64_t key, std::uint32_t value);
   void eraseAt(std::size_t pos);
   void reserve(std::size_t n);
   // Frees the slots.
   void clear();
-
-  // Keys of the values the container files: the entity's pointer, serial
-  // and name key (the value is the entity).
-  static std::uint64_t entityPointerKey(const void *, std::uintptr_t value);
-  static std::uint64_t entitySerialKey(const void *, std::uintptr_t value);
-  static std::uint64_t entityNameKey(const void *, std::uintptr_t value);
+  // Rows moved: every value v becomes newValue[v]. Keys follow the
+  // entities, so no entry changes its slot.
+  void renumber(const std::vector<std::uint32_t> &newValue);
+  // The rows first .. first + count - 1 went (their values are no longer
+  // filed): the values above move down by count.
+  void closeGap(std::uint32_t first, std::uint32_t count);
 
 private:
   std::size_t home(std::uint64_t key) const;
   void rehash(std::size_t capacity);
-  void place(std::uint64_t key, std::uintptr_t value);
+  void place(std::uint64_t key, std::uint32_t value);
 
-  std::vector<std::uintptr_t> values;
+  std::vector<std::uint32_t> values;
   std::vector<std::uint8_t> tags; // 0: empty
   std::size_t count = 0;
   unsigned shift = 64; // 64 - log2 of the capacity
@@ -67,29 +68,50 @@ private:
   const void *context;
 };
 
-// The entities of one container filed for lookups by name and for
-// membership: a named entity under the key of its folded name (the key is
-// kept in its link record), the nameless and linkless ones in a pointer set
-// of their own. An entity is filed in one container at a time.
+// The rows of one container filed for lookups by name, for membership and
+// for the row of an entity: a named entity under the key of its folded name
+// (the key is kept in its link record), the nameless and linkless ones under
+// their address. An entity is filed in one container at a time. The index
+// reads the container's rows through the function it is given, and the
+// container tells it when rows move.
 class entityNameIndex {
 public:
+  using rowAt_t = abstractEntity *(*)(const void *rows, std::uint32_t row);
+  entityNameIndex(rowAt_t rowAt, const void *rows) : rowAt(rowAt), rows(rows) {}
+  // The tables point back at the index.
+  entityNameIndex(const entityNameIndex &) = delete;
+  entityNameIndex &operator=(const entityNameIndex &) = delete;
+
   // The key a nonempty name is filed under; never 0.
   static std::uint32_t keyOf(QStringView name);
 
-  bool contains(const abstractEntity *e) const;
-  // Files an entity that is not filed here.
-  void insert(abstractEntity *e);
-  // Unfiles the entity; false when it is not filed here.
-  bool erase(abstractEntity *e);
+  // The row the entity is filed at; -1 when it is not filed here.
+  int rowOf(const abstractEntity *e) const;
+  bool contains(const abstractEntity *e) const { return rowOf(e) >= 0; }
+  // Files an entity that is not filed here, standing in the row.
+  void insert(abstractEntity *e, std::uint32_t row);
+  // Unfiles the entity; its row, -1 when it is not filed here. Before the
+  // row itself goes: the index reads the entities of the rows.
+  int erase(abstractEntity *e);
   // Files the entity by its current name; nothing when the key stays.
   // False when it is not filed here.
   bool refile(abstractEntity *e);
   // The entity whose name equals the name ignoring case; of several, the
   // one filed last.
   abstractEntity *find(QStringView name) const;
+  // Rows moved (see flatSlots).
+  void renumber(const std::vector<std::uint32_t> &newRow);
+  void closeGap(std::uint32_t first, std::uint32_t count);
   void clear();
+  abstractEntity *entityAt(std::uint32_t row) const { return rowAt(rows, row); }
 
 private:
-  flatSlots named{&flatSlots::entityNameKey};
-  flatSlots others{&flatSlots::entityPointerKey};
+  static std::uint64_t nameKeyOfRow(const void *index, std::uint32_t row);
+  static std::uint64_t addressOfRow(const void *index, std::uint32_t row);
+  static bool hasName(std::uint32_t row, const void *query);
+
+  rowAt_t rowAt;
+  const void *rows;
+  flatSlots named{&nameKeyOfRow, this};
+  flatSlots others{&addressOfRow, this};
 };

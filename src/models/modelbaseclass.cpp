@@ -389,24 +389,52 @@ void modelBaseclass_statics::refreshAll() {
   refreshAll({this});
 }
 
+namespace {
+// Which entities a walk has reached. Serials are unique among live entities
+// and handed out densely from 1, so a bit per serial marks an entity; the
+// rare entity without one is kept in a set of its own. No per-entity hash
+// node and no table sized for every entity of the document.
+class entityMarks {
+public:
+  bool test(const abstractEntity *e) const {
+    const auto serial = std::size_t(e->serial());
+    if (serial == 0)
+      return unnumbered.contains(e);
+    return serial < bits.size() && bits[serial];
+  }
+  void set(const abstractEntity *e) {
+    const auto serial = std::size_t(e->serial());
+    if (serial == 0) {
+      unnumbered.insert(e);
+      return;
+    }
+    if (serial >= bits.size())
+      bits.resize(serial + serial / 4 + 64, false);
+    bits[serial] = true;
+  }
+
+private:
+  std::vector<bool> bits;
+  QSet<const abstractEntity *> unnumbered;
+};
+} // namespace
+
 void modelBaseclass_statics::refreshAll(const std::vector<modelBaseclass_statics *> &models) {
-  qsizetype total = 0;
-  for (const modelBaseclass_statics *m : models)
-    total += m->count();
-  QSet<abstractEntity *> visited;
-  visited.reserve(total);
+  entityMarks visited;
   std::vector<abstractEntity *> stack;
   for (modelBaseclass_statics *m : models) {
-    for (abstractEntity *root : m->entityList()) {
-      if (visited.contains(root))
+    // The rows are read in place: a refresh renames nothing and moves no row.
+    for (int row = 0; row < m->count(); ++row) {
+      abstractEntity *root = m->entityAt(row);
+      if (!root || visited.test(root))
         continue;
       stack.push_back(root);
       while (!stack.empty()) {
         abstractEntity *e = stack.back();
         stack.pop_back();
-        if (visited.contains(e))
+        if (visited.test(e))
           continue;
-        visited.insert(e);
+        visited.set(e);
         e->refreshReferenceNames();
         if (!e->link)
           continue;
@@ -414,7 +442,7 @@ void modelBaseclass_statics::refreshAll(const std::vector<modelBaseclass_statics
         // no copy of the set for each entity.
         const std::size_t first = stack.size();
         e->link->dependants.forEach([&](abstractEntity *d) {
-          if (!visited.contains(d) && !(d->link && d->link->inCycle))
+          if (!visited.test(d) && !(d->link && d->link->inCycle))
             stack.push_back(d);
         });
         std::reverse(stack.begin() + std::ptrdiff_t(first), stack.end());

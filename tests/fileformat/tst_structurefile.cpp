@@ -95,7 +95,7 @@ private slots:
     const modelFileRead_t r = target.read(xml, form);
     QVERIFY2(r.ok, qPrintable(presenter.texts().join('\n')));
     QVERIFY(r.messages.isEmpty());
-    QCOMPARE(int(r.collected.items.size()), 5);
+    QCOMPARE(int(r.addedEntities().size()), 5);
     QVERIFY(r.names.renamed.isEmpty() && r.names.consolidated.isEmpty());
     auto *pin = static_cast<objDOF *>(target.dofs.findByName("pin"));
     auto *steel = static_cast<absMaterial *>(target.materials.findByName("steel"));
@@ -189,9 +189,9 @@ private slots:
     QMap<QString, QString> consolidated{{"Material steel", "Material steel"}};
     QCOMPARE(r.names.consolidated, consolidated);
     QVERIFY(r.names.anyRenamed);
-    // The collected set is exactly what the file added.
-    QCOMPARE(int(r.collected.items.size()), 4);
-    for (abstractEntity *e : r.collected.items)
+    // The rows added are exactly what the file added.
+    QCOMPARE(int(r.addedEntities().size()), 4);
+    for (abstractEntity *e : r.addedEntities())
       QVERIFY(!isLoadingName(e->name()));
     // The imported nodes belong to the imported group and keep their own
     // support.
@@ -287,7 +287,7 @@ private slots:
     const QByteArray before = doc.text();
     const modelFileRead_t r = doc.read(xml);
     QVERIFY(!r.ok);
-    QVERIFY(r.collected.isEmpty());
+    QVERIFY(r.addedEntities().empty());
     QCOMPARE(presenter.shown.size(), 1);
     QVERIFY2(presenter.shown[0].text.contains(message), qPrintable(presenter.shown[0].text));
     QCOMPARE(doc.text(), before);

@@ -329,6 +329,21 @@ private slots:
 
     for (int i = 0; i < 5 && !m.rows.empty(); ++i)
       m.remove(m.rows.back());
+    // A new row order that brings entities back in the middle: every row
+    // moves, and each lookup follows.
+    std::vector<testEntity *> order(m.rows.rbegin(), m.rows.rend());
+    std::vector<testEntity *> back;
+    for (const auto &e : universe)
+      if (!m.holds(e.get()) && back.size() < 7)
+        back.push_back(e.get());
+    order.insert(order.begin() + std::ptrdiff_t(order.size() / 2), back.begin(), back.end());
+    m.c.replaceRows(order);
+    m.rows = order;
+    for (testEntity *e : back)
+      m.file(e);
+    m.verify(universe);
+    if (QTest::currentTestFailed())
+      return;
     for (const auto &e : universe)
       m.add(e.get());
     m.verify(universe);

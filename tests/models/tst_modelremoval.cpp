@@ -13,12 +13,18 @@
 #include <memory>
 
 namespace {
-// Counts how often its formula names were refreshed.
+// Counts how often its formula names were refreshed, and logs when.
 class countingEntity : public modelTestEntity {
 public:
-  explicit countingEntity(const QString &name) : modelTestEntity(name, 17) {}
-  void refreshReferenceNames() override { ++refreshes; }
+  explicit countingEntity(const QString &name, QStringList *log = nullptr)
+      : modelTestEntity(name, 17), log(log) {}
+  void refreshReferenceNames() override {
+    ++refreshes;
+    if (log)
+      *log << name();
+  }
   int refreshes = 0;
+  QStringList *log;
 };
 
 QStringList names(const modelTestModel &m) {
@@ -222,6 +228,33 @@ private slots:
     m.refreshAll();
     for (countingEntity *e : {a, b, c, d})
       QCOMPARE(e->refreshes, 1);
+  }
+
+  // Roots in row order, each followed at once by its dependants in the
+  // order they registered, depth first; an entity outside the table is
+  // reached through what it reads, one marked as in a cycle is not.
+  void refreshAllOrder() {
+    QStringList log;
+    modelTestModel m;
+    std::vector<countingEntity *> rows;
+    for (const char *name : {"A", "B", "C", "D"})
+      rows.push_back(new countingEntity(QString::fromLatin1(name), &log));
+    for (countingEntity *e : rows)
+      m.appendEntity(e);
+    countingEntity *a = rows[0], *b = rows[1], *c = rows[2], *d = rows[3];
+    countingEntity outside(QStringLiteral("X"), &log);
+    countingEntity cyclic(QStringLiteral("Y"), &log);
+    cyclic.link->inCycle = true;
+    c->addReference(a);
+    b->addReference(a);
+    outside.addReference(a);
+    cyclic.addReference(a);
+    d->addReference(c);
+    m.refreshAll();
+    QCOMPARE(log, QStringList({"A", "C", "D", "B", "X"}));
+    QCOMPARE(cyclic.refreshes, 0);
+    outside.unlinkReferences();
+    cyclic.unlinkReferences();
   }
 
   void findByNameOrAliasAndAdoptName() {
