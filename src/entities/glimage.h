@@ -20,6 +20,9 @@ struct glImage_t {
   // record that never had an image is one pointer.
   bool valid() const;
 
+  // Whether the record holds nothing: never set, or released.
+  bool isEmpty() const { return !d; }
+
   // The size of the GL image, -1 before an image was set.
   int width() const;
   int height() const;

@@ -79,7 +79,7 @@ bool objDistLoad::recompute() {
   double dFrom = memberPosition::toDistance(from, length);
   double dTo = memberPosition::toDistance(to, length);
   bool relFrom = from < 0, relTo = to < 0;
-  if (expression) {
+  if (expression()) {
     const std::vector<double> x = expressionValues();
     if (x.size() == 8 || x.size() == 10) {
       a = a + vector3(x[0], x[1], x[2]);
@@ -256,8 +256,8 @@ void objDistLoad::copyValuesFrom(const objDistLoad *other) {
 }
 
 void objDistLoad::swapEnds() {
-  if (expression)
-    expression->toggleWrapper(QStringLiteral("mload:swap("), QStringLiteral(")"));
+  if (expression())
+    expression()->toggleWrapper(QStringLiteral("mload:swap("), QStringLiteral(")"));
   vector3 newA = linearB, newB = linearA;
   if (localAxes) {
     newA = vector3(-newA.x(), newA.y(), -newA.z());

@@ -8,7 +8,34 @@
 
 object::~object() {
   deleteExpression();
-  label.release();
+  delete rare();
+}
+
+object::rareParts_t::~rareParts_t() = default;
+
+bool object::rareParts_t::isEmpty() const {
+  return !expression && label.isEmpty();
+}
+
+object::rareParts_t *object::newRareParts() const {
+  return new rareParts_t;
+}
+
+object::rareParts_t &object::rareToWrite() {
+  if (rareParts_t *block = rare())
+    return *block;
+  rareParts_t *block = newRareParts();
+  static_assert(alignof(rareParts_t) > stateBit, "the state bit needs an aligned block");
+  rareWord = reinterpret_cast<std::uintptr_t>(block) | (rareWord & stateBit);
+  return *block;
+}
+
+void object::releaseRareIfEmpty() {
+  rareParts_t *block = rare();
+  if (block && block->isEmpty()) {
+    rareWord &= stateBit;
+    delete block;
+  }
 }
 
 QString object::typeName() const {
@@ -29,31 +56,31 @@ bool object::isValid() const {
 }
 
 bool object::hasExpression() const {
-  return expression != nullptr;
+  return expression() != nullptr;
 }
 
 void object::unlinkReferences() {
   abstractEntity::unlinkReferences();
-  if (expression)
-    expression->unlinkReferences();
+  if (absExpression *e = expression())
+    e->unlinkReferences();
 }
 
 void object::relinkReferences() {
-  if (expression)
-    expression->relinkReferences();
+  if (absExpression *e = expression())
+    e->relinkReferences();
   abstractEntity::relinkReferences();
 }
 
 void object::clearReferences() {
   abstractEntity::clearReferences();
   // The owned definition goes with the object: its targets may go first.
-  if (expression)
-    expression->clearReferences();
+  if (absExpression *e = expression())
+    e->clearReferences();
 }
 
 bool object::replaceReferenceTo(abstractEntity *oldEntity, abstractEntity *newEntity) {
-  if (expression)
-    expression->replaceReferenceTo(oldEntity, newEntity);
+  if (absExpression *e = expression())
+    e->replaceReferenceTo(oldEntity, newEntity);
   return false;
 }
 
@@ -66,12 +93,13 @@ QString object::entityInfoHtml(int pickedPart) const {
 }
 
 void object::forgetTarget(abstractEntity *gone) {
-  if (gone == expression)
-    expression = nullptr;
+  if (gone && gone == expression())
+    setExpressionField(nullptr);
 }
 
 bool object::isExpressionValid() const {
-  return !expression || expression->isValid();
+  const absExpression *e = expression();
+  return !e || e->isValid();
 }
 
 void object::drawPickableRealtime(worldWidget *) {}
@@ -92,28 +120,38 @@ void object::pickDetail(pickDetail_t &detail) const {
 
 // ---------------------------------------------------------------- definition
 
+void object::setExpressionField(absExpression *e) {
+  if (e) {
+    rareToWrite().expression = e;
+  } else if (rareParts_t *block = rare()) {
+    block->expression = nullptr;
+    releaseRareIfEmpty();
+  }
+}
+
 absExpression *object::attachNewExpression() {
-  expression = new absExpression;
-  expression->link->parametricOwned = true;
-  expression->owner = this;
-  addReference(expression);
-  return expression;
+  auto *e = new absExpression;
+  e->link->parametricOwned = true;
+  e->owner = this;
+  setExpressionField(e);
+  addReference(e);
+  return e;
 }
 
 void object::dropExpression() {
-  if (!expression)
+  absExpression *old = expression();
+  if (!old)
     return;
-  absExpression *old = expression;
   removeReference(old);
-  expression = nullptr;
+  setExpressionField(nullptr);
   delete old;
 }
 
 void object::setExpression(absExpression *e) {
-  if (e != expression) {
+  if (e != expression()) {
     dropExpression();
     if (e) {
-      expression = e;
+      setExpressionField(e);
       e->link->parametricOwned = true;
       e->owner = this;
       addReference(e);
@@ -124,9 +162,10 @@ void object::setExpression(absExpression *e) {
 
 void object::setExpressionText(const QString &text) {
   if (!text.isEmpty()) {
-    if (!expression)
-      attachNewExpression();
-    expression->setFormula(text);
+    absExpression *e = expression();
+    if (!e)
+      e = attachNewExpression();
+    e->setFormula(text);
   } else {
     dropExpression();
   }
@@ -134,36 +173,40 @@ void object::setExpressionText(const QString &text) {
 }
 
 void object::removeExpression() {
-  if (!expression)
+  if (!expression())
     return;
   dropExpression();
   update();
 }
 
 void object::copyExpressionFrom(const object *other) {
-  if (other && other->expression) {
-    if (!expression)
-      attachNewExpression();
-    expression->setFormula(other->expression->formulaText());
+  const absExpression *source = other ? other->expression() : nullptr;
+  if (source) {
+    absExpression *e = expression();
+    if (!e)
+      e = attachNewExpression();
+    e->setFormula(source->formulaText());
   } else {
     dropExpression();
   }
 }
 
 void object::deleteExpression() {
-  absExpression *old = expression;
-  expression = nullptr;
+  absExpression *old = expression();
+  setExpressionField(nullptr);
   delete old;
 }
 
 QString object::expressionText() const {
-  return expression ? expression->formulaText() : QString();
+  const absExpression *e = expression();
+  return e ? e->formulaText() : QString();
 }
 
 std::vector<double> object::expressionValues() const {
-  if (!expression)
+  const absExpression *e = expression();
+  if (!e)
     return {};
-  return expression->values();
+  return e->values();
 }
 
 // ---------------------------------------------------------------- label
@@ -180,5 +223,17 @@ void object::renderNameLabel(const QFont &font, const QColor &pen) {
     painter.setPen(pen);
     painter.drawText(QRect(0, 0, image.width() - 1, image.height() - 1), 132, text);
   }
-  label.setImage(image);
+  rareToWrite().label.setImage(image);
+  releaseRareIfEmpty();
+}
+
+const glImage_t &object::label() const {
+  static const glImage_t none;
+  const rareParts_t *block = rare();
+  return block ? block->label : none;
+}
+
+void object::invalidateLabel() {
+  if (rareParts_t *block = rare())
+    block->label.invalidate();
 }

@@ -3,12 +3,15 @@
 // definition (an owned expression), a cached name label, and the operations
 // through which the world view draws, picks, labels and locates it. The
 // drawing bodies live with the world view, so this header needs no OpenGL.
+// Nearly every object goes without a formula and never shows its label, so
+// both live in one block made on first use.
 
 #include "entities/abstractentity.h"
 #include "entities/vectors.h"
 #include "entities/glimage.h"
 
 #include <array>
+#include <cstdint>
 #include <vector>
 
 class absExpression;
@@ -49,7 +52,8 @@ public:
   virtual int pickedPart(int part, const vector3 &pickPoint) const;
   virtual void pickDetail(pickDetail_t &detail) const;
 
-  // The parametric definition.
+  // The parametric definition: the owned expression, or nullptr.
+  absExpression *expression() const { return rare() ? rare()->expression : nullptr; }
   void setExpression(absExpression *e);
   void setExpressionText(const QString &text);
   void removeExpression();
@@ -61,16 +65,50 @@ public:
   // empty without a definition.
   std::vector<double> expressionValues() const;
 
+  // The name label: an invalid one until it is first rendered.
+  const glImage_t &label() const;
   // Marks the name label for re-rendering.
-  void invalidateLabel() { label.invalidate(); }
+  void invalidateLabel();
   // Renders the name into the label: a translucent white box two pixels
   // larger than the text, the name centred in the pen colour.
   void renderNameLabel(const QFont &font, const QColor &pen);
+  // Whether the block of rarely used parts is held (for tests of its release).
+  bool holdsRareParts() const { return rare() != nullptr; }
 
-  absExpression *expression = nullptr;
-  glImage_t label;
+protected:
+  // The rarely used parts. A derived class with rare parts of its own
+  // extends the block and makes it in newRareParts(), so that one pointer
+  // serves them all.
+  struct rareParts_t {
+    ORMO_POOLED_ALLOCATION
+    rareParts_t() = default;
+    rareParts_t(const rareParts_t &) = delete;
+    rareParts_t &operator=(const rareParts_t &) = delete;
+    virtual ~rareParts_t();
+    // Whether every part is empty again, so that the block can go.
+    virtual bool isEmpty() const;
+
+    absExpression *expression = nullptr;
+    glImage_t label;
+  };
+  virtual rareParts_t *newRareParts() const;
+
+  rareParts_t *rare() const { return reinterpret_cast<rareParts_t *>(rareWord & ~stateBit); }
+  // The block, made when absent.
+  rareParts_t &rareToWrite();
+  // Frees the block once all its parts are empty.
+  void releaseRareIfEmpty();
+
+  // A node or load that no recompute has reached yet reads as zero: a state
+  // that must cost no block, so it takes the spare low bit of the pointer.
+  bool notYetComputed() const { return rareWord & stateBit; }
+  void setNotYetComputed(bool on) { rareWord = on ? rareWord | stateBit : rareWord & ~stateBit; }
 
 private:
   absExpression *attachNewExpression();
   void dropExpression();
+  void setExpressionField(absExpression *e);
+
+  static constexpr std::uintptr_t stateBit = 1;
+  std::uintptr_t rareWord = 0;
 };

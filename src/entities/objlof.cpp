@@ -50,7 +50,7 @@ QString objLOF::typeName() const {
 
 bool objLOF::recompute() {
   double d = delta, f = fraction;
-  if (expression) {
+  if (expression()) {
     const std::vector<double> x = expressionValues();
     if (x.size() == 2) {
       d = tenthMillimetre(d + x[0]);
@@ -182,7 +182,7 @@ QString objThermal::typeName() const {
 
 bool objThermal::recompute() {
   double t[4] = {ta, tb, dtmajor, dtminor};
-  if (expression) {
+  if (expression()) {
     const std::vector<double> x = expressionValues();
     if (x.size() == 4)
       for (int i = 0; i < 4; ++i)
@@ -290,8 +290,8 @@ void objThermal::copyValuesFrom(const objThermal *other) {
 }
 
 void objThermal::swapEnds() {
-  if (expression)
-    expression->toggleWrapper(QStringLiteral("thermal:swap("), QStringLiteral(")"));
+  if (expression())
+    expression()->toggleWrapper(QStringLiteral("thermal:swap("), QStringLiteral(")"));
   const double oldTa = ta;
   ta = tenthKelvin(tb);
   update();

@@ -92,7 +92,11 @@ public:
   double length = 0;
 
 private:
+  // Held by nearly every member with an orientation, so a block of its own
+  // (from the pool) rather than a part of the rare block, which would carry
+  // the formula and label slots along.
   struct localAxes_t {
+    ORMO_POOLED_ALLOCATION
     vector3 major;
     vector3 minor;
   };

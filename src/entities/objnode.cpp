@@ -12,13 +12,22 @@ vector3 roundedToTenthMillimetre(const vector3 &p) {
                  roundToPowerOfTen(p.z(), -4));
 }
 
-objNode::objNode(const QString &name) : object(name, entityType::typeNode) {}
+objNode::objNode(const QString &name) : object(name, entityType::typeNode) {
+  // Entering the coordinates of a new node costs no block.
+  setNotYetComputed(true);
+}
 
-const vector3 objNode::notYetComputed;
+const vector3 objNode::origin;
+
+bool objNode::nodeRare_t::isEmpty() const {
+  return !holdsComputed && rareParts_t::isEmpty();
+}
+
+object::rareParts_t *objNode::newRareParts() const {
+  return new nodeRare_t;
+}
 
 objNode::~objNode() {
-  if (holdsComputedPosition())
-    delete computed;
   setDOF(nullptr);
   leaveAllGroups();
 }
@@ -30,7 +39,7 @@ QString objNode::typeName() const {
 bool objNode::recompute() {
   vector3 p = coords;
   bool accepted = true;
-  if (expression) {
+  if (expression()) {
     const std::vector<double> v = expressionValues();
     if (v.size() == 3) {
       const vector3 q = p + vector3(v[0], v[1], v[2]);
@@ -50,7 +59,7 @@ bool objNode::recompute() {
 
 QStringList objNode::sanityMessages() const {
   QStringList list = object::sanityMessages();
-  if (expression) {
+  if (expression()) {
     const std::vector<double> v = expressionValues();
     if (v.size() == 3) {
       const vector3 q = coords + vector3(v[0], v[1], v[2]);
@@ -227,9 +236,12 @@ void objNode::copyValuesFrom(const objNode *other) {
     return;
   copyExpressionFrom(other);
   coords = other->coords;
-  if (holdsComputedPosition())
-    delete computed;
-  computed = other->holdsComputedPosition() ? new vector3(*other->computed) : other->computed;
+  if (other->holdsComputedPosition()) {
+    setComputedPosition(other->computedPosition());
+  } else {
+    dropComputedPosition();
+    setNotYetComputed(other->notYetComputed());
+  }
   setDOF(other->dof);
   groups.copyFrom(this, other->groups);
   update();
@@ -237,9 +249,7 @@ void objNode::copyValuesFrom(const objNode *other) {
 
 void objNode::placeAt(const vector3 &p) {
   coords = p;
-  if (holdsComputedPosition())
-    delete computed;
-  computed = nullptr;
+  dropComputedPosition();
 }
 
 void objNode::setCoordinateExact(int axis, double c) {
@@ -250,26 +260,34 @@ void objNode::setCoordinateExact(int axis, double c) {
 }
 
 void objNode::holdComputedPosition() {
-  if (!computed)
-    computed = new vector3(coords);
+  if (notYetComputed() || holdsComputedPosition())
+    return;
+  nodeRare_t &block = nodeRareToWrite();
+  block.computed = coords;
+  block.holdsComputed = true;
 }
 
 void objNode::releaseComputedPosition() {
-  if (holdsComputedPosition() && vector3::sameBits(*computed, coords)) {
-    delete computed;
-    computed = nullptr;
+  if (holdsComputedPosition() && vector3::sameBits(computedPosition(), coords))
+    dropComputedPosition();
+}
+
+void objNode::dropComputedPosition() {
+  setNotYetComputed(false);
+  if (auto *block = static_cast<nodeRare_t *>(rare())) {
+    block->holdsComputed = false;
+    releaseRareIfEmpty();
   }
 }
 
 void objNode::setComputedPosition(const vector3 &p) {
   if (vector3::sameBits(p, coords)) {
-    if (holdsComputedPosition())
-      delete computed;
-    computed = nullptr;
-  } else if (holdsComputedPosition()) {
-    *const_cast<vector3 *>(computed) = p;
+    dropComputedPosition();
   } else {
-    computed = new vector3(p);
+    setNotYetComputed(false);
+    nodeRare_t &block = nodeRareToWrite();
+    block.computed = p;
+    block.holdsComputed = true;
   }
 }
 

@@ -68,11 +68,34 @@ public:
   // The entered coordinates.
   const vector3 &coordinates() const { return coords; }
   // Where the node stands as of its latest recompute: the coordinates offset
-  // by the formula, if any, rounded to 1/10000 m.
-  const vector3 &computedPosition() const { return computed ? *computed : coords; }
+  // by the formula, if any, rounded to 1/10000 m; the origin before the
+  // first recompute.
+  const vector3 &computedPosition() const {
+    if (notYetComputed())
+      return origin;
+    const auto *block = static_cast<const nodeRare_t *>(rare());
+    return block && block->holdsComputed ? block->computed : coords;
+  }
+  // Whether the computed position is held apart from the coordinates (for
+  // tests of its release).
+  bool holdsComputedPosition() const {
+    const auto *block = static_cast<const nodeRare_t *>(rare());
+    return block && block->holdsComputed;
+  }
 
   objDOF *dof = nullptr;
   groupSet_t groups;
+
+protected:
+  // The computed position joins the object's rare parts: held only while it
+  // differs from the coordinates (a formula offsets the node, or a recompute
+  // is due), which nearly no node needs.
+  struct nodeRare_t : rareParts_t {
+    bool isEmpty() const override;
+    vector3 computed;
+    bool holdsComputed = false;
+  };
+  rareParts_t *newRareParts() const override;
 
 private:
   // Before the coordinates change: the computed position stays where it was
@@ -81,16 +104,11 @@ private:
   void setComputedPosition(const vector3 &p);
   // Drops the held computed position when it is the coordinates again.
   void releaseComputedPosition();
-
-  bool holdsComputedPosition() const { return computed && computed != &notYetComputed; }
+  void dropComputedPosition();
+  nodeRare_t &nodeRareToWrite() { return static_cast<nodeRare_t &>(rareToWrite()); }
 
   vector3 coords;
-  // Held only while it differs from the coordinates (a formula offsets the
-  // node, or a recompute is due); nearly every node goes without. Until the
-  // first recompute it points at the shared origin, so that entering the
-  // coordinates of a new node costs no block.
-  const vector3 *computed = &notYetComputed;
-  static const vector3 notYetComputed;
+  static const vector3 origin;
 };
 
 // Components rounded to a multiple of 1/10000, halves away from zero.

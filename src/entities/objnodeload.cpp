@@ -10,7 +10,20 @@ vector3 roundedVector(const vector3 &v, int n) {
                  roundToPowerOfTen(v.z(), n));
 }
 
-const objNodeLoad::values_t objNodeLoad::notYetComputed{};
+const objNodeLoad::values_t objNodeLoad::zeros{};
+
+bool objNodeLoad::loadRare_t::isEmpty() const {
+  if (holdsComputed || !rareParts_t::isEmpty())
+    return false;
+  for (const glImage_t &l : valueLabels)
+    if (!l.isEmpty())
+      return false;
+  return true;
+}
+
+object::rareParts_t *objNodeLoad::newRareParts() const {
+  return new loadRare_t;
+}
 
 objNodeLoad::objNodeLoad(const QString &name) : objNodeLoad(name, entityType::typeNodeLoad) {}
 
@@ -26,7 +39,8 @@ objNodeLoad::~objNodeLoad() {
 void objNodeLoad::initFields() {
   entered = values_t();
   dropComputedValues();
-  computed = &notYetComputed;
+  // Entering a new load's values costs no block.
+  setNotYetComputed(true);
   setNode(nullptr);
   leaveAllLoadcases();
 }
@@ -37,7 +51,7 @@ QString objNodeLoad::typeName() const {
 
 bool objNodeLoad::recompute() {
   vector3 f = entered.linear, m = entered.moment;
-  if (expression) {
+  if (expression()) {
     const std::vector<double> v = expressionValues();
     if (v.size() == 6) {
       f = roundedVector(f + vector3(v[0], v[1], v[2]), 0);
@@ -49,8 +63,8 @@ bool objNodeLoad::recompute() {
     return true;
   }
   setComputedValues(f, m);
-  if (valueLabels)
-    for (glImage_t &l : *valueLabels)
+  if (auto *block = static_cast<loadRare_t *>(rare()))
+    for (glImage_t &l : block->valueLabels)
       if (l.valid())
         l.invalidate();
   invalidateLabel();
@@ -127,43 +141,46 @@ void objNodeLoad::setMomentExact(const vector3 &v) {
 }
 
 void objNodeLoad::holdComputedValues() {
-  if (!computed)
-    computed = new values_t(entered);
+  if (notYetComputed() || holdsComputedValues())
+    return;
+  loadRare_t &block = loadRareToWrite();
+  block.computed = entered;
+  block.holdsComputed = true;
 }
 
 void objNodeLoad::releaseComputedValues() {
-  if (holdsComputedValues() && vector3::sameBits(computed->linear, entered.linear) &&
-      vector3::sameBits(computed->moment, entered.moment))
+  if (holdsComputedValues() && vector3::sameBits(computedLinear(), entered.linear) &&
+      vector3::sameBits(computedMoment(), entered.moment))
     dropComputedValues();
 }
 
 void objNodeLoad::dropComputedValues() {
-  if (holdsComputedValues())
-    delete computed;
-  computed = nullptr;
+  setNotYetComputed(false);
+  if (auto *block = static_cast<loadRare_t *>(rare())) {
+    block->holdsComputed = false;
+    releaseRareIfEmpty();
+  }
 }
 
 void objNodeLoad::setComputedValues(const vector3 &f, const vector3 &m) {
   if (vector3::sameBits(f, entered.linear) && vector3::sameBits(m, entered.moment)) {
     dropComputedValues();
-  } else if (holdsComputedValues()) {
-    auto *held = const_cast<values_t *>(computed);
-    held->linear = f;
-    held->moment = m;
   } else {
-    computed = new values_t{f, m};
+    setNotYetComputed(false);
+    loadRare_t &block = loadRareToWrite();
+    block.computed = values_t{f, m};
+    block.holdsComputed = true;
   }
 }
 
 const glImage_t &objNodeLoad::valueLabel(int slot) const {
   static const glImage_t none;
-  return valueLabels ? (*valueLabels)[std::size_t(slot)] : none;
+  const auto *block = static_cast<const loadRare_t *>(rare());
+  return block ? block->valueLabels[std::size_t(slot)] : none;
 }
 
 glImage_t &objNodeLoad::valueLabelToRender(int slot) {
-  if (!valueLabels)
-    valueLabels = std::make_unique<std::array<glImage_t, 6>>();
-  return (*valueLabels)[std::size_t(slot)];
+  return loadRareToWrite().valueLabels[std::size_t(slot)];
 }
 
 void objNodeLoad::copyValuesFrom(const objNodeLoad *other) {
@@ -172,9 +189,12 @@ void objNodeLoad::copyValuesFrom(const objNodeLoad *other) {
   copyExpressionFrom(other);
   setNode(other->node);
   entered = other->entered;
-  const values_t *source = other->computed;
-  dropComputedValues();
-  computed = other->holdsComputedValues() ? new values_t(*source) : source;
+  if (other->holdsComputedValues()) {
+    setComputedValues(other->computedLinear(), other->computedMoment());
+  } else {
+    dropComputedValues();
+    setNotYetComputed(other->notYetComputed());
+  }
   loadMembership::copyFrom(this, other);
   update();
 }

@@ -49,38 +49,59 @@ public:
   const vector3 &linear() const { return entered.linear; }
   const vector3 &moment() const { return entered.moment; }
   // The values as of the latest recompute: the entered ones offset by the
-  // formula, if any.
-  const vector3 &computedLinear() const { return (computed ? *computed : entered).linear; }
-  const vector3 &computedMoment() const { return (computed ? *computed : entered).moment; }
+  // formula, if any; zero before the first recompute.
+  const vector3 &computedLinear() const { return computedValues().linear; }
+  const vector3 &computedMoment() const { return computedValues().moment; }
 
   // The value label of a slot (0-2 forces, 3-5 moments); an invalid image
   // until one is rendered.
   const glImage_t &valueLabel(int slot) const;
-  // The same, to render into: the labels' block is made on first use.
+  // The same, to render into: the rare block is made on first use.
   glImage_t &valueLabelToRender(int slot);
+  // Whether the computed values are held apart from the entered ones (for
+  // tests of their release).
+  bool holdsComputedValues() const {
+    const auto *block = static_cast<const loadRare_t *>(rare());
+    return block && block->holdsComputed;
+  }
 
 private:
   struct values_t {
     vector3 linear;
     vector3 moment;
   };
+
+protected:
+  // The computed values and the value labels join the object's rare parts:
+  // the values are held only while they differ from the entered ones (a
+  // formula offsets the load, or a recompute is due), and few loads ever
+  // show their values.
+  struct loadRare_t : rareParts_t {
+    bool isEmpty() const override;
+    values_t computed;
+    bool holdsComputed = false;
+    std::array<glImage_t, 6> valueLabels;
+  };
+  rareParts_t *newRareParts() const override;
+
+private:
+  const values_t &computedValues() const {
+    if (notYetComputed())
+      return zeros;
+    const auto *block = static_cast<const loadRare_t *>(rare());
+    return block && block->holdsComputed ? block->computed : entered;
+  }
+  loadRare_t &loadRareToWrite() { return static_cast<loadRare_t &>(rareToWrite()); }
   // Before the entered values change: the computed ones stay as they were
   // until the next recompute.
   void holdComputedValues();
   void setComputedValues(const vector3 &f, const vector3 &m);
   // Drops the held computed values when they are the entered ones again.
   void releaseComputedValues();
-  bool holdsComputedValues() const { return computed && computed != &notYetComputed; }
   void dropComputedValues();
 
   values_t entered;
-  // Held only while they differ from the entered values (a formula offsets
-  // the load, or a recompute is due); until the first recompute they point
-  // at the shared zeros, so that entering a new load's values costs no block.
-  const values_t *computed = &notYetComputed;
-  static const values_t notYetComputed;
-  // Few loads ever show their values, so the six labels live in a block.
-  std::unique_ptr<std::array<glImage_t, 6>> valueLabels;
+  static const values_t zeros;
 };
 
 // Every component rounded to a multiple of 10^n, halves away from zero.

@@ -159,8 +159,8 @@ void objectParametric::removeParametrics() {
   recomputeAndPropagate();
   // The definition is frozen to its values but stays: the geometry is
   // always read from it.
-  if (expression)
-    expression->removeParametrics();
+  if (expression())
+    expression()->removeParametrics();
   update();
 }
 

@@ -28,7 +28,7 @@ QString objSettlement::typeName() const {
 
 bool objSettlement::recompute() {
   vector3 d = offset, r = rotation;
-  if (expression) {
+  if (expression()) {
     const std::vector<double> v = expressionValues();
     if (v.size() == 6) {
       d = roundedVector(d + vector3(v[0], v[1], v[2]), -6);

@@ -135,9 +135,9 @@ QTextStream &writeElement(QTextStream &stream, const objNodeLoad *load) {
   stream.reset();
   writeElementOpen(load, stream);
   writeNodeRef(stream, load->node);
-  const bool defined = load->expression != nullptr;
+  const bool defined = load->expression() != nullptr;
   if (defined)
-    writeElement(stream, load->expression);
+    writeElement(stream, load->expression());
   writeChild(stream, QStringLiteral("linear"),
              fileVector(defined ? load->linear() : load->computedLinear()));
   writeChild(stream, QStringLiteral("moment"),
@@ -185,9 +185,9 @@ QTextStream &writeElement(QTextStream &stream, const objDistLoad *load) {
              load->shape >= 0 && load->shape < shapes.size() ? shapes[load->shape] : QString());
   writeChild(stream, QStringLiteral("from"), fileNumber(load->from));
   writeChild(stream, QStringLiteral("to"), fileNumber(load->to));
-  const bool defined = load->expression != nullptr;
+  const bool defined = load->expression() != nullptr;
   if (defined)
-    writeElement(stream, load->expression);
+    writeElement(stream, load->expression());
   const vector3 &a = defined ? load->linearA : load->computedLinearA;
   const vector3 &b = defined ? load->linearB : load->computedLinearB;
   const char *const tags[3] = {"linearX", "linearY", "linearZ"};
@@ -261,9 +261,9 @@ QTextStream &writeElement(QTextStream &stream, const objSettlement *load) {
   stream.reset();
   writeElementOpen(load, stream);
   writeNodeRef(stream, load->node);
-  const bool defined = load->expression != nullptr;
+  const bool defined = load->expression() != nullptr;
   if (defined)
-    writeElement(stream, load->expression);
+    writeElement(stream, load->expression());
   writeChild(stream, QStringLiteral("offset"),
              fileVector(defined ? load->offset : load->computedOffset));
   writeChild(stream, QStringLiteral("rotation"),
@@ -303,9 +303,9 @@ QTextStream &writeElement(QTextStream &stream, const objLOF *load) {
   stream.reset();
   writeElementOpen(load, stream);
   writeMemberRef(stream, load->member);
-  const bool defined = load->expression != nullptr;
+  const bool defined = load->expression() != nullptr;
   if (defined)
-    writeElement(stream, load->expression);
+    writeElement(stream, load->expression());
   const double delta = defined ? load->delta : load->computedDelta;
   const double fraction = defined ? load->fraction : load->computedFraction;
   if (defined || !isNegligible(delta, negligible))
@@ -347,9 +347,9 @@ QTextStream &writeElement(QTextStream &stream, const objThermal *load) {
   stream.reset();
   writeElementOpen(load, stream);
   writeMemberRef(stream, load->member);
-  const bool defined = load->expression != nullptr;
+  const bool defined = load->expression() != nullptr;
   if (defined)
-    writeElement(stream, load->expression);
+    writeElement(stream, load->expression());
   writeChild(stream, QStringLiteral("ta"), fileNumber(defined ? load->ta : load->computedTa));
   writeChild(stream, QStringLiteral("tb"), fileNumber(defined ? load->tb : load->computedTb));
   writeChild(stream, QStringLiteral("dtmajor"),

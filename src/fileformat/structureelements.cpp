@@ -124,8 +124,8 @@ QTextStream &writeElement(QTextStream &stream, const objNode *node) {
   writeAnnotation(node, stream);
   // With a definition, "pos" holds the entered coordinates that the
   // definition's values are added to.
-  if (node->expression) {
-    writeElement(stream, node->expression);
+  if (node->expression()) {
+    writeElement(stream, node->expression());
     writeChild(stream, QStringLiteral("pos"), fileVector(node->coordinates()));
   } else {
     writeChild(stream, QStringLiteral("pos"), fileVector(node->position()));

@@ -9,9 +9,9 @@ QVariant drawingCells::cellData(const objectParametric *o, int column, int role)
     return QVariant();
   switch (column) {
   case columnDefinition:
-    if (!o->expression)
+    if (!o->expression())
       return QString(QLatin1String(""));
-    return role == Qt::DisplayRole ? o->expression->valueText() : o->expressionText();
+    return role == Qt::DisplayRole ? o->expression()->valueText() : o->expressionText();
   case columnStyle:
     return variantFromEntityName(o->style);
   default:

@@ -74,9 +74,9 @@ bool readPosition(const QVariant &value, double *stored) {
 }
 
 QVariant expressionCell(const object *load, int role) {
-  if (!load->expression)
+  if (!load->expression())
     return QString(QLatin1String(""));
-  return role == Qt::DisplayRole ? load->expression->valueText() : load->expressionText();
+  return role == Qt::DisplayRole ? load->expression()->valueText() : load->expressionText();
 }
 
 abstractEntity *reference(const nodeLoadBase *load) {

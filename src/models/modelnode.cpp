@@ -50,9 +50,9 @@ QVariant modelNode::cellData(const modelCell_t<objNode> &cell) const {
   case columnZ:
     return variantFromDouble(n->coordinates()[cell.column - columnX], 4);
   case columnExpression:
-    if (!n->expression)
+    if (!n->expression())
       return QString(QLatin1String(""));
-    return cell.role == Qt::DisplayRole ? n->expression->valueText() : n->expressionText();
+    return cell.role == Qt::DisplayRole ? n->expression()->valueText() : n->expressionText();
   case columnSupport:
     return variantFromEntityName(n->dof);
   case columnComputedX:

@@ -89,9 +89,9 @@ void objNode::renderLabelImage(worldWidget *) {
 }
 
 void objNode::drawLabels(worldWidget *view) {
-  if (!label.valid())
+  if (!label().valid())
     renderLabelImage(view);
-  label.draw(computedPosition().x(), computedPosition().y(), computedPosition().z(), false);
+  label().draw(computedPosition().x(), computedPosition().y(), computedPosition().z(), false);
 }
 
 // ---------------------------------------------------------------- members
@@ -181,10 +181,10 @@ void objMember::renderLabelImage(worldWidget *) {
 }
 
 void objMember::drawLabels(worldWidget *view) {
-  if (!label.valid())
+  if (!label().valid())
     renderLabelImage(view);
   const vector3 at = midpoint() + direction * (0.1 * length);
-  label.draw(at.x(), at.y(), at.z(), true);
+  label().draw(at.x(), at.y(), at.z(), true);
 }
 
 // ---------------------------------------------------------------- section shapes

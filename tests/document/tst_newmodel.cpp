@@ -246,7 +246,7 @@ private slots:
     const vector3 directions[] = {vector3(1, 0, 0), vector3(0, 1, 0), vector3(0, 0, 1)};
     for (int i = 0; i < 3; ++i) {
       objLine *l = doc.lineModel->container.at(unsigned(i));
-      QVERIFY2(l->isValid(), qPrintable(l->expression->valueText()));
+      QVERIFY2(l->isValid(), qPrintable(l->expression()->valueText()));
       QCOMPARE(l->point, vector3(0, 0, 0));
       QCOMPARE(l->direction, directions[i]);
     }
@@ -254,7 +254,7 @@ private slots:
     const vector3 normals[] = {vector3(0, 0, 1), vector3(0, 1, 0), vector3(1, 0, 0)};
     for (int i = 0; i < 3; ++i) {
       objPlane *p = doc.planeModel->container.at(unsigned(i));
-      QVERIFY2(p->isValid(), qPrintable(p->expression->valueText()));
+      QVERIFY2(p->isValid(), qPrintable(p->expression()->valueText()));
       QCOMPARE(p->origin, vector3(0, 0, 0));
       QCOMPARE(p->normal, normals[i]);
     }

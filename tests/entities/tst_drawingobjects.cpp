@@ -78,7 +78,7 @@ private slots:
     objPoint p(QStringLiteral("P"));
     p.setExpressionText(QStringLiteral("1,2,3"));
     drain();
-    p.expression->setFormula(QStringLiteral("1/0,2,3"));
+    p.expression()->setFormula(QStringLiteral("1/0,2,3"));
     drain();
     QCOMPARE(p.pos, vector3(1, 2, 3));
     QVERIFY(!p.isValid());

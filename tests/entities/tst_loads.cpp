@@ -13,6 +13,9 @@
 #include "expressions/absexpression.h"
 #include "expressions/evaluator.h"
 
+#include <QFont>
+#include <QImage>
+
 #include <functional>
 #include <memory>
 
@@ -118,6 +121,102 @@ private slots:
     QCOMPARE(copy.computedLinear(), vector3(1 + dx, 2, 3));
     QCOMPARE(copy.linear(), vector3(1, 2, 3));
     QVERIFY(!copy.valueLabel(0).valid());
+  }
+
+  // A node load's formula, name label, value labels and computed values
+  // apart from the entered ones share one block: it comes with the first of
+  // them and goes with the last, and no part is lost meanwhile. Steps: F
+  // formula "5,0,0,0,0,0", f no formula, L name label, V value label of
+  // slot 0, X force (1,2,3), x force (2,2,3), R recompute. "holds" tells,
+  // step by step, whether the block is held.
+  void nodeLoadRarePartsComeAndGo_data() {
+    QTest::addColumn<QString>("steps");
+    QTest::addColumn<QString>("holds");
+    QTest::newRow("formula set, then removed") << "FRfR"
+                                               << "1110";
+    QTest::newRow("formula removed before a recompute") << "Ff"
+                                                        << "10";
+    QTest::newRow("value label outlives the formula") << "FRVfR"
+                                                      << "11111";
+    QTest::newRow("name label outlives the formula") << "LFRfR"
+                                                     << "11111";
+    QTest::newRow("changed, then recomputed") << "xR"
+                                              << "10";
+    QTest::newRow("changed back before a recompute") << "xX"
+                                                     << "10";
+    QTest::newRow("value label while values change") << "VxR"
+                                                     << "111";
+  }
+  void nodeLoadRarePartsComeAndGo() {
+    QFETCH(QString, steps);
+    QFETCH(QString, holds);
+    QCOMPARE(steps.size(), holds.size());
+    objNodeLoad load(QStringLiteral("L1"));
+    load.setLinear(vector3(1, 2, 3));
+    load.recompute();
+    QVERIFY(!load.holdsRareParts());
+    bool formula = false, named = false, valued = false;
+    vector3 entered(1, 2, 3), computed = entered;
+    QImage pixels(3, 2, QImage::Format_ARGB32);
+    pixels.fill(Qt::red);
+    for (int i = 0; i < steps.size(); ++i) {
+      switch (steps[i].toLatin1()) {
+      case 'F':
+        load.setExpressionText(QStringLiteral("5,0,0,0,0,0"));
+        formula = true;
+        break;
+      case 'f':
+        load.setExpressionText(QString());
+        formula = false;
+        break;
+      case 'L':
+        load.renderNameLabel(QFont(), Qt::black);
+        named = true;
+        break;
+      case 'V':
+        load.valueLabelToRender(0).setImage(pixels);
+        valued = true;
+        break;
+      case 'X':
+      case 'x':
+        entered.x() = steps[i] == QLatin1Char('X') ? 1 : 2;
+        load.setLinear(entered);
+        break;
+      case 'R':
+        load.recompute();
+        computed = entered + (formula ? vector3(5, 0, 0) : vector3());
+        break;
+      }
+      const QByteArray at = QByteArray::number(i) + " " + QByteArray(1, steps[i].toLatin1());
+      QVERIFY2(load.holdsRareParts() == (holds[i] == QLatin1Char('1')), at);
+      QVERIFY2(load.hasExpression() == formula, at);
+      QVERIFY2(load.label().image().isNull() == !named, at);
+      QVERIFY2(load.valueLabel(0).image().isNull() == !valued, at);
+      QVERIFY2(load.linear() == entered, at);
+      QVERIFY2(load.computedLinear() == computed, at);
+      QVERIFY2(load.holdsComputedValues() == (computed != entered), at);
+    }
+    entityUpdater().processPending();
+  }
+
+  // A new load reads zero until its first recompute, at no cost of a block,
+  // however the block comes and goes meanwhile.
+  void nodeLoadNotYetComputedCostsNoBlock() {
+    objNodeLoad load(QStringLiteral("L1"));
+    load.setLinear(vector3(1, 2, 3));
+    QVERIFY(!load.holdsRareParts());
+    load.setExpressionText(QStringLiteral("1,0,0,0,0,0"));
+    QVERIFY(load.holdsRareParts());
+    load.setExpressionText(QString());
+    QVERIFY(!load.holdsRareParts());
+    QCOMPARE(load.computedLinear(), vector3());
+    load.recompute();
+    QCOMPARE(load.computedLinear(), vector3(1, 2, 3));
+    QVERIFY(!load.holdsRareParts());
+    load.initFields();
+    QCOMPARE(load.computedLinear(), vector3());
+    QVERIFY(!load.holdsRareParts());
+    entityUpdater().processPending();
   }
 
   void loadsNeedAReferenceAndALoadcase() {

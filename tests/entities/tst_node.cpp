@@ -77,9 +77,9 @@ private slots:
     n.setPosition(vector3(1, 0, 0));
     n.setExpressionText(QStringLiteral("2,3,4"));
     QVERIFY(n.hasExpression());
-    QVERIFY(n.expression->link->parametricOwned);
-    QCOMPARE(n.expression->owner, &n);
-    QVERIFY(n.link->references.contains(n.expression));
+    QVERIFY(n.expression()->link->parametricOwned);
+    QCOMPARE(n.expression()->owner, &n);
+    QVERIFY(n.link->references.contains(n.expression()));
     drain();
     QCOMPARE(n.computedPosition(), vector3(3, 3, 4));
     QCOMPARE(n.coordinates(), vector3(1, 0, 0));
@@ -116,7 +116,7 @@ private slots:
     n.setExpressionText(QStringLiteral("1,1,1"));
     drain();
     QVERIFY(n.isValid());
-    n.expression->setFormula(QStringLiteral("1/0,1,1"));
+    n.expression()->setFormula(QStringLiteral("1/0,1,1"));
     drain();
     QCOMPARE(n.computedPosition(), vector3(1, 1, 1));
     QVERIFY(!n.isValid());
@@ -266,7 +266,7 @@ private slots:
     copy.joinGroup(&g1);
     drain();
     copy.copyValuesFrom(&src);
-    QCOMPARE(copy.expression->formulaText(), QStringLiteral("1,0,0"));
+    QCOMPARE(copy.expression()->formulaText(), QStringLiteral("1,0,0"));
     QCOMPARE(copy.computedPosition(), vector3(2, 1, 1));
     QCOMPARE(copy.dof, &d);
     QCOMPARE(copy.groups.size(), 1);
@@ -297,6 +297,123 @@ private slots:
     QVERIFY(n.groups.isEmpty());
   }
 
+  // The formula, the name label and a computed position apart from the
+  // coordinates share one block: it comes with the first of them and goes
+  // with the last, and no part is lost while another comes or goes.
+  // Steps: F formula "1,0,0", f no formula, L label rendered, I label
+  // invalidated, X x = 5, x x = 1, R recompute. "holds" tells, step by step,
+  // whether the block is held.
+  void rarePartsComeAndGo_data() {
+    QTest::addColumn<QString>("steps");
+    QTest::addColumn<QString>("holds");
+    QTest::newRow("formula set, then removed") << "FRfR"
+                                               << "1110";
+    QTest::newRow("formula removed before a recompute") << "Ff"
+                                                        << "10";
+    QTest::newRow("label rendered, then invalidated") << "LIR"
+                                                      << "111";
+    QTest::newRow("label outlives the formula") << "LFRfR"
+                                                << "11111";
+    QTest::newRow("formula outlives the label") << "FLIRfR"
+                                                << "111111";
+    QTest::newRow("formula stays while the node moves") << "FRXRxR"
+                                                        << "111111";
+    QTest::newRow("moved, then recomputed") << "XR"
+                                            << "10";
+    QTest::newRow("moved back before a recompute") << "Xx"
+                                                   << "10";
+    QTest::newRow("moved with a label") << "LXR"
+                                        << "111";
+  }
+  void rarePartsComeAndGo() {
+    QFETCH(QString, steps);
+    QFETCH(QString, holds);
+    QCOMPARE(steps.size(), holds.size());
+    groupGroup g(QStringLiteral("G"));
+    objNode n(QStringLiteral("N1"));
+    n.joinGroup(&g);
+    n.setPosition(vector3(1, 2, 3));
+    drain();
+    QVERIFY(!n.holdsRareParts());
+    bool formula = false, rendered = false, labelValid = false;
+    vector3 coords(1, 2, 3), computed = coords;
+    for (int i = 0; i < steps.size(); ++i) {
+      switch (steps[i].toLatin1()) {
+      case 'F':
+        n.setExpressionText(QStringLiteral("1,0,0"));
+        formula = true;
+        break;
+      case 'f':
+        n.setExpressionText(QString());
+        formula = false;
+        break;
+      case 'L':
+        n.renderLabelImage(nullptr);
+        rendered = labelValid = true;
+        break;
+      case 'I':
+        n.invalidateLabel();
+        labelValid = false;
+        break;
+      case 'X':
+      case 'x':
+        coords.x() = steps[i] == QLatin1Char('X') ? 5 : 1;
+        n.setX(coords.x());
+        break;
+      case 'R':
+        n.recompute();
+        computed = coords + (formula ? vector3(1, 0, 0) : vector3());
+        labelValid = false;
+        break;
+      }
+      const QByteArray at = QByteArray::number(i) + " " + QByteArray(1, steps[i].toLatin1());
+      QVERIFY2(n.holdsRareParts() == (holds[i] == QLatin1Char('1')), at);
+      QVERIFY2(n.hasExpression() == formula, at);
+      QVERIFY2(n.expressionText() == (formula ? QStringLiteral("1,0,0") : QString()), at);
+      QVERIFY2(n.label().valid() == labelValid, at);
+      QVERIFY2(n.label().image().isNull() == !rendered, at);
+      QVERIFY2(n.coordinates() == coords, at);
+      QVERIFY2(n.computedPosition() == computed, at);
+      QVERIFY2(n.holdsComputedPosition() == (computed != coords), at);
+    }
+    drain();
+  }
+
+  // A new node reads as the origin until its first recompute, at no cost of
+  // a block, however the block comes and goes meanwhile; a copy takes that
+  // state too.
+  void notYetComputedCostsNoBlock() {
+    groupGroup g(QStringLiteral("G"));
+    objNode n(QStringLiteral("N1"));
+    n.joinGroup(&g);
+    n.setPosition(vector3(1, 2, 3));
+    n.setX(4);
+    QVERIFY(!n.holdsRareParts());
+    QCOMPARE(n.computedPosition(), vector3());
+    n.setExpressionText(QStringLiteral("0,1,0"));
+    n.renderLabelImage(nullptr);
+    QVERIFY(n.holdsRareParts());
+    QVERIFY(!n.holdsComputedPosition());
+    QCOMPARE(n.computedPosition(), vector3());
+    objNode copy(QStringLiteral("N2"));
+    copy.joinGroup(&g);
+    copy.setPosition(vector3(7, 7, 7));
+    n.recompute();
+    copy.recompute();
+    QCOMPARE(copy.computedPosition(), vector3(7, 7, 7));
+    objNode fresh(QStringLiteral("N3"));
+    copy.copyValuesFrom(&fresh);
+    QVERIFY(!copy.holdsRareParts());
+    QCOMPARE(copy.computedPosition(), vector3());
+    QCOMPARE(n.computedPosition(), vector3(4, 3, 3));
+    n.setExpressionText(QString());
+    n.recompute();
+    QCOMPARE(n.computedPosition(), vector3(4, 2, 3));
+    QVERIFY(n.holdsRareParts()); // the label's source stays
+    QCOMPARE(n.expression(), nullptr);
+    drain();
+  }
+
   void tooltipAndLabel() {
     groupGroup g1(QStringLiteral("G1")), g2(QStringLiteral("G2"));
     objDOF d(QStringLiteral("Fix"));
@@ -313,16 +430,16 @@ private slots:
     QVERIFY(html.contains(QStringLiteral("<hr>")));
     QVERIFY(html.endsWith(QStringLiteral("G1<br>G2")) || html.endsWith(QStringLiteral("G2<br>G1")));
     QCOMPARE(n.pickLabel(0), QStringLiteral("Node : N1"));
-    QVERIFY(!n.label.valid());
+    QVERIFY(!n.label().valid());
     n.renderLabelImage(nullptr);
-    QVERIFY(n.label.valid());
-    QVERIFY(n.label.width() > 2);
-    QCOMPARE(n.label.image().pixel(0, 0), 0x66FFFFFFu);
+    QVERIFY(n.label().valid());
+    QVERIFY(n.label().width() > 2);
+    QCOMPARE(n.label().image().pixel(0, 0), 0x66FFFFFFu);
     QCOMPARE(n.position(), n.computedPosition());
     n.setX(5);
     drain();
-    QVERIFY(!n.label.valid());
-    QVERIFY(!n.label.image().isNull()); // the source stays until re-rendered
+    QVERIFY(!n.label().valid());
+    QVERIFY(!n.label().image().isNull()); // the source stays until re-rendered
     object::pickDetail_t detail;
     detail.fill(7);
     n.pickDetail(detail);

@@ -454,10 +454,10 @@ private slots:
     fileDocument d;
     QVERIFY(d.read(encodeModelBytes(xml, storedForm_t::compressed), false));
     auto *deep = static_cast<objNode *>(d.nodes->findByName("deep"));
-    QVERIFY(deep && deep->expression);
-    QVERIFY(!deep->expression->isCompiled());
-    QCOMPARE(deep->expression->errorText(), QStringLiteral("Formula nested too deeply"));
-    QVERIFY(!deep->expression->isValid());
+    QVERIFY(deep && deep->expression());
+    QVERIFY(!deep->expression()->isCompiled());
+    QCOMPARE(deep->expression()->errorText(), QStringLiteral("Formula nested too deeply"));
+    QVERIFY(!deep->expression()->isValid());
     QCOMPARE(static_cast<objNode *>(d.nodes->findByName("plain"))->position(), vector3(4, 5, 6));
   }
 

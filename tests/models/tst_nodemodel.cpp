@@ -84,7 +84,7 @@ private slots:
     QCOMPARE(f.nodes.data(f.nodes.index(0, 3), Qt::DisplayRole).toString(),
              QStringLiteral("2.0000"));
     QVERIFY(f.nodes.setData(cell, QString(), Qt::EditRole));
-    QVERIFY(!n->expression);
+    QVERIFY(!n->expression());
     QCOMPARE(f.nodes.data(cell, Qt::DisplayRole).toString(), QString());
   }
 
