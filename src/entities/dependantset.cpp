@@ -90,6 +90,8 @@ std::size_t dependantSet::findSlot(const index_t &ix, const abstractEntity *e) c
   }
 }
 
+// A lookup in a large set without index makes the index: a const call that
+// changes the set, so lookups in one set never run on two threads at once.
 int dependantSet::indexOf(const abstractEntity *e) const {
   if (!e)
     return -1;
