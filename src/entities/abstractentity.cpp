@@ -618,6 +618,13 @@ void abstractEntity::addNewDependant(abstractEntity *entity) {
     link->dependants.appendNew(entity);
 }
 
+void abstractEntity::addMemberDependant(abstractEntity *member) {
+  if (member && member->link && member->link->references.contains(this))
+    addDependant(member);
+  else
+    addNewDependant(member);
+}
+
 bool abstractEntity::removeDependant(abstractEntity *entity) {
   return link && link->dependants.remove(entity);
 }

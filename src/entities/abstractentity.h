@@ -265,6 +265,10 @@ public:
   // For a caller that knows the entity is not a dependant yet (its own
   // records say so): no lookup, so a large set is filled without an index.
   void addNewDependant(abstractEntity *entity);
+  // A member joining this entity's own list (a group's nodes, a loadcase's
+  // loads), not in it before: new to the dependants unless it also
+  // references this entity.
+  void addMemberDependant(abstractEntity *member);
   bool removeDependant(abstractEntity *entity);
   void unlinkFromTargets();
   // Drops every registered reference and, in derived entities, every pointer

@@ -97,9 +97,9 @@ void groupSet_t::join(abstractEntity *member, groupGroup *group) {
   if (!group || contains(group))
     return;
   insert(group);
-  // Members enter a group's dependants only here, so one that did not hold
-  // the group is not among them: no lookup in a group of many members.
-  group->addNewDependant(member);
+  // One that did not hold the group is not among its dependants (unless it
+  // refers to it too): no lookup in a group of many members.
+  group->addMemberDependant(member);
 }
 
 void groupSet_t::leave(abstractEntity *member, groupGroup *group) {

@@ -61,11 +61,14 @@ QStringList groupLoadcase::usageNames() {
 }
 
 namespace {
-template <typename T> void appendTo(groupLoadcase *lc, loadList<T> &list, T *load) {
-  // The list and the dependants hold a loadcase's loads alike: one new to
-  // the list is new to the dependants, no lookup needed.
-  if (load && list.append(load))
-    lc->addNewDependant(load);
+template <typename T> void appendTo(groupLoadcase *lc, loadList<T> &list, T *load, bool knownNew) {
+  if (!load)
+    return;
+  if (knownNew)
+    list.appendNew(load);
+  else if (!list.append(load))
+    return;
+  lc->addMemberDependant(load);
 }
 template <typename T> void removeFrom(groupLoadcase *lc, loadList<T> &list, T *load) {
   if (load && list.remove(load))
@@ -73,20 +76,20 @@ template <typename T> void removeFrom(groupLoadcase *lc, loadList<T> &list, T *l
 }
 } // namespace
 
-void groupLoadcase::appendNodeLoad(objNodeLoad *load) {
-  appendTo(this, nodeLoads, load);
+void groupLoadcase::appendNodeLoad(objNodeLoad *load, bool knownNew) {
+  appendTo(this, nodeLoads, load, knownNew);
 }
-void groupLoadcase::appendDistLoad(objDistLoad *load) {
-  appendTo(this, distLoads, load);
+void groupLoadcase::appendDistLoad(objDistLoad *load, bool knownNew) {
+  appendTo(this, distLoads, load, knownNew);
 }
-void groupLoadcase::appendSettlement(objSettlement *load) {
-  appendTo(this, settlements, load);
+void groupLoadcase::appendSettlement(objSettlement *load, bool knownNew) {
+  appendTo(this, settlements, load, knownNew);
 }
-void groupLoadcase::appendLOF(objLOF *load) {
-  appendTo(this, lackOfFits, load);
+void groupLoadcase::appendLOF(objLOF *load, bool knownNew) {
+  appendTo(this, lackOfFits, load, knownNew);
 }
-void groupLoadcase::appendThermal(objThermal *load) {
-  appendTo(this, thermalEffects, load);
+void groupLoadcase::appendThermal(objThermal *load, bool knownNew) {
+  appendTo(this, thermalEffects, load, knownNew);
 }
 void groupLoadcase::removeNodeLoad(objNodeLoad *load) {
   removeFrom(this, nodeLoads, load);

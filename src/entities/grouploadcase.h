@@ -6,7 +6,8 @@
 
 #include "entities/groupresult.h"
 
-#include <QHash>
+#include "entities/dependantset.h"
+
 #include <vector>
 
 class objNodeLoad;
@@ -16,63 +17,33 @@ class objLOF;
 class objThermal;
 
 // The loads of one kind in joining order, each at most once. A loadcase may
-// hold 100,000 loads that join and leave one by one: membership is a hash,
-// and leaving leaves a hole that is squeezed out later.
+// hold 100,000 loads that join and leave one by one: the list is a dependant
+// set of its own (an index made on the first lookup in a large list, holes
+// squeezed out later), typed for its kind.
 template <typename T> class loadList {
 public:
-  bool contains(const T *load) const { return index.contains(load); }
+  bool contains(const T *load) const { return loads.contains(load); }
   // Appends when absent; true when appended.
-  bool append(T *load) {
-    if (!load || index.contains(load))
-      return false;
-    index.insert(load, int(items.size()));
-    items.push_back(load);
-    return true;
-  }
-  bool remove(const T *load) {
-    auto it = index.find(load);
-    if (it == index.end())
-      return false;
-    const int i = it.value();
-    index.erase(it);
-    items[std::size_t(i)] = nullptr;
-    while (!items.empty() && !items.back())
-      items.pop_back();
-    if (items.size() > 2 * std::size_t(index.size()) + 16)
-      compact();
-    return true;
-  }
-  void clear() {
-    std::vector<T *>().swap(items);
-    index.clear();
-  }
-  int size() const { return int(index.size()); }
-  bool isEmpty() const { return index.isEmpty(); }
+  bool append(T *load) { return loads.append(load); }
+  // Appends a load the caller knows to be absent, without looking.
+  void appendNew(T *load) { loads.appendNew(load); }
+  bool remove(const T *load) { return loads.remove(load); }
+  void clear() { loads.clear(); }
+  int size() const { return loads.size(); }
+  bool isEmpty() const { return loads.isEmpty(); }
   // The loads in joining order.
   std::vector<T *> toVector() const {
     std::vector<T *> v;
-    v.reserve(std::size_t(index.size()));
-    for (T *p : items)
-      if (p)
-        v.push_back(p);
+    v.reserve(std::size_t(loads.size()));
+    loads.forEach([&v](abstractEntity *e) { v.push_back(static_cast<T *>(e)); });
     return v;
   }
   template <typename F> void forEach(F f) const {
-    for (std::size_t i = 0; i < items.size(); ++i)
-      if (T *p = items[i])
-        f(p);
+    loads.forEach([&f](abstractEntity *e) { f(static_cast<T *>(e)); });
   }
 
 private:
-  void compact() {
-    std::vector<T *> kept = toVector();
-    items.swap(kept);
-    for (std::size_t i = 0; i < items.size(); ++i)
-      index[items[i]] = int(i);
-  }
-
-  std::vector<T *> items; // may hold null holes
-  QHash<const T *, int> index;
+  dependantSet loads;
 };
 
 class groupLoadcase : public groupResult {
@@ -94,22 +65,24 @@ public:
   static QStringList usageNames();
 
   // The loadcase's side of joining and leaving; nothing is marked changed.
-  void appendNodeLoad(objNodeLoad *load);
-  void appendDistLoad(objDistLoad *load);
-  void appendSettlement(objSettlement *load);
-  void appendLOF(objLOF *load);
-  void appendThermal(objThermal *load);
+  // A load known to be new (its own set did not hold the loadcase) is
+  // appended without a lookup.
+  void appendNodeLoad(objNodeLoad *load, bool knownNew = false);
+  void appendDistLoad(objDistLoad *load, bool knownNew = false);
+  void appendSettlement(objSettlement *load, bool knownNew = false);
+  void appendLOF(objLOF *load, bool knownNew = false);
+  void appendThermal(objThermal *load, bool knownNew = false);
   void removeNodeLoad(objNodeLoad *load);
   void removeDistLoad(objDistLoad *load);
   void removeSettlement(objSettlement *load);
   void removeLOF(objLOF *load);
   void removeThermal(objThermal *load);
   // Overloads for code that serves every load kind.
-  void appendLoad(objNodeLoad *load) { appendNodeLoad(load); }
-  void appendLoad(objDistLoad *load) { appendDistLoad(load); }
-  void appendLoad(objSettlement *load) { appendSettlement(load); }
-  void appendLoad(objLOF *load) { appendLOF(load); }
-  void appendLoad(objThermal *load) { appendThermal(load); }
+  void appendLoad(objNodeLoad *load, bool knownNew = false) { appendNodeLoad(load, knownNew); }
+  void appendLoad(objDistLoad *load, bool knownNew = false) { appendDistLoad(load, knownNew); }
+  void appendLoad(objSettlement *load, bool knownNew = false) { appendSettlement(load, knownNew); }
+  void appendLoad(objLOF *load, bool knownNew = false) { appendLOF(load, knownNew); }
+  void appendLoad(objThermal *load, bool knownNew = false) { appendThermal(load, knownNew); }
   void removeLoad(objNodeLoad *load) { removeNodeLoad(load); }
   void removeLoad(objDistLoad *load) { removeDistLoad(load); }
   void removeLoad(objSettlement *load) { removeSettlement(load); }
@@ -139,7 +112,7 @@ template <typename L> void join(L *load, groupLoadcase *loadcase) {
   if (!loadcase || load->loadcases.contains(loadcase))
     return;
   load->loadcases.insert(loadcase);
-  loadcase->appendLoad(load);
+  loadcase->appendLoad(load, true);
 }
 template <typename L> void leave(L *load, groupLoadcase *loadcase) {
   if (!loadcase || !load->loadcases.contains(loadcase))

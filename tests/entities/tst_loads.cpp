@@ -516,6 +516,14 @@ private slots:
       loads.back()->joinLoadcase(lc.get());
     }
     QCOMPARE(lc->nodeLoads.size(), 20000);
+    // Joined one by one, the loadcase looked nothing up in its lists.
+    QVERIFY(!lc->link->dependants.isIndexed());
+    // Joining twice or coming back while listed lists a load once.
+    loads[7]->joinLoadcase(lc.get());
+    loads[7]->relinkReferences();
+    QCOMPARE(lc->nodeLoads.size(), 20000);
+    QCOMPARE(lc->link->dependants.size(), 20000);
+    QVERIFY(lc->nodeLoads.contains(loads[19999].get()));
     for (int i = 0; i < 20000; i += 2)
       loads[std::size_t(i)].reset();
     QCOMPARE(lc->nodeLoads.size(), 10000);
