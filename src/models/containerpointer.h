@@ -5,10 +5,10 @@
 //
 // A model may hold 100,000 entities that are added, renamed and looked up one
 // by one, so the orders are backed by flat indexes (flatindex.h) that file
-// row positions: lookups by name, membership and the row of an entity go
-// through one table keyed by a hash of the case-folded name (a number kept
-// in the entity's link record, never a copy of the name), serials through a
-// table built on first use, and the name order is brought up to date only
+// row positions: lookups by name and membership go through one table keyed
+// by a hash of the case-folded name (a number kept in the entity's link
+// record, never a copy of the name), rows of entities and serials through
+// tables built on first use, and the name order is brought up to date only
 // when somebody reads it. The container stores plain pointers and deletes
 // nothing but through deleteAll.
 
@@ -94,7 +94,21 @@ public:
     return pos == flatSlots::npos ? nullptr : rowOrder[serialIndex.valueAt(pos)];
   }
 
-  int indexOf(const abstractEntity *entity) const { return names.rowOf(entity); }
+  // Answered from the entity's address alone: callers may ask about one
+  // that is already deleted.
+  int indexOf(const abstractEntity *entity) const {
+    if (!entity)
+      return -1;
+    if (rowOrder.size() <= smallSize) {
+      for (std::size_t i = 0; i < rowOrder.size(); ++i)
+        if (static_cast<const abstractEntity *>(rowOrder[i]) == entity)
+          return int(i);
+      return -1;
+    }
+    ensureRowIndex();
+    const std::size_t pos = rowIndex.findKey(addressOf(entity));
+    return pos == flatSlots::npos ? -1 : int(rowIndex.valueAt(pos));
+  }
 
   // Every entity of the container is filed by name (nameless and linkless
   // ones in a set of their own), so membership needs no row index: a load
@@ -108,6 +122,8 @@ public:
       return;
     const auto row = std::uint32_t(rowOrder.size());
     rowOrder.push_back(e);
+    if (rowIndexValid)
+      rowIndex.insert(addressOf(e), row);
     if (serialIndexValid)
       indexSerial(row);
     names.insert(e, row);
@@ -128,10 +144,15 @@ public:
     if (nameOrderValid)
       removeFromNameOrder(e);
     const bool last = row + 1 == int(rowOrder.size());
+    // Before the row goes: the tables read the entities of their rows.
     if (serialIndexValid && last)
       unindexSerial(std::uint32_t(row));
     else
       invalidateSerialIndex();
+    if (rowIndexValid && last)
+      unindexLastRow(e);
+    else
+      invalidateRowIndex();
     rowOrder.erase(rowOrder.begin() + row);
     if (!last)
       names.closeGap(std::uint32_t(row), 1);
@@ -158,6 +179,7 @@ public:
       }
     rowOrder = rows;
     names.renumber(newRow);
+    invalidateRowIndex();
     // What is not filed after that is new here.
     for (std::size_t i = 0; i < rowOrder.size(); ++i)
       if (rowOrder[i] && !names.contains(rowOrder[i])) {
@@ -204,6 +226,7 @@ public:
     }
     rowOrder.swap(rows);
     names.renumber(newRow);
+    invalidateRowIndex();
     invalidateSerialIndex();
   }
 
@@ -226,6 +249,12 @@ public:
         unindexSerial(std::uint32_t(row));
     } else {
       invalidateSerialIndex();
+    }
+    if (rowIndexValid && atEnd) {
+      for (auto it = end; it != begin;)
+        unindexLastRow(*--it);
+    } else {
+      invalidateRowIndex();
     }
     rowOrder.erase(begin, end);
     if (!atEnd)
@@ -262,13 +291,22 @@ public:
     std::vector<T *>().swap(nameOrder);
     std::vector<T *>().swap(pendingNames);
     names.clear();
+    invalidateRowIndex();
     invalidateSerialIndex();
     nameOrderValid = true;
   }
 
 private:
+  static constexpr std::size_t smallSize = 32;
+
+  static std::uint64_t addressOf(const abstractEntity *e) {
+    return std::uint64_t(reinterpret_cast<std::uintptr_t>(e));
+  }
   static abstractEntity *rowEntity(const void *rows, std::uint32_t row) {
     return (*static_cast<const std::vector<T *> *>(rows))[row];
+  }
+  static std::uint64_t rowAddress(const void *rows, std::uint32_t row) {
+    return addressOf(rowEntity(rows, row));
   }
   static std::uint64_t rowSerial(const void *rows, std::uint32_t row) {
     return std::uint64_t(rowEntity(rows, row)->serial());
@@ -288,6 +326,29 @@ private:
     nameOrderValid = false;
     std::vector<T *>().swap(pendingNames);
     std::vector<T *>().swap(nameOrder);
+  }
+
+  void unindexLastRow(T *e) {
+    const std::size_t pos = rowIndex.findKey(addressOf(e));
+    if (pos != flatSlots::npos)
+      rowIndex.eraseAt(pos);
+    else
+      invalidateRowIndex();
+  }
+
+  void invalidateRowIndex() const {
+    rowIndex.clear();
+    rowIndexValid = false;
+  }
+
+  void ensureRowIndex() const {
+    if (rowIndexValid)
+      return;
+    rowIndex.clear();
+    rowIndex.reserve(rowOrder.size());
+    for (std::size_t i = 0; i < rowOrder.size(); ++i)
+      rowIndex.insert(addressOf(rowOrder[i]), std::uint32_t(i));
+    rowIndexValid = true;
   }
 
   void invalidateSerialIndex() const {
@@ -395,7 +456,9 @@ private:
   // False when names changed: the name order is rebuilt from the row order.
   mutable bool nameOrderValid = true;
 
-  entityNameIndex names{&rowEntity, &rowOrder};         // name, entity -> row
+  entityNameIndex names{&rowEntity, &rowOrder};       // name, entity -> row
+  mutable flatSlots rowIndex{&rowAddress, &rowOrder}; // address -> row
+  mutable bool rowIndexValid = false;
   mutable flatSlots serialIndex{&rowSerial, &rowOrder}; // serial -> row
   mutable bool serialIndexValid = false;
 };

@@ -386,6 +386,31 @@ private slots:
     c.releaseStorage();
   }
 
+  // The row of an entity is asked from its address alone: asking about
+  // one that was removed and deleted reads nothing of it.
+  void rowOfDeletedEntity_data() {
+    QTest::addColumn<int>("count");
+    QTest::newRow("small") << 3;
+    QTest::newRow("large") << 100;
+  }
+  void rowOfDeletedEntity() {
+    QFETCH(int, count);
+    std::vector<std::unique_ptr<testEntity>> kept;
+    container_t c;
+    for (int i = 0; i < count; ++i) {
+      kept.emplace_back(new testEntity(QStringLiteral("E%1").arg(i)));
+      c.add(kept.back().get());
+    }
+    auto *gone = new testEntity(QStringLiteral("gone"));
+    c.add(gone);
+    QCOMPARE(c.indexOf(gone), count);
+    c.remove(gone);
+    delete gone;
+    QCOMPARE(c.indexOf(gone), -1);
+    QCOMPARE(c.indexOf(kept.back().get()), count - 1);
+    c.releaseStorage();
+  }
+
   void deleteAllDeletesLastRowFirst() {
     deletionOrder.clear();
     container_t c;
