@@ -528,8 +528,8 @@ private slots:
   void lazyIndexAnswersLikeAPlainList() {
     QFETCH(int, count);
     QFETCH(QString, fill);
-    std::vector<std::unique_ptr<testEntity>> pool; // outlives the target's set
-    testEntity target(QStringLiteral("T"));
+    testEntity target(QStringLiteral("T")); // outlives the entities referring to it
+    std::vector<std::unique_ptr<testEntity>> pool;
     for (int i = 0; i < count + 5; ++i)
       pool.emplace_back(new testEntity(QStringLiteral("D%1").arg(i)));
     dependantSet &set = target.link->dependants;

@@ -96,7 +96,7 @@ private slots:
     QCOMPARE(g.link->dependants.size(), 2);
     QCOMPARE(g.members(), (std::vector<abstractEntity *>{&n, &m}));
     QVERIFY(m.groups.flags() & 1); // kept sorted by pointer value
-    n.leaveGroup(&h);            // not a member: nothing
+    n.leaveGroup(&h);              // not a member: nothing
     QCOMPARE(n.groups.size(), 1);
     m.leaveAllGroups();
     QVERIFY(m.groups.isEmpty());

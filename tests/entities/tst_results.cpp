@@ -424,8 +424,12 @@ private slots:
     QCOMPARE(lc.solutionIndex, -1);
     QCOMPARE(lc.displacementColour.color.alpha(), 208);
     QCOMPARE(lc.displacementColour.color.name(), QStringLiteral("#d2691e"));
-    QCOMPARE(qobject_cast<modelFootfallResponse *>(lc.resonanceFootfall->tableObject())->responseKind, 1);
-    QCOMPARE(qobject_cast<modelFootfallResponse *>(lc.transientFootfall->tableObject())->responseKind, 0);
+    QCOMPARE(
+        qobject_cast<modelFootfallResponse *>(lc.resonanceFootfall->tableObject())->responseKind,
+        1);
+    QCOMPARE(
+        qobject_cast<modelFootfallResponse *>(lc.transientFootfall->tableObject())->responseKind,
+        0);
   }
 
   void timeSteps() {
