@@ -17,9 +17,9 @@
 // four pointers, and doubling would leave many of their slots unused.
 //
 // The element that sits in the word may be read and reordered through the
-// iterators like any other, but never overwritten with a null or odd
-// pointer through a reference: that would change what the word means. Use
-// erase, or a vector with a block.
+// iterators like any other. Overwritten with a null through a reference it
+// empties the vector, which the update queue's sets rely on: to them a hole
+// and no element are alike. It is never overwritten with an odd pointer.
 
 #include <algorithm>
 #include <cstddef>
