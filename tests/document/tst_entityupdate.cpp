@@ -262,6 +262,31 @@ private slots:
       QVERIFY(e == &before || e == &after);
   }
 
+  // The only entity in each set leaves: the sets empty, and the next ones
+  // queued are worked off and reported as usual.
+  void loneEntityLeavesEverySet() {
+    auto gone = std::make_unique<testEntity>(QStringLiteral("G"));
+    gone->reportChanged();
+    gone.reset();
+    QCOMPARE(updateQueue::instance().changedCount(), 0);
+    gone = std::make_unique<testEntity>(QStringLiteral("G2"));
+    gone->update();
+    gone->markForRetry();
+    gone.reset();
+    QCOMPARE(updateQueue::instance().pendingCount(), 0);
+    QCOMPARE(updateQueue::instance().retryCount(), 0);
+    testEntity next(QStringLiteral("N"));
+    next.update();
+    QCOMPARE(updateQueue::instance().pendingCount(), 1);
+    QSignalSpy spy(&entityUpdater(), &entityUpdate_t::signal_changed);
+    QCoreApplication::sendPostedEvents();
+    QCOMPARE(next.recomputes, 1);
+    QCOMPARE(spy.count(), 1);
+    const auto changed = spy.at(0).at(0).value<ptrarray<abstractEntity>>();
+    QCOMPARE(changed.size(), 1);
+    QCOMPARE(changed[0], static_cast<abstractEntity *>(&next));
+  }
+
   void pausedRecordingKeepsEarlierEntries() {
     testEntity before(QStringLiteral("B")), during(QStringLiteral("D"));
     before.reportChanged();
