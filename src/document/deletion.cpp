@@ -85,20 +85,26 @@ void document::removeEntities(const std::vector<abstractEntity *> &entities) {
   endUndoGroup();
 }
 
+QString document::entityListTableHtml(const QString &title, const QString &text,
+                                      const std::vector<abstractEntity *> &entities) {
+  QString rows;
+  for (abstractEntity *e : entities)
+    if (e)
+      rows += QStringLiteral("<tr><td>%1</td><td>%2</td></tr>")
+                  .arg(e->typeName().toHtmlEscaped(), e->name().toHtmlEscaped());
+  return QStringLiteral("<hr><h2>%1</h2><p>%2</p><table>%3</table>")
+      .arg(title.toHtmlEscaped(), text.toHtmlEscaped(), rows);
+}
+
 void document::showDeletionFailureReport(const ptrarray<abstractEntity> &outside) {
   // Expressions that belong to other entities are not listed: their owners are.
-  QString rows;
-  for (abstractEntity *e : outside.items) {
-    if (!e || (e->link && e->link->parametricOwned))
-      continue;
-    rows += QStringLiteral("<tr><td>%1</td><td>%2</td></tr>")
-                .arg(e->typeName().toHtmlEscaped(), e->name().toHtmlEscaped());
-  }
-  deletionReportHtml =
-      QStringLiteral("<hr><h2>Unselected items</h2>"
-                     "<p>The following items need to be selected before deletion can occur.</p>"
-                     "<table>%1</table>")
-          .arg(rows);
+  std::vector<abstractEntity *> listed;
+  for (abstractEntity *e : outside.items)
+    if (e && !(e->link && e->link->parametricOwned))
+      listed.push_back(e);
+  deletionReportHtml = entityListTableHtml(
+      QStringLiteral("Unselected items"),
+      QStringLiteral("The following items need to be selected before deletion can occur."), listed);
   emit signal_openReport(QStringLiteral("Deletion failure report"), deletionReportHtml);
   messagePresenter::warn(
       QStringLiteral("<strong>Deletion failed.</strong><br>A report has been opened which lists "

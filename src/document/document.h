@@ -307,6 +307,30 @@ public:
 
   // ------------------------------------------------------------ quick edits
   static objDOF *findPinDOF(modelDOF *dofs);
+  // Re-points every dependant of `from` to `to`, each move recorded for
+  // undo. Every dependant is asked first, so a refusal changes nothing
+  // (false).
+  bool repointDependants(abstractEntity *from, abstractEntity *to);
+
+  // ------------------------------------------------------------ transreplication
+  // Moves (copies 0 or less) or copies the listed nodes, members and loads:
+  // scaling about scaleOrigin, translation before and/or after a rotation
+  // by angle degrees about axis through centre (reference perpendicular to
+  // the axis); parametric copies (a variable given) follow their sources
+  // through formulas. Appends what it creates to `created` when given;
+  // merges coincident copies when asked. One undo group. The selection is
+  // left alone. Defined with the selection editing (src/editing/).
+  void transreplicate(int copies, bool translateBefore, bool scale, bool rotate,
+                      bool translateAfter, bool rotateTranslationVector, vector3 translation,
+                      vector3 centre, vector3 axis, vector3 reference, double angle,
+                      vector3 scaleFactors, vector3 scaleOrigin, absExpression *translationVariable,
+                      absExpression *rotationVariable, objNode *rotationNode,
+                      objMember *rotationMember, const ptrarray<abstractEntity> &entities,
+                      ptrarray<abstractEntity> *created, bool consolidate);
+  // A report table of entities (type and name, escaped): a rule, the title,
+  // the text and one row per entity.
+  static QString entityListTableHtml(const QString &title, const QString &text,
+                                     const std::vector<abstractEntity *> &entities);
 
   // ------------------------------------------------------------ model file
   // Reads a model file into the document (import: a merge, whose entities

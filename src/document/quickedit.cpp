@@ -3,6 +3,7 @@
 
 #include "document/document.h"
 
+#include "document/coincidence.h"
 #include "document/entityupdate.h"
 #include "entities/entitytype.h"
 #include "entities/objdof.h"
@@ -20,96 +21,6 @@
 #include <unordered_map>
 
 namespace {
-// Entities closer than this in every coordinate coincide.
-constexpr double coincidence = 1.0 / 1024.0;
-
-struct cell_t {
-  qint64 x, y, z;
-  bool operator==(const cell_t &o) const { return x == o.x && y == o.y && z == o.z; }
-};
-struct cellHash {
-  std::size_t operator()(const cell_t &c) const {
-    return (std::size_t(c.x) * 73856093u) ^ (std::size_t(c.y) * 19349663u) ^
-           (std::size_t(c.z) * 83492791u);
-  }
-};
-
-qint64 cellOf(double c) {
-  // Far-off or undefined coordinates share the outermost cells; the
-  // coincidence test still decides.
-  const double f = std::floor(c / coincidence);
-  if (!(f > -4.0e18))
-    return qint64(-4.0e18);
-  if (f > 4.0e18)
-    return qint64(4.0e18);
-  return qint64(f);
-}
-
-cell_t cellAt(const vector3 &p) {
-  return {cellOf(p.x()), cellOf(p.y()), cellOf(p.z())};
-}
-
-vector3 placeOf(const abstractEntity *e) {
-  if (auto *o = dynamic_cast<const object *>(e))
-    return o->position();
-  return vector3();
-}
-
-// Candidates for merging, bucketed so that each target meets only the
-// sources that could coincide with it: members by their pair of end nodes,
-// everything else by the grid cell of its place (cells of the coincidence
-// tolerance, so a partner lies in one of the 27 cells around).
-class sourceIndex {
-public:
-  sourceIndex(const std::vector<abstractEntity *> &sources, bool byEnds) : ends(byEnds) {
-    for (int i = 0; i < int(sources.size()); ++i) {
-      if (ends)
-        byPair[pairOf(sources[std::size_t(i)])].push_back(i);
-      else
-        byCell[cellAt(placeOf(sources[std::size_t(i)]))].push_back(i);
-    }
-  }
-
-  // Source positions that may coincide with the target, ascending.
-  void candidates(const abstractEntity *target, std::vector<int> &out) const {
-    out.clear();
-    if (ends) {
-      auto it = byPair.find(pairOf(target));
-      if (it != byPair.end())
-        out = it->second;
-      return;
-    }
-    const cell_t c = cellAt(placeOf(target));
-    for (qint64 dx = -1; dx <= 1; ++dx)
-      for (qint64 dy = -1; dy <= 1; ++dy)
-        for (qint64 dz = -1; dz <= 1; ++dz) {
-          auto it = byCell.find({c.x + dx, c.y + dy, c.z + dz});
-          if (it != byCell.end())
-            out.insert(out.end(), it->second.begin(), it->second.end());
-        }
-    std::sort(out.begin(), out.end());
-    out.erase(std::unique(out.begin(), out.end()), out.end());
-  }
-
-private:
-  using pair_t = std::pair<const void *, const void *>;
-  struct pairHash {
-    std::size_t operator()(const pair_t &p) const {
-      return std::hash<const void *>()(p.first) * 31 + std::hash<const void *>()(p.second);
-    }
-  };
-  static pair_t pairOf(const abstractEntity *e) {
-    auto *m = static_cast<const objMember *>(e);
-    const void *a = m->nodeA;
-    const void *b = m->nodeB;
-    return std::less<const void *>()(a, b) ? pair_t(a, b) : pair_t(b, a);
-  }
-
-  bool ends;
-  std::unordered_map<pair_t, std::vector<int>, pairHash> byPair;
-  std::unordered_map<cell_t, std::vector<int>, cellHash> byCell;
-};
-
 std::vector<abstractEntity *> ofType(const std::vector<abstractEntity *> &pool, int type) {
   std::vector<abstractEntity *> out;
   for (abstractEntity *e : pool)
@@ -142,7 +53,6 @@ void document::slot_mobile_consolidate(ptrarray<abstractEntity> list) {
                               entityType::typeNodeLoad,     entityType::typeDistLoad,
                               entityType::typeSettlement,   entityType::typeLackOfFit,
                               entityType::typeThermalEffect};
-  std::vector<abstractEntity *> deps;
   std::vector<int> near;
   for (const int type : types) {
     modelBaseclass_statics *model = nullptr;
@@ -155,7 +65,7 @@ void document::slot_mobile_consolidate(ptrarray<abstractEntity> list) {
     std::vector<abstractEntity *> sources = ofType(sourcePool, type);
     std::vector<abstractEntity *> removed;
     if (!targets.empty() && !sources.empty()) {
-      const sourceIndex index(sources, type == entityType::typeMember);
+      const coincidenceIndex index(sources, type == entityType::typeMember);
       QSet<const abstractEntity *> merged;
       for (abstractEntity *t : targets) {
         if (merged.contains(t))
@@ -165,17 +75,7 @@ void document::slot_mobile_consolidate(ptrarray<abstractEntity> list) {
           abstractEntity *s = sources[std::size_t(i)];
           if (!s || s == t || !t->isCoincident(s) || !t->canMergeWith(s))
             continue;
-          deps = s->link ? s->link->dependants.toVector() : std::vector<abstractEntity *>();
-          bool refused = false;
-          for (abstractEntity *d : deps) {
-            if (!d->replaceReferenceTo(s, t)) {
-              refused = true;
-              break;
-            }
-            // Recorded, so that one Undo puts every reference back.
-            pushUndoReferenceMove(d, s, t);
-          }
-          if (refused || model->rowOf(s) < 0)
+          if (model->rowOf(s) < 0 || !repointDependants(s, t))
             continue;
           removed.push_back(s);
           sources[std::size_t(i)] = nullptr;
@@ -193,6 +93,24 @@ void document::slot_mobile_consolidate(ptrarray<abstractEntity> list) {
       emit model->signal_modelChanged();
     }
   }
+}
+
+bool document::repointDependants(abstractEntity *from, abstractEntity *to) {
+  if (!from || !to || from == to)
+    return false;
+  const std::vector<abstractEntity *> deps =
+      from->link ? from->link->dependants.toVector() : std::vector<abstractEntity *>();
+  // Every dependant is asked before any moves: a refusal leaves both
+  // entities exactly as they were, never half merged.
+  for (abstractEntity *d : deps)
+    if (!d || !d->canReplaceReferenceTo(from, to))
+      return false;
+  for (abstractEntity *d : deps) {
+    d->replaceReferenceTo(from, to);
+    // Recorded, so that one Undo puts every reference back.
+    pushUndoReferenceMove(d, from, to);
+  }
+  return true;
 }
 
 void document::slot_mobile_addNodes() {

@@ -28,6 +28,13 @@ bool nodeLoadBase::replaceReferenceTo(abstractEntity *oldEntity, abstractEntity 
   return result;
 }
 
+bool nodeLoadBase::canReplaceReferenceTo(const abstractEntity *oldEntity,
+                                         const abstractEntity *newEntity) const {
+  if (oldEntity && newEntity && oldEntity == node && newEntity->typeCode() == entityType::typeNode)
+    return true;
+  return object::canReplaceReferenceTo(oldEntity, newEntity);
+}
+
 void nodeLoadBase::forgetTarget(abstractEntity *gone) {
   object::forgetTarget(gone);
   if (gone == node)
@@ -162,6 +169,14 @@ bool memberLoadBase::replaceReferenceTo(abstractEntity *oldEntity, abstractEntit
   if (reversed)
     swapEnds();
   return true;
+}
+
+bool memberLoadBase::canReplaceReferenceTo(const abstractEntity *oldEntity,
+                                           const abstractEntity *newEntity) const {
+  if (oldEntity && newEntity && oldEntity == member &&
+      newEntity->typeCode() == entityType::typeMember)
+    return true;
+  return object::canReplaceReferenceTo(oldEntity, newEntity);
 }
 
 bool memberLoadBase::repointMember(abstractEntity *oldEntity, abstractEntity *newEntity,

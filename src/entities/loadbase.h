@@ -15,6 +15,8 @@ public:
   bool isValid() const override;
   void collectRequired(std::vector<abstractEntity *> &required) const override;
   bool replaceReferenceTo(abstractEntity *oldEntity, abstractEntity *newEntity) override;
+  bool canReplaceReferenceTo(const abstractEntity *oldEntity,
+                             const abstractEntity *newEntity) const override;
   void forgetTarget(abstractEntity *gone) override;
   vector3 position() const override;
   // Taken out of the model: the loadcases let go of the load, which keeps its
@@ -56,6 +58,8 @@ public:
   // A member replaced by another points the load at the new one; when the
   // two run against each other the load swaps its ends.
   bool replaceReferenceTo(abstractEntity *oldEntity, abstractEntity *newEntity) override;
+  bool canReplaceReferenceTo(const abstractEntity *oldEntity,
+                             const abstractEntity *newEntity) const override;
   // Exchanges the two ends; a load the same at both ends has nothing to swap.
   virtual void swapEnds() {}
 

@@ -84,6 +84,12 @@ bool object::replaceReferenceTo(abstractEntity *oldEntity, abstractEntity *newEn
   return false;
 }
 
+bool object::canReplaceReferenceTo(const abstractEntity *oldEntity,
+                                   const abstractEntity *newEntity) const {
+  const absExpression *e = expression();
+  return e && e->canReplaceReferenceTo(oldEntity, newEntity);
+}
+
 QStringList object::sanityMessages() const {
   return {};
 }

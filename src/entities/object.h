@@ -38,6 +38,9 @@ public:
   void clearReferences() override;
   bool replaceReferenceTo(abstractEntity *oldEntity, abstractEntity *newEntity) override;
   QStringList sanityMessages() const override;
+  // Whether the definition refers to the old entity.
+  bool canReplaceReferenceTo(const abstractEntity *oldEntity,
+                             const abstractEntity *newEntity) const override;
   QString entityInfoHtml(int pickedPart) const override;
   void forgetTarget(abstractEntity *gone) override;
 

@@ -448,12 +448,19 @@ bool objMember::canReplaceReferenceTo(const abstractEntity *oldEntity,
     return false;
   switch (oldEntity->typeCode()) {
   case entityType::typeNode:
-    return oldEntity == nodeA || oldEntity == nodeB || oldEntity == axisNode;
+    if (oldEntity == nodeA || oldEntity == nodeB || oldEntity == axisNode)
+      return true;
+    break;
   case entityType::typeDOF:
-    return oldEntity == dofA || oldEntity == dofB;
+    if (oldEntity == dofA || oldEntity == dofB)
+      return true;
+    break;
   case entityType::typeSectionType:
-    return oldEntity == sectionType;
+    if (oldEntity == sectionType)
+      return true;
+    break;
   default:
-    return false;
+    break;
   }
+  return object::canReplaceReferenceTo(oldEntity, newEntity);
 }

@@ -301,5 +301,6 @@ bool objNode::canReplaceReferenceTo(const abstractEntity *oldEntity,
                                     const abstractEntity *newEntity) const {
   if (!oldEntity || !newEntity || oldEntity->typeCode() != newEntity->typeCode())
     return false;
-  return oldEntity->typeCode() == entityType::typeDOF && oldEntity == dof;
+  return (oldEntity->typeCode() == entityType::typeDOF && oldEntity == dof) ||
+         object::canReplaceReferenceTo(oldEntity, newEntity);
 }

@@ -1,0 +1,28 @@
+#pragma once
+// Finding coincident entities without comparing every pair: members are
+// bucketed by their pair of end nodes, everything else by the grid cell of
+// its place (cells as wide as the coincidence tolerance, so a partner lies
+// in one of the 27 cells around). Used by every consolidation.
+
+#include <memory>
+#include <vector>
+
+class abstractEntity;
+
+class coincidenceIndex {
+public:
+  // Files the entities by position in the list; members by their ends when
+  // `byEnds`. The entities must not move while the index is in use.
+  coincidenceIndex(const std::vector<abstractEntity *> &entities, bool byEnds);
+  ~coincidenceIndex();
+  coincidenceIndex(const coincidenceIndex &) = delete;
+  coincidenceIndex &operator=(const coincidenceIndex &) = delete;
+
+  // Positions of the filed entities that may coincide with the target,
+  // ascending (the coincidence test still decides).
+  void candidates(const abstractEntity *target, std::vector<int> &out) const;
+
+private:
+  struct buckets_t;
+  std::unique_ptr<buckets_t> d;
+};

@@ -1,0 +1,505 @@
+// The one engine behind every move and copy of geometry: scaling, translation
+// and rotation of the listed nodes, in place or as copies (fixed positions or
+// formulas that follow their sources), with copies of the listed members and
+// loads and the merging of coincident copies.
+
+#include "document/coincidence.h"
+#include "document/document.h"
+#include "document/entityupdate.h"
+#include "document/lookup.h"
+#include "entities/entitytype.h"
+#include "entities/objdistload.h"
+#include "entities/objlof.h"
+#include "entities/objmember.h"
+#include "entities/objnode.h"
+#include "entities/objnodeload.h"
+#include "entities/objsettlement.h"
+#include "entities/objthermal.h"
+#include "expressions/absexpression.h"
+#include "models/messagepresenter.h"
+#include "models/modelexpression.h"
+#include "models/modelloads.h"
+#include "models/modelmember.h"
+#include "models/modelnode.h"
+
+#include <QCoreApplication>
+#include <QLocale>
+#include <algorithm>
+#include <cmath>
+#include <type_traits>
+#include <unordered_map>
+#include <unordered_set>
+
+namespace {
+constexpr double radiansPerDegree = 0.017453292519943295;
+
+bool takesPart(int type) {
+  switch (type) {
+  case entityType::typeNode:
+  case entityType::typeMember:
+  case entityType::typeNodeLoad:
+  case entityType::typeSettlement:
+  case entityType::typeDistLoad:
+  case entityType::typeLackOfFit:
+  case entityType::typeThermalEffect:
+    return true;
+  default:
+    return false;
+  }
+}
+
+// Numbers written into formulas read back to the same double.
+QString number(double v) {
+  return QString::number(v, 'g', QLocale::FloatingPointShortest);
+}
+
+QString vectorText(const vector3 &v) {
+  return QStringLiteral("{%1,%2,%3}").arg(number(v.x()), number(v.y()), number(v.z()));
+}
+
+QString refText(const char *kind, const abstractEntity *e) {
+  return QStringLiteral("%1\"%2\"").arg(QLatin1String(kind), e->name());
+}
+
+// Name order; entities of equal keys (a node and a member both called "A")
+// by type and then by age, so that the order never depends on addresses.
+bool listOrder(const abstractEntity *a, const abstractEntity *b) {
+  if (lessByName(a, b))
+    return true;
+  if (lessByName(b, a))
+    return false;
+  if (a->typeCode() != b->typeCode())
+    return a->typeCode() < b->typeCode();
+  return a->creationNumber < b->creationNumber;
+}
+
+struct transform_t {
+  bool scale = false, translateBefore = false, rotate = false, translateAfter = false;
+  vector3 scaleFactors, scaleOrigin, centre;
+  matrix3x3 frame; // rows: axis, reference, axis x reference
+
+  vector3 apply(vector3 p, double theta, const vector3 &v) const {
+    if (scale)
+      for (int i = 0; i < 3; ++i)
+        p[i] = scaleOrigin[i] + (p[i] - scaleOrigin[i]) * scaleFactors[i];
+    if (translateBefore)
+      p = p + v;
+    if (rotate) {
+      const vector3 l = frame * (p - centre);
+      const double c = std::cos(theta), s = std::sin(theta);
+      const vector3 turned(l.x(), c * l.y() - s * l.z(), s * l.y() + c * l.z());
+      p = centre + frame.transposed() * turned;
+    }
+    if (translateAfter)
+      p = p + v;
+    return p;
+  }
+};
+
+// Copies of each source entity, copy k at k - 1; null once merged away.
+template <typename T>
+using copyTable = std::unordered_map<const abstractEntity *, std::vector<T *>>;
+
+template <typename L, typename Table, typename Target>
+bool copyLoad(Table *table, L *source, const std::vector<Target *> &targets,
+              ptrarray<abstractEntity> *created) {
+  for (Target *target : targets) {
+    if (!target)
+      continue;
+    L *copy = table->createEntity(source->name());
+    if (!copy)
+      return false;
+    copy->copyValuesFrom(source);
+    if constexpr (std::is_base_of_v<nodeLoadBase, L>)
+      copy->setNode(target);
+    else
+      copy->setMember(target);
+    copy->update();
+    if (created)
+      created->append(copy);
+  }
+  return true;
+}
+} // namespace
+
+void document::transreplicate(int copies, bool translateBefore, bool scale, bool rotate,
+                              bool translateAfter, bool rotateTranslationVector,
+                              vector3 translation, vector3 centre, vector3 axis, vector3 reference,
+                              double angle, vector3 scaleFactors, vector3 scaleOrigin,
+                              absExpression *translationVariable, absExpression *rotationVariable,
+                              objNode *rotationNode, objMember *rotationMember,
+                              const ptrarray<abstractEntity> &entities,
+                              ptrarray<abstractEntity> *created, bool consolidate) {
+  const QString appTitle = QCoreApplication::applicationName();
+  const std::ptrdiff_t createdBefore = created ? std::ptrdiff_t(created->items.size()) : 0;
+  // The sorted list: each entity once, in name order.
+  std::vector<abstractEntity *> list;
+  for (abstractEntity *e : entities.items)
+    if (e && takesPart(e->typeCode()))
+      list.push_back(e);
+  std::sort(list.begin(), list.end());
+  list.erase(std::unique(list.begin(), list.end()), list.end());
+  std::sort(list.begin(), list.end(), listOrder);
+
+  if (copies >= 1) {
+    ptrarray<abstractEntity> listed(list);
+    ptrarray<abstractEntity> missing;
+    collectReferences(listed, missing);
+    if (!missing.items.empty()) {
+      std::vector<abstractEntity *> shown = missing.items.toVector();
+      std::sort(shown.begin(), shown.end(), listOrder);
+      emit signal_openReport(
+          QStringLiteral("Copy failure report"),
+          entityListTableHtml(
+              QStringLiteral("Unselected items"),
+              QStringLiteral("The following items need to be selected before copying can occur."),
+              shown));
+      messagePresenter::warn(
+          QStringLiteral("Copy-transreplication cannot be performed because not all nodes or "
+                         "members involved have been selected.<br>A report has been opened "
+                         "which lists the items which are dependent upon those marked for "
+                         "copying."),
+          appTitle);
+      return;
+    }
+  } else if (translationVariable || rotationVariable) {
+    messagePresenter::warn(QStringLiteral("Moving cannot be performed parametrically."), appTitle);
+    return;
+  }
+
+  // Positions are read as computed: edits still pending count.
+  entityUpdater().flushPendingUpdates();
+  beginUndoGroup();
+  beginBulkUpdateStructure();
+
+  transform_t xf;
+  xf.scale = scale;
+  xf.translateBefore = translateBefore;
+  xf.rotate = rotate;
+  xf.translateAfter = translateAfter;
+  xf.scaleFactors = scaleFactors;
+  xf.scaleOrigin = scaleOrigin;
+  xf.centre = centre;
+  if (rotate) {
+    axis.normalize();
+    reference.normalize();
+    // The landed cross product takes its factors the other way round.
+    vector3 third = vector3::cross(reference, axis);
+    third.normalize();
+    xf.frame = matrix3x3::fromRows(axis, reference, third);
+  }
+  const matrix3x3 back = xf.frame.transposed();
+  const bool mapTranslation = rotate && rotateTranslationVector;
+
+  if (copies <= 0) {
+    const double theta = angle * radiansPerDegree;
+    const vector3 v = mapTranslation ? back * translation : translation;
+    for (abstractEntity *e : list) {
+      if (e->typeCode() != entityType::typeNode)
+        continue;
+      auto *n = static_cast<objNode *>(e);
+      const vector3 p = xf.apply(n->computedPosition(), theta, v);
+      const int row = nodeModel->rowOf(n);
+      if (row < 0)
+        continue;
+      nodeModel->setData(nodeModel->index(row, modelNode::columnExpression), QString(),
+                         Qt::EditRole);
+      for (int i = 0; i < 3; ++i)
+        nodeModel->setData(nodeModel->index(row, modelNode::columnX + i), p[i], Qt::EditRole);
+    }
+    endUndoGroup();
+    endBulkUpdateStructure();
+    slot_modelChanged();
+    return;
+  }
+
+  const bool parametric = translationVariable || rotationVariable;
+  std::vector<objNode *> listedNodes;
+  std::vector<objMember *> listedMembers;
+  std::vector<abstractEntity *> listedLoads;
+  for (abstractEntity *e : list) {
+    if (e->typeCode() == entityType::typeNode)
+      listedNodes.push_back(static_cast<objNode *>(e));
+    else if (e->typeCode() == entityType::typeMember)
+      listedMembers.push_back(static_cast<objMember *>(e));
+    else
+      listedLoads.push_back(e);
+  }
+  std::vector<abstractEntity *> N(listedNodes.begin(), listedNodes.end());
+  std::vector<abstractEntity *> M(listedMembers.begin(), listedMembers.end());
+  copyTable<objNode> nodeCopies;
+  copyTable<objMember> memberCopies;
+  std::unordered_map<const objNode *, objNode *> nodeCopyK;
+
+  // A formula the program writes that does not compile, or an entity that
+  // cannot be made, ends the operation: everything it did is taken back.
+  QString failure;
+  auto record = [&](abstractEntity *e) {
+    if (created)
+      created->append(e);
+  };
+  auto newExpression = [&](const QString &requested, const QString &formula) -> absExpression * {
+    absExpression *x = expressionModel->createEntity(requested);
+    if (!x) {
+      failure = QStringLiteral("An expression could not be created.");
+      return nullptr;
+    }
+    record(x);
+    x->setFormula(formula);
+    if (!x->isCompiled())
+      failure = QStringLiteral("The formula \"%1\" of %2 does not compile (%3).")
+                    .arg(formula.toHtmlEscaped(), x->name().toHtmlEscaped(),
+                         x->errorText().toHtmlEscaped());
+    return x;
+  };
+
+  QString T, C;
+  absExpression *frameExpression = nullptr;
+  absExpression *offsetSource = nullptr;
+  if (parametric) {
+    T = translationVariable ? refText("var", translationVariable) : vectorText(translation);
+    C = rotationNode ? refText("node", rotationNode) : vectorText(centre);
+    if (rotate) {
+      QString frameText;
+      if (rotationMember) {
+        frameText = QStringLiteral("%1.matrix").arg(refText("member", rotationMember));
+      } else {
+        QStringList values;
+        for (int i = 0; i < 3; ++i)
+          for (int j = 0; j < 3; ++j)
+            values << number(xf.frame(i, j));
+        frameText = values.join(QLatin1Char(','));
+      }
+      frameExpression = newExpression(QStringLiteral("xrep:rotmat1"), frameText);
+    }
+  }
+
+  vector3 mapped = translation;
+  for (int k = 1; k <= copies && failure.isEmpty(); ++k) {
+    QString O, R;
+    const bool translates = translateBefore || translateAfter;
+    if (parametric) {
+      if (translates && mapTranslation && frameExpression) {
+        // The offset of the first copy needs a name for the built-in to map.
+        if (!offsetSource)
+          offsetSource = translationVariable ? translationVariable
+                                             : newExpression(QStringLiteral("xrep:offset1"), T);
+        if (!failure.isEmpty())
+          break;
+        absExpression *offset =
+            newExpression(QStringLiteral("xrep:xfrmoff1"),
+                          QStringLiteral("xrep:xfrmoffset(%1,%2,%3)")
+                              .arg(refText("var", frameExpression), refText("var", offsetSource))
+                              .arg(k));
+        if (!failure.isEmpty())
+          break;
+        O = refText("var", offset);
+      } else if (translates) {
+        O = QStringLiteral("%1*%2").arg(T).arg(k);
+      }
+      if (rotate)
+        R = rotationVariable
+                ? QStringLiteral("rad(%1)*%2").arg(refText("var", rotationVariable)).arg(k)
+                : number(k * angle * radiansPerDegree);
+    }
+    const double theta = k * angle * radiansPerDegree;
+    if (k > 1 && mapTranslation)
+      mapped = back * mapped;
+    const vector3 v = mapTranslation ? mapped : translation * double(k);
+
+    nodeCopyK.clear();
+    for (objNode *source : listedNodes) {
+      objNode *copy = nodeModel->createEntity(source->name());
+      if (!copy) {
+        failure = QStringLiteral("A node could not be created.");
+        break;
+      }
+      record(copy);
+      copy->copyValuesFrom(source);
+      if (!parametric) {
+        const vector3 p = xf.apply(source->computedPosition(), theta, v);
+        copy->removeExpression();
+        copy->setPosition(p);
+      } else {
+        copy->setPosition(vector3(0, 0, 0));
+        QString f = refText("node", source);
+        if (translateBefore)
+          f += QLatin1Char('+') + O;
+        if (rotate)
+          f = QStringLiteral("xrep:rotate(%1,%2,%3,%4)")
+                  .arg(refText("var", frameExpression), f, C, R);
+        if (translateAfter)
+          f += QLatin1Char('+') + O;
+        copy->setExpressionText(f);
+        const absExpression *x = copy->expression();
+        if (!x || !x->isCompiled()) {
+          failure = QStringLiteral("The formula \"%1\" of node %2 does not compile (%3).")
+                        .arg(f.toHtmlEscaped(), copy->name().toHtmlEscaped(),
+                             x ? x->errorText().toHtmlEscaped() : QString());
+          break;
+        }
+      }
+      copy->recomputeAndPropagate();
+      nodeCopyK[source] = copy;
+      nodeCopies[source].push_back(copy);
+      N.push_back(copy);
+    }
+    if (!failure.isEmpty())
+      break;
+
+    for (objMember *source : listedMembers) {
+      objMember *copy = memberModel->createEntity(source->name());
+      if (!copy) {
+        failure = QStringLiteral("A member could not be created.");
+        break;
+      }
+      record(copy);
+      copy->copyValuesFrom(source);
+      copy->setNodeA(nodeCopyK[source->nodeA]);
+      copy->setNodeB(nodeCopyK[source->nodeB]);
+      const memberAxis_t a = source->axis();
+      if (a.node) {
+        auto it = nodeCopyK.find(a.node);
+        if (it != nodeCopyK.end())
+          copy->setAxis(memberAxis_t{memberAxis_t::modeNode, it->second});
+      }
+      copy->recomputeAndPropagate();
+      memberCopies[source].push_back(copy);
+      M.push_back(copy);
+    }
+  }
+
+  std::vector<abstractEntity *> failedNodes, failedMembers;
+  if (failure.isEmpty() && consolidate) {
+    std::unordered_set<const abstractEntity *> removed;
+    // The earlier entity of a coincident pair survives; the grid offers each
+    // one only the entities that may coincide with it.
+    auto pass = [&](modelBaseclass_statics *table, const std::vector<abstractEntity *> &sequence,
+                    bool byEnds, std::vector<abstractEntity *> &failed) {
+      const coincidenceIndex index(sequence, byEnds);
+      std::vector<char> gone(sequence.size(), 0);
+      std::vector<abstractEntity *> taken;
+      std::vector<int> near;
+      for (std::size_t i = 0; i < sequence.size(); ++i) {
+        if (gone[i])
+          continue;
+        abstractEntity *a = sequence[i];
+        index.candidates(a, near);
+        for (int j : near) {
+          if (std::size_t(j) <= i || gone[std::size_t(j)])
+            continue;
+          abstractEntity *b = sequence[std::size_t(j)];
+          if (!a->isCoincident(b))
+            continue;
+          if (!a->canMergeWith(b) || table->rowOf(b) < 0 || !repointDependants(b, a)) {
+            if (std::find(failed.begin(), failed.end(), b) == failed.end())
+              failed.push_back(b);
+            continue;
+          }
+          gone[std::size_t(j)] = 1;
+          taken.push_back(b);
+          removed.insert(b);
+        }
+      }
+      if (!taken.empty())
+        table->detachEntities(taken);
+    };
+    pass(nodeModel, N, false, failedNodes);
+    pass(memberModel, M, true, failedMembers);
+    for (auto &entry : nodeCopies)
+      for (objNode *&c : entry.second)
+        if (removed.count(c))
+          c = nullptr;
+    for (auto &entry : memberCopies)
+      for (objMember *&c : entry.second)
+        if (removed.count(c))
+          c = nullptr;
+  }
+
+  if (failure.isEmpty()) {
+    static const std::vector<objNode *> noNodes;
+    static const std::vector<objMember *> noMembers;
+    auto copiesOfNode = [&](const objNode *n) -> const std::vector<objNode *> & {
+      auto it = nodeCopies.find(n);
+      return it == nodeCopies.end() ? noNodes : it->second;
+    };
+    auto copiesOfMember = [&](const objMember *m) -> const std::vector<objMember *> & {
+      auto it = memberCopies.find(m);
+      return it == memberCopies.end() ? noMembers : it->second;
+    };
+    for (abstractEntity *e : listedLoads) {
+      bool made = true;
+      switch (e->typeCode()) {
+      case entityType::typeNodeLoad: {
+        auto *l = static_cast<objNodeLoad *>(e);
+        made = copyLoad(nodeLoadModel, l, copiesOfNode(l->node), created);
+        break;
+      }
+      case entityType::typeSettlement: {
+        auto *l = static_cast<objSettlement *>(e);
+        made = copyLoad(settlementModel, l, copiesOfNode(l->node), created);
+        break;
+      }
+      case entityType::typeDistLoad: {
+        auto *l = static_cast<objDistLoad *>(e);
+        made = copyLoad(distLoadModel, l, copiesOfMember(l->member), created);
+        break;
+      }
+      case entityType::typeLackOfFit: {
+        auto *l = static_cast<objLOF *>(e);
+        made = copyLoad(lofModel, l, copiesOfMember(l->member), created);
+        break;
+      }
+      case entityType::typeThermalEffect: {
+        auto *l = static_cast<objThermal *>(e);
+        made = copyLoad(thermalModel, l, copiesOfMember(l->member), created);
+        break;
+      }
+      default:
+        break;
+      }
+      if (!made) {
+        failure = QStringLiteral("A load could not be created.");
+        break;
+      }
+    }
+  }
+
+  if (failure.isEmpty() && (!failedNodes.empty() || !failedMembers.empty())) {
+    QString html;
+    if (!failedNodes.empty())
+      html += entityListTableHtml(
+          QStringLiteral("Coincident nodes"),
+          QStringLiteral("The following nodes are coincident but could not be consolidated."),
+          failedNodes);
+    if (!failedMembers.empty())
+      html += entityListTableHtml(
+          QStringLiteral("Coincident members"),
+          QStringLiteral("The following members are coincident but could not be consolidated."),
+          failedMembers);
+    emit signal_openReport(QStringLiteral("Consolidation failure report"), html);
+    if (!failedNodes.empty())
+      messagePresenter::warn(QStringLiteral("Some coincident nodes could not be consolidated."),
+                             appTitle);
+    if (!failedMembers.empty())
+      messagePresenter::warn(QStringLiteral("Some coincident members could not be consolidated."),
+                             appTitle);
+  }
+
+  endUndoGroup();
+  endBulkUpdateStructure();
+  if (!failure.isEmpty()) {
+    // Never a copy with silently wrong geometry: the whole operation goes.
+    if (created)
+      created->items.erase(created->items.begin() + createdBefore, created->items.end());
+    undo();
+    messagePresenter::warn(
+        QStringLiteral("Transreplication cannot be performed: %1<br>Nothing has been changed.")
+            .arg(failure),
+        appTitle);
+    return;
+  }
+  if (created)
+    created->setFlags(0);
+  slot_modelChanged();
+}
