@@ -78,6 +78,8 @@ public:
   std::function<bool(const QUrl &url)> openUrl;
 
   worldWidget *currentWorldWidget() const;
+  // The scene that answers every 3D view of the window.
+  worldScene *worldViewScene() const { return scene; }
   displaySettings *currentDisplaySettings() const;
   void setCurrentFile(const QString &name);
 
@@ -100,6 +102,8 @@ signals:
   void signal_closed();
   void signal_documentClosed();
   void signal_displaySettingsChosen(displaySettings *settings);
+  // A 3D view was connected to the document (also one made later).
+  void signal_worldViewConnected(worldWidget *view);
 
 public slots:
   void slot_sheetsChanged();

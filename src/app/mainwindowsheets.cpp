@@ -238,6 +238,7 @@ void mainWindow::connectWorldWidget(worldWidget *view) {
             &document::slot_worldApproximateMousePos, Qt::UniqueConnection);
     connect(view, &worldWidget::signal_mobileLinkActivated, doc,
             &document::slot_mobileLinkActivated, Qt::UniqueConnection);
+    emit signal_worldViewConnected(view);
   }
   slot_newThumbnail(view);
 }

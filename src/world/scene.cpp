@@ -717,11 +717,11 @@ void worldScene::slot_worldPicked(nearestSnap_t snap) {
 }
 
 void worldScene::slot_worldSelected(std::vector<abstractEntity::identity_t> identities, bool) {
-  if (doc)
+  if (doc && picksSelectDirectly)
     doc->selectList(entitiesOf(identities, true));
 }
 
 void worldScene::slot_worldDeselected(std::vector<abstractEntity::identity_t> identities, bool) {
-  if (doc)
+  if (doc && picksSelectDirectly)
     doc->deselectList(entitiesOf(identities, true));
 }

@@ -80,6 +80,10 @@ public:
   // region, in the order the full pass has them (the answers are the same);
   // off, the pick list holds every pickable entity.
   bool narrowPicks = true;
+  // Whether the views' rubber-band and Ctrl+double-click picks go straight
+  // into the selection; off once the selection window takes them through
+  // its type filters.
+  bool picksSelectDirectly = true;
 
 public slots:
   void slot_worldContextSetup(const worldWidget *view);

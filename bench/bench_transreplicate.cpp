@@ -1,0 +1,189 @@
+// Transreplication at scale, against creating the same entities directly;
+// and the selection window's bulk commands on a large frame.
+#include "document/document.h"
+#include "document/entityupdate.h"
+#include "editing/viewselection.h"
+#include "entities/groupgroup.h"
+#include "entities/objmember.h"
+#include "entities/objnode.h"
+#include "entities/objnodeload.h"
+#include "expressions/absexpression.h"
+#include "models/messagepresenter.h"
+#include "models/modelexpression.h"
+#include "models/modelgroup.h"
+#include "models/modelloads.h"
+#include "models/modelmember.h"
+#include "models/modelnode.h"
+
+#include <QApplication>
+#include <benchmark/benchmark.h>
+#include <memory>
+
+namespace {
+constexpr int sourceCount = 10000;
+constexpr int copyCount = 10;
+
+void deliver(document &doc) {
+  entityUpdater().flushPendingUpdates();
+  while (doc.modelUpdatePending != 0 || doc.selectionUpdatePending != 0)
+    QCoreApplication::processEvents();
+}
+
+// 10,000 nodes on a line, a member from each to the next, a load on each.
+std::unique_ptr<document> sourceDocument(std::vector<abstractEntity *> &listed) {
+  auto doc = std::make_unique<document>();
+  doc->beginBulkUpdateAll();
+  groupGroup *g = doc->groupModel->createEntity("G");
+  std::vector<objNode *> nodes;
+  for (int i = 0; i < sourceCount; ++i) {
+    objNode *n = doc->nodeModel->createEntity(QStringLiteral("N%1").arg(i + 1));
+    n->setPosition(vector3(i, 0, 0));
+    n->joinGroup(g);
+    nodes.push_back(n);
+    listed.push_back(n);
+  }
+  for (int i = 0; i < sourceCount; ++i) {
+    objMember *m = doc->memberModel->createEntity(QStringLiteral("M%1").arg(i + 1));
+    m->setNodeA(nodes[std::size_t(i)]);
+    m->setNodeB(nodes[std::size_t((i + 1) % sourceCount)]);
+    listed.push_back(m);
+  }
+  for (int i = 0; i < sourceCount; ++i) {
+    objNodeLoad *l = doc->nodeLoadModel->createEntity(QStringLiteral("L%1").arg(i + 1));
+    l->setNode(nodes[std::size_t(i)]);
+    l->setLinear(vector3(0, 0, -1000));
+    listed.push_back(l);
+  }
+  doc->endBulkUpdateAll(false);
+  doc->clearUndo();
+  deliver(*doc);
+  return doc;
+}
+
+// Ten copies of everything with consolidation; argument 1: parametric.
+void BM_transreplicate(benchmark::State &state) {
+  const bool parametric = state.range(0) != 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::vector<abstractEntity *> listed;
+    auto doc = sourceDocument(listed);
+    absExpression *d = nullptr;
+    if (parametric) {
+      d = doc->expressionModel->createEntity("d");
+      d->setFormula("{0,0,3}");
+    }
+    deliver(*doc);
+    state.ResumeTiming();
+    doc->transreplicate(copyCount, false, false, false, true, false, vector3(0, 0, 3), vector3(),
+                        vector3(0, 0, 1), vector3(0, 1, 0), 0, vector3(1, 1, 1), vector3(), d,
+                        nullptr, nullptr, nullptr, ptrarray<abstractEntity>(listed), nullptr, true);
+    deliver(*doc);
+    if (doc->nodeModel->count() != sourceCount * (copyCount + 1) ||
+        doc->nodeLoadModel->count() != sourceCount * (copyCount + 1))
+      state.SkipWithError("wrong count");
+    state.PauseTiming();
+    doc.reset();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_transreplicate)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// The same entities made directly through the tables in one bulk update.
+void BM_directCreation(benchmark::State &state) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::vector<abstractEntity *> listed;
+    auto doc = sourceDocument(listed);
+    auto *g = static_cast<groupGroup *>(doc->groupModel->findByName("G"));
+    state.ResumeTiming();
+    doc->beginBulkUpdateStructure();
+    for (int k = 1; k <= copyCount; ++k) {
+      std::vector<objNode *> nodes;
+      for (int i = 0; i < sourceCount; ++i) {
+        objNode *n = doc->nodeModel->createEntity(QStringLiteral("N%1").arg(i + 1));
+        n->setPosition(vector3(i, 0, 3 * k));
+        n->joinGroup(g);
+        nodes.push_back(n);
+      }
+      for (int i = 0; i < sourceCount; ++i) {
+        objMember *m = doc->memberModel->createEntity(QStringLiteral("M%1").arg(i + 1));
+        m->setNodeA(nodes[std::size_t(i)]);
+        m->setNodeB(nodes[std::size_t((i + 1) % sourceCount)]);
+      }
+      for (int i = 0; i < sourceCount; ++i) {
+        objNodeLoad *l = doc->nodeLoadModel->createEntity(QStringLiteral("L%1").arg(i + 1));
+        l->setNode(nodes[std::size_t(i)]);
+        l->setLinear(vector3(0, 0, -1000));
+      }
+    }
+    doc->endBulkUpdateStructure();
+    deliver(*doc);
+    state.PauseTiming();
+    doc.reset();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_directCreation)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// 50,000 nodes and 100,000 members: "All (filtered)", Delete, Undo.
+void BM_windowSelectDeleteUndo(benchmark::State &state) {
+  auto doc = std::make_unique<document>();
+  doc->beginBulkUpdateAll();
+  std::vector<objNode *> nodes;
+  for (int i = 0; i < 50000; ++i) {
+    objNode *n = doc->nodeModel->createEntity(QStringLiteral("N%1").arg(i + 1));
+    n->setPosition(vector3(i % 500, 0, i / 500));
+    nodes.push_back(n);
+  }
+  for (int i = 0; i < 100000; ++i) {
+    objMember *m = doc->memberModel->createEntity(QStringLiteral("M%1").arg(i + 1));
+    m->setNodeA(nodes[std::size_t(i % 50000)]);
+    m->setNodeB(nodes[std::size_t((i + 1 + i / 50000) % 50000)]);
+  }
+  doc->endBulkUpdateAll(false);
+  doc->clearUndo();
+  deliver(*doc);
+  viewSelection window(doc.get(), nullptr, nullptr, Qt::Dialog);
+  QObject::connect(doc.get(), &document::signal_selectionChanged, &window,
+                   &viewSelection::slot_selectionChanged);
+  double selectMs = 0, deleteMs = 0, undoMs = 0;
+  for (auto _ : state) {
+    QElapsedTimer t;
+    t.start();
+    window.slot_selectionAllFiltered();
+    deliver(*doc);
+    selectMs += t.nsecsElapsed() / 1e6;
+    t.restart();
+    window.slot_selectionDelete();
+    deliver(*doc);
+    deleteMs += t.nsecsElapsed() / 1e6;
+    t.restart();
+    doc->undo();
+    doc->undo();
+    deliver(*doc);
+    undoMs += t.nsecsElapsed() / 1e6;
+    if (doc->memberModel->count() != 100000 || doc->nodeModel->count() != 50000)
+      state.SkipWithError("not restored");
+    state.PauseTiming();
+    doc->clearSelection();
+    doc->clearUndo();
+    deliver(*doc);
+    state.ResumeTiming();
+  }
+  const double n = double(state.iterations());
+  state.counters["select_ms"] = benchmark::Counter(selectMs / n);
+  state.counters["delete_ms"] = benchmark::Counter(deleteMs / n);
+  state.counters["undo_ms"] = benchmark::Counter(undoMs / n);
+}
+BENCHMARK(BM_windowSelectDeleteUndo)->Unit(benchmark::kMillisecond)->Iterations(2);
+} // namespace
+
+int main(int argc, char **argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
