@@ -369,24 +369,30 @@ private slots:
     QTest::addColumn<vector3>("end1");
     QTest::addColumn<vector3>("end2");
     QTest::addColumn<vector3>("labelPos");
+    QTest::addColumn<bool>("inside");
     QTest::newRow("linear") << "1, 0,0,0, 3,4,0, 0,1,0, 1,0,0" << 3.0 << "3.000 m"
-                            << vector3(0, 1, 0) << vector3(3, 1, 0) << vector3(1.5, 1, 0);
-    QTest::newRow("radius inside") << "2, 0,0,0, -2,0,0, 1,0,0, 0,0,0" << 2.0 << "R 2.000 m"
-                                   << vector3(0, 0, 0) << vector3(2, 0, 0) << vector3(1, 0, 0);
-    QTest::newRow("radius outside") << "2, 0,0,0, -2,0,0, 5,0,0, 0,0,0" << 2.0 << "R 2.000 m"
-                                    << vector3(2, 0, 0) << vector3(5, 0, 0) << vector3(5, 0, 0);
-    QTest::newRow("diameter inside") << "3, 0,0,0, -2,0,0, 1,0,0, 0,0,0" << 4.0 << "D 4.000 m"
-                                     << vector3(-2, 0, 0) << vector3(2, 0, 0) << vector3(0, 0, 0);
+                            << vector3(0, 1, 0) << vector3(3, 1, 0) << vector3(1.5, 1, 0) << false;
+    QTest::newRow("radius inside")
+        << "2, 0,0,0, -2,0,0, 1,0,0, 0,0,0" << 2.0 << "R 2.000 m" << vector3(0, 0, 0)
+        << vector3(2, 0, 0) << vector3(1, 0, 0) << true;
+    QTest::newRow("radius outside")
+        << "2, 0,0,0, -2,0,0, 5,0,0, 0,0,0" << 2.0 << "R 2.000 m" << vector3(2, 0, 0)
+        << vector3(5, 0, 0) << vector3(5, 0, 0) << false;
+    QTest::newRow("diameter inside")
+        << "3, 0,0,0, -2,0,0, 1,0,0, 0,0,0" << 4.0 << "D 4.000 m" << vector3(-2, 0, 0)
+        << vector3(2, 0, 0) << vector3(0, 0, 0) << true;
     QTest::newRow("right angle") << "4, 1,0,0, 0,1,0, 1,0,0, 0,0,0" << 90.0
                                  << QStringLiteral("90.000 \u00B0") << vector3(1, 0, 0)
-                                 << vector3(0, 1, 0) << vector3(std::sqrt(0.5), std::sqrt(0.5), 0);
+                                 << vector3(0, 1, 0) << vector3(std::sqrt(0.5), std::sqrt(0.5), 0)
+                                 << false;
     const double s = std::sqrt(0.5);
     QTest::newRow("acute, not obtuse")
         << QStringLiteral("4, 1,0,0, %1,%2,0, 2,0,0, 0,0,0").arg(-s, 0, 'g', 17).arg(s, 0, 'g', 17)
         << 45.0 << QStringLiteral("45.000 \u00B0") << vector3(2, 0, 0) << vector3(-2 * s, 2 * s, 0)
-        << vector3(1 - s, s, 0) * (2 / std::sqrt((1 - s) * (1 - s) + s * s));
-    QTest::newRow("kind 2.5 reads 2") << "2.5, 0,0,0, -2,0,0, 1,0,0, 0,0,0" << 2.0 << "R 2.000 m"
-                                      << vector3(0, 0, 0) << vector3(2, 0, 0) << vector3(1, 0, 0);
+        << vector3(1 - s, s, 0) * (2 / std::sqrt((1 - s) * (1 - s) + s * s)) << false;
+    QTest::newRow("kind 2.5 reads 2")
+        << "2.5, 0,0,0, -2,0,0, 1,0,0, 0,0,0" << 2.0 << "R 2.000 m" << vector3(0, 0, 0)
+        << vector3(2, 0, 0) << vector3(1, 0, 0) << true;
   }
   void dimensionMeasuresByKind() {
     QFETCH(QString, definition);
@@ -395,6 +401,7 @@ private slots:
     QFETCH(vector3, end1);
     QFETCH(vector3, end2);
     QFETCH(vector3, labelPos);
+    QFETCH(bool, inside);
     objDimension d(QStringLiteral("D"));
     d.setExpressionText(definition);
     drain();
@@ -404,6 +411,7 @@ private slots:
     QVERIFY(near(d.end2, end2));
     QVERIFY(near(d.labelPos, labelPos));
     QVERIFY(near(d.position(), labelPos));
+    QCOMPARE(d.inside, inside);
     bool ok = false;
     const std::vector<double> v = attribute(d, "value", &ok);
     QVERIFY(ok);

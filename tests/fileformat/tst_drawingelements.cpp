@@ -104,7 +104,9 @@ void fill(document &d) {
   c2->setParameterShift(-1, true);
   c2->setDefinition(c2->constructionPrefix());
   defined(d.dimensionModel, QStringLiteral("D1"), {{a, {}, 0}, {q, {}, 0}, {l, {}, 0}});
-  objInk *ink = defined(d.inkModel, QStringLiteral("I1"), {{a, {}, 0}, {c, {}, 0}, {q, {}, 0}});
+  // Point, point, circle, point: the choices as the parameters pack them.
+  objInk *ink =
+      defined(d.inkModel, QStringLiteral("I1"), {{a, {}, 0}, {q, {}, 0}, {c, {}, 0}, {a, {}, 0}});
   ink->setParameterChoice(-2, 1);
   ink->setDefinition(ink->constructionPrefix());
   objText *t = defined(d.textModel, QStringLiteral("T1"), {{q, {}, 0}});
@@ -161,8 +163,14 @@ private slots:
     QVERIFY(d && ink && t);
     QCOMPARE(d->parameters[2].entity, static_cast<abstractEntity *>(l));
     QCOMPARE(d->value, 5.0);
-    QCOMPARE(ink->parameters[1].entity, static_cast<abstractEntity *>(c));
-    QCOMPARE(ink->elements.size(), std::size_t(3));
+    QCOMPARE(ink->parameters[2].entity, static_cast<abstractEntity *>(c));
+    QVERIFY(ink->isValid());
+    std::vector<int> kinds;
+    for (const objInk::element_t &e : ink->elements)
+      kinds.push_back(e.kind);
+    QCOMPARE(kinds, std::vector<int>({1, 1, 2, 1}));
+    QCOMPARE(ink->elements[1].a, vector3(5, 4, 0));
+    QCOMPARE(ink->elements[2].w, std::sqrt(41.0));
     QCOMPARE(t->text, QStringLiteral("a < b & c \u70b9 12.5"));
     QCOMPARE(t->pos, vector3(5, 4, 0));
     QCOMPARE(t->style, q->style);
