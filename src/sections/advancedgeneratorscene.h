@@ -113,6 +113,9 @@ public:
   void setPenScale(double scale);
   void commitClick();
   void styleElement(element_t &e);
+  // Removes the elements (the context menu's "Delete"), refused with the
+  // "Generator" warning while another element refers to one of them.
+  void deleteElements(QList<int> doomed);
   void syncFormulaField();
   void updateSelectionHighlight();
   static QString renameInFormula(const QString &text, const QString &oldName,
@@ -194,7 +197,6 @@ private:
   void checkReferences(element_t &e, int index) const;
   void connectChangeNotice(bool on);
   void replaceWith(const QString &text);
-  void deleteElements(QList<int> doomed);
   void editElement(int index);
   void openContextMenu(const QPoint &screenPos);
   void pan(const QPoint &screenPos);
