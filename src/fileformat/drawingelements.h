@@ -29,11 +29,12 @@ QTextStream &writeElement(QTextStream &stream, const absStyle *style);
 QTextStream &writeElement(QTextStream &stream, const absReport *report);
 
 // A value in the file's binary form: the data stream of an old Qt version,
-// compressed, base64 on one line.
+// compressed, base64 on one line. A block that claims more than the file's
+// limits allow is not unpacked: the readers then give why in *problem.
 QByteArray packedImage(const QImage &image);
-QImage unpackedImage(const QString &text);
+QImage unpackedImage(const QString &text, QString *problem = nullptr);
 QByteArray packedFont(const QFont &font);
-bool unpackedFont(const QString &text, QFont &font);
+bool unpackedFont(const QString &text, QFont &font, QString *problem = nullptr);
 
 class absResource::xmlSubhandler : public genericXmlSubhandler {
 public:

@@ -53,6 +53,11 @@ bool isLoadingName(QStringView name) {
   return name.startsWith(QLatin1String("___"));
 }
 
+QString nameInFile(const abstractEntity *entity) {
+  const QString name = entity ? entity->name() : QString();
+  return isLoadingName(name) ? name.mid(3) : name;
+}
+
 bool appendUnique(QStringList &list, const QString &text) {
   if (list.contains(text))
     return false;
@@ -368,7 +373,7 @@ QString documentXmlHandler::errorString() const {
 }
 
 bool documentXmlHandler::fatalError(qint64 line, qint64 column, const QString &message) {
-  messagePresenter::inform(
+  messagePresenter::warn(
       QStringLiteral("Parse error at line %1, column %2:<br>%3<br>%4")
           .arg(QString::number(line), QString::number(column), message, errorString()),
       QStringLiteral("ORMO file loading"));

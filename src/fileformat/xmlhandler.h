@@ -39,6 +39,9 @@ constexpr int formatVersion = 20;
 // entities first.
 QString loadingName(const QString &name);
 bool isLoadingName(QStringView name);
+// The name an entity has in the file, without the loading mark: for the
+// remarks of a read.
+QString nameInFile(const abstractEntity *entity);
 // The loading name in a buffer of the thread's own, valid until the next
 // call: for lookups that keep no copy.
 const QString &loadingNameBuffer(QStringView name);

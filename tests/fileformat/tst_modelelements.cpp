@@ -25,6 +25,7 @@
 #include "scriptedpresenter.h"
 
 #include <QBuffer>
+#include <QtEndian>
 
 // Every kind of a structural model with its loading, cases, sections and
 // drawing entities, through the document's save, load and merge.
@@ -430,6 +431,16 @@ private slots:
         << "Unknown tag 'annotation'";
     QTest::newRow("style pattern word")
         << QByteArray("<Style name=\"s\"><pattern>1,dash</pattern></Style>") << "";
+    // A packed block inside the file obeys the file's own limits: this one
+    // claims 1,000 times its size, 100 MB (it was allocated in full).
+    QByteArray bomb(100000 + 4, 'x');
+    qToBigEndian<quint32>(100000000, bomb.data());
+    QTest::newRow("image past the packing limits")
+        << "<Resource name=\"r\"><image>" + bomb.toBase64() + "</image></Resource>"
+        << "The image of the resource 'r': The file is damaged";
+    QTest::newRow("font past the packing limits")
+        << "<Style name=\"s\"><text-font>" + bomb.toBase64() + "</text-font></Style>"
+        << "The font of the style 's': The file is damaged";
   }
   void refusedElementsFailTheLoad() {
     QFETCH(QByteArray, body);
