@@ -141,7 +141,7 @@ public:
   double currentPenScale() const { return penScale; }
   QGraphicsPathItem *referenceHighlightItem() const { return referenceHighlight; }
   QGraphicsPathItem *selectionHighlightItem() const { return selectionHighlight; }
-  QMenu *openMenu() const { return contextMenu; }
+  QMenu *openMenu() const; // the context menu while it is open
   const QPen &pen(int which) const; // 0 work, 1 construction, 2 value construction, 3 ink
 
 signals:
