@@ -48,6 +48,10 @@ advancedGeneratorScene::~advancedGeneratorScene() {
   delete contextMenu;
 }
 
+QMenu *advancedGeneratorScene::openMenu() const {
+  return contextMenu;
+}
+
 const QPen &advancedGeneratorScene::pen(int which) const {
   switch (which) {
   case 0:

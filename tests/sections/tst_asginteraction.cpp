@@ -322,6 +322,9 @@ private slots:
         a->trigger();
     QCOMPARE(scene.editedElement(), 2);
     QCOMPARE(scene.currentTool(), 2);
+    // The edited element cannot refer to itself.
+    move(scene, {18, 18});
+    QCOMPARE(scene.pointerStep().ref1, -1);
     click(scene, {30, -40});
     QCOMPARE(scene.editedElement(), -1);
     QCOMPARE(scene.elementList().size(), 3);

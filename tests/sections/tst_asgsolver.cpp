@@ -251,6 +251,50 @@ private slots:
     QCOMPARE(e[3].y, 20.0);
   }
 
+  // Three circles: the touching circle whose circumference lies nearest the
+  // clicks wins (here the enclosing one, then the one between them).
+  void threeCircles_data() {
+    QTest::addColumn<double>("clickRadius");
+    QTest::addColumn<double>("radius");
+    QTest::newRow("enclosing") << 40.0 << 40.0;
+    QTest::newRow("between") << 20.0 << 20.0;
+  }
+  void threeCircles() {
+    QFETCH(double, clickRadius);
+    QFETCH(double, radius);
+    const double s = std::sqrt(0.75);
+    const QPointF centres[3] = {{0, -1}, {-s, 0.5}, {s, 0.5}};
+    QStringList elements;
+    QList<step> steps;
+    for (int i = 0; i < 3; ++i) {
+      elements << element("C",
+                          {point(30 * centres[i].x(), 30 * centres[i].y()), point(0, 0, "10")});
+      steps << ref(i, clickRadius * centres[i].x(), clickRadius * centres[i].y(), true);
+    }
+    steps[0].shift = true;
+    advancedGeneratorScene scene(nullptr);
+    scene.reload(drawing(elements << element("C", steps)));
+    const element_t &c = scene.elementList().last();
+    QCOMPARE(c.signature, QString("RRR"));
+    QVERIFY2(std::fabs(std::fabs(c.u) - radius) < 1e-3, qPrintable(QString::number(c.u)));
+    QVERIFY(std::hypot(c.x, c.y) < 1e-3);
+  }
+
+  // A point among the first two references: the circle keeps its three
+  // references (a radius cannot be taken with a point) instead of becoming a
+  // point circle at the origin.
+  void touchingThroughPoints() {
+    advancedGeneratorScene scene(nullptr);
+    const element_t &c = solved(scene, "C", {ref(0, 5, 0.1, true), cross(3, 1), point(10, 5)});
+    QCOMPARE(c.signature, QString("RRR"));
+    QVERIFY(c.steps[2].text.isEmpty());
+    const double r = std::fabs(c.u);
+    QVERIFY(r > 1);
+    QVERIFY(std::fabs(std::fabs(c.y) - r) < 1e-9);
+    QVERIFY(std::fabs(std::hypot(c.x - 0, c.y - 10) - r) < 1e-9);
+    QVERIFY(std::fabs(std::hypot(c.x - 10, c.y - 5) - r) < 1e-9);
+  }
+
   // References to the element itself, to later ones or outside the list are
   // dropped when a text is read, so that nothing recurses or reads outside.
   void badReferences() {
