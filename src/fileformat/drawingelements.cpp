@@ -3,6 +3,7 @@
 #include "fileformat/elementkinds.h"
 #include "fileformat/modelfile.h"
 #include "fileformat/modelwriter.h"
+#include "fileformat/parametricelements.h"
 #include "models/modelexpression.h"
 #include "models/modelmiscshells.h"
 #include "models/modelsheetshells.h"
@@ -268,5 +269,7 @@ std::vector<xmlElementKind> drawingElementKinds(const drawingModels_t &m) {
   if (m.reports)
     kinds.push_back(entityElementKind<absReport, modelReport, absReport::xmlSubhandler>(
         QStringLiteral("Report"), m.reports, true, settle::consolidate, &writeElement));
+  for (xmlElementKind &k : parametricElementKinds(m))
+    kinds.push_back(std::move(k));
   return kinds;
 }

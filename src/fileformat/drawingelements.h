@@ -14,6 +14,10 @@ class modelResource;
 class modelTitle;
 class modelStyle;
 class modelReport;
+class modelPoint;
+class modelLine;
+class modelCircle;
+class modelPlane;
 
 struct drawingModels_t {
   modelExpression *expressions = nullptr;
@@ -21,6 +25,10 @@ struct drawingModels_t {
   modelTitle *titles = nullptr;
   modelStyle *styles = nullptr;
   modelReport *reports = nullptr;
+  modelPoint *points = nullptr;
+  modelLine *lines = nullptr;
+  modelCircle *circles = nullptr;
+  modelPlane *planes = nullptr;
 };
 
 QTextStream &writeElement(QTextStream &stream, const absResource *resource);
@@ -60,6 +68,6 @@ public:
   bool elementEnded(const QString &tag, const QXmlStreamAttributes &attributes) override;
 };
 
-// The element kinds of the expression, resource, title, style and report
-// lists present in the set.
+// The element kinds of the expression, resource, title, style, report and
+// drawing-object lists present in the set.
 std::vector<xmlElementKind> drawingElementKinds(const drawingModels_t &models);

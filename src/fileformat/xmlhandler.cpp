@@ -428,15 +428,23 @@ bool documentXmlHandler::run(QXmlStreamReader &xml) {
                                .arg(h->changedNames - listedChangedNames));
     }
   } rest{this};
+  // The parser keeps every open element: a file nested past any depth the
+  // format uses is damaged, and would otherwise cost memory per level.
+  int depth = 0;
   while (!xml.atEnd()) {
     const QXmlStreamReader::TokenType token = xml.readNext();
     bool ok = true;
     xmlContentHandler *h = current ? current : this;
     switch (token) {
     case QXmlStreamReader::StartElement:
+      if (++depth > maxElementDepth)
+        return fatalError(
+            xml.lineNumber(), xml.columnNumber(),
+            QStringLiteral("The file nests its elements more than %1 deep.").arg(maxElementDepth));
       ok = h->startElement(tags.of(xml.qualifiedName()), xml.attributes());
       break;
     case QXmlStreamReader::EndElement:
+      --depth;
       ok = h->endElement(tags.of(xml.qualifiedName()));
       break;
     case QXmlStreamReader::Characters:

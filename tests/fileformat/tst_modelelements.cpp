@@ -505,6 +505,49 @@ private slots:
     QVERIFY(presenter.shown[0].text.contains("special loadcase"));
   }
 
+  // The stand-in made for a section a type names but the file lacks is
+  // saved with the model: the reload found a section that merely matched the
+  // type's values instead (or, after a merge of the file into itself, another
+  // section and material).
+  void standInSectionReadsBack_data() {
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<bool>("merge");
+    const QByteArray values = "Ixx=1e-5, Iyy=2e-5, J=3e-6, area=0.01, dX=0, dY=0, Zxx=0, Zyy=0";
+    const QByteArray type = "<Material name=\"steel\"><params>E=2.1e11, G=8e10, density=0, "
+                            "alpha=0, Py=0</params></Material>"
+                            "<SectionType name=\"T\"><params>E=2.1e11, G=8e10, " +
+                            values +
+                            "</params><material>steel</material><section>gone</section>"
+                            "</SectionType>";
+    const QByteArray section = "<Section name=\"S\"><params>" + values + "</params></Section>";
+    QTest::newRow("section after the type") << type + section << false;
+    QTest::newRow("merged into itself") << type + section << true;
+    QTest::newRow("alone, merged into itself") << type << true;
+  }
+  void standInSectionReadsBack() {
+    QFETCH(QByteArray, body);
+    QFETCH(bool, merge);
+    scriptedPresenter presenter;
+    model m;
+    QVERIFY2(m.read(wrap(body), false), qPrintable(presenter.texts().join('\n')));
+    if (merge)
+      QVERIFY(m.read(wrap(body), true));
+    entityUpdater().flushPendingUpdates();
+    auto *standIn = m.find<absSection>(m.doc.sectionModel, "[Import]: gone");
+    QVERIFY(standIn);
+    QVERIFY(standIn->isLibrary());
+    QCOMPARE(m.find<absSecType>(m.doc.sectionTypeModel, "T")->section, standIn);
+    const QByteArray saved = m.text();
+    QVERIFY(saved.contains("<Section flags=\"UL\" name=\"[Import]: gone\">"));
+    model again;
+    QVERIFY(again.read(saved, false));
+    entityUpdater().flushPendingUpdates();
+    auto *back = again.find<absSecType>(again.doc.sectionTypeModel, "T");
+    QVERIFY(back && back->section);
+    QCOMPARE(back->section->name(), QStringLiteral("[Import]: gone"));
+    QCOMPARE(again.text(), saved);
+  }
+
   void mergeRenamesConsolidatesAndSelects() {
     scriptedPresenter presenter;
     model source;
