@@ -356,6 +356,8 @@ private slots:
     objNode *b = node(doc, "B", vector3(0, 0, 0.0005));
     objNode *e = node(doc, "E", vector3(4, 0, 0));
     objMember *m = member(doc, "M1", b, e);
+    objNodeLoad *load = doc.nodeLoadModel->createEntity("NL1");
+    load->setNode(b);
     if (!sameSupport)
       b->setDOF(doc.dofModel->createEntity("Fixed"));
     entityUpdater().flushPendingUpdates();
@@ -372,6 +374,7 @@ private slots:
       QCOMPARE(doc.nodeModel->count(), 2 + 2);
       QCOMPARE(doc.nodeModel->rowOf(b), -1);
       QCOMPARE(m->nodeA, a);
+      QCOMPARE(load->node, a); // loads follow a merged node too
       auto *copy = static_cast<objMember *>(doc.memberModel->findByName("M2"));
       QCOMPARE(copy->nodeA, nodeNamed(doc, "A_(2)"));
     } else {
