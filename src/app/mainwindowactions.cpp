@@ -440,7 +440,7 @@ void mainWindow::slot_statusMessage(const QString &text) {
 void mainWindow::showCameraOfView() {
   // Which camera the current view follows: the item of that name, or none.
   const worldWidget *view = currentWorldWidget();
-  const absCamera *camera = view && view->viewpoint() ? view->viewpoint()->camera : nullptr;
+  const absCamera *camera = view && view->viewpoint() ? view->viewpoint()->camera() : nullptr;
   cameraCombo->setCurrentIndex(
       camera ? cameraCombo->findText(camera->name(), Qt::MatchExactly | Qt::MatchCaseSensitive)
              : -1);
