@@ -471,6 +471,8 @@ private slots:
     cameras->createEntity(QStringLiteral("walk"))->link->flags = QStringLiteral("V");
     cameras->createEntity(QStringLiteral("Front"))->link->flags = QStringLiteral("U");
     cameras->createEntity(QStringLiteral("ghost"))->link->flags = QStringLiteral("X");
+    // Flags set from outside the table: the table announces them.
+    emit cameras->dataChanged(cameras->index(0, 0), cameras->index(cameras->rowCount() - 1, 0));
     QStringList listed;
     for (int i = 0; i < s.window->cameraCombo->count(); ++i)
       listed << s.window->cameraCombo->itemText(i);
