@@ -79,6 +79,9 @@ class modelPoint;
 class modelLine;
 class modelCircle;
 class modelPlane;
+class modelDimension;
+class modelInk;
+class modelText;
 class groupLoadcase;
 
 // The entity last picked in a 3D view, with where and how it was picked.
@@ -157,6 +160,9 @@ public:
   modelLine *lineModel = nullptr;
   modelCircle *circleModel = nullptr;
   modelPlane *planeModel = nullptr;
+  modelDimension *dimensionModel = nullptr;
+  modelInk *inkModel = nullptr;
+  modelText *textModel = nullptr;
 
   // Every model in construction order; every loop over the models walks it.
   std::vector<modelBaseclass_statics *> allModels;
