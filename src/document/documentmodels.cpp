@@ -80,6 +80,9 @@ void document::createModels() {
   lineModel->setStyleModel(styleModel);
   circleModel->setStyleModel(styleModel);
   planeModel->setStyleModel(styleModel);
+  titleModel->setResourceModel(resourceModel);
+  sheetModel->setTitleModel(titleModel);
+  cameraModel->setReferenceModels(nodeModel, groupModel);
 
   structureModels_t wiring;
   wiring.groups = groupModel;
@@ -129,23 +132,13 @@ void document::connectModels() {
 std::vector<modelBaseclass_statics *> document::modelsInClearOrder() const {
   // Entities that refer to others go before them.
   return {
-      combinationModel,  forcingModel,
-      footfallModel,     naturalModeModel,
-      masscaseModel,     swaycaseModel,
-      sheetModel,        titleModel,
-      planeModel,        circleModel,
-      lineModel,         pointModel,
-      styleModel,        thermalModel,
-      lofModel,          settlementModel,
-      distLoadModel,     nodeLoadModel,
-      memberModel,       nodeModel,
-      expressionModel,   groupModel,
-      dofModel,          sectionTypeModel,
-      sectionModel,      asgModel,
-      sectionShapeModel, materialModel,
-      loadcaseModel,     specialLoadcaseModel,
-      cameraModel,       reportModel,
-      resourceModel,
+      combinationModel, forcingModel,      footfallModel, naturalModeModel, masscaseModel,
+      swaycaseModel,    sheetModel,        titleModel,    planeModel,       circleModel,
+      lineModel,        pointModel,        styleModel,    thermalModel,     lofModel,
+      settlementModel,  distLoadModel,     nodeLoadModel, memberModel,      nodeModel,
+      expressionModel,  groupModel,        dofModel,      sectionTypeModel, sectionModel,
+      asgModel,         sectionShapeModel, materialModel, loadcaseModel,    specialLoadcaseModel,
+      cameraModel,      reportModel,       resourceModel,
   };
 }
 
