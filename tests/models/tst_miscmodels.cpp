@@ -5,6 +5,7 @@
 #include "document/entityupdate.h"
 #include "entities/groupgroup.h"
 #include "entities/objnode.h"
+#include "models/modelexpression.h"
 #include "models/modelgroup.h"
 #include "models/modelmiscshells.h"
 #include "models/modelnode.h"
@@ -204,6 +205,30 @@ private slots:
       QCOMPARE(r->contents, before);
     }
     QVERIFY(!invalidIcon(m, m.rowOf(r)));
+  }
+
+  // An imported report, resource or expression whose name is taken never
+  // merges into the holder: it keeps what it holds under "%1_(%2)".
+  void importedNamesNeverMerge() {
+    document doc;
+    absReport *r1 = doc.reportModel->createEntity(QStringLiteral("g"));
+    absReport *r2 = doc.reportModel->createEntity(QStringLiteral("other"));
+    r1->contents = r2->contents = QStringList{"Nodes"};
+    QVERIFY(!doc.reportModel->adoptName(r2, QStringLiteral("g")));
+    QCOMPARE(r2->name(), QStringLiteral("g_(2)"));
+    QCOMPARE(r2->contents, QStringList{"Nodes"});
+    absResource *i1 = doc.resourceModel->createEntity(QStringLiteral("g"));
+    absResource *i2 = doc.resourceModel->createEntity(QStringLiteral("other"));
+    QVERIFY(!doc.resourceModel->adoptName(i2, QStringLiteral("g")));
+    QCOMPARE(i2->name(), QStringLiteral("g_(2)"));
+    QVERIFY(i1 != i2);
+    absExpression *e1 = doc.expressionModel->createEntity(QStringLiteral("g"));
+    absExpression *e2 = doc.expressionModel->createEntity(QStringLiteral("other"));
+    e1->setFormula(QStringLiteral("1"));
+    e2->setFormula(QStringLiteral("1"));
+    QVERIFY(!doc.expressionModel->adoptName(e2, QStringLiteral("g")));
+    QCOMPARE(e2->name(), QStringLiteral("g_(2)"));
+    QCOMPARE(doc.expressionModel->count(), 2);
   }
 
   // Only an image goes into the image column; a null image clears it. The

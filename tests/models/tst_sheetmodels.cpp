@@ -304,6 +304,13 @@ private slots:
     doc.undo();
     QVERIFY(t->entries.isEmpty());
     QCOMPARE(m.rowCount(top), 1);
+    // A line typed under "<new>" makes a title holding it.
+    const int blank = m.count();
+    QVERIFY(m.setData(m.index(0, 1, m.index(blank, 0)), QStringLiteral("Client"), Qt::EditRole));
+    QCOMPARE(m.count(), blank + 1);
+    QCOMPARE(m.container.rows().back()->entries, (QStringList{"", "Client"}));
+    QCOMPARE(m.rowCount(m.index(blank, 0)), 2);
+    QCOMPARE(m.rowCount(m.index(blank + 1, 0)), 1);
     QVERIFY(presenter.shown.isEmpty());
   }
 
