@@ -18,6 +18,12 @@ class tst_formulaCells : public QObject {
       return doc.expressionModel;
     if (kind == QLatin1String("line"))
       return doc.lineModel;
+    if (kind == QLatin1String("dimension"))
+      return doc.dimensionModel;
+    if (kind == QLatin1String("text"))
+      return doc.textModel;
+    if (kind == QLatin1String("ink"))
+      return doc.inkModel;
     return doc.pointModel;
   }
 
@@ -122,6 +128,9 @@ private slots:
     QTest::addColumn<QString>("kind");
     QTest::newRow("point") << "point";
     QTest::newRow("line") << "line";
+    QTest::newRow("dimension") << "dimension";
+    QTest::newRow("text") << "text";
+    QTest::newRow("ink") << "ink";
     QTest::newRow("expression") << "expression";
   }
   void shapes() {
