@@ -96,6 +96,18 @@ private slots:
     // Groups: usage names.
     QTest::newRow("group camera") << "group" << -1 << none << 1 << edit << QVariant("Camera")
                                   << true << 1 << show << "Camera";
+    QTest::newRow("group usage unknown") << "group" << 1 << QVariant("Camera") << 1 << edit
+                                         << QVariant("Unknown usage") << true << 1 << show << "";
+    // DOF: the restraint bits as one number, a flag per direction, spring
+    // rates in kN/m.
+    QTest::newRow("dof x and rz, x")
+        << "dof" << -1 << none << 1 << edit << QVariant("33") << true << 8 << show << "true";
+    QTest::newRow("dof x and rz, rz")
+        << "dof" << -1 << none << 1 << edit << QVariant("33") << true << 13 << show << "true";
+    QTest::newRow("dof x and rz, y")
+        << "dof" << -1 << none << 1 << edit << QVariant("33") << true << 9 << show << "false";
+    QTest::newRow("dof spring") << "dof" << 1 << QVariant("33") << 2 << edit << QVariant("1.5")
+                                << true << 2 << show << "1.500";
     // Distributed loads: a UDL takes end A's value at both ends.
     QTest::newRow("udl end A") << "distLoad" << 3 << QVariant("UDL") << 5 << edit << QVariant("5")
                                << true << 8 << show << "5.000";
