@@ -15,7 +15,6 @@
 #include "models/modelroles.h"
 #include "views/inputwidgets.h"
 #include "world/renderdetermination.h"
-#include "world/scene.h"
 #include "world/worldwidget.h"
 
 #include <QAction>
@@ -759,32 +758,3 @@ void viewSelection::slot_selectionQuickRep(int) {}
 void viewSelection::slot_splitFragments(int) {}
 
 void viewSelection::slot_splitFraction(double, bool) {}
-
-// ---------------------------------------------------------------- wiring
-
-void viewSelection::attachWorldView(worldWidget *view) {
-  if (!view)
-    return;
-  connect(view, &worldWidget::signal_worldSelected, this, &viewSelection::slot_worldSelected,
-          Qt::UniqueConnection);
-  connect(view, &worldWidget::signal_worldDeselected, this, &viewSelection::slot_worldDeselected,
-          Qt::UniqueConnection);
-  connect(this, &viewBaseclass::signal_worldSetSnapFilter, view,
-          &worldWidget::slot_worldSetSnapFilter, Qt::UniqueConnection);
-  connect(this, &viewBaseclass::signal_worldClearSnapFilter, view,
-          &worldWidget::slot_worldClearSnapFilter, Qt::UniqueConnection);
-}
-
-void viewSelection::attachToMainWindow() {
-  if (!mainWin || !doc)
-    return;
-  connect(this, &viewBaseclass::signal_objectPicked, doc, &document::slot_objectPicked);
-  connect(doc, &document::signal_selectionChanged, this, &viewSelection::slot_selectionChanged);
-  connect(mainWin, &mainWindow::signal_closed, this, &QWidget::close);
-  connect(mainWin, &mainWindow::signal_documentClosed, this, &QWidget::close);
-  if (worldScene *scene = mainWin->worldViewScene())
-    scene->picksSelectDirectly = false;
-  for (sheetTab_t &entry : mainWin->sheetEntries)
-    attachWorldView(entry.world);
-  connect(mainWin, &mainWindow::signal_worldViewConnected, this, &viewSelection::attachWorldView);
-}

@@ -39,14 +39,6 @@ public:
   // Recounts the selection per kind and writes the labels.
   void refreshCounts();
 
-  // Connects a 3D view's selections and the snap filters to the window.
-  void attachWorldView(worldWidget *view);
-  // Makes the main window's connections to the window: the document's
-  // selection signal and picks, the main window's closing and its current
-  // and future 3D views, whose picks then reach the selection only
-  // through the filters.
-  void attachToMainWindow();
-
   QLabel *totalLabel = nullptr;
   QTabWidget *tabs = nullptr;
   int countNodes = 0, countMembers = 0, countNodeLoads = 0, countMemberLoads = 0,

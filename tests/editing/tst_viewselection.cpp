@@ -7,6 +7,7 @@
 #include "app/mainwindow.h"
 #include "document/document.h"
 #include "document/entityupdate.h"
+#include "editing/editingopeners.h"
 #include "editing/viewselection.h"
 #include "entities/entitytype.h"
 #include "entities/groupgroup.h"
@@ -263,7 +264,8 @@ private slots:
     view.triadShown = false;
     view.active = true;
     scene.attach(&view);
-    f.window->attachWorldView(&view);
+    QObject::connect(&view, &worldWidget::signal_worldSelected, f.window.get(),
+                     &viewSelection::slot_worldSelected);
     view.resize(300, 300);
     view.show();
     QVERIFY(QTest::qWaitForWindowExposed(&view));
@@ -434,8 +436,12 @@ private slots:
   void attachedToTheMainWindow() {
     fixture_t f; // settings and presenter
     mainWindow main;
-    main.slot_fileNew(); // a new model with its sheet
+    installEditingWindows(main);
+    main.slot_fileNew(); // a new model with its sheet, and the window for it
     document &doc = *main.doc;
+    auto *window = qobject_cast<viewSelection *>(main.selectionWindow.data());
+    QVERIFY(window);
+    QVERIFY(!window->isVisible());
     auto *g = doc.groupModel->createEntity("G");
     objNode *a = doc.nodeModel->createEntity("A");
     objNode *b = doc.nodeModel->createEntity("B");
@@ -454,20 +460,20 @@ private slots:
     worldWidget *view = main.currentWorldWidget();
     QVERIFY(view);
     view->grabFramebuffer();
-    viewSelection window(&doc, &main, &main, Qt::Dialog);
-    window.attachToMainWindow();
     QVERIFY(!main.worldViewScene()->picksSelectDirectly);
-    window.filterNodes->setChecked(false);
+    window->filterNodes->setChecked(false);
     emit view->signal_worldSelected({a->identity, m->identity}, false);
     QCOMPARE(doc.selection.items.toVector(), list_t{m});
-    QCOMPARE(window.countMembers, 1);
+    QCOMPARE(window->countMembers, 1);
     doc.clearSelection();
-    window.filterNodes->setChecked(true);
-    window.slot_selectionAllVisible();
-    QCOMPARE(window.countNodes, 2);
-    QCOMPARE(window.countMembers, 1);
-    QCOMPARE(window.countLacksOfFit, 0);
-    QCOMPARE(window.countThermals, 0);
+    window->filterNodes->setChecked(true);
+    main.actionSelectionAllVisible->trigger();
+    QCOMPARE(window->countNodes, 2);
+    QCOMPARE(window->countMembers, 1);
+    QCOMPARE(window->countLacksOfFit, 0);
+    QCOMPARE(window->countThermals, 0);
+    main.actionSelectionView->trigger(); // "Manipulate..."
+    QVERIFY(window->isVisible());
   }
 
   void autoAdd() {
