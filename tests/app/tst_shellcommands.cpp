@@ -59,6 +59,9 @@ struct shell_t {
   explicit shell_t(bool started = true) {
     window = std::make_unique<mainWindow>();
     installToolWindows(*window);
+    // The selection window (tested with the editing windows) would stand
+    // among the registered windows these tests count.
+    window->setOpener(windowKind::selection, nullptr);
     window->setOpener(windowKind::node,
                       [](mainWindow &m) -> QWidget * { return new nodeProbe(m.doc, &m); });
     if (started)
