@@ -198,6 +198,12 @@ widgetComboTree::widgetComboTree(QObject *owner, QAbstractItemModel *source, QWi
                                "selection-color:black; selection-background-color:#aaaaff; }"));
 }
 
+widgetComboTree::~widgetComboTree() {
+  // The tree's own model clears its items after this body, when the index
+  // is gone.
+  disconnect(model(), nullptr, this, nullptr);
+}
+
 void widgetComboTree::slot_modelChanged() {
   emit signal_needsRebuilding();
 }

@@ -111,6 +111,7 @@ class widgetComboTree : public QTreeWidget {
   Q_OBJECT
 public:
   widgetComboTree(QObject *owner, QAbstractItemModel *source, QWidget *parent);
+  ~widgetComboTree() override;
   // The first item, in tree order, whose text in the column equals the text
   // ignoring case; null when there is none.
   QTreeWidgetItem *findItem(const QString &text, int column) const;
