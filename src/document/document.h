@@ -77,6 +77,9 @@ class modelPoint;
 class modelLine;
 class modelCircle;
 class modelPlane;
+class modelDimension;
+class modelInk;
+class modelText;
 class groupLoadcase;
 
 // The entity last picked in a 3D view, with where and how it was picked.
@@ -155,6 +158,9 @@ public:
   modelLine *lineModel = nullptr;
   modelCircle *circleModel = nullptr;
   modelPlane *planeModel = nullptr;
+  modelDimension *dimensionModel = nullptr;
+  modelInk *inkModel = nullptr;
+  modelText *textModel = nullptr;
 
   // Every model in construction order; every loop over the models walks it.
   std::vector<modelBaseclass_statics *> allModels;
@@ -263,6 +269,12 @@ public:
   std::vector<modelBaseclass_statics *> modelsOfType(int typeCode) const;
   // The model that holds the entity, or null.
   modelBaseclass_statics *modelOf(const abstractEntity *entity) const;
+  // After a read or merge: every drawing object finds its construction
+  // arguments again (points, lines, circles, planes, dimensions, inks,
+  // texts, each in row order), through the tables' name indexes.
+  void relinkAllDrawingArguments();
+  // Drawing parameters that picked an entity merged into another take it.
+  void redirectDrawingParameters(const QHash<const abstractEntity *, abstractEntity *> &mergedInto);
 
   // ------------------------------------------------------------ reset
   void reset();

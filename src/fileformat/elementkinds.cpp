@@ -8,6 +8,7 @@
 #include "fileformat/structureelements.h"
 #include "models/displaysettings.h"
 #include "models/modelcombination.h"
+#include "models/modeldrawing.h"
 #include "models/modelfootfall.h"
 #include "models/modelforcing.h"
 #include "models/modelloadcase.h"
@@ -46,6 +47,13 @@ std::vector<xmlElementKind> modelElementKinds(document *doc) {
   d.titles = doc->titleModel;
   d.styles = doc->styleModel;
   d.reports = doc->reportModel;
+  d.points = doc->pointModel;
+  d.lines = doc->lineModel;
+  d.circles = doc->circleModel;
+  d.planes = doc->planeModel;
+  d.dimensions = doc->dimensionModel;
+  d.inks = doc->inkModel;
+  d.texts = doc->textModel;
 
   loadModels_t l;
   l.nodes = doc->nodeModel;

@@ -4,9 +4,12 @@
 
 #include "entities/entitytype.h"
 #include "entities/objcircle.h"
+#include "entities/objdimension.h"
+#include "entities/objink.h"
 #include "entities/objline.h"
 #include "entities/objplane.h"
 #include "entities/objpoint.h"
+#include "entities/objtext.h"
 #include "models/modelbaseclass.h"
 
 template <> struct modelTypeInfo<objPoint> {
@@ -25,6 +28,18 @@ template <> struct modelTypeInfo<objPlane> {
   static int typeCode() { return entityType::typePlane; }
   static QString typeName() { return QStringLiteral("Plane"); }
 };
+template <> struct modelTypeInfo<objDimension> {
+  static int typeCode() { return entityType::typeDimension; }
+  static QString typeName() { return QStringLiteral("Dimension"); }
+};
+template <> struct modelTypeInfo<objInk> {
+  static int typeCode() { return entityType::typeInk; }
+  static QString typeName() { return QStringLiteral("Ink"); }
+};
+template <> struct modelTypeInfo<objText> {
+  static int typeCode() { return entityType::typeText; }
+  static QString typeName() { return QStringLiteral("Text"); }
+};
 
 // The cells every drawing table shares, whatever its class.
 namespace drawingCells {
@@ -39,6 +54,17 @@ template <typename T> class modelDrawing : public modelBaseclass<containerPointe
 public:
   modelDrawing(undoRecorder *owner, QObject *parent)
       : modelBaseclass<containerPointer<T>, T>(owner, parent) {}
+
+  // After a read: every object finds its parameters' entities again, in
+  // row order.
+  void relinkAllArguments(const objectParametric::entityLookup_t &find) {
+    for (T *o : this->container.rows())
+      o->relinkArguments(find);
+  }
+  void redirectAllParameters(const QHash<const abstractEntity *, abstractEntity *> &mergedInto) {
+    for (T *o : this->container.rows())
+      o->redirectParameters(mergedInto);
+  }
 
   // Where the style column finds styles by name.
   void setStyleModel(const modelBaseclass_statics *styles) { styleModel = styles; }
@@ -83,4 +109,22 @@ class modelPlane : public modelDrawing<objPlane> {
   Q_OBJECT
 public:
   modelPlane(undoRecorder *owner, QObject *parent);
+};
+
+class modelDimension : public modelDrawing<objDimension> {
+  Q_OBJECT
+public:
+  modelDimension(undoRecorder *owner, QObject *parent);
+};
+
+class modelInk : public modelDrawing<objInk> {
+  Q_OBJECT
+public:
+  modelInk(undoRecorder *owner, QObject *parent);
+};
+
+class modelText : public modelDrawing<objText> {
+  Q_OBJECT
+public:
+  modelText(undoRecorder *owner, QObject *parent);
 };

@@ -22,9 +22,11 @@
 #include "models/modelmiscshells.h"
 #include "models/modelsheetshells.h"
 #include "models/structuremodels.h"
+#include "model_sampler.h"
 #include "scriptedpresenter.h"
 
 #include <QBuffer>
+#include <QtEndian>
 
 // Every kind of a structural model with its loading, cases, sections and
 // drawing entities, through the document's save, load and merge.
@@ -48,148 +50,6 @@ class tst_modelelements : public QObject {
     }
   };
 
-  // One of everything, with values that six digits would lose.
-  static void fill(document &d) {
-    absExpression *span = d.expressionModel->createEntity("span");
-    span->setFormula("12.5");
-    absResource *logo = d.resourceModel->createEntity("logo & co");
-    QImage image(4, 3, QImage::Format_ARGB32);
-    image.fill(QColor(255, 0, 0));
-    logo->setImage(image);
-    absTitle *title = d.titleModel->createEntity("block");
-    title->appendEntry("first");
-    title->appendEntry("second <line>");
-    title->setImage(logo);
-    absStyle *style = d.styleModel->createEntity("house");
-    style->setDefaults();
-    style->setPattern({2, 1.3});
-    style->inkWidth = 0.4;
-    absReport *report = d.reportModel->createEntity("summary");
-    report->appendEntry("heading\n  indented");
-
-    objDOF *pin = d.dofModel->createEntity("pin");
-    pin->restrained = 7;
-    pin->setSpringRate(0, 1234);
-    pin->updateHasSprings();
-    absMaterial *steel = d.materialModel->createEntity("steel");
-    steel->E = 2.1e11;
-    steel->G = 8.1e10;
-    steel->density = 7850;
-    steel->alpha = 1.2e-5;
-    steel->Py = 2.75e8;
-    absSectionShape *tube = d.sectionShapeModel->createEntity("tube");
-    absSectionShape::surface_t face;
-    face.corner[1] = vector3(1, 0, 0);
-    face.corner[2] = vector3(1, 1, 0);
-    face.corner[3] = vector3(0, 1, 0);
-    face.normal = vector3(0, 0, 1);
-    tube->surfaces.push_back(face);
-    tube->cylinders.push_back({0.5, 0.25, 1});
-    absSection *ub = d.sectionModel->createEntity("UB 203x133x25");
-    ub->setMaterial(steel);
-    ub->setShape(tube);
-    ub->Ixx = 2.3403e-5;
-    ub->Iyy = 3.0782e-6;
-    ub->J = 5.96e-8;
-    ub->area = 0.00321;
-    ub->dX = 0.2032;
-    ub->dY = 0.1332;
-    absSecType *beam = d.sectionTypeModel->createEntity("beam");
-    beam->setSection(ub);
-    beam->setFlip(2);
-    absSecType *custom = d.sectionTypeModel->createEntity("custom");
-    custom->setE(2e11);
-    custom->setArea(0.01);
-    custom->generator.kind = absSecType::generator_t::kindCustom;
-    custom->generator.cad = "M 0 0 L 1 <1>";
-
-    objNode *n1 = d.nodeModel->createEntity("n1");
-    n1->setPosition(vector3(1234.5678, 0, 0));
-    n1->setDOF(pin);
-    objNode *n2 = d.nodeModel->createEntity("n2");
-    n2->setPosition(vector3(0, 0, 3));
-    objNode *n3 = d.nodeModel->createEntity("n-3");
-    n3->setPosition(vector3(5, 5, 0));
-    objMember *m1 = d.memberModel->createEntity("m1");
-    m1->setNodeA(n1);
-    m1->setNodeB(n2);
-    memberAxis_t z;
-    z.mode = memberAxis_t::modeZ;
-    m1->setAxis(z);
-    m1->setDofA(pin);
-    m1->setSectionType(beam);
-    objMember *m2 = d.memberModel->createEntity("m2");
-    m2->setNodeA(n2);
-    m2->setNodeB(n3);
-    memberAxis_t towards;
-    towards.mode = memberAxis_t::modeNode;
-    towards.node = n1;
-    m2->setAxis(towards);
-    m2->setSectionType(custom);
-
-    objNodeLoad *nl = d.nodeLoadModel->createEntity("nl1");
-    nl->setNode(n1);
-    nl->setLinear(vector3(150, 0, -201));
-    nl->setMoment(vector3(0, 12, 0));
-    objNodeLoad *nlx = d.nodeLoadModel->createEntity("nl2");
-    nlx->setNode(n2);
-    nlx->setLinear(vector3(1, 2, 3));
-    nlx->setExpressionText("10, 0, 0, 0, 0, 0");
-    objDistLoad *dl = d.distLoadModel->createEntity("dl1");
-    dl->setMember(m1);
-    dl->localAxes = true;
-    dl->shape = 1;
-    dl->from = -0.25;
-    dl->to = -1;
-    dl->setLinearA(vector3(0, 0, -5000));
-    dl->setLinearB(vector3(0, 0, -5000));
-    dl->setTorsionB(30);
-    dl->link->setAnnotation("wind <west> & rain");
-    objSettlement *st = d.settlementModel->createEntity("st1");
-    st->setNode(n2);
-    st->setOffset(vector3(0, 0, -0.0125));
-    objLOF *lof = d.lofModel->createEntity("lf1");
-    lof->setMember(m1);
-    lof->setDelta(0.0012);
-    objThermal *th = d.thermalModel->createEntity("th1");
-    th->setMember(m2);
-    th->setTa(12.3);
-    th->setTb(-5);
-    th->setDtmajor(1.5);
-
-    groupLoadcase *dead = d.loadcaseModel->createEntity("dead");
-    groupLoadcase *live = d.loadcaseModel->createEntity("live, roof - west");
-    live->usage = groupLoadcase::usageAnnotation;
-    live->sortable = false;
-    live->lofColour.setRgba(0x80FF0000u);
-    nl->joinLoadcase(dead);
-    nlx->joinLoadcase(dead);
-    dl->joinLoadcase(dead);
-    st->joinLoadcase(dead);
-    nl->joinLoadcase(live);
-    lof->joinLoadcase(live);
-    th->joinLoadcase(live);
-    groupSwaycase *sway = d.swaycaseModel->createEntity("sway");
-    sway->interpret = 1;
-    sway->fromX = 2;
-    sway->setFactor(dead, 0.123456789);
-    groupMasscase *mass = d.masscaseModel->createEntity("mass");
-    mass->setFactor(dead, 1);
-    mass->setFactor(live, 0.3);
-    groupCombination *uls = d.combinationModel->createEntity("ULS");
-    uls->setSecondOrder(true);
-    uls->setFactor(dead, 1.35, false);
-    uls->setFactor(live, 1.5, false);
-    groupGroup *g = d.groupModel->createEntity("floor");
-    n1->joinGroup(g);
-    n2->joinGroup(g);
-    m1->joinGroup(g);
-    g->setTexture(logo);
-    // A loaded model always has a sheet: one of its own keeps the text.
-    d.sheetModel->createEntity("plan");
-    entityUpdater().flushPendingUpdates();
-  }
-
   static QByteArray wrap(const QByteArray &body) {
     return "<ormo version=\"0.20\">" + body + "</ormo>";
   }
@@ -198,7 +58,7 @@ private slots:
   void wholeModelLoadsBackEqual() {
     scriptedPresenter presenter;
     model source;
-    fill(source.doc);
+    fillEveryKind(source.doc);
     const QByteArray xml = source.text();
     // Layouts that other readers of the file rely on.
     QVERIFY(xml.contains("\t<restrained>000111</restrained>\n\t<kx>1234</kx>\n"));
@@ -430,6 +290,16 @@ private slots:
         << "Unknown tag 'annotation'";
     QTest::newRow("style pattern word")
         << QByteArray("<Style name=\"s\"><pattern>1,dash</pattern></Style>") << "";
+    // A packed block inside the file obeys the file's own limits: this one
+    // claims 1,000 times its size, 100 MB (it was allocated in full).
+    QByteArray bomb(100000 + 4, 'x');
+    qToBigEndian<quint32>(100000000, bomb.data());
+    QTest::newRow("image past the packing limits")
+        << "<Resource name=\"r\"><image>" + bomb.toBase64() + "</image></Resource>"
+        << "The image of the resource 'r': The file is damaged";
+    QTest::newRow("font past the packing limits")
+        << "<Style name=\"s\"><text-font>" + bomb.toBase64() + "</text-font></Style>"
+        << "The font of the style 's': The file is damaged";
   }
   void refusedElementsFailTheLoad() {
     QFETCH(QByteArray, body);
@@ -494,10 +364,53 @@ private slots:
     QVERIFY(presenter.shown[0].text.contains("special loadcase"));
   }
 
+  // The stand-in made for a section a type names but the file lacks is
+  // saved with the model: the reload found a section that merely matched the
+  // type's values instead (or, after a merge of the file into itself, another
+  // section and material).
+  void standInSectionReadsBack_data() {
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<bool>("merge");
+    const QByteArray values = "Ixx=1e-5, Iyy=2e-5, J=3e-6, area=0.01, dX=0, dY=0, Zxx=0, Zyy=0";
+    const QByteArray type = "<Material name=\"steel\"><params>E=2.1e11, G=8e10, density=0, "
+                            "alpha=0, Py=0</params></Material>"
+                            "<SectionType name=\"T\"><params>E=2.1e11, G=8e10, " +
+                            values +
+                            "</params><material>steel</material><section>gone</section>"
+                            "</SectionType>";
+    const QByteArray section = "<Section name=\"S\"><params>" + values + "</params></Section>";
+    QTest::newRow("section after the type") << type + section << false;
+    QTest::newRow("merged into itself") << type + section << true;
+    QTest::newRow("alone, merged into itself") << type << true;
+  }
+  void standInSectionReadsBack() {
+    QFETCH(QByteArray, body);
+    QFETCH(bool, merge);
+    scriptedPresenter presenter;
+    model m;
+    QVERIFY2(m.read(wrap(body), false), qPrintable(presenter.texts().join('\n')));
+    if (merge)
+      QVERIFY(m.read(wrap(body), true));
+    entityUpdater().flushPendingUpdates();
+    auto *standIn = m.find<absSection>(m.doc.sectionModel, "[Import]: gone");
+    QVERIFY(standIn);
+    QVERIFY(standIn->isLibrary());
+    QCOMPARE(m.find<absSecType>(m.doc.sectionTypeModel, "T")->section, standIn);
+    const QByteArray saved = m.text();
+    QVERIFY(saved.contains("<Section flags=\"UL\" name=\"[Import]: gone\">"));
+    model again;
+    QVERIFY(again.read(saved, false));
+    entityUpdater().flushPendingUpdates();
+    auto *back = again.find<absSecType>(again.doc.sectionTypeModel, "T");
+    QVERIFY(back && back->section);
+    QCOMPARE(back->section->name(), QStringLiteral("[Import]: gone"));
+    QCOMPARE(again.text(), saved);
+  }
+
   void mergeRenamesConsolidatesAndSelects() {
     scriptedPresenter presenter;
     model source;
-    fill(source.doc);
+    fillEveryKind(source.doc);
     const QByteArray xml = source.text();
 
     model target;
