@@ -490,6 +490,55 @@ private slots:
   }
   void tangentCircles() { checkFormula(); }
 
+  // Members that differ only in argument order give the same circle when
+  // the same codes stand on the same elements ("circle:plc(" drives the
+  // line's flag by the circle's code and the circle's by the line's).
+  void tangentMembersAgree_data() {
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("second");
+    const char *L = "0,0,0, 1,0,0", *C1 = "0,3,0, 0,0,1, 1", *C2 = "4,3,0, 0,0,1, 1", *P = "1,1,0",
+               *C = "3,2,0, 0,0,1, 0.5";
+    const auto row = [](const char *name, const QString &a, const QString &b) {
+      QTest::newRow(name) << a << b;
+    };
+    row("lcc and ccl, circle's flag", QStringLiteral("circle:lcc(%1, %2, %3, 32)").arg(L, C1, C2),
+        QStringLiteral("circle:ccl(%1, %2, %3, 2)").arg(C1, C2, L));
+    row("lcc and ccl, line's flag", QStringLiteral("circle:lcc(%1, %2, %3, 2)").arg(L, C1, C2),
+        QStringLiteral("circle:ccl(%1, %2, %3, 512)").arg(C1, C2, L));
+    row("lcc and clc", QStringLiteral("circle:lcc(%1, %2, %3, 514)").arg(L, C1, C2),
+        QStringLiteral("circle:clc(%1, %2, %3, 544)").arg(C1, L, C2));
+    row("plc 32 sets the circle's flag", QStringLiteral("circle:plc(%1, %2, %3, 32)").arg(P, L, C),
+        QStringLiteral("circle:lpc(%1, %2, %3, 512)").arg(L, P, C));
+    row("plc 512 reverses the line", QStringLiteral("circle:plc(%1, %2, %3, 512)").arg(P, L, C),
+        QStringLiteral("circle:lpc(%1, %2, %3, 2)").arg(L, P, C));
+    row("pcl", QStringLiteral("circle:pcl(%1, %2, %3, 512)").arg(P, C, L),
+        QStringLiteral("circle:lpc(%1, %2, %3, 2)").arg(L, P, C));
+    row("ppl and lpp", QStringLiteral("circle:ppl(0,1,0, 2,3,0, %1, 512)").arg(L),
+        QStringLiteral("circle:lpp(%1, 0,1,0, 2,3,0, 2)").arg(L));
+  }
+  void tangentMembersAgree() {
+    QFETCH(QString, first);
+    QFETCH(QString, second);
+    bool ok1 = false, ok2 = false;
+    const values a = eval(first, &ok1), b = eval(second, &ok2);
+    // Both fail alike where the flags leave no circle.
+    QVERIFY2(ok1 == ok2, qPrintable(first + QStringLiteral(" / ") + second));
+    QCOMPARE(a.size(), b.size());
+    for (std::size_t i = 0; i < a.size(); ++i)
+      QVERIFY2(std::fabs(a[i] - b[i]) < 1e-9, qPrintable(first));
+  }
+
+  void linesHandedOverInTheOtherOrderGiveTheOppositeNormal() {
+    bool ok1 = false, ok2 = false;
+    const values a =
+        eval(QStringLiteral("circle:llp(0,-3,0, 1,0,0, -3,0,0, 0,1,0, 2,-1,0, 0)"), &ok1);
+    const values b =
+        eval(QStringLiteral("circle:pll(2,-1,0, 0,-3,0, 1,0,0, -3,0,0, 0,1,0, 0)"), &ok2);
+    QVERIFY(ok1 && ok2);
+    QCOMPARE(a[5], 1.0);
+    QCOMPARE(b[5], -1.0);
+  }
+
   // Every three-element member, on one configuration of three circles,
   // three points and three lines in the z = 0 plane: each flag combination
   // either fails or gives a circle touching all three elements, and at
