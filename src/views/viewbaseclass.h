@@ -110,6 +110,7 @@ private slots:
   void slot_listViewAboutToChange(QWidget *list);
   void slot_listViewChanged(QWidget *list);
   void slot_getFrozenName(QString &name);
+  void slot_followCreated(int row);
   void slot_toPrevious();
   void slot_toNext();
   void slot_advanceFocus(bool forward, bool changeItem);
