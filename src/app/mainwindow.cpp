@@ -201,10 +201,15 @@ void mainWindow::createMenus() {
 void mainWindow::attachDocument() {
   if (!doc)
     return;
-  connect(doc, &document::signal_modifiedStatusChanged, this, &QWidget::setWindowModified);
-  connect(doc, &document::signal_sheetsChanged, this, &mainWindow::slot_sheetsChanged);
-  connect(doc, &document::signal_worldStatustip, this, &mainWindow::slot_statusMessage);
-  connect(doc, &document::signal_undoRecordChanged, this, &mainWindow::slot_undoRecordChanged);
+  // Each New and Open attaches the same document again: one connection each.
+  connect(doc, &document::signal_modifiedStatusChanged, this, &QWidget::setWindowModified,
+          Qt::UniqueConnection);
+  connect(doc, &document::signal_sheetsChanged, this, &mainWindow::slot_sheetsChanged,
+          Qt::UniqueConnection);
+  connect(doc, &document::signal_worldStatustip, this, &mainWindow::slot_statusMessage,
+          Qt::UniqueConnection);
+  connect(doc, &document::signal_undoRecordChanged, this, &mainWindow::slot_undoRecordChanged,
+          Qt::UniqueConnection);
   scene->setDocument(doc);
   for (sheetTab_t &entry : sheetEntries)
     connectWorldWidget(entry.world);

@@ -2,6 +2,7 @@
 
 #include "entities/abssheet.h"
 #include "expressions/absexpression.h"
+#include "models/modelreference.h"
 #include "models/modelvalues.h"
 
 QVariant drawingCells::cellData(const objectParametric *o, int column, int role) {
@@ -28,10 +29,11 @@ bool drawingCells::setCell(objectParametric *o, int column, int role, const QVar
     o->setExpressionText(value.toString());
     return true;
   case columnStyle: {
-    // A name no style has leaves the object without one.
-    abstractEntity *found = styles ? styles->findByName(value.toString()) : nullptr;
-    o->setStyle(found && found->typeCode() == entityType::typeStyle ? static_cast<absStyle *>(found)
-                                                                    : nullptr);
+    absStyle *style = nullptr;
+    if (!resolveTypedReference(styles, value.toString(), entityType::typeStyle,
+                               QStringLiteral("style"), &style))
+      return false;
+    o->setStyle(style);
     o->update();
     return true;
   }

@@ -7,7 +7,9 @@ bool resolveTypedReference(const modelBaseclass_statics *model, const QString &t
                            const QString &kindText, abstractEntity **result) {
   *result = nullptr;
   const QString name = text.simplified();
-  if (name.isEmpty())
+  // The blank row's label, which every reference chooser offers, clears the
+  // reference as an empty text does.
+  if (name.isEmpty() || name == noneLabel())
     return true;
   abstractEntity *found = model ? model->findByName(name) : nullptr;
   if (!found || found->typeCode() != typeCode) {

@@ -1,4 +1,5 @@
 #include "ormotest.h"
+#include "scriptedpresenter.h"
 
 #include "document/document.h"
 #include "document/entityupdate.h"
@@ -57,10 +58,12 @@ private slots:
     QTest::addColumn<QString>("shown");
     QTest::newRow("lower case") << "default"
                                 << "Default";
-    QTest::newRow("unknown") << "no such style"
-                             << "";
+    QTest::newRow("unknown: refused, the style kept") << "no such style"
+                                                      << "Default";
     QTest::newRow("empty") << ""
                            << "";
+    QTest::newRow("none") << "<none>"
+                          << "";
   }
   void styleColumnFindsStylesIgnoringCase() {
     QFETCH(QString, typed);
@@ -71,9 +74,12 @@ private slots:
     objLine *l = m.createEntity(QStringLiteral("L"));
     l->setStyle(static_cast<absStyle *>(doc.styleModel->findByName(QStringLiteral("Default"))));
     const QModelIndex style = m.index(m.rowOf(l), 2);
-    QVERIFY(m.setData(style, QStringLiteral("placeholder"), Qt::EditRole));
-    QVERIFY(!l->style);
-    m.setData(style, typed, Qt::EditRole);
+    scriptedPresenter presenter;
+    QVERIFY(!m.setData(style, QStringLiteral("placeholder"), Qt::EditRole));
+    QVERIFY(l->style);
+    QCOMPARE(presenter.texts(),
+             QStringList{QStringLiteral("There is no style named \"placeholder\".")});
+    QCOMPARE(m.setData(style, typed, Qt::EditRole), typed != "no such style");
     QCOMPARE(m.data(style, Qt::DisplayRole).toString(), shown);
     QCOMPARE(l->style != nullptr, !shown.isEmpty());
   }
