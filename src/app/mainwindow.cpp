@@ -59,15 +59,15 @@ sheetTab_t::sheetTab_t(document *doc, absSheet *s, QWidget *parent) : sheet(s) {
   page->setWidgetResizable(true);
   if (!sheet->settings)
     sheet->settings = newSettings(doc);
-  if (!sheet->viewpoint)
-    sheet->viewpoint = std::make_shared<viewpoint_t>();
+  if (!sheet->viewpoint())
+    sheet->setViewpoint(std::make_shared<viewpoint_t>());
   thumbnail = QPixmap(mainWindow::thumbnailSide, mainWindow::thumbnailSide);
   thumbnail.fill(Qt::white);
   auto *inner = new QWidget(page);
   inner->setAttribute(Qt::WA_NoSystemBackground);
   inner->setAttribute(Qt::WA_OpaquePaintEvent);
   inner->setAutoFillBackground(false);
-  world = new worldWidget(sheet->viewpoint.get(), settingsOf(sheet), true, inner);
+  world = new worldWidget(sheet->viewpoint().get(), settingsOf(sheet), true, inner);
   world->setPaper(sheet->paperWidth, sheet->paperHeight, sheet->name());
   world->setAttribute(Qt::WA_NoSystemBackground);
   world->setAttribute(Qt::WA_OpaquePaintEvent);
@@ -94,9 +94,9 @@ mainWindow::mainWindow(document *d, QWidget *parent, Qt::WindowFlags flags)
   offscreenSheet = new absSheet(QString());
   offscreenSheet->position = -1;
   offscreenSheet->settings = newSettings(doc);
-  offscreenSheet->viewpoint = std::make_shared<viewpoint_t>();
+  offscreenSheet->setViewpoint(std::make_shared<viewpoint_t>());
   offscreenWorld =
-      new worldWidget(offscreenSheet->viewpoint.get(), settingsOf(offscreenSheet), true, this);
+      new worldWidget(offscreenSheet->viewpoint().get(), settingsOf(offscreenSheet), true, this);
   offscreenWorld->setAttribute(Qt::WA_NoSystemBackground);
   offscreenWorld->setAttribute(Qt::WA_OpaquePaintEvent);
   offscreenWorld->hide();

@@ -263,6 +263,12 @@ public:
   std::vector<modelBaseclass_statics *> modelsOfType(int typeCode) const;
   // The model that holds the entity, or null.
   modelBaseclass_statics *modelOf(const abstractEntity *entity) const;
+  // After a read or merge: every drawing object finds its construction
+  // arguments again (points, lines, circles, planes, dimensions, inks,
+  // texts, each in row order), through the tables' name indexes.
+  void relinkAllDrawingArguments();
+  // Drawing parameters that picked an entity merged into another take it.
+  void redirectDrawingParameters(const QHash<const abstractEntity *, abstractEntity *> &mergedInto);
 
   // ------------------------------------------------------------ reset
   void reset();

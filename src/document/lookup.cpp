@@ -6,6 +6,7 @@
 #include "expressions/builtins.h"
 #include "expressions/constructions.h"
 #include "models/modelbaseclass.h"
+#include "models/modeldrawing.h"
 
 namespace {
 // The entity prefixes of formulas and the entity type each one names.
@@ -162,4 +163,38 @@ abstractEntity *document::findEntityByTypeName(const QString &typeName, const QS
     if (m->typeName().compare(typeName, Qt::CaseInsensitive) == 0)
       return m->findByName(name);
   return nullptr;
+}
+
+void document::relinkAllDrawingArguments() {
+  // The first table of each type name, as findEntityByTypeName takes it,
+  // found once rather than per reference.
+  QHash<QString, modelBaseclass_statics *> byTypeName;
+  for (modelBaseclass_statics *m : allModels) {
+    const QString key = m->typeName().toCaseFolded();
+    if (!byTypeName.contains(key))
+      byTypeName.insert(key, m);
+  }
+  QString lastType;
+  modelBaseclass_statics *lastModel = nullptr;
+  const objectParametric::entityLookup_t find = [&](const QString &typeName, const QString &name) {
+    if (typeName != lastType || !lastModel) {
+      lastType = typeName;
+      lastModel = byTypeName.value(typeName.toCaseFolded());
+    }
+    return lastModel ? lastModel->findByName(name) : nullptr;
+  };
+  pointModel->relinkAllArguments(find);
+  lineModel->relinkAllArguments(find);
+  circleModel->relinkAllArguments(find);
+  planeModel->relinkAllArguments(find);
+}
+
+void document::redirectDrawingParameters(
+    const QHash<const abstractEntity *, abstractEntity *> &mergedInto) {
+  if (mergedInto.isEmpty())
+    return;
+  pointModel->redirectAllParameters(mergedInto);
+  lineModel->redirectAllParameters(mergedInto);
+  circleModel->redirectAllParameters(mergedInto);
+  planeModel->redirectAllParameters(mergedInto);
 }

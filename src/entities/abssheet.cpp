@@ -1,7 +1,9 @@
 #include "entities/abssheet.h"
 
+#include "entities/abscamera.h"
 #include "entities/absresource.h"
 #include "entities/entitytype.h"
+#include "entities/viewpoint.h"
 
 #include <QFontMetrics>
 #include <climits>
@@ -57,7 +59,13 @@ absSheet::absSheet(const QString &name) : abstractEntity(name, entityType::typeS
   initFields();
 }
 
-absSheet::~absSheet() = default;
+absSheet::~absSheet() {
+  // A viewpoint still shared by a view keeps no camera it cannot hold.
+  if (view) {
+    view->sheet = nullptr;
+    view->cam = nullptr;
+  }
+}
 
 QString absSheet::typeName() const {
   return QStringLiteral("Sheet");
@@ -70,6 +78,48 @@ QStringList absSheet::sanityMessages() const {
 void absSheet::forgetTarget(abstractEntity *gone) {
   if (gone == titleBlock)
     titleBlock = nullptr;
+  if (view && gone == view->cam)
+    view->cam = nullptr;
+}
+
+bool absSheet::canReplaceReferenceTo(const abstractEntity *from, const abstractEntity *to) const {
+  return from && to && view && from == view->cam && to->typeCode() == from->typeCode();
+}
+
+bool absSheet::replaceReferenceTo(abstractEntity *from, abstractEntity *to) {
+  if (!canReplaceReferenceTo(from, to))
+    return false;
+  view->setCamera(static_cast<absCamera *>(to));
+  return true;
+}
+
+void absSheet::clearReferences() {
+  abstractEntity::clearReferences();
+  titleBlock = nullptr;
+  if (view)
+    view->cam = nullptr;
+}
+
+void absSheet::setViewpoint(std::shared_ptr<viewpoint_t> viewpoint) {
+  if (viewpoint == view)
+    return;
+  if (viewpoint && viewpoint->sheet && viewpoint->sheet != this)
+    viewpoint->sheet->setViewpoint(nullptr); // one holder at a time
+  if (view) {
+    removeReference(view->cam);
+    view->sheet = nullptr;
+  }
+  view = std::move(viewpoint);
+  if (view) {
+    view->sheet = this;
+    addReference(view->cam);
+  }
+}
+
+void viewpoint_t::setCamera(absCamera *camera) {
+  if (sheet)
+    sheet->replaceReference(cam, camera);
+  cam = camera;
 }
 
 QStringList absSheet::paperFormatNames() {

@@ -29,6 +29,10 @@ public:
   QString typeName() const override;
   QStringList sanityMessages() const override;
   void forgetTarget(abstractEntity *gone) override;
+  bool replaceReferenceTo(abstractEntity *oldEntity, abstractEntity *newEntity) override;
+  bool canReplaceReferenceTo(const abstractEntity *oldEntity,
+                             const abstractEntity *newEntity) const override;
+  void clearReferences() override;
 
   // "Window", the A sizes landscape then portrait, "Letter", "Custom".
   static QStringList paperFormatNames();
@@ -57,7 +61,14 @@ public:
   // Created by the file reader or the view that shows the sheet; each
   // pointer carries its own deleter, so this layer needs neither type.
   std::shared_ptr<QObject> settings;
-  std::shared_ptr<viewpoint_t> viewpoint;
+  // The viewpoint's camera is held as this sheet's reference while the
+  // sheet holds the viewpoint.
+  const std::shared_ptr<viewpoint_t> &viewpoint() const { return view; }
+  void setViewpoint(std::shared_ptr<viewpoint_t> viewpoint);
+
+private:
+  friend struct viewpoint_t;
+  std::shared_ptr<viewpoint_t> view;
 };
 
 class absStyle : public abstractEntity {

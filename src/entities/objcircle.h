@@ -9,6 +9,8 @@
 
 class objCircle : public objectParametric {
 public:
+  class xmlSubhandler;
+
   explicit objCircle(const QString &name);
   ~objCircle() override;
 

@@ -6,6 +6,8 @@
 
 class objLine : public objectParametric {
 public:
+  class xmlSubhandler;
+
   explicit objLine(const QString &name);
   ~objLine() override;
 

@@ -5,6 +5,8 @@
 #include "expressions/absexpression.h"
 
 #include <algorithm>
+#include <QHash>
+#include <QStringList>
 #include <functional>
 
 vector3 unitOrAsIs(const vector3 &v) {
@@ -425,4 +427,55 @@ std::vector<double> objectParametric::definitionValues(std::size_t count) const 
 bool objectParametric::finishRecompute() {
   invalidateLabel();
   return true;
+}
+
+// ---------------------------------------------------------------- relinking
+
+namespace {
+// A base64 field of a snap text as text; bytes after a zero byte are not
+// part of it.
+QString decodedField(const QString &field) {
+  QByteArray bytes = QByteArray::fromBase64(field.toLatin1());
+  const int zero = bytes.indexOf('\0');
+  if (zero >= 0)
+    bytes.truncate(zero);
+  return QString::fromUtf8(bytes);
+}
+
+void relinkOne(const QString &typeField, const QString &nameField,
+               const objectParametric::entityLookup_t &find, abstractEntity **target) {
+  const QString name = decodedField(nameField);
+  if (name.isEmpty())
+    return;
+  const QString type = decodedField(typeField);
+  abstractEntity *e = find(type, name);
+  // Only the loading prefix is taken off: a name cut anywhere else could
+  // find an unrelated entity.
+  if (!e && name.startsWith(QLatin1String("___")))
+    e = find(type, name.mid(3));
+  *target = e;
+}
+} // namespace
+
+void objectParametric::relinkArguments(const entityLookup_t &find) {
+  for (parameter_t &p : parameters) {
+    if (p.snapText.isEmpty())
+      continue;
+    const QStringList fields = p.snapText.split(QLatin1Char(','), Qt::KeepEmptyParts);
+    if (fields.size() == 8 && find) {
+      relinkOne(fields[0], fields[1], find, &p.entity);
+      relinkOne(fields[2], fields[3], find, &p.secondEntity);
+    }
+    p.snapText.clear();
+  }
+}
+
+void objectParametric::redirectParameters(
+    const QHash<const abstractEntity *, abstractEntity *> &mergedInto) {
+  if (mergedInto.isEmpty())
+    return;
+  for (parameter_t &p : parameters) {
+    p.entity = mergedInto.value(p.entity, p.entity);
+    p.secondEntity = mergedInto.value(p.secondEntity, p.secondEntity);
+  }
 }

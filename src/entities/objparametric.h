@@ -10,12 +10,21 @@
 #include "entities/object.h"
 
 #include <QString>
+#include <functional>
 #include <vector>
+
+template <class Key, class T> class QHash;
 
 class absStyle;
 
 class objectParametric : public object {
 public:
+  class xmlSubhandler;
+
+  // Finds an entity by its type name ("Point", "Node" ...) and name; null
+  // when there is none.
+  using entityLookup_t =
+      std::function<abstractEntity *(const QString &typeName, const QString &name)>;
   // The display switch and the render list a drawing object belongs to:
   // points, lines and circles share the construction one.
   enum drawingGroup_t { groupConstruction = 0, groupPlane, groupInk, groupDimension, groupText };
@@ -115,6 +124,14 @@ public:
   void setDefinition(const QString &prefix);
   // Puts saved parameters and plane text back and rebuilds the definition.
   void restoreDefinition(const std::vector<parameter_t> &saved, const QString &savedPlane);
+
+  // After a read: finds each parameter's entities again from the stored
+  // "snap" text (its type and name fields, base64 of UTF-8; the name first
+  // as stored, under its loading prefix, then without the prefix), then
+  // clears every snap text.
+  void relinkArguments(const entityLookup_t &find);
+  // Parameters that picked an entity merged into another one take that one.
+  void redirectParameters(const QHash<const abstractEntity *, abstractEntity *> &mergedInto);
 
   absStyle *style = nullptr;
   std::vector<parameter_t> parameters;

@@ -9,6 +9,8 @@
 
 class objPlane : public objectParametric {
 public:
+  class xmlSubhandler;
+
   explicit objPlane(const QString &name);
   ~objPlane() override;
 

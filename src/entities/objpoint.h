@@ -6,6 +6,8 @@
 
 class objPoint : public objectParametric {
 public:
+  class xmlSubhandler;
+
   explicit objPoint(const QString &name);
   ~objPoint() override;
 

@@ -3,6 +3,7 @@
 #include "fileformat/elementkinds.h"
 #include "fileformat/modelfile.h"
 #include "fileformat/modelwriter.h"
+#include "fileformat/parametricelements.h"
 #include "models/modelexpression.h"
 #include "models/modelmiscshells.h"
 #include "models/modelsheetshells.h"
@@ -25,10 +26,18 @@ template <typename T> QByteArray packed(const T &value) {
   return compressBlock(raw, 9).toBase64();
 }
 
-// The data of a packed value, empty when they do not unpack.
-QByteArray unpacked(const QString &text) {
+// The data of a packed value, empty when they do not unpack; a stored
+// length past the file's limits is refused before anything is allocated.
+QByteArray unpacked(const QString &text, QString *problem) {
+  const QByteArray block = QByteArray::fromBase64(text.toLatin1());
+  const QString refused = block.isEmpty() ? QString() : packedBlockProblem(block);
+  if (!refused.isEmpty()) {
+    if (problem)
+      *problem = refused;
+    return {};
+  }
   QByteArray raw;
-  if (!uncompressBlock(QByteArray::fromBase64(text.toLatin1()), raw))
+  if (!uncompressBlock(block, raw))
     return {};
   return raw;
 }
@@ -53,8 +62,8 @@ QByteArray packedImage(const QImage &image) {
   return packed(image);
 }
 
-QImage unpackedImage(const QString &text) {
-  const QByteArray raw = unpacked(text);
+QImage unpackedImage(const QString &text, QString *problem) {
+  const QByteArray raw = unpacked(text, problem);
   QImage image;
   if (raw.isEmpty())
     return image;
@@ -68,8 +77,8 @@ QByteArray packedFont(const QFont &font) {
   return packed(font);
 }
 
-bool unpackedFont(const QString &text, QFont &font) {
-  const QByteArray raw = unpacked(text);
+bool unpackedFont(const QString &text, QFont &font, QString *problem) {
+  const QByteArray raw = unpacked(text, problem);
   if (raw.isEmpty())
     return false;
   QDataStream s(raw);
@@ -98,8 +107,13 @@ bool absResource::xmlSubhandler::elementEnded(const QString &tag, const QXmlStre
   if (isOwnTag(tag))
     return finishElement();
   if (tag == QLatin1String("image")) {
-    // Data that do not give an image leave the resource without one.
-    r->setImage(unpackedImage(text));
+    // Data that do not give an image leave the resource without one; a
+    // block past the file's limits ends the read.
+    QString problem;
+    r->setImage(unpackedImage(text, &problem));
+    if (!problem.isEmpty())
+      return addMessage(QStringLiteral("The image of the resource '%1': %2")
+                            .arg(nameInFile(r).toHtmlEscaped(), problem));
     return true;
   }
   return reportUnknownTag(tag);
@@ -183,8 +197,12 @@ bool absStyle::xmlSubhandler::elementEnded(const QString &tag, const QXmlStreamA
   }
   if (tag == QLatin1String("text-font")) {
     QFont font;
-    if (unpackedFont(text, font))
+    QString problem;
+    if (unpackedFont(text, font, &problem))
       s->setFont(font);
+    if (!problem.isEmpty())
+      return addMessage(QStringLiteral("The font of the style '%1': %2")
+                            .arg(nameInFile(s).toHtmlEscaped(), problem));
     return true;
   }
   if (tag == QLatin1String("ink-width"))
@@ -251,5 +269,7 @@ std::vector<xmlElementKind> drawingElementKinds(const drawingModels_t &m) {
   if (m.reports)
     kinds.push_back(entityElementKind<absReport, modelReport, absReport::xmlSubhandler>(
         QStringLiteral("Report"), m.reports, false, settle::consolidate, &writeElement));
+  for (xmlElementKind &k : parametricElementKinds(m))
+    kinds.push_back(std::move(k));
   return kinds;
 }

@@ -14,6 +14,10 @@ class modelResource;
 class modelTitle;
 class modelStyle;
 class modelReport;
+class modelPoint;
+class modelLine;
+class modelCircle;
+class modelPlane;
 
 struct drawingModels_t {
   modelExpression *expressions = nullptr;
@@ -21,6 +25,10 @@ struct drawingModels_t {
   modelTitle *titles = nullptr;
   modelStyle *styles = nullptr;
   modelReport *reports = nullptr;
+  modelPoint *points = nullptr;
+  modelLine *lines = nullptr;
+  modelCircle *circles = nullptr;
+  modelPlane *planes = nullptr;
 };
 
 QTextStream &writeElement(QTextStream &stream, const absResource *resource);
@@ -29,11 +37,12 @@ QTextStream &writeElement(QTextStream &stream, const absStyle *style);
 QTextStream &writeElement(QTextStream &stream, const absReport *report);
 
 // A value in the file's binary form: the data stream of an old Qt version,
-// compressed, base64 on one line.
+// compressed, base64 on one line. A block that claims more than the file's
+// limits allow is not unpacked: the readers then give why in *problem.
 QByteArray packedImage(const QImage &image);
-QImage unpackedImage(const QString &text);
+QImage unpackedImage(const QString &text, QString *problem = nullptr);
 QByteArray packedFont(const QFont &font);
-bool unpackedFont(const QString &text, QFont &font);
+bool unpackedFont(const QString &text, QFont &font, QString *problem = nullptr);
 
 class absResource::xmlSubhandler : public genericXmlSubhandler {
 public:
@@ -59,6 +68,6 @@ public:
   bool elementEnded(const QString &tag, const QXmlStreamAttributes &attributes) override;
 };
 
-// The element kinds of the expression, resource, title, style and report
-// lists present in the set.
+// The element kinds of the expression, resource, title, style, report and
+// drawing-object lists present in the set.
 std::vector<xmlElementKind> drawingElementKinds(const drawingModels_t &models);

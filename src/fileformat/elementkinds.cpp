@@ -8,6 +8,7 @@
 #include "fileformat/structureelements.h"
 #include "models/displaysettings.h"
 #include "models/modelcombination.h"
+#include "models/modeldrawing.h"
 #include "models/modelfootfall.h"
 #include "models/modelforcing.h"
 #include "models/modelloadcase.h"
@@ -46,6 +47,10 @@ std::vector<xmlElementKind> modelElementKinds(document *doc) {
   d.titles = doc->titleModel;
   d.styles = doc->styleModel;
   d.reports = doc->reportModel;
+  d.points = doc->pointModel;
+  d.lines = doc->lineModel;
+  d.circles = doc->circleModel;
+  d.planes = doc->planeModel;
 
   loadModels_t l;
   l.nodes = doc->nodeModel;

@@ -428,7 +428,7 @@ bool groupLoadcase::xmlSubhandler::elementEnded(const QString &tag, const QXmlSt
   if (isOwnTag(tag)) {
     // A user loadcase never settles under a special loadcase's name: a
     // reload would bind the terms naming it to the gravity case instead.
-    const QString plain = isLoadingName(lc->name()) ? lc->name().mid(3) : lc->name();
+    const QString plain = nameInFile(lc);
     if (lists.specialLoadcases && lists.specialLoadcases->findByName(plain))
       addMessage(QStringLiteral("The loadcase '%1' has the name of a special loadcase and has "
                                 "been renamed")

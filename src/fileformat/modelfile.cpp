@@ -55,9 +55,9 @@ bool verifyBlock(const QByteArray &stored, const QByteArray &xml) {
   return uncompressBlock(stored, unpacked) && bytesEqual(unpacked, xml);
 }
 
-// Why a compressed block of a model file is refused before it is unpacked;
-// empty when its stored length is credible.
-QString storedLengthProblem(const QByteArray &block) {
+} // namespace
+
+QString packedBlockProblem(const QByteArray &block) {
   if (block.size() < 4)
     return damagedText;
   const qint64 expected = qFromBigEndian<quint32>(block.constData());
@@ -69,6 +69,8 @@ QString storedLengthProblem(const QByteArray &block) {
     return tooLargeText;
   return QString();
 }
+
+namespace {
 
 // Unpacks a compressed block chunk by chunk into the caller's buffer.
 class blockInflater {
@@ -275,7 +277,7 @@ modelText_t decodeModelBytes(const QByteArray &bytes) {
     return r;
   }
   const QByteArray block = packedBlockOf(r.form, bytes);
-  r.problem = storedLengthProblem(block);
+  r.problem = packedBlockProblem(block);
   if (!r.problem.isEmpty())
     return r;
   if (!uncompressBlock(block, r.xml)) {
@@ -339,7 +341,7 @@ modelSource_t openModelSource(const QByteArray &bytes) {
     return r;
   }
   const QByteArray block = packedBlockOf(r.form, bytes);
-  r.problem = storedLengthProblem(block);
+  r.problem = packedBlockProblem(block);
   if (!r.problem.isEmpty())
     return r;
   char first = 0;

@@ -37,6 +37,11 @@ bool uncompressBlock(const QByteArray &block, QByteArray &out);
 constexpr qint64 maxModelRatio = 200;
 constexpr qint64 refusedTextFloor = 16 * 1024 * 1024;
 
+// Why a compressed block is refused before it is unpacked, by the limits
+// above: the file's own block, and every block packed inside a file (an
+// image, a font) alike. Empty when its stored length is credible.
+QString packedBlockProblem(const QByteArray &block);
+
 // What reading a file's bytes gave: the XML text, or why there is none.
 struct modelText_t {
   bool ok = false;

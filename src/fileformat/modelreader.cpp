@@ -108,6 +108,11 @@ modelFileRead_t modelFileReader::read(QIODevice *device) {
       waitCursorScope wait;
       // The handler's own boxes are shown while the parse is suspended.
       parsed = handler.parse(source.text.get());
+      // A formula that named an element further on in the file is compiled
+      // again while the file's own names come first: a merge must not bind
+      // it to an older entity of the same name.
+      if (parsed)
+        entityUpdater().processRetries();
     }
     r.messages = handler.messages;
   }
@@ -141,6 +146,10 @@ modelFileRead_t modelFileReader::finish(modelFileRead_t r, bool parsed) {
   }
   {
     waitCursorScope wait;
+    // While the read's entities still carry their loading names, so that
+    // the file's own are found before older ones of the same name.
+    if (doc)
+      doc->relinkAllDrawingArguments();
     r.names = settleLoadingNames(r.added);
     entityUpdater().flushPendingUpdates();
     discardChangedEntities();
@@ -160,25 +169,29 @@ std::vector<abstractEntity *> modelFileRead_t::addedEntities() const {
 nameSettlement_t modelFileReader::settleLoadingNames(const std::vector<readRows_t> &added) {
   nameSettlement_t s;
   std::vector<abstractEntity *> merged;
+  QHash<const abstractEntity *, abstractEntity *> mergedInto;
   for (const readRows_t &t : added) {
     for (int row = t.firstRow; row < t.model->count();) {
       abstractEntity *e = t.model->entityAt(row);
-      settleLoadingName(e, s, merged);
+      settleLoadingName(e, s, merged, mergedInto);
       // A merged entity has left its row to the next one.
       if (t.model->entityAt(row) == e)
         ++row;
     }
   }
   // A merged entity left its list and nothing refers to it any more.
-  if (doc && !merged.empty())
+  if (doc && !merged.empty()) {
+    doc->redirectDrawingParameters(mergedInto);
     doc->forgetEntities(merged);
+  }
   for (abstractEntity *e : merged)
     delete e;
   return s;
 }
 
-void modelFileReader::settleLoadingName(abstractEntity *e, nameSettlement_t &s,
-                                        std::vector<abstractEntity *> &merged) {
+void modelFileReader::settleLoadingName(
+    abstractEntity *e, nameSettlement_t &s, std::vector<abstractEntity *> &merged,
+    QHash<const abstractEntity *, abstractEntity *> &mergedInto) {
   if (!e || !e->link || !isLoadingName(e->link->name))
     return;
   const xmlElementKind *k = kindOf(e);
@@ -194,6 +207,7 @@ void modelFileReader::settleLoadingName(abstractEntity *e, nameSettlement_t &s,
   // Described only when reported: most entities keep their own name.
   if (holder) {
     merged.push_back(e);
+    mergedInto.insert(e, holder);
     s.consolidated.insert(e->typeAndText(plain), holder->typeAndName());
   } else if (!own) {
     s.renamed.insert(e->typeAndText(plain), e->typeAndName());

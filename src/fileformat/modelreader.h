@@ -65,7 +65,8 @@ public:
 private:
   modelFileRead_t finish(modelFileRead_t r, bool parsed);
   void settleLoadingName(abstractEntity *e, nameSettlement_t &s,
-                         std::vector<abstractEntity *> &merged);
+                         std::vector<abstractEntity *> &merged,
+                         QHash<const abstractEntity *, abstractEntity *> &mergedInto);
 
   document *doc;
   std::vector<xmlElementKind> kindList;

@@ -372,8 +372,11 @@ bool absSecType::xmlSubhandler::readSection(absSecType *t) {
       if (!s) {
         s = lists.sections->createEntity(name);
         if (s) {
+          // Kept like a library part, but saved: the type names it, and a
+          // reload must find it rather than a section that happens to
+          // match its values (or none).
           if (s->link)
-            s->link->flags = QStringLiteral("L");
+            s->link->flags = QStringLiteral("UL");
           for (int i = 0; i < comparedSectionValues; ++i)
             *sectionField(s, i) = t->values[materialValues + i];
           s->update();

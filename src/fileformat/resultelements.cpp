@@ -182,6 +182,28 @@ private:
     return typeCode != entityType::typeMemberForce && typeCode != entityType::typeFlexure;
   }
 
+  bool namesItsEntity() const {
+    return isNodeRow() ? static_cast<const abstractNodeResult *>(row.get())->node != nullptr
+                       : static_cast<const abstractMemberResult *>(row.get())->member != nullptr;
+  }
+
+  // One remark per element kind, its count kept current as rows are dropped.
+  void countUnnamed() {
+    ++unnamedRows;
+    const QString remark = QStringLiteral("%1 %2 element(s) name no %3; they are not read.")
+                               .arg(QString::number(unnamedRows), elementTag.toHtmlEscaped(),
+                                    QLatin1String(isNodeRow() ? "node" : "member"));
+    if (messages && unnamedRemark >= 0 && unnamedRemark < messages->size())
+      (*messages)[unnamedRemark] = remark;
+    else if (messages) {
+      unnamedRemark = int(messages->size());
+      messages->append(remark);
+    }
+  }
+
+  int unnamedRows = 0;
+  int unnamedRemark = -1;
+
   // Exactly n numbers between commas (empty parts count), each finite.
   bool readGroup(int n, double *values) const {
     const QStringList parts = text.split(QLatin1Char(','));
@@ -276,6 +298,13 @@ private:
       if (!addMessage(QStringLiteral("A %1 element names no case; its results are not read.")
                           .arg(elementTag.toHtmlEscaped())))
         return false;
+      return returnToParent();
+    }
+    // A row that names no node or member shows nothing and would only take
+    // memory (a small file can hold millions): it is dropped and counted.
+    if (!namesItsEntity()) {
+      row.reset();
+      countUnnamed();
       return returnToParent();
     }
     abstractResultRow *taken = row.get();

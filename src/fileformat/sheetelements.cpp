@@ -91,7 +91,7 @@ QString viewpointText(const viewpoint_t &v) {
   fields.reserve(viewpointNumbers + 1);
   // A camera's name is escaped once more for the list: the parser gives
   // back its commas before the fields are split.
-  fields << (v.camera ? escapedXml(escapeListItem(v.camera->name())) : escapedXml(noCamera));
+  fields << (v.camera() ? escapedXml(escapeListItem(v.camera()->name())) : escapedXml(noCamera));
   fields << floatNumber(v.distance);
   for (int i = 0; i < 3; ++i)
     fields << fileNumber(v.centre[i]);
@@ -106,7 +106,7 @@ void readViewpointText(viewpoint_t &v, const QString &text, const modelCamera *c
   // left bare in the camera's name then stays in the name.
   const int first = std::max(1, int(parts.size()) - viewpointNumbers);
   const QString name = unescapeListItem(parts.mid(0, first).join(QLatin1Char(',')).trimmed());
-  v.camera = name == noCamera ? nullptr : findReference(cameras, name);
+  v.setCamera(name == noCamera ? nullptr : findReference(cameras, name));
   const float distance = float(viewpointNumber(parts.value(first)));
   v.distance = std::isfinite(distance) ? distance : 0.0f;
   for (int i = 0; i < 3; ++i)
@@ -122,8 +122,8 @@ QTextStream &writeElement(QTextStream &stream, const absSheet *s) {
   writeElementOpen(s, stream);
   if (const displaySettings *d = settingsOf(s))
     writeChild(stream, QStringLiteral("settings"), d->toSettingsText());
-  if (s->viewpoint)
-    writeChild(stream, QStringLiteral("viewpoint"), viewpointText(*s->viewpoint));
+  if (s->viewpoint())
+    writeChild(stream, QStringLiteral("viewpoint"), viewpointText(*s->viewpoint()));
   writeChild(stream, QStringLiteral("position"), QString::number(s->position));
   writeChild(stream, QStringLiteral("paper-size"),
              escapedXml(absSheet::paperFormatNames().value(s->paperFormat)));
@@ -144,9 +144,10 @@ bool absSheet::xmlSubhandler::elementEnded(const QString &tag, const QXmlStreamA
     return true;
   }
   if (tag == QLatin1String("viewpoint")) {
+    // Held by the sheet first, so that its camera is the sheet's reference.
     auto v = std::make_shared<viewpoint_t>();
+    s->setViewpoint(v);
     readViewpointText(*v, text, lists.cameras);
-    s->viewpoint = std::move(v);
     return true;
   }
   if (tag == QLatin1String("position")) {
@@ -187,6 +188,10 @@ QTextStream &writeElement(QTextStream &stream, const absCamera *c) {
       writeChild(stream, QStringLiteral("node-position"), escapedXml(c->positionNode->name()));
     if (c->focusNode)
       writeChild(stream, QStringLiteral("node-focus"), escapedXml(c->focusNode->name()));
+    // Without either node an empty child keeps the mode: no child at all
+    // would read back as a camera at the origin.
+    if (!c->positionNode && !c->focusNode)
+      writeChild(stream, QStringLiteral("node-position"), QString());
   } else {
     if (c->positionGroup)
       writeChild(stream, QStringLiteral("group-position"), escapedXml(c->positionGroup->name()));
@@ -217,7 +222,12 @@ bool absCamera::xmlSubhandler::elementEnded(const QString &tag, const QXmlStream
   }
   if (tag == QLatin1String("node-position") || tag == QLatin1String("node-focus")) {
     c->setMode(modeNodes);
-    objNode *node = findReference(lists.nodes, text);
+    objNode *node = text.isEmpty() ? nullptr : findReference(lists.nodes, text);
+    if (!node && !text.isEmpty())
+      addMessage(QStringLiteral("The camera '%1' names the node '%2', which the file does not "
+                                "hold; the camera has no node there.")
+                     .arg(nameInFile(c), text)
+                     .toHtmlEscaped());
     if (tag == QLatin1String("node-position"))
       c->setPositionNode(node);
     else

@@ -53,6 +53,11 @@ bool isLoadingName(QStringView name) {
   return name.startsWith(QLatin1String("___"));
 }
 
+QString nameInFile(const abstractEntity *entity) {
+  const QString name = entity ? entity->name() : QString();
+  return isLoadingName(name) ? name.mid(3) : name;
+}
+
 bool appendUnique(QStringList &list, const QString &text) {
   if (list.contains(text))
     return false;
@@ -384,7 +389,7 @@ bool documentXmlHandler::fatalError(qint64 line, qint64 column, const QString &m
       if (m != message)
         others.append(m);
   const QString where = QString::number(line), at = QString::number(column);
-  messagePresenter::inform(
+  messagePresenter::warn(
       others.isEmpty()
           ? QStringLiteral("Parse error at line %1, column %2:<br>%3").arg(where, at, message)
           : QStringLiteral("Parse error at line %1, column %2:<br>%3<br>%4")
@@ -441,15 +446,23 @@ bool documentXmlHandler::run(QXmlStreamReader &xml) {
                                .arg(h->changedNames - listedChangedNames));
     }
   } rest{this};
+  // The parser keeps every open element: a file nested past any depth the
+  // format uses is damaged, and would otherwise cost memory per level.
+  int depth = 0;
   while (!xml.atEnd()) {
     const QXmlStreamReader::TokenType token = xml.readNext();
     bool ok = true;
     xmlContentHandler *h = current ? current : this;
     switch (token) {
     case QXmlStreamReader::StartElement:
+      if (++depth > maxElementDepth)
+        return fatalError(
+            xml.lineNumber(), xml.columnNumber(),
+            QStringLiteral("The file nests its elements more than %1 deep.").arg(maxElementDepth));
       ok = h->startElement(tags.of(xml.qualifiedName()), xml.attributes());
       break;
     case QXmlStreamReader::EndElement:
+      --depth;
       ok = h->endElement(tags.of(xml.qualifiedName()));
       break;
     case QXmlStreamReader::Characters:

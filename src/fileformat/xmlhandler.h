@@ -33,12 +33,18 @@ class documentXmlHandler;
 // above it is newer: content this program does not know is skipped with a
 // notice instead of ending the read.
 constexpr int formatVersion = 20;
+// The deepest nesting of elements a file may have (the format itself uses
+// a handful of levels); a deeper file ends its read with a message.
+constexpr int maxElementDepth = 64;
 
 // While a file is read, every named entity it creates is called "___" and
 // its name, so that references inside the file find the file's own
 // entities first.
 QString loadingName(const QString &name);
 bool isLoadingName(QStringView name);
+// The name an entity has in the file, without the loading mark: for the
+// remarks of a read.
+QString nameInFile(const abstractEntity *entity);
 // The loading name in a buffer of the thread's own, valid until the next
 // call: for lookups that keep no copy.
 const QString &loadingNameBuffer(QStringView name);

@@ -40,6 +40,17 @@ public:
   modelDrawing(undoRecorder *owner, QObject *parent)
       : modelBaseclass<containerPointer<T>, T>(owner, parent) {}
 
+  // After a read: every object finds its parameters' entities again, in
+  // row order.
+  void relinkAllArguments(const objectParametric::entityLookup_t &find) {
+    for (T *o : this->container.rows())
+      o->relinkArguments(find);
+  }
+  void redirectAllParameters(const QHash<const abstractEntity *, abstractEntity *> &mergedInto) {
+    for (T *o : this->container.rows())
+      o->redirectParameters(mergedInto);
+  }
+
   // Where the style column finds styles by name.
   void setStyleModel(const modelBaseclass_statics *styles) { styleModel = styles; }
 

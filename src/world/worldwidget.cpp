@@ -1265,7 +1265,7 @@ void worldWidget::slot_viewReset(bool forced) {
 // ---------------------------------------------------------------- cameras
 
 void worldWidget::slot_setCamera(absCamera *camera) {
-  view->camera = camera;
+  view->setCamera(camera);
   cameraFlightOn = false;
   if (!camera)
     return;
@@ -1276,7 +1276,7 @@ void worldWidget::slot_setCamera(absCamera *camera) {
 }
 
 void worldWidget::slot_runCamera() {
-  absCamera *camera = view->camera;
+  absCamera *camera = view->camera();
   if (!camera)
     return;
   highlightsShown = false;
@@ -1298,7 +1298,7 @@ void worldWidget::slot_runCamera() {
 void worldWidget::slot_updateCamera() {
   if (retired)
     return;
-  absCamera *camera = view->camera;
+  absCamera *camera = view->camera();
   if (camera && cameraFlightOn) {
     const qint64 a = flightClock.elapsed();
     flightMs += double(a - lastElapsed) * speed / 100.0;

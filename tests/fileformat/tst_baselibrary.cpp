@@ -4,6 +4,7 @@
 #include "document/entityupdate.h"
 #include "fileformat/modelreader.h"
 #include "fileformat/modelwriter.h"
+#include "models/modeldrawing.h"
 #include "models/modelmiscshells.h"
 #include "models/modelsheetshells.h"
 #include "models/structuremodels.h"
@@ -34,6 +35,11 @@ class tst_baselibrary : public QObject {
     doc.sectionModel->clear();
     doc.styleModel->clear();
     doc.sectionShapeModel->clear();
+    // The reset's reference geometry is made by the program, not shipped.
+    doc.planeModel->clear();
+    doc.circleModel->clear();
+    doc.lineModel->clear();
+    doc.pointModel->clear();
     absStyle *style = doc.styleModel->createEntity("Default");
     style->setDefaults();
     style->link->flags = QStringLiteral("L");

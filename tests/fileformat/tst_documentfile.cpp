@@ -423,6 +423,7 @@ private slots:
     QVERIFY(!d.read(xml, merge));
     QCOMPARE(presenter.shown.size(), 1);
     QVERIFY(presenter.shown[0].text.startsWith("Parse error"));
+    QCOMPARE(presenter.shown[0].kind, messagePresenter::warning);
     QCOMPARE(d.text(), before);
     {
       auto *g = static_cast<groupGroup *>(d.groups->findByName("g, first - west"));

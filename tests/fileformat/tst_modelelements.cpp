@@ -25,6 +25,7 @@
 #include "scriptedpresenter.h"
 
 #include <QBuffer>
+#include <QtEndian>
 #include <functional>
 #include <map>
 
@@ -432,6 +433,16 @@ private slots:
         << "Unknown tag 'annotation'";
     QTest::newRow("style pattern word")
         << QByteArray("<Style name=\"s\"><pattern>1,dash</pattern></Style>") << "";
+    // A packed block inside the file obeys the file's own limits: this one
+    // claims 1,000 times its size, 100 MB (it was allocated in full).
+    QByteArray bomb(100000 + 4, 'x');
+    qToBigEndian<quint32>(100000000, bomb.data());
+    QTest::newRow("image past the packing limits")
+        << "<Resource name=\"r\"><image>" + bomb.toBase64() + "</image></Resource>"
+        << "The image of the resource 'r': The file is damaged";
+    QTest::newRow("font past the packing limits")
+        << "<Style name=\"s\"><text-font>" + bomb.toBase64() + "</text-font></Style>"
+        << "The font of the style 's': The file is damaged";
   }
   void refusedElementsFailTheLoad() {
     QFETCH(QByteArray, body);
@@ -573,6 +584,49 @@ private slots:
     QCOMPARE(user->entityAt(0)->name(), QStringLiteral("dead"));
     QCOMPARE(presenter.shown.size(), 2);
     QVERIFY(presenter.shown[0].text.contains("special loadcase"));
+  }
+
+  // The stand-in made for a section a type names but the file lacks is
+  // saved with the model: the reload found a section that merely matched the
+  // type's values instead (or, after a merge of the file into itself, another
+  // section and material).
+  void standInSectionReadsBack_data() {
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<bool>("merge");
+    const QByteArray values = "Ixx=1e-5, Iyy=2e-5, J=3e-6, area=0.01, dX=0, dY=0, Zxx=0, Zyy=0";
+    const QByteArray type = "<Material name=\"steel\"><params>E=2.1e11, G=8e10, density=0, "
+                            "alpha=0, Py=0</params></Material>"
+                            "<SectionType name=\"T\"><params>E=2.1e11, G=8e10, " +
+                            values +
+                            "</params><material>steel</material><section>gone</section>"
+                            "</SectionType>";
+    const QByteArray section = "<Section name=\"S\"><params>" + values + "</params></Section>";
+    QTest::newRow("section after the type") << type + section << false;
+    QTest::newRow("merged into itself") << type + section << true;
+    QTest::newRow("alone, merged into itself") << type << true;
+  }
+  void standInSectionReadsBack() {
+    QFETCH(QByteArray, body);
+    QFETCH(bool, merge);
+    scriptedPresenter presenter;
+    model m;
+    QVERIFY2(m.read(wrap(body), false), qPrintable(presenter.texts().join('\n')));
+    if (merge)
+      QVERIFY(m.read(wrap(body), true));
+    entityUpdater().flushPendingUpdates();
+    auto *standIn = m.find<absSection>(m.doc.sectionModel, "[Import]: gone");
+    QVERIFY(standIn);
+    QVERIFY(standIn->isLibrary());
+    QCOMPARE(m.find<absSecType>(m.doc.sectionTypeModel, "T")->section, standIn);
+    const QByteArray saved = m.text();
+    QVERIFY(saved.contains("<Section flags=\"UL\" name=\"[Import]: gone\">"));
+    model again;
+    QVERIFY(again.read(saved, false));
+    entityUpdater().flushPendingUpdates();
+    auto *back = again.find<absSecType>(again.doc.sectionTypeModel, "T");
+    QVERIFY(back && back->section);
+    QCOMPARE(back->section->name(), QStringLiteral("[Import]: gone"));
+    QCOMPARE(again.text(), saved);
   }
 
   void mergeRenamesConsolidatesAndSelects() {

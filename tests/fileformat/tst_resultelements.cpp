@@ -384,6 +384,16 @@ private slots:
     QTest::newRow("response at a negative time")
         << "<Response>" + c + "<node>n1</node><time>-1</time></Response>" << false << QString() << 0
         << 0 << 0;
+    // Rows that name nothing are dropped with one counted remark per kind:
+    // millions of them in a small file took hundreds of megabytes.
+    QTest::newRow("rows naming no node or member")
+        << "<Displacement>" + c + "</Displacement><Displacement>" + c +
+               "<offset>1,2,3</offset></Displacement><Member-force>" + c +
+               "</Member-force><Displacement>" + c + "<node>n1</node></Displacement>"
+        << true << "2 Displacement element(s) name no node" << 1 << 0 << 0;
+    QTest::newRow("member rows naming no member")
+        << "<Member-force>" + c + "</Member-force>" << true
+        << "1 Member-force element(s) name no member" << 0 << 0 << 0;
     QTest::newRow("acceleration names no step")
         << "<Acceleration>" + c + "<node>n1</node></Acceleration>" << false
         << "cannot be placed in the results" << 0 << 0 << 0;
@@ -411,7 +421,9 @@ private slots:
     QCOMPARE(dead->memberForceCount(), memberForces);
     QCOMPARE(dead->maximumResponses->count(), responses);
     auto *n2 = static_cast<objNode *>(loaded.doc.nodeModel->findByName("n-2"));
-    if (displacements) {
+    if (displacements && !message.isEmpty())
+      QVERIFY(dead->displacements->findByEntity(loaded.doc.nodeModel->findByName("n1")));
+    else if (displacements) {
       const abstractDisplacement *d = dead->displacements->findByEntity(n2);
       QVERIFY(d);
       QCOMPARE(d->offset[2], 3.0);

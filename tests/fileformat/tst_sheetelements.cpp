@@ -33,11 +33,13 @@ struct model {
   QByteArray text() {
     return composeModelText(modelElementKinds(&doc), defaultFlagsFilter(), false);
   }
-  bool read(const QByteArray &xml) {
+  bool read(const QByteArray &xml, bool merge = false) {
     QByteArray bytes = encodeModelBytes(xml, storedForm_t::compressed);
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::ReadOnly);
-    return doc.loadFile(&buffer, true);
+    const bool ok = merge ? doc.mergeFile(&buffer, true) : doc.loadFile(&buffer, true);
+    entityUpdater().flushPendingUpdates();
+    return ok;
   }
   template <typename T> T *find(modelBaseclass_statics *m, const QString &name) {
     return static_cast<T *>(m->findByName(name));
@@ -149,19 +151,19 @@ class tst_sheetelements : public QObject {
     settings->zoomScale = 2.5;
     plan->settings = settings;
     auto view = std::make_shared<viewpoint_t>();
-    view->camera = fixed;
+    view->setCamera(fixed);
     view->distance = 12.3f;
     view->centre = vector3(1.25, -2, 1e-7);
     view->orientation =
         matrix3x3::fromRows(vector3(0.6, 0.8, 0), vector3(-0.8, 0.6, 0), vector3(0, 0, 1.0 / 3.0));
-    plan->viewpoint = view;
+    plan->setViewpoint(view);
 
     absSheet *elevation = d.sheetModel->createEntity("Elevation");
     elevation->setPaperWidth(300);
     elevation->setPaperHeight(200);
     elevation->position = 1;
-    elevation->viewpoint = std::make_shared<viewpoint_t>();
-    elevation->viewpoint->distance = 0.1f;
+    elevation->setViewpoint(std::make_shared<viewpoint_t>());
+    elevation->viewpoint()->distance = 0.1f;
 
     absSheet *bare = d.sheetModel->createEntity("Bare");
     bare->position = 2;
@@ -250,9 +252,9 @@ private slots:
     QCOMPARE(elevation->paperWidth, 300);
     QCOMPARE(elevation->paperHeight, 200);
     QCOMPARE(elevation->position, 1);
-    QVERIFY(!bare->settings && !bare->viewpoint);
-    QVERIFY(plan->viewpoint && plan->viewpoint->camera == fixed);
-    QVERIFY(elevation->viewpoint && !elevation->viewpoint->camera);
+    QVERIFY(!bare->settings && !bare->viewpoint());
+    QVERIFY(plan->viewpoint() && plan->viewpoint()->camera() == fixed);
+    QVERIFY(elevation->viewpoint() && !elevation->viewpoint()->camera());
 
     displaySettings *s = settingsOf(plan);
     QVERIFY(s);
@@ -354,9 +356,9 @@ private slots:
     d.cameraModel->createEntity("cam");
     d.cameraModel->createEntity("a,b");
     viewpoint_t v;
-    v.camera = d.cameraModel->createEntity("stale");
+    v.setCamera(d.cameraModel->createEntity("stale"));
     readViewpointText(v, text, d.cameraModel);
-    QCOMPARE(v.camera ? v.camera->name() : QString(), camera);
+    QCOMPARE(v.camera() ? v.camera()->name() : QString(), camera);
     QTEST(v.distance, "distance");
     QList<double> read;
     for (int i = 0; i < 3; ++i)
@@ -485,6 +487,116 @@ private slots:
     QTEST(names, "names");
     QVERIFY(!m.doc.modified);
     QVERIFY(!m.doc.canUndo());
+  }
+  // A sheet holds its viewpoint's camera as a reference: a merge that puts
+  // the file's camera together with the model's moves the merged sheet onto
+  // the model's camera (it was left pointing at the freed one, and the save
+  // read it).
+  void mergedSheetKeepsItsCamera() {
+    scriptedPresenter presenter;
+    const QByteArray xml = fileWithSheets("<Camera name=\"C\">\n<pos>1,2,3</pos>\n</Camera>\n"
+                                          "<Sheet name=\"S\">\n<viewpoint>C,5,0,0,0,1,0,0,0,1,"
+                                          "0,0,0,1</viewpoint>\n</Sheet>\n");
+    model m;
+    QVERIFY(m.read(xml));
+    QVERIFY(m.read(xml, true));
+    document &d = m.doc;
+    QCOMPARE(d.cameraModel->count(), 1);
+    auto *camera = m.find<absCamera>(d.cameraModel, "C");
+    QCOMPARE(d.sheetModel->count(), 2);
+    for (int row = 0; row < 2; ++row) {
+      auto *sheet = static_cast<absSheet *>(d.sheetModel->entityAt(row));
+      QVERIFY(sheet->viewpoint());
+      QCOMPARE(sheet->viewpoint()->camera(), camera);
+      QVERIFY(camera->link->dependants.contains(sheet));
+    }
+    const QByteArray saved = m.text();
+    QCOMPARE(saved.count("<viewpoint>C,5,"), 2);
+    model again;
+    QVERIFY(again.read(saved));
+    QCOMPARE(again.text(), saved);
+  }
+
+  // A camera goes only with the sheets that view through it; deleted with
+  // them and gone from the undo list, nothing is left pointing at it.
+  void deletedCameraLeavesNoSheetPointing() {
+    scriptedPresenter presenter;
+    model m;
+    QVERIFY(m.read(fileWithSheets("<Camera name=\"C\">\n<pos>1,2,3</pos>\n</Camera>\n"
+                                  "<Sheet name=\"S\">\n<viewpoint>C,5</viewpoint>\n</Sheet>\n")));
+    document &d = m.doc;
+    auto *camera = m.find<absCamera>(d.cameraModel, "C");
+    auto *sheet = m.find<absSheet>(d.sheetModel, "S");
+    QVERIFY(camera && sheet && sheet->viewpoint());
+    ptrarray<abstractEntity> alone;
+    alone.append(camera);
+    QVERIFY(!d.deleteEntities(alone));
+    QCOMPARE(sheet->viewpoint()->camera(), camera);
+    QCOMPARE(d.cameraModel->count(), 1);
+
+    ptrarray<abstractEntity> both;
+    both.append(camera);
+    both.append(sheet);
+    QVERIFY(d.deleteEntities(both));
+    d.undo();
+    entityUpdater().flushPendingUpdates();
+    QCOMPARE(sheet->viewpoint()->camera(), camera);
+    QVERIFY(camera->link->dependants.contains(sheet));
+    QVERIFY(m.text().contains("<viewpoint>C,5,"));
+
+    // A view may still share the viewpoint when the sheet goes.
+    const std::shared_ptr<viewpoint_t> shared = sheet->viewpoint();
+    QVERIFY(d.deleteEntities(both));
+    d.clearUndo();
+    QVERIFY(!shared->camera());
+    QVERIFY(!shared->holder());
+
+    // A camera destroyed outside any table is forgotten by its sheet.
+    absSheet loose(QStringLiteral("loose"));
+    loose.setViewpoint(std::make_shared<viewpoint_t>());
+    auto *gone = new absCamera(QStringLiteral("gone"));
+    loose.viewpoint()->setCamera(gone);
+    delete gone;
+    QVERIFY(!loose.viewpoint()->camera());
+  }
+  // A camera in node mode whose nodes are missing keeps its mode through a
+  // save (it came back as a camera at the origin), and a name the file does
+  // not hold is remarked.
+  void cameraWithoutItsNodes_data() {
+    QTest::addColumn<QByteArray>("children");
+    QTest::addColumn<bool>("remarked");
+    QTest::addColumn<bool>("focus");
+    QTest::newRow("named node missing")
+        << QByteArray("<node-position>gone</node-position>") << true << false;
+    QTest::newRow("both missing") << QByteArray(
+                                         "<node-position>gone</node-position><node-focus>away</"
+                                         "node-focus>")
+                                  << true << false;
+    QTest::newRow("focus kept") << QByteArray("<node-position>gone</node-position><node-focus>n2</"
+                                              "node-focus>")
+                                << true << true;
+    QTest::newRow("written without nodes")
+        << QByteArray("<node-position></node-position>") << false << false;
+  }
+  void cameraWithoutItsNodes() {
+    QFETCH(QByteArray, children);
+    QFETCH(bool, remarked);
+    scriptedPresenter presenter;
+    model m;
+    QVERIFY(m.read(fileWithSheets("<Camera name=\"C\">\n" + children + "\n</Camera>\n")));
+    QCOMPARE(presenter.texts().join('\n').contains("names the node"), remarked);
+    auto *c = m.find<absCamera>(m.doc.cameraModel, "C");
+    QVERIFY(c);
+    QCOMPARE(c->mode, int(absCamera::modeNodes));
+    QVERIFY(!c->positionNode);
+    QTEST(c->focusNode != nullptr, "focus");
+    const QByteArray saved = m.text();
+    model again;
+    QVERIFY(again.read(saved));
+    auto *back = again.find<absCamera>(again.doc.cameraModel, "C");
+    QVERIFY(back);
+    QCOMPARE(back->mode, int(absCamera::modeNodes));
+    QCOMPARE(again.text(), saved);
   }
 };
 

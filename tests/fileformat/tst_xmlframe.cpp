@@ -153,6 +153,29 @@ private slots:
     QVERIFY(!presenter.shown[0].text.contains("<b>"));
   }
 
+  // Unknown elements of a newer file are skipped, but not at any depth:
+  // each open level costs memory, a million of them many times the text.
+  void deepNestingEndsTheRead_data() {
+    QTest::addColumn<int>("levels");
+    QTest::addColumn<bool>("ok");
+    QTest::newRow("at the limit") << maxElementDepth - 2 << true;
+    QTest::newRow("past the limit") << 200 << false;
+  }
+  void deepNestingEndsTheRead() {
+    QFETCH(int, levels);
+    QFETCH(bool, ok);
+    probeStore store;
+    scriptedPresenter presenter;
+    documentXmlHandler handler(nullptr, nullptr, probeKinds(&store));
+    const QByteArray xml = "<ormo version=\"0.99\"><Probe name=\"x\">" +
+                           QByteArray("<u>").repeated(levels) +
+                           QByteArray("</u>").repeated(levels) + "</Probe></ormo>";
+    QCOMPARE(handler.parse(xml), ok);
+    QCOMPARE(
+        presenter.texts().join('\n').contains("The file nests its elements more than 64 deep."),
+        !ok);
+  }
+
   void messagesAreListedOnce() {
     probeStore store;
     const read_t r = read("<ormo version=\"0.30\"><Probe name=\"x\"><target>none</target>"

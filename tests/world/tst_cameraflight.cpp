@@ -210,7 +210,7 @@ private slots:
     c.mode = absCamera::modeCoordinates; // computePath keeps the paths
     c.position = vector3(0, 0, 0);
     c.focus = vector3(0, 0, 5);
-    vp.camera = &c;
+    vp.setCamera(&c);
     view.slot_runCamera();
     QVERIFY(!view.highlightsShown || !view.isCameraFlightOn());
     QTRY_VERIFY(!view.isCameraFlightOn());
@@ -246,7 +246,7 @@ private slots:
     c.position = vector3(0, 0, 0);
     c.focus = vector3(0, 0, 1);
     QVERIFY(c.setPeriod(1000)); // a flight far longer than the test
-    vp.camera = &c;
+    vp.setCamera(&c);
     view.slot_runCamera();
     QVERIFY(view.isCameraFlightOn());
     const double before = vp.distance;

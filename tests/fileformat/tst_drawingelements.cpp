@@ -1,0 +1,263 @@
+// The drawing objects in the model file: every kind saves and reopens to the
+// same bytes (parameters, working planes, choices, shift, styles, names
+// beyond ASCII), the parameters' entities are found again whichever element
+// comes first, a merge links to the merged objects, and malformed "snap"
+// texts add nothing.
+
+#include "ormotest.h"
+
+#include "document/document.h"
+#include "document/entityupdate.h"
+#include "entities/abssheet.h"
+#include "entities/objnode.h"
+#include "expressions/absexpression.h"
+#include "fileformat/modelfile.h"
+#include "fileformat/modelreader.h"
+#include "fileformat/modelwriter.h"
+#include "fileformat/parametricelements.h"
+#include "models/modeldrawing.h"
+#include "models/modelsheetshells.h"
+#include "scriptedpresenter.h"
+
+#include <QBuffer>
+#include <cmath>
+
+namespace {
+QByteArray wrap(const QByteArray &body) {
+  return "<ormo version=\"0.20\">\n" + body + "</ormo>\n";
+}
+
+QByteArray packed(const QByteArray &xml) {
+  return encodeModelBytes(xml, storedForm_t::compressed);
+}
+
+struct model {
+  document doc;
+
+  QByteArray text() {
+    return composeModelText(modelElementKinds(&doc), defaultFlagsFilter(), false);
+  }
+  bool load(const QByteArray &xml) {
+    QByteArray bytes = packed(xml);
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    return doc.loadFile(&buffer, true);
+  }
+  bool merge(const QByteArray &xml) {
+    QByteArray bytes = packed(xml);
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    return doc.mergeFile(&buffer, true);
+  }
+  template <typename T> T *find(modelBaseclass_statics *m, const QString &name) {
+    return static_cast<T *>(m->findByName(name));
+  }
+};
+
+// An object defined by its parameters: an entity, or a formula of the
+// given kind.
+struct param_t {
+  abstractEntity *entity;
+  QString formula;
+  int kind;
+};
+
+template <typename T>
+T *defined(modelDrawing<T> *m, const QString &name, std::initializer_list<param_t> params,
+           const QString &plane = QString()) {
+  T *o = m->createEntity(name);
+  for (const param_t &p : params) {
+    if (p.entity)
+      o->appendEmptyParameter(p.entity);
+    else
+      o->appendParameter(p.formula, p.kind);
+  }
+  o->planeText = plane;
+  o->setDefinition(o->constructionPrefix());
+  return o;
+}
+
+const int point = objectParametric::kindPoint;
+const int plane = objectParametric::kindPlane;
+const int number = objectParametric::kindTyped;
+
+// A model with every landed kind, forward references (a point on a line
+// that is written after it), choices, shift, a working plane, a style, an
+// annotation and names beyond ASCII.
+void fill(document &d) {
+  auto *style = static_cast<absStyle *>(d.styleModel->createEntity(QStringLiteral("Sé<&")));
+  objPoint *a = defined(d.pointModel, QStringLiteral("Pé"), {{nullptr, "0,0,0", point}});
+  objLine *l = defined(d.lineModel, QStringLiteral("L1"), {{a, {}, 0}, {nullptr, "1,0,0", number}});
+  objPoint *q = defined(d.pointModel, QStringLiteral("Q"), {{nullptr, "3,4,0", point}, {l, {}, 0}});
+  // Two steps along the line from (3, 4, 0).
+  q->setExpressionText(QStringLiteral("point:pl(3,4,0,line\"L1\",2)"));
+  q->setStyle(style);
+  q->link->setAnnotation(QStringLiteral("on <L1> & more"));
+  defined(d.planeModel, QStringLiteral("W"), {{nullptr, "0,0,1,0,0,0,1,0,0", plane}});
+  objCircle *c = defined(d.circleModel, QStringLiteral("点"), {{a, {}, 0}, {q, {}, 0}},
+                         QStringLiteral("plane\"W\""));
+  c->parameters[0].secondEntity = l;
+  c->setDefinition(c->constructionPrefix());
+  objCircle *c2 = defined(d.circleModel, QStringLiteral("C2"), {{q, {}, 0}, {c, {}, 0}});
+  c2->setParameterChoice(-2, 1);
+  c2->setParameterChoice(-1, 2);
+  c2->setParameterShift(-1, true);
+  c2->setDefinition(c2->constructionPrefix());
+  entityUpdater().flushPendingUpdates();
+}
+} // namespace
+
+class tst_drawingElements : public QObject {
+  Q_OBJECT
+
+  scriptedPresenter presenter;
+
+private slots:
+  void savesLoadsAndSavesTheSameBytes() {
+    model m;
+    m.doc.reset();
+    fill(m.doc);
+    m.doc.sheetModel->createEntity(QStringLiteral("Untitled"));
+    const QByteArray first = m.text();
+    QVERIFY(first.contains("<Point"));
+    QVERIFY(first.contains("<snap>"));
+
+    model n;
+    QVERIFY(n.load(first));
+    const QByteArray second = n.text();
+    QCOMPARE(second, first);
+
+    // The parameters hold the objects read with them, found again whether
+    // their element came before or after.
+    auto *q = n.find<objPoint>(n.doc.pointModel, QStringLiteral("Q"));
+    auto *l = n.find<objLine>(n.doc.lineModel, QStringLiteral("L1"));
+    auto *a = n.find<objPoint>(n.doc.pointModel, QStringLiteral("Pé"));
+    auto *c = n.find<objCircle>(n.doc.circleModel, QStringLiteral("点"));
+    auto *c2 = n.find<objCircle>(n.doc.circleModel, QStringLiteral("C2"));
+    QVERIFY(q && l && a && c && c2);
+    QCOMPARE(q->parameters.size(), std::size_t(2));
+    QCOMPARE(q->parameters[1].entity, static_cast<abstractEntity *>(l));
+    QVERIFY(q->parameters[1].snapText.isEmpty());
+    QCOMPARE(c->parameters[0].entity, static_cast<abstractEntity *>(a));
+    QCOMPARE(c->parameters[0].secondEntity, static_cast<abstractEntity *>(l));
+    QCOMPARE(c->parameters[1].entity, static_cast<abstractEntity *>(q));
+    QCOMPARE(c->planeText, QStringLiteral("plane\"W\""));
+    QCOMPARE(c2->parameters[1].entity, static_cast<abstractEntity *>(c));
+    QVERIFY(c2->parameters[1].shift);
+    QCOMPARE(c2->parameters[0].choice, 1);
+    QCOMPARE(c2->parameters[1].choice, 2);
+    QVERIFY(c->isValid() && c2->isValid());
+    QCOMPARE(c->radius, std::sqrt(41.0));
+    QVERIFY(q->style);
+    QCOMPARE(q->style->name(), QStringLiteral("Sé<&"));
+    QCOMPARE(q->link->annotation(), QStringLiteral("on <L1> & more"));
+    // The point on the line (a forward reference in the file) is placed.
+    QVERIFY(q->isValid());
+    QCOMPARE(q->pos, vector3(5, 4, 0));
+  }
+
+  void mergeLinksToTheMergedObjects() {
+    model source;
+    source.doc.reset();
+    fill(source.doc);
+    const QByteArray file = source.text();
+
+    model m;
+    m.doc.reset();
+    // Old objects of the same names, placed elsewhere.
+    objPoint *oldA = defined(m.doc.pointModel, QStringLiteral("Pé"), {{nullptr, "0,9,0"}});
+    objLine *oldL =
+        defined(m.doc.lineModel, QStringLiteral("L1"), {{oldA, QString()}, {nullptr, "0,0,1"}});
+    entityUpdater().flushPendingUpdates();
+    QVERIFY(m.merge(file));
+
+    const int points = m.doc.pointModel->count();
+    objPoint *q = nullptr;
+    for (int row = 0; row < points; ++row) {
+      auto *p = static_cast<objPoint *>(m.doc.pointModel->entityAt(row));
+      if (p->name() == QLatin1String("Q"))
+        q = p;
+    }
+    QVERIFY(q);
+    abstractEntity *line = q->parameters[1].entity;
+    QVERIFY(line);
+    QVERIFY(line != oldL);
+    QVERIFY(line->name() != QLatin1String("L1"));
+    // The definition reads the merged line too: along x, not along z.
+    QVERIFY(q->expressionText().contains(line->name()));
+    QCOMPARE(q->pos, vector3(5, 4, 0));
+  }
+
+  void malformedSnapsAndLatePlanes_data() {
+    QTest::addColumn<QByteArray>("children");
+    QTest::addColumn<int>("parameters");
+    QTest::addColumn<QString>("plane");
+    QTest::newRow("seven fields") << QByteArray("<snap>,,,,,1,0</snap>") << 0 << QString();
+    QTest::newRow("nine fields") << QByteArray("<snap>,,,,,1,0,,</snap>") << 0 << QString();
+    QTest::newRow("eight fields") << QByteArray("<snap>,,,,,1,0,</snap>") << 1 << QString();
+    QTest::newRow("plane before the snap is lost")
+        << QByteArray("<plane>plane&quot;X&quot;</plane><snap>,,,,,1,0,</snap>") << 1 << QString();
+    QTest::newRow("plane after the snap stays")
+        << QByteArray("<snap>,,,,,1,0,</snap><plane>plane&quot;X&quot;</plane>") << 1
+        << QStringLiteral("plane\"X\"");
+    QTest::newRow("not a number") << QByteArray("<snap>,,,,,x,y,SHIFT</snap>") << 1 << QString();
+  }
+  void malformedSnapsAndLatePlanes() {
+    QFETCH(QByteArray, children);
+    QFETCH(int, parameters);
+    QFETCH(QString, plane);
+    model m;
+    QVERIFY(m.load(wrap("<Plane flags=\"U\" name=\"P\">\n" + children + "\n</Plane>\n")));
+    auto *p = m.find<objPlane>(m.doc.planeModel, QStringLiteral("P"));
+    QVERIFY(p);
+    QCOMPARE(int(p->parameters.size()), parameters);
+    QCOMPARE(p->planeText, plane);
+    if (parameters == 1 && QTest::currentDataTag() == QByteArray("not a number")) {
+      QCOMPARE(p->parameters[0].kind, 0);
+      QCOMPARE(p->parameters[0].choice, 0);
+      QVERIFY(p->parameters[0].shift);
+    }
+  }
+
+  void snapTextOfAParameter() {
+    objectParametric::parameter_t p;
+    p.kind = 1;
+    QCOMPARE(snapText(p), QStringLiteral(",,,,,1,0,"));
+    objNode node(QStringLiteral("A1"));
+    p.entity = &node;
+    const QString text = snapText(p);
+    QCOMPARE(text.section(QLatin1Char(','), 0, 0),
+             QString::fromLatin1(QByteArray("Node").toBase64()));
+    QCOMPARE(text.section(QLatin1Char(','), 1, 1),
+             QString::fromLatin1(QByteArray("A1").toBase64()));
+  }
+
+  void relinkingDecodesUtf8AndCutsOnlyTheLoadingPrefix() {
+    objPoint target(QStringLiteral("点"));
+    objPoint other(QStringLiteral("P"));
+    const auto field = [](const QString &s) { return QString::fromLatin1(s.toUtf8().toBase64()); };
+    const auto find = [&](const QString &type, const QString &name) -> abstractEntity * {
+      if (type != QLatin1String("Point"))
+        return nullptr;
+      if (name == target.name())
+        return &target;
+      if (name == other.name())
+        return &other;
+      return nullptr;
+    };
+    objPoint o(QStringLiteral("O"));
+    o.parameters.resize(3);
+    o.parameters[0].snapText = field("Point") + "," + field("___点") + ",,,,1,0,";
+    // Not a loading name: cutting three characters would find "P".
+    o.parameters[1].snapText = field("Point") + "," + field("xy_P") + ",,,,1,0,";
+    o.parameters[2].snapText = QStringLiteral("a,b,c");
+    o.relinkArguments(find);
+    QCOMPARE(o.parameters[0].entity, static_cast<abstractEntity *>(&target));
+    QCOMPARE(o.parameters[1].entity, static_cast<abstractEntity *>(nullptr));
+    for (const auto &p : o.parameters)
+      QVERIFY(p.snapText.isEmpty());
+  }
+};
+
+ORMO_TEST(tst_drawingElements)
+#include "tst_drawingelements.moc"
