@@ -189,8 +189,8 @@ private slots:
     scriptedPresenter presenter;
     model source;
     absSheet *sheet = source.doc.sheetModel->createEntity("S");
-    sheet->viewpoint = std::make_shared<viewpoint_t>();
-    sheet->viewpoint->distance = distance;
+    sheet->setViewpoint(std::make_shared<viewpoint_t>());
+    sheet->viewpoint()->distance = distance;
     auto settings = std::make_shared<displaySettings>(sourcesOf(source.doc), true);
     settings->zoomScale = zoom;
     sheet->settings = settings;
@@ -200,7 +200,7 @@ private slots:
     model loaded;
     QVERIFY(loaded.read(xml));
     auto *back = loaded.find<absSheet>(loaded.doc.sheetModel, "S");
-    QCOMPARE(back->viewpoint->distance, distance);
+    QCOMPARE(back->viewpoint()->distance, distance);
     QCOMPARE(settingsOf(back)->zoomScale, zoom);
   }
 
