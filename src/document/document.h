@@ -77,6 +77,9 @@ class modelPoint;
 class modelLine;
 class modelCircle;
 class modelPlane;
+class modelDimension;
+class modelInk;
+class modelText;
 class groupLoadcase;
 
 // The entity last picked in a 3D view, with where and how it was picked.
@@ -155,6 +158,9 @@ public:
   modelLine *lineModel = nullptr;
   modelCircle *circleModel = nullptr;
   modelPlane *planeModel = nullptr;
+  modelDimension *dimensionModel = nullptr;
+  modelInk *inkModel = nullptr;
+  modelText *textModel = nullptr;
 
   // Every model in construction order; every loop over the models walks it.
   std::vector<modelBaseclass_statics *> allModels;

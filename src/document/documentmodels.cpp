@@ -76,10 +76,16 @@ void document::createModels() {
   lineModel = own(new modelLine(this, nullptr));
   circleModel = own(new modelCircle(this, nullptr));
   planeModel = own(new modelPlane(this, nullptr));
+  dimensionModel = own(new modelDimension(this, nullptr));
+  inkModel = own(new modelInk(this, nullptr));
+  textModel = own(new modelText(this, nullptr));
   pointModel->setStyleModel(styleModel);
   lineModel->setStyleModel(styleModel);
   circleModel->setStyleModel(styleModel);
   planeModel->setStyleModel(styleModel);
+  dimensionModel->setStyleModel(styleModel);
+  inkModel->setStyleModel(styleModel);
+  textModel->setStyleModel(styleModel);
 
   structureModels_t wiring;
   wiring.groups = groupModel;
@@ -132,23 +138,18 @@ void document::connectModels() {
 std::vector<modelBaseclass_statics *> document::modelsInClearOrder() const {
   // Entities that refer to others go before them.
   return {
-      combinationModel,  forcingModel,
-      footfallModel,     naturalModeModel,
-      masscaseModel,     swaycaseModel,
-      sheetModel,        titleModel,
-      planeModel,        circleModel,
-      lineModel,         pointModel,
-      styleModel,        thermalModel,
-      lofModel,          settlementModel,
-      distLoadModel,     nodeLoadModel,
-      memberModel,       nodeModel,
-      expressionModel,   groupModel,
-      dofModel,          sectionTypeModel,
-      sectionModel,      asgModel,
-      sectionShapeModel, materialModel,
-      loadcaseModel,     specialLoadcaseModel,
-      cameraModel,       reportModel,
-      resourceModel,
+      combinationModel, forcingModel,   footfallModel,
+      naturalModeModel, masscaseModel,  swaycaseModel,
+      sheetModel,       titleModel,     textModel,
+      inkModel,         dimensionModel, planeModel,
+      circleModel,      lineModel,      pointModel,
+      styleModel,       thermalModel,   lofModel,
+      settlementModel,  distLoadModel,  nodeLoadModel,
+      memberModel,      nodeModel,      expressionModel,
+      groupModel,       dofModel,       sectionTypeModel,
+      sectionModel,     asgModel,       sectionShapeModel,
+      materialModel,    loadcaseModel,  specialLoadcaseModel,
+      cameraModel,      reportModel,    resourceModel,
   };
 }
 

@@ -187,6 +187,9 @@ void document::relinkAllDrawingArguments() {
   lineModel->relinkAllArguments(find);
   circleModel->relinkAllArguments(find);
   planeModel->relinkAllArguments(find);
+  dimensionModel->relinkAllArguments(find);
+  inkModel->relinkAllArguments(find);
+  textModel->relinkAllArguments(find);
 }
 
 void document::redirectDrawingParameters(
@@ -197,4 +200,7 @@ void document::redirectDrawingParameters(
   lineModel->redirectAllParameters(mergedInto);
   circleModel->redirectAllParameters(mergedInto);
   planeModel->redirectAllParameters(mergedInto);
+  dimensionModel->redirectAllParameters(mergedInto);
+  inkModel->redirectAllParameters(mergedInto);
+  textModel->redirectAllParameters(mergedInto);
 }

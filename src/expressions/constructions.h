@@ -22,8 +22,12 @@ void findPointConstruction(const QString &name, evaluatorFunctionPtr *function);
 void findLineConstruction(const QString &name, evaluatorFunctionPtr *function);
 void findCircleConstruction(const QString &name, evaluatorFunctionPtr *function);
 void findPlaneConstruction(const QString &name, evaluatorFunctionPtr *function);
-// Asks the tables in the order points, lines, circles, planes while
-// *function is still null.
+void findDimConstruction(const QString &name, evaluatorFunctionPtr *function);
+// "ink:c(", and any "ink:p" followed by the letters p and c and "(".
+void findInkConstruction(const QString &name, evaluatorFunctionPtr *function);
+void findTextConstruction(const QString &name, evaluatorFunctionPtr *function);
+// Asks the tables in the order points, lines, circles, planes, dimensions,
+// inks, texts while *function is still null.
 void findConstruction(const QString &name, evaluatorFunctionPtr *function);
 
 // Points
@@ -84,6 +88,48 @@ bool builtinCircleCci(evaluatorStack_t &s);
 bool builtinCircleCpi(evaluatorStack_t &s);
 bool builtinCirclePci(evaluatorStack_t &s);
 bool builtinCircleLli(evaluatorStack_t &s);
+
+// Circles touching three elements (a point is a circle of radius 0); each
+// takes a solution-choice integer after its three arguments.
+bool builtinCircleCcc(evaluatorStack_t &s);
+bool builtinCircleCcp(evaluatorStack_t &s);
+bool builtinCircleCpc(evaluatorStack_t &s);
+bool builtinCirclePcc(evaluatorStack_t &s);
+bool builtinCircleCpp(evaluatorStack_t &s);
+bool builtinCirclePcp(evaluatorStack_t &s);
+bool builtinCirclePpc(evaluatorStack_t &s);
+bool builtinCircleLcc(evaluatorStack_t &s);
+bool builtinCircleClc(evaluatorStack_t &s);
+bool builtinCircleCcl(evaluatorStack_t &s);
+bool builtinCircleLpc(evaluatorStack_t &s);
+bool builtinCircleLcp(evaluatorStack_t &s);
+bool builtinCircleClp(evaluatorStack_t &s);
+bool builtinCirclePlc(evaluatorStack_t &s);
+bool builtinCirclePcl(evaluatorStack_t &s);
+bool builtinCircleCpl(evaluatorStack_t &s);
+bool builtinCircleLpp(evaluatorStack_t &s);
+bool builtinCirclePlp(evaluatorStack_t &s);
+bool builtinCirclePpl(evaluatorStack_t &s);
+bool builtinCircleLlp(evaluatorStack_t &s);
+bool builtinCircleLpl(evaluatorStack_t &s);
+bool builtinCirclePll(evaluatorStack_t &s);
+bool builtinCircleLlc(evaluatorStack_t &s);
+bool builtinCircleLcl(evaluatorStack_t &s);
+bool builtinCircleCll(evaluatorStack_t &s);
+bool builtinCircleLll(evaluatorStack_t &s);
+
+// Texts, inks and dimensions
+bool builtinTextP(evaluatorStack_t &s);
+bool builtinTextLp(evaluatorStack_t &s);
+bool builtinInkC(evaluatorStack_t &s);
+// The path points and circles (a code per argument: 3 a point, 1 a circle,
+// 2 a circle travelled the other way), then the packed choice integers.
+bool builtinInkPath(evaluatorStack_t &s);
+bool builtinDimPpp(evaluatorStack_t &s);
+bool builtinDimPpl(evaluatorStack_t &s);
+bool builtinDimCp(evaluatorStack_t &s);
+bool builtinDimCi(evaluatorStack_t &s);
+bool builtinDimLlp(evaluatorStack_t &s);
 
 // The drivers of the circles of typed radius r touching two elements: they
 // write the circle (centre, n, r as given) at the stack position at and cut

@@ -38,7 +38,20 @@ const binding_t circleTable[] = {
     {"circle:pl(", builtinCirclePl},   {"circle:pc(", builtinCirclePc},
     {"circle:ci(", builtinCircleCi},   {"circle:cp(", builtinCircleCp},
     {"circle:cl(", builtinCircleCl},   {"circle:cc(", builtinCircleCc},
-    {"circle:ppp(", builtinCirclePpp}, {"circle:ppin(", builtinCirclePpin},
+    {"circle:ppp(", builtinCirclePpp}, {"circle:ppc(", builtinCirclePpc},
+    {"circle:pcp(", builtinCirclePcp}, {"circle:cpp(", builtinCircleCpp},
+    {"circle:pcc(", builtinCirclePcc}, {"circle:cpc(", builtinCircleCpc},
+    {"circle:ccp(", builtinCircleCcp}, {"circle:ccc(", builtinCircleCcc},
+    {"circle:lcc(", builtinCircleLcc}, {"circle:clc(", builtinCircleClc},
+    {"circle:ccl(", builtinCircleCcl}, {"circle:lpp(", builtinCircleLpp},
+    {"circle:plp(", builtinCirclePlp}, {"circle:ppl(", builtinCirclePpl},
+    {"circle:lpc(", builtinCircleLpc}, {"circle:lcp(", builtinCircleLcp},
+    {"circle:clp(", builtinCircleClp}, {"circle:plc(", builtinCirclePlc},
+    {"circle:pcl(", builtinCirclePcl}, {"circle:cpl(", builtinCircleCpl},
+    {"circle:llp(", builtinCircleLlp}, {"circle:lpl(", builtinCircleLpl},
+    {"circle:pll(", builtinCirclePll}, {"circle:llc(", builtinCircleLlc},
+    {"circle:lcl(", builtinCircleLcl}, {"circle:cll(", builtinCircleCll},
+    {"circle:lll(", builtinCircleLll}, {"circle:ppin(", builtinCirclePpin},
     {"circle:pci(", builtinCirclePci}, {"circle:cpi(", builtinCircleCpi},
     {"circle:cci(", builtinCircleCci}, {"circle:pli(", builtinCirclePli},
     {"circle:lpi(", builtinCircleLpi}, {"circle:cli(", builtinCircleCli},
@@ -49,6 +62,14 @@ const binding_t planeTable[] = {{"plane:ppp(", builtinPlanePpp}, {"plane:pl(", b
                                 {"plane:lc(", builtinPlaneLc},   {"plane:l(", builtinPlaneL},
                                 {"plane:c(", builtinPlaneC},     {"plane:n(", builtinPlaneN},
                                 {"plane:np(", builtinPlaneNp},   {"plane:nl(", builtinPlaneNl}};
+
+const binding_t dimTable[] = {{"dim:ppp(", builtinDimPpp},
+                              {"dim:ppl(", builtinDimPpl},
+                              {"dim:cp(", builtinDimCp},
+                              {"dim:ci(", builtinDimCi},
+                              {"dim:llp(", builtinDimLlp}};
+
+const binding_t textTable[] = {{"text:p(", builtinTextP}, {"text:lp(", builtinTextLp}};
 } // namespace
 
 std::array<int, 7> unpackSolutionChoice(int choice) {
@@ -78,10 +99,35 @@ void findPlaneConstruction(const QString &name, evaluatorFunctionPtr *function) 
   findIn(planeTable, name, function);
 }
 
+void findDimConstruction(const QString &name, evaluatorFunctionPtr *function) {
+  findIn(dimTable, name, function);
+}
+
+void findInkConstruction(const QString &name, evaluatorFunctionPtr *function) {
+  if (name == QLatin1String("ink:c(")) {
+    *function = builtinInkC;
+    return;
+  }
+  // "ink:p", then any run of the letters p and c, then "(".
+  if (!name.startsWith(QLatin1String("ink:p"), Qt::CaseInsensitive) ||
+      !name.endsWith(QLatin1Char('(')))
+    return;
+  const QStringView letters = QStringView(name).mid(4, name.size() - 5);
+  for (QChar ch : letters)
+    if (ch != QLatin1Char('p') && ch != QLatin1Char('c'))
+      return;
+  *function = builtinInkPath;
+}
+
+void findTextConstruction(const QString &name, evaluatorFunctionPtr *function) {
+  findIn(textTable, name, function);
+}
+
 void findConstruction(const QString &name, evaluatorFunctionPtr *function) {
   using table_t = void (*)(const QString &, evaluatorFunctionPtr *);
-  for (table_t table : {findPointConstruction, findLineConstruction, findCircleConstruction,
-                        findPlaneConstruction}) {
+  for (table_t table :
+       {findPointConstruction, findLineConstruction, findCircleConstruction, findPlaneConstruction,
+        findDimConstruction, findInkConstruction, findTextConstruction}) {
     if (*function)
       return;
     table(name, function);

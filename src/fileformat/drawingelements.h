@@ -18,6 +18,9 @@ class modelPoint;
 class modelLine;
 class modelCircle;
 class modelPlane;
+class modelDimension;
+class modelInk;
+class modelText;
 
 struct drawingModels_t {
   modelExpression *expressions = nullptr;
@@ -29,6 +32,9 @@ struct drawingModels_t {
   modelLine *lines = nullptr;
   modelCircle *circles = nullptr;
   modelPlane *planes = nullptr;
+  modelDimension *dimensions = nullptr;
+  modelInk *inks = nullptr;
+  modelText *texts = nullptr;
 };
 
 QTextStream &writeElement(QTextStream &stream, const absResource *resource);

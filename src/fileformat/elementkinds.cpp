@@ -51,6 +51,9 @@ std::vector<xmlElementKind> modelElementKinds(document *doc) {
   d.lines = doc->lineModel;
   d.circles = doc->circleModel;
   d.planes = doc->planeModel;
+  d.dimensions = doc->dimensionModel;
+  d.inks = doc->inkModel;
+  d.texts = doc->textModel;
 
   loadModels_t l;
   l.nodes = doc->nodeModel;

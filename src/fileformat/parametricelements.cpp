@@ -83,6 +83,24 @@ QTextStream &writeElement(QTextStream &stream, const objPlane *plane) {
   return writeParametric(stream, plane);
 }
 
+QTextStream &writeElement(QTextStream &stream, const objDimension *dimension) {
+  return writeParametric(stream, dimension);
+}
+
+QTextStream &writeElement(QTextStream &stream, const objInk *ink) {
+  return writeParametric(stream, ink);
+}
+
+QTextStream &writeElement(QTextStream &stream, const objText *text) {
+  stream.reset();
+  writeElementOpen(text, stream);
+  writeAnnotation(text, stream);
+  writeParametricChildren(stream, text);
+  writeChild(stream, QStringLiteral("string"), escapedXml(text->text));
+  writeElementClose(text, stream);
+  return stream;
+}
+
 // ------------------------------------------------------------ reader
 
 bool objectParametric::xmlSubhandler::startElement(const QString &name,
@@ -152,6 +170,17 @@ bool objectParametric::xmlSubhandler::commonChildEnded(const QString &tag) {
   return reportUnknownTag(tag);
 }
 
+bool objText::xmlSubhandler::elementEnded(const QString &tag,
+                                          const QXmlStreamAttributes &attributes) {
+  if (!ownTagEnded() && tag == QLatin1String("string")) {
+    auto *t = static_cast<objText *>(entity);
+    t->text = text;
+    t->update();
+    return true;
+  }
+  return objectParametric::xmlSubhandler::elementEnded(tag, attributes);
+}
+
 std::vector<xmlElementKind> parametricElementKinds(const drawingModels_t &m) {
   std::vector<xmlElementKind> kinds;
   // Drawing objects are never merged: one whose name is taken gets another.
@@ -169,5 +198,15 @@ std::vector<xmlElementKind> parametricElementKinds(const drawingModels_t &m) {
   if (m.planes)
     kinds.push_back(entityElementKind<objPlane, modelPlane, objPlane::xmlSubhandler>(
         QStringLiteral("Plane"), m.planes, true, settle::renameUnique, &writeElement, styles));
+  if (m.dimensions)
+    kinds.push_back(entityElementKind<objDimension, modelDimension, objDimension::xmlSubhandler>(
+        QStringLiteral("Dimension"), m.dimensions, true, settle::renameUnique, &writeElement,
+        styles));
+  if (m.inks)
+    kinds.push_back(entityElementKind<objInk, modelInk, objInk::xmlSubhandler>(
+        QStringLiteral("Ink"), m.inks, true, settle::renameUnique, &writeElement, styles));
+  if (m.texts)
+    kinds.push_back(entityElementKind<objText, modelText, objText::xmlSubhandler>(
+        QStringLiteral("Text"), m.texts, true, settle::renameUnique, &writeElement, styles));
   return kinds;
 }

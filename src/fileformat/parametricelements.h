@@ -5,9 +5,12 @@
 // nested defining "Expression" and the style; a text adds its "string".
 
 #include "entities/objcircle.h"
+#include "entities/objdimension.h"
+#include "entities/objink.h"
 #include "entities/objline.h"
 #include "entities/objplane.h"
 #include "entities/objpoint.h"
+#include "entities/objtext.h"
 #include "expressions/absexpression.h"
 #include "fileformat/structureelements.h"
 
@@ -19,6 +22,10 @@ QTextStream &writeElement(QTextStream &stream, const objPoint *point);
 QTextStream &writeElement(QTextStream &stream, const objLine *line);
 QTextStream &writeElement(QTextStream &stream, const objCircle *circle);
 QTextStream &writeElement(QTextStream &stream, const objPlane *plane);
+QTextStream &writeElement(QTextStream &stream, const objDimension *dimension);
+QTextStream &writeElement(QTextStream &stream, const objInk *ink);
+// The common children, then "string".
+QTextStream &writeElement(QTextStream &stream, const objText *text);
 
 // The common children after the annotation: the snaps, "plane", the nested
 // "Expression" and "style".
@@ -66,6 +73,23 @@ public:
 class objPlane::xmlSubhandler : public objectParametric::xmlSubhandler {
 public:
   using objectParametric::xmlSubhandler::xmlSubhandler;
+};
+
+class objDimension::xmlSubhandler : public objectParametric::xmlSubhandler {
+public:
+  using objectParametric::xmlSubhandler::xmlSubhandler;
+};
+
+class objInk::xmlSubhandler : public objectParametric::xmlSubhandler {
+public:
+  using objectParametric::xmlSubhandler::xmlSubhandler;
+};
+
+class objText::xmlSubhandler : public objectParametric::xmlSubhandler {
+public:
+  using objectParametric::xmlSubhandler::xmlSubhandler;
+  // "string" is the text's own child.
+  bool elementEnded(const QString &tag, const QXmlStreamAttributes &attributes) override;
 };
 
 struct drawingModels_t;

@@ -46,3 +46,7 @@ modelPoint::modelPoint(undoRecorder *owner, QObject *parent) : modelDrawing(owne
 modelLine::modelLine(undoRecorder *owner, QObject *parent) : modelDrawing(owner, parent) {}
 modelCircle::modelCircle(undoRecorder *owner, QObject *parent) : modelDrawing(owner, parent) {}
 modelPlane::modelPlane(undoRecorder *owner, QObject *parent) : modelDrawing(owner, parent) {}
+modelDimension::modelDimension(undoRecorder *owner, QObject *parent)
+    : modelDrawing(owner, parent) {}
+modelInk::modelInk(undoRecorder *owner, QObject *parent) : modelDrawing(owner, parent) {}
+modelText::modelText(undoRecorder *owner, QObject *parent) : modelDrawing(owner, parent) {}

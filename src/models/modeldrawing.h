@@ -4,9 +4,12 @@
 
 #include "entities/entitytype.h"
 #include "entities/objcircle.h"
+#include "entities/objdimension.h"
+#include "entities/objink.h"
 #include "entities/objline.h"
 #include "entities/objplane.h"
 #include "entities/objpoint.h"
+#include "entities/objtext.h"
 #include "models/modelbaseclass.h"
 
 template <> struct modelTypeInfo<objPoint> {
@@ -24,6 +27,18 @@ template <> struct modelTypeInfo<objCircle> {
 template <> struct modelTypeInfo<objPlane> {
   static int typeCode() { return entityType::typePlane; }
   static QString typeName() { return QStringLiteral("Plane"); }
+};
+template <> struct modelTypeInfo<objDimension> {
+  static int typeCode() { return entityType::typeDimension; }
+  static QString typeName() { return QStringLiteral("Dimension"); }
+};
+template <> struct modelTypeInfo<objInk> {
+  static int typeCode() { return entityType::typeInk; }
+  static QString typeName() { return QStringLiteral("Ink"); }
+};
+template <> struct modelTypeInfo<objText> {
+  static int typeCode() { return entityType::typeText; }
+  static QString typeName() { return QStringLiteral("Text"); }
 };
 
 // The cells every drawing table shares, whatever its class.
@@ -94,4 +109,22 @@ class modelPlane : public modelDrawing<objPlane> {
   Q_OBJECT
 public:
   modelPlane(undoRecorder *owner, QObject *parent);
+};
+
+class modelDimension : public modelDrawing<objDimension> {
+  Q_OBJECT
+public:
+  modelDimension(undoRecorder *owner, QObject *parent);
+};
+
+class modelInk : public modelDrawing<objInk> {
+  Q_OBJECT
+public:
+  modelInk(undoRecorder *owner, QObject *parent);
+};
+
+class modelText : public modelDrawing<objText> {
+  Q_OBJECT
+public:
+  modelText(undoRecorder *owner, QObject *parent);
 };

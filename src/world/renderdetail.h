@@ -46,6 +46,9 @@ struct renderDetail_t {
   // share one list.
   std::vector<objectParametric *> constructions;
   std::vector<objectParametric *> planes;
+  std::vector<objectParametric *> inks;
+  std::vector<objectParametric *> dimensions;
+  std::vector<objectParametric *> texts;
   // The selection's last entity of each type, newest first.
   std::vector<abstractEntity *> masters;
 
@@ -58,6 +61,9 @@ struct renderDetail_t {
   std::vector<renderBucket_t> lofsByCase;
   std::vector<renderBucket_t> constructionsByStyle;
   std::vector<renderBucket_t> planesByStyle;
+  std::vector<renderBucket_t> inksByStyle;
+  std::vector<renderBucket_t> dimensionsByStyle;
+  std::vector<renderBucket_t> textsByStyle;
 
   glState_t glState;
 

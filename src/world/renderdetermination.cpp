@@ -157,9 +157,12 @@ void renderDetail_t::clear() {
   masters.clear();
   constructions.clear();
   planes.clear();
-  for (auto *list :
-       {&nodesByGroup, &membersByGroup, &nodeLoadsByCase, &distLoadsByCase, &settlementsByCase,
-        &thermalsByCase, &lofsByCase, &constructionsByStyle, &planesByStyle})
+  inks.clear();
+  dimensions.clear();
+  texts.clear();
+  for (auto *list : {&nodesByGroup, &membersByGroup, &nodeLoadsByCase, &distLoadsByCase,
+                     &settlementsByCase, &thermalsByCase, &lofsByCase, &constructionsByStyle,
+                     &planesByStyle, &inksByStyle, &dimensionsByStyle, &textsByStyle})
     std::vector<renderBucket_t>().swap(*list);
 }
 
@@ -179,6 +182,12 @@ bool renderDetail_t::isDrawingRendered(const objectParametric *o) const {
     return o->isRendered(constructions);
   case objectParametric::groupPlane:
     return o->isRendered(planes);
+  case objectParametric::groupInk:
+    return o->isRendered(inks);
+  case objectParametric::groupDimension:
+    return o->isRendered(dimensions);
+  case objectParametric::groupText:
+    return o->isRendered(texts);
   default:
     return false;
   }
@@ -295,6 +304,19 @@ void determineRender(const document &doc, const displaySettings &settings, rende
     placeDrawings(doc.planeModel, styleAt, detail.planesByStyle, detail.planes);
     sortByPointer(detail.planes);
   }
+  // Inks, dimensions and texts: one switch and one list each.
+  const auto placeAnnotations = [&](int flag, const auto *model,
+                                    std::vector<renderBucket_t> &buckets,
+                                    std::vector<objectParametric *> &flat) {
+    if (!settings.flag[flag])
+      return;
+    makeBuckets(detail.styles, buckets, styleAt);
+    placeDrawings(model, styleAt, buckets, flat);
+    sortByPointer(flat);
+  };
+  placeAnnotations(ds::ink, doc.inkModel, detail.inksByStyle, detail.inks);
+  placeAnnotations(ds::dimensions, doc.dimensionModel, detail.dimensionsByStyle, detail.dimensions);
+  placeAnnotations(ds::text, doc.textModel, detail.textsByStyle, detail.texts);
 
   // Styles keep the order of their last sort, as the other key lists do.
   sortKeys(detail.styles, &absStyle::textColour);
@@ -332,6 +354,9 @@ void collectVisibleEntities(const document &doc, const displaySettings &settings
   appendRows(doc.lineModel, out, drawing);
   appendRows(doc.circleModel, out, drawing);
   appendRows(doc.planeModel, out, drawing);
+  appendRows(doc.dimensionModel, out, drawing);
+  appendRows(doc.inkModel, out, drawing);
+  appendRows(doc.textModel, out, drawing);
   if (settings.flag[ds::nodes])
     appendRows(doc.nodeModel, out, [&](const objNode *n) { return detail.isNodeRendered(n); });
   if (settings.flag[ds::members])

@@ -65,9 +65,9 @@ private slots:
       QCOMPARE(m->ownerDocument(), &doc);
       QVERIFY(!m->QObject::parent());
     }
-    const std::vector<int> expected = {137, 128, 133, 135, 65,  19,  17,  129, 139, 131, 130,
-                                       132, 20,  67,  67,  68,  21,  24,  22,  29,  30,  70,
-                                       71,  69,  72,  73,  134, 136, 138, 49,  50,  51,  53};
+    const std::vector<int> expected = {137, 128, 133, 135, 65,  19, 17, 129, 139, 131, 130, 132,
+                                       20,  67,  67,  68,  21,  24, 22, 29,  30,  70,  71,  69,
+                                       72,  73,  134, 136, 138, 49, 50, 51,  53,  52,  55,  54};
     QCOMPARE(types, expected);
     QCOMPARE(doc.timeExpression->name(), QString("sys:time"));
     QCOMPARE(doc.mouseRayExpression->formulaText(), QString("0,0,0,0,0,0"));

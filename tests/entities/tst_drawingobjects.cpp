@@ -4,17 +4,24 @@
 #include "entities/abssheet.h"
 #include "entities/geometry.h"
 #include "entities/objcircle.h"
+#include "entities/objdimension.h"
+#include "entities/objink.h"
+#include "entities/labelimage.h"
 #include "entities/objline.h"
 #include "entities/objplane.h"
 #include "entities/objpoint.h"
+#include "entities/objtext.h"
 #include "expressions/absexpression.h"
 #include "expressions/evaluator.h"
 
+#include <QFontMetrics>
+#include <QImage>
 #include <cmath>
 #include <memory>
 
 Q_DECLARE_METATYPE(vector3)
 Q_DECLARE_METATYPE(std::vector<double>)
+Q_DECLARE_METATYPE(std::vector<int>)
 
 namespace {
 void drain() {
@@ -353,6 +360,200 @@ private slots:
     QVERIFY(p.hasExpression());
     QCOMPARE(p.expressionText(), QStringLiteral("1,0,0"));
     QCOMPARE(p.pos, vector3(1, 0, 0));
+  }
+
+  void dimensionMeasuresByKind_data() {
+    QTest::addColumn<QString>("definition");
+    QTest::addColumn<double>("value");
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<vector3>("end1");
+    QTest::addColumn<vector3>("end2");
+    QTest::addColumn<vector3>("labelPos");
+    QTest::addColumn<bool>("inside");
+    QTest::newRow("linear") << "1, 0,0,0, 3,4,0, 0,1,0, 1,0,0" << 3.0 << "3.000 m"
+                            << vector3(0, 1, 0) << vector3(3, 1, 0) << vector3(1.5, 1, 0) << false;
+    QTest::newRow("radius inside")
+        << "2, 0,0,0, -2,0,0, 1,0,0, 0,0,0" << 2.0 << "R 2.000 m" << vector3(0, 0, 0)
+        << vector3(2, 0, 0) << vector3(1, 0, 0) << true;
+    QTest::newRow("radius outside")
+        << "2, 0,0,0, -2,0,0, 5,0,0, 0,0,0" << 2.0 << "R 2.000 m" << vector3(2, 0, 0)
+        << vector3(5, 0, 0) << vector3(5, 0, 0) << false;
+    QTest::newRow("diameter inside")
+        << "3, 0,0,0, -2,0,0, 1,0,0, 0,0,0" << 4.0 << "D 4.000 m" << vector3(-2, 0, 0)
+        << vector3(2, 0, 0) << vector3(0, 0, 0) << true;
+    QTest::newRow("right angle") << "4, 1,0,0, 0,1,0, 1,0,0, 0,0,0" << 90.0
+                                 << QStringLiteral("90.000 \u00B0") << vector3(1, 0, 0)
+                                 << vector3(0, 1, 0) << vector3(std::sqrt(0.5), std::sqrt(0.5), 0)
+                                 << false;
+    const double s = std::sqrt(0.5);
+    QTest::newRow("acute, not obtuse")
+        << QStringLiteral("4, 1,0,0, %1,%2,0, 2,0,0, 0,0,0").arg(-s, 0, 'g', 17).arg(s, 0, 'g', 17)
+        << 45.0 << QStringLiteral("45.000 \u00B0") << vector3(2, 0, 0) << vector3(-2 * s, 2 * s, 0)
+        << vector3(1 - s, s, 0) * (2 / std::sqrt((1 - s) * (1 - s) + s * s)) << false;
+    QTest::newRow("kind 2.5 reads 2")
+        << "2.5, 0,0,0, -2,0,0, 1,0,0, 0,0,0" << 2.0 << "R 2.000 m" << vector3(0, 0, 0)
+        << vector3(2, 0, 0) << vector3(1, 0, 0) << true;
+  }
+  void dimensionMeasuresByKind() {
+    QFETCH(QString, definition);
+    QFETCH(double, value);
+    QFETCH(QString, label);
+    QFETCH(vector3, end1);
+    QFETCH(vector3, end2);
+    QFETCH(vector3, labelPos);
+    QFETCH(bool, inside);
+    objDimension d(QStringLiteral("D"));
+    d.setExpressionText(definition);
+    drain();
+    QVERIFY(std::fabs(d.value - value) < 1e-9);
+    QCOMPARE(d.labelText, label);
+    QVERIFY(near(d.end1, end1));
+    QVERIFY(near(d.end2, end2));
+    QVERIFY(near(d.labelPos, labelPos));
+    QVERIFY(near(d.position(), labelPos));
+    QCOMPARE(d.inside, inside);
+    bool ok = false;
+    const std::vector<double> v = attribute(d, "value", &ok);
+    QVERIFY(ok);
+    QCOMPARE(v.size(), std::size_t(13));
+    QCOMPARE(v[0], double(d.kind));
+  }
+
+  void dimensionOfUnknownKindKeepsItsGeometry() {
+    objDimension d(QStringLiteral("D"));
+    QVERIFY(d.labelText.isEmpty());
+    d.setExpressionText(QStringLiteral("1, 0,0,0, 3,4,0, 0,1,0, 1,0,0"));
+    drain();
+    d.setExpressionText(QStringLiteral("7, 0,0,0, 3,4,0, 0,1,0, 1,0,0"));
+    drain();
+    QCOMPARE(d.labelText, QStringLiteral("??"));
+    QCOMPARE(d.value, 3.0);
+    QVERIFY(near(d.end2, vector3(3, 1, 0)));
+    // A wrong count gives kind 0 and "??".
+    d.setExpressionText(QStringLiteral("1, 2, 3"));
+    drain();
+    QCOMPARE(d.kind, 0);
+    QCOMPARE(d.labelText, QStringLiteral("??"));
+  }
+
+  void labelImagesAreMeasuredSharedAndCut() {
+    objDimension a(QStringLiteral("A")), b(QStringLiteral("B"));
+    a.setExpressionText(QStringLiteral("1, 0,0,0, 12.345,0,0, 0,1,0, 1,0,0"));
+    b.setExpressionText(QStringLiteral("1, 5,5,5, 17.345,5,5, 0,1,0, 1,0,0"));
+    drain();
+    QCOMPARE(a.labelText, QStringLiteral("12.345 m"));
+    QVERIFY(a.image.valid());
+    // Measured at 300 dpi: the box fits the string, the image is the next
+    // powers of two.
+    QImage probe(1, 1, QImage::Format_ARGB32);
+    probe.setDotsPerMeterX(11811);
+    probe.setDotsPerMeterY(11811);
+    const QRect r = QFontMetrics(QFont(), &probe).boundingRect(a.labelText);
+    QCOMPARE(a.boxWidth, r.width() + 2);
+    QCOMPARE(a.boxHeight, r.height() + 2);
+    const QImage &img = a.image.image();
+    QVERIFY(img.width() >= a.boxWidth && img.width() < 2 * a.boxWidth);
+    QVERIFY(img.height() >= a.boxHeight && img.height() < 2 * a.boxHeight);
+    QCOMPARE(img.width() & (img.width() - 1), 0);
+    QCOMPARE(img.dotsPerMeterX(), 11811);
+    // Something was drawn in black inside the box.
+    bool dark = false;
+    for (int y = 0; y < img.height() && !dark; ++y)
+      for (int x = 0; x < img.width() && !dark; ++x)
+        dark = qAlpha(img.pixel(x, y)) > 128 && qRed(img.pixel(x, y)) < 64;
+    QVERIFY(dark);
+    // One string, font and colour: one image.
+    QCOMPARE(a.image.pixelsKey(), b.image.pixelsKey());
+
+    // Made again only when the string, font or colour change.
+    const qint64 key = a.image.pixelsKey();
+    a.setExpressionText(QStringLiteral("1, 0,0,1, 12.345,0,1, 0,1,1, 1,0,0"));
+    drain();
+    QCOMPARE(a.image.pixelsKey(), key);
+    absStyle style(QStringLiteral("S"));
+    style.textColour.setColor(QColor(200, 0, 0));
+    a.setStyle(&style);
+    a.update();
+    drain();
+    QVERIFY(a.image.pixelsKey() != key);
+    QCOMPARE(a.imageColour, QColor(200, 0, 0));
+    a.setStyle(nullptr);
+
+    // A string from a file cannot ask for a huge image.
+    objText t(QStringLiteral("T"));
+    t.text = QString(20000, QLatin1Char('W'));
+    t.setExpressionText(QStringLiteral("0,0,0"));
+    drain();
+    QVERIFY(t.image.valid());
+    QCOMPARE(t.image.image().width(), largestLabelSide);
+    QCOMPARE(t.boxWidth, largestLabelSide);
+  }
+
+  void numbersInText_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<std::vector<double>>("numbers");
+    QTest::newRow("words with e") << "Level 12.5 m, load -3e2 kN"
+                                  << std::vector<double>{12.5, -300};
+    QTest::newRow("letters and a dash") << "a-b" << std::vector<double>{};
+    QTest::newRow("one-two") << "1-2" << std::vector<double>{};
+    QTest::newRow("one number") << "7" << std::vector<double>{7};
+    QTest::newRow("none") << "" << std::vector<double>{};
+  }
+  void numbersInText() {
+    QFETCH(QString, text);
+    QFETCH(std::vector<double>, numbers);
+    objText t(QStringLiteral("T"));
+    t.text = text;
+    t.setExpressionText(QStringLiteral("1,2,3"));
+    drain();
+    for (const char *name : {"value", "tonumber"}) {
+      evaluatorStack_t s;
+      bool pack = false;
+      QVERIFY(t.pushAttribute(t.attributeIndex(QLatin1String(name), &pack), s));
+      QCOMPARE(s.values, numbers);
+      if (numbers.size() == 1)
+        QCOMPARE(s.tags[0], qint32(evaluatorStack_t::tagScalar));
+    }
+    QCOMPARE(t.pos, vector3(1, 2, 3));
+    QCOMPARE(t.direction, vector3());
+    t.setExpressionText(QStringLiteral("1,2,3, 0,0,2"));
+    drain();
+    QCOMPARE(t.direction, vector3(0, 0, 2));
+  }
+
+  void inkReadsItsElements_data() {
+    QTest::addColumn<QString>("definition");
+    QTest::addColumn<std::vector<int>>("kinds");
+    QTest::addColumn<std::vector<double>>("value");
+    QTest::newRow("two points") << "1,0,0,0, 1,1,0,0" << std::vector<int>{1, 1}
+                                << std::vector<double>{1, 0, 0, 0, 1, 1, 0, 0};
+    QTest::newRow("whole circle") << "2, 0,0,0, 0,0,1, 1.5" << std::vector<int>{2}
+                                  << std::vector<double>{2, 0, 0, 0, 0, 0, 1, 1.5};
+    QTest::newRow("arc") << "1,1,0,0, 2,0,0,0,0,0,1,-1, 1,0,1,0" << std::vector<int>{1, 2, 1}
+                         << std::vector<double>{1, 1, 0, 0, 2, 0, 0, 0, 0, 0, 1, -1, 1, 0, 1, 0};
+    QTest::newRow("kinds rounded")
+        << "1.4,0,0,0, 2.5,0,0,0,0,0,1,1, 3.5,1,1,1" << std::vector<int>{1, 2, 4}
+        << std::vector<double>{1, 0, 0, 0, 2, 0, 0, 0, 0, 0, 1, 1, 4, 1, 1, 1};
+    QTest::newRow("ends inside a circle")
+        << "1,0,0,0, 2,0,0,0,0,0" << std::vector<int>{1} << std::vector<double>{1, 0, 0, 0};
+    QTest::newRow("ends inside a point")
+        << "1,0,0,0, 1,5" << std::vector<int>{1} << std::vector<double>{1, 0, 0, 0};
+  }
+  void inkReadsItsElements() {
+    QFETCH(QString, definition);
+    QFETCH(std::vector<int>, kinds);
+    QFETCH(std::vector<double>, value);
+    objInk ink(QStringLiteral("I"));
+    ink.setExpressionText(definition);
+    drain();
+    std::vector<int> got;
+    for (const objInk::element_t &e : ink.elements)
+      got.push_back(e.kind);
+    QCOMPARE(got, kinds);
+    bool ok = false;
+    QCOMPARE(attribute(ink, "value", &ok), value);
+    QVERIFY(ok);
+    QCOMPARE(ink.position(), vector3());
   }
 
   void renderedIsOneSearchOfTheSortedList() {

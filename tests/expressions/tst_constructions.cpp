@@ -412,6 +412,209 @@ private slots:
     QCOMPARE(std::vector<int>(u.begin(), u.end()), unpacked);
   }
 
+  void textsInksAndDimensions_data() {
+    QTest::addColumn<QString>("formula");
+    QTest::addColumn<values>("expected");
+    addRow("text at a point", "text:p(1,2,3)", {1, 2, 3});
+    addRow("text along a line", "text:lp(0,0,0, 1,0,0, 5,5,0)", {5, 5, 0, 1, 0, 0});
+    addRow("text of two numbers", "text:p(1,2)", fails());
+    addRow("ink circle", "ink:c(0,0,0, 0,0,1, 2, 17)", {2, 0, 0, 0, 0, 0, 1, 2});
+    addRow("ink circle without choice", "ink:c(0,0,0, 0,0,1, 2)", fails());
+    addRow("three points", "ink:ppp(1,0,0, 2,0,0, 3,0,0, 819)",
+           {1, 1, 0, 0, 1, 2, 0, 0, 1, 3, 0, 0});
+    addRow("point, circle, point", "ink:pcp(1,0,0, 0,0,0, 0,0,1, 1, 0,1,0, 787)",
+           {1, 1, 0, 0, 2, 0, 0, 0, 0, 0, 1, 1, 1, 0, 1, 0});
+    addRow("circle travelled back", "ink:pcp(1,0,0, 0,0,0, 0,0,1, 1, 0,1,0, 803)",
+           {1, 1, 0, 0, 2, 0, 0, 0, 0, 0, 1, -1, 1, 0, 1, 0});
+    // Codes 3, 3, 1 as the parameters pack them: the first code is the
+    // first argument's.
+    addRow("point, point, circle", "ink:ppc(1,0,0, 2,0,0, 0,0,0, 0,0,1, 1, 307)",
+           {1, 1, 0, 0, 1, 2, 0, 0, 2, 0, 0, 0, 0, 0, 1, 1});
+    addRow("five points, two integers",
+           "ink:ppppp(1,0,0, 2,0,0, 3,0,0, 4,0,0, 5,0,0, 13107, 983043)",
+           {1, 1, 0, 0, 1, 2, 0, 0, 1, 3, 0, 0, 1, 4, 0, 0, 1, 5, 0, 0});
+    addRow("circle second of five",
+           "ink:pcppp(1,0,0, 0,0,0, 0,0,1, 1, 3,0,0, 4,0,0, 5,0,0, "
+           "13075, 983043)",
+           {1, 1, 0, 0, 2, 0, 0, 0, 0, 0, 1, 1, 1, 3, 0, 0, 1, 4, 0, 0, 1, 5, 0, 0});
+    addRow("no codes", "ink:pp(1,0,0, 2,0,0, 0)", {1, 0, 0, 2, 0, 0});
+    addRow("code 4", "ink:p(1,0,0, 4)", fails());
+    addRow("choice as a vector", "ink:p(1,0,0, {3,3})", fails());
+    addRow("circle where a point is coded", "ink:p({0,0,0, 0,0,1, 1}, 3)", fails());
+    addRow("aligned", "dim:ppp(0,0,0, 3,4,0, 0,5,0)",
+           {1, 0, 0, 0, 3, 4, 0, 0, 5, 0, -0.6, -0.8, 0});
+    addRow("along a line", "dim:ppl(0,0,0, 3,4,0, 0,0,0, 1,0,0)",
+           {1, 0, 0, 0, 3, 4, 0, 0, 0, 0, 1, 0, 0});
+    addRow("radius", "dim:cp(0,0,0, 0,0,1, 2, 5,0,0, 0)", {2, 0, 0, 0, 2, 0, 0, 5, 0, 0, 0, 0, 0});
+    addRow("diameter, code 3", "dim:cp(0,0,0, 0,0,1, 2, 5,0,0, 3)",
+           {3, 0, 0, 0, 2, 0, 0, 5, 0, 0, 0, 0, 0});
+    addRow("diameter, code 2", "dim:cp(0,0,0, 0,0,1, 2, 5,0,0, 2)",
+           {3, 0, 0, 0, 2, 0, 0, 5, 0, 0, 0, 0, 0});
+    addRow("radius without choice", "dim:cp(0,0,0, 0,0,1, 2, 5,0,0)", fails());
+    addRow("offset along the normal", "dim:ci(1,1,0, 0,0,1, 2, 0,0,5, 0)",
+           {2, 1, 1, 0, 2, 0, 0, 1, 1, 0, 0, 0, 0});
+    addRow("offset laid into the plane", "dim:ci(1,1,0, 0,0,1, 2, 3,0,4, 0)",
+           {2, 1, 1, 0, 2, 0, 0, 6, 1, 0, 0, 0, 0});
+    addRow("angle", "dim:llp(0,0,0, 1,0,0, 0,0,0, 0,1,0, 3,4,0, 0)",
+           {4, 1, 0, 0, 0, 1, 0, 5, 0, 0, 0, 0, 0});
+    addRow("angle, both reversed", "dim:llp(0,0,0, 1,0,0, 0,0,0, 0,1,0, 3,4,0, 51)",
+           {4, -1, 0, 0, 0, -1, 0, 5, 0, 0, 0, 0, 0});
+    addRow("angle, arc inside out", "dim:llp(0,0,0, 1,0,0, 0,0,0, 0,1,0, 3,4,0, 8)",
+           {4, 1, 0, 0, 0, 1, 0, -5, 0, 0, 0, 0, 0});
+    addRow("angle of parallel lines", "dim:llp(0,0,0, 1,0,0, 0,1,0, 1,0,0, 3,4,0, 0)", fails());
+  }
+  void textsInksAndDimensions() { checkFormula(); }
+
+  void tangentCircles_data() {
+    QTest::addColumn<QString>("formula");
+    QTest::addColumn<values>("expected");
+    const double x1 = -1 + std::sqrt(6.0), x2 = -1 - std::sqrt(6.0);
+    addRow("points and circle outside", "circle:ppc(-1,0,0, 1,0,0, 0,3,0, 0,0,1, 1, 0)",
+           {0, 0.75, 0, 0, 0, 1, 1.25});
+    addRow("points and circle inside", "circle:ppc(-1,0,0, 1,0,0, 0,3,0, 0,0,1, 1, 512)",
+           {0, 1.875, 0, 0, 0, 1, 2.125});
+    addRow("default codes", "circle:ppc(-1,0,0, 1,0,0, 0,3,0, 0,0,1, 1, 819)",
+           {0, 1.875, 0, 0, 0, 1, 2.125});
+    addRow("circle first, own code", "circle:cpp(0,3,0, 0,0,1, 1, -1,0,0, 1,0,0, 2)",
+           {0, 1.875, 0, 0, 0, 1, 2.125});
+    addRow("circle between, own code", "circle:pcp(-1,0,0, 0,3,0, 0,0,1, 1, 1,0,0, 32)",
+           {0, 1.875, 0, 0, 0, 1, 2.125});
+    addRow("line and two points", "circle:lpp(0,0,0, 1,0,0, 0,1,0, 2,3,0, 0)",
+           {x1, (x1 * x1 + 1) / 2, 0, 0, 0, 1, (x1 * x1 + 1) / 2});
+    addRow("line reversed", "circle:lpp(0,0,0, 1,0,0, 0,1,0, 2,3,0, 2)",
+           {x2, (x2 * x2 + 1) / 2, 0, 0, 0, 1, (x2 * x2 + 1) / 2});
+    addRow("line between the points", "circle:plp(0,1,0, 0,0,0, 1,0,0, 2,3,0, 32)",
+           {x2, (x2 * x2 + 1) / 2, 0, 0, 0, 1, (x2 * x2 + 1) / 2});
+    addRow("choice missing", "circle:ppc(-1,0,0, 1,0,0, 0,3,0, 0,0,1, 1)", fails());
+    addRow("points either side of the line", "circle:lpp(0,0,0, 1,0,0, 0,1,0, 2,-3,0, 0)", fails());
+  }
+  void tangentCircles() { checkFormula(); }
+
+  // Members that differ only in argument order give the same circle when
+  // the same codes stand on the same elements ("circle:plc(" drives the
+  // line's flag by the circle's code and the circle's by the line's).
+  void tangentMembersAgree_data() {
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("second");
+    const char *L = "0,0,0, 1,0,0", *C1 = "0,3,0, 0,0,1, 1", *C2 = "4,3,0, 0,0,1, 1", *P = "1,1,0",
+               *C = "3,2,0, 0,0,1, 0.5";
+    const auto row = [](const char *name, const QString &a, const QString &b) {
+      QTest::newRow(name) << a << b;
+    };
+    row("lcc and ccl, circle's flag", QStringLiteral("circle:lcc(%1, %2, %3, 32)").arg(L, C1, C2),
+        QStringLiteral("circle:ccl(%1, %2, %3, 2)").arg(C1, C2, L));
+    row("lcc and ccl, line's flag", QStringLiteral("circle:lcc(%1, %2, %3, 2)").arg(L, C1, C2),
+        QStringLiteral("circle:ccl(%1, %2, %3, 512)").arg(C1, C2, L));
+    row("lcc and clc", QStringLiteral("circle:lcc(%1, %2, %3, 514)").arg(L, C1, C2),
+        QStringLiteral("circle:clc(%1, %2, %3, 544)").arg(C1, L, C2));
+    row("plc 32 sets the circle's flag", QStringLiteral("circle:plc(%1, %2, %3, 32)").arg(P, L, C),
+        QStringLiteral("circle:lpc(%1, %2, %3, 512)").arg(L, P, C));
+    row("plc 512 reverses the line", QStringLiteral("circle:plc(%1, %2, %3, 512)").arg(P, L, C),
+        QStringLiteral("circle:lpc(%1, %2, %3, 2)").arg(L, P, C));
+    row("pcl", QStringLiteral("circle:pcl(%1, %2, %3, 512)").arg(P, C, L),
+        QStringLiteral("circle:lpc(%1, %2, %3, 2)").arg(L, P, C));
+    row("ppl and lpp", QStringLiteral("circle:ppl(0,1,0, 2,3,0, %1, 512)").arg(L),
+        QStringLiteral("circle:lpp(%1, 0,1,0, 2,3,0, 2)").arg(L));
+  }
+  void tangentMembersAgree() {
+    QFETCH(QString, first);
+    QFETCH(QString, second);
+    bool ok1 = false, ok2 = false;
+    const values a = eval(first, &ok1), b = eval(second, &ok2);
+    // Both fail alike where the flags leave no circle.
+    QVERIFY2(ok1 == ok2, qPrintable(first + QStringLiteral(" / ") + second));
+    QCOMPARE(a.size(), b.size());
+    for (std::size_t i = 0; i < a.size(); ++i)
+      QVERIFY2(std::fabs(a[i] - b[i]) < 1e-9, qPrintable(first));
+  }
+
+  void linesHandedOverInTheOtherOrderGiveTheOppositeNormal() {
+    bool ok1 = false, ok2 = false;
+    const values a =
+        eval(QStringLiteral("circle:llp(0,-3,0, 1,0,0, -3,0,0, 0,1,0, 2,-1,0, 0)"), &ok1);
+    const values b =
+        eval(QStringLiteral("circle:pll(2,-1,0, 0,-3,0, 1,0,0, -3,0,0, 0,1,0, 0)"), &ok2);
+    QVERIFY(ok1 && ok2);
+    QCOMPARE(a[5], 1.0);
+    QCOMPARE(b[5], -1.0);
+  }
+
+  // Every three-element member, on one configuration of three circles,
+  // three points and three lines in the z = 0 plane: each flag combination
+  // either fails or gives a circle touching all three elements, and at
+  // least one does not fail.
+  void everyTangentCircleTouches_data() {
+    QTest::addColumn<QString>("letters");
+    for (const char *l : {"ccc", "ccp", "cpc", "pcc", "cpp", "pcp", "ppc", "lcc", "clc",
+                          "ccl", "lpc", "lcp", "clp", "plc", "pcl", "cpl", "lpp", "plp",
+                          "ppl", "llp", "lpl", "pll", "llc", "lcl", "cll", "lll"})
+      QTest::newRow(l) << QString::fromLatin1(l);
+  }
+  void everyTangentCircleTouches() {
+    QFETCH(QString, letters);
+    struct element_t {
+      QString text;
+      vector3 p, d;
+      double r;
+    };
+    const element_t circles[] = {{"0,0,0, 0,0,1, 1", {0, 0, 0}, {}, 1},
+                                 {"4,0,0, 0,0,1, 1", {4, 0, 0}, {}, 1},
+                                 {"2,3,0, 0,0,1, 0.5", {2, 3, 0}, {}, 0.5}};
+    const element_t points[] = {
+        {"2,-1,0", {2, -1, 0}, {}, 0}, {"1,2,0", {1, 2, 0}, {}, 0}, {"3,1,0", {3, 1, 0}, {}, 0}};
+    const double s = std::sqrt(0.5);
+    const element_t lines[] = {
+        {"0,-3,0, 1,0,0", {0, -3, 0}, {1, 0, 0}, 0},
+        {"-3,0,0, 0,1,0", {-3, 0, 0}, {0, 1, 0}, 0},
+        {"8,0,0, 0.7071067811865476,-0.7071067811865476,0", {8, 0, 0}, {s, -s, 0}, 0}};
+    std::vector<element_t> args;
+    int used[3] = {0, 0, 0};
+    for (QChar c : letters) {
+      const int k = c == QLatin1Char('c') ? 0 : (c == QLatin1Char('p') ? 1 : 2);
+      const element_t *set = k == 0 ? circles : (k == 1 ? points : lines);
+      args.push_back(set[used[k]++]);
+    }
+    // Between two lines the flags pick the angle the circle lies in; only
+    // the angle that holds the third element has an answer touching it.
+    const bool twoLines = letters.count(QLatin1Char('l')) == 2;
+    int found = 0;
+    for (int flags = 0; flags < 8; ++flags) {
+      if (twoLines && flags != 0 && flags != 7)
+        continue;
+      int choice = 0;
+      for (int a = 0; a < 3; ++a)
+        if (flags & (1 << a))
+          choice |= 2 << (4 * a);
+      const QString formula = QStringLiteral("circle:%1(%2, %3, %4, %5)")
+                                  .arg(letters, args[0].text, args[1].text, args[2].text)
+                                  .arg(choice);
+      bool ok = false;
+      const values v = eval(formula, &ok);
+      if (!ok)
+        continue;
+      QCOMPARE(v.size(), std::size_t(7));
+      ++found;
+      const vector3 centre(v[0], v[1], v[2]);
+      const double R = std::fabs(v[6]);
+      QVERIFY2(std::fabs(centre.z()) < 1e-9, qPrintable(formula));
+      for (std::size_t a = 0; a < 3; ++a) {
+        const QChar c = letters[int(a)];
+        const element_t &e = args[a];
+        double gap;
+        if (c == QLatin1Char('l')) {
+          gap = std::fabs(geometry::distancePointLine(e.p, e.d, centre) - R);
+        } else {
+          const double dist = (centre - e.p).length();
+          gap = std::min(std::fabs(dist - (R + e.r)), std::fabs(dist - std::fabs(R - e.r)));
+        }
+        QVERIFY2(gap < 1e-6,
+                 qPrintable(
+                     QStringLiteral("%1: argument %2 off by %3").arg(formula).arg(a + 1).arg(gap)));
+      }
+    }
+    QVERIFY2(found > 0, qPrintable(letters));
+  }
+
   void nameTables_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<bool>("bound");
@@ -426,8 +629,11 @@ private slots:
           "circle:lli(", "plane:ppp(",  "plane:pl(",   "plane:lp(",   "plane:ll(",    "plane:lc(",
           "plane:l(",    "plane:c(",    "plane:n(",    "plane:np(",   "plane:nl("})
       QTest::newRow(n) << QString::fromLatin1(n) << true;
-    for (const char *n : {"point:ixl(", "point:pp", "point:ppp(", "Point:pp(", "plane:nn(",
-                          "line:", "point:ixllc("})
+    for (const char *n :
+         {"point:ixl(", "point:pp",     "point:ppp(",  "Point:pp(",  "plane:nn(",
+          "line:",      "point:ixllc(", "circle:ppi(", "circle:lcl", "dimension:ppp(",
+          "DIM:ppp(",   "dim:PPP(",     "text:l(",     "ink:cc(",    "ink:pn(",
+          "ink:(",      "ink:pp",       "ink:pP(",     "ink:cp(",    "Text:p("})
       QTest::newRow(n) << QString::fromLatin1(n) << false;
   }
   void nameTables() {
@@ -440,6 +646,62 @@ private slots:
     evaluatorFunctionPtr g = builtinPointPp;
     findConstruction(name, &g);
     QVERIFY(g == builtinPointPp);
+  }
+
+  // The names of the dimension, ink and text tables and the three-element
+  // circles, each with the built-in it binds.
+  void annotationAndTangentNames_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<quintptr>("function");
+    const auto row = [](const char *name, evaluatorFunctionPtr f) {
+      QTest::newRow(name) << QString::fromLatin1(name) << quintptr(f);
+    };
+    row("dim:ppp(", builtinDimPpp);
+    row("dim:ppl(", builtinDimPpl);
+    row("dim:cp(", builtinDimCp);
+    row("dim:ci(", builtinDimCi);
+    row("dim:llp(", builtinDimLlp);
+    row("text:p(", builtinTextP);
+    row("text:lp(", builtinTextLp);
+    row("ink:c(", builtinInkC);
+    row("ink:p(", builtinInkPath);
+    row("ink:pcp(", builtinInkPath);
+    row("ink:pppccppcpcp(", builtinInkPath);
+    row("INK:pc(", builtinInkPath);
+    row("circle:ppp(", builtinCirclePpp);
+    row("circle:ppc(", builtinCirclePpc);
+    row("circle:pcp(", builtinCirclePcp);
+    row("circle:cpp(", builtinCircleCpp);
+    row("circle:pcc(", builtinCirclePcc);
+    row("circle:cpc(", builtinCircleCpc);
+    row("circle:ccp(", builtinCircleCcp);
+    row("circle:ccc(", builtinCircleCcc);
+    row("circle:lcc(", builtinCircleLcc);
+    row("circle:clc(", builtinCircleClc);
+    row("circle:ccl(", builtinCircleCcl);
+    row("circle:lpp(", builtinCircleLpp);
+    row("circle:plp(", builtinCirclePlp);
+    row("circle:ppl(", builtinCirclePpl);
+    row("circle:lpc(", builtinCircleLpc);
+    row("circle:lcp(", builtinCircleLcp);
+    row("circle:clp(", builtinCircleClp);
+    row("circle:plc(", builtinCirclePlc);
+    row("circle:pcl(", builtinCirclePcl);
+    row("circle:cpl(", builtinCircleCpl);
+    row("circle:llp(", builtinCircleLlp);
+    row("circle:lpl(", builtinCircleLpl);
+    row("circle:pll(", builtinCirclePll);
+    row("circle:llc(", builtinCircleLlc);
+    row("circle:lcl(", builtinCircleLcl);
+    row("circle:cll(", builtinCircleCll);
+    row("circle:lll(", builtinCircleLll);
+  }
+  void annotationAndTangentNames() {
+    QFETCH(QString, name);
+    QFETCH(quintptr, function);
+    evaluatorFunctionPtr f = nullptr;
+    findConstruction(name, &f);
+    QCOMPARE(quintptr(f), function);
   }
 
   void sharedFunctions() {
@@ -463,6 +725,12 @@ private slots:
     eval(QStringLiteral("point:q(1,2,3)"), &ok, &error);
     QVERIFY(!ok);
     QCOMPARE(error, QStringLiteral("Function not found"));
+    for (const char *f : {"dimension:ppp(0,0,0, 3,4,0, 0,5,0)", "ink:cc(0,0,0, 0,0,1, 1, 3)",
+                          "text:q(1,2,3)", "circle:ppi(0,0,0, 1,0,0, 1)"}) {
+      eval(QString::fromLatin1(f), &ok, &error);
+      QVERIFY(!ok);
+      QCOMPARE(error, QStringLiteral("Function not found"));
+    }
   }
 };
 

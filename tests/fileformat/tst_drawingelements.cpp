@@ -103,6 +103,15 @@ void fill(document &d) {
   c2->setParameterChoice(-1, 2);
   c2->setParameterShift(-1, true);
   c2->setDefinition(c2->constructionPrefix());
+  defined(d.dimensionModel, QStringLiteral("D1"), {{a, {}, 0}, {q, {}, 0}, {l, {}, 0}});
+  // Point, point, circle, point: the choices as the parameters pack them.
+  objInk *ink =
+      defined(d.inkModel, QStringLiteral("I1"), {{a, {}, 0}, {q, {}, 0}, {c, {}, 0}, {a, {}, 0}});
+  ink->setParameterChoice(-2, 1);
+  ink->setDefinition(ink->constructionPrefix());
+  objText *t = defined(d.textModel, QStringLiteral("T1"), {{q, {}, 0}});
+  t->text = QStringLiteral("a < b & c \u70b9 12.5");
+  t->setStyle(style);
   entityUpdater().flushPendingUpdates();
 }
 } // namespace
@@ -148,6 +157,23 @@ private slots:
     QCOMPARE(c2->parameters[1].choice, 2);
     QVERIFY(c->isValid() && c2->isValid());
     QCOMPARE(c->radius, std::sqrt(41.0));
+    auto *d = n.find<objDimension>(n.doc.dimensionModel, QStringLiteral("D1"));
+    auto *ink = n.find<objInk>(n.doc.inkModel, QStringLiteral("I1"));
+    auto *t = n.find<objText>(n.doc.textModel, QStringLiteral("T1"));
+    QVERIFY(d && ink && t);
+    QCOMPARE(d->parameters[2].entity, static_cast<abstractEntity *>(l));
+    QCOMPARE(d->value, 5.0);
+    QCOMPARE(ink->parameters[2].entity, static_cast<abstractEntity *>(c));
+    QVERIFY(ink->isValid());
+    std::vector<int> kinds;
+    for (const objInk::element_t &e : ink->elements)
+      kinds.push_back(e.kind);
+    QCOMPARE(kinds, std::vector<int>({1, 1, 2, 1}));
+    QCOMPARE(ink->elements[1].a, vector3(5, 4, 0));
+    QCOMPARE(ink->elements[2].w, std::sqrt(41.0));
+    QCOMPARE(t->text, QStringLiteral("a < b & c \u70b9 12.5"));
+    QCOMPARE(t->pos, vector3(5, 4, 0));
+    QCOMPARE(t->style, q->style);
     QVERIFY(q->style);
     QCOMPARE(q->style->name(), QStringLiteral("Sé<&"));
     QCOMPARE(q->link->annotation(), QStringLiteral("on <L1> & more"));
@@ -165,10 +191,11 @@ private slots:
     model m;
     m.doc.reset();
     // Old objects of the same names, placed elsewhere.
-    objPoint *oldA = defined(m.doc.pointModel, QStringLiteral("Pé"), {{nullptr, "0,9,0"}});
+    objPoint *oldA = defined(m.doc.pointModel, QStringLiteral("Pé"), {{nullptr, "0,9,0", point}});
     objLine *oldL =
-        defined(m.doc.lineModel, QStringLiteral("L1"), {{oldA, QString()}, {nullptr, "0,0,1"}});
+        defined(m.doc.lineModel, QStringLiteral("L1"), {{oldA, {}, 0}, {nullptr, "0,0,1", number}});
     entityUpdater().flushPendingUpdates();
+    QVERIFY(oldL->isValid());
     QVERIFY(m.merge(file));
 
     const int points = m.doc.pointModel->count();

@@ -22,6 +22,7 @@
 #include "models/modelmiscshells.h"
 #include "models/modelsheetshells.h"
 #include "models/structuremodels.h"
+#include "model_sampler.h"
 #include "scriptedpresenter.h"
 
 #include <QBuffer>
@@ -51,148 +52,6 @@ class tst_modelelements : public QObject {
     }
   };
 
-  // One of everything, with values that six digits would lose.
-  static void fill(document &d) {
-    absExpression *span = d.expressionModel->createEntity("span");
-    span->setFormula("12.5");
-    absResource *logo = d.resourceModel->createEntity("logo & co");
-    QImage image(4, 3, QImage::Format_ARGB32);
-    image.fill(QColor(255, 0, 0));
-    logo->setImage(image);
-    absTitle *title = d.titleModel->createEntity("block");
-    title->appendEntry("first");
-    title->appendEntry("second <line>");
-    title->setImage(logo);
-    absStyle *style = d.styleModel->createEntity("house");
-    style->setDefaults();
-    style->setPattern({2, 1.3});
-    style->inkWidth = 0.4;
-    absReport *report = d.reportModel->createEntity("summary");
-    report->appendEntry("heading\n  indented");
-
-    objDOF *pin = d.dofModel->createEntity("pin");
-    pin->restrained = 7;
-    pin->setSpringRate(0, 1234);
-    pin->updateHasSprings();
-    absMaterial *steel = d.materialModel->createEntity("steel");
-    steel->E = 2.1e11;
-    steel->G = 8.1e10;
-    steel->density = 7850;
-    steel->alpha = 1.2e-5;
-    steel->Py = 2.75e8;
-    absSectionShape *tube = d.sectionShapeModel->createEntity("tube");
-    absSectionShape::surface_t face;
-    face.corner[1] = vector3(1, 0, 0);
-    face.corner[2] = vector3(1, 1, 0);
-    face.corner[3] = vector3(0, 1, 0);
-    face.normal = vector3(0, 0, 1);
-    tube->surfaces.push_back(face);
-    tube->cylinders.push_back({0.5, 0.25, 1});
-    absSection *ub = d.sectionModel->createEntity("UB 203x133x25");
-    ub->setMaterial(steel);
-    ub->setShape(tube);
-    ub->Ixx = 2.3403e-5;
-    ub->Iyy = 3.0782e-6;
-    ub->J = 5.96e-8;
-    ub->area = 0.00321;
-    ub->dX = 0.2032;
-    ub->dY = 0.1332;
-    absSecType *beam = d.sectionTypeModel->createEntity("beam");
-    beam->setSection(ub);
-    beam->setFlip(2);
-    absSecType *custom = d.sectionTypeModel->createEntity("custom");
-    custom->setE(2e11);
-    custom->setArea(0.01);
-    custom->generator.kind = absSecType::generator_t::kindCustom;
-    custom->generator.cad = "M 0 0 L 1 <1>";
-
-    objNode *n1 = d.nodeModel->createEntity("n1");
-    n1->setPosition(vector3(1234.5678, 0, 0));
-    n1->setDOF(pin);
-    objNode *n2 = d.nodeModel->createEntity("n2");
-    n2->setPosition(vector3(0, 0, 3));
-    objNode *n3 = d.nodeModel->createEntity("n-3");
-    n3->setPosition(vector3(5, 5, 0));
-    objMember *m1 = d.memberModel->createEntity("m1");
-    m1->setNodeA(n1);
-    m1->setNodeB(n2);
-    memberAxis_t z;
-    z.mode = memberAxis_t::modeZ;
-    m1->setAxis(z);
-    m1->setDofA(pin);
-    m1->setSectionType(beam);
-    objMember *m2 = d.memberModel->createEntity("m2");
-    m2->setNodeA(n2);
-    m2->setNodeB(n3);
-    memberAxis_t towards;
-    towards.mode = memberAxis_t::modeNode;
-    towards.node = n1;
-    m2->setAxis(towards);
-    m2->setSectionType(custom);
-
-    objNodeLoad *nl = d.nodeLoadModel->createEntity("nl1");
-    nl->setNode(n1);
-    nl->setLinear(vector3(150, 0, -201));
-    nl->setMoment(vector3(0, 12, 0));
-    objNodeLoad *nlx = d.nodeLoadModel->createEntity("nl2");
-    nlx->setNode(n2);
-    nlx->setLinear(vector3(1, 2, 3));
-    nlx->setExpressionText("10, 0, 0, 0, 0, 0");
-    objDistLoad *dl = d.distLoadModel->createEntity("dl1");
-    dl->setMember(m1);
-    dl->localAxes = true;
-    dl->shape = 1;
-    dl->from = -0.25;
-    dl->to = -1;
-    dl->setLinearA(vector3(0, 0, -5000));
-    dl->setLinearB(vector3(0, 0, -5000));
-    dl->setTorsionB(30);
-    dl->link->setAnnotation("wind <west> & rain");
-    objSettlement *st = d.settlementModel->createEntity("st1");
-    st->setNode(n2);
-    st->setOffset(vector3(0, 0, -0.0125));
-    objLOF *lof = d.lofModel->createEntity("lf1");
-    lof->setMember(m1);
-    lof->setDelta(0.0012);
-    objThermal *th = d.thermalModel->createEntity("th1");
-    th->setMember(m2);
-    th->setTa(12.3);
-    th->setTb(-5);
-    th->setDtmajor(1.5);
-
-    groupLoadcase *dead = d.loadcaseModel->createEntity("dead");
-    groupLoadcase *live = d.loadcaseModel->createEntity("live, roof - west");
-    live->usage = groupLoadcase::usageAnnotation;
-    live->sortable = false;
-    live->lofColour.setRgba(0x80FF0000u);
-    nl->joinLoadcase(dead);
-    nlx->joinLoadcase(dead);
-    dl->joinLoadcase(dead);
-    st->joinLoadcase(dead);
-    nl->joinLoadcase(live);
-    lof->joinLoadcase(live);
-    th->joinLoadcase(live);
-    groupSwaycase *sway = d.swaycaseModel->createEntity("sway");
-    sway->interpret = 1;
-    sway->fromX = 2;
-    sway->setFactor(dead, 0.123456789);
-    groupMasscase *mass = d.masscaseModel->createEntity("mass");
-    mass->setFactor(dead, 1);
-    mass->setFactor(live, 0.3);
-    groupCombination *uls = d.combinationModel->createEntity("ULS");
-    uls->setSecondOrder(true);
-    uls->setFactor(dead, 1.35, false);
-    uls->setFactor(live, 1.5, false);
-    groupGroup *g = d.groupModel->createEntity("floor");
-    n1->joinGroup(g);
-    n2->joinGroup(g);
-    m1->joinGroup(g);
-    g->setTexture(logo);
-    // A loaded model always has a sheet: one of its own keeps the text.
-    d.sheetModel->createEntity("plan");
-    entityUpdater().flushPendingUpdates();
-  }
-
   static QByteArray wrap(const QByteArray &body) {
     return "<ormo version=\"0.20\">" + body + "</ormo>";
   }
@@ -201,7 +60,7 @@ private slots:
   void wholeModelLoadsBackEqual() {
     scriptedPresenter presenter;
     model source;
-    fill(source.doc);
+    fillEveryKind(source.doc);
     const QByteArray xml = source.text();
     // Layouts that other readers of the file rely on.
     QVERIFY(xml.contains("\t<restrained>000111</restrained>\n\t<kx>1234</kx>\n"));
@@ -632,7 +491,7 @@ private slots:
   void mergeRenamesConsolidatesAndSelects() {
     scriptedPresenter presenter;
     model source;
-    fill(source.doc);
+    fillEveryKind(source.doc);
     const QByteArray xml = source.text();
 
     model target;

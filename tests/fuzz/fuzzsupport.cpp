@@ -11,7 +11,9 @@
 // pointers, so a leak inside Qt's font set-up would show without the
 // fontconfig frames its suppression names. The targets draw nothing with
 // GL, so they can afford full unwinding (the GL tests cannot: Mesa's
-// driver deadlocks under it). Options given in ASAN_OPTIONS still win.
+// driver deadlocks under it). Options given in ASAN_OPTIONS still win:
+// tools/test fuzzes with the fast unwinder and leak checks off, then
+// replays the corpus under these defaults to find and name leaks.
 extern "C" const char *__asan_default_options() {
   return "fast_unwind_on_malloc=0";
 }

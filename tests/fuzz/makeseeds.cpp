@@ -1,9 +1,12 @@
 // Writes the seed inputs of the fuzz targets from models the program builds
-// itself: a small model file in every stored form, and result blocks of a
-// load case. Run once by hand after a format change:
+// itself: a small model file and one of every element kind (sheets with
+// viewpoints, cameras in each mode, dynamic cases, stored results) in every
+// stored form, each checked to load back to the same text, and result
+// blocks of a load case. Run once by hand after a format change:
 //   build/tests/fuzz/fuzz_makeseeds tests/fuzz/seeds
 
 #include "fuzzsupport.h"
+#include "model_sampler.h"
 #include "results_lookup.h"
 
 #include "document/document.h"
@@ -19,8 +22,10 @@
 #include "fileformat/modelreader.h"
 #include "fileformat/modelwriter.h"
 #include "fileformat/xmlhandler.h"
+#include "models/modelsheetshells.h"
 #include "models/structuremodels.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <cstdio>
@@ -61,8 +66,57 @@ QByteArray modelText() {
   a->joinGroup(g);
   b->joinGroup(g);
   c->joinGroup(g);
+  // A loaded model always has a sheet: one of its own keeps the text.
+  doc.sheetModel->createEntity("plan");
   entityUpdater().flushPendingUpdates();
   return composeModelText(modelElementKinds(&doc), defaultFlagsFilter(), false);
+}
+
+// Every element kind the program writes, with sheets, cameras, dynamic cases
+// and stored results.
+QByteArray everyKindText() {
+  document doc;
+  fillEveryKind(doc);
+  addSampleViews(doc);
+  addSampleDynamics(doc);
+  addSampleResults(doc);
+  entityUpdater().flushPendingUpdates();
+  return composeModelText(modelElementKinds(&doc), defaultFlagsFilter(), doc.resultsExist);
+}
+
+// A seed the program cannot read back to the same text would only teach
+// the fuzzer a known mismatch.
+bool loadsBackTheSame(const QByteArray &bytes, const QByteArray &xml) {
+  document doc;
+  QByteArray copy = bytes;
+  QBuffer buffer(&copy);
+  buffer.open(QIODevice::ReadOnly);
+  if (!doc.loadFile(&buffer, true))
+    return false;
+  entityUpdater().flushPendingUpdates();
+  return composeModelText(modelElementKinds(&doc), defaultFlagsFilter(), doc.resultsExist) == xml;
+}
+
+// The model in every stored form, each checked.
+bool writeModelSeeds(const QDir &dir, const QString &stem, const QByteArray &xml) {
+  const struct {
+    const char *suffix;
+    storedForm_t form;
+  } forms[] = {{"plain.xml", storedForm_t::plainXml},
+               {"compressed.ormo", storedForm_t::compressed},
+               {"scrambled.ormo", storedForm_t::scrambled},
+               {"oldtext.ormo", storedForm_t::oldText}};
+  bool ok = true;
+  for (const auto &f : forms) {
+    const QByteArray bytes = encodeModelBytes(xml, f.form);
+    const QString name = stem + QLatin1String(f.suffix);
+    if (!loadsBackTheSame(bytes, xml)) {
+      fprintf(stderr, "%s does not load back to the same text\n", qPrintable(name));
+      ok = false;
+    }
+    ok &= writeSeed(dir, name, bytes);
+  }
+  return ok;
 }
 
 vector6 six(double a, double b, double c, double d, double e, double f) {
@@ -153,11 +207,8 @@ int main(int argc, char **argv) {
   const QDir models(root.filePath("modelfile"));
   const QDir blocks(root.filePath("resultblock"));
 
-  const QByteArray xml = modelText();
-  bool ok = writeSeed(models, "plain.xml", encodeModelBytes(xml, storedForm_t::plainXml));
-  ok &= writeSeed(models, "compressed.ormo", encodeModelBytes(xml, storedForm_t::compressed));
-  ok &= writeSeed(models, "scrambled.ormo", encodeModelBytes(xml, storedForm_t::scrambled));
-  ok &= writeSeed(models, "oldtext.ormo", encodeModelBytes(xml, storedForm_t::oldText));
+  bool ok = writeModelSeeds(models, QString(), modelText());
+  ok &= writeModelSeeds(models, QStringLiteral("everykind-"), everyKindText());
 
   resultBlocks_t results;
   ok &= writeSeed(blocks, "static.bin", results.staticBlock());

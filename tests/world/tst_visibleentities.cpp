@@ -76,6 +76,38 @@ private slots:
     QVERIFY(d.isDrawingRendered(loose));                              // no style: the null entry
     QVERIFY(!d.isDrawingRendered(f.doc.planeModel->container.at(0))); // planes off
   }
+
+  // Inks, dimensions and texts each have a switch and a list of their own.
+  void annotationsFollowTheirOwnSwitches_data() {
+    QTest::addColumn<int>("option");
+    QTest::addColumn<int>("type");
+    QTest::newRow("ink") << int(displaySettings::ink) << 55;
+    QTest::newRow("dimensions") << int(displaySettings::dimensions) << 52;
+    QTest::newRow("text") << int(displaySettings::text) << 54;
+  }
+  void annotationsFollowTheirOwnSwitches() {
+    QFETCH(int, option);
+    QFETCH(int, type);
+    worldModelFixture f;
+    objectParametric *made[] = {f.doc.inkModel->createEntity(QStringLiteral("I")),
+                                f.doc.dimensionModel->createEntity(QStringLiteral("D")),
+                                f.doc.textModel->createEntity(QStringLiteral("T"))};
+    f.settle();
+    for (int o : {displaySettings::constructions, displaySettings::planes, displaySettings::ink,
+                  displaySettings::dimensions, displaySettings::text})
+      f.settings->flag[o] = o == option;
+    renderDetail_t d;
+    determineRender(f.doc, *f.settings, d);
+    for (objectParametric *o : made)
+      QCOMPARE(d.isDrawingRendered(o), o->typeCode() == type);
+    ptrarray<abstractEntity> out;
+    collectVisibleEntities(f.doc, *f.settings, d, out);
+    QList<int> collected;
+    for (abstractEntity *e : out.items)
+      if (e->typeCode() >= 49 && e->typeCode() <= 55)
+        collected << e->typeCode();
+    QCOMPARE(collected, QList<int>{type});
+  }
 };
 
 ORMO_TEST(tst_visibleentities)
