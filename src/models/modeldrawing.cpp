@@ -29,11 +29,12 @@ bool drawingCells::setCell(objectParametric *o, int column, int role, const QVar
     o->setExpressionText(value.toString());
     return true;
   case columnStyle: {
-    absStyle *style = nullptr;
+    // A name no style has is refused; empty text and "<none>" clear it.
+    absStyle *found = nullptr;
     if (!resolveTypedReference(styles, value.toString(), entityType::typeStyle,
-                               QStringLiteral("style"), &style))
+                               QStringLiteral("style"), &found))
       return false;
-    o->setStyle(style);
+    o->setStyle(found);
     o->update();
     return true;
   }

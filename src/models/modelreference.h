@@ -7,8 +7,8 @@
 class abstractEntity;
 class modelBaseclass_statics;
 
-// The label of the blank row that stands for no entity.
-inline QString noneLabel() {
+// The blank row that every list of references offers: "<none>".
+inline QString noneRowText() {
   return QStringLiteral("<none>");
 }
 

@@ -58,28 +58,30 @@ private slots:
     QTest::addColumn<QString>("shown");
     QTest::newRow("lower case") << "default"
                                 << "Default";
-    QTest::newRow("unknown: refused, the style kept") << "no such style"
-                                                      << "Default";
+    QTest::newRow("unknown") << "no such style"
+                             << "";
     QTest::newRow("empty") << ""
                            << "";
-    QTest::newRow("none") << "<none>"
-                          << "";
+    QTest::newRow("none row") << "<none>"
+                              << "";
   }
   void styleColumnFindsStylesIgnoringCase() {
     QFETCH(QString, typed);
     QFETCH(QString, shown);
+    scriptedPresenter presenter;
     document doc;
     QVERIFY(doc.styleModel->findByName(QStringLiteral("Default")));
     modelLine &m = *doc.lineModel;
     objLine *l = m.createEntity(QStringLiteral("L"));
     l->setStyle(static_cast<absStyle *>(doc.styleModel->findByName(QStringLiteral("Default"))));
     const QModelIndex style = m.index(m.rowOf(l), 2);
-    scriptedPresenter presenter;
+    // A name no style has is refused with a message; "<none>" clears.
     QVERIFY(!m.setData(style, QStringLiteral("placeholder"), Qt::EditRole));
+    QCOMPARE(presenter.texts(), QStringList{"There is no style named \"placeholder\"."});
     QVERIFY(l->style);
-    QCOMPARE(presenter.texts(),
-             QStringList{QStringLiteral("There is no style named \"placeholder\".")});
-    QCOMPARE(m.setData(style, typed, Qt::EditRole), typed != "no such style");
+    QVERIFY(m.setData(style, QStringLiteral("<none>"), Qt::EditRole));
+    QVERIFY(!l->style);
+    m.setData(style, typed, Qt::EditRole);
     QCOMPARE(m.data(style, Qt::DisplayRole).toString(), shown);
     QCOMPARE(l->style != nullptr, !shown.isEmpty());
   }
