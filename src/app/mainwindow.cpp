@@ -161,15 +161,19 @@ mainWindow::~mainWindow() {
 void mainWindow::attachDocument() {
   if (!doc)
     return;
-  connect(doc, &document::signal_modifiedStatusChanged, this, &QWidget::setWindowModified);
-  connect(doc, &document::signal_openEditor, this, &mainWindow::slot_openEditor);
-  connect(doc, &document::signal_openSelectionEditor, this, &mainWindow::slot_openSelectionEditor);
-  connect(doc, &document::signal_sheetsChanged, this, &mainWindow::slot_sheetsChanged);
-  connect(doc, &document::signal_openCalculator, this, &mainWindow::slot_openCalculator);
-  connect(doc, &document::signal_worldStatustip, this, &mainWindow::slot_statusMessage);
+  // Each New and Open attaches the same document again: one connection each.
+  const auto once = Qt::UniqueConnection;
+  connect(doc, &document::signal_modifiedStatusChanged, this, &QWidget::setWindowModified, once);
+  connect(doc, &document::signal_openEditor, this, &mainWindow::slot_openEditor, once);
+  connect(doc, &document::signal_openSelectionEditor, this, &mainWindow::slot_openSelectionEditor,
+          once);
+  connect(doc, &document::signal_sheetsChanged, this, &mainWindow::slot_sheetsChanged, once);
+  connect(doc, &document::signal_openCalculator, this, &mainWindow::slot_openCalculator, once);
+  connect(doc, &document::signal_worldStatustip, this, &mainWindow::slot_statusMessage, once);
   connect(doc, &document::signal_objectClickedReference, this,
-          &mainWindow::slot_objectClickedReference);
-  connect(doc, &document::signal_undoRecordChanged, this, &mainWindow::slot_undoRecordChanged);
+          &mainWindow::slot_objectClickedReference, once);
+  connect(doc, &document::signal_undoRecordChanged, this, &mainWindow::slot_undoRecordChanged,
+          once);
   scene->setDocument(doc);
   documentAttached = true;
   createDocumentWindows();

@@ -50,6 +50,7 @@ void mainWindow::slot_fileNew() {
     doc = new document(nullptr);
   closeDocumentWindows();
   doc->reset();
+  doc->newFromDefault();
   ensureSheet();
   setWindowModified(false);
   setCurrentFile(QString());

@@ -49,11 +49,28 @@ void mainWindow::connectSheetSignals() {
 }
 
 void mainWindow::slot_sheetsChanged() {
-  currentSheetPage = nullptr;
   disconnectSheetSignals();
   std::vector<absSheet *> sheets;
   if (doc && doc->sheetModel)
     sheets = doc->sheetModel->container.rows();
+
+  // Tabs of sheets that have gone first: such a sheet may be freed already
+  // (an undone creation), so nothing of it or its view is read again.
+  for (auto it = sheetEntries.begin(); it != sheetEntries.end();) {
+    if (std::find(sheets.begin(), sheets.end(), it->sheet) != sheets.end()) {
+      ++it;
+      continue;
+    }
+    disconnectWorldWidget(it->world);
+    it->world->retire();
+    if (currentSheetPage == it->page)
+      currentSheetPage = nullptr;
+    sheetTabs->removeTab(sheetTabs->indexOf(it->page));
+    it->world->setParent(nullptr);
+    it->world->deleteLater();
+    delete it->page;
+    it = sheetEntries.erase(it);
+  }
 
   for (absSheet *sheet : sheets) {
     const bool shown = std::any_of(sheetEntries.begin(), sheetEntries.end(),
@@ -73,19 +90,6 @@ void mainWindow::slot_sheetsChanged() {
     sheetEntries.emplace_back(doc, sheet, sheetTabs);
     sheetTabs->insertTab(at, sheetEntries.back().page, QString());
     connectWorldWidget(sheetEntries.back().world);
-  }
-
-  for (auto it = sheetEntries.begin(); it != sheetEntries.end();) {
-    if (std::find(sheets.begin(), sheets.end(), it->sheet) != sheets.end()) {
-      ++it;
-      continue;
-    }
-    disconnectWorldWidget(it->world);
-    sheetTabs->removeTab(sheetTabs->indexOf(it->page));
-    it->world->setParent(nullptr);
-    it->world->deleteLater();
-    delete it->page;
-    it = sheetEntries.erase(it);
   }
 
   std::vector<sheetTab_t> ordered;
@@ -110,12 +114,13 @@ void mainWindow::slot_sheetsChanged() {
   QWidget *current = sheetTabs->currentWidget();
   for (sheetTab_t &entry : sheetEntries) {
     entry.world->active = entry.page == current;
-    if (entry.world->active) {
+    if (entry.world->active)
       setFocusProxy(entry.world);
-      entry.world->slot_forceRegenerate();
-    }
   }
   connectSheetSignals();
+  // The current tab may be another one now: its view takes over the
+  // document's signals and its settings are the chosen ones.
+  slot_sheetChanged(sheetTabs->currentIndex());
 }
 
 void mainWindow::slot_sheetChanged(int) {
@@ -226,6 +231,9 @@ void mainWindow::connectWorldWidget(worldWidget *view) {
   connect(view, &worldWidget::signal_newThumbnail, this, &mainWindow::slot_newThumbnail,
           Qt::UniqueConnection);
   connect(view, &worldWidget::signal_restoreFocus, this, &mainWindow::slot_restoreFocus,
+          Qt::UniqueConnection);
+  // The view fills the window: a file dropped anywhere lands on it.
+  connect(view, &worldWidget::signal_importDrop, this, &mainWindow::slot_importDrop,
           Qt::UniqueConnection);
   if (doc) {
     scene->detach(view);

@@ -374,6 +374,11 @@ public:
   // becomes the current file; on failure the document is a new model with
   // no file, so that a later save cannot overwrite the file that failed.
   bool loadFile(QIODevice *device, bool native);
+  // Fills a reset document from the built-in template ":/default.ormo" (a
+  // group, steel, a section and its section type), so that the first nodes
+  // and members made are valid. The document ends unmodified, with nothing
+  // to undo and no file read. False when the template could not be read.
+  bool newFromDefault();
   // Posts the model-update event (one at a time) and leaves the modified
   // mark alone; slot_modelChanged also marks the document modified.
   void postModelUpdate();

@@ -133,6 +133,9 @@ void document::connectModels() {
             qOverload<>(&document::slot_clearAnalysis));
   connect(combinationModel, &modelBaseclass_statics::signal_modelChanged, this,
           &document::slot_combinationsChanged);
+  // The sheet tabs follow the sheet table.
+  connect(sheetModel, &modelBaseclass_statics::signal_modelChanged, this,
+          &document::slot_sheetsChanged);
 }
 
 std::vector<modelBaseclass_statics *> document::modelsInClearOrder() const {

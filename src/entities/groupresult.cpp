@@ -462,12 +462,17 @@ bool groupResult::readResultRecords(QDataStream &in, document *doc, QString *rem
   readRows_t rows;
   QString problem;
   int rowNumber = 0;
+  // The case as the user knows it: while a file is read its entities carry
+  // the loading prefix.
+  const QString caseName = name().startsWith(QLatin1String("___")) ? name().mid(3) : name();
+  abstractResultRow::takeNonFiniteRefusal();
   while (problem.isEmpty() && !in.atEnd()) {
     ++rowNumber;
     qint32 code = 0;
     in >> code;
     if (in.status() != QDataStream::Ok) {
-      problem = QStringLiteral("Results of %1: record %2 is truncated").arg(name()).arg(rowNumber);
+      problem =
+          QStringLiteral("Results of %1: record %2 is truncated").arg(caseName).arg(rowNumber);
       break;
     }
     // Only these five kinds are ever stored in the binary block.
@@ -484,23 +489,30 @@ bool groupResult::readResultRecords(QDataStream &in, document *doc, QString *rem
       // The record's length is not stored: what follows cannot be found.
       problem = QStringLiteral("Results of %1: unknown result record type %2 at record %3; "
                                "the remaining results were not read")
-                    .arg(name())
+                    .arg(caseName)
                     .arg(code)
                     .arg(rowNumber);
       continue;
     }
     if (!row->hasIdentity()) {
-      problem = QStringLiteral("Results of %1: no identity left for result rows").arg(name());
+      problem = QStringLiteral("Results of %1: no identity left for result rows").arg(caseName);
       break;
     }
     // A row is read whole before it joins the case, so a damaged record
     // leaves no half-read row behind.
+    // The field a record of this kind ends with: a block that ends right
+    // after it has lost only the terminator, which then counts as read; a
+    // block that ends anywhere else is cut inside the record.
+    const int lastField = code == entityType::typeMemberForce ? 3 : 2;
+    int fieldRead = 0;
     for (;;) {
+      if (in.atEnd() && fieldRead == lastField)
+        break;
       qint8 field = 0;
       in >> field;
       if (in.status() != QDataStream::Ok) {
         problem =
-            QStringLiteral("Results of %1: record %2 is truncated").arg(name()).arg(rowNumber);
+            QStringLiteral("Results of %1: record %2 is truncated").arg(caseName).arg(rowNumber);
         break;
       }
       if (field == 0)
@@ -513,15 +525,21 @@ bool groupResult::readResultRecords(QDataStream &in, document *doc, QString *rem
               : readResultFieldAndUpdate(row.get(), in, doc, quint8(field));
       if (taken && code == entityType::typeMemberForce)
         row->update();
+      fieldRead = field;
       if (!taken) {
-        if (in.status() != QDataStream::Ok)
+        if (abstractResultRow::takeNonFiniteRefusal())
+          problem = QStringLiteral("Results of %1: record %2 holds a value that is not a finite "
+                                   "number")
+                        .arg(caseName)
+                        .arg(rowNumber);
+        else if (in.status() != QDataStream::Ok)
           problem = QStringLiteral("Results of %1: record %2 is damaged or truncated")
-                        .arg(name())
+                        .arg(caseName)
                         .arg(rowNumber);
         else
           problem = QStringLiteral("Results of %1: unknown field code %2 in record %3; "
                                    "the remaining results were not read")
-                        .arg(name())
+                        .arg(caseName)
                         .arg(int(field))
                         .arg(rowNumber);
         break;

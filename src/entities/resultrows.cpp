@@ -9,6 +9,7 @@
 #include <QDataStream>
 #include <QIODevice>
 #include <QtEndian>
+#include <cmath>
 #include <cstring>
 #include <algorithm>
 #include <cmath>
@@ -102,6 +103,23 @@ bool abstractResultRow::readName(QDataStream &in, QString &name) {
   return true;
 }
 
+namespace {
+// Set by a read that met a NaN or an infinity; the block reader says so.
+thread_local bool nonFiniteMet = false;
+
+bool refuseNonFinite(QDataStream &in) {
+  nonFiniteMet = true;
+  in.setStatus(QDataStream::ReadCorruptData);
+  return false;
+}
+} // namespace
+
+bool abstractResultRow::takeNonFiniteRefusal() {
+  const bool met = nonFiniteMet;
+  nonFiniteMet = false;
+  return met;
+}
+
 bool abstractResultRow::readDoubles(QDataStream &in, double *x, int n) {
   if (bytesLeft(in) < qint64(n) * 8) {
     in.setStatus(QDataStream::ReadPastEnd);
@@ -109,7 +127,12 @@ bool abstractResultRow::readDoubles(QDataStream &in, double *x, int n) {
   }
   for (int i = 0; i < n; ++i)
     in >> x[i];
-  return streamOk(in);
+  if (!streamOk(in))
+    return false;
+  for (int i = 0; i < n; ++i)
+    if (!std::isfinite(x[i]))
+      return refuseNonFinite(in);
+  return true;
 }
 
 bool abstractResultRow::readStations(QDataStream &in, std::vector<vector6> &list) {
@@ -140,6 +163,8 @@ bool abstractResultRow::readStations(QDataStream &in, std::vector<vector6> &list
     for (int k = 0; k < 6; ++k, p += 8) {
       const quint64 bits = qFromBigEndian<quint64>(p);
       std::memcpy(&v.v[k], &bits, 8);
+      if (!std::isfinite(v.v[k]))
+        return refuseNonFinite(in);
     }
     list.push_back(v);
   }

@@ -39,6 +39,9 @@ public:
   static bool readName(QDataStream &in, QString &name);
   static bool readDoubles(QDataStream &in, double *x, int n);
   static bool readStations(QDataStream &in, std::vector<vector6> &list);
+  // Whether the last refused read met a value that is not finite (a NaN or
+  // an infinity, which no result may hold); asking clears it.
+  static bool takeNonFiniteRefusal();
   static void writeName(QDataStream &out, const abstractEntity *entity);
   static void writeStations(QDataStream &out, const std::vector<vector6> &list);
   // Looks a name read from a file up: first as it is named while a file is

@@ -116,6 +116,18 @@ bool document::loadFile(QIODevice *device, bool native) {
   return true;
 }
 
+bool document::newFromDefault() {
+  QFile file(QStringLiteral(":/default.ormo"));
+  const bool ok = file.open(QIODevice::ReadOnly) && readModelFile(&file, false);
+  clearUndo();
+  if (modified) {
+    modified = false;
+    emit signal_modifiedStatusChanged(false);
+  }
+  fileLoaded = false;
+  return ok;
+}
+
 void document::setFileName(const QString &path) {
   currentFileName = path;
   fileTitle = path.isEmpty() ? QStringLiteral("untitled.ormo") : QFileInfo(path).fileName();

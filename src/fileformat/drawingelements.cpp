@@ -261,14 +261,14 @@ std::vector<xmlElementKind> drawingElementKinds(const drawingModels_t &m) {
         QStringLiteral("Style"), m.styles, true, settle::consolidate, &writeElement));
   if (m.resources)
     kinds.push_back(entityElementKind<absResource, modelResource, absResource::xmlSubhandler>(
-        QStringLiteral("Resource"), m.resources, true, settle::consolidate, &writeElement));
+        QStringLiteral("Resource"), m.resources, false, settle::consolidate, &writeElement));
   if (m.titles)
     kinds.push_back(entityElementKind<absTitle, modelTitle, absTitle::xmlSubhandler>(
         QStringLiteral("Title"), m.titles, true, settle::consolidate, &writeElement,
         static_cast<const modelResource *>(m.resources)));
   if (m.reports)
     kinds.push_back(entityElementKind<absReport, modelReport, absReport::xmlSubhandler>(
-        QStringLiteral("Report"), m.reports, true, settle::consolidate, &writeElement));
+        QStringLiteral("Report"), m.reports, false, settle::consolidate, &writeElement));
   for (xmlElementKind &k : parametricElementKinds(m))
     kinds.push_back(std::move(k));
   return kinds;

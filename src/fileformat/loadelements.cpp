@@ -676,14 +676,14 @@ std::vector<xmlElementKind> loadElementKinds(const loadModels_t &l) {
     kinds.push_back(loadcaseKind(l));
   if (l.swaycases)
     kinds.push_back(entityElementKind<groupSwaycase, modelSwaycase, groupSwaycase::xmlSubhandler>(
-        QStringLiteral("Swaycase"), l.swaycases, true, settle::consolidate, &writeElement, l));
+        QStringLiteral("Swaycase"), l.swaycases, false, settle::consolidate, &writeElement, l));
   if (l.masscases)
     kinds.push_back(entityElementKind<groupMasscase, modelMasscase, groupMasscase::xmlSubhandler>(
         QStringLiteral("Masscase"), l.masscases, true, settle::consolidate, &writeElement, l));
   if (l.combinations)
     kinds.push_back(
         entityElementKind<groupCombination, modelCombination, groupCombination::xmlSubhandler>(
-            QStringLiteral("Combination"), l.combinations, true, settle::consolidate, &writeElement,
-            l));
+            QStringLiteral("Combination"), l.combinations, false, settle::consolidate,
+            &writeElement, l));
   return kinds;
 }

@@ -461,16 +461,16 @@ std::vector<xmlElementKind> propertyElementKinds(const structureModels_t &m) {
   if (m.shapes)
     kinds.push_back(
         entityElementKind<absSectionShape, modelSectionShape, absSectionShape::xmlSubhandler>(
-            QStringLiteral("SectionShape"), m.shapes, true, settle::consolidate, &writeElement));
+            QStringLiteral("SectionShape"), m.shapes, false, settle::consolidate, &writeElement));
   if (m.asgs)
     kinds.push_back(entityElementKind<absASG, modelASG, absASG::xmlSubhandler>(
-        QStringLiteral("asg"), m.asgs, true, settle::consolidate, &writeElement));
+        QStringLiteral("asg"), m.asgs, false, settle::consolidate, &writeElement));
   if (m.sections)
     kinds.push_back(entityElementKind<absSection, modelSection, absSection::xmlSubhandler>(
-        QStringLiteral("Section"), m.sections, true, settle::consolidate, &writeElement, m));
+        QStringLiteral("Section"), m.sections, false, settle::consolidate, &writeElement, m));
   if (m.sectionTypes)
     kinds.push_back(entityElementKind<absSecType, modelSectionType, absSecType::xmlSubhandler>(
-        QStringLiteral("SectionType"), m.sectionTypes, true, settle::consolidate, &writeElement,
+        QStringLiteral("SectionType"), m.sectionTypes, false, settle::consolidate, &writeElement,
         m));
   if (m.members)
     kinds.push_back(entityElementKind<objMember, modelMember, objMember::xmlSubhandler>(

@@ -17,9 +17,11 @@ namespace {
 constexpr int viewpointNumbers = 13;
 const QString noCamera = QStringLiteral("<none>");
 
-// The shortest text that reads back to the same single-precision value.
+// The text of a single-precision value in C's %g form with six significant
+// digits, or as many more as it takes to read back to the same value: 10 is
+// "10", 12.3 is "12.3", 1234567 is "1234567".
 QString floatNumber(float value) {
-  for (int digits = 1; digits < 9; ++digits) {
+  for (int digits = 6; digits < 9; ++digits) {
     const QString text = QString::number(double(value), 'g', digits);
     if (float(text.toDouble()) == value)
       return text;

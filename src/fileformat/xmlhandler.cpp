@@ -313,7 +313,15 @@ bool documentXmlHandler::startElement(const QString &name, const QXmlStreamAttri
   }
   // A name from a file is made acceptable the way a typed one must be, and
   // the remarks say so: the user may look for it under its stored name.
-  const QString storedName = attributes.value(QLatin1String("name")).toString().trimmed();
+  QString storedName = attributes.value(QLatin1String("name")).toString().trimmed();
+  // A library's section carries its library's label: "UK: UB1", as the
+  // section types name it. Without the attribute the stored name is whole
+  // already (a label is never put in front twice).
+  if (name == QLatin1String("Section")) {
+    const QString lib = attributes.value(QLatin1String("lib")).toString().trimmed();
+    if (!lib.isEmpty() && !storedName.isEmpty())
+      storedName = QStringLiteral("%1: %2").arg(lib, storedName);
+  }
   start.name = abstractEntity::sanitizedName(storedName);
   if (start.name != storedName && ++changedNames <= listedChangedNames)
     messages.append(QStringLiteral("%1 '%2' is renamed '%3': a name cannot hold a double "
@@ -373,9 +381,19 @@ QString documentXmlHandler::errorString() const {
 }
 
 bool documentXmlHandler::fatalError(qint64 line, qint64 column, const QString &message) {
+  // The refusal is often one of the collected remarks (or all of them, when
+  // this handler refused): it is shown once, followed by the others.
+  QStringList others;
+  if (message != errorString())
+    for (const QString &m : messages)
+      if (m != message)
+        others.append(m);
+  const QString where = QString::number(line), at = QString::number(column);
   messagePresenter::warn(
-      QStringLiteral("Parse error at line %1, column %2:<br>%3<br>%4")
-          .arg(QString::number(line), QString::number(column), message, errorString()),
+      others.isEmpty()
+          ? QStringLiteral("Parse error at line %1, column %2:<br>%3").arg(where, at, message)
+          : QStringLiteral("Parse error at line %1, column %2:<br>%3<br>%4")
+                .arg(where, at, message, others.join(QStringLiteral("<br>"))),
       QStringLiteral("ORMO file loading"));
   return false;
 }

@@ -54,10 +54,16 @@ const rowFlag_t rowFlags[displaySettings::flagCount] = {
     {"Dimensions", displaySettings::dimensions},
     {"Text", displaySettings::text}};
 
-// Numbers as C's %g: six significant digits, point separator, two-digit
-// exponent.
+// Numbers as C's %g with a point separator: six significant digits, or as
+// many more as it takes to read back to the same value (six alone would
+// lose what was set).
 QString number(double v) {
-  return QString::number(v, 'g', 6);
+  for (int digits = 6; digits < 17; ++digits) {
+    const QString text = QString::number(v, 'g', digits);
+    if (text.toDouble() == v)
+      return text;
+  }
+  return QString::number(v, 'g', 17);
 }
 
 // Number that does not parse counts as 0; so does one that is not finite,

@@ -78,11 +78,4 @@ QVariant childAlignment(bool nameColumn, bool checkColumn) {
   return int(horizontal | Qt::AlignVCenter);
 }
 
-abstractEntity *entityNamed(const modelBaseclass_statics *table, const QString &name) {
-  const QString simplified = name.simplified();
-  if (!table || simplified.isEmpty())
-    return nullptr;
-  return table->findByName(simplified);
-}
-
 } // namespace caseFactorCells

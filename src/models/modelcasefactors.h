@@ -40,9 +40,6 @@ Qt::ItemFlags childFlags(bool tickColumn, bool valueEditable);
 // The alignment of a child cell: the case name left, check columns
 // centred, values right; always vertically centred.
 QVariant childAlignment(bool nameColumn, bool checkColumn);
-// The entity of that name in the table (letter case ignored); null for an
-// empty or unknown name, so such a name clears a reference.
-abstractEntity *entityNamed(const modelBaseclass_statics *table, const QString &name);
 } // namespace caseFactorCells
 
 template <typename T> class modelCaseFactors : public modelBaseclass<containerPointer<T>, T> {

@@ -2,6 +2,7 @@
 
 #include "entities/groupdynamic.h"
 #include "models/modelnaturalmode.h"
+#include "models/modelreference.h"
 
 modelCombination::modelCombination(undoRecorder *owner, QObject *parent,
                                    modelBaseclass_statics *userLoadcases,
@@ -76,8 +77,10 @@ bool modelCombination::setTopCell(cellEdit_t<groupCombination> &edit, QList<cell
     break;
   }
   case 2: {
-    auto *mode = static_cast<groupNaturalMode *>(
-        caseFactorCells::entityNamed(modeTable, edit.value->toString()));
+    groupNaturalMode *mode = nullptr;
+    if (!resolveTypedReference(modeTable, edit.value->toString(), entityType::typeNaturalMode,
+                               QStringLiteral("natural mode"), &mode))
+      return false;
     edit.changed = mode != c->naturalMode;
     if (edit.changed) {
       c->setNaturalMode(mode);

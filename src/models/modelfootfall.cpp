@@ -2,6 +2,7 @@
 
 #include "entities/groupgroup.h"
 #include "models/modelmasscase.h"
+#include "models/modelreference.h"
 
 namespace {
 double *numberField(groupFootfall *f, int column) {
@@ -126,15 +127,19 @@ bool modelFootfall::setTopCell(cellEdit_t<groupFootfall> &edit, QList<cellRange_
     return true;
   }
   case 7: {
-    auto *masscase = static_cast<groupMasscase *>(
-        caseFactorCells::entityNamed(masscaseTable, edit.value->toString()));
+    groupMasscase *masscase = nullptr;
+    if (!resolveTypedReference(masscaseTable, edit.value->toString(), entityType::typeMasscase,
+                               QStringLiteral("masscase"), &masscase))
+      return false;
     edit.changed = masscase != f->masscase;
     f->setMasscase(masscase);
     return true;
   }
   case 9: {
-    auto *group =
-        static_cast<groupGroup *>(caseFactorCells::entityNamed(groupTable, edit.value->toString()));
+    groupGroup *group = nullptr;
+    if (!resolveTypedReference(groupTable, edit.value->toString(), entityType::typeGroup,
+                               QStringLiteral("group"), &group))
+      return false;
     edit.changed = group != f->nodesGroup;
     f->setNodesGroup(group);
     return true;

@@ -2,6 +2,7 @@
 
 #include "entities/groupgroup.h"
 #include "models/modelmasscase.h"
+#include "models/modelreference.h"
 
 #include <QRegularExpression>
 
@@ -191,15 +192,19 @@ bool modelForcing::setTopCell(cellEdit_t<groupForcing> &edit, QList<cellRange_t>
     return false;
   groupForcing *f = edit.entity;
   if (edit.column == 3) {
-    auto *masscase = static_cast<groupMasscase *>(
-        caseFactorCells::entityNamed(masscaseTable, edit.value->toString()));
+    groupMasscase *masscase = nullptr;
+    if (!resolveTypedReference(masscaseTable, edit.value->toString(), entityType::typeMasscase,
+                               QStringLiteral("masscase"), &masscase))
+      return false;
     edit.changed = masscase != f->masscase;
     f->setMasscase(masscase);
     return true;
   }
   if (edit.column == 8) {
-    auto *group =
-        static_cast<groupGroup *>(caseFactorCells::entityNamed(groupTable, edit.value->toString()));
+    groupGroup *group = nullptr;
+    if (!resolveTypedReference(groupTable, edit.value->toString(), entityType::typeGroup,
+                               QStringLiteral("group"), &group))
+      return false;
     edit.changed = group != f->nodesGroup;
     f->setNodesGroup(group);
     return true;

@@ -50,7 +50,7 @@ bool readExact(const QVariant &value, double *stored) {
 QVariant showPosition(double position) {
   if (position >= 0)
     return variantFromDouble(position, 3);
-  return QStringLiteral("%1 %").arg(position * -100.0, 0, 'f', 1);
+  return QStringLiteral("%1 %").arg(fixedDecimalText(position * -100.0, 1));
 }
 
 bool readPosition(const QVariant &value, double *stored) {

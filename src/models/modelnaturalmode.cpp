@@ -2,6 +2,7 @@
 
 #include "models/modelcasefactors.h"
 #include "models/modelmasscase.h"
+#include "models/modelreference.h"
 
 #include "entities/numeric.h"
 
@@ -129,8 +130,10 @@ bool modelNaturalMode::setCell(cellEdit_t<groupNaturalMode> &edit, QList<cellRan
     return true;
   }
   case 4: {
-    auto *masscase = static_cast<groupMasscase *>(
-        caseFactorCells::entityNamed(masscaseTable, edit.value->toString()));
+    groupMasscase *masscase = nullptr;
+    if (!resolveTypedReference(masscaseTable, edit.value->toString(), entityType::typeMasscase,
+                               QStringLiteral("masscase"), &masscase))
+      return false;
     edit.changed = masscase != m->masscase;
     if (edit.changed)
       m->setMasscase(masscase);

@@ -12,10 +12,11 @@ inline QString noneRowText() {
   return QStringLiteral("<none>");
 }
 
-// Resolves a typed name in the model (ignoring case). Empty text and
-// "<none>" clear the reference (true, null). A name that the model does not hold, or an entity
-// of another type than typeCode, is refused: false, with a message naming
-// the kind of entity, and the cell keeps its value.
+// The one rule for a reference typed or dropped into any cell or field:
+// resolves a typed name in the model (ignoring case). Empty text and "<none>"
+// clear the reference (true, null). A name that the model does not hold, or
+// an entity of another type than typeCode, is refused: false, with a message
+// naming the kind of entity, and the cell keeps its value.
 bool resolveTypedReference(const modelBaseclass_statics *model, const QString &text, int typeCode,
                            const QString &kindText, abstractEntity **result);
 

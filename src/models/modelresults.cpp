@@ -365,7 +365,8 @@ QVariant modelMemberForce::text(const abstractFEM *row, int column) const {
   }
   const double g = amplification(row);
   const double f = displayFactor[column - 4];
-  return QStringLiteral("%1\n%2").arg(g * a * f, 0, 'f', 3).arg(g * b * f, 0, 'f', 3);
+  return QStringLiteral("%1\n%2").arg(fixedDecimalText(g * a * f, 3),
+                                      fixedDecimalText(g * b * f, 3));
 }
 
 QVariant modelMemberForce::key(const abstractFEM *row, int column, bool ascending) const {

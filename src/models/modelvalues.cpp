@@ -2,6 +2,8 @@
 
 #include "entities/abstractentity.h"
 
+#include <QLocale>
+#include <algorithm>
 #include <cmath>
 
 QVariant variantFromEntityName(const abstractEntity *entity) {
@@ -14,12 +16,47 @@ QVariant variantFromInt(int n) {
   return QStringLiteral("%1").arg(n);
 }
 
+QString fixedDecimalText(double x, int decimals) {
+  if (!std::isfinite(x) || decimals < 0)
+    return QStringLiteral("%1").arg(x, 0, 'f', std::max(decimals, 0));
+  // The digits a person reads for x (the shortest that read back), rounded
+  // as written: 1.2345 is stored just below the half, yet shows 1.235.
+  QString digits = QString::number(std::fabs(x), 'f', QLocale::FloatingPointShortest);
+  int point = int(digits.indexOf(QLatin1Char('.')));
+  if (point < 0) {
+    point = int(digits.size());
+    digits += QLatin1Char('.');
+  }
+  const int kept = point + 1 + decimals;
+  if (digits.size() > kept) {
+    const bool up = digits.at(kept) >= QLatin1Char('5');
+    digits.truncate(kept);
+    for (int i = kept - 1; up && i >= 0; --i) {
+      if (i == point)
+        continue;
+      if (digits.at(i) == QLatin1Char('9')) {
+        digits[i] = QLatin1Char('0');
+        if (i == 0)
+          digits.prepend(QLatin1Char('1'));
+        continue;
+      }
+      digits[i] = QChar(digits.at(i).unicode() + 1);
+      break;
+    }
+  } else {
+    digits += QString(kept - int(digits.size()), QLatin1Char('0'));
+  }
+  if (decimals == 0)
+    digits.chop(1); // the point
+  return x < 0.0 ? QLatin1Char('-') + digits : digits;
+}
+
 QVariant variantFromDouble(double x, int decimals) {
-  return QStringLiteral("%1").arg(x, 0, 'f', decimals);
+  return fixedDecimalText(x, decimals);
 }
 
 QVariant variantFromDoubleTrimmed(double x, int minDecimals, int decimals) {
-  QString text = QStringLiteral("%1").arg(x, 0, 'f', decimals);
+  QString text = fixedDecimalText(x, decimals);
   for (int k = decimals - minDecimals; k > 0 && text.endsWith(QLatin1Char('0')); --k)
     text.chop(1);
   if (text.endsWith(QLatin1Char('.')))

@@ -12,6 +12,10 @@ class abstractEntity;
 QVariant variantFromEntityName(const abstractEntity *entity);
 // n in decimal.
 QVariant variantFromInt(int n);
+// x in fixed-point notation with exactly that many decimals, its decimal
+// text rounded half away from zero (1.2345 gives 1.235 with three); not
+// scaled. A value that is not finite keeps the plain form.
+QString fixedDecimalText(double x, int decimals);
 // x in fixed-point notation with exactly that many decimals; not scaled.
 QVariant variantFromDouble(double x, int decimals);
 // x with that many decimals, then up to (decimals - minDecimals) trailing

@@ -533,13 +533,29 @@ void viewBaseclass::slot_nameEdited() {
 void viewBaseclass::slot_modelAboutToBeReset() {
   if (nameCombo)
     rememberedName = nameCombo->currentText();
+  rememberedOnNew =
+      mapper && mapper->currentIndex() >= 0 && model && !entityAtProxyRow(mapper->currentIndex());
+  rememberedSource = frozenSource;
 }
 
 void viewBaseclass::slot_modelReset() {
-  slot_setCurrentIndex(rememberedName);
-  if (mapper && mapper->currentIndex() < 0)
+  if (rememberedOnNew && mapper) {
+    // Back on "<new>", whatever row the reset showed meanwhile: the values
+    // frozen there are not that row's, and the refreeze that follows takes
+    // them from their source again (or clears them when it has gone).
+    lastRow = -1;
+    lastEntity = nullptr;
     mapper->toLast();
+    refreshCurrent();
+    frozenSource = rememberedSource;
+  } else {
+    slot_setCurrentIndex(rememberedName);
+    if (mapper && mapper->currentIndex() < 0)
+      mapper->toLast();
+  }
   rememberedName.clear();
+  rememberedOnNew = false;
+  rememberedSource = nullptr;
 }
 
 // ------------------------------------------------------------ membership lists

@@ -213,6 +213,10 @@ protected:
   int currentRow = -1;
   QString pendingName;
   QString rememberedName;
+  // Across a reset of the table: whether the window was on "<new>", and
+  // where its frozen values came from.
+  bool rememberedOnNew = false;
+  abstractEntity *rememberedSource = nullptr;
   QMutex nameMutex;
   QList<freezeEntry_t> freezeList;
   QList<snapFilter_t> snapFilters;

@@ -7,6 +7,7 @@
 #include "appsettings.h"
 #include "document/document.h"
 #include "entities/abssheet.h"
+#include "models/displaysettings.h"
 #include "models/modelnode.h"
 #include "models/modelsheetshells.h"
 #include "ormotest.h"
@@ -314,6 +315,28 @@ private slots:
     QCOMPARE(s.window->windowTitle().startsWith("dropped.ormo"), titled);
   }
 
+  // The view fills the window, so a file is dropped on it: the window loads it.
+  void fileDroppedOnTheView() {
+    const QString dropped = savedModel("onview.ormo", "Nview");
+    scriptedPresenter presenter;
+    shell_t s;
+    s.window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(s.window.get()));
+    worldWidget *view = s.window->currentWorldWidget();
+    QVERIFY(view);
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(dropped)});
+    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    enter.setAccepted(false);
+    QCoreApplication::sendEvent(view, &enter);
+    QVERIFY(enter.isAccepted());
+    QDropEvent event(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(view, &event);
+    QCOMPARE(s.doc()->nodeModel->count(), 1);
+    QCOMPARE(s.doc()->nodeModel->container.rows().front()->name(), QString("Nview"));
+    QVERIFY(s.window->windowTitle().startsWith("onview.ormo"));
+  }
+
   // A file loaded while the view still moves: the old sheet's view retires
   // with its sheet, so its pending steps touch nothing freed (the sanitizer
   // build caught the steps writing into the deleted sheet's viewpoint).
@@ -368,6 +391,54 @@ private slots:
     QVERIFY(current->active);
     QVERIFY(!s.doc()->modified);
     QVERIFY(!s.window->isWindowModified());
+  }
+
+  // Every tab follows the sheet table: sheets made, renamed, deleted and
+  // brought back by undo; no view is left on a sheet that has gone.
+  void tabsFollowTheSheetTable() {
+    scriptedPresenter presenter;
+    shell_t s;
+    s.window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(s.window.get()));
+    modelSheet *sheets = s.doc()->sheetModel;
+    auto tips = [&s] {
+      QStringList names;
+      for (int i = 0; i < s.window->sheetTabs->count(); ++i)
+        names << s.window->sheetTabs->tabToolTip(i);
+      return names;
+    };
+    for (const QString &name : {QStringLiteral("Plan"), QStringLiteral("Side")})
+      QVERIFY(sheets->setData(sheets->index(sheets->count(), 0), name, Qt::EditRole));
+    QCOMPARE(tips(), (QStringList{"Untitled", "Plan", "Side"}));
+    QVERIFY(sheets->setData(sheets->index(0, 0), QStringLiteral("Front"), Qt::EditRole));
+    QCOMPARE(tips(), (QStringList{"Front", "Plan", "Side"}));
+
+    // The current sheet is deleted: another tab and its settings take over.
+    s.window->slot_setSheet(1);
+    QPointer<worldWidget> gone = s.window->currentWorldWidget();
+    QVERIFY(sheets->removeRows(1, 1));
+    QCOMPARE(tips(), (QStringList{"Front", "Side"}));
+    QVERIFY(s.window->currentWorldWidget() != gone);
+    const std::vector<absSheet *> &rows = sheets->container.rows();
+    for (const sheetTab_t &e : s.window->sheetEntries)
+      QVERIFY(std::find(rows.begin(), rows.end(), e.sheet) != rows.end());
+    QVERIFY(
+        static_cast<QObject *>(s.window->currentDisplaySettings()) ==
+        s.window->sheetEntries[size_t(s.window->sheetTabs->currentIndex())].sheet->settings.get());
+    QTRY_VERIFY(gone.isNull());
+
+    s.window->slot_undo();
+    QCOMPARE(tips().size(), 3);
+    QVERIFY(tips().contains("Plan"));
+    QVERIFY(sheets->removeRows(sheets->rowOf(sheets->findByName("Plan")), 1));
+    // The deleted sheet is freed; the next thumbnails read live sheets only.
+    s.doc()->clearUndo();
+    QCOMPARE(tips(), (QStringList{"Front", "Side"}));
+    worldWidget *view = s.window->currentWorldWidget();
+    QSignalSpy made(view, &worldWidget::signal_newThumbnail);
+    view->slot_forceRegenerate();
+    QVERIFY(made.wait(10000));
+    QVERIFY(!s.window->sheetTabs->tabIcon(s.window->sheetTabs->currentIndex()).isNull());
   }
 
   // The thumbnail is made off screen from the view's settings and viewpoint

@@ -1,4 +1,5 @@
 #include "ormotest.h"
+#include "scriptedpresenter.h"
 
 #include "document/document.h"
 #include "entities/groupgroup.h"
@@ -251,6 +252,22 @@ private slots:
     QCOMPARE(tick.data(Qt::CheckStateRole).toInt(), int(Qt::Unchecked));
   }
 
+  // The swaycase keeps the factor as typed; its three decimals round the
+  // typed digits half away from zero, though 1.2345 is stored just below.
+  void swaycaseFactorShowsTheTypedHalfRoundedUp() {
+    caseFixture f;
+    modelBaseclass_statics *m = f.table("swaycase");
+    const QModelIndex tick = f.child(m, 0, 0), factor = f.child(m, 0, 1);
+    QVERIFY(m->setData(tick, int(Qt::Checked), Qt::CheckStateRole));
+    for (const char *typed : {"1.2345", "-1.2345"}) {
+      QVERIFY(m->setData(factor, typed, Qt::EditRole));
+      QCOMPARE(factor.data().toString(), QString::fromLatin1(typed).startsWith('-')
+                                             ? QStringLiteral("-1.235")
+                                             : QStringLiteral("1.235"));
+      QCOMPARE(factor.data(roleExactValue).toDouble(), QString::fromLatin1(typed).toDouble());
+    }
+  }
+
   // A factor that does not parse is refused and leaves no undo record; so
   // does a child row's tick with a role or value that means nothing.
   void unreadableFactorsAreRefused_data() {
@@ -352,8 +369,15 @@ private slots:
     QVERIFY(m->setData(m->index(0, 4), "0", Qt::EditRole));
     QCOMPARE(m->index(0, 5).data().toString(), QStringLiteral("1.000"));
     QVERIFY(f.combination->sanityMessages().at(0).contains("Resonance"));
-    // an unknown name clears the mode
-    QVERIFY(m->setData(m->index(0, 2), "nothing", Qt::EditRole));
+    // an unknown name is refused and keeps the mode; "<none>" clears it
+    {
+      scriptedPresenter presenter;
+      QVERIFY(!m->setData(m->index(0, 2), "nothing", Qt::EditRole));
+      QCOMPARE(f.combination->naturalMode, mode);
+      QCOMPARE(presenter.texts(),
+               QStringList{QStringLiteral("There is no natural mode named \"nothing\".")});
+    }
+    QVERIFY(m->setData(m->index(0, 2), "<none>", Qt::EditRole));
     QVERIFY(!f.combination->naturalMode);
     QCOMPARE(m->index(0, 2).data().toString(), QString());
     setSuperposeFunction(nullptr);
@@ -467,7 +491,7 @@ private slots:
     QCOMPARE(m->index(made, masscaseColumn).data().toString(), QStringLiteral("M1"));
     const int sustainOrHigh = table == "forcing" ? 4 : 3;
     QCOMPARE(m->index(made, sustainOrHigh).data().toString(), top[sustainOrHigh - 1]);
-    // "<none>" and unknown names clear the masscase
+    // "<none>" clears the masscase
     QVERIFY(m->setData(m->index(made, masscaseColumn), "<none>", Qt::EditRole));
     QCOMPARE(m->index(made, masscaseColumn).data().toString(), QString());
     QVERIFY(m->setData(m->index(made, masscaseColumn), "m1", Qt::EditRole));

@@ -365,10 +365,12 @@ private slots:
     for (int cut = 1; cut < block.size(); ++cut) {
       groupLoadcase lc(QStringLiteral("LC2"));
       QString remark;
-      // A cut at a record boundary reads the rows before it completely.
+      // A cut at a record boundary reads the rows before it completely; a
+      // cut that takes only the last terminator reads every row.
       const bool complete = lc.readResultBlock(block.left(cut), nullptr, &remark);
       QCOMPARE(complete, remark.isEmpty());
-      QVERIFY(lc.displacementCount() + lc.reactionCount() + lc.memberForceCount() < 4);
+      const int rows = lc.displacementCount() + lc.reactionCount() + lc.memberForceCount();
+      QVERIFY(rows < 4 || (cut == block.size() - 1 && complete));
     }
     QRandomGenerator rng(42);
     for (int round = 0; round < 300; ++round) {

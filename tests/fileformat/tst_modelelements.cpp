@@ -27,6 +27,8 @@
 
 #include <QBuffer>
 #include <QtEndian>
+#include <functional>
+#include <map>
 
 // Every kind of a structural model with its loading, cases, sections and
 // drawing entities, through the document's save, load and merge.
@@ -348,6 +350,85 @@ private slots:
     QVERIFY(
         m.read(wrap("<Combination name=\"d\"><case>Gravity in Z,1</case></Combination>"), true));
     QCOMPARE(m.find<groupCombination>(m.doc.combinationModel, "d")->terms.at(0)->target, gravity);
+  }
+
+  // A library's section carries its library's label in its name, so that
+  // the section types naming "Test: T1" find it; a section without the
+  // attribute keeps its name through any number of saves.
+  void sectionLibraryLabel() {
+    scriptedPresenter presenter;
+    model m;
+    QVERIFY(m.read(wrap("<Section lib=\"Test\" name=\"T1\"/><Section name=\"Plain\"/>"
+                        "<SectionType name=\"t\"><section>Test: T1</section></SectionType>"),
+                   false));
+    auto *labelled = m.find<absSection>(m.doc.sectionModel, "Test: T1");
+    QVERIFY(labelled);
+    QVERIFY(!m.doc.sectionModel->findByName("T1"));
+    QCOMPARE(m.find<absSecType>(m.doc.sectionTypeModel, "t")->section, labelled);
+    QVERIFY(m.doc.sectionModel->findByName("Plain"));
+    for (int i = 0; i < 2; ++i) {
+      model again;
+      QVERIFY(again.read(m.text(), false));
+      QVERIFY(again.doc.sectionModel->findByName("Test: T1"));
+      QVERIFY(again.doc.sectionModel->findByName("Plain"));
+      QCOMPARE(again.text(), m.text());
+    }
+  }
+
+  // Only the kinds whose tables have a default take it from the "D" flag.
+  void defaultMarkingByKind_data() {
+    QTest::addColumn<QByteArray>("tag");
+    QTest::addColumn<bool>("marks");
+    for (const char *tag : {"Style", "Title", "Material", "Loadcase", "Masscase", "Group"})
+      QTest::newRow(tag) << QByteArray(tag) << true;
+    for (const char *tag : {"Swaycase", "Combination", "Section", "Resource", "Report",
+                            "SectionShape", "SectionType"})
+      QTest::newRow(tag) << QByteArray(tag) << false;
+  }
+  void defaultMarkingByKind() {
+    QFETCH(QByteArray, tag);
+    QFETCH(bool, marks);
+    scriptedPresenter presenter;
+    model m;
+    // Each table with its current entity, read or cleared.
+    std::map<QByteArray, std::pair<modelBaseclass_statics *, std::function<abstractEntity *(bool)>>>
+        tables;
+    auto add = [&tables](const char *t, auto *table) {
+      tables[t] = {table, [table](bool clear) -> abstractEntity * {
+                     if (clear)
+                       table->currentEntity = nullptr;
+                     return table->currentEntity;
+                   }};
+    };
+    add("Style", m.doc.styleModel);
+    add("Title", m.doc.titleModel);
+    add("Material", m.doc.materialModel);
+    add("Loadcase", m.doc.loadcaseModel);
+    add("Masscase", m.doc.masscaseModel);
+    add("Group", m.doc.groupModel);
+    add("Swaycase", m.doc.swaycaseModel);
+    add("Combination", m.doc.combinationModel);
+    add("Section", m.doc.sectionModel);
+    add("Resource", m.doc.resourceModel);
+    add("Report", m.doc.reportModel);
+    add("SectionShape", m.doc.sectionShapeModel);
+    add("SectionType", m.doc.sectionTypeModel);
+    const auto [table, current] = tables.at(tag);
+    current(true);
+    QVERIFY2(m.doc.readModelFile(
+                 [&] {
+                   auto *b = new QBuffer(&m.doc);
+                   b->setData(wrap("<" + tag + " flags=\"UD\" name=\"marked\"/>"));
+                   b->open(QIODevice::ReadOnly);
+                   return b;
+                 }(),
+                 true),
+             qPrintable(presenter.texts().join('\n')));
+    abstractEntity *read = table->findByName("marked");
+    QVERIFY(read);
+    QCOMPARE(current(false) == read, marks);
+    if (!marks)
+      QVERIFY(!current(false));
   }
 
   void userLoadcaseRefusesSpecialName() {

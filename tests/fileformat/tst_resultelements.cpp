@@ -288,6 +288,30 @@ private slots:
       b.out << qint32(199) << qint8(4) << qint8(0);
       QTest::newRow("unknown field code") << b.bytes << "unknown field code 4";
     }
+    // A value that no result can hold: the text form refuses it as well.
+    {
+      blockWriter b;
+      b.out << qint32(194) << qint8(1) << QStringLiteral("n1") << qint8(2);
+      for (double x : {0.0, std::nan(""), 0.0, 0.0, 0.0, 0.0})
+        b.out << x;
+      b.out << qint8(0);
+      QTest::newRow("NaN displacement") << b.bytes << "record 1 holds a value that is not a finite";
+    }
+    {
+      blockWriter b;
+      b.out << qint32(194) << qint8(0) << qint32(201) << qint8(1) << QStringLiteral("m1")
+            << qint8(2) << qint32(2);
+      for (int k = 0; k < 12; ++k)
+        b.out << (k == 9 ? -HUGE_VAL : double(k));
+      b.out << qint8(0);
+      QTest::newRow("infinite member-force station")
+          << b.bytes << "record 2 holds a value that is not a finite";
+    }
+    {
+      blockWriter b;
+      b.out << qint32(199) << qint8(1) << QStringLiteral("n-2") << qint8(2) << double(1);
+      QTest::newRow("cut inside the last record") << b.bytes << "record 1 is damaged or truncated";
+    }
   }
   void damagedBlockFailsTheLoad() {
     QFETCH(QByteArray, block);
@@ -297,6 +321,27 @@ private slots:
     QVERIFY(!loaded.load(withDeadResults(block)));
     QVERIFY2(presenter.texts().join('\n').contains(message),
              qPrintable(presenter.texts().join('\n')));
+    // The case is named as the user knows it, not by its name during the read.
+    QVERIFY2(presenter.texts().join('\n').contains("Results of dead, west: "),
+             qPrintable(presenter.texts().join('\n')));
+  }
+
+  // The last record of a block that has every value but lost its closing 0
+  // byte reads as if it had it.
+  void lastRecordWithoutTerminator() {
+    blockWriter b;
+    b.out << qint32(199) << qint8(1) << QStringLiteral("n-2") << qint8(0) << qint32(199) << qint8(1)
+          << QStringLiteral("n1") << qint8(2);
+    for (double x : {1.0, 2.0, 3.0, 0.25, 0.5, 0.125})
+      b.out << x;
+    scriptedPresenter presenter;
+    model loaded;
+    QVERIFY2(loaded.load(withDeadResults(b.bytes)), qPrintable(presenter.texts().join('\n')));
+    groupLoadcase *dead = loaded.loadedDead();
+    QCOMPARE(dead->reactions->count(), 2);
+    const abstractReaction *last = dead->reactions->at(1);
+    QCOMPARE(static_cast<abstractEntity *>(last->node), loaded.doc.nodeModel->findByName("n1"));
+    QCOMPARE(last->moment, vector3(0.25, 0.5, 0.125));
   }
 
   void resultsOfAnUnknownCaseFailTheLoad() {

@@ -171,6 +171,39 @@ class tst_sheetelements : public QObject {
   }
 
 private slots:
+  // Every number of a sheet is written in a text that reads back: a round
+  // distance keeps its plain digits, a scale of many digits keeps them all.
+  void numbersInShortestText_data() {
+    QTest::addColumn<float>("distance");
+    QTest::addColumn<double>("zoom");
+    QTest::addColumn<QString>("distanceText");
+    QTest::newRow("ten") << 10.0f << 10.0 << "10";
+    QTest::newRow("hundred") << 100.0f << 100.0 << "100";
+    QTest::newRow("many digits") << 1234567.0f << 1234.5678 << "1234567";
+    QTest::newRow("small") << 1e-7f << 123456789.0 << "1e-07";
+  }
+  void numbersInShortestText() {
+    QFETCH(float, distance);
+    QFETCH(double, zoom);
+    QFETCH(QString, distanceText);
+    scriptedPresenter presenter;
+    model source;
+    absSheet *sheet = source.doc.sheetModel->createEntity("S");
+    sheet->setViewpoint(std::make_shared<viewpoint_t>());
+    sheet->viewpoint()->distance = distance;
+    auto settings = std::make_shared<displaySettings>(sourcesOf(source.doc), true);
+    settings->zoomScale = zoom;
+    sheet->settings = settings;
+    const QByteArray xml = source.text();
+    QVERIFY2(xml.contains(("<viewpoint>&lt;none&gt;," + distanceText + ",").toUtf8()),
+             xml.constData());
+    model loaded;
+    QVERIFY(loaded.read(xml));
+    auto *back = loaded.find<absSheet>(loaded.doc.sheetModel, "S");
+    QCOMPARE(back->viewpoint()->distance, distance);
+    QCOMPARE(settingsOf(back)->zoomScale, zoom);
+  }
+
   void saveLoadSaveGivesTheSameBytes() {
     scriptedPresenter presenter;
     model source;

@@ -118,6 +118,8 @@ private slots:
       QCOMPARE(r.boxes.size(), 1);
       QVERIFY(r.boxes[0].startsWith("Parse error at line 1, column "));
       QVERIFY(r.boxes[0].endsWith("<br>" + messages.join("<br>")));
+      // The refusal is one of the remarks: the box shows it once.
+      QCOMPARE(r.boxes[0].count(messages.first()), 1);
     } else {
       // Every probe of the newer file was read past what was skipped.
       QVERIFY(store.find("___p"));

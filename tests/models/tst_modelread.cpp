@@ -118,6 +118,32 @@ private slots:
     QCOMPARE(all, std::vector<modelTestEntity *>({a, b}));
   }
 
+  // Fixed decimals round the digits a person reads half away from zero,
+  // whatever side of the half the nearest double lies on.
+  void fixedDecimals_data() {
+    QTest::addColumn<double>("value");
+    QTest::addColumn<int>("decimals");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("half, stored below") << 1.2345 << 3 << "1.235";
+    QTest::newRow("negative half") << -1.2345 << 3 << "-1.235";
+    QTest::newRow("two decimals") << 2.675 << 2 << "2.68";
+    QTest::newRow("below the half") << 1.23449 << 3 << "1.234";
+    QTest::newRow("carry into the units") << 9.9995 << 3 << "10.000";
+    QTest::newRow("carry into a new digit") << 99.96 << 1 << "100.0";
+    QTest::newRow("no decimals") << 2.5 << 0 << "3";
+    QTest::newRow("padded") << 2.5 << 3 << "2.500";
+    QTest::newRow("whole number") << 1234.0 << 2 << "1234.00";
+    QTest::newRow("tiny") << 1e-7 << 3 << "0.000";
+    QTest::newRow("large") << 1e22 << 1 << "10000000000000000000000.0";
+  }
+  void fixedDecimals() {
+    QFETCH(double, value);
+    QFETCH(int, decimals);
+    QFETCH(QString, text);
+    QCOMPARE(fixedDecimalText(value, decimals), text);
+    QCOMPARE(variantFromDouble(value, decimals).toString(), text);
+  }
+
   void valueFunctions() {
     QCOMPARE(variantFromDouble(2.5, 3).toString(), QString("2.500"));
     QCOMPARE(variantFromDouble(-1234.56789, 4).toString(), QString("-1234.5679"));

@@ -48,6 +48,7 @@ private slots:
   void frozenValueCarriesOver();
   void typingIntoNewFollowsTheNewItem();
   void deletingFrozenSourceClearsIt();
+  void deletingAnotherItemKeepsNew();
   void deleteLeavesFollowingItem();
   void closingWhileTypingANameChangesNothing();
 };
@@ -224,6 +225,50 @@ void tst_viewBase::deletingFrozenSourceClearsIt() {
   model.removeRows(model.rowOf(a), 1);
   QTRY_COMPARE(w->xEdit->text(), QString());
   QVERIFY(w->proxy()->frozenCells.isEmpty());
+}
+
+// A window on "<new>" stays there when another item goes: the frozen values
+// follow the item they came from, and the next value typed makes a new item
+// instead of editing the one that moved into the row.
+void tst_viewBase::deletingAnotherItemKeepsNew() {
+  viewsTestModel model;
+  viewsTestEntity *a = model.add(QStringLiteral("A"), 3, 1);
+  viewsTestEntity *b = model.add(QStringLiteral("B"), 5, 2);
+  model.add(QStringLiteral("C"), 7, 4);
+  std::unique_ptr<viewsProbeWindow> w(new viewsProbeWindow(&model, true));
+  w->setAttribute(Qt::WA_DeleteOnClose, false);
+  QVERIFY(showActive(w.get()));
+  w->slot_setCurrentIndex(QStringLiteral("A"));
+  w->itemMapper()->toLast();
+  QVERIFY(!w->current());
+  QCOMPARE(w->xEdit->text(), QStringLiteral("3"));
+
+  // The document deletes in a bulk update, which resets the table.
+  model.beginBulkUpdate();
+  model.removeRows(model.rowOf(b), 1);
+  model.endBulkUpdate(true);
+  QTest::qWait(50);
+  QVERIFY(!w->current());
+  QCOMPARE(shownName(w.get()), QStringLiteral("<new>"));
+  QCOMPARE(w->xEdit->text(), QStringLiteral("3"));
+  QCOMPARE(w->yEdit->text(), QString());
+
+  // The source goes as well: "<new>" stays, its frozen values cleared.
+  model.beginBulkUpdate();
+  model.removeRows(model.rowOf(a), 1);
+  model.endBulkUpdate(true);
+  QTest::qWait(50);
+  QVERIFY(!w->current());
+  QCOMPARE(shownName(w.get()), QStringLiteral("<new>"));
+  QCOMPARE(w->xEdit->text(), QString());
+  QVERIFY(w->proxy()->frozenCells.isEmpty());
+
+  QTest::mouseClick(w->yEdit, Qt::LeftButton);
+  QTest::keyClicks(w->yEdit, QStringLiteral("9"));
+  QTest::keyClick(w->yEdit, Qt::Key_Tab);
+  QCoreApplication::processEvents();
+  QCOMPARE(model.count(), 2);
+  QCOMPARE(model.named(QStringLiteral("C"))->y, 4.0);
 }
 
 void tst_viewBase::deleteLeavesFollowingItem() {

@@ -71,7 +71,8 @@ private slots:
     QTest::addColumn<QString>("token");
     QTest::newRow("1.5e6") << 1.5e6 << "stressScale:1.5e+06";
     QTest::newRow("5e-5") << 0.00005 << "stressScale:5e-05";
-    QTest::newRow("rounded") << 123456789.0 << "stressScale:1.23457e+08";
+    QTest::newRow("more digits where six lose the value") << 123456789.0 << "stressScale:123456789";
+    QTest::newRow("ten") << 10.0 << "stressScale:10";
     QTest::newRow("plain") << 0.0001 << "stressScale:0.0001";
   }
   void numbersAsSixDigits() {
