@@ -1,0 +1,210 @@
+#include "ormotest.h"
+
+#include "asg_fixture.h"
+#include "scriptedpresenter.h"
+#include "sections/advancedgeneratorscene.h"
+
+#include <QDataStream>
+#include <QGraphicsPathItem>
+#include <QSignalSpy>
+
+using namespace asg;
+using element_t = advancedGeneratorScene::element_t;
+
+class tst_asgText : public QObject {
+  Q_OBJECT
+
+private slots:
+  // The default drawing reads as its two lines and the variable, and
+  // encodes back to the same text, path data included.
+  void defaultDrawing() {
+    advancedGeneratorScene scene(nullptr);
+    QSignalSpy announced(&scene, &advancedGeneratorScene::signal_memorySet);
+    scene.loadState(QString());
+    const auto &e = scene.elementList();
+    QCOMPARE(e.size(), 2);
+    QCOMPARE(scene.formulas(), (QMap<QString, QString>{{"Angle", "0"}}));
+    QCOMPARE(announced.size(), 1);
+    QCOMPARE(e[0].signature, QString("PV"));
+    QCOMPARE(e[1].signature, QString("PE"));
+    const QPainterPath first = e[0].item->path(), second = e[1].item->path();
+    QCOMPARE(QPointF(first.elementAt(0)), QPointF(-5000, 0));
+    QCOMPARE(QPointF(first.elementAt(1)), QPointF(5000, 0));
+    QCOMPARE(QPointF(second.elementAt(0)), QPointF(0, -5000));
+    QCOMPARE(QPointF(second.elementAt(1)), QPointF(0, 5000));
+    QCOMPARE(scene.stateText(), advancedGeneratorScene::defaultDrawingText());
+    // The blob is the stream form of the path.
+    const QString blob = scene.stateText().section('{', 1, 1).section('}', 0, 0);
+    QByteArray raw = qUncompress(QByteArray::fromBase64(blob.toLatin1()));
+    QDataStream in(raw);
+    QPainterPath read;
+    in >> read;
+    QCOMPARE(read, first);
+  }
+
+  void encoding_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("encoded");
+    QTest::newRow("empty") << ""
+                           << "";
+    QTest::newRow("empty formulas") << "m;[;a;;]"
+                                    << "m";
+    QTest::newRow("upper-case sections")
+        << "M;[;b;2;];I;[;L;;[;;1;2;;-1;-1;;+;];[;;3;4;;-1;-1;;+;];]"
+        << "m;[;b;2;]";
+    QTest::newRow("rounded position") << "i;[;C;;[;;123.4567;-0.000012345678;;-1;-1;;+;];]"
+                                      << "i;[;C;P;[;;123.457;-1.23457e-05;;-1;-1;;+;];]";
+    QTest::newRow("unknown letter is ink") << "i;[;l;;[;;1000000;0;;-1;-1;;+;];]"
+                                           << "i;[;K;P;[;;1e+06;0;;-1;-1;;+;];]";
+    QTest::newRow("other section ends") << "x;m;[;a;1;]"
+                                        << "";
+    QTest::newRow("short step") << "i;[;C;;[;s;1;2;V;];]"
+                                << "i;[;C;R;[;s;1;2;v;-1;-1;;+;];]";
+    QTest::newRow("not a number") << "i;[;C;;[;;nan;inf;;-1;-1;;+;];]"
+                                  << "i;[;C;P;[;;0;0;;-1;-1;;+;];]";
+    QTest::newRow("damaged path ignored") << "i;[;C;;{!!notbase64};[;;1;1;;-1;-1;;+;];]"
+                                          << "i;[;C;P;[;;1;1;;-1;-1;;+;];]";
+  }
+  void encoding() {
+    QFETCH(QString, text);
+    QFETCH(QString, encoded);
+    advancedGeneratorScene scene(nullptr);
+    scene.reload(text);
+    QString out = scene.stateText();
+    if (text.startsWith("M"))
+      QVERIFY(out.startsWith(encoded + ";i;[;L;PV;{"));
+    else
+      QCOMPARE(out, encoded);
+  }
+
+  // One notice per burst; the empty drawing never enters the list; at most
+  // 128 texts with the truncated flag.
+  void undoList() {
+    advancedGeneratorScene scene(nullptr);
+    QSignalSpy changed(&scene, &advancedGeneratorScene::signal_changed);
+    QSignalSpy canUndo(&scene, &advancedGeneratorScene::signal_canUndo);
+    scene.reload(QString());
+    QCOMPARE(canUndo.takeLast().at(0).toBool(), false);
+    scene.slot_memoryCreate("a", "1");
+    scene.slot_memoryCreate("b", "2");
+    scene.slot_memorySet("a", "3");
+    QCOMPARE(changed.size(), 0);
+    QCoreApplication::processEvents();
+    QCOMPARE(changed.size(), 1);
+    QCOMPARE(changed.last().at(0).toString(), QString("m;[;a;3;];[;b;2;]"));
+    QVERIFY(scene.undoList().isEmpty()); // the previous drawing was empty
+    for (int i = 0; i < 130; ++i) {
+      scene.slot_memorySet("a", QString::number(10 + i));
+      QCoreApplication::processEvents();
+    }
+    QCOMPARE(scene.undoList().size(), 128);
+    QVERIFY(scene.historyTruncated());
+    QCOMPARE(scene.undoList().last(), QString("m;[;a;138;];[;b;2;]"));
+    QCOMPARE(scene.undoList().first(), QString("m;[;a;11;];[;b;2;]"));
+    scene.slot_popUndo();
+    QCOMPARE(scene.formulas().value("a"), QString("138"));
+    QCOMPARE(scene.announcedText(), QString("m;[;a;138;];[;b;2;]"));
+    QCOMPARE(scene.undoList().size(), 127);
+    QCoreApplication::processEvents();
+    QCOMPARE(scene.undoList().size(), 127); // the undo itself is not pushed
+    scene.resetHistory();
+    QVERIFY(!scene.historyTruncated());
+    QVERIFY(scene.undoList().isEmpty());
+  }
+
+  // Deleting everything and drawing again: undo goes back to the drawing
+  // before the deletion, never to the empty one.
+  void emptyNeverPushed() {
+    advancedGeneratorScene scene(nullptr);
+    scene.reload("m;[;a;1;]");
+    scene.reloadAsChange(QString());
+    QCoreApplication::processEvents();
+    QCOMPARE(scene.undoList(), QStringList{"m;[;a;1;]"});
+    scene.slot_memoryCreate("b", "2");
+    QCoreApplication::processEvents();
+    QCOMPARE(scene.undoList(), QStringList{"m;[;a;1;]"});
+    scene.slot_popUndo();
+    QCOMPARE(scene.stateText(), QString("m;[;a;1;]"));
+  }
+
+  // Replacing the drawing pushes the previous text once and announces the
+  // new one once; an equal text changes nothing; the empty text is the
+  // default drawing.
+  void replaceDrawing() {
+    advancedGeneratorScene scene(nullptr);
+    scene.loadState(QString());
+    QSignalSpy changed(&scene, &advancedGeneratorScene::signal_changed);
+    scene.replaceDrawing("m;[;w;5;]");
+    QCoreApplication::processEvents();
+    QCOMPARE(changed.size(), 1);
+    QCOMPARE(changed.last().at(0).toString(), QString("m;[;w;5;]"));
+    QCOMPARE(scene.undoList(), QStringList{advancedGeneratorScene::defaultDrawingText()});
+    scene.replaceDrawing("m;[;w;5;]");
+    QCoreApplication::processEvents();
+    QCOMPARE(changed.size(), 1);
+    scene.slot_memorySet("w", "6");
+    QCoreApplication::processEvents();
+    QCOMPARE(changed.size(), 2);
+    QCOMPARE(scene.undoList().size(), 2);
+    scene.replaceDrawing(QString());
+    QCoreApplication::processEvents();
+    QCOMPARE(scene.stateText(), advancedGeneratorScene::defaultDrawingText());
+  }
+
+  // Renaming inside formulas: whole names only, ignoring case.
+  void rename_data() {
+    QTest::addColumn<QString>("formula");
+    QTest::addColumn<QString>("renamed");
+    QTest::newRow("longer names kept") << "w*2+w_1"
+                                       << "width*2+w_1";
+    QTest::newRow("case ignored") << "W+1"
+                                  << "width+1";
+    QTest::newRow("at the end") << "2*w"
+                                << "2*width";
+    QTest::newRow("letter after") << "wx"
+                                  << "wx";
+    QTest::newRow("digit before") << "2w"
+                                  << "2w";
+    QTest::newRow("repeated") << "w+w+w"
+                              << "width+width+width";
+  }
+  void rename() {
+    QFETCH(QString, formula);
+    QFETCH(QString, renamed);
+    QCOMPARE(advancedGeneratorScene::renameInFormula(formula, "w", "width"), renamed);
+  }
+
+  // A rename reaches every formula and step text and announces every
+  // variable again; nothing is solved again.
+  void renameVariable() {
+    advancedGeneratorScene scene(nullptr);
+    scene.reload(
+        drawing({element("C", {point(0, 0), point(0, 0, "w*2")})}, "m;[;w;3;];[;z;W+w1;]"));
+    QSignalSpy announced(&scene, &advancedGeneratorScene::signal_memorySet);
+    scene.slot_memoryRenamed("w", "width");
+    QCOMPARE(scene.formulas(), (QMap<QString, QString>{{"width", "3"}, {"z", "width+w1"}}));
+    QCOMPARE(announced.size(), 2);
+    QCOMPARE(scene.elementList()[0].steps[1].text, QString("width*2"));
+    QCOMPARE(scene.elementList()[0].u, 6.0);
+  }
+
+  // Texts that would break the fields of the drawing text are refused.
+  void fieldBreakers() {
+    scriptedPresenter presenter;
+    advancedGeneratorScene scene(nullptr);
+    scene.reload(QString());
+    scene.slot_memoryCreate("a", "1;2");
+    scene.slot_memoryCreate("b[", "1");
+    scene.slot_memoryCreate("c", "]");
+    QVERIFY(scene.formulas().isEmpty());
+    QCOMPARE(presenter.shown.size(), 3);
+    QCOMPARE(presenter.shown[0].title, QString("Generator"));
+    scene.slot_memoryCreate("a", "1");
+    scene.slot_memorySet("a", "[");
+    QCOMPARE(scene.formulas().value("a"), QString("1"));
+    QCOMPARE(scene.stateText(), QString("m;[;a;1;]"));
+  }
+};
+
+ORMO_TEST(tst_asgText)
+#include "tst_asgtext.moc"
