@@ -3,6 +3,7 @@
 #include "app/startup.h"
 #include "app/updater.h"
 #include "models/messagepresenter.h"
+#include "windowtable.h"
 
 #include <QApplication>
 #include <memory>
@@ -27,6 +28,7 @@ int main(int argc, char **argv) {
   int code;
   {
     auto window = std::make_unique<mainWindow>();
+    installToolWindows(*window);
     window->show();
     QCoreApplication::postEvent(window.get(),
                                 new mainWindow::event_forceLoadFile(commandLine.fileName),

@@ -130,12 +130,16 @@ mainWindow::mainWindow(document *d, QWidget *parent, Qt::WindowFlags flags)
   setCurrentFile(QString());
   createActions();
   createMenus();
-  statusBar();
+  createToolBars();
+  createStatusBar();
 
   const QByteArray geometry = QSettings().value(geometryKey).toByteArray();
   if (!geometry.isEmpty())
     restoreGeometry(geometry);
   setFocusProxy(sheetTabs);
+  connect(qApp, &QApplication::focusChanged, this, &mainWindow::slot_focusChanged);
+  connect(this, &mainWindow::signal_forceRestoreFocus, this, &mainWindow::slot_restoreFocus,
+          Qt::QueuedConnection);
 }
 
 mainWindow::~mainWindow() {
@@ -152,66 +156,30 @@ mainWindow::~mainWindow() {
   delete doc;
 }
 
-void mainWindow::createActions() {
-  auto make = [this](const QString &text, const QString &tip) {
-    auto *a = new QAction(text, this);
-    a->setStatusTip(tip);
-    a->setToolTip(tip);
-    return a;
-  };
-  actionNew = make(tr("&New"), tr("Start a new model"));
-  actionNew->setShortcut(QKeySequence::New);
-  connect(actionNew, &QAction::triggered, this, &mainWindow::slot_fileNew);
-  actionOpen = make(tr("&Open..."), tr("Open a model file"));
-  actionOpen->setShortcut(QKeySequence::Open);
-  connect(actionOpen, &QAction::triggered, this, &mainWindow::slot_fileOpen);
-  actionMerge = make(tr("&Merge..."), tr("Merge a model file into this model"));
-  connect(actionMerge, &QAction::triggered, this, &mainWindow::slot_fileMerge);
-  actionSave = make(tr("&Save"), tr("Save the model"));
-  connect(actionSave, &QAction::triggered, this, &mainWindow::slot_fileSave);
-  actionSaveAs = make(tr("Save &As..."), tr("Save the model under a new name"));
-  connect(actionSaveAs, &QAction::triggered, this, &mainWindow::slot_fileSaveAs);
-  actionExit = make(tr("E&xit"), tr("Leave the program"));
-  connect(actionExit, &QAction::triggered, this, &QWidget::close);
-  actionUndo = make(tr("&Undo"), tr("Undo the last change"));
-  actionUndo->setShortcut(QKeySequence::Undo);
-  actionUndo->setEnabled(false);
-  connect(actionUndo, &QAction::triggered, this, &mainWindow::slot_undo);
-  actionAbout = make(tr("&About"), tr("About this program"));
-  connect(actionAbout, &QAction::triggered, this, &mainWindow::slot_appAbout);
-  actionManual = make(tr("&Manual..."), tr("Open the manual"));
-  connect(actionManual, &QAction::triggered, this, &mainWindow::slot_appHelp);
-}
-
-void mainWindow::createMenus() {
-  QMenu *file = menuBar()->addMenu(tr("&File"));
-  file->addActions({actionNew, actionOpen, actionMerge});
-  file->addSeparator();
-  file->addActions({actionSave, actionSaveAs});
-  file->addSeparator();
-  file->addAction(actionExit);
-  QMenu *edit = menuBar()->addMenu(tr("&Edit"));
-  edit->addAction(actionUndo);
-  QMenu *help = menuBar()->addMenu(tr("&Help"));
-  help->addActions({actionAbout, actionManual});
-}
-
 // ---------------------------------------------------------------- document wiring
 
 void mainWindow::attachDocument() {
   if (!doc)
     return;
   connect(doc, &document::signal_modifiedStatusChanged, this, &QWidget::setWindowModified);
+  connect(doc, &document::signal_openEditor, this, &mainWindow::slot_openEditor);
+  connect(doc, &document::signal_openSelectionEditor, this, &mainWindow::slot_openSelectionEditor);
   connect(doc, &document::signal_sheetsChanged, this, &mainWindow::slot_sheetsChanged);
+  connect(doc, &document::signal_openCalculator, this, &mainWindow::slot_openCalculator);
   connect(doc, &document::signal_worldStatustip, this, &mainWindow::slot_statusMessage);
+  connect(doc, &document::signal_objectClickedReference, this,
+          &mainWindow::slot_objectClickedReference);
   connect(doc, &document::signal_undoRecordChanged, this, &mainWindow::slot_undoRecordChanged);
   scene->setDocument(doc);
+  documentAttached = true;
+  createDocumentWindows();
   for (sheetTab_t &entry : sheetEntries)
     connectWorldWidget(entry.world);
   slot_undoRecordChanged();
 }
 
 void mainWindow::closeDocumentWindows() {
+  documentAttached = false;
   if (!doc)
     return;
   disconnect(doc, nullptr, this, nullptr);
@@ -219,6 +187,16 @@ void mainWindow::closeDocumentWindows() {
   for (sheetTab_t &entry : sheetEntries) {
     disconnect(doc, nullptr, entry.world, nullptr);
     disconnect(entry.world, nullptr, doc, nullptr);
+  }
+  if (selectionWindow) {
+    disconnect(selectionWindow, nullptr, doc, nullptr);
+    disconnect(doc, nullptr, selectionWindow, nullptr);
+    selectionWindow->close();
+    delete selectionWindow;
+  }
+  if (displaySettingsWindow) {
+    displaySettingsWindow->close();
+    delete displaySettingsWindow;
   }
 }
 
@@ -276,10 +254,6 @@ void mainWindow::slot_undoRecordChanged() {
 void mainWindow::slot_undo() {
   if (doc)
     doc->undo();
-}
-
-void mainWindow::slot_statusMessage(const QString &text) {
-  statusBar()->showMessage(text, 2000);
 }
 
 // ---------------------------------------------------------------- events

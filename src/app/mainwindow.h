@@ -1,21 +1,31 @@
 #pragma once
 // The main window: the one document for the life of the program, a tab with
 // a live 3D view per drawing sheet, a hidden view that renders sheets off
-// screen (thumbnails), and the file, undo and help commands.
+// screen (thumbnails), the commands with their menus and tool bars, the tool
+// windows it opens and keeps, and what clicks in the 3D views do.
+
+#include "app/toolwindows.h"
 
 #include <QEvent>
+#include <QList>
 #include <QMainWindow>
 #include <QPixmap>
+#include <QPointer>
 #include <QString>
 #include <QTabWidget>
 #include <QUrl>
+#include <array>
 #include <functional>
 #include <memory>
 #include <vector>
 
 class QAction;
+class QComboBox;
 class QDropEvent;
+class QMenu;
 class QScrollArea;
+class QToolBar;
+class QWidgetAction;
 class absSheet;
 class displaySettings;
 class document;
@@ -67,8 +77,70 @@ public:
   QWidget *currentSheetPage = nullptr;
   QString currentFile;
 
-  QAction *actionNew, *actionOpen, *actionMerge, *actionSave, *actionSaveAs, *actionExit;
-  QAction *actionUndo, *actionAbout, *actionManual;
+  // ------------------------------------------------------------ commands
+  QAction *actionFileNew, *actionFileOpen, *actionFileMerge, *actionFileSave, *actionFileSaveAs;
+  QAction *actionExit, *actionPrint, *actionExportPDF, *actionCaptureClipboard, *actionUndo;
+  QAction *actionGroupView, *actionStyleView, *actionExpressionView, *actionCADView;
+  QAction *actionResourceView, *actionSheetView, *actionTitleView, *actionDOFView;
+  QAction *actionNodeView, *actionMaterialView, *actionASGView, *actionSectionTypeView;
+  QAction *actionMemberView, *actionLoadcaseView, *actionNodeLoadView, *actionDistLoadView;
+  QAction *actionSettlementView, *actionLOFView, *actionThermalView, *actionSwaycaseView;
+  QAction *actionMasscaseView, *actionNaturalModeView, *actionForcingView, *actionFootfallView;
+  QAction *actionCombinationView, *actionCameraView;
+  QAction *actionSelectionClear, *actionSelectionAllFiltered, *actionSelectionAllVisible;
+  QAction *actionSelectionAutoSelectForCopying, *actionSelectionAutoSelectForDeletion;
+  QAction *actionSelectionView;
+  QAction *actionResultView, *actionResultNaturalModeView, *actionResultForcedDynamicView;
+  QAction *actionResultFootfallView, *actionReportNew, *actionDisplaySettingsView;
+  QAction *actionAbout, *actionAppHelp;
+  QComboBox *cameraCombo;
+  QWidgetAction *actionCameraCombo;
+  QAction *actionRunCamera, *actionPhotograph, *actionSaveCameraFilm;
+  QAction *actionMobileSelectionClear, *actionMobileSelectionCopy, *actionMobileAddNodes;
+  QAction *actionMobileAddMembers, *actionMobileSplitMembers, *actionMobilePolariseMembers;
+  QAction *actionMobileToggleMemberPins;
+  QMenu *popupSupports, *popupSectionTypes, *popupMemberAxes;
+  QWidgetAction *actionMobileSetSupports, *actionMobileSetSectionTypes, *actionMobileSetMemberAxes;
+  QMenu *menuFile, *menuEdit, *menuReports, *menuView, *menuHelp;
+  QToolBar *toolBarEdit, *toolBarCamera, *toolBarMobile;
+
+  // The quick edits whose work lives above the shell (copying, adding and
+  // splitting members, setting supports, section types and member axes):
+  // installed with `setQuickEdits`, which enables their commands.
+  struct quickEdits_t {
+    std::function<void()> selectionCopy, addMembers, splitMembers;
+    std::function<void(const QString &)> setSupports, setSectionTypes, setMemberAxes;
+  };
+  void setQuickEdits(const quickEdits_t &edits);
+
+  // ------------------------------------------------------------ tool windows
+  // Installs the factory of a window kind and enables its command.
+  void setOpener(windowKind kind, windowFactory_t factory);
+  bool hasOpener(windowKind kind) const;
+  void setCalculatorOpener(calculatorFactory_t factory);
+  // The services every tool window answers (see toolwindows.h).
+  toolWindowServices_t windowServices;
+  // The command that opens a window kind, or null.
+  QAction *openerAction(windowKind kind) const;
+
+  // Every registered tool window, in the order of registration.
+  QList<QWidget *> viewers;
+  // The field of a registered window that gets the focus back after the
+  // user has worked in a 3D view, and its window; null when none.
+  QPointer<QWidget> focusField;
+  QPointer<QWidget> focusViewer;
+  // Made once per attached document by their installed factories.
+  QPointer<QWidget> displaySettingsWindow;
+  QPointer<QWidget> selectionWindow;
+
+  // Wires a new window to the document, the status bar, the close signals
+  // and the sheets' views, makes it delete itself when closed, shows it and
+  // records it.
+  QWidget *registerViewer(QWidget *window);
+  void recordViewer(QWidget *window);
+  // Builds, registers and returns a window of the kind; null when no
+  // factory is installed.
+  QWidget *openWindow(windowKind kind);
 
   // The file dialog and the desktop, replaceable so that the commands run
   // without a person at the screen.
@@ -100,6 +172,7 @@ signals:
   void signal_closed();
   void signal_documentClosed();
   void signal_displaySettingsChosen(displaySettings *settings);
+  void signal_forceRestoreFocus();
 
 public slots:
   void slot_sheetsChanged();
@@ -119,6 +192,70 @@ public slots:
   void slot_importDrop(QDropEvent *event);
   void slot_statusMessage(const QString &text);
 
+  // Openers, one per window kind.
+  bool slot_openTitleView();
+  QWidget *slot_openExpressionView();
+  QWidget *slot_openCADView();
+  QWidget *slot_openResourceView();
+  QWidget *slot_openGroupView();
+  QWidget *slot_openStyleView();
+  QWidget *slot_openSheetView();
+  QWidget *slot_openDOFView();
+  QWidget *slot_openNodeView();
+  QWidget *slot_openMaterialView();
+  QWidget *slot_openSectionLibraryView();
+  QWidget *slot_openASGView();
+  QWidget *slot_openSectionTypeView();
+  QWidget *slot_openMemberView();
+  QWidget *slot_openLoadcaseView();
+  QWidget *slot_openNodeLoadView();
+  QWidget *slot_openDistLoadView();
+  QWidget *slot_openSettlementView();
+  QWidget *slot_openLOFView();
+  QWidget *slot_openThermalView();
+  QWidget *slot_openSwaycaseView();
+  QWidget *slot_openMasscaseView();
+  QWidget *slot_openNaturalModeView();
+  QWidget *slot_openForcingView();
+  QWidget *slot_openFootfallView();
+  QWidget *slot_openCombinationView();
+  bool slot_openAnalyseView();
+  QWidget *slot_openResultView();
+  QWidget *slot_openResultNaturalModeView();
+  QWidget *slot_openResultForcedDynamicView();
+  QWidget *slot_openResultFootfallView();
+  bool slot_openReportNew();
+  bool slot_openSelectionView();
+  bool slot_openDisplaySettingsView();
+  QWidget *slot_openCameraView();
+  QWidget *slot_openBrick8View();
+  QWidget *slot_openCalculator(QString link, modelBaseclass_statics *model, abstractEntity *entity,
+                               int column, double value);
+  void slot_openRunCheck();
+  void slot_openEditor(abstractEntity *entity);
+  void slot_openSelectionEditor(uint page);
+
+  void slot_focusChanged(QWidget *old, QWidget *now);
+  void slot_checkForPersistentFocus();
+  void slot_restoreFocus();
+  void slot_viewerDestroyed(QObject *window);
+  void slot_objectClickedReference(const mouseClicked_t *click, const nearestObject_t *nearest);
+
+  void slot_menuActionHover();
+  void slot_popupSupportsAboutToShow();
+  void slot_popupSectionTypesAboutToShow();
+  void slot_popupMemberAxesAboutToShow();
+  void slot_mobileSelectionClear();
+  void slot_mobileSelectionCopy();
+  void slot_mobileAddNodes();
+  void slot_mobileSetSupports(QAction *action);
+  void slot_mobileAddMembers();
+  void slot_mobileSetSectionTypes(QAction *action);
+  void slot_mobileSetMemberAxes(QAction *action);
+  void slot_mobileSplitMembers();
+  void slot_mobilePolariseMembers();
+  void slot_mobileToggleMemberPins();
+
 protected:
   void customEvent(QEvent *event) override;
   void closeEvent(QCloseEvent *event) override;
@@ -128,6 +265,16 @@ protected:
 private:
   void createActions();
   void createMenus();
+  void createToolBars();
+  void createStatusBar();
+  // Builds the window of the kind and its per-document wiring, when a
+  // factory is installed and the window does not exist yet.
+  void createDocumentWindows();
+  void connectSelectionWindow(worldWidget *view);
+  // Fills a quick-edit popup with the names of a table that the flag
+  // filter admits, sorted by name.
+  void fillPopup(QMenu *popup, modelBaseclass_statics *table, const QString &letters);
+  void showCameraOfView();
   // A model needs a sheet to be seen: one named "Untitled" joins a model
   // that has none, without counting as a change.
   void ensureSheet();
@@ -137,4 +284,9 @@ private:
 
   worldScene *scene;
   std::unique_ptr<offscreenRenderer> offscreen;
+  std::array<windowFactory_t, size_t(windowKind::count)> openers;
+  std::array<QAction *, size_t(windowKind::count)> openerActions{};
+  calculatorFactory_t calculatorOpener;
+  quickEdits_t quickEdits;
+  bool documentAttached = false;
 };

@@ -44,6 +44,7 @@ void mainWindow::disconnectSheetSignals() {
 
 void mainWindow::connectSheetSignals() {
   connect(sheetTabs, &QTabWidget::currentChanged, this, &mainWindow::slot_sheetChanged);
+  connect(sheetTabs, &QTabWidget::currentChanged, this, &mainWindow::slot_restoreFocus);
   connect(sheetTabs->tabBar(), &QTabBar::tabMoved, this, &mainWindow::slot_sheetMoved);
 }
 
@@ -128,6 +129,7 @@ void mainWindow::slot_sheetChanged(int) {
     }
   }
   emit signal_displaySettingsChosen(currentDisplaySettings());
+  showCameraOfView();
   currentSheetPage = sheetTabs->currentWidget();
   for (int i = 0; i < int(sheetEntries.size()); ++i)
     drawThumbnailIcon(i, sheetEntries[size_t(i)].thumbnail);
@@ -223,6 +225,8 @@ void mainWindow::clearSheetTabs() {
 void mainWindow::connectWorldWidget(worldWidget *view) {
   connect(view, &worldWidget::signal_newThumbnail, this, &mainWindow::slot_newThumbnail,
           Qt::UniqueConnection);
+  connect(view, &worldWidget::signal_restoreFocus, this, &mainWindow::slot_restoreFocus,
+          Qt::UniqueConnection);
   if (doc) {
     scene->detach(view);
     scene->attach(view);
@@ -239,6 +243,7 @@ void mainWindow::connectWorldWidget(worldWidget *view) {
     connect(view, &worldWidget::signal_mobileLinkActivated, doc,
             &document::slot_mobileLinkActivated, Qt::UniqueConnection);
   }
+  connectSelectionWindow(view);
   slot_newThumbnail(view);
 }
 
@@ -249,5 +254,9 @@ void mainWindow::disconnectWorldWidget(worldWidget *view) {
   if (doc) {
     disconnect(view, nullptr, doc, nullptr);
     disconnect(doc, nullptr, view, nullptr);
+  }
+  if (selectionWindow) {
+    disconnect(view, nullptr, selectionWindow, nullptr);
+    disconnect(selectionWindow, nullptr, view, nullptr);
   }
 }

@@ -1,5 +1,6 @@
 // Deleting entities: a set goes only together with everything that depends
-// on it, as one undoable step.
+// on it, as one undoable step. Library ("L") and undeletable ("D") entities
+// never go: every deletion leaves them out and says which were kept.
 
 #include "document/document.h"
 
@@ -9,6 +10,8 @@
 
 #include <QCoreApplication>
 #include <QHash>
+#include <QStringList>
+#include <algorithm>
 
 namespace {
 // The deletion set: the set, then the expressions that belong to it.
@@ -18,42 +21,78 @@ std::vector<abstractEntity *> deletionSet(const std::vector<abstractEntity *> &s
   all.insert(all.end(), owned.begin(), owned.end());
   return all;
 }
+
+// The set without its protected entities, which a message names.
+std::vector<abstractEntity *> withoutProtected(const std::vector<abstractEntity *> &set) {
+  std::vector<abstractEntity *> kept, rest;
+  rest.reserve(set.size());
+  for (abstractEntity *e : set)
+    (document::deletionProtected(e) ? kept : rest).push_back(e);
+  if (kept.empty())
+    return rest;
+  // A long list is cut short: the message must stay readable.
+  const std::size_t shown = std::min<std::size_t>(kept.size(), 20);
+  QStringList names;
+  for (std::size_t i = 0; i < shown; ++i)
+    names << kept[i]->typeAndName().toHtmlEscaped();
+  if (kept.size() > shown)
+    names << QStringLiteral("and %1 more").arg(kept.size() - shown);
+  messagePresenter::warn(
+      QStringLiteral("These items cannot be deleted and were kept: %1.").arg(names.join(", ")),
+      QCoreApplication::applicationName());
+  return rest;
+}
 } // namespace
 
+bool document::deletionProtected(const abstractEntity *entity) {
+  if (!entity || !entity->link)
+    return false;
+  const QString &flags = entity->link->flags;
+  return flags.contains(QLatin1Char('L')) || flags.contains(QLatin1Char('D'));
+}
+
 void document::deleteSelection() {
+  const std::vector<abstractEntity *> set = withoutProtected(selection.items.toVector());
+  if (set.empty()) {
+    emit signal_selectionChanged();
+    return;
+  }
   std::vector<abstractEntity *> outside;
-  if (!isParametricClosure(selection.items.toVector(), outside)) {
+  if (!isParametricClosure(set, outside)) {
     ptrarray<abstractEntity> report;
     report.items = outside;
     showDeletionFailureReport(report);
     return;
   }
-  const std::vector<abstractEntity *> all = deletionSet(selection.items.toVector(), outside);
-  clearSelection();
+  const std::vector<abstractEntity *> all = deletionSet(set, outside);
+  deselectList(all);
   removeEntities(all);
 }
 
-bool document::deleteEntities(const ptrarray<abstractEntity> &set) {
+bool document::deleteEntities(const ptrarray<abstractEntity> &requested) {
+  const std::vector<abstractEntity *> set = withoutProtected(requested.items.toVector());
+  if (set.empty())
+    return false;
   std::vector<abstractEntity *> outside;
-  if (!isParametricClosure(set.items.toVector(), outside)) {
+  if (!isParametricClosure(set, outside)) {
     ptrarray<abstractEntity> report;
     report.items = outside;
     showDeletionFailureReport(report);
     return false;
   }
-  const std::vector<abstractEntity *> all = deletionSet(set.items.toVector(), outside);
+  const std::vector<abstractEntity *> all = deletionSet(set, outside);
   deselectList(all);
   removeEntities(all);
   return true;
 }
 
 void document::slot_worldMenu_delete() {
-  if (worldMenuEntities.items.empty())
+  if (worldMenuCandidates.empty())
     return;
   ptrarray<abstractEntity> set;
   set.items = selection.items;
   set.setFlags(0);
-  abstractEntity *clicked = worldMenuEntities.items.front();
+  abstractEntity *clicked = worldMenuCandidates.front();
   if (clicked && !isSelected(clicked))
     set.items.push_back(clicked);
   deleteEntities(set);

@@ -83,7 +83,8 @@ document::~document() {
   locatedEntities.clear();
   selection.clear();
   selectionCount.clear();
-  worldMenuEntities.clear();
+  worldMenuCandidates.clear();
+  worldMenuModel = nullptr;
   clearUndo();
 
   delete logWindow;

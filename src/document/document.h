@@ -23,6 +23,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <functional>
 #include <list>
 #include <map>
 #include <memory>
@@ -35,6 +36,7 @@ class QMimeData;
 class QFile;
 class QIODevice;
 class QRegularExpression;
+class QAction;
 class QMenu;
 class QTextBrowser;
 class QTimer;
@@ -200,8 +202,16 @@ public:
   };
   undoList_t undoList;
 
+  // The 3D view's context menu, rebuilt at every plain right click: the
+  // table of the clicked kind (null: no menu is shown) and the entities its
+  // "Edit..." entries open, by index (0 the clicked entity; a missing or
+  // departed one stays as a null entry, so indexes never move).
   QMenu *worldMenu = nullptr;
-  ptrarray<abstractEntity> worldMenuEntities;
+  modelBaseclass_statics *worldMenuModel = nullptr;
+  std::vector<abstractEntity *> worldMenuCandidates;
+  // Runs the built menu with its title entry; replaceable so that the menu
+  // can be read without blocking. By default modal at the mouse pointer.
+  std::function<void(QMenu *menu, QAction *title)> runWorldMenu;
 
   // End of the current model-update burst; forever (no deadline) until the
   // first change.
@@ -310,6 +320,9 @@ public:
                                       int typeB);
 
   // ------------------------------------------------------------ deletion
+  // Library ("L") and undeletable ("D") entities are never deleted: every
+  // deletion leaves them out and names them in a message.
+  static bool deletionProtected(const abstractEntity *entity);
   void deleteSelection();
   bool deleteEntities(const ptrarray<abstractEntity> &set);
   void removeEntities(const std::vector<abstractEntity *> &entities);
@@ -467,6 +480,12 @@ public:
   // Any entity of the document with that identity, or null.
   abstractEntity *findEntityByIdentity(abstractEntity::identity_t identity) const;
   abstractEntity *lastSelected() const;
+  // Moves the entity to the end of the selection (the master), selected or
+  // not, without an undo record.
+  void makeMaster(abstractEntity *entity);
+  // Builds the context menu of a clicked entity and runs it when its kind
+  // has one.
+  void worldContextMenu(abstractEntity *entity);
   // Takes the entities out of the current pick and the viewed, located and
   // context-menu sets; true when any of them held one.
   bool forgetPicked(const std::vector<abstractEntity *> &entities);

@@ -86,6 +86,9 @@ void document::createModels() {
   dimensionModel->setStyleModel(styleModel);
   inkModel->setStyleModel(styleModel);
   textModel->setStyleModel(styleModel);
+  titleModel->setResourceModel(resourceModel);
+  sheetModel->setTitleModel(titleModel);
+  cameraModel->setReferenceModels(nodeModel, groupModel);
 
   structureModels_t wiring;
   wiring.groups = groupModel;

@@ -40,7 +40,13 @@ bool forgetPickedWhere(document &doc, std::vector<quint64> &tickets, Gone gone) 
     }
   };
   scrub(doc.viewedEntities);
-  scrub(doc.worldMenuEntities);
+  // The menu's entries refer to candidates by index: a departed one leaves
+  // a null in its place.
+  for (abstractEntity *&e : doc.worldMenuCandidates)
+    if (e && gone(e)) {
+      e = nullptr;
+      changed = true;
+    }
   // The located entries and their tickets go together.
   auto &located = doc.locatedEntities.items;
   std::size_t kept = 0;
@@ -139,7 +145,7 @@ abstractEntity *document::lastSelected() const {
 bool document::forgetPicked(const std::vector<abstractEntity *> &entities) {
   if (entities.empty() ||
       (!currentPick.entity && !currentPick.second && viewedEntities.items.empty() &&
-       locatedEntities.items.empty() && worldMenuEntities.items.empty()))
+       locatedEntities.items.empty() && worldMenuCandidates.empty()))
     return false;
   bool changed;
   if (entities.size() == 1) {
@@ -273,12 +279,13 @@ void document::expireLocate(quint64 ticket) {
 
 void document::slot_worldMenu_openEditor() {
   const auto *action = qobject_cast<QAction *>(sender());
-  if (!action || worldMenuEntities.items.empty())
+  if (!action || worldMenuCandidates.empty())
     return;
   bool ok = false;
   const int position = action->data().toInt(&ok);
-  if (ok && unsigned(position) < worldMenuEntities.items.size())
-    emit signal_openEditor(worldMenuEntities.items[unsigned(position)]);
+  if (ok && unsigned(position) < worldMenuCandidates.size() &&
+      worldMenuCandidates[unsigned(position)])
+    emit signal_openEditor(worldMenuCandidates[unsigned(position)]);
 }
 
 void document::slot_worldMenu_openSelectionEditor() {

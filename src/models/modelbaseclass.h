@@ -471,14 +471,15 @@ public:
     return e;
   }
 
-  // A new entity in place of the edited "<new>" row; the fresh blank row
-  // below it is what gets announced.
+  // A new entity after the existing ones, announced at its own row: the
+  // blank rows move down below it (a view standing on "<new>" moves with
+  // them; the property windows follow the new row).
   T *createFromBlankRow(const QString &name) {
     T *e = makeEntity(name);
     if (!e)
       return nullptr;
     const int n = container.count();
-    beginInsertRows(QModelIndex(), n + 1, n + 1);
+    beginInsertRows(QModelIndex(), n, n);
     container.add(e);
     endInsertRows();
     emit signal_modelChanged();

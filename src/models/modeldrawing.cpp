@@ -2,6 +2,7 @@
 
 #include "entities/abssheet.h"
 #include "expressions/absexpression.h"
+#include "models/modelreference.h"
 #include "models/modelvalues.h"
 
 QVariant drawingCells::cellData(const objectParametric *o, int column, int role) {
@@ -28,10 +29,12 @@ bool drawingCells::setCell(objectParametric *o, int column, int role, const QVar
     o->setExpressionText(value.toString());
     return true;
   case columnStyle: {
-    // A name no style has leaves the object without one.
-    abstractEntity *found = styles ? styles->findByName(value.toString()) : nullptr;
-    o->setStyle(found && found->typeCode() == entityType::typeStyle ? static_cast<absStyle *>(found)
-                                                                    : nullptr);
+    // A name no style has is refused; empty text and "<none>" clear it.
+    absStyle *found = nullptr;
+    if (!resolveTypedReference(styles, value.toString(), entityType::typeStyle,
+                               QStringLiteral("style"), &found))
+      return false;
+    o->setStyle(found);
     o->update();
     return true;
   }

@@ -16,8 +16,9 @@ Qt::ItemFlags modelExpression::flags(const QModelIndex &index) const {
 }
 
 QVariant modelExpression::headerData(int section, Qt::Orientation orientation, int role) const {
+  // Only the three shown columns are named; the rest has no header at all.
   if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
-    return QAbstractItemModel::headerData(section, orientation, role);
+    return QVariant();
   switch (section) {
   case 0:
     return QStringLiteral("Name");
@@ -25,8 +26,6 @@ QVariant modelExpression::headerData(int section, Qt::Orientation orientation, i
     return QStringLiteral("Expression");
   case columnValue:
     return QStringLiteral("Value");
-  case columnEditValue:
-    return QString();
   default:
     return QVariant();
   }

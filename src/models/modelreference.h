@@ -7,8 +7,13 @@
 class abstractEntity;
 class modelBaseclass_statics;
 
-// Resolves a typed name in the model (ignoring case). Empty text clears the
-// reference (true, null). A name that the model does not hold, or an entity
+// The blank row that every list of references offers: "<none>".
+inline QString noneRowText() {
+  return QStringLiteral("<none>");
+}
+
+// Resolves a typed name in the model (ignoring case). Empty text and
+// "<none>" clear the reference (true, null). A name that the model does not hold, or an entity
 // of another type than typeCode, is refused: false, with a message naming
 // the kind of entity, and the cell keeps its value.
 bool resolveTypedReference(const modelBaseclass_statics *model, const QString &text, int typeCode,

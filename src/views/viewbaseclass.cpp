@@ -130,6 +130,9 @@ viewBaseclass::viewBaseclass(document *doc, QAbstractItemModel *model, QWidget *
               &sortFilterProxy::slot_copyFrozen);
       connect(table, &modelBaseclass_statics::signal_getFrozenName, this,
               &viewBaseclass::slot_getFrozenName);
+      // After the frozen values: the window moves on to the new item.
+      connect(table, &modelBaseclass_statics::signal_copyFrozen, this,
+              &viewBaseclass::slot_followCreated);
     }
     connect(sortProxy, &QAbstractItemModel::modelAboutToBeReset, this,
             &viewBaseclass::slot_modelAboutToBeReset);
@@ -1234,6 +1237,19 @@ void viewBaseclass::slot_proxyRefreeze() {
   }
   frozenSource = nullptr;
   clearAllFrozen();
+}
+
+// An item made from "<new>" is announced at its own row, so the mapper,
+// standing on "<new>", moved down with it: it goes to the new item.
+void viewBaseclass::slot_followCreated(int row) {
+  if (!mapper || !sortProxy || !model)
+    return;
+  const QModelIndex source = currentSourceIndex(0);
+  if (source.isValid() && source.row() < modelCount())
+    return;
+  const QModelIndex created = sortProxy->mapFromSource(model->index(row, 0));
+  if (created.isValid() && created.row() != mapper->currentIndex())
+    mapper->setCurrentIndex(created.row());
 }
 
 void viewBaseclass::slot_getFrozenName(QString &name) {

@@ -91,6 +91,8 @@ public:
   sortFilterProxy *proxy() const { return sortProxy; }
   QMenu *itemMenu() const { return contextMenu; }
   QWidget *lastField() const { return focusProxy(); }
+  // Derives the current entity from the mapper's row and announces it.
+  void refreshCurrent();
 
   bool wrapToNextItem = true;
   bool acceptsVoidClicks = false;
@@ -110,6 +112,7 @@ private slots:
   void slot_listViewAboutToChange(QWidget *list);
   void slot_listViewChanged(QWidget *list);
   void slot_getFrozenName(QString &name);
+  void slot_followCreated(int row);
   void slot_toPrevious();
   void slot_toNext();
   void slot_advanceFocus(bool forward, bool changeItem);
@@ -186,7 +189,6 @@ protected:
   void addSnapFilter(QWidget *field, int type1, int type2, int type3);
   QPushButton *makeGotoButton();
   bool setCurrentData(int column, const QVariant &value);
-  void refreshCurrent();
   void finishView();
 
   QModelIndex currentProxyIndex(int column) const;

@@ -269,7 +269,7 @@ private slots:
     QFETCH(int, opened);
     document doc;
     frame_t f(doc);
-    doc.worldMenuEntities.items = {f.m, f.a};
+    doc.worldMenuCandidates = {f.m, f.a};
     QAction action;
     action.setData(data);
     connect(&action, &QAction::triggered, &doc, &document::slot_worldMenu_openEditor);
@@ -277,7 +277,7 @@ private slots:
     action.trigger();
     QCOMPARE(open.count(), opened < 0 ? 0 : 1);
     if (opened >= 0)
-      QCOMPARE(open.at(0).at(0).value<abstractEntity *>(), doc.worldMenuEntities.items[opened]);
+      QCOMPARE(open.at(0).at(0).value<abstractEntity *>(), doc.worldMenuCandidates[size_t(opened)]);
     // Called other than from an action: nothing.
     doc.slot_worldMenu_openEditor();
     QCOMPARE(open.count(), opened < 0 ? 0 : 1);
@@ -301,7 +301,7 @@ private slots:
          {static_cast<abstractEntity *>(n), static_cast<abstractEntity *>(f.c)}) {
       doc.slot_currentEntity(e, true);
       doc.slot_locateEntity(e);
-      doc.worldMenuEntities.append(e);
+      doc.worldMenuCandidates.push_back(e);
     }
     doc.slot_worldPicked(snapOf(n, 0, vector3(0, 0, 4)));
     QCOMPARE(doc.currentPick.entity, n);
@@ -314,7 +314,9 @@ private slots:
     const std::vector<abstractEntity *> onlyC{f.c};
     QCOMPARE(doc.viewedEntities.items, onlyC);
     QCOMPARE(doc.locatedEntities.items, onlyC);
-    QCOMPARE(doc.worldMenuEntities.items, onlyC);
+    // The menu's entries keep their indexes: the departed one is a null.
+    const std::vector<abstractEntity *> menuAfter{nullptr, f.c};
+    QCOMPARE(doc.worldMenuCandidates, menuAfter);
   }
 };
 

@@ -179,13 +179,13 @@ private slots:
   void worldMenuDeletesTheClickedEntityOnce() {
     document doc;
     frame_t f(doc);
-    doc.worldMenuEntities.items = {f.nl};
+    doc.worldMenuCandidates = {f.nl};
     doc.slot_worldMenu_delete();
     QCOMPARE(doc.nodeLoadModel->count(), 0);
     doc.undo();
     QCOMPARE(doc.nodeLoadModel->count(), 1);
     doc.select(f.dl);
-    doc.worldMenuEntities.items = {f.dl};
+    doc.worldMenuCandidates = {f.dl};
     doc.slot_worldMenu_delete();
     QCOMPARE(doc.distLoadModel->count(), 0);
     doc.undo();

@@ -1,4 +1,5 @@
 #include "ormotest.h"
+#include "scriptedpresenter.h"
 
 #include "document/document.h"
 #include "document/entityupdate.h"
@@ -61,17 +62,24 @@ private slots:
                              << "";
     QTest::newRow("empty") << ""
                            << "";
+    QTest::newRow("none row") << "<none>"
+                              << "";
   }
   void styleColumnFindsStylesIgnoringCase() {
     QFETCH(QString, typed);
     QFETCH(QString, shown);
+    scriptedPresenter presenter;
     document doc;
     QVERIFY(doc.styleModel->findByName(QStringLiteral("Default")));
     modelLine &m = *doc.lineModel;
     objLine *l = m.createEntity(QStringLiteral("L"));
     l->setStyle(static_cast<absStyle *>(doc.styleModel->findByName(QStringLiteral("Default"))));
     const QModelIndex style = m.index(m.rowOf(l), 2);
-    QVERIFY(m.setData(style, QStringLiteral("placeholder"), Qt::EditRole));
+    // A name no style has is refused with a message; "<none>" clears.
+    QVERIFY(!m.setData(style, QStringLiteral("placeholder"), Qt::EditRole));
+    QCOMPARE(presenter.texts(), QStringList{"There is no style named \"placeholder\"."});
+    QVERIFY(l->style);
+    QVERIFY(m.setData(style, QStringLiteral("<none>"), Qt::EditRole));
     QVERIFY(!l->style);
     m.setData(style, typed, Qt::EditRole);
     QCOMPARE(m.data(style, Qt::DisplayRole).toString(), shown);

@@ -35,7 +35,7 @@ private slots:
     QCOMPARE(e->value, 2.5);                          // blank values copied
     QCOMPARE(e->factors, std::vector<double>({1.0})); // child block too
     QCOMPARE(inserted.count(), 1);
-    QCOMPARE(inserted.first().at(1).toInt(), 2); // the fresh "<new>" row
+    QCOMPARE(inserted.first().at(1).toInt(), 1); // at its own row, "<new>" below
     QCOMPARE(frozen.count(), 1);
     QCOMPARE(frozen.first().at(0).toInt(), 1);
     QCOMPARE(int(doc.undoList.records.size()), 1);

@@ -46,6 +46,7 @@ private slots:
   void unknownNameAsks();
   void libraryItemMenu();
   void frozenValueCarriesOver();
+  void typingIntoNewFollowsTheNewItem();
   void deletingFrozenSourceClearsIt();
   void deleteLeavesFollowingItem();
   void closingWhileTypingANameChangesNothing();
@@ -181,6 +182,34 @@ void tst_viewBase::frozenValueCarriesOver() {
   QCOMPARE(w->xEdit->text(), QStringLiteral("3"));
   // The frozen field is skipped by Tab: the focus went to y.
   QCOMPARE(QApplication::focusWidget(), w->yEdit);
+}
+
+// A value typed into a field of "<new>" makes an item, announced at its own
+// row with "<new>" below it: the window stays with the new item.
+void tst_viewBase::typingIntoNewFollowsTheNewItem() {
+  viewsTestModel model;
+  model.add(QStringLiteral("A"), 3, 1);
+  std::unique_ptr<viewsProbeWindow> w(new viewsProbeWindow(&model));
+  w->setAttribute(Qt::WA_DeleteOnClose, false);
+  QVERIFY(showActive(w.get()));
+  w->itemMapper()->toLast();
+  QCOMPARE(shownName(w.get()), QStringLiteral("<new>"));
+  QTest::mouseClick(w->xEdit, Qt::LeftButton);
+  QTest::keyClicks(w->xEdit, QStringLiteral("5"));
+  QTest::mouseClick(w->yEdit, Qt::LeftButton);
+  QCoreApplication::processEvents();
+  QCOMPARE(model.count(), 2);
+  auto *made = static_cast<viewsTestEntity *>(model.entityAt(1));
+  QCOMPARE(made->x, 5.0);
+  QCOMPARE(w->current(), made);
+  QCOMPARE(shownName(w.get()), made->name());
+  QCOMPARE(w->xEdit->text(), QStringLiteral("5"));
+  // The next value goes into the same item, not into another new one.
+  QTest::keyClicks(w->yEdit, QStringLiteral("8"));
+  QTest::mouseClick(w->xEdit, Qt::LeftButton);
+  QCoreApplication::processEvents();
+  QCOMPARE(model.count(), 2);
+  QCOMPARE(made->y, 8.0);
 }
 
 void tst_viewBase::deletingFrozenSourceClearsIt() {

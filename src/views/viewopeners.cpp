@@ -1,0 +1,82 @@
+#include "views/viewopeners.h"
+
+#include "app/mainwindow.h"
+#include "document/document.h"
+#include "views/viewcalculator.h"
+#include "views/viewexpression.h"
+#include "world/worldwidget.h"
+
+namespace {
+viewBaseclass *asView(QWidget *window) {
+  return qobject_cast<viewBaseclass *>(window);
+}
+const viewBaseclass *asView(const QWidget *window) {
+  return qobject_cast<const viewBaseclass *>(window);
+}
+
+void wire(mainWindow &shell, QWidget *window) {
+  viewBaseclass *view = asView(window);
+  if (!view)
+    return;
+  if (document *doc = shell.doc) {
+    QObject::connect(view, &viewBaseclass::signal_currentEntity, doc,
+                     &document::slot_currentEntity);
+    QObject::connect(view, &viewBaseclass::signal_badClick, doc, &document::slot_badClick);
+    QObject::connect(view, &viewBaseclass::signal_objectPicked, doc, &document::slot_objectPicked);
+    QObject::connect(view, &viewBaseclass::signal_locateCurrentEntity, doc,
+                     &document::slot_locateEntity);
+  }
+  QObject::connect(view, &viewBaseclass::signal_statusMessage, &shell,
+                   &mainWindow::slot_statusMessage);
+  // The sheets of this moment: a sheet added later is not told this
+  // window's snap filters.
+  for (const sheetTab_t &entry : shell.sheetEntries) {
+    QObject::connect(view, &viewBaseclass::signal_worldClearSnapFilter, entry.world,
+                     &worldWidget::slot_worldClearSnapFilter);
+    QObject::connect(view, &viewBaseclass::signal_worldSetSnapFilter, entry.world,
+                     &worldWidget::slot_worldSetSnapFilter);
+  }
+}
+} // namespace
+
+void installViewWindows(mainWindow &shell) {
+  toolWindowServices_t &s = shell.windowServices;
+  s.wire = wire;
+  s.refreshCurrent = [](QWidget *w) {
+    if (viewBaseclass *v = asView(w))
+      v->refreshCurrent();
+  };
+  s.editedType = [](const QWidget *w) {
+    const viewBaseclass *v = asView(w);
+    return v ? v->editedType() : 0;
+  };
+  s.showEntity = [](QWidget *w, const abstractEntity *entity) {
+    if (viewBaseclass *v = asView(w))
+      v->slot_setCurrentIndex(entity);
+  };
+  s.offerClick = [](QWidget *w, const mouseClicked_t *click, const nearestObject_t *nearest,
+                    bool *handled) {
+    if (viewBaseclass *v = asView(w))
+      v->slot_objectClickedReference(click, nearest, handled);
+  };
+  s.restoreFocus = [](QWidget *w) {
+    if (viewBaseclass *v = asView(w))
+      v->slot_restoreFocus();
+  };
+  s.settingsGroup = [](const QWidget *w) {
+    const viewBaseclass *v = asView(w);
+    return v ? v->settingsGroup() : QString();
+  };
+
+  shell.setOpener(windowKind::expression, [](mainWindow &m) -> QWidget * {
+    return new viewExpression(m.doc, &m, Qt::Dialog);
+  });
+  shell.setCalculatorOpener([](mainWindow &m, const QString &link, modelBaseclass_statics *model,
+                               abstractEntity *entity, int column, double value) -> QWidget * {
+    auto *calculator =
+        new viewCalculator(m.doc, link, model, entity, column, value, &m, Qt::Dialog);
+    QObject::connect(calculator, &viewCalculator::signal_calculatorFinished, m.doc,
+                     &document::slot_calculatorFinished);
+    return calculator;
+  });
+}
