@@ -1,6 +1,7 @@
 #include "ormotest.h"
 
 #include "document/entityupdate.h"
+#include "expr_document.h"
 #include "entities/abssheet.h"
 #include "entities/geometry.h"
 #include "entities/objcircle.h"
@@ -417,6 +418,47 @@ private slots:
     QVERIFY(ok);
     QCOMPARE(v.size(), std::size_t(13));
     QCOMPARE(v[0], double(d.kind));
+  }
+
+  // The annotations defined through their construction functions.
+  void annotationsThroughTheirConstructions_data() {
+    QTest::addColumn<QString>("definition");
+    QTest::addColumn<QString>("label");
+    QTest::newRow("aligned") << "dim:ppp(0,0,0, 3,4,0, 0,5,0)"
+                             << "5.000 m";
+    QTest::newRow("along a line") << "dim:ppl(0,0,0, 3,4,0, 0,0,0, 1,0,0)"
+                                  << "3.000 m";
+    QTest::newRow("radius") << "dim:cp(0,0,0, 0,0,1, 2, 5,0,0, 0)"
+                            << "R 2.000 m";
+    QTest::newRow("diameter") << "dim:ci(0,0,0, 0,0,1, 2, 1,0,0, 3)"
+                              << "D 4.000 m";
+    QTest::newRow("angle") << "dim:llp(0,0,0, 1,0,0, 0,0,0, 0,1,0, 3,4,0, 0)"
+                           << QStringLiteral("90.000 \u00B0");
+    QTest::newRow("unknown name") << "dim:pp(0,0,0, 3,4,0)"
+                                  << "";
+  }
+  void annotationsThroughTheirConstructions() {
+    QFETCH(QString, definition);
+    QFETCH(QString, label);
+    exprTestDocument doc;
+    objDimension d(QStringLiteral("D"));
+    d.setExpressionText(definition);
+    drain();
+    QCOMPARE(d.labelText, label);
+    QCOMPARE(d.isValid(), !label.isEmpty());
+  }
+
+  void textAndInkThroughTheirConstructions() {
+    exprTestDocument doc;
+    objText t(QStringLiteral("T"));
+    t.setExpressionText(QStringLiteral("text:lp(0,0,0, 1,0,0, 5,5,0)"));
+    objInk ink(QStringLiteral("I"));
+    ink.setExpressionText(QStringLiteral("ink:pcp(1,0,0, 0,0,0, 0,0,1, 1, 0,1,0, 803)"));
+    drain();
+    QCOMPARE(t.pos, vector3(5, 5, 0));
+    QCOMPARE(t.direction, vector3(1, 0, 0));
+    QCOMPARE(ink.elements.size(), std::size_t(3));
+    QCOMPARE(ink.elements[1].w, -1.0);
   }
 
   void dimensionOfUnknownKindKeepsItsGeometry() {
