@@ -458,7 +458,7 @@ struct readRows_t {
 };
 } // namespace
 
-bool groupResult::readResultRecords(QDataStream &in, document *doc, QString *remark) {
+bool groupResult::readResultRecords(QDataStream &in, document *doc, QString *remark, int *unnamed) {
   readRows_t rows;
   QString problem;
   int rowNumber = 0;
@@ -527,7 +527,9 @@ bool groupResult::readResultRecords(QDataStream &in, document *doc, QString *rem
         break;
       }
     }
-    if (problem.isEmpty())
+    if (problem.isEmpty() && unnamed && !row->subject())
+      ++*unnamed;
+    else if (problem.isEmpty())
       rows.take(row.release());
   }
   rows.handTo(this);

@@ -112,7 +112,9 @@ public:
   // rows read before stay, and the remark says what stopped the block. True
   // when the whole block was read. The indexes are rebuilt at the end.
   bool readResultBlock(const QByteArray &block, document *doc, QString *remark);
-  bool readResultRecords(QDataStream &in, document *doc, QString *remark);
+  // With unnamed given, rows that name no node or member are not kept, only
+  // counted there: they show nothing, and a small file can hold millions.
+  bool readResultRecords(QDataStream &in, document *doc, QString *remark, int *unnamed = nullptr);
   // The end of a "Results" element: the case marked changed, every index
   // rebuilt, member extremes and flexure ends resolved.
   void finishReadingResults();

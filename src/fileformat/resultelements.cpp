@@ -69,7 +69,14 @@ public:
       in.setVersion(10);
       in.setByteOrder(QDataStream::BigEndian);
       QString remark;
-      if (c->readResultRecords(in, doc, &remark))
+      int unnamed = 0;
+      const bool whole = c->readResultRecords(in, doc, &remark, &unnamed);
+      if (unnamed > 0)
+        addMessage(QStringLiteral("Results of %1: %2 result row(s) name no node or member; they "
+                                  "are not read.")
+                       .arg(nameInFile(c), QString::number(unnamed))
+                       .toHtmlEscaped());
+      if (whole)
         return true;
       return addMessage(remark.toHtmlEscaped());
     }
@@ -180,11 +187,6 @@ public:
 private:
   bool isNodeRow() const {
     return typeCode != entityType::typeMemberForce && typeCode != entityType::typeFlexure;
-  }
-
-  bool namesItsEntity() const {
-    return isNodeRow() ? static_cast<const abstractNodeResult *>(row.get())->node != nullptr
-                       : static_cast<const abstractMemberResult *>(row.get())->member != nullptr;
   }
 
   // One remark per element kind, its count kept current as rows are dropped.
@@ -302,7 +304,7 @@ private:
     }
     // A row that names no node or member shows nothing and would only take
     // memory (a small file can hold millions): it is dropped and counted.
-    if (!namesItsEntity()) {
+    if (!row->subject()) {
       row.reset();
       countUnnamed();
       return returnToParent();

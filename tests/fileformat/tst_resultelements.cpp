@@ -446,11 +446,21 @@ private slots:
     source.doc.sheetModel->createEntity("plan");
     const QByteArray xml = source.text();
 
+    // The row that names no node is dropped with a remark (millions of such
+    // rows in a small file took hundreds of megabytes); the rest reads back
+    // to the same text.
     model loaded;
     QVERIFY2(loaded.load(xml), qPrintable(presenter.texts().join('\n')));
-    QCOMPARE(loaded.text(), xml);
+    QVERIFY2(presenter.texts().join('\n').contains(
+                 "Results of dead, west: 1 result row(s) name no node or member"),
+             qPrintable(presenter.texts().join('\n')));
+    const QByteArray kept = loaded.text();
+    QCOMPARE(kept.size() < xml.size(), true);
+    model again;
+    QVERIFY(again.load(kept));
+    QCOMPARE(again.text(), kept);
     groupLoadcase *dead = loaded.loadedDead();
-    QCOMPARE(dead->displacementCount(), 2);
+    QCOMPARE(dead->displacementCount(), 1);
     QCOMPARE(dead->memberForces->at(0)->endB,
              dead->displacements->findByEntity(loaded.doc.nodeModel->findByName("n-2")));
     const abstractDisplacement *endA =
