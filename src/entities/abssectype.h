@@ -7,9 +7,14 @@
 
 #include "entities/abstractentity.h"
 
+#include "entities/analysisinterface.h"
+
+#include <QList>
 #include <QStringList>
 
+class QPolygonF;
 class absMaterial;
+class document;
 class absSection;
 class absSectionShape;
 
@@ -109,6 +114,21 @@ public:
   static double displayFactor(int index);
   static QStringList kindNames();
   static QStringList flipNames();
+
+  // The section property generator driver (src/sections/, which may reach
+  // the document): the module's twelve values are stored through the
+  // setters; without a module, or when it refuses, the properties are
+  // cleared and the user is told.
+  void generateFromParameters(document *doc);
+  // Runs the module on a pool thread while the windows keep painting; asks
+  // every questionIntervalMs whether to go on waiting.
+  void generateFromOutlines(document *doc, const QList<QPolygonF> &polygons);
+  static bool propertyGeneratorTask(analysis_interface *module,
+                                    analysis_interface::section_generator_output_t *out,
+                                    const analysis_interface::polygonList_t *polygons);
+  // How often the wait looks at the job, and after how long it asks.
+  static int pollIntervalMs;
+  static int questionIntervalMs;
 
   // The generator record as the model file holds it: a "generator" element
   // (when the kind is not None) and a "cad" element (Custom with a drawing).

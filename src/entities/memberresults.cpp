@@ -154,3 +154,22 @@ void analysis_interface::resultsAt(int, int, double, vector6 &forces, vector6 &)
 double analysis_interface::stressOf(int, const vector6 &) const {
   return 0.0;
 }
+
+// ---------------------------------------------------------------- a module without sections
+
+void analysis_interface::cancelSectionGeneration() {}
+bool analysis_interface::generateOpenSection(section_generator_output_t &, double, double, double,
+                                             double, double, double, double, double) {
+  return false;
+}
+bool analysis_interface::generateRectangularHollowSection(section_generator_output_t &, double,
+                                                          double, double, double) {
+  return false;
+}
+bool analysis_interface::generateEllipticalSection(section_generator_output_t &, double, double,
+                                                   double) {
+  return false;
+}
+bool analysis_interface::generateFromPolygons(section_generator_output_t &, const polygonList_t &) {
+  return false;
+}

@@ -398,8 +398,7 @@ bool absSecType::xmlSubhandler::elementEnded(const QString &tag,
     const int kind = kindNames().indexOf(type);
     if (kind <= generator_t::kindNone)
       return addMessage(QStringLiteral("Badly specified section generation"));
-    if (kind == generator_t::kindCustom)
-      return true;
+    // Custom takes its kind here: a drawing left empty writes no "cad".
     QString remark;
     if (!t->readGeneratorElement(type, text, &remark)) {
       addMessage(remark);

@@ -7,6 +7,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <cmath>
+#include <vector>
 
 // ------------------------------------------------------------ QStringComboBox
 
@@ -182,12 +183,25 @@ widgetComboTree::widgetComboTree(QObject *owner, QAbstractItemModel *source, QWi
     connect(source, &QAbstractItemModel::columnsRemoved, this, &widgetComboTree::slot_modelChanged);
   }
   connect(this, &QTreeWidget::itemExpanded, this, &widgetComboTree::slot_itemExpanded);
+  // Any change of the items or their order makes the text index stale.
+  QAbstractItemModel *own = model();
+  connect(own, &QAbstractItemModel::modelAboutToBeReset, this, &widgetComboTree::forgetIndex);
+  connect(own, &QAbstractItemModel::rowsAboutToBeRemoved, this, &widgetComboTree::forgetIndex);
+  connect(own, &QAbstractItemModel::rowsInserted, this, &widgetComboTree::forgetIndex);
+  connect(own, &QAbstractItemModel::layoutChanged, this, &widgetComboTree::forgetIndex);
+  connect(own, &QAbstractItemModel::dataChanged, this, &widgetComboTree::forgetIndex);
   setMouseTracking(true);
   setMinimumHeight(256);
   setTextElideMode(Qt::ElideLeft);
   setItemDelegate(new widgetComboTreeDelegate(this));
   setStyleSheet(QStringLiteral("QTreeWidget { background-color:white; color:black; "
                                "selection-color:black; selection-background-color:#aaaaff; }"));
+}
+
+widgetComboTree::~widgetComboTree() {
+  // The tree's own model clears its items after this body, when the index
+  // is gone.
+  disconnect(model(), nullptr, this, nullptr);
 }
 
 void widgetComboTree::slot_modelChanged() {
@@ -212,21 +226,60 @@ void widgetComboTree::mouseMoveEvent(QMouseEvent *event) {
   QTreeView::mouseMoveEvent(event);
 }
 
-QModelIndex widgetComboTree::findIndex(const QString &text, int column) const {
-  const QList<QTreeWidgetItem *> found =
-      findItems(text, Qt::MatchFixedString | Qt::MatchRecursive, column);
-  if (found.isEmpty())
-    return QModelIndex();
-  return indexFromItem(found.first(), 0);
+QTreeWidgetItem *widgetComboTree::findItem(const QString &text, int column) const {
+  auto found = indexedColumns.find(column);
+  if (found == indexedColumns.end()) {
+    // One walk in tree order files the first item of every text.
+    QHash<QString, QTreeWidgetItem *> index;
+    index.reserve(topLevelItemCount() * 4);
+    std::vector<QTreeWidgetItem *> stack;
+    for (int i = topLevelItemCount() - 1; i >= 0; --i)
+      stack.push_back(topLevelItem(i));
+    while (!stack.empty()) {
+      QTreeWidgetItem *item = stack.back();
+      stack.pop_back();
+      QTreeWidgetItem *&first = index[item->text(column).toCaseFolded()];
+      if (!first)
+        first = item;
+      for (int i = item->childCount() - 1; i >= 0; --i)
+        stack.push_back(item->child(i));
+    }
+    found = indexedColumns.insert(column, index);
+  }
+  return found->value(text.toCaseFolded(), nullptr);
 }
 
-bool widgetComboTree::selectText(const QString &text) {
-  const QModelIndex index = findIndex(text, 0);
-  if (!index.isValid())
-    return false;
-  setCurrentIndex(index);
-  scrollTo(index, QAbstractItemView::PositionAtCenter);
-  return true;
+QModelIndex widgetComboTree::findIndex(const QString &text, int column) const {
+  QTreeWidgetItem *item = findItem(text, column);
+  return item ? indexFromItem(item, 0) : QModelIndex();
+}
+
+bool widgetComboTree::selectText(const QString &text, int column) {
+  QTreeWidgetItem *item = findItem(text, column);
+  collapseAll();
+  if (auto *combo = qobject_cast<QComboBox *>(owner)) {
+    int position = -1;
+    if (item && item->parent()) {
+      const QModelIndex index = indexFromItem(item, 0);
+      combo->setRootModelIndex(index.parent());
+      // The item's own row when its shown text is the name; otherwise the
+      // first sibling of that text.
+      position = combo->modelColumn() == 0 && item->text(0).compare(text, Qt::CaseInsensitive) == 0
+                     ? index.row()
+                     : combo->findText(text, Qt::MatchFixedString);
+    } else {
+      combo->setRootModelIndex(QModelIndex());
+    }
+    combo->setCurrentIndex(position);
+  }
+  setRootIndex(QModelIndex());
+  if (item) {
+    setCurrentItem(item, 0, QItemSelectionModel::ClearAndSelect);
+  } else {
+    clearSelection();
+    setCurrentIndex(QModelIndex());
+  }
+  return item != nullptr;
 }
 
 QString widgetComboTreeDelegate::shownText(const QString &text) {

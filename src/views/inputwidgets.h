@@ -5,6 +5,7 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QHash>
 #include <QItemDelegate>
 #include <QLineEdit>
 #include <QListView>
@@ -102,14 +103,26 @@ protected:
   QString textFromValue(int value) const override;
 };
 
-// A tree that serves as a drop-down list; its owner fills it.
+// A tree that serves as a drop-down list of its owner, a combo box; the
+// owner's window fills it. Items are found by text through an index made on
+// the first lookup after a change, so a tree of many thousand names answers
+// each lookup without a walk.
 class widgetComboTree : public QTreeWidget {
   Q_OBJECT
 public:
   widgetComboTree(QObject *owner, QAbstractItemModel *source, QWidget *parent);
+  ~widgetComboTree() override;
+  // The first item, in tree order, whose text in the column equals the text
+  // ignoring case; null when there is none.
+  QTreeWidgetItem *findItem(const QString &text, int column) const;
   QModelIndex findIndex(const QString &text, int column) const;
-  // Makes the first item of that text current; false when there is none.
-  bool selectText(const QString &text);
+  // Collapses the tree and makes the first item of that text current; the
+  // companion combo lists the item's siblings with the item current (no
+  // current entry for a top-level item or no item). False when none matched.
+  bool selectText(const QString &text, int column = 0);
+  static bool selectText(widgetComboTree *tree, const QString &text, int column) {
+    return tree && tree->selectText(text, column);
+  }
 
   QObject *owner;
 
@@ -124,6 +137,11 @@ public slots:
 
 protected:
   void mouseMoveEvent(QMouseEvent *event) override;
+
+private:
+  void forgetIndex() { indexedColumns.clear(); }
+  // By column: case-folded text to the first item of that text.
+  mutable QHash<int, QHash<QString, QTreeWidgetItem *>> indexedColumns;
 };
 
 // Draws only the part of an item's text after its first colon.
