@@ -152,6 +152,10 @@ void advancedGeneratorScene::loadStateText(const QString &text) {
       }
     } else if (fields[i].compare(QLatin1String("i"), Qt::CaseInsensitive) == 0) {
       ++i;
+      // The variables are not evaluated yet: their values, reached through
+      // their formulas, are kept for the whole section.
+      QHash<QString, double> cache;
+      evaluationCache = &cache;
       while (i < fields.size() && fields[i] == open) {
         element_t e;
         e.item = new QGraphicsPathItem;
@@ -162,6 +166,7 @@ void advancedGeneratorScene::loadStateText(const QString &text) {
         elements << e;
         addItem(e.item);
       }
+      evaluationCache = nullptr;
     } else {
       break;
     }
