@@ -158,6 +158,23 @@ void sortFilterProxy::unfreezeCell(int column, const QModelIndex &proxyIndex, in
   emitAllChanged();
 }
 
+void sortFilterProxy::freezeValue(int column, const QVariant &value) {
+  for (int i = 0; i < frozenCells.size(); ++i)
+    if (frozenCells.at(i).column == column && frozenCells.at(i).count == 1 &&
+        !frozenCells.at(i).childBlock) {
+      frozenCells.removeAt(i);
+      break;
+    }
+  frozenCell_t record;
+  record.column = column;
+  QMap<int, QVariant> roles;
+  roles.insert(Qt::DisplayRole, value);
+  roles.insert(Qt::EditRole, value);
+  record.values.append(roles);
+  frozenCells.append(record);
+  emitAllChanged();
+}
+
 void sortFilterProxy::unfreezeAll() {
   frozenCells.clear();
   emitAllChanged();

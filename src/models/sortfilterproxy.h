@@ -45,6 +45,9 @@ public:
   // Drops the record of that column (of any kind when kind is 1).
   void unfreezeCell(int column, const QModelIndex &proxyIndex, int kind);
   void unfreezeAll();
+  // Holds a given value for the "<new>" row's top-level cell in column, as a
+  // frozen cell: what is dropped on a field of a blank item.
+  void freezeValue(int column, const QVariant &value);
   // Entities with a creation number from here on were created after this proxy.
   quint32 creationThreshold = 0;
   // While set, lessThan is the plain comparison of the sort role.

@@ -4,6 +4,7 @@
 #include "document/document.h"
 #include "views/viewcalculator.h"
 #include "views/viewexpression.h"
+#include "views/viewnode.h"
 #include "world/worldwidget.h"
 
 namespace {
@@ -70,6 +71,9 @@ void installViewWindows(mainWindow &shell) {
 
   shell.setOpener(windowKind::expression, [](mainWindow &m) -> QWidget * {
     return new viewExpression(m.doc, &m, Qt::Dialog);
+  });
+  shell.setOpener(windowKind::node, [](mainWindow &m) -> QWidget * {
+    return new viewNode(m.doc, &m, Qt::Dialog);
   });
   shell.setCalculatorOpener([](mainWindow &m, const QString &link, modelBaseclass_statics *model,
                                abstractEntity *entity, int column, double value) -> QWidget * {

@@ -5,7 +5,10 @@
 #include "document/entityupdate.h"
 #include "models/modeldof.h"
 #include "models/modelgroup.h"
+#include "models/modelfootfall.h"
+#include "models/modelloadcase.h"
 #include "models/modelloads.h"
+#include "models/modelnaturalmode.h"
 #include "models/modelmember.h"
 #include "models/modelnode.h"
 #include "models/modelsectiontype.h"
@@ -31,6 +34,10 @@ class tst_columnHooks : public QObject {
       return doc.groupModel;
     if (name == QLatin1String("sectionType"))
       return doc.sectionTypeModel;
+    if (name == QLatin1String("footfall"))
+      return doc.footfallModel;
+    if (name == QLatin1String("loadcase"))
+      return doc.loadcaseModel;
     return doc.distLoadModel;
   }
 
@@ -108,6 +115,14 @@ private slots:
         << "dof" << -1 << none << 1 << edit << QVariant("33") << true << 9 << show << "false";
     QTest::newRow("dof spring") << "dof" << 1 << QVariant("33") << 2 << edit << QVariant("1.5")
                                 << true << 2 << show << "1.500";
+    // Cases: method and usage names; a name not in the list gives the first.
+    QTest::newRow("footfall stairs") << "footfall" << -1 << none << 1 << edit << QVariant("Stairs")
+                                     << true << 1 << show << "Stairs";
+    QTest::newRow("footfall unknown") << "footfall" << 1 << QVariant("Stairs") << 1 << edit
+                                      << QVariant("Ramp") << true << 1 << show << "Floor (SCI)";
+    QTest::newRow("loadcase annotation")
+        << "loadcase" << -1 << none << 1 << edit << QVariant("Annotation") << true << 1 << show
+        << "Annotation";
     // Distributed loads: a UDL takes end A's value at both ends.
     QTest::newRow("udl end A") << "distLoad" << 3 << QVariant("UDL") << 5 << edit << QVariant("5")
                                << true << 8 << show << "5.000";
@@ -217,6 +232,19 @@ private slots:
     QVERIFY(doc.groupModel->setData(doc.groupModel->index(doc.groupModel->count(), 0),
                                     QStringLiteral("G4"), Qt::EditRole));
     QCOMPARE(doc.groupModel->container.rows().back()->sortable, true);
+    // A natural mode offers mode 1, factor 1.000 and, with no current
+    // masscase, no masscase.
+    modelBaseclass_statics &modes = *doc.naturalModeModel;
+    const int none = modes.count();
+    QCOMPARE(modes.data(modes.index(none, 2), Qt::DisplayRole).toString(), QStringLiteral("1"));
+    QCOMPARE(modes.data(modes.index(none, 3), Qt::DisplayRole).toString(), QStringLiteral("1.000"));
+    QCOMPARE(modes.data(modes.index(none, 4), Qt::DisplayRole).toString(), QString());
+    // A DOF made there restrains nothing.
+    QVERIFY(doc.dofModel->setData(doc.dofModel->index(doc.dofModel->count(), 0),
+                                  QStringLiteral("Free"), Qt::EditRole));
+    QCOMPARE(doc.dofModel->data(doc.dofModel->index(doc.dofModel->count() - 1, 1), Qt::DisplayRole)
+                 .toInt(),
+             0);
   }
 
   // Kept departures of the shared machinery: the root index reports its
