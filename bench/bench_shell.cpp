@@ -7,7 +7,6 @@
 #include "entities/objnode.h"
 #include "models/modelmember.h"
 #include "models/modelnode.h"
-#include "windowtable.h"
 
 #include <QApplication>
 #include <QMenu>
@@ -35,7 +34,6 @@ std::unique_ptr<mainWindow> frameWindow() {
   doc->clearUndo();
   QCoreApplication::processEvents();
   auto window = std::make_unique<mainWindow>(doc);
-  installToolWindows(*window);
   doc->runWorldMenu = [](QMenu *, QAction *) {};
   return window;
 }

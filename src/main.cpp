@@ -3,7 +3,6 @@
 #include "app/startup.h"
 #include "app/updater.h"
 #include "models/messagepresenter.h"
-#include "windowtable.h"
 
 #include <QApplication>
 #include <memory>
@@ -28,7 +27,6 @@ int main(int argc, char **argv) {
   int code;
   {
     auto window = std::make_unique<mainWindow>();
-    installToolWindows(*window);
     window->show();
     QCoreApplication::postEvent(window.get(),
                                 new mainWindow::event_forceLoadFile(commandLine.fileName),

@@ -1,4 +1,8 @@
-#include "windowtable.h"
+// The one place that knows every layer's tool windows. It stands above the
+// layers, beside main.cpp; a layer that brings windows adds its install call
+// here.
+
+#include "app/toolwindows.h"
 
 #include "editing/editingopeners.h"
 #include "views/viewopeners.h"

@@ -132,6 +132,7 @@ mainWindow::mainWindow(document *d, QWidget *parent, Qt::WindowFlags flags)
   createMenus();
   createToolBars();
   createStatusBar();
+  installToolWindows(*this);
 
   const QByteArray geometry = QSettings().value(geometryKey).toByteArray();
   if (!geometry.isEmpty())

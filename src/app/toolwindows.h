@@ -88,5 +88,11 @@ struct toolWindowServices_t {
   std::function<QString(const QWidget *window)> settingsGroup;
 };
 
+// Installs every layer's tool windows into the main window. Defined above
+// the layers (src/windowtable.cpp, which calls each layer's install
+// function); the main window's constructor calls it, so that every main
+// window offers the windows the program has.
+void installToolWindows(mainWindow &shell);
+
 // True when the widget is the container or lies inside it by parentage.
 bool isWidgetWithin(const QWidget *widget, const QWidget *container);

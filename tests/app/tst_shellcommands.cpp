@@ -9,6 +9,7 @@
 #include "document/entityupdate.h"
 #include "entities/abscamera.h"
 #include "entities/objdof.h"
+#include "entities/viewpoint.h"
 #include "entities/objmember.h"
 #include "entities/objnode.h"
 #include "models/modeldof.h"
@@ -24,7 +25,6 @@
 #include "views/viewbaseclass.h"
 #include "views/viewcalculator.h"
 #include "views/viewexpression.h"
-#include "windowtable.h"
 #include "world/worldwidget.h"
 
 #include <QAction>
@@ -58,7 +58,6 @@ struct shell_t {
   std::unique_ptr<mainWindow> window;
   explicit shell_t(bool started = true) {
     window = std::make_unique<mainWindow>();
-    installToolWindows(*window);
     // The selection window (tested with the editing windows) would stand
     // among the registered windows these tests count.
     window->setOpener(windowKind::selection, nullptr);
@@ -482,6 +481,16 @@ private slots:
     listed.removeAll(QStringLiteral("<none>"));
     QCOMPARE(listed, (QStringList{"Front", "walk"}));
     QCOMPARE(s.window->cameraCombo->focusPolicy(), Qt::NoFocus);
+    QCOMPARE(chosen.count(), 0);
+
+    // It shows the camera of the current sheet's view, or nothing.
+    QVERIFY(s.view());
+    s.view()->viewpoint()->setCamera(static_cast<absCamera *>(cameras->findByName("walk")));
+    s.window->slot_setSheet(0);
+    QCOMPARE(s.window->cameraCombo->currentText(), QStringLiteral("walk"));
+    s.view()->viewpoint()->setCamera(nullptr);
+    s.window->slot_setSheet(0);
+    QCOMPARE(s.window->cameraCombo->currentIndex(), -1);
     QCOMPARE(chosen.count(), 0);
   }
 

@@ -18,7 +18,6 @@
 #include "models/modelnode.h"
 #include "models/sortfilterproxy.h"
 #include "views/viewnode.h"
-#include "windowtable.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -136,7 +135,6 @@ void tst_nodeWindow::fieldsTextsAndMenu() {
 
 void tst_nodeWindow::shellOpensIt() {
   mainWindow shell;
-  installToolWindows(shell);
   shell.slot_fileNew();
   QVERIFY(shell.hasOpener(windowKind::node));
   QVERIFY(shell.openerAction(windowKind::node)->isEnabled());
