@@ -7,6 +7,8 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include "support/filebench.h"
+
 #include <benchmark/benchmark.h>
 #include <memory>
 
@@ -14,20 +16,7 @@ namespace {
 // 50,000 nodes in a grid and 100,000 members between neighbours.
 std::unique_ptr<document> frameDocument() {
   auto doc = std::make_unique<document>();
-  doc->beginBulkUpdateAll();
-  std::vector<objNode *> nodes;
-  for (int i = 0; i < 50000; ++i) {
-    objNode *n = doc->nodeModel->createEntity(QStringLiteral("N%1").arg(i + 1));
-    n->setPosition(vector3(i % 500, 0, i / 500));
-    nodes.push_back(n);
-  }
-  for (int i = 0; i < 100000; ++i) {
-    objMember *m = doc->memberModel->createEntity(QStringLiteral("M%1").arg(i + 1));
-    m->setNodeA(nodes[std::size_t(i % 50000)]);
-    m->setNodeB(nodes[std::size_t((i + 1 + i / 50000) % 50000)]);
-  }
-  doc->endBulkUpdateAll(false);
-  doc->clearUndo();
+  fillFrame(*doc);
   QCoreApplication::processEvents();
   return doc;
 }

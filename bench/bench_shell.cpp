@@ -10,6 +10,8 @@
 
 #include <QApplication>
 #include <QMenu>
+#include "support/filebench.h"
+
 #include <benchmark/benchmark.h>
 #include <memory>
 
@@ -18,20 +20,7 @@ namespace {
 // window that owns the document.
 std::unique_ptr<mainWindow> frameWindow() {
   auto *doc = new document;
-  doc->beginBulkUpdateAll();
-  std::vector<objNode *> nodes;
-  for (int i = 0; i < 50000; ++i) {
-    objNode *n = doc->nodeModel->createEntity(QStringLiteral("N%1").arg(i + 1));
-    n->setPosition(vector3(i % 500, 0, i / 500));
-    nodes.push_back(n);
-  }
-  for (int i = 0; i < 100000; ++i) {
-    objMember *m = doc->memberModel->createEntity(QStringLiteral("M%1").arg(i + 1));
-    m->setNodeA(nodes[std::size_t(i % 50000)]);
-    m->setNodeB(nodes[std::size_t((i + 1 + i / 50000) % 50000)]);
-  }
-  doc->endBulkUpdateAll(false);
-  doc->clearUndo();
+  fillFrame(*doc);
   QCoreApplication::processEvents();
   auto window = std::make_unique<mainWindow>(doc);
   doc->runWorldMenu = [](QMenu *, QAction *) {};

@@ -16,6 +16,8 @@
 #include "models/modelnode.h"
 
 #include <QApplication>
+#include "support/filebench.h"
+
 #include <benchmark/benchmark.h>
 #include <memory>
 
@@ -128,20 +130,7 @@ BENCHMARK(BM_directCreation)->Unit(benchmark::kMillisecond)->Iterations(2);
 // 50,000 nodes and 100,000 members: "All (filtered)", Delete, Undo.
 void BM_windowSelectDeleteUndo(benchmark::State &state) {
   auto doc = std::make_unique<document>();
-  doc->beginBulkUpdateAll();
-  std::vector<objNode *> nodes;
-  for (int i = 0; i < 50000; ++i) {
-    objNode *n = doc->nodeModel->createEntity(QStringLiteral("N%1").arg(i + 1));
-    n->setPosition(vector3(i % 500, 0, i / 500));
-    nodes.push_back(n);
-  }
-  for (int i = 0; i < 100000; ++i) {
-    objMember *m = doc->memberModel->createEntity(QStringLiteral("M%1").arg(i + 1));
-    m->setNodeA(nodes[std::size_t(i % 50000)]);
-    m->setNodeB(nodes[std::size_t((i + 1 + i / 50000) % 50000)]);
-  }
-  doc->endBulkUpdateAll(false);
-  doc->clearUndo();
+  fillFrame(*doc);
   deliver(*doc);
   viewSelection window(doc.get(), nullptr, nullptr, Qt::Dialog);
   QObject::connect(doc.get(), &document::signal_selectionChanged, &window,

@@ -1,6 +1,10 @@
 #include "filebench.h"
 
 #include "document/document.h"
+#include "entities/objmember.h"
+#include "entities/objnode.h"
+#include "models/modelmember.h"
+#include "models/modelnode.h"
 #include "fileformat/modelfile.h"
 
 #include <QCoreApplication>
@@ -21,6 +25,23 @@ messagePresenter::answer_t silentPresenter::show(kind_t, const QString &, const 
                                                  buttons_t, answer_t a, QWidget *) {
   std::fprintf(stderr, "message: %s\n", qPrintable(text.left(200)));
   return a;
+}
+
+void fillFrame(document &doc) {
+  doc.beginBulkUpdateAll();
+  std::vector<objNode *> nodes;
+  for (int i = 0; i < 50000; ++i) {
+    objNode *n = doc.nodeModel->createEntity(QStringLiteral("N%1").arg(i + 1));
+    n->setPosition(vector3(i % 500, 0, i / 500));
+    nodes.push_back(n);
+  }
+  for (int i = 0; i < 100000; ++i) {
+    objMember *m = doc.memberModel->createEntity(QStringLiteral("M%1").arg(i + 1));
+    m->setNodeA(nodes[std::size_t(i % 50000)]);
+    m->setNodeB(nodes[std::size_t((i + 1 + i / 50000) % 50000)]);
+  }
+  doc.endBulkUpdateAll(false);
+  doc.clearUndo();
 }
 
 bool loadInto(document &doc, const QString &path) {

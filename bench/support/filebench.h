@@ -20,6 +20,10 @@ public:
   void popCursor() override {}
 };
 
+// Fills the document with 50,000 nodes in a grid and 100,000 members between
+// neighbours in one bulk update, with nothing to undo afterwards.
+void fillFrame(document &doc);
+
 // Reads the model file at path into the document; false when it fails.
 bool loadInto(document &doc, const QString &path);
 
