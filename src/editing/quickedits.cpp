@@ -11,8 +11,10 @@
 #include "entities/objmember.h"
 #include "entities/objnode.h"
 #include "models/messagepresenter.h"
+#include "models/modeldof.h"
 #include "models/modelmember.h"
 #include "models/modelnode.h"
+#include "models/modelreference.h"
 #include "models/modelsectiontype.h"
 
 #include <QSet>
@@ -98,6 +100,10 @@ void document::slot_mobile_setSupports(QString name) {
                              QStringLiteral("Setting support"));
     return;
   }
+  // A name that names nothing is refused once, not once per node.
+  abstractEntity *support = nullptr;
+  if (!resolveTypedReference(dofModel, name, entityType::typeDOF, QStringLiteral("DOF"), &support))
+    return;
   waitCursorScope wait;
   beginUndoGroup();
   {
@@ -120,6 +126,11 @@ void document::slot_mobile_setSectionTypes(QString name) {
                              QStringLiteral("Setting section type"));
     return;
   }
+  abstractEntity *type = nullptr;
+  if (name != QLatin1String("<new>") &&
+      !resolveTypedReference(sectionTypeModel, name, entityType::typeSectionType,
+                             QStringLiteral("section type"), &type))
+    return;
   waitCursorScope wait;
   beginUndoGroup();
   QString value = name;
