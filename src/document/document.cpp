@@ -372,6 +372,9 @@ void document::slot_clearAnalysis(bool emitCleared) {
     return;
   clearCaseResults();
   resultsExist = false;
+  // The drawables of the results went with them.
+  if (!livePick())
+    currentPick.clear();
   if (a)
     a->reset();
   clearAnalysisWorkspace();

@@ -87,6 +87,9 @@ class groupLoadcase;
 // The entity last picked in a 3D view, with where and how it was picked.
 struct nearestObject_t {
   abstractEntity *entity = nullptr;
+  // The entity's identity when it was picked: drawables of results are
+  // made again with their results, so a pick of one is checked by it.
+  abstractEntity::identity_t identity = 0;
   vector3 position;
   matrix3x3 detail;
   int part = 0;
@@ -96,6 +99,7 @@ struct nearestObject_t {
   QString text;
   void clear() {
     entity = nullptr;
+    identity = 0;
     position = vector3();
     detail = matrix3x3();
     part = 0;
@@ -556,6 +560,9 @@ public:
   // The drawn entity with that identity (nodes, members, loads, drawing
   // objects, drawable results), or null.
   abstractEntity *findWorldObject(abstractEntity::identity_t identity) const;
+  // The current pick while it still exists: a drawable of results that was
+  // made again since (or cleared) gives null.
+  abstractEntity *livePick() const;
   // Any entity of the document with that identity, or null.
   abstractEntity *findEntityByIdentity(abstractEntity::identity_t identity) const;
   abstractEntity *lastSelected() const;

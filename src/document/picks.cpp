@@ -129,6 +129,28 @@ abstractEntity *document::findWorldObject(abstractEntity::identity_t identity) c
   }
 }
 
+namespace {
+bool isResultDrawable(abstractEntity::identity_t identity) {
+  switch (int(identity >> 24)) {
+  case entityType::typeDisplacementObject:
+  case entityType::typeReactionObject:
+  case entityType::typeMemberForceObject:
+  case entityType::typeOscillationObject:
+  case entityType::typeFlexureObject:
+    return true;
+  default:
+    return false;
+  }
+}
+} // namespace
+
+abstractEntity *document::livePick() const {
+  abstractEntity *e = currentPick.entity;
+  if (!e || !isResultDrawable(currentPick.identity))
+    return e;
+  return findWorldObject(currentPick.identity) == e ? e : nullptr;
+}
+
 abstractEntity *document::findEntityByIdentity(abstractEntity::identity_t identity) const {
   if (!identity)
     return nullptr;
@@ -186,6 +208,7 @@ void document::slot_worldPicked(nearestSnap_t snap) {
   if (entity == currentPick.entity && part == currentPick.part && second == currentPick.second)
     return;
   currentPick.entity = entity;
+  currentPick.identity = entity ? entity->identity : 0;
   currentPick.position = snap.position;
   currentPick.part = part;
   currentPick.second = second;
@@ -209,6 +232,7 @@ void document::slot_worldPicked(nearestSnap_t snap) {
 void document::slot_objectPicked(abstractEntity::identity_t identity) {
   abstractEntity *entity = findWorldObject(identity);
   currentPick.entity = entity;
+  currentPick.identity = entity ? entity->identity : 0;
   currentPick.part = 0;
   currentPick.position = vector3();
   if (entity)

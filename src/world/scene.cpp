@@ -159,6 +159,10 @@ void worldScene::attach(worldWidget *view) {
             &worldWidget::slot_regenerateHighlights);
     connect(doc, &document::signal_redrawRealTime, view, &worldWidget::slot_updateGL);
     connect(doc, &document::signal_analysisCleared, view, &worldWidget::slot_forceRegenerate);
+    // The hint label's links open the calculator (the main window makes the
+    // same connection).
+    connect(view, &worldWidget::signal_mobileLinkActivated, doc,
+            &document::slot_mobileLinkActivated, Qt::UniqueConnection);
   }
 }
 
@@ -554,7 +558,7 @@ void worldScene::slot_worldRenderHighlights(worldWidget *view) {
         drawOrDependants(e, view);
     gl.end();
   }
-  if (abstractEntity *picked = doc->currentPick.entity) {
+  if (abstractEntity *picked = doc->livePick()) {
     gl.restore();
     gl.setColourFrom(ds.pointerColour);
     if (picked->isWorldObject())
