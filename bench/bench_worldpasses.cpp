@@ -92,7 +92,12 @@ struct resultsView_t {
     doc.endBulkUpdateAll(false);
     entityUpdater().flushPendingUpdates();
 
-    for (int k = 0; k < 3; ++k) {
+    // Three combinations; ORMO_BENCH_COMBINATIONS chooses fewer where memory
+    // is short (the lists of 300,000 member-force drawings take gigabytes).
+    const int combinations = qEnvironmentVariableIsSet("ORMO_BENCH_COMBINATIONS")
+                                 ? qEnvironmentVariableIntValue("ORMO_BENCH_COMBINATIONS")
+                                 : 3;
+    for (int k = 0; k < combinations; ++k) {
       groupCombination *c = doc.combinationModel->createEntity(QStringLiteral("C%1").arg(k));
       c->setSecondOrder(true);
       for (std::size_t i = 0; i < nodes.size(); ++i) {
@@ -253,6 +258,7 @@ void BM_ModeAnimation(benchmark::State &state) {
   state.counters["fps"] =
       benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
   m.view->doneCurrent();
+  state.counters["peakMB"] = double(statusKb("VmHWM")) / 1024.0;
 }
 } // namespace
 
