@@ -129,8 +129,27 @@ void deflectedShape(const objMember *m, const abstractDisplacement *endA,
   if (gl) {
     gl->setLighting(extruded);
     gl->setNormalize(extruded);
-    gl->end();
   }
+  if (!extruded) {
+    // Placed on the CPU, so that the scene's lines of every member make one
+    // run of segments.
+    auto world = [&](const vector3 &p) { return a + x * p.x() + y * p.y() + z * p.z(); };
+    if (gl) {
+      gl->begin(GL_LINES);
+      for (std::size_t i = 0; i + 1 < n; ++i) {
+        vertex(world(q[i]));
+        vertex(world(q[i + 1]));
+      }
+    } else {
+      glBegin(GL_LINE_STRIP);
+      for (const vector3 &p : q)
+        vertex(world(p));
+      glEnd();
+    }
+    return;
+  }
+  if (gl)
+    gl->end();
   glPushMatrix();
   glTranslated(a.x(), a.y(), a.z());
   multiplyAxes(x, y, z);
@@ -154,31 +173,42 @@ void deflectedShape(const objMember *m, const abstractDisplacement *endA,
       callShadedList(type->shape, false);
       glPopMatrix();
     }
-  } else {
-    glBegin(GL_LINE_STRIP);
-    for (const vector3 &p : q)
-      vertex(p);
-    glEnd();
   }
   glPopMatrix();
 }
 
-// One component's diagram (k = 1 .. 6) along local +x in the local XY plane.
-void componentDiagram(const std::vector<vector6> &stations, int k, double spacing, double scale) {
+// One component's diagram (k = 1 .. 6) from `origin` along `along`, its
+// ordinates along `across` times scale / 32, as triangles in world
+// coordinates (a panel whose ends differ in sign turns at its zero), lit by
+// `facing` as a panel of the plane along and across.
+void componentDiagram(const std::vector<vector6> &stations, int k, const vector3 &origin,
+                      const vector3 &along, const vector3 &across, const vector3 &facing,
+                      double spacing, double scale) {
   const std::size_t n = stations.size();
-  if (n < 2)
-    return;
   const double f = scale / 32.0;
   double previous = f * stations[0][k - 1];
-  glPushMatrix();
   for (std::size_t i = 1; i < n; ++i) {
     const double current = f * stations[i][k - 1];
-    if (std::isfinite(previous) && std::isfinite(current))
-      drawDiagramPanel(previous, current, spacing, false);
-    glTranslated(spacing, 0.0, 0.0);
+    const vector3 p0 = origin + along * (spacing * double(i - 1)), p1 = p0 + along * spacing;
+    if (std::isfinite(previous) && std::isfinite(current)) {
+      const double a = previous, b = current;
+      if ((a >= 0 && b >= 0) || (a <= 0 && b <= 0)) {
+        const vector3 nrm = facing * (a + b > 0 ? 1.0 : -1.0);
+        const vector3 pa = p0 + across * a, pb = p1 + across * b;
+        glNormal3d(nrm.x(), nrm.y(), nrm.z());
+        for (const vector3 *v : {&p0, &p1, &pb, &p0, &pb, &pa})
+          vertex(*v);
+      } else {
+        const vector3 nrm = facing * (a - b > 0 ? 1.0 : -1.0);
+        const vector3 zero = p0 + along * (spacing * std::fabs(a) / (std::fabs(a) + std::fabs(b)));
+        const vector3 pa = p0 + across * a, pb = p1 + across * b;
+        glNormal3d(nrm.x(), nrm.y(), nrm.z());
+        for (const vector3 *v : {&p0, &zero, &pa, &zero, &pb, &p1})
+          vertex(*v);
+      }
+    }
     previous = current;
   }
-  glPopMatrix();
 }
 
 // Which diagrams a form draws: both components of the kinds asked, those
@@ -199,34 +229,36 @@ bool diagramVisible(double w, double largest) {
   return std::fabs(w * largest) > 0.05;
 }
 
-void diagrams(const abstractFEM *row, diagramKind_t kind, const displaySettings &ds, bool all) {
+// In the member's frame: Mz on local -y and Vy on +y in the plane of x and
+// y; My and Vz turned -90 degrees about x, so that positive values stand
+// towards local -z. The scene passes its state so that every member's
+// panels join one run of triangles.
+void diagrams(const abstractFEM *row, diagramKind_t kind, const displaySettings &ds, bool all,
+              glState_t *gl) {
   double spacing = 0.0;
   if (!diagramFrame(row, spacing))
     return;
   const double amplification = amplificationOf(row);
   const bool moments = kind == diagramMoments;
   const double w = amplification * (moments ? ds.bendingMomentScale : ds.shearScale);
-  // In-plane component (Mz or Vy) and the one drawn turned about x (My or Vz).
   const int inPlane = moments ? 6 : 2, turned = moments ? 5 : 3;
-  const double inPlaneScale = moments ? -w : w;
   const bool showInPlane = all || diagramVisible(w, row->maxActions[inPlane - 1]);
   const bool showTurned = all || diagramVisible(w, row->maxActions[turned - 1]);
   if (!showInPlane && !showTurned)
     return;
   const objMember *m = row->member;
   const vector3 &a = m->nodeA->computedPosition();
-  glPushMatrix();
-  glTranslated(a.x(), a.y(), a.z());
-  multiplyMemberAxes(m);
+  const vector3 &x = m->direction, &y = m->major(), &z = m->minor();
+  if (gl)
+    gl->begin(GL_TRIANGLES);
+  else
+    glBegin(GL_TRIANGLES);
   if (showInPlane)
-    componentDiagram(row->actions, inPlane, spacing, inPlaneScale);
-  if (showTurned) {
-    glPushMatrix();
-    glRotatef(-90.0f, 1.0f, 0.0f, 0.0f);
-    componentDiagram(row->actions, turned, spacing, w);
-    glPopMatrix();
-  }
-  glPopMatrix();
+    componentDiagram(row->actions, inPlane, a, x, y, z, spacing, moments ? -w : w);
+  if (showTurned)
+    componentDiagram(row->actions, turned, a, x, -z, y, spacing, w);
+  if (!gl)
+    glEnd();
 }
 
 // The member as the stress part draws it plainly: its section without the
@@ -279,20 +311,20 @@ void stressColours(const abstractFEM *row, const displaySettings &ds, glState_t 
       glTranslated(0.0, 0.0, 1.0);
     }
     glPopMatrix();
+    gl.forgetColour();
     return;
   }
   gl.setLighting(false);
   gl.setNormalize(false);
   gl.setLineWidth(1);
-  gl.end();
   const vector3 &a = m->nodeA->computedPosition();
-  glBegin(GL_LINE_STRIP);
-  gl.begin(GL_LINE_STRIP);
-  for (std::size_t i = 0; i < n; ++i) {
-    gl.setColourFrom(ds.contourColour(row->stress[i]));
-    vertex(a + m->direction * (double(i) * step));
-  }
-  gl.end();
+  // Segments rather than a strip, so that every member joins one run.
+  gl.begin(GL_LINES);
+  for (std::size_t i = 0; i + 1 < n; ++i)
+    for (std::size_t j : {i, i + 1}) {
+      gl.setColourFrom(ds.contourColour(row->stress[j]));
+      vertex(a + m->direction * (double(j) * step));
+    }
 }
 
 bool anyDiagram(const displaySettings &ds) {
@@ -424,14 +456,12 @@ void objFEM::drawScene(worldWidget *view, const groupResult *c) {
     if (ds.flag[displaySettings::moments]) {
       gl.setLineWidth(2);
       gl.setColourFrom(c ? c->momentColour : none);
-      gl.end();
-      diagrams(result, diagramMoments, ds, false);
+      diagrams(result, diagramMoments, ds, false, &gl);
     }
     if (ds.flag[displaySettings::shears]) {
       gl.setLineWidth(2);
       gl.setColourFrom(c ? c->shearColour : none);
-      gl.end();
-      diagrams(result, diagramShears, ds, false);
+      diagrams(result, diagramShears, ds, false, &gl);
     }
   }
   if (ds.flag[displaySettings::stresses])
@@ -450,11 +480,11 @@ void objFEM::drawPicked(worldWidget *view, int part) {
     break;
   case 2:
     if (ds.flag[displaySettings::moments] && anyDiagram(ds))
-      diagrams(result, diagramMoments, ds, true);
+      diagrams(result, diagramMoments, ds, true, nullptr);
     break;
   case 3:
     if (ds.flag[displaySettings::shears] && anyDiagram(ds))
-      diagrams(result, diagramShears, ds, true);
+      diagrams(result, diagramShears, ds, true, nullptr);
     break;
   case 4:
     if (ds.flag[displaySettings::stresses])
@@ -481,11 +511,11 @@ void objFEM::drawPickable(worldWidget *view) {
   }
   glPushName(2);
   if (ds.flag[displaySettings::moments])
-    diagrams(result, diagramMoments, ds, false);
+    diagrams(result, diagramMoments, ds, false, nullptr);
   glPopName();
   glPushName(3);
   if (ds.flag[displaySettings::shears])
-    diagrams(result, diagramShears, ds, false);
+    diagrams(result, diagramShears, ds, false, nullptr);
   glPopName();
   if (ds.flag[displaySettings::stresses]) {
     glPushName(4);

@@ -38,6 +38,8 @@ struct glState_t {
   void restore();
   void setColour(float r, float g, float b, float a);
   void setColourFrom(const glColour_t &c);
+  // After colours were set outside the cache: the next request is issued.
+  void forgetColour() { colour[0] = -1.0f; }
   void setLighting(bool on);
   void setNormalize(bool on);
   void setLineWidth(float w);

@@ -76,6 +76,28 @@ private slots:
     QCOMPARE(f.drawnPixels(), 0);
   }
 
+  void supportPictureAtSupportedNodes_data() {
+    QTest::addColumn<bool>("supports");
+    QTest::newRow("supports shown") << true;
+    QTest::newRow("supports hidden") << false;
+  }
+  void supportPictureAtSupportedNodes() {
+    QFETCH(bool, supports);
+    member_t f(vector3(-2, 0, 0), vector3(2, 0, 0));
+    f.a->setDOF(f.doc.dofModel->createEntity(QStringLiteral("Fixed")));
+    f.settings->flag[displaySettings::supports] = supports;
+    f.settings->flag[displaySettings::releases] = false;
+    QVERIFY(f.show(vector3(0, 0, -12), vector3()));
+    // A picture of 16 pixels centred on the node, none at the other.
+    int n = 0;
+    const QPoint a = f.at(f.a->computedPosition());
+    const double centre = f.drawnCentre(a.y(), &n);
+    QCOMPARE(n > 30, supports);
+    if (supports)
+      QVERIFY(std::abs(centre - a.x()) <= 1.0);
+    QVERIFY(!f.drawnNear(f.b->computedPosition(), 3));
+  }
+
   void shortMemberShowsBothPicturesAtItsMiddle() {
     member_t f(vector3(-0.05, 0, 0), vector3(0.05, 0, 0));
     f.m->setDofA(f.doc.dofModel->createEntity(QStringLiteral("PinA")));

@@ -15,6 +15,7 @@
 #include "world_viewfixture.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace {
 vector6 six(double a, double b, double c, double d, double e, double f) {
@@ -270,6 +271,67 @@ private slots:
     std::vector<abstractEntity::identity_t> listed;
     r.view->pickAt(r.at(vector3(1, swing, 0)), &listed, 5, false, false);
     QCOMPARE(std::count(listed.begin(), listed.end(), mode->flexureObjects.front()->identity), 0);
+  }
+
+  void partsWithoutWhatTheyNeedAreLeftOut_data() {
+    QTest::addColumn<int>("fault");
+    QTest::addColumn<bool>("diagrams");
+    QTest::newRow("one station") << 0 << false;
+    QTest::newRow("no end rows") << 1 << true;
+    QTest::newRow("coincident ends") << 2 << false;
+    QTest::newRow("no local axes") << 3 << false;
+    QTest::newRow("values not finite") << 4 << false;
+  }
+  void partsWithoutWhatTheyNeedAreLeftOut() {
+    QFETCH(int, fault);
+    QFETCH(bool, diagrams);
+    results_t r;
+    abstractFEM *row = r.forces(six(0, 1000, 0, 0, 0, 0));
+    row->deflections = {vector6(), six(0, 0.1, 0, 0, 0, 0)};
+    if (fault != 1) {
+      r.displacement(r.a, vector3());
+      r.displacement(r.b, vector3());
+    }
+    if (fault == 0) {
+      row->actions.resize(1);
+      row->deflections.resize(1);
+    }
+    if (fault == 2)
+      r.b->setPosition(r.a->computedPosition());
+    if (fault == 3)
+      r.m->setAxis(memberAxis_t());
+    if (fault == 4)
+      row->actions[1][1] = row->deflections[1][1] = std::numeric_limits<double>::quiet_NaN();
+    r.settings->shearScale = 0.016;
+    r.settings->flag[displaySettings::shears] = true;
+    r.settings->flag[displaySettings::deflections] = true;
+    r.settings->flag[displaySettings::displacements] = false;
+    r.publish();
+    QVERIFY(r.show(vector3(2, 0, -10), vector3(2, 0, 0)));
+    // The deflected shape would rise to 1 m at B, the shear diagram to 0.5 m.
+    QVERIFY(!r.drawnNear(vector3(3.5, 0.875, 0), 2));
+    QCOMPARE(r.drawnNear(vector3(2, 0.25, 0), 1), diagrams);
+    if (!diagrams)
+      QCOMPARE(r.drawnPixels(), 0);
+  }
+
+  void stressColoursAlongTheMember() {
+    results_t r;
+    r.m->sectionType->values[absSecType::valueArea] = 0.01;
+    abstractFEM *row = r.forces(vector6());
+    // No stress over the first half, 10 MPa at B.
+    row->actions = {vector6(), vector6(), six(100000, 0, 0, 0, 0, 0)};
+    r.settings->stressRange = 1e7;
+    r.settings->contourPalette[0].setRgb(0, 0, 255, 255);
+    r.settings->contourPalette[10].setRgb(255, 0, 0, 255);
+    r.settings->flag[displaySettings::stresses] = true;
+    r.settings->flag[displaySettings::xsections] = false;
+    r.settings->flag[displaySettings::displacements] = false;
+    r.publish();
+    QVERIFY(r.show(vector3(2, 0, -10), vector3(2, 0, 0)));
+    const QRgb start = r.pixel(vector3(1, 0, 0)), end = r.pixel(vector3(3.8, 0, 0));
+    QVERIFY2(qBlue(start) > 200 && qRed(start) < 60, qPrintable(QColor(start).name()));
+    QVERIFY2(qRed(end) > 200 && qBlue(end) < 60, qPrintable(QColor(end).name()));
   }
 
   void clearingResultsEmptiesTheScene() {
