@@ -18,6 +18,11 @@
 #include "models/modelmember.h"
 #include "models/modelmiscshells.h"
 #include "models/modelnode.h"
+#include "models/modeldrawing.h"
+#include "models/modelsheetshells.h"
+#include "entities/abssheet.h"
+#include "entities/objpoint.h"
+#include "views/membershipops.h"
 #include "views/colourchooser.h"
 #include "views/viewcases.h"
 
@@ -27,6 +32,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QMenu>
+#include <QSignalSpy>
 #include <QStandardPaths>
 #include <memory>
 
@@ -133,6 +139,7 @@ private slots:
   void applyToMixedSelection_data();
   void applyToMixedSelection();
   void groupApplyAndSelect();
+  void styleApplyAndUnapply();
 };
 
 void tst_caseWindows::loadcaseTextsAndMenu() {
@@ -477,6 +484,23 @@ void tst_caseWindows::groupApplyAndSelect() {
   w->selectNoneAction()->trigger();
   QVERIFY(m.doc.isSelected(m.n2) && m.doc.isSelected(m.m));
   Q_UNUSED(wall);
+}
+
+// The style pair: unapplying another style leaves it, yet the row is
+// announced.
+void tst_caseWindows::styleApplyAndUnapply() {
+  document doc;
+  absStyle *thin = doc.styleModel->createEntity(QStringLiteral("thin"));
+  absStyle *bold = doc.styleModel->createEntity(QStringLiteral("bold"));
+  objPoint *p = doc.pointModel->createEntity(QStringLiteral("P1"));
+  QSignalSpy rows(doc.pointModel, &QAbstractItemModel::dataChanged);
+  membershipOps::applyStyleToItem(doc.pointModel, p, thin);
+  QCOMPARE(p->style, thin);
+  membershipOps::unapplyStyleFromItem(doc.pointModel, p, bold);
+  QCOMPARE(p->style, thin);
+  QCOMPARE(rows.count(), 2);
+  membershipOps::unapplyStyleFromItem(doc.pointModel, p, thin);
+  QVERIFY(!p->style);
 }
 
 ORMO_TEST(tst_caseWindows)
