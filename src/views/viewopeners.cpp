@@ -2,7 +2,10 @@
 
 #include "app/mainwindow.h"
 #include "document/document.h"
+#include "models/modelmiscshells.h"
 #include "views/viewcalculator.h"
+#include "views/viewcamera.h"
+#include "views/viewdisplaysettings.h"
 #include "views/viewexpression.h"
 #include "views/viewnode.h"
 #include "world/worldwidget.h"
@@ -72,8 +75,13 @@ void installViewWindows(mainWindow &shell) {
   shell.setOpener(windowKind::expression, [](mainWindow &m) -> QWidget * {
     return new viewExpression(m.doc, &m, Qt::Dialog);
   });
-  shell.setOpener(windowKind::node, [](mainWindow &m) -> QWidget * {
-    return new viewNode(m.doc, &m, Qt::Dialog);
+  shell.setOpener(windowKind::node,
+                  [](mainWindow &m) -> QWidget * { return new viewNode(m.doc, &m, Qt::Dialog); });
+  shell.setOpener(windowKind::camera, [](mainWindow &m) -> QWidget * {
+    return new viewCamera(m.doc, m.doc ? m.doc->cameraModel : nullptr, &m, Qt::Dialog);
+  });
+  shell.setOpener(windowKind::displaySettings, [](mainWindow &m) -> QWidget * {
+    return new viewDisplaySettings(m.doc, nullptr, &m, Qt::Dialog);
   });
   shell.setCalculatorOpener([](mainWindow &m, const QString &link, modelBaseclass_statics *model,
                                abstractEntity *entity, int column, double value) -> QWidget * {
