@@ -7,6 +7,7 @@
 #include "views/viewcamera.h"
 #include "views/viewdisplaysettings.h"
 #include "views/viewexpression.h"
+#include "views/viewloadbase.h"
 #include "views/viewnode.h"
 #include "world/worldwidget.h"
 
@@ -83,6 +84,20 @@ void installViewWindows(mainWindow &shell) {
   shell.setOpener(windowKind::displaySettings, [](mainWindow &m) -> QWidget * {
     return new viewDisplaySettings(m.doc, nullptr, &m, Qt::Dialog);
   });
+  shell.setOpener(windowKind::nodeLoad, [](mainWindow &m) -> QWidget * {
+    return new viewNodeLoad(m.doc, &m, Qt::Dialog);
+  });
+  shell.setOpener(windowKind::distLoad, [](mainWindow &m) -> QWidget * {
+    return new viewDistLoad(m.doc, &m, Qt::Dialog);
+  });
+  shell.setOpener(windowKind::settlement, [](mainWindow &m) -> QWidget * {
+    return new viewSettlement(m.doc, &m, Qt::Dialog);
+  });
+  shell.setOpener(windowKind::thermal, [](mainWindow &m) -> QWidget * {
+    return new viewThermal(m.doc, &m, Qt::Dialog);
+  });
+  shell.setOpener(windowKind::lof,
+                  [](mainWindow &m) -> QWidget * { return new viewLOF(m.doc, &m, Qt::Dialog); });
   shell.setCalculatorOpener([](mainWindow &m, const QString &link, modelBaseclass_statics *model,
                                abstractEntity *entity, int column, double value) -> QWidget * {
     auto *calculator =
