@@ -11,6 +11,7 @@
 
 #include "document/document.h"
 #include "document/entityupdate.h"
+#include "entities/updatequeue.h"
 #include "models/modeldrawing.h"
 #include "sheets/viewcad.h"
 
@@ -64,6 +65,8 @@ timing_t editPoint(document &doc, objPoint *point) {
     entityUpdater().flushPendingUpdates();
     moves.push_back(millis(t));
   }
+  std::printf("  after the moves: %s at x = %g, %d pending\n", qPrintable(point->name()),
+              point->pos.x(), int(updateQueue::instance().hasWork()));
   std::sort(moves.begin(), moves.end());
   out.median = moves[moves.size() / 2];
   out.worst = moves.back();
@@ -108,6 +111,9 @@ int main(int argc, char **argv) {
   QCoreApplication::processEvents();
 
   const timing_t heavy = editPoint(doc, edited);
+  auto *q = static_cast<objPoint *>(doc.pointModel->findByName(QStringLiteral("Q4999")));
+  std::printf("  a dependant: %s at (%g, %g, %g), valid %d\n", qPrintable(q->name()), q->pos.x(),
+              q->pos.y(), q->pos.z(), int(q->isValid()));
   const timing_t floor = editPoint(doc, lone);
   std::printf("edit of a point with 10,000 dependants (100,000 members, 5,000 lines), ms:\n");
   std::printf("  start %.3f  move median %.3f worst %.3f  finish %.3f\n", heavy.start, heavy.median,
