@@ -170,6 +170,8 @@ private slots:
   void refusedSteps();
   void lineTool_data();
   void lineTool();
+  void chooserKeepsTheNearest_data();
+  void chooserKeepsTheNearest();
   void editing();
   void moveLastWhileEditing();
   void abandoningLeavesNothing();
@@ -479,6 +481,36 @@ void tst_cadWindow::lineTool() {
   QCOMPARE(s.statuses.last(), QStringLiteral("Construction finished"));
   entityUpdater().flushPendingUpdates();
   QVERIFY2(s.lastObject(2)->isValid(), qPrintable(s.lastObject(2)->expression()->errorText()));
+}
+
+// A tangent from a point to a circle: of the two, the line keeps the one
+// nearer the click on the circle; the point's choice, which changes nothing,
+// stays at the earlier value.
+void tst_cadWindow::chooserKeepsTheNearest() {
+  QFETCH(double, side);
+  cad_t s;
+  s.circle(QStringLiteral("C1")); // about (1, 1), radius 2
+  objPoint *p = s.point(QStringLiteral("P"), QStringLiteral("1,7,0"));
+  s.chooseTool(2);
+  s.click(s.doc()->circleModel->findByName("C1"), 1 + 2 * side, 1);
+  s.click(p, 1, 7);
+  QCOMPARE(s.statuses.last(), QStringLiteral("Construction finished"));
+  objectParametric *line = s.lastObject(2);
+  QVERIFY(s.definitionOf(line).startsWith("line:CP(circle\"C1\",point\"P\","));
+  QCOMPARE(line->parameters.back().choice, 1);
+  entityUpdater().flushPendingUpdates();
+  const objLine *l = static_cast<objLine *>(line);
+  const double near =
+      geometry::distancePointLine(l->point, l->direction, vector3(1 + 2 * side, 1, 0));
+  const double far =
+      geometry::distancePointLine(l->point, l->direction, vector3(1 - 2 * side, 1, 0));
+  QVERIFY2(near < far, qPrintable(s.definitionOf(line)));
+}
+
+void tst_cadWindow::chooserKeepsTheNearest_data() {
+  QTest::addColumn<double>("side");
+  QTest::newRow("right") << 1.0;
+  QTest::newRow("left") << -1.0;
 }
 
 // An edit: the tool checked, "Expr" showing the last formula, the object and
