@@ -22,6 +22,15 @@
 #include <vector>
 
 namespace {
+// A point on a line at a distance from its base point.
+objPoint *onLine(document &doc, const QString &name, objLine *line, double t) {
+  objPoint *o = doc.pointModel->createEntity(name);
+  o->appendEmptyParameter(line);
+  o->setLastParameterFormula(QString::number(t), false);
+  o->setDefinition(o->constructionPrefix());
+  return o;
+}
+
 template <typename T>
 T *made(modelDrawing<T> *m, const QString &name, std::initializer_list<abstractEntity *> picks,
         const QString &typed, int kind) {
@@ -97,14 +106,14 @@ int main(int argc, char **argv) {
   doc.reset();
   fillFrame(doc);
   ++doc.undoList.suspendCount;
-  auto *axis = doc.lineModel->findByName(QStringLiteral("axis:X"));
-  objPoint *edited = made(doc.pointModel, QStringLiteral("E"), {axis}, QStringLiteral("3"), 0);
-  objPoint *lone = made(doc.pointModel, QStringLiteral("F"), {axis}, QStringLiteral("4"), 0);
+  auto *axis = static_cast<objLine *>(doc.lineModel->findByName(QStringLiteral("axis:X")));
+  objPoint *edited = onLine(doc, QStringLiteral("E"), axis, 3);
+  objPoint *lone = onLine(doc, QStringLiteral("F"), axis, 4);
   for (int i = 0; i < 5000; ++i) {
     objLine *l =
         made(doc.lineModel, QStringLiteral("L%1").arg(i), {edited},
              QStringLiteral("%1,%2,1").arg(i % 100).arg(i / 100), objectParametric::kindPoint);
-    made(doc.pointModel, QStringLiteral("Q%1").arg(i), {l}, QStringLiteral("2"), 0);
+    onLine(doc, QStringLiteral("Q%1").arg(i), l, 2);
   }
   --doc.undoList.suspendCount;
   entityUpdater().flushPendingUpdates();
