@@ -3,7 +3,9 @@
 #include "app/mainwindow.h"
 #include "document/document.h"
 #include "views/viewcalculator.h"
+#include "views/viewdof.h"
 #include "views/viewexpression.h"
+#include "views/viewmember.h"
 #include "views/viewnode.h"
 #include "world/worldwidget.h"
 
@@ -72,9 +74,12 @@ void installViewWindows(mainWindow &shell) {
   shell.setOpener(windowKind::expression, [](mainWindow &m) -> QWidget * {
     return new viewExpression(m.doc, &m, Qt::Dialog);
   });
-  shell.setOpener(windowKind::node, [](mainWindow &m) -> QWidget * {
-    return new viewNode(m.doc, &m, Qt::Dialog);
-  });
+  shell.setOpener(windowKind::node,
+                  [](mainWindow &m) -> QWidget * { return new viewNode(m.doc, &m, Qt::Dialog); });
+  shell.setOpener(windowKind::member,
+                  [](mainWindow &m) -> QWidget * { return new viewMember(m.doc, &m, Qt::Dialog); });
+  shell.setOpener(windowKind::dof,
+                  [](mainWindow &m) -> QWidget * { return new viewDOF(m.doc, &m, Qt::Dialog); });
   shell.setCalculatorOpener([](mainWindow &m, const QString &link, modelBaseclass_statics *model,
                                abstractEntity *entity, int column, double value) -> QWidget * {
     auto *calculator =
