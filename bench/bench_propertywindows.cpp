@@ -2,15 +2,19 @@
 // 100,000 nodes (half of them coincident) and of 100,000 members (half of
 // them coincident); applying a DOF to 50,000 selected nodes and the ends of
 // 100,000 selected members, then Undo; the first show of the member window
-// over 100,000 members.
+// over 100,000 members; copying one node load onto 50,000 selected nodes
+// through the node load window's shared operation.
 #include "document/document.h"
 #include "entities/objmember.h"
 #include "entities/objnode.h"
 #include "models/modeldof.h"
 #include "models/modelmember.h"
+#include "models/modelloads.h"
 #include "models/modelnode.h"
+#include "entities/objnodeload.h"
 #include "support/filebench.h"
 #include "views/viewdof.h"
+#include "views/viewloadbase.h"
 #include "views/viewmember.h"
 #include "views/viewnode.h"
 
@@ -23,9 +27,14 @@
 
 namespace {
 QAction *entry(viewBaseclass &w, const QString &text) {
-  for (QAction *a : w.itemMenu()->actions())
+  for (QAction *a : w.itemMenu()->actions()) {
     if (a->text() == text)
       return a;
+    if (a->menu())
+      for (QAction *b : a->menu()->actions())
+        if (b->text() == text)
+          return b;
+  }
   return nullptr;
 }
 
@@ -151,6 +160,33 @@ void BM_memberWindowFirstShow(benchmark::State &state) {
   }
 }
 BENCHMARK(BM_memberWindowFirstShow)->Unit(benchmark::kMillisecond)->Iterations(3);
+void BM_copyNodeLoadOnto50000(benchmark::State &state) {
+  silentPresenter presenter;
+  messagePresenter::install(&presenter);
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto doc = std::make_unique<document>();
+    fillFrame(*doc);
+    objNodeLoad *load = doc->nodeLoadModel->createEntity(QStringLiteral("L1"));
+    load->setNode(static_cast<objNode *>(doc->nodeModel->entityAt(0)));
+    load->setLinear(vector3(0, 0, -1000));
+    doc->selectList(doc->nodeModel->entityList());
+    auto w = std::make_unique<viewNodeLoad>(doc.get(), nullptr);
+    w->slot_setCurrentIndex(QStringLiteral("L1"));
+    w->slot_menuAboutToBeShown();
+    QAction *copy = entry(*w, QStringLiteral("Copy onto selected nodes"));
+    state.ResumeTiming();
+    copy->trigger();
+    state.PauseTiming();
+    if (doc->nodeLoadModel->count() != 50000)
+      state.SkipWithError("not every selected node took a copy");
+    w.reset();
+    doc.reset();
+    state.ResumeTiming();
+  }
+  messagePresenter::install(nullptr);
+}
+BENCHMARK(BM_copyNodeLoadOnto50000)->Unit(benchmark::kMillisecond)->Iterations(3);
 } // namespace
 
 int main(int argc, char **argv) {

@@ -8,7 +8,6 @@
 #include "entities/objnode.h"
 #include "models/messagepresenter.h"
 #include "models/modeldof.h"
-#include "models/modelloads.h"
 #include "models/modelmember.h"
 #include "models/modelnode.h"
 #include "models/modelsectiontype.h"
@@ -16,6 +15,7 @@
 #include "models/sortfilterproxy.h"
 #include "views/consolidation.h"
 #include "views/inputwidgets.h"
+#include "views/loadwindowops.h"
 
 #include <QAbstractButton>
 #include <QCoreApplication>
@@ -172,13 +172,15 @@ viewMember::viewMember(document *doc, QWidget *parent, Qt::WindowFlags flags)
                                 &viewMember::slot_swapEnds);
     contextMenu->addAction(swapEndsAction);
     // The tool tip speaks of swapping ends; the sort renames only.
-    contextMenu->addAction(makeAction(tr("Sort all"),
-                                      tr("Swaps all member ends around from low to high and "
-                                         "sorts the members in alphanumerical order."),
-                                      &viewMember::slot_sort));
-    contextMenu->addAction(makeAction(
-        tr("Renumber all"), tr("Renumbers all members whose names contain only a single number."),
-        &viewMember::slot_renumber));
+    connect(loadWindowOps::addSortAction(
+                contextMenu, this,
+                tr("Swaps all member ends around from low to high and sorts the members in "
+                   "alphanumerical order.")),
+            &QAction::triggered, this, &viewMember::slot_sort);
+    connect(loadWindowOps::addRenumberAction(
+                contextMenu, this,
+                tr("Renumbers all members whose names contain only a single number.")),
+            &QAction::triggered, this, &viewMember::slot_renumber);
     contextMenu->addAction(
         makeAction(tr("Consolidate all"), QString(), &viewMember::slot_consolidate));
     splitMenu = new QMenu(tr("Split"), this);
@@ -348,19 +350,11 @@ void viewMember::slot_selectionSwapEnds() {
 }
 
 void viewMember::slot_sort() {
-  if (!sortProxy)
-    return;
-  waitCursorScope wait;
-  sortAllByName(qobject_cast<modelBaseclass_statics *>(model));
-  sortProxy->sort(0, Qt::AscendingOrder);
+  loadWindowOps::sortAll(qobject_cast<modelBaseclass_statics *>(model), sortProxy);
 }
 
 void viewMember::slot_renumber() {
-  auto *table = qobject_cast<modelBaseclass_statics *>(model);
-  if (!table)
-    return;
-  waitCursorScope wait;
-  table->renumber();
+  loadWindowOps::renumberAll(qobject_cast<modelBaseclass_statics *>(model));
 }
 
 void viewMember::slot_consolidate() {

@@ -13,6 +13,7 @@
 #include "models/sortfilterproxy.h"
 #include "views/consolidation.h"
 #include "views/inputwidgets.h"
+#include "views/loadwindowops.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -135,11 +136,10 @@ viewNode::viewNode(document *doc, QWidget *parent, Qt::WindowFlags flags)
     connect(sortMapper, &QSignalMapper::mappedInt, this, &viewNode::slot_sort);
     contextMenu->addMenu(sortAllMenu);
 
-    auto *renumber =
-        new QAction(QIcon(QStringLiteral(":/action-blank.png")), tr("Renumber all"), this);
-    renumber->setToolTip(tr("Renumbers all nodes whose names contain only a single number."));
-    connect(renumber, &QAction::triggered, this, &viewNode::slot_renumber);
-    contextMenu->addAction(renumber);
+    connect(
+        loadWindowOps::addRenumberAction(
+            contextMenu, this, tr("Renumbers all nodes whose names contain only a single number.")),
+        &QAction::triggered, this, &viewNode::slot_renumber);
 
     auto *consolidate =
         new QAction(QIcon(QStringLiteral(":/action-blank.png")), tr("Consolidate all"), this);
@@ -256,11 +256,7 @@ void viewNode::slot_sort(int code) {
 }
 
 void viewNode::slot_renumber() {
-  auto *nodes = qobject_cast<modelNode *>(model);
-  if (!nodes)
-    return;
-  waitCursorScope wait;
-  nodes->renumber();
+  loadWindowOps::renumberAll(qobject_cast<modelBaseclass_statics *>(model));
 }
 
 void viewNode::slot_consolidate() {

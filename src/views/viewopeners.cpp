@@ -5,6 +5,7 @@
 #include "views/viewcalculator.h"
 #include "views/viewdof.h"
 #include "views/viewexpression.h"
+#include "views/viewloadbase.h"
 #include "views/viewmember.h"
 #include "views/viewnode.h"
 #include "world/worldwidget.h"
@@ -80,6 +81,20 @@ void installViewWindows(mainWindow &shell) {
                   [](mainWindow &m) -> QWidget * { return new viewMember(m.doc, &m, Qt::Dialog); });
   shell.setOpener(windowKind::dof,
                   [](mainWindow &m) -> QWidget * { return new viewDOF(m.doc, &m, Qt::Dialog); });
+  shell.setOpener(windowKind::nodeLoad, [](mainWindow &m) -> QWidget * {
+    return new viewNodeLoad(m.doc, &m, Qt::Dialog);
+  });
+  shell.setOpener(windowKind::distLoad, [](mainWindow &m) -> QWidget * {
+    return new viewDistLoad(m.doc, &m, Qt::Dialog);
+  });
+  shell.setOpener(windowKind::settlement, [](mainWindow &m) -> QWidget * {
+    return new viewSettlement(m.doc, &m, Qt::Dialog);
+  });
+  shell.setOpener(windowKind::thermal, [](mainWindow &m) -> QWidget * {
+    return new viewThermal(m.doc, &m, Qt::Dialog);
+  });
+  shell.setOpener(windowKind::lof,
+                  [](mainWindow &m) -> QWidget * { return new viewLOF(m.doc, &m, Qt::Dialog); });
   shell.setCalculatorOpener([](mainWindow &m, const QString &link, modelBaseclass_statics *model,
                                abstractEntity *entity, int column, double value) -> QWidget * {
     auto *calculator =
