@@ -16,6 +16,7 @@
 #include "views/consolidation.h"
 #include "views/inputwidgets.h"
 #include "views/loadwindowops.h"
+#include "views/widgetmembersplit.h"
 
 #include <QAbstractButton>
 #include <QCoreApplication>
@@ -30,6 +31,7 @@
 #include <QMimeData>
 #include <QSortFilterProxyModel>
 #include <QTimer>
+#include <QWidgetAction>
 
 namespace {
 const Qt::Alignment rightCentred = Qt::AlignRight | Qt::AlignVCenter;
@@ -185,6 +187,14 @@ viewMember::viewMember(document *doc, QWidget *parent, Qt::WindowFlags flags)
         makeAction(tr("Consolidate all"), QString(), &viewMember::slot_consolidate));
     splitMenu = new QMenu(tr("Split"), this);
     splitMenu->setEnabled(false);
+    splitWidget = new widgetMemberSplit(true, this);
+    auto *splitAction = new QWidgetAction(this);
+    splitAction->setDefaultWidget(splitWidget);
+    splitMenu->addAction(splitAction);
+    connect(splitWidget, &widgetMemberSplit::signal_splitFragments, this,
+            &viewMember::slot_splitFragments);
+    connect(splitWidget, &widgetMemberSplit::signal_splitFraction, this,
+            &viewMember::slot_splitFraction);
     contextMenu->addMenu(splitMenu);
     selectionMenu = new QMenu(tr("Selection"), this);
     selectionSwapEndsAction =
@@ -224,8 +234,28 @@ void viewMember::slot_menuAboutToBeShown() {
     swapEndsAction->setEnabled(member != nullptr);
   if (!splitMenu)
     return;
+  if (member && splitWidget)
+    splitWidget->slot_setLength(member->length);
   splitMenu->setEnabled(member && member->nodeA && member->nodeB && member->nodeA->isValid() &&
                         member->nodeB->isValid());
+}
+
+void viewMember::slot_splitFragments(int fragments) {
+  auto *member = static_cast<objMember *>(current());
+  if (!member || !doc)
+    return;
+  doc->splitMemberEqually(member, fragments, false, nullptr, false);
+  if (contextMenu)
+    contextMenu->close();
+}
+
+void viewMember::slot_splitFraction(double fraction, bool fromA) {
+  auto *member = static_cast<objMember *>(current());
+  if (!member || !doc)
+    return;
+  doc->splitMember(member, fraction, fromA, false, nullptr, false);
+  if (contextMenu)
+    contextMenu->close();
 }
 
 bool viewMember::eventFilter(QObject *watched, QEvent *event) {

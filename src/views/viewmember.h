@@ -11,6 +11,7 @@
 
 class QListView;
 class QSortFilterProxyModel;
+class widgetMemberSplit;
 
 class viewMember : public viewBaseclass {
   Q_OBJECT
@@ -36,6 +37,7 @@ public:
   QAction *swapEndsItem() const { return swapEndsAction; }
   QAction *selectionSwapEndsItem() const { return selectionSwapEndsAction; }
   QMenu *splitItem() const { return splitMenu; }
+  widgetMemberSplit *splitPanel() const { return splitWidget; }
 
   using viewBaseclass::slot_setCurrentIndex;
 
@@ -45,6 +47,8 @@ public slots:
 
 private slots:
   void slot_setFocusToSecType();
+  void slot_splitFragments(int fragments);
+  void slot_splitFraction(double fraction, bool fromA);
   void slot_sectypeNameChanged(const QString &text);
   void slot_sectypeEdited();
   void slot_selectionSwapEnds();
@@ -64,6 +68,7 @@ private:
   QListView *groupList = nullptr;
   QAction *swapEndsAction = nullptr;
   QAction *selectionSwapEndsAction = nullptr;
+  widgetMemberSplit *splitWidget = nullptr;
   QString pendingSectionTypeName;
   QMenu *splitMenu = nullptr;
   int sectionTypeReturnRow = -1;

@@ -22,6 +22,11 @@
 #include "scriptedpresenter.h"
 #include "views/viewdof.h"
 #include "views/viewmember.h"
+#include "views/widgetmembersplit.h"
+
+#include <QDoubleSpinBox>
+#include <QPushButton>
+#include <QSpinBox>
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -110,6 +115,7 @@ private slots:
   void clicks();
   void drops();
   void menuState();
+  void splitSubmenuSplitsTheCurrentMember();
   void swapEndsTwiceRestores();
   void selectionSwapSkipsInvalidInOneUndoStep();
   void sortAllRenamesByEndNodes();
@@ -406,6 +412,36 @@ void tst_memberWindow::menuState() {
   f.m1->setNodeB(nullptr);
   w->slot_menuAboutToBeShown();
   QVERIFY(!w->splitItem()->isEnabled());
+}
+
+void tst_memberWindow::splitSubmenuSplitsTheCurrentMember() {
+  scriptedPresenter presenter;
+  frame_t f;
+  auto w = openWindow(f.doc);
+  w->slot_setCurrentIndex(QStringLiteral("M1"));
+  w->slot_menuAboutToBeShown();
+  widgetMemberSplit *panel = w->splitPanel();
+  QVERIFY(panel);
+  QCOMPARE(w->splitItem()->actions().size(), 1);
+  QVERIFY(panel->isEnabled()); // the member's 4 m reached it
+  QCOMPARE(panel->distanceSpin->value(), 2.0);
+  QCOMPARE(panel->count(), 3);
+  // Two equal fragments: one more node and member, M1 half as long.
+  panel->fragmentsSpin->setValue(2);
+  panel->widget(0)->findChild<QPushButton *>()->click();
+  entityUpdater().flushPendingUpdates();
+  QCOMPARE(f.doc.memberModel->count(), 3);
+  QCOMPARE(f.doc.nodeModel->count(), 4);
+  QCOMPARE(f.m1->length, 2.0);
+  // A quarter from end B of what is left.
+  w->slot_menuAboutToBeShown();
+  QCOMPARE(panel->distanceSpin->value(), 1.0);
+  panel->fractionSpin->setValue(25);
+  panel->fractionEndCombo->setCurrentIndex(1);
+  panel->widget(1)->findChild<QPushButton *>()->click();
+  entityUpdater().flushPendingUpdates();
+  QCOMPARE(f.doc.memberModel->count(), 4);
+  QCOMPARE(f.m1->length, 1.5);
 }
 
 void tst_memberWindow::swapEndsTwiceRestores() {
