@@ -127,6 +127,7 @@ void BM_applyDOFAndUndo(benchmark::State &state) {
   doc.clearUndo();
   viewDOF w(&doc, nullptr);
   w.slot_setCurrentIndex(QStringLiteral("pin"));
+  w.slot_menuAboutToBeShown(); // the selection enables the commands
   double apply = 0, undo = 0;
   for (auto _ : state) {
     QElapsedTimer t;

@@ -825,3 +825,14 @@ void modelBaseclass_statics::offeredRowsAboutToBeRemoved(const modelBaseclass_st
   // The reduced view holds for every parent until the table has removed
   // the rows.
 }
+
+QIcon modelBaseclass_statics::invalidIcon() {
+  // Never destroyed: it may outlive the application object.
+  static const QIcon *icon = new QIcon(QStringLiteral(":/invalid.png"));
+  return *icon;
+}
+
+QIcon modelBaseclass_statics::libraryIcon() {
+  static const QIcon *icon = new QIcon(QStringLiteral(":/library.png"));
+  return *icon;
+}

@@ -124,6 +124,10 @@ public:
   // resets every view, so appended rows need not be announced one by one.
   bool rowSignalsDeferred() const { return !savedBlocking.empty() && signalsBlocked(); }
   static QBrush highlightBrush(bool highlighted, int role);
+  // The name column's marks, made once: an icon made per call would read
+  // its picture again for every row a view measures.
+  static QIcon invalidIcon();
+  static QIcon libraryIcon();
 
   undoRecorder *ownerDocument() const { return doc; }
   // The entities in row order.
@@ -347,9 +351,9 @@ public:
       if (e) {
         if (role == Qt::DecorationRole) {
           if (!e->isValid())
-            return QIcon(QStringLiteral(":/invalid.png"));
+            return invalidIcon();
           if (e->isLibrary())
-            return QIcon(QStringLiteral(":/library.png"));
+            return libraryIcon();
         } else if (role == Qt::DisplayRole || role == Qt::EditRole) {
           return e->name();
         } else if (role == roleSortKey) {
