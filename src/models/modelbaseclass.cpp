@@ -226,6 +226,12 @@ void modelBaseclass_statics::endBulkUpdate(bool emitModelChanged) {
   slot_emitAllChanged(emitModelChanged);
 }
 
+QIcon modelBaseclass_statics::markIcon(bool library) {
+  static const QIcon invalid(QStringLiteral(":/invalid.png"));
+  static const QIcon libraryMark(QStringLiteral(":/library.png"));
+  return library ? libraryMark : invalid;
+}
+
 QBrush modelBaseclass_statics::highlightBrush(bool highlighted, int role) {
   const QPalette palette = QGuiApplication::palette();
   if (role == Qt::ForegroundRole)
@@ -824,15 +830,4 @@ void modelBaseclass_statics::offeredRowsAboutToBeRemoved(const modelBaseclass_st
   }
   // The reduced view holds for every parent until the table has removed
   // the rows.
-}
-
-QIcon modelBaseclass_statics::invalidIcon() {
-  // Never destroyed: it may outlive the application object.
-  static const QIcon *icon = new QIcon(QStringLiteral(":/invalid.png"));
-  return *icon;
-}
-
-QIcon modelBaseclass_statics::libraryIcon() {
-  static const QIcon *icon = new QIcon(QStringLiteral(":/library.png"));
-  return *icon;
 }
