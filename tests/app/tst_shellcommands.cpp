@@ -153,7 +153,7 @@ private slots:
     // shown disabled.
     QVERIFY(s.window->actionExpressionView->isEnabled());
     QVERIFY(s.window->actionNodeView->isEnabled());
-    QVERIFY(!s.window->actionGroupView->isEnabled());
+    QVERIFY(!s.window->actionSwaycaseView->isEnabled());
     QVERIFY(!s.window->actionPrint->isEnabled());
   }
 
