@@ -6,10 +6,12 @@
 
 #include "editing/editingopeners.h"
 #include "reports/widgetreport.h"
+#include "sheets/sheetsopeners.h"
 #include "views/viewopeners.h"
 
 void installToolWindows(mainWindow &shell) {
   installViewWindows(shell);
   installEditingWindows(shell);
+  installSheetsWindows(shell);
   installReportWindow();
 }
