@@ -30,7 +30,6 @@ class absSheet;
 class displaySettings;
 class document;
 class widgetReport;
-class offscreenRenderer;
 class worldScene;
 class worldWidget;
 
@@ -291,7 +290,6 @@ private:
   void disconnectSheetSignals();
 
   worldScene *scene;
-  std::unique_ptr<offscreenRenderer> offscreen;
   std::array<windowFactory_t, size_t(windowKind::count)> openers;
   std::array<QAction *, size_t(windowKind::count)> openerActions{};
   calculatorFactory_t calculatorOpener;
