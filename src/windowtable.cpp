@@ -5,9 +5,11 @@
 #include "app/toolwindows.h"
 
 #include "editing/editingopeners.h"
+#include "sections/sectionopeners.h"
 #include "views/viewopeners.h"
 
 void installToolWindows(mainWindow &shell) {
   installViewWindows(shell);
   installEditingWindows(shell);
+  installSectionWindows(shell);
 }
