@@ -246,22 +246,33 @@ void BM_ModelDetermine(benchmark::State &state) {
     determineRender(m.doc, *m.settings, detail);
 }
 
+// Argument 1 draws the 100,000 node loads, 0 the same model without them.
+void showNodeLoads(modelView_t &m, bool shown) {
+  m.settings->flag[displaySettings::nodeloads] = shown;
+  m.view->regenerateLists();
+  glFinish();
+}
+
 void BM_ModelRegenerate(benchmark::State &state) {
   modelView_t &m = modelView();
   m.view->makeCurrent();
+  showNodeLoads(m, state.range(0) != 0);
   for (auto _ : state) {
     m.view->regenerateLists();
     glFinish();
   }
+  showNodeLoads(m, true);
   m.view->doneCurrent();
 }
 
 void BM_ModelPaint(benchmark::State &state) {
   modelView_t &m = modelView();
   m.view->makeCurrent();
+  showNodeLoads(m, state.range(0) != 0);
   m.view->paintGL();
   for (auto _ : state)
     m.view->paintGL();
+  showNodeLoads(m, true);
   m.view->doneCurrent();
 }
 
@@ -343,8 +354,18 @@ void BM_ModelLabels(benchmark::State &state) {
 }
 
 BENCHMARK(BM_ModelDetermine)->Unit(benchmark::kMillisecond)->Iterations(5)->Repetitions(3);
-BENCHMARK(BM_ModelRegenerate)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(3);
-BENCHMARK(BM_ModelPaint)->Unit(benchmark::kMillisecond)->Iterations(10)->Repetitions(3);
+BENCHMARK(BM_ModelRegenerate)
+    ->Arg(1)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->Repetitions(3);
+BENCHMARK(BM_ModelPaint)
+    ->Arg(1)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10)
+    ->Repetitions(3);
 BENCHMARK(BM_ModelHoverPick)->Unit(benchmark::kMillisecond)->Iterations(20)->Repetitions(3);
 BENCHMARK(BM_ModelRubberBand)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(3);
 BENCHMARK(BM_ModelRubberBandFresh)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(3);

@@ -63,22 +63,12 @@ dropKind dropKindFor(const QMimeData *data, const nearestObject_t &pick) {
 // A copy of the load named `name`, attached to the target. Nothing is made
 // unless the load exists and the target is in its own table; the copy's
 // creation is its one undo record.
-template <typename T>
-bool dropLoadCopy(loadModel<T> *model, modelBaseclass_statics *targetModel, const QString &name,
-                  abstractEntity *target) {
-  if (!model || !targetModel || targetModel->rowOf(target) < 0)
+bool dropLoadCopy(modelBaseclass_statics *model, modelBaseclass_statics *targetModel,
+                  const QString &name, abstractEntity *target) {
+  auto *loads = dynamic_cast<loadTable_i *>(model);
+  if (!loads || !targetModel || targetModel->rowOf(target) < 0)
     return false;
-  abstractEntity *found = model->findByName(name);
-  if (!found || found->typeCode() != model->typeCode())
-    return false;
-  T *copy = model->createEntity(QString());
-  if (!copy)
-    return false;
-  copy->copyValuesFrom(static_cast<T *>(found));
-  loadCells::setReference(copy, target);
-  copy->update();
-  model->entityChanged(copy, true);
-  return true;
+  return loads->copyLoadOnto(model->findByName(name), target) != nullptr;
 }
 
 // The support, release or section type named by the drag, set through the

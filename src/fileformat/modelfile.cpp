@@ -7,9 +7,13 @@
 #include <QFile>
 #include <QIODevice>
 #include <QSaveFile>
+#include <QThread>
 #include <QtEndian>
 #include <algorithm>
+#include <atomic>
+#include <cstring>
 #include <limits>
+#include <thread>
 #include <vector>
 #include <zlib.h>
 
@@ -32,10 +36,6 @@ const QString tooLargeText =
 // beyond that for the bytes present is damage, not a reason to allocate.
 constexpr qint64 maxInflationRatio = 1100;
 
-bool bytesEqual(const QByteArray &a, const QByteArray &b) {
-  return a.size() == b.size() && a == b;
-}
-
 // Reads back what the save file holds so far through its own descriptor,
 // before the file replaces the previous one. False when that is not
 // possible here.
@@ -48,11 +48,6 @@ bool readBack(QSaveFile &file, QByteArray &bytes) {
     return false;
   bytes = reader.readAll();
   return reader.error() == QFileDevice::NoError;
-}
-
-bool verifyBlock(const QByteArray &stored, const QByteArray &xml) {
-  QByteArray unpacked;
-  return uncompressBlock(stored, unpacked) && bytesEqual(unpacked, xml);
 }
 
 } // namespace
@@ -124,6 +119,27 @@ private:
   bool damaged = false;
 };
 
+// Whether a stored block unpacks to exactly the text, chunk by chunk: no
+// copy of the text is made, so a text of any length the block can state
+// is verified.
+bool verifyBlock(const QByteArray &stored, const QByteArray &xml) {
+  blockInflater inflater(stored);
+  if (inflater.expected != xml.size())
+    return false;
+  std::vector<char> chunk(std::size_t(1024 * 1024));
+  qint64 at = 0;
+  for (;;) {
+    const qint64 n = inflater.read(chunk.data(), qint64(chunk.size()));
+    if (n < 0 || at + n > xml.size())
+      return false;
+    if (n == 0)
+      return at == xml.size();
+    if (std::memcmp(chunk.data(), xml.constData() + at, std::size_t(n)) != 0)
+      return false;
+    at += n;
+  }
+}
+
 // The XML text of a compressed block, unpacked as the parser reads it.
 class inflatingDevice : public QIODevice {
 public:
@@ -173,6 +189,8 @@ enum attempt_t { attemptSaved, attemptCannotOpen, attemptFailed };
 attempt_t saveAttempt(const QString &fileName, const QByteArray &xml, int level, int attempt,
                       QString *openError) {
   const QByteArray block = compressBlock(xml, level);
+  if (block.isEmpty())
+    return attemptFailed;
   QSaveFile file(fileName);
   if (!file.open(QIODevice::WriteOnly)) {
     *openError = file.errorString();
@@ -233,8 +251,115 @@ storedForm_t storedFormOf(const QByteArray &head) {
   }
 }
 
+namespace {
+// Texts are packed in pieces of this size, each on a core of its own.
+constexpr qsizetype packPiece = 1024 * 1024;
+// The window of a deflate stream: a piece is packed with the text before
+// it as its dictionary, so the pieces pack almost as tightly as one stream.
+constexpr qsizetype deflateWindow = 32 * 1024;
+
+struct packedPiece_t {
+  std::vector<char> bytes;
+  uLong adler = 1;
+  bool ok = false;
+};
+
+// Packs one piece as raw deflate data that ends on a full flush (the last
+// piece with the stream's end), so that the pieces join into one stream.
+void packPieceOf(const QByteArray &data, qsizetype from, qsizetype to, int level,
+                 packedPiece_t &piece) {
+  const auto *text = reinterpret_cast<const Bytef *>(data.constData());
+  piece.adler = adler32(adler32(0, nullptr, 0), text + from, uInt(to - from));
+  z_stream zs{};
+  if (deflateInit2(&zs, level, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+    return;
+  bool ok = true;
+  if (from > 0) {
+    const qsizetype start = std::max<qsizetype>(0, from - deflateWindow);
+    ok = deflateSetDictionary(&zs, text + start, uInt(from - start)) == Z_OK;
+  }
+  const bool last = to == data.size();
+  zs.next_in = const_cast<Bytef *>(text + from);
+  zs.avail_in = uInt(to - from);
+  piece.bytes.resize(std::size_t(deflateBound(&zs, uLong(to - from)) + 64));
+  std::size_t used = 0;
+  while (ok) {
+    if (used == piece.bytes.size())
+      piece.bytes.resize(piece.bytes.size() * 2);
+    zs.next_out = reinterpret_cast<Bytef *>(piece.bytes.data() + used);
+    zs.avail_out = uInt(piece.bytes.size() - used);
+    const int rc = deflate(&zs, last ? Z_FINISH : Z_FULL_FLUSH);
+    used = piece.bytes.size() - zs.avail_out;
+    if (last ? rc == Z_STREAM_END : (rc == Z_OK && zs.avail_out > 0))
+      break;
+    ok = rc == Z_OK || rc == Z_BUF_ERROR;
+  }
+  deflateEnd(&zs);
+  piece.bytes.resize(used);
+  piece.ok = ok;
+}
+
+// The zlib header for a level (what deflate writes for it).
+void appendZlibHeader(QByteArray &out, int level) {
+  const int flevel = level == Z_DEFAULT_COMPRESSION ? 2
+                     : level < 2                    ? 0
+                     : level < 6                    ? 1
+                     : level == 6                   ? 2
+                                                    : 3;
+  const int cmf = 0x78; // deflate, 32 KiB window
+  int flg = flevel << 6;
+  flg += 31 - (cmf * 256 + flg) % 31;
+  out.append(char(cmf));
+  out.append(char(flg));
+}
+} // namespace
+
 QByteArray compressBlock(const QByteArray &data, int level) {
-  return qCompress(data, level);
+  if (quint64(data.size()) > maxStoredTextLength)
+    return QByteArray();
+  // Packed in pieces on every core (as parallel gzip tools do), joined into
+  // one zlib stream that any zlib reader unpacks.
+  const qsizetype pieces = std::max<qsizetype>(1, (data.size() + packPiece - 1) / packPiece);
+  std::vector<packedPiece_t> packed(static_cast<std::size_t>(pieces));
+  std::atomic<qsizetype> next{0};
+  auto work = [&] {
+    for (qsizetype i; (i = next.fetch_add(1)) < pieces;)
+      packPieceOf(data, i * packPiece, std::min(data.size(), (i + 1) * packPiece), level,
+                  packed[std::size_t(i)]);
+  };
+  const int workers = int(std::min<qsizetype>(pieces, std::max(1, QThread::idealThreadCount())));
+  std::vector<std::thread> threads;
+  for (int w = 1; w < workers; ++w)
+    threads.emplace_back(work);
+  work();
+  for (std::thread &t : threads)
+    t.join();
+  qsizetype total = 4 + 2 + 4;
+  for (const packedPiece_t &p : packed) {
+    if (!p.ok)
+      return QByteArray();
+    total += qsizetype(p.bytes.size());
+  }
+  QByteArray out;
+  out.reserve(total);
+  char length[4];
+  qToBigEndian<quint32>(quint32(data.size()), length);
+  out.append(length, 4);
+  appendZlibHeader(out, level);
+  uLong adler = packed[0].adler;
+  for (std::size_t i = 0; i < packed.size(); ++i) {
+    out.append(packed[i].bytes.data(), qsizetype(packed[i].bytes.size()));
+    if (i > 0) {
+      const qsizetype from = qsizetype(i) * packPiece;
+      adler = adler32_combine(adler, packed[i].adler,
+                              z_off_t(std::min(data.size(), from + packPiece) - from));
+    }
+    std::vector<char>().swap(packed[i].bytes);
+  }
+  char check[4];
+  qToBigEndian<quint32>(quint32(adler), check);
+  out.append(check, 4);
+  return out;
 }
 
 bool uncompressBlock(const QByteArray &block, QByteArray &out) {
@@ -388,6 +513,15 @@ QByteArray encodeModelBytes(const QByteArray &xml, storedForm_t form) {
 }
 
 bool saveModelText(const QString &fileName, const QByteArray &xml) {
+  if (quint64(xml.size()) > maxStoredTextLength) {
+    // Nothing is written: a model file states its text's length in 4 bytes.
+    messagePresenter::fail(
+        QStringLiteral("File could not be saved: the model's text is %1 bytes long, more than "
+                       "the %2 bytes a model file can hold. The file has not been changed.")
+            .arg(qint64(xml.size()))
+            .arg(qint64(maxStoredTextLength)));
+    return false;
+  }
   messagePresenter &presenter = messagePresenter::instance();
   presenter.pushWaitCursor();
   QString openError;

@@ -24,7 +24,12 @@ enum class storedForm_t { plainXml, oldText, scrambled, compressed };
 // compressed form.
 storedForm_t storedFormOf(const QByteArray &head);
 
-// Packs a text into a compressed block at the zlib level (-1 the default).
+// The longest text a compressed block can state: its length is 4 bytes.
+constexpr quint64 maxStoredTextLength = 0xFFFFFFFFu;
+
+// Packs a text into a compressed block at the zlib level (-1 the default),
+// on every core: one zlib stream, read by any zlib reader. Empty when the
+// text is longer than maxStoredTextLength.
 QByteArray compressBlock(const QByteArray &data, int level = 9);
 // Unpacks a compressed block. The stored length is checked against what the
 // compressed bytes can hold before anything is allocated, and the unpacked
@@ -77,10 +82,12 @@ modelText_t readModelText(QIODevice *device);
 QByteArray encodeModelBytes(const QByteArray &xml, storedForm_t form);
 
 // Saves a model text: compressed at level 9 into a QSaveFile, the written
-// bytes read back and compared before the file replaces the previous one;
-// one retry at the default level when that fails. Shows the messages of the
-// failures (and of a save that needed the retry). On any failure the
-// previous file is untouched and the result is false.
+// bytes read back, unpacked chunk by chunk and compared before the file
+// replaces the previous one; one retry at the default level when that
+// fails. A text longer than maxStoredTextLength is refused before anything
+// is written. Shows the messages of the failures (and of a save that needed
+// the retry). On any failure the previous file is untouched and the result
+// is false.
 bool saveModelText(const QString &fileName, const QByteArray &xml);
 
 // Tests may damage the written bytes before they are verified.

@@ -84,11 +84,28 @@ bool isSortable(const loadcaseSet_t &loadcases);
 std::vector<int> orderByReference(const std::vector<const abstractEntity *> &references);
 } // namespace loadCells
 
+// What the load windows and the drops onto the 3D view ask of a load table,
+// whatever its kind.
+class loadTable_i {
+public:
+  virtual ~loadTable_i() = default;
+  // The kind of entity the loads act on: node or member.
+  virtual int targetTypeCode() const = 0;
+  // The node or member a load of this table acts on (null: none).
+  virtual abstractEntity *targetOf(const abstractEntity *load) const = 0;
+  // A new load named by the lowest free plain number (its creation is its
+  // undo record) with the formula, values and loadcases of `load`, acting
+  // on `target`. Null when `load` is not a load of this table or `target`
+  // is not of the acted-on kind.
+  virtual abstractEntity *copyLoadOnto(const abstractEntity *load, abstractEntity *target) = 0;
+};
+
 // The load-table pattern, once for the five kinds: F fixed columns (0 name,
 // 1 reference, the value and formula columns of the kind), then the
 // membership columns. A kind describes its value columns by codec and stores
 // them through storeValue.
-template <typename T> class loadModel : public modelBaseclass<containerPointer<T>, T> {
+template <typename T>
+class loadModel : public modelBaseclass<containerPointer<T>, T>, public loadTable_i {
   using base = modelBaseclass<containerPointer<T>, T>;
 
 public:
@@ -204,6 +221,29 @@ public:
       return true;
     }
     return setKindCell(edit, refresh);
+  }
+
+  int targetTypeCode() const override {
+    return loadCells::referenceType(static_cast<T *>(nullptr));
+  }
+  abstractEntity *targetOf(const abstractEntity *load) const override {
+    return load && load->typeCode() == this->typeCode()
+               ? loadCells::reference(static_cast<const T *>(load))
+               : nullptr;
+  }
+  abstractEntity *copyLoadOnto(const abstractEntity *load, abstractEntity *target) override {
+    if (!load || load->typeCode() != this->typeCode() || this->rowOf(load) < 0)
+      return nullptr;
+    if (target && target->typeCode() != targetTypeCode())
+      return nullptr;
+    T *copy = this->createEntity(QString());
+    if (!copy)
+      return nullptr;
+    copy->copyValuesFrom(static_cast<const T *>(load));
+    loadCells::setReference(copy, target);
+    copy->update();
+    this->entityChanged(copy, true);
+    return copy;
   }
 
   void sortCandidates(std::vector<T *> &out) const override {

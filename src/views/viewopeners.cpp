@@ -4,6 +4,7 @@
 #include "document/document.h"
 #include "views/viewcalculator.h"
 #include "views/viewexpression.h"
+#include "views/viewloadbase.h"
 #include "views/viewnode.h"
 #include "world/worldwidget.h"
 
@@ -72,9 +73,22 @@ void installViewWindows(mainWindow &shell) {
   shell.setOpener(windowKind::expression, [](mainWindow &m) -> QWidget * {
     return new viewExpression(m.doc, &m, Qt::Dialog);
   });
-  shell.setOpener(windowKind::node, [](mainWindow &m) -> QWidget * {
-    return new viewNode(m.doc, &m, Qt::Dialog);
+  shell.setOpener(windowKind::node,
+                  [](mainWindow &m) -> QWidget * { return new viewNode(m.doc, &m, Qt::Dialog); });
+  shell.setOpener(windowKind::nodeLoad, [](mainWindow &m) -> QWidget * {
+    return new viewNodeLoad(m.doc, &m, Qt::Dialog);
   });
+  shell.setOpener(windowKind::distLoad, [](mainWindow &m) -> QWidget * {
+    return new viewDistLoad(m.doc, &m, Qt::Dialog);
+  });
+  shell.setOpener(windowKind::settlement, [](mainWindow &m) -> QWidget * {
+    return new viewSettlement(m.doc, &m, Qt::Dialog);
+  });
+  shell.setOpener(windowKind::thermal, [](mainWindow &m) -> QWidget * {
+    return new viewThermal(m.doc, &m, Qt::Dialog);
+  });
+  shell.setOpener(windowKind::lof,
+                  [](mainWindow &m) -> QWidget * { return new viewLOF(m.doc, &m, Qt::Dialog); });
   shell.setCalculatorOpener([](mainWindow &m, const QString &link, modelBaseclass_statics *model,
                                abstractEntity *entity, int column, double value) -> QWidget * {
     auto *calculator =

@@ -6,8 +6,11 @@
 
 #include <QBuffer>
 #include <QSaveFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtEndian>
+#include <sys/mman.h>
+#include <zlib.h>
 
 Q_DECLARE_METATYPE(storedForm_t)
 
@@ -20,6 +23,41 @@ class tst_modelfile : public QObject {
     QTextStream stream(&s);
     writeModelText(stream, nullptr, false);
     return s.toUtf8();
+  }
+
+  // A text of varied lines that packs about as tightly as a model's.
+  static QByteArray variedText(qsizetype size) {
+    QByteArray text;
+    text.reserve(size + 64);
+    for (int i = 0; text.size() < size; ++i)
+      text += "<node name=\"N" + QByteArray::number(i) + "\" x=\"" +
+              QByteArray::number(i * 0.618034, 'g', 9) + "\"/>\n";
+    text.resize(size);
+    return text;
+  }
+
+  // Whether the zlib stream after the 4-byte length unpacks to the text,
+  // chunk by chunk, with zlib alone.
+  static bool streamHolds(const QByteArray &file, const char *text, qint64 size) {
+    z_stream zs{};
+    if (file.size() < 4 || inflateInit(&zs) != Z_OK)
+      return false;
+    zs.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(file.constData() + 4));
+    zs.avail_in = uInt(file.size() - 4);
+    std::vector<char> chunk(1 << 20);
+    qint64 at = 0;
+    int rc = Z_OK;
+    while (rc == Z_OK) {
+      zs.next_out = reinterpret_cast<Bytef *>(chunk.data());
+      zs.avail_out = uInt(chunk.size());
+      rc = inflate(&zs, Z_NO_FLUSH);
+      const qint64 n = qint64(chunk.size() - zs.avail_out);
+      if (at + n > size || std::memcmp(chunk.data(), text + at, std::size_t(n)) != 0)
+        rc = Z_DATA_ERROR;
+      at += n;
+    }
+    inflateEnd(&zs);
+    return rc == Z_STREAM_END && at == size && zs.avail_in == 0;
   }
 
   static QByteArray fileBytes(const QString &path) {
@@ -141,6 +179,78 @@ private slots:
     QCOMPARE(qUncompress(bytes), xml);
     QVERIFY(xml.startsWith("<ormo version=\"0.20\">\n<!-- "));
     QCOMPARE(storedFormOf(bytes), storedForm_t::compressed);
+  }
+
+  // Texts are packed in pieces on every core, joined into one zlib stream
+  // that any zlib reader unpacks, at the save's level and the retry's.
+  void piecesJoinIntoOneStream_data() {
+    QTest::addColumn<int>("size");
+    QTest::addColumn<int>("level");
+    const int piece = 1024 * 1024;
+    for (int level : {9, -1}) {
+      const QByteArray at = " at level " + QByteArray::number(level);
+      QTest::newRow("empty" + at) << 0 << level;
+      QTest::newRow("one byte" + at) << 1 << level;
+      QTest::newRow("one piece" + at) << piece << level;
+      QTest::newRow("one piece and a byte" + at) << piece + 1 << level;
+      QTest::newRow("many pieces" + at) << 7 * piece / 2 << level;
+    }
+  }
+  void piecesJoinIntoOneStream() {
+    QFETCH(int, size);
+    QFETCH(int, level);
+    const QByteArray text = variedText(size);
+    const QByteArray block = compressBlock(text, level);
+    QCOMPARE(qFromBigEndian<quint32>(block.constData()), quint32(size));
+    QCOMPARE(qUncompress(block), text);
+    QVERIFY(streamHolds(block, text.constData(), text.size()));
+    if (size > 1024) // packs about as tightly as one stream
+      QVERIFY(block.size() < qCompress(text, level).size() * 102 / 100);
+  }
+
+  // A text past 1 GiB is saved and verified without a copy of it; one past
+  // what the 4-byte length can state is refused at once, the file as it was.
+  // The texts are blank pages mapped without memory behind them.
+  void textsPastOneGiB_data() {
+    QTest::addColumn<qint64>("size");
+    QTest::addColumn<bool>("saved");
+    QTest::newRow("past 1 GiB") << (qint64(1) << 30) + (qint64(1) << 20) << true;
+    QTest::newRow("past 4 GiB") << qint64(maxStoredTextLength) + 1 << false;
+  }
+  void textsPastOneGiB() {
+    QFETCH(qint64, size);
+    QFETCH(bool, saved);
+    void *pages = mmap(nullptr, std::size_t(size), PROT_READ | PROT_WRITE,
+                       MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (pages == MAP_FAILED)
+      QSKIP("no address space for the text");
+    const auto unmap = qScopeGuard([&] { munmap(pages, std::size_t(size)); });
+    std::memcpy(pages, "<ormo>", 6);
+    const QByteArray xml = QByteArray::fromRawData(static_cast<const char *>(pages), size);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("large.ormo");
+    {
+      QFile previous(path);
+      QVERIFY(previous.open(QIODevice::WriteOnly));
+      previous.write("previous content");
+    }
+    scriptedPresenter presenter;
+    QCOMPARE(saveModelText(path, xml), saved);
+    QCOMPARE(presenter.cursorDepth, 0);
+    const QByteArray bytes = fileBytes(path);
+    if (saved) {
+      QVERIFY(presenter.shown.isEmpty());
+      QCOMPARE(qFromBigEndian<quint32>(bytes.constData()), quint32(size));
+      QVERIFY(streamHolds(bytes, xml.constData(), size));
+    } else {
+      QCOMPARE(presenter.shown.size(), 1);
+      QCOMPARE(presenter.shown[0].kind, messagePresenter::critical);
+      QCOMPARE(presenter.shown[0].text,
+               "File could not be saved: the model's text is 4294967296 bytes long, more than "
+               "the 4294967295 bytes a model file can hold. The file has not been changed.");
+      QCOMPARE(bytes, QByteArray("previous content"));
+    }
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"large.ormo"});
   }
 
   void failedSavesLeaveThePreviousFile_data() {

@@ -1,0 +1,327 @@
+#include "views/viewloadbase.h"
+
+#include "document/document.h"
+#include "document/pickrecords.h"
+#include "entities/entitytype.h"
+#include "models/modelloads.h"
+#include "models/modelmember.h"
+#include "models/modelnode.h"
+#include "models/modelroles.h"
+#include "models/proxytranspose.h"
+#include "models/sortfilterproxy.h"
+#include "views/draggablewidget.h"
+#include "views/inputwidgets.h"
+#include "views/loadwindowops.h"
+
+#include <QAbstractButton>
+#include <QCoreApplication>
+#include <QDataWidgetMapper>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListView>
+#include <QMenu>
+#include <QPainter>
+#include <QRegularExpression>
+#include <QSortFilterProxyModel>
+
+namespace {
+const Qt::Alignment rightCentred = Qt::AlignRight | Qt::AlignVCenter;
+// Column 1 of every load table: the node or member, by name.
+constexpr int referenceColumn = 1;
+
+bool isLoadKind(int type, int loadType) {
+  return type == loadType;
+}
+
+int targetKind(const loadWindowSpec_t &spec) {
+  return spec.loadType == entityType::typeNodeLoad || spec.loadType == entityType::typeSettlement
+             ? entityType::typeNode
+             : entityType::typeMember;
+}
+
+modelBaseclass_statics *targetTable(document *doc, const loadWindowSpec_t &spec) {
+  if (!doc)
+    return nullptr;
+  if (targetKind(spec) == entityType::typeNode)
+    return doc->nodeModel;
+  return doc->memberModel;
+}
+
+// The picture of a drag icon; a drawn arrow onto a dot where the program
+// carries no picture of that name.
+QPixmap dragPicture(const QString &path, QColor colour) {
+  QPixmap picture(path);
+  if (!picture.isNull())
+    return picture;
+  picture = QPixmap(24, 24);
+  picture.fill(Qt::transparent);
+  QPainter p(&picture);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(QPen(colour, 2.5));
+  p.drawLine(QPointF(12, 2), QPointF(12, 15));
+  p.drawLine(QPointF(7, 10), QPointF(12, 15));
+  p.drawLine(QPointF(17, 10), QPointF(12, 15));
+  p.setBrush(Qt::darkGray);
+  p.setPen(Qt::NoPen);
+  p.drawEllipse(QPointF(12, 19), 3.5, 3.5);
+  return picture;
+}
+
+draggableWidget *makeDragIcon(int loadType, QWidget *parent) {
+  const Qt::DropActions copy = Qt::CopyAction;
+  switch (loadType) {
+  case entityType::typeNodeLoad:
+    return new draggableNodeLoadWidget(
+        dragPicture(QStringLiteral(":/drag-nodeload.png"), QColor(200, 40, 40)), copy,
+        Qt::CopyAction, parent);
+  case entityType::typeSettlement:
+    return new draggableSettlementWidget(
+        dragPicture(QStringLiteral(":/drag-settlement.png"), QColor(40, 120, 40)), copy,
+        Qt::CopyAction, parent);
+  case entityType::typeDistLoad:
+    return new draggableMemberLoadWidget(
+        dragPicture(QStringLiteral(":/drag-memberload.png"), QColor(40, 40, 200)), copy,
+        Qt::CopyAction, parent);
+  case entityType::typeThermalEffect:
+    return new draggableThermalWidget(
+        dragPicture(QStringLiteral(":/drag-thermal.png"), QColor(220, 120, 0)), copy,
+        Qt::CopyAction, parent);
+  default:
+    return new draggableLOFWidget(
+        dragPicture(QStringLiteral(":/drag-lof.png"), QColor(120, 40, 160)), copy, Qt::CopyAction,
+        parent);
+  }
+}
+} // namespace
+
+viewLoadBase::viewLoadBase(document *doc, QAbstractItemModel *model, const loadWindowSpec_t &spec,
+                           QWidget *parent, Qt::WindowFlags flags)
+    : viewBaseclass(doc, model, parent, flags), spec(spec) {
+  setWindowTitle(
+      tr(spec.title).arg(doc ? doc->fileTitle : QString(), QCoreApplication::applicationName()));
+  setWhatsThis(tr(spec.whatsThis));
+  const int target = targetKind(spec);
+
+  // The user's nodes or members and "<none>".
+  referenceProxy = new QSortFilterProxyModel;
+  if (modelBaseclass_statics *targets = targetTable(doc, spec))
+    referenceProxy->setSourceModel(targets);
+  referenceProxy->setDynamicSortFilter(true);
+  referenceProxy->setFilterRole(roleFlags);
+  referenceProxy->setFilterRegularExpression(
+      QRegularExpression(QStringLiteral("[%1%2]").arg('U').arg('V')));
+  referenceProxy->setSortRole(roleSortKey);
+  referenceProxy->setSortCaseSensitivity(Qt::CaseInsensitive);
+  referenceProxy->sort(0, Qt::AscendingOrder);
+  referenceCombo = makeComboBox(true, -1, referenceProxy, 0);
+  referenceCombo->setToolTip(tr(spec.referenceTip));
+
+  loadcaseList = makeListView(-1, transposeProxy, 0);
+  loadcaseList->setFocusPolicy(Qt::NoFocus);
+  loadcaseList->setToolTip(tr(spec.loadcaseTip));
+  settleLoadcaseList();
+
+  parametricEdit = static_cast<cursorLineEdit *>(makeCursorLineEdit(-1, rightCentred));
+  parametricEdit->setFocusPolicy(Qt::ClickFocus);
+  parametricEdit->setToolTip(tr(spec.parametricTip));
+
+  dragIcon = makeDragIcon(spec.loadType, this);
+  dragIcon->setToolTip(tr(spec.dragTip));
+  connect(dragIcon, &draggableWidget::signal_dragStarted, this, &viewLoadBase::slot_dragStarted);
+  connect(dragIcon, &draggableWidget::signal_dragFinished, this, &viewLoadBase::slot_dragFinished);
+
+  if (mapper) {
+    mapper->addMapping(referenceCombo, referenceColumn);
+    mapper->addMapping(parametricEdit, spec.expressionColumn);
+  }
+  addSnapFilter(nameCombo, spec.loadType);
+  addSnapFilter(referenceCombo, target);
+  addSnapFilter(dragIcon, target);
+}
+
+viewLoadBase::~viewLoadBase() {
+  delete referenceProxy;
+}
+
+QString viewLoadBase::settingsGroup() const {
+  return QString::fromLatin1(spec.settingsGroup);
+}
+
+QLineEdit *viewLoadBase::parametricField() const {
+  return parametricEdit;
+}
+
+QLineEdit *viewLoadBase::valueField(int k) const {
+  return k >= 0 && k < int(valueEdits.size()) ? valueEdits[std::size_t(k)] : nullptr;
+}
+
+void viewLoadBase::settleLoadcaseList() {
+  // Every column of the load is a row of the list: only the memberships
+  // are shown.
+  for (int r = 0; r < spec.firstLoadcaseColumn; ++r)
+    loadcaseList->setRowHidden(r, true);
+}
+
+void viewLoadBase::layOutNameRow(int firstColumn, int span, bool separateToggle) {
+  QAbstractButton *toggle =
+      makeFreezeButton(nameCombo, mapper, true, Qt::StrongFocus, Qt::ClickFocus);
+  auto *row = new QHBoxLayout;
+  if (separateToggle)
+    layout->addWidget(toggle, 0, firstColumn - 1);
+  else
+    row->addWidget(toggle);
+  if (headerLayout)
+    row->addLayout(headerLayout);
+  row->addWidget(makeGotoButton());
+  row->addSpacing(8);
+  row->addWidget(dragIcon);
+  layout->addWidget(makeLabel(tr("Name"), Qt::AlignCenter), 0, 0, rightCentred);
+  layout->addLayout(row, 0, firstColumn, 1, span);
+}
+
+QLineEdit *viewLoadBase::addValueField(int column, const char *toolTip, double handover) {
+  QLineEdit *edit = makeLineEdit(-1, rightCentred);
+  edit->setToolTip(tr(toolTip));
+  if (mapper)
+    mapper->addMapping(edit, column);
+  valueEdits.push_back(edit);
+  valueColumns.push_back(column);
+  valueHandovers.push_back(handover);
+  return edit;
+}
+
+void viewLoadBase::layOutValueRows() {
+  layOutNameRow(1, 4, false);
+  layout->addWidget(makeLabel(tr(spec.referenceLabel), Qt::AlignCenter), 1, 0, rightCentred);
+  layout->addWidget(
+      makeFreezeButton(referenceCombo, mapper, false, Qt::StrongFocus, Qt::ClickFocus), 1, 1);
+  layout->addWidget(referenceCombo, 1, 2, 1, 2);
+  const int rows = int(spec.values.size());
+  for (int k = 0; k < rows; ++k) {
+    const loadValueField_t &v = spec.values[std::size_t(k)];
+    QLineEdit *edit = addValueField(spec.firstValueColumn + k, v.toolTip, v.handover);
+    addSnapFilter(edit, spec.loadType);
+    layout->addWidget(makeLabel(tr(v.label), Qt::AlignCenter), k + 2, 0, rightCentred);
+    layout->addWidget(makeFreezeButton(edit, mapper, v.frozen, Qt::StrongFocus, Qt::ClickFocus),
+                      k + 2, 1);
+    layout->addWidget(edit, k + 2, 2);
+    layout->addWidget(makeLabel(QString::fromUtf8(v.unit), Qt::AlignCenter), k + 2, 3,
+                      Qt::AlignLeft);
+  }
+  layout->addWidget(makeLabel(tr("P"), Qt::AlignCenter), rows + 2, 0, rightCentred);
+  layout->addWidget(parametricEdit, rows + 2, 2, 1, 2);
+  layout->addWidget(loadcaseList, 1, 4, rows + 2, 1);
+}
+
+void viewLoadBase::finishLoadView() {
+  // The memberships of the last load always carry into a new one.
+  makeListFreezeButton(loadcaseList, true, spec.firstLoadcaseColumn, -1, Qt::NoFocus, Qt::NoFocus)
+      ->hide();
+  editors.append(referenceCombo);
+  for (QWidget *w : extraEditors)
+    editors.append(w);
+  for (QLineEdit *edit : valueEdits)
+    editors.append(edit);
+  editors.append(loadcaseList);
+
+  if (contextMenu) {
+    connect(loadWindowOps::addSortAction(contextMenu, this, tr(spec.sortTip)), &QAction::triggered,
+            this, &viewLoadBase::slot_sort);
+    connect(loadWindowOps::addRenumberAction(contextMenu, this, tr(spec.renumberTip)),
+            &QAction::triggered, this, &viewLoadBase::slot_renumber);
+    applyAction->setText(tr(spec.applyText));
+    selectionMenu = new QMenu(tr("Selection"), this);
+    selectionMenu->addAction(selectAction);
+    selectionMenu->addAction(deselectAction);
+    selectionMenu->addSeparator();
+    selectionMenu->addAction(applyAction);
+    contextMenu->addMenu(selectionMenu);
+  }
+  finishView();
+  slot_setCurrentIndex(mapper ? mapper->currentIndex() : -1);
+  slot_currentNameChanged(QString());
+}
+
+void viewLoadBase::slot_setCurrentIndex(int row) {
+  viewBaseclass::slot_setCurrentIndex(row);
+  if (loadcaseList && mapper)
+    loadcaseList->setModelColumn(mapper->currentIndex());
+  slot_currentNameChanged(QString());
+}
+
+bool viewLoadBase::objectClickedReference(QWidget *field, const mouseClicked_t *,
+                                          const nearestObject_t *nearest, bool *advance) {
+  const abstractEntity *clicked = nearest ? nearest->entity : nullptr;
+  if (!field || !clicked)
+    return false;
+  const int type = clicked->typeCode();
+  if (field == this || field == nameCombo || (nameCombo && nameCombo->isAncestorOf(field))) {
+    if (!isLoadKind(type, spec.loadType))
+      return false;
+    viewBaseclass::slot_setCurrentIndex(clicked->name());
+    return true;
+  }
+  if (field == parametricEdit) {
+    QString text = nearest->text;
+    if (text.isEmpty())
+      text = entityReferenceText(clicked);
+    if (text.isEmpty())
+      return false;
+    parametricEdit->insertAtCursor(text);
+    if (advance)
+      *advance = false;
+    return true;
+  }
+  // The line edit of the editable node or member field stands for it.
+  if (referenceCombo && referenceCombo->isAncestorOf(field))
+    field = referenceCombo;
+  if (field->parentWidget() != this)
+    return false;
+  if (type == targetKind(spec)) {
+    if (field != referenceCombo)
+      return false;
+    return setCurrentData(referenceColumn, clicked->name());
+  }
+  if (!isLoadKind(type, spec.loadType))
+    return false;
+  auto *table = qobject_cast<modelBaseclass_statics *>(model);
+  const int row = table ? table->rowOf(clicked) : -1;
+  if (row < 0)
+    return false;
+  for (std::size_t k = 0; k < valueEdits.size(); ++k) {
+    if (valueEdits[k] != field)
+      continue;
+    // The stored value, handed over as the number the model stores as it is.
+    const QVariant stored = table->index(row, valueColumns[k]).data(roleExactValue);
+    if (!stored.isValid())
+      return false;
+    return setCurrentData(valueColumns[k], stored.toDouble() * valueHandovers[k]);
+  }
+  return false;
+}
+
+void viewLoadBase::slot_applyToSelection() {
+  if (!doc || !current())
+    return;
+  loadWindowOps::copyOntoSelection(doc, qobject_cast<modelBaseclass_statics *>(model), current());
+}
+
+void viewLoadBase::slot_currentNameChanged(const QString &) {
+  if (!dragIcon || !nameCombo)
+    return;
+  // The "<new>" row's label names no load.
+  const bool onLoad = mapper && entityAtProxyRow(mapper->currentIndex());
+  dragIcon->setItemName(onLoad ? nameCombo->currentText() : QString());
+}
+
+void viewLoadBase::slot_sort() {
+  abstractEntity *shown = current();
+  loadWindowOps::sortAll(qobject_cast<modelBaseclass_statics *>(model), sortProxy);
+  if (shown)
+    viewBaseclass::slot_setCurrentIndex(static_cast<const abstractEntity *>(shown));
+}
+
+void viewLoadBase::slot_renumber() {
+  loadWindowOps::renumberAll(qobject_cast<modelBaseclass_statics *>(model));
+}
