@@ -403,6 +403,17 @@ bool sectionTessellator::triangleBoundsLess(const triangle2D *a, const triangle2
 
 // ------------------------------------------------------------ Generate
 
+QList<QPolygonF> sectionTessellator::meshOf(const QPainterPath &inked) {
+  // Odd-even: a boundary drawn inside another makes a hole. The box is the
+  // one of the path as drawn, before simplification.
+  const QList<QPolygonF> polygons = inked.simplified().toSubpathPolygons(QTransform());
+  sectionTessellator tessellator;
+  tessellator.build(polygons, inked.boundingRect());
+  tessellator.tessellate();
+  tessellator.refine();
+  return tessellator.result;
+}
+
 void advancedGeneratorScene::slot_prepareForGenerator() {
   messagePresenter &presenter = messagePresenter::instance();
   presenter.pushWaitCursor();
@@ -414,17 +425,7 @@ void advancedGeneratorScene::slot_prepareForGenerator() {
   for (const element_t &e : std::as_const(elements))
     if (e.type == 3 && e.item)
       inked.addPath(e.item->path());
-  const QList<QPolygonF> polygons = inked.simplified().toSubpathPolygons(QTransform());
-  const QRectF box = inked.boundingRect();
-
-  QList<QPolygonF> mesh;
-  {
-    sectionTessellator tessellator;
-    tessellator.build(polygons, box);
-    tessellator.tessellate();
-    tessellator.refine();
-    mesh = tessellator.result;
-  }
+  const QList<QPolygonF> mesh = sectionTessellator::meshOf(inked);
 
   QList<QGraphicsItem *> items;
   QPen edge{QColor(QStringLiteral("green")), 1};

@@ -17,6 +17,8 @@
 #include <deque>
 #include <vector>
 
+class QPainterPath;
+
 class sectionTessellator {
 public:
   // A mesh vertex; `id` is its place in the identity order (creation order)
@@ -32,6 +34,8 @@ public:
   sectionTessellator &operator=(const sectionTessellator &) = delete;
 
   static double snap(double v);
+  // The whole road for an inked area (odd-even filled): its mesh in metres.
+  static QList<QPolygonF> meshOf(const QPainterPath &inked);
 
   // Cleans the sub-path polygons of the inked area (box: its bounds) into
   // outlines and registers their points.

@@ -382,39 +382,35 @@ void viewSectionType::slot_resetGenerator() {
 
 // ------------------------------------------------------------ generators
 
-bool viewSectionType::writeKind(absSecType *type, const QString &kind) {
-  modelSectionType *types = doc ? doc->sectionTypeModel : nullptr;
-  const int row = types && type ? types->rowOf(type) : -1;
-  if (row < 0)
-    return false;
-  types->setData(types->index(row, modelSectionType::columnKind), kind, Qt::EditRole);
-  return true;
-}
-
 void viewSectionType::keepAdvancedChanges() {
   if (!advancedWidget || !advancedWidget->hasUnsavedChanges() || keeping)
     return;
   keeping = true;
+  // Taken now: creating a type from "<new>" moves the window, which reloads
+  // the panel.
+  const QString text = advancedWidget->stateText();
   const messagePresenter::answer_t answer = messagePresenter::instance().show(
       messagePresenter::question, tr("Advanced generator"),
       tr("The cross-section has been modified but not generated. Do you wish to keep the "
          "changes?"),
       messagePresenter::buttonsYesNo, messagePresenter::answerYes, this);
-  if (answer == messagePresenter::answerYes) {
-    const QString custom = absSecType::kindNames().value(4);
+  modelSectionType *types = doc ? doc->sectionTypeModel : nullptr;
+  if (answer == messagePresenter::answerYes && types) {
     // The drawing belongs to the type it was loaded from, even when the
-    // window has already moved on; a drawing made on "<new>" creates one.
+    // window has already moved on (Previous and Next move the mapper
+    // first); a drawing made on "<new>" creates a type from the blank row.
     absSecType *type = drawingOwner();
-    if (!type || !writeKind(type, custom)) {
-      setCurrentData(modelSectionType::columnKind, custom);
-      refreshCurrent();
-      type = currentType();
-    }
+    const int row = type ? types->rowOf(type) : types->count();
+    const int before = types->count();
+    types->setData(types->index(row, modelSectionType::columnKind),
+                   absSecType::kindNames().value(absSecType::generator_t::kindCustom),
+                   Qt::EditRole);
+    if (!type && types->count() > before)
+      type = static_cast<absSecType *>(types->entityAt(types->count() - 1));
     if (type) {
-      type->generator.cad = advancedWidget->stateText();
+      type->generator.cad = text;
       type->clearProperties();
-      if (doc && doc->sectionTypeModel)
-        doc->sectionTypeModel->entityChanged(type, true);
+      types->entityChanged(type, true);
       messagePresenter::instance().show(
           messagePresenter::information, tr("Advanced generator"),
           tr("The cross-section must be regenerated before the next analysis."),
@@ -442,7 +438,10 @@ void viewSectionType::slot_advgenLoad(const QString &name) {
   templateCombo->setCurrentIndex(-1);
 }
 
-void viewSectionType::slot_generator(const absSecType::generator_t &g) {
+void viewSectionType::slot_generator(const absSecType::generator_t &given) {
+  // A copy: creating a type from "<new>" moves the window, which reloads the
+  // generator pages and so the record given.
+  const absSecType::generator_t g = given;
   setCurrentData(modelSectionType::columnKind, absSecType::kindNames().value(g.kind));
   const abstractEntity *shape =
       doc && doc->sectionShapeModel
@@ -451,9 +450,9 @@ void viewSectionType::slot_generator(const absSecType::generator_t &g) {
   setCurrentData(modelSectionType::columnShape, shape ? shape->name() : QString());
   // The parameters are stored as they are, in metres.
   for (int i = 0; i < absSecType::generator_t::paramCount; ++i) {
-    const QModelIndex index = currentProxyIndex(modelSectionType::columnFirstParameter + i);
+    const QModelIndex index = currentSourceIndex(modelSectionType::columnFirstParameter + i);
     if (index.isValid())
-      sortProxy->setData(index, g.params[i], roleExactValue);
+      model->setData(index, g.params[i], roleExactValue);
   }
   refreshCurrent();
   if (absSecType *type = currentType())
@@ -462,10 +461,12 @@ void viewSectionType::slot_generator(const absSecType::generator_t &g) {
 }
 
 void viewSectionType::slot_generator(const QList<QPolygonF> &outlines) {
-  setCurrentData(modelSectionType::columnKind, absSecType::kindNames().value(4));
+  const QString text = advancedWidget->stateText();
+  setCurrentData(modelSectionType::columnKind,
+                 absSecType::kindNames().value(absSecType::generator_t::kindCustom));
   refreshCurrent();
   if (absSecType *type = currentType()) {
-    type->generator.cad = advancedWidget->stateText();
+    type->generator.cad = text;
     type->generateFromOutlines(doc, outlines);
     // The drawing is stored with the type: nothing is left to keep.
     advancedWidget->markSaved();

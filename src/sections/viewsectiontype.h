@@ -71,12 +71,11 @@ public slots:
   void slot_tabChanged(int index);
   void slot_resetGenerator();
   void slot_advgenLoad(const QString &name);
-  void slot_generator(const absSecType::generator_t &g);
+  void slot_generator(const absSecType::generator_t &given);
   void slot_generator(const QList<QPolygonF> &outlines);
 
 private:
   absSecType *drawingOwner() const;
-  bool writeKind(absSecType *type, const QString &kind);
 
   QLineEdit *fields[12] = {};
   QLabel *massLabel = nullptr;
