@@ -81,6 +81,7 @@ private slots:
   void renameReachesFormulas();
   void wheelZoom();
   void layoutWithoutButtons();
+  void generateShowsTheMesh();
 };
 
 void tst_asgPanel::newNames_data() {
@@ -230,6 +231,38 @@ void tst_asgPanel::layoutWithoutButtons() {
   QSignalSpy reset(w.get(), &advancedGeneratorWidget::signal_reset);
   QTest::mouseClick(w->resetButton, Qt::LeftButton);
   QCOMPARE(reset.size(), 1);
+}
+
+// Generate paints the mesh (red, edged in green) over the inked rectangle;
+// the overlay grows with the zoom, the edges stay thin.
+void tst_asgPanel::generateShowsTheMesh() {
+  scriptedPresenter presenter;
+  auto w = panel();
+  QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+  w->loadState(
+      drawing({element("K", {point(-50, -25), point(50, -25), point(50, 25), point(-50, 25)})}));
+  w->view->centerOn(0, 0);
+  auto redPixels = [&] {
+    const QImage image = w->view->viewport()->grab().toImage();
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x) {
+        const QColor c = image.pixelColor(x, y);
+        n += c.red() > 200 && c.green() < 60 && c.blue() < 60;
+      }
+    return n;
+  };
+  QCOMPARE(redPixels(), 0);
+  QSignalSpy generated(w.get(), &advancedGeneratorWidget::signal_generate);
+  QTest::mouseClick(w->generateButton, Qt::LeftButton);
+  QCOMPARE(generated.size(), 1);
+  const int shown = redPixels();
+  // Most of the 100 by 50 pixels inside the ink: the edges take a few.
+  QVERIFY2(shown > 2500 && shown <= 5200, qPrintable(QString::number(shown)));
+  const QPoint centre(w->view->viewport()->width() / 2, w->view->viewport()->height() / 2);
+  wheel(w->view, 120, centre);
+  const int zoomed = redPixels();
+  QVERIFY2(zoomed > shown * 1.4, qPrintable(QString::number(zoomed)));
 }
 
 ORMO_TEST(tst_asgPanel)

@@ -115,6 +115,7 @@ private slots:
   void generatedTypeKeepsItsTab();
   void keepQuestion_data();
   void keepQuestion();
+  void keepOnNewCreatesType();
   void copyFrom();
   void generateFromEitherTab();
   void applyAndUnapplyInOneUndo();
@@ -243,6 +244,27 @@ void tst_sectionTypeWindow::keepQuestion() {
   QCOMPARE(f.column->values[absSecType::valueIxx], 1.5e-5);
   const absSecType *shown = toOtherItem ? f.column : f.beam;
   QCOMPARE(panel->stateText(), normalised(shown->generator.cad));
+}
+
+void tst_sectionTypeWindow::keepOnNewCreatesType() {
+  scriptedPresenter presenter;
+  presenter.answers = {messagePresenter::answerYes};
+  fixture_t f;
+  auto w = f.open();
+  w->itemMapper()->toLast();
+  QVERIFY(!w->current());
+  w->tabs()->setCurrentIndex(2);
+  advancedGeneratorWidget *panel = w->advancedGenerator();
+  panel->replaceDrawing(rectangleDrawing(100, 50));
+  QTRY_VERIFY(panel->hasUnsavedChanges());
+  const QString drawn = panel->stateText();
+  w->tabs()->setCurrentIndex(0);
+  QCOMPARE(presenter.texts(), (QStringList{keepText, regenerate}));
+  QCOMPARE(f.doc.sectionTypeModel->count(), 3);
+  auto *created = static_cast<absSecType *>(f.doc.sectionTypeModel->entityAt(2));
+  QCOMPARE(created->generator.kind, int(absSecType::generator_t::kindCustom));
+  QCOMPARE(created->generator.cad, drawn);
+  QCOMPARE(f.beam->generator.kind, 0);
 }
 
 void tst_sectionTypeWindow::copyFrom() {
