@@ -6,10 +6,12 @@
 
 #include "editing/editingopeners.h"
 #include "sections/sectionopeners.h"
+#include "sheets/sheetsopeners.h"
 #include "views/viewopeners.h"
 
 void installToolWindows(mainWindow &shell) {
   installViewWindows(shell);
   installEditingWindows(shell);
   installSectionWindows(shell);
+  installSheetsWindows(shell);
 }
