@@ -175,6 +175,8 @@ signals:
   void signal_documentClosed();
   void signal_displaySettingsChosen(displaySettings *settings);
   void signal_forceRestoreFocus();
+  // A sheet's 3D view has been made and wired to the document.
+  void signal_worldWidgetAdded(worldWidget *view);
 
 public slots:
   void slot_sheetsChanged();

@@ -253,6 +253,7 @@ void mainWindow::connectWorldWidget(worldWidget *view) {
   }
   connectSelectionWindow(view);
   slot_newThumbnail(view);
+  emit signal_worldWidgetAdded(view);
 }
 
 void mainWindow::disconnectWorldWidget(worldWidget *view) {

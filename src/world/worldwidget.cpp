@@ -1576,8 +1576,19 @@ void worldWidget::slot_ignoreEntity(const abstractEntity *entity, bool ignore) {
   if (!entity)
     return;
   if (ignore)
-    ignoreList.push_back(entity->identity);
+    ignoreList.insert(entity->identity);
   else
-    ignoreList.erase(std::remove(ignoreList.begin(), ignoreList.end(), entity->identity),
-                     ignoreList.end());
+    ignoreList.erase(entity->identity);
+}
+
+void worldWidget::slot_ignoreEntity(ptrarray<abstractEntity> entities, bool ignore) {
+  if (ignore)
+    ignoreList.reserve(ignoreList.size() + entities.items.size());
+  for (const abstractEntity *e : entities.items)
+    if (e) {
+      if (ignore)
+        ignoreList.insert(e->identity);
+      else
+        ignoreList.erase(e->identity);
+    }
 }

@@ -9,6 +9,7 @@
 
 #include "entities/abstractentity.h"
 #include "entities/glimage.h"
+#include "entities/ptrarray.h"
 #include "world/glstate.h"
 #include "world/picking.h"
 #include "world/renderdetail.h"
@@ -159,7 +160,7 @@ public:
   // passes over.
   const QWidget *snapFilterOwner = nullptr;
   std::vector<int> snapFilter;
-  std::vector<abstractEntity::identity_t> ignoreList;
+  ignoredIdentities_t ignoreList;
   bool isAtRest() const { return atRest; }
   const QFont &labelFontOf() const { return labelFont; }
   const QFontMetrics &labelFontMetrics() const { return *labelMetrics; }
@@ -262,6 +263,7 @@ public slots:
   void slot_worldSetSnapFilter(const QWidget *owner, std::vector<int> types);
   void slot_worldClearSnapFilter(const QWidget *owner);
   void slot_ignoreEntity(const abstractEntity *entity, bool ignore);
+  void slot_ignoreEntity(ptrarray<abstractEntity> entities, bool ignore);
 
 protected:
   void initializeGL() override;
