@@ -4,6 +4,9 @@
 // differ only in where their arguments stand and in which argument's code
 // drives which of the solver's flags.
 
+#include <algorithm>
+#include <cmath>
+
 #include "entities/geometry.h"
 #include "expressions/constructions.h"
 #include "expressions/constructionsolvers.h"
@@ -41,6 +44,11 @@ struct element_t {
   double r = 0.0; // a circle's radius, 0 for a point
 };
 
+struct answer_t {
+  vector3 centre, normal;
+  double radius = 0.0;
+};
+
 element_t elementAt(const constructionArguments &a, char letter, int at) {
   element_t e;
   e.letter = letter;
@@ -57,7 +65,7 @@ element_t elementAt(const constructionArguments &a, char letter, int at) {
 namespace tangentCircle {
 // The elements in solver order and the normal of the result where the
 // solver does not compute one. Each driver writes the answer at `at`.
-bool threeCircles(evaluatorStack_t &s, int at, const element_t (&e)[3], const vector3 &n,
+bool threeCircles(answer_t *out, const element_t (&e)[3], const vector3 &n,
                   const std::array<int, 7> &u, int orderCode) {
   vector3 centre;
   double radius = 0;
@@ -65,10 +73,11 @@ bool threeCircles(evaluatorStack_t &s, int at, const element_t (&e)[3], const ve
                                     solverFlag(u, orderCode, 0), solverFlag(u, orderCode, 1),
                                     solverFlag(u, orderCode, 2), &centre, &radius))
     return false;
-  return leaveCircle(s, at, centre, n, radius);
+  *out = {centre, n, radius};
+  return true;
 }
 
-bool lineAndTwoCircles(evaluatorStack_t &s, int at, const element_t (&e)[3], const vector3 &n,
+bool lineAndTwoCircles(answer_t *out, const element_t (&e)[3], const vector3 &n,
                        const std::array<int, 7> &u, int orderCode) {
   vector3 centre;
   double radius = 0;
@@ -76,20 +85,22 @@ bool lineAndTwoCircles(evaluatorStack_t &s, int at, const element_t (&e)[3], con
           e[0].p, e[0].d, e[1].p, e[2].p, e[1].r, e[2].r, n, solverFlag(u, orderCode, 0),
           solverFlag(u, orderCode, 1), solverFlag(u, orderCode, 2), &centre, &radius))
     return false;
-  return leaveCircle(s, at, centre, n, radius);
+  *out = {centre, n, radius};
+  return true;
 }
 
-bool lineAndTwoPoints(evaluatorStack_t &s, int at, const element_t (&e)[3], const vector3 &,
+bool lineAndTwoPoints(answer_t *out, const element_t (&e)[3], const vector3 &,
                       const std::array<int, 7> &u, int orderCode) {
   vector3 centre, normal;
   double radius = 0;
   if (!geometry::circleTangentToLineThroughTwoPoints3D(
           e[0].p, e[0].d, e[1].p, e[2].p, solverFlag(u, orderCode, 0), &centre, &normal, &radius))
     return false;
-  return leaveCircle(s, at, centre, normal, radius);
+  *out = {centre, normal, radius};
+  return true;
 }
 
-bool twoLinesAndPoint(evaluatorStack_t &s, int at, const element_t (&e)[3], const vector3 &,
+bool twoLinesAndPoint(answer_t *out, const element_t (&e)[3], const vector3 &,
                       const std::array<int, 7> &u, int orderCode) {
   vector3 centre, normal;
   double radius = 0;
@@ -97,10 +108,11 @@ bool twoLinesAndPoint(evaluatorStack_t &s, int at, const element_t (&e)[3], cons
           e[0].p, e[0].d, e[1].p, e[1].d, e[2].p, solverFlag(u, orderCode, 0),
           solverFlag(u, orderCode, 1), &centre, &normal, &radius))
     return false;
-  return leaveCircle(s, at, centre, normal, radius);
+  *out = {centre, normal, radius};
+  return true;
 }
 
-bool twoLinesAndCircle(evaluatorStack_t &s, int at, const element_t (&e)[3], const vector3 &n,
+bool twoLinesAndCircle(answer_t *out, const element_t (&e)[3], const vector3 &n,
                        const std::array<int, 7> &u, int orderCode) {
   vector3 centre;
   double radius = 0;
@@ -108,10 +120,11 @@ bool twoLinesAndCircle(evaluatorStack_t &s, int at, const element_t (&e)[3], con
           e[0].p, e[0].d, e[1].p, e[1].d, n, e[2].p, e[2].r, solverFlag(u, orderCode, 0),
           solverFlag(u, orderCode, 1), solverFlag(u, orderCode, 2), &centre, &radius))
     return false;
-  return leaveCircle(s, at, centre, n, radius);
+  *out = {centre, n, radius};
+  return true;
 }
 
-bool threeLines(evaluatorStack_t &s, int at, const element_t (&e)[3], const vector3 &,
+bool threeLines(answer_t *out, const element_t (&e)[3], const vector3 &,
                 const std::array<int, 7> &u, int orderCode) {
   vector3 centre, normal;
   double radius = 0;
@@ -119,13 +132,33 @@ bool threeLines(evaluatorStack_t &s, int at, const element_t (&e)[3], const vect
           e[0].p, e[0].d, e[1].p, e[1].d, e[2].p, e[2].d, solverFlag(u, orderCode, 0),
           solverFlag(u, orderCode, 1), solverFlag(u, orderCode, 2), &centre, &normal, &radius))
     return false;
-  return leaveCircle(s, at, centre, normal, radius);
+  *out = {centre, normal, radius};
+  return true;
 }
 } // namespace tangentCircle
 
 namespace {
-using driver_t = bool (*)(evaluatorStack_t &, int, const element_t (&)[3], const vector3 &,
+using driver_t = bool (*)(answer_t *, const element_t (&)[3], const vector3 &,
                           const std::array<int, 7> &, int);
+
+// Whether the answer touches (or, for a point, passes through) element e.
+// Some flag choices between two lines name an angle that does not hold the
+// third element; the solvers then give a circle that misses it, which must
+// be no answer rather than a wrong one.
+bool touches(const answer_t &c, const element_t &e) {
+  const double R = std::fabs(c.radius);
+  double gap;
+  if (e.letter == 'l') {
+    vector3 d = e.d;
+    d.normalize();
+    gap = std::fabs(geometry::distancePointLine(e.p, d, c.centre) - R);
+  } else {
+    const double dist = (c.centre - e.p).length();
+    gap = std::min(std::fabs(dist - (R + e.r)), std::fabs(dist - std::fabs(R - e.r)));
+  }
+  const double scale = 1.0 + R + (c.centre - e.p).length();
+  return gap <= 1e-7 * scale;
+}
 
 // One member: its letters in stack order, its driver, which argument fills
 // each solver element (0, 1, 2) and its argument order code.
@@ -159,7 +192,13 @@ bool tangentMember(evaluatorStack_t &s, const member_t &m) {
       n = e.d;
       break;
     }
-  return m.driver(s, at[0], solver, n, unpackSolutionChoice(choice), m.orderCode);
+  answer_t c;
+  if (!m.driver(&c, solver, n, unpackSolutionChoice(choice), m.orderCode))
+    return false;
+  for (const element_t &e : args)
+    if (!touches(c, e))
+      return false;
+  return leaveCircle(s, at[0], c.centre, c.normal, c.radius);
 }
 
 using namespace tangentCircle;

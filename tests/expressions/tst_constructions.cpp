@@ -574,13 +574,11 @@ private slots:
       const element_t *set = k == 0 ? circles : (k == 1 ? points : lines);
       args.push_back(set[used[k]++]);
     }
-    // Between two lines the flags pick the angle the circle lies in; only
-    // the angle that holds the third element has an answer touching it.
-    const bool twoLines = letters.count(QLatin1Char('l')) == 2;
+    // Between two lines the flags pick the angle the circle lies in; a
+    // choice whose angle misses the third element must fail, never give a
+    // circle that does not touch it.
     int found = 0;
     for (int flags = 0; flags < 8; ++flags) {
-      if (twoLines && flags != 0 && flags != 7)
-        continue;
       int choice = 0;
       for (int a = 0; a < 3; ++a)
         if (flags & (1 << a))
