@@ -75,12 +75,16 @@ bool document::writeModelFile(QFile *device, bool includeResults,
                               const QRegularExpression &flagsFilter) {
   if (!device)
     return false;
-  QByteArray text;
+  // The text is packed on worker threads as it is written.
+  textPacker packer;
+  QByteArray block;
   {
     waitCursorScope wait;
-    text = composeModelText(modelElementKinds(this), flagsFilter, includeResults && resultsExist);
+    packingDevice sink(packer);
+    composeModelText(modelElementKinds(this), flagsFilter, includeResults && resultsExist, &sink);
+    block = packer.finish();
   }
-  if (!saveModelText(device->fileName(), text))
+  if (!saveModelText(device->fileName(), packer.text, block))
     return false;
   if (modified) {
     modified = false;

@@ -241,12 +241,20 @@ void modelFileReader::removeEntities(const std::vector<readRows_t> &added) {
 
 QByteArray composeModelText(const std::vector<xmlElementKind> &kinds,
                             const QRegularExpression &flagsFilter, bool withResults) {
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  composeModelText(kinds, flagsFilter, withResults, &buffer);
+  return bytes;
+}
+
+void composeModelText(const std::vector<xmlElementKind> &kinds,
+                      const QRegularExpression &flagsFilter, bool withResults, QIODevice *out) {
   QHash<int, std::vector<const xmlElementKind *>> bySection;
   for (const xmlElementKind &k : kinds)
     if ((k.model && k.write) || k.writeSection)
       bySection[modelFileSectionOf(k.tag)].push_back(&k);
-  QByteArray bytes;
-  QTextStream stream(&bytes);
+  QTextStream stream(out);
   stream.setEncoding(QStringConverter::Utf8);
   writeModelText(
       stream,
@@ -268,7 +276,7 @@ QByteArray composeModelText(const std::vector<xmlElementKind> &kinds,
         }
       },
       withResults);
-  return bytes;
+  stream.flush();
 }
 
 QString importReportHtml(const nameSettlement_t &names) {
