@@ -94,6 +94,7 @@ document::~document() {
   delete worldMenu;
   worldMenu = nullptr;
   clearAnalysisWorkspace();
+  endSplitList();
 
   // The models go too, dependants before what they depend on, so that no
   // entity outlives the entities it refers to.
@@ -338,6 +339,7 @@ void document::reset() {
   selectionCount.clear();
   clearUndo();
   slot_clearAnalysis(false);
+  clearAnalysisPieces(); // they point at the model's nodes
   for (modelBaseclass_statics *m : modelsInClearOrder())
     m->clear();
   resultsExist = false;
@@ -453,4 +455,5 @@ void document::clearAnalysisWorkspace() {
   analysisWorkspace.index.clear();
   for (auto &l : analysisWorkspace.lists)
     std::vector<std::unique_ptr<QObject>>().swap(l);
+  clearAnalysisPieces();
 }

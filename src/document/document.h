@@ -344,14 +344,52 @@ public:
   // the axis); parametric copies (a variable given) follow their sources
   // through formulas. Appends what it creates to `created` when given;
   // merges coincident copies when asked. One undo group. The selection is
-  // left alone. Defined with the selection editing (src/editing/).
-  void transreplicate(int copies, bool translateBefore, bool scale, bool rotate,
+  // left alone. Defined with the selection editing (src/editing/). True
+  // when it moved or copied something; false when it refused (with its
+  // message) or found nothing to act on.
+  bool transreplicate(int copies, bool translateBefore, bool scale, bool rotate,
                       bool translateAfter, bool rotateTranslationVector, vector3 translation,
                       vector3 centre, vector3 axis, vector3 reference, double angle,
                       vector3 scaleFactors, vector3 scaleOrigin, absExpression *translationVariable,
                       absExpression *rotationVariable, objNode *rotationNode,
                       objMember *rotationMember, const ptrarray<abstractEntity> &entities,
                       ptrarray<abstractEntity> *created, bool consolidate);
+  // ------------------------------------------------------------ member splitting
+  // Defined with the selection editing (src/editing/splitmember.cpp).
+  // Splits the member at `fraction` of its length from end A (else from
+  // end B): a new node there (fixed, or a formula over the end nodes when
+  // parametric) and a second member from it to the old end B; the member
+  // itself ends at the new node. Its distributed loads and thermal effects
+  // are divided so that each piece carries what lay on it. Node loads stay
+  // on their nodes, lacks of fit on the first piece. One undo group. Null
+  // when nothing was split: no member, an end node missing or invalid, or
+  // a piece shorter than 0.001 m. New members and loads are offered to
+  // `created` (a load only when the one it was cut from is not listed), the
+  // new node only when `addNodeToList`.
+  objMember *splitMember(objMember *member, double fraction, bool fromEndA, bool parametric,
+                         ptrarray<abstractEntity> *created, bool addNodeToList);
+  // n fragments of equal length, cut one after the other from end A; stops
+  // at the first cut that fails. One undo group.
+  void splitMemberEqually(objMember *member, int n, bool parametric,
+                          ptrarray<abstractEntity> *created, bool addNodeToList);
+  // The analysis working set: each model member's pieces from end A to end
+  // B (the member itself always last), and the nodes and members made for
+  // them, which belong to no table, have no name, leave no undo record and
+  // go when the analysis is cleared.
+  using memberPieces_t = std::map<const objMember *, std::vector<objMember *>>;
+  std::vector<objNode *> analysisNodes;
+  std::vector<objMember *> analysisMembers;
+  // Cuts the piece of the member that holds the point at `fraction` of the
+  // member's length (nothing when the point lies within 0.0005 m of a
+  // piece's end).
+  void splitMemberPiece(objMember *member, double fraction, memberPieces_t &pieces);
+  void clearAnalysisPieces();
+  // A command that offers many splits' entities to one list announces it
+  // first, so that each offer looks the list up through an index instead
+  // of walking it; the list must only grow until the matching end.
+  void beginSplitList(ptrarray<abstractEntity> *created);
+  void endSplitList();
+
   // A report table of entities (type and name, escaped): a rule, the title,
   // the text and one row per entity.
   static QString entityListTableHtml(const QString &title, const QString &text,
@@ -437,6 +475,13 @@ public slots:
   void slot_mobile_selectionClear();
   void slot_mobile_toggleMemberPins();
   void slot_mobile_polariseMembers();
+  // The quick edits of the selection editing (src/editing/quickedits.cpp).
+  void slot_mobile_selectionCopy();
+  void slot_mobile_setSupports(QString name);
+  void slot_mobile_setSectionTypes(QString name);
+  void slot_mobile_addMembers();
+  void slot_mobile_splitMembers();
+  void slot_mobile_setMemberAxes(QString choice);
 
   // Name questions of the expression language.
   void slot_findExpression(QString name, const absExpression **result);
@@ -462,6 +507,11 @@ protected:
 
 private:
   friend class documentTestAccess;
+
+  struct splitListIndex_t;
+  splitListIndex_t *splitListIndex = nullptr;
+  // Whether the split's created list holds the entity.
+  bool splitListHolds(const ptrarray<abstractEntity> &created, const abstractEntity *entity);
 
   QString currentFileName;
 

@@ -2,6 +2,7 @@
 
 #include "app/mainwindow.h"
 #include "app/toolwindows.h"
+#include "document/document.h"
 #include "editing/viewselection.h"
 #include "world/scene.h"
 
@@ -13,4 +14,27 @@ void installEditingWindows(mainWindow &shell) {
       scene->picksSelectDirectly = false;
     return new viewSelection(m.doc, &m, &m, Qt::Dialog);
   });
+
+  // The quick edits act on whichever document the shell holds when used.
+  mainWindow *m = &shell;
+  auto withDocument = [m](void (document::*edit)()) {
+    return [m, edit] {
+      if (m->doc)
+        (m->doc->*edit)();
+    };
+  };
+  auto withDocumentText = [m](void (document::*edit)(QString)) {
+    return [m, edit](const QString &text) {
+      if (m->doc)
+        (m->doc->*edit)(text);
+    };
+  };
+  mainWindow::quickEdits_t edits;
+  edits.selectionCopy = withDocument(&document::slot_mobile_selectionCopy);
+  edits.addMembers = withDocument(&document::slot_mobile_addMembers);
+  edits.splitMembers = withDocument(&document::slot_mobile_splitMembers);
+  edits.setSupports = withDocumentText(&document::slot_mobile_setSupports);
+  edits.setSectionTypes = withDocumentText(&document::slot_mobile_setSectionTypes);
+  edits.setMemberAxes = withDocumentText(&document::slot_mobile_setMemberAxes);
+  shell.setQuickEdits(edits);
 }

@@ -122,7 +122,7 @@ bool copyLoad(Table *table, L *source, const std::vector<Target *> &targets,
 }
 } // namespace
 
-void document::transreplicate(int copies, bool translateBefore, bool scale, bool rotate,
+bool document::transreplicate(int copies, bool translateBefore, bool scale, bool rotate,
                               bool translateAfter, bool rotateTranslationVector,
                               vector3 translation, vector3 centre, vector3 axis, vector3 reference,
                               double angle, vector3 scaleFactors, vector3 scaleOrigin,
@@ -140,6 +140,10 @@ void document::transreplicate(int copies, bool translateBefore, bool scale, bool
   std::sort(list.begin(), list.end());
   list.erase(std::unique(list.begin(), list.end()), list.end());
   std::sort(list.begin(), list.end(), listOrder);
+  // A move changes nodes only; a copy anything listed.
+  const bool anyNode = std::any_of(list.begin(), list.end(), [](const abstractEntity *e) {
+    return e->typeCode() == entityType::typeNode;
+  });
 
   if (copies >= 1) {
     ptrarray<abstractEntity> listed(list);
@@ -160,12 +164,14 @@ void document::transreplicate(int copies, bool translateBefore, bool scale, bool
                          "which lists the items which are dependent upon those marked for "
                          "copying."),
           appTitle);
-      return;
+      return false;
     }
   } else if (translationVariable || rotationVariable) {
     messagePresenter::warn(QStringLiteral("Moving cannot be performed parametrically."), appTitle);
-    return;
+    return false;
   }
+  if (copies >= 1 ? list.empty() : !anyNode)
+    return false;
 
   // Positions are read as computed: edits still pending count.
   entityUpdater().flushPendingUpdates();
@@ -210,7 +216,7 @@ void document::transreplicate(int copies, bool translateBefore, bool scale, bool
     endUndoGroup();
     endBulkUpdateStructure();
     slot_modelChanged();
-    return;
+    return true;
   }
 
   const bool parametric = translationVariable || rotationVariable;
@@ -497,9 +503,10 @@ void document::transreplicate(int copies, bool translateBefore, bool scale, bool
         QStringLiteral("Transreplication cannot be performed: %1<br>Nothing has been changed.")
             .arg(failure),
         appTitle);
-    return;
+    return false;
   }
   if (created)
     created->setFlags(0);
   slot_modelChanged();
+  return true;
 }

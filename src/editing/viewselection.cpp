@@ -14,6 +14,7 @@
 #include "models/modelnode.h"
 #include "models/modelroles.h"
 #include "views/inputwidgets.h"
+#include "views/widgetmembersplit.h"
 #include "world/renderdetermination.h"
 #include "world/worldwidget.h"
 
@@ -481,8 +482,14 @@ viewSelection::viewSelection(document *doc, mainWindow *main, QWidget *parent,
   contextMenu->addAction(deleteAction);
   contextMenu->addSeparator();
   splitMenu = contextMenu->addMenu(tr("Split members"));
+  memberSplit = new widgetMemberSplit(false, splitMenu);
+  memberSplitAction->setDefaultWidget(memberSplit);
   splitMenu->addAction(memberSplitAction);
   memberSplitAction->setEnabled(false);
+  connect(memberSplit, &widgetMemberSplit::signal_splitFraction, this,
+          &viewSelection::slot_splitFraction);
+  connect(memberSplit, &widgetMemberSplit::signal_splitFragments, this,
+          &viewSelection::slot_splitFragments);
 
   slot_selectionChanged();
   copiesChanged = false;
@@ -605,6 +612,7 @@ void viewSelection::slot_selectionChanged() {
   deleteAction->setEnabled(countTotal != 0);
   splitMenu->setEnabled(countMembers != 0);
   memberSplitAction->setEnabled(countMembers != 0);
+  memberSplit->setEnabled(countMembers != 0);
 }
 
 void viewSelection::slot_quantityChanged() {
@@ -746,15 +754,3 @@ bool viewSelection::objectClickedReference(QWidget *field, const mouseClicked_t 
   }
   return true;
 }
-
-// The transform commands and the member split panel come with their own
-// commands; the window already carries their fields.
-void viewSelection::slot_transreplicate() {
-  copiesChanged = false;
-}
-
-void viewSelection::slot_selectionQuickRep(int) {}
-
-void viewSelection::slot_splitFragments(int) {}
-
-void viewSelection::slot_splitFraction(double, bool) {}

@@ -10,6 +10,7 @@
 #include "entities/ptrarray.h"
 #include "views/viewbaseclass.h"
 
+#include <functional>
 #include <vector>
 
 class QLabel;
@@ -20,7 +21,13 @@ class QStackedWidget;
 class QTabWidget;
 class QWidgetAction;
 class mainWindow;
+class objMember;
+class widgetMemberSplit;
 class worldWidget;
+
+// A number field's text as a number: empty or blank text is 0 (ok set);
+// otherwise QString::toDouble of the untrimmed text, which sets ok.
+double textToNumber(const QString &text, bool *ok);
 
 class viewSelection : public viewBaseclass {
   Q_OBJECT
@@ -74,6 +81,7 @@ public:
   // deleteAction: the base's member, "Delete selection" here.
   // The member split panel goes into the split menu through this action.
   QWidgetAction *memberSplitAction = nullptr;
+  widgetMemberSplit *memberSplit = nullptr;
   QMenu *splitMenu = nullptr;
   QComboBox *translateMethod = nullptr, *rotateMethod = nullptr, *scaleMethod = nullptr;
   bool copiesChanged = false;
@@ -118,6 +126,11 @@ private:
   QComboBox *makeMemberCombo();
   QComboBox *makeVariableCombo();
   QLineEdit *makeNumberEdit(const QString &text);
+  // Whether the selection holds something a move (or a copy) changes.
+  bool selectionTakesPart(bool copying) const;
+  // Runs a split on each selected member in name order, in one undo group,
+  // and selects what it made besides.
+  void splitSelected(const std::function<void(objMember *, ptrarray<abstractEntity> *)> &split);
   // The entities of the identities, filtered, with their direct dependants
   // when asked.
   std::vector<abstractEntity *> picked(const std::vector<abstractEntity::identity_t> &identities,

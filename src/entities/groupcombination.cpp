@@ -118,6 +118,24 @@ void groupCombination::superpose() {
       superposer(this);
   }
   computeDynamicAmplification();
+  makeDrawables();
+}
+
+namespace {
+template <typename O, typename R>
+void rebuild(std::vector<O *> &objects, const resultTableOf<R> *table) {
+  deleteLastFirst(objects);
+  const int rows = table ? table->count() : 0;
+  objects.reserve(std::size_t(rows));
+  for (int i = 0; i < rows; ++i)
+    objects.push_back(new O(table->at(i)));
+}
+} // namespace
+
+void groupCombination::makeDrawables() {
+  rebuild(displacementObjects, displacements);
+  rebuild(reactionObjects, reactions);
+  rebuild(memberForceObjects, memberForces);
 }
 
 void groupCombination::computeDynamicAmplification() {

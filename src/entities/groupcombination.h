@@ -53,7 +53,11 @@ public:
   bool removeCaseFactor(groupResult *target, bool recompute);
   // Second order: only the amplification. Linear: results cleared and
   // summed again through the superpose function, then the amplification.
+  // Either way the drawables are made again.
   void superpose();
+  // One drawable per displacement, reaction and member-force row, in row
+  // order (the old ones deleted).
+  void makeDrawables();
   // 1 / sqrt((1 - r^2)^2 + (2 zeta r)^2), r = f / fn. Without a mode the
   // factor is 1. A mode without a frequency (or a negligible one), undamped
   // resonance or any

@@ -25,6 +25,9 @@ public:
   void drawPickable(worldWidget *view) override;
   void draw(worldWidget *view) override;
   void drawConstruction(worldWidget *view) override;
+  // Lines, arrows and the value label, sized in screen millimetres and
+  // drawn in every paint.
+  void drawRealtime(worldWidget *view);
 
   qint32 kind = 0;
   vector3 p1, p2, p3, p4;

@@ -109,6 +109,10 @@ bool object::isExpressionValid() const {
 }
 
 void object::drawPickableRealtime(worldWidget *) {}
+
+void object::drawPicked(worldWidget *view, int) {
+  draw(view);
+}
 void object::renderLabelImage(worldWidget *) {}
 void object::drawLabels(worldWidget *) {}
 

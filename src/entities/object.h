@@ -49,6 +49,8 @@ public:
   virtual void drawPickable(worldWidget *view) = 0;
   virtual void drawPickableRealtime(worldWidget *view);
   virtual void draw(worldWidget *view) = 0;
+  // The highlight of a pick: the part picked; most objects draw whole.
+  virtual void drawPicked(worldWidget *view, int part);
   virtual void renderLabelImage(worldWidget *view);
   virtual void drawLabels(worldWidget *view);
   virtual vector3 position() const;

@@ -35,6 +35,8 @@ public:
   void drawPickable(worldWidget *view) override;
   void draw(worldWidget *view) override;
   void drawConstruction(worldWidget *view) override;
+  // The path with n segments per whole circle.
+  void drawPath(int n) const;
 
   // The construction step of the ink table's creation.
   void clearStrokes() { elements.clear(); }

@@ -53,6 +53,8 @@ public:
   int pickedPart(int part, const vector3 &pickPoint) const override;
   // The scene form under its group (or none); body in the world view.
   void drawScene(worldWidget *view, const groupGroup *group);
+  // Release pictures and the axis marker, drawn in every paint.
+  void drawRealtime(worldWidget *view, const groupGroup *group);
 
   void setNodeA(objNode *node);
   void setNodeB(objNode *node);

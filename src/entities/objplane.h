@@ -26,6 +26,8 @@ public:
   void drawPickableRealtime(worldWidget *view) override;
   void draw(worldWidget *view) override;
   void drawConstruction(worldWidget *view) override;
+  // The translucent marker of fixed screen size, drawn in every paint.
+  void drawRealtime(worldWidget *view);
 
   // The orientation in OpenGL's column-major order: columns axis1, axis2,
   // normal, then (0, 0, 0, 1).

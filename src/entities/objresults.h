@@ -16,6 +16,8 @@ class abstractOscillation;
 class abstractFlexure;
 class objNode;
 class objMember;
+class groupResult;
+class groupNaturalMode;
 
 class objDisplacement : public object {
 public:
@@ -24,6 +26,8 @@ public:
   QString entityInfoHtml(int pickedPart) const override;
   void drawPickable(worldWidget *view) override;
   void draw(worldWidget *view) override;
+  // The scene form: the displaced point in the case's displacement colour.
+  void drawScene(worldWidget *view, const groupResult *resultCase);
   // The row exists, has a node, and that node is among the rendered ones.
   bool isNodeRendered(const ptrarray<objNode> &renderedNodes) const;
 
@@ -40,6 +44,10 @@ public:
   void drawPickable(worldWidget *view) override;
   void draw(worldWidget *view) override;
   void drawLabels(worldWidget *view) override;
+  // The scene form: arrows and moment arrows in the reaction colour.
+  void drawScene(worldWidget *view, const groupResult *resultCase);
+  // The label of a component (0-2 forces, 3-5 moments) in kN or kN m.
+  void makeLabelImage(worldWidget *view, int slot, double value);
   bool isNodeRendered(const ptrarray<objNode> &renderedNodes) const;
 
   // Fx, Fy, Fz, Mx, My, Mz.
@@ -56,6 +64,10 @@ public:
   QString entityInfoHtml(int pickedPart) const override;
   void drawPickable(worldWidget *view) override;
   void draw(worldWidget *view) override;
+  // Only the picked part: 1 deflected shape, 2 moments, 3 shears, 4 stress.
+  void drawPicked(worldWidget *view, int part) override;
+  // The scene form: deflected shape, moment and shear diagrams, stress colours.
+  void drawScene(worldWidget *view, const groupResult *resultCase);
   int pickedPart(int part, const vector3 &pickPoint) const override;
   bool isMemberRendered(const ptrarray<objMember> &renderedMembers) const;
 
@@ -69,6 +81,8 @@ public:
   QString entityInfoHtml(int pickedPart) const override;
   void drawPickable(worldWidget *view) override;
   void draw(worldWidget *view) override;
+  // The scene form: the point of the mode shape at the animation time.
+  void drawScene(worldWidget *view, const groupNaturalMode *mode);
   bool isNodeRendered(const ptrarray<objNode> &renderedNodes) const;
 
   abstractOscillation *result = nullptr;
@@ -82,6 +96,9 @@ public:
   QString entityInfoHtml(int pickedPart) const override;
   void drawPickable(worldWidget *view) override;
   void draw(worldWidget *view) override;
+  // The mode shape along the member at the animation time, in the mode's
+  // oscillation colour.
+  void drawScene(worldWidget *view, const groupNaturalMode *mode);
   bool isMemberRendered(const ptrarray<objMember> &renderedMembers) const;
 
   abstractFlexure *result = nullptr;

@@ -24,6 +24,8 @@ public:
   void drawPickableRealtime(worldWidget *view) override;
   void draw(worldWidget *view) override;
   void drawConstruction(worldWidget *view) override;
+  // The text image on its screen rectangle, drawn in every paint.
+  void drawRealtime(worldWidget *view);
 
   // The construction step of the text table's creation.
   void clear();

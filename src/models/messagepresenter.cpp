@@ -85,13 +85,18 @@ messagePresenter::answer_t dialogPresenter::show(kind_t kind, const QString &tit
         box.addButton(QCoreApplication::translate("ormo", "Rename"), QMessageBox::AcceptRole);
     box.addButton(QMessageBox::Cancel);
     break;
+  case buttonsYesAbort:
+    box.setStandardButtons(QMessageBox::Yes | QMessageBox::Abort);
+    break;
   }
-  if (buttons == buttonsSaveDiscardCancel || buttons == buttonsMergeOverwriteCancel)
+  if (buttons == buttonsSaveDiscardCancel || buttons == buttonsMergeOverwriteCancel ||
+      buttons == buttonsYesAbort)
     box.setDefaultButton(nullptr); // these questions take no answer by Enter alone
   else if (buttons == buttonsCreateRenameCancel)
-    box.setDefaultButton(defaultAnswer == answerYes  ? static_cast<QPushButton *>(merge)
-                         : defaultAnswer == answerNo ? static_cast<QPushButton *>(overwrite)
-                                                     : static_cast<QPushButton *>(box.button(QMessageBox::Cancel)));
+    box.setDefaultButton(defaultAnswer == answerYes ? static_cast<QPushButton *>(merge)
+                         : defaultAnswer == answerNo
+                             ? static_cast<QPushButton *>(overwrite)
+                             : static_cast<QPushButton *>(box.button(QMessageBox::Cancel)));
   else
     box.setDefaultButton(toButton(defaultAnswer));
   // A box shown under a wait cursor must still show the arrow.
@@ -112,6 +117,7 @@ messagePresenter::answer_t dialogPresenter::show(kind_t kind, const QString &tit
   case QMessageBox::No:
     return answerNo;
   case QMessageBox::Cancel:
+  case QMessageBox::Abort:
     return answerCancel;
   default:
     return answerOk;

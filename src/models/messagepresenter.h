@@ -20,7 +20,9 @@ public:
     buttonsOkCancel,
     buttonsSaveDiscardCancel,
     buttonsMergeOverwriteCancel,
-    buttonsCreateRenameCancel
+    buttonsCreateRenameCancel,
+    // Abort answers Cancel.
+    buttonsYesAbort
   };
 
   virtual ~messagePresenter() = default;

@@ -33,7 +33,11 @@ Qt::ItemFlags modelMember::columnFlags(int column) const {
   return Qt::ItemIsUserCheckable;
 }
 
-bool modelMember::acceptsRole(int role, const QModelIndex &index, bool) const {
+bool modelMember::acceptsRole(int role, const QModelIndex &index, bool topLevel) const {
+  // The axis mode's exact value carries its orientation node too, so that
+  // undoing a change of mode gives a node-mode member its node back.
+  if (role == roleExactValue)
+    return topLevel && index.column() == columnMode;
   return role == Qt::CheckStateRole && index.column() >= firstGroupColumn;
 }
 
@@ -43,6 +47,14 @@ QVariant modelMember::cellData(const modelCell_t<objMember> &cell) const {
   const objMember *m = cell.entity;
   if (membership.holds(cell.column))
     return membership.cellData(m->groups, cell.column, cell.role);
+  if (cell.role == roleExactValue) {
+    if (cell.column != columnMode)
+      return QVariant();
+    const QStringList names = modeNames();
+    const int mode = m->axis().mode;
+    return QStringList{mode >= 1 && mode <= names.size() ? names[mode - 1] : QString(),
+                       m->axis().node ? m->axis().node->name() : QString()};
+  }
   if (cell.role != Qt::DisplayRole && cell.role != Qt::EditRole)
     return QVariant();
   switch (cell.column) {
@@ -81,6 +93,22 @@ bool modelMember::setCell(cellEdit_t<objMember> &edit, QList<cellRange_t> &refre
   objMember *m = edit.entity;
   if (membership.holds(edit.column))
     return membership.setCell(m, edit);
+  if (edit.role == roleExactValue) {
+    // Mode and orientation node together, as the exact value holds them.
+    const QStringList parts = edit.value->toStringList();
+    if (edit.column != columnMode || parts.size() != 2)
+      return false;
+    objNode *n = nullptr;
+    if (!resolveTypedReference(nodeModel, parts[1], entityType::typeNode, QStringLiteral("node"),
+                               &n))
+      return false;
+    memberAxis_t a;
+    a.mode = stringListIndexOf(modeNames(), parts[0]) + 1;
+    a.node = a.mode == memberAxis_t::modeNode ? n : nullptr;
+    m->setAxis(a);
+    cellEdit_t<objMember>::firstRange(refresh).bottomRight = index(edit.row, columnAxisNode);
+    return true;
+  }
   // A check state on a name column says nothing about a name.
   if (edit.role != Qt::EditRole && edit.role != Qt::DisplayRole)
     return false;

@@ -206,16 +206,8 @@ void nodeLoadFrames(const vector3 &p, frame_t frames[3]) {
 }
 
 void nodeLoadGlyph(const objNodeLoad *l, double scale, int n, bool heads) {
-  const vector3 &F = l->computedLinear(), &M = l->computedMoment();
-  frame_t frames[3];
-  nodeLoadFrames(l->node->computedPosition(), frames);
-  for (int k = 0; k < 3; ++k) {
-    const double force = F[frameAxes[k]], moment = M[frameAxes[k]];
-    if (!isZero(force))
-      arrow(frames[k], float(signedSqrtSize(force, scale)), n, heads);
-    if (!isZero(moment))
-      momentArrow(frames[k], float(signedSqrtSize(moment, scale)), n, heads);
-  }
+  drawForceGlyph(l->node->computedPosition(), l->computedLinear(), l->computedMoment(), scale, n,
+                 heads);
 }
 
 // Which parts of a distributed load's glyph a form draws and how.
@@ -334,24 +326,10 @@ bool rendered(const worldWidget *view, const objNodeLoad *l) {
   return !view || l->isRendered(view->renderDetail.nodeLoads);
 }
 
-// A label image: the value in kN with two decimals on a translucent box.
-// Labels of one value share one image.
+// A load's label image: the value in kN with two decimals on a translucent
+// box. Labels of one value share one image.
 const glImage_t &valueLabel(worldWidget *view, double value) {
-  const QString text = valueLabelText(value);
-  const QColor pen(64, 160, 64, 255);
-  return view->sharedLabel(text, view->labelFontOf(), pen.rgba(), [&] {
-    const QFontMetrics &metrics = view->labelFontMetrics();
-    const QRect bounds = metrics.boundingRect(text);
-    QImage image(bounds.width() + 2, bounds.height() + 2, QImage::Format_ARGB32);
-    image.fill(QColor::fromRgba(0x66FFFFFF));
-    {
-      QPainter painter(&image);
-      painter.setFont(view->labelFontOf());
-      painter.setPen(pen);
-      painter.drawText(image.rect(), Qt::AlignCenter, text);
-    }
-    return image;
-  });
+  return valueLabelImage(view, value, qRgba(64, 160, 64, 255));
 }
 
 void momentLabelAt(worldWidget *view, const glImage_t &image, double size, double z) {
@@ -365,6 +343,54 @@ void momentLabelAt(worldWidget *view, const glImage_t &image, const frame_t &f, 
   view->drawImage(image, at.x(), at.y(), at.z(), true);
 }
 } // namespace
+
+void drawForceGlyph(const vector3 &at, const vector3 &F, const vector3 &M, double scale, int n,
+                    bool heads) {
+  frame_t frames[3];
+  nodeLoadFrames(at, frames);
+  for (int k = 0; k < 3; ++k) {
+    const double force = F[frameAxes[k]], moment = M[frameAxes[k]];
+    if (!isZero(force))
+      arrow(frames[k], float(signedSqrtSize(force, scale)), n, heads);
+    if (!isZero(moment))
+      momentArrow(frames[k], float(signedSqrtSize(moment, scale)), n, heads);
+  }
+}
+
+void drawForceGlyphLabels(worldWidget *view, const vector3 &p, const vector3 &F, const vector3 &M,
+                          double scale, const forceLabel_t &label) {
+  // Frames z, x, y in turn, as the glyph draws them; slots 0-2 forces, 3-5
+  // moments. The anchors are placed on the CPU, as the glyph is.
+  frame_t frames[3];
+  nodeLoadFrames(p, frames);
+  for (int k = 0; k < 3; ++k) {
+    const int axis = frameAxes[k];
+    const double f = F[axis], m = M[axis];
+    if (std::fabs(f) > 5.0) {
+      const vector3 at = frames[k].point(0, 0, -signedSqrtSize(f, scale));
+      view->drawImage(label(axis, f), at.x(), at.y(), at.z(), true);
+    }
+    if (std::fabs(m) > 5.0)
+      momentLabelAt(view, label(axis + 3, m), frames[k], signedSqrtSize(m, scale));
+  }
+}
+
+const glImage_t &valueLabelImage(worldWidget *view, double value, QRgb pen) {
+  const QString text = valueLabelText(value);
+  return view->sharedLabel(text, view->labelFontOf(), pen, [&] {
+    const QFontMetrics &metrics = view->labelFontMetrics();
+    const QRect bounds = metrics.boundingRect(text);
+    QImage image(bounds.width() + 2, bounds.height() + 2, QImage::Format_ARGB32);
+    image.fill(QColor::fromRgba(0x66FFFFFF));
+    {
+      QPainter painter(&image);
+      painter.setFont(view->labelFontOf());
+      painter.setPen(QColor::fromRgba(pen));
+      painter.drawText(image.rect(), Qt::AlignCenter, text);
+    }
+    return image;
+  });
+}
 
 QString valueLabelText(double value) {
   return QStringLiteral("%1").arg(value, 0, 'f', 2);
@@ -413,29 +439,13 @@ void objNodeLoad::makeLabelImage(worldWidget *view, int slot, double value) {
 void objNodeLoad::drawLabels(worldWidget *view) {
   if (!node)
     return;
-  const double scale = loadScaleOf(view);
-  const vector3 &p = node->computedPosition();
-  const vector3 &F = computedLinear(), &M = computedMoment();
-  auto label = [&](int slot, double v) -> const glImage_t & {
-    glImage_t &image = valueLabelToRender(slot);
-    if (!image.valid())
-      makeLabelImage(view, slot, v / 1000.0);
-    return image;
-  };
-  // Frames z, x, y in turn, as the glyph draws them; slots 0-2 forces, 3-5
-  // moments. The anchors are placed on the CPU, as the glyph is.
-  frame_t frames[3];
-  nodeLoadFrames(p, frames);
-  for (int k = 0; k < 3; ++k) {
-    const int axis = frameAxes[k];
-    const double f = F[axis], m = M[axis];
-    if (std::fabs(f) > 5.0) {
-      const vector3 at = frames[k].point(0, 0, -signedSqrtSize(f, scale));
-      view->drawImage(label(axis, f), at.x(), at.y(), at.z(), true);
-    }
-    if (std::fabs(m) > 5.0)
-      momentLabelAt(view, label(axis + 3, m), frames[k], signedSqrtSize(m, scale));
-  }
+  drawForceGlyphLabels(view, node->computedPosition(), computedLinear(), computedMoment(),
+                       loadScaleOf(view), [&](int slot, double v) -> const glImage_t & {
+                         glImage_t &image = valueLabelToRender(slot);
+                         if (!image.valid())
+                           makeLabelImage(view, slot, v / 1000.0);
+                         return image;
+                       });
 }
 
 // ---------------------------------------------------------------- distributed loads

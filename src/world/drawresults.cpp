@@ -1,125 +1,514 @@
-// Drawing bodies of the drawable results. The world view calls them while it
-// builds its display lists (the pick pass has loaded the object's identity as
-// the GL name) and skips objects whose node or member it does not render.
-// Values are drawn at the case's amplification; scaling by the display
-// settings is left to the view's transform.
+// Drawing bodies of the drawable results: displaced nodes, reaction arrows
+// and their labels, deflected members, moment and shear diagrams, stress
+// colours and the animated mode shapes of natural modes. Stored values are
+// drawn times their case's amplification; glyphs show only where the view
+// renders the node or member. A part that lacks what it needs (end rows,
+// stations, a member frame, a length) is left out, so no NaN reaches GL.
 
+#include "entities/abssection.h"
+#include "entities/abssectype.h"
 #include "entities/glcolour.h"
+#include "entities/groupdynamic.h"
 #include "entities/groupresult.h"
 #include "entities/objmember.h"
 #include "entities/objnode.h"
 #include "entities/objresults.h"
 #include "entities/resultrows.h"
+#include "models/displaysettings.h"
+#include "world/glprimitives.h"
+#include "world/scene.h"
+#include "world/worldwidget.h"
 
-#include <QOpenGLContext>
 #include <GL/gl.h>
+#include <cmath>
 
 namespace {
+constexpr double tiny = 9.094947017729282e-13; // 2^-40
+constexpr double pi = 3.14159265358979323846;
+
 void vertex(const vector3 &p) {
   glVertex3d(p.x(), p.y(), p.z());
 }
 
-void colour(const glColour_t &c) {
-  glColor4f(c.red, c.green, c.blue, c.alpha);
+bool finite(const vector3 &p) {
+  return std::isfinite(p.x()) && std::isfinite(p.y()) && std::isfinite(p.z());
 }
 
-double amplification(const abstractResultRow *row) {
-  return row && row->resultCase ? row->resultCase->amplificationFactor() : 1.0;
+double amplificationOf(const abstractResultRow *row) {
+  const double a = row && row->resultCase ? row->resultCase->amplificationFactor() : 1.0;
+  return std::isfinite(a) ? a : 1.0;
 }
 
-// A line from the node to its displaced position.
-void displacedNode(const abstractDisplacement *row, double factor) {
+bool nodeShown(const worldWidget *view, const abstractNodeResult *row) {
+  return row && row->node && view->renderDetail.isNodeRendered(row->node);
+}
+
+bool memberShown(const worldWidget *view, const abstractMemberResult *row) {
+  return row && row->member && view->renderDetail.isMemberRendered(row->member);
+}
+
+// cos(2 pi f t) times the displacement scale / 100 at the view's animation
+// time.
+double oscillationFactor(const worldWidget *view, const groupResult *c) {
+  const auto *mode = dynamic_cast<const groupNaturalMode *>(c);
+  const displaySettings &ds = *view->settings();
+  const double f = mode ? mode->frequency : 0.0;
+  const double k = std::cos(2.0 * pi * f * ds.animationTime) * ds.displacementScale / 100.0;
+  return std::isfinite(k) ? k : 0.0;
+}
+
+// ---------------------------------------------------------------- points
+
+// The displaced position of a node row, or false when it cannot be drawn.
+bool displacedPoint(const abstractDisplacement *row, double factor, vector3 &p) {
   if (!row || !row->node)
+    return false;
+  p = row->node->computedPosition() + row->offset * factor;
+  return finite(p);
+}
+
+void point(const abstractDisplacement *row, double factor) {
+  vector3 p;
+  if (!displacedPoint(row, factor, p))
     return;
-  const vector3 p = row->node->computedPosition();
-  glBegin(GL_LINES);
+  glBegin(GL_POINTS);
   vertex(p);
-  vertex(p + row->offset * factor);
   glEnd();
 }
 
-// The member's chord offset by the end displacements of its row.
-void displacedMember(const objMember *m, const abstractDisplacement *a,
-                     const abstractDisplacement *b, double factor) {
-  if (!m || !m->nodeA || !m->nodeB)
+// ---------------------------------------------------------------- members
+
+// Sections drawn with results are extruded whatever the render quality.
+bool extrudedResult(const objMember *m, const displaySettings &ds) {
+  return m->axesValid && ds.flag[displaySettings::xsections] && m->sectionType &&
+         m->sectionType->shape && ds.sectionScale > 0;
+}
+
+bool memberPlaced(const objMember *m) {
+  return m && m->nodeA && m->nodeB && m->length >= tiny && std::isfinite(m->length);
+}
+
+void multiplyAxes(const vector3 &x, const vector3 &y, const vector3 &z) {
+  glMultMatrixf(glMatrixFromAxes(x, y, z).data());
+}
+
+void multiplyMemberAxes(const objMember *m) {
+  float axes[16];
+  m->glMatrix(axes);
+  glMultMatrixf(axes);
+}
+
+// The deflected shape of a member: from the end rows' translations times d
+// and the stations' dy and dz across the deflected chord.
+void deflectedShape(const objMember *m, const abstractDisplacement *endA,
+                    const abstractDisplacement *endB, const std::vector<vector6> &stations,
+                    double d, const displaySettings &ds, glState_t *gl) {
+  if (!memberPlaced(m) || !endA || !endB || stations.size() < 2 || !m->axesValid)
     return;
-  vector3 pa = m->nodeA->computedPosition(), pb = m->nodeB->computedPosition();
-  if (a)
-    pa = pa + a->offset * factor;
-  if (b)
-    pb = pb + b->offset * factor;
+  const vector3 a = m->nodeA->computedPosition() + endA->offset * d;
+  const vector3 b = m->nodeB->computedPosition() + endB->offset * d;
+  const vector3 chord = b - a;
+  const double len = chord.length();
+  if (!(len >= tiny) || !std::isfinite(len) || !finite(a))
+    return;
+  const vector3 x = chord * (1.0 / len);
+  vector3 z = vector3::cross(x, m->major());
+  if (!(z.length() >= tiny))
+    return;
+  z.normalize();
+  vector3 y = vector3::cross(z, x);
+  y.normalize();
+  const std::size_t n = stations.size();
+  std::vector<vector3> q(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    q[i] = vector3(double(i) * len / double(n - 1), d * stations[i][1], d * stations[i][2]);
+    if (!finite(q[i]))
+      return;
+  }
+  const bool extruded = extrudedResult(m, ds);
+  if (gl) {
+    gl->setLighting(extruded);
+    gl->setNormalize(extruded);
+    gl->end();
+  }
+  glPushMatrix();
+  glTranslated(a.x(), a.y(), a.z());
+  multiplyAxes(x, y, z);
+  if (extruded) {
+    const absSecType *type = m->sectionType;
+    const vector3 zf(0, 0, 1);
+    for (std::size_t j = 0; j + 1 < n; ++j) {
+      const vector3 s = q[j + 1] - q[j];
+      const double ls = s.length();
+      const vector3 u = ls >= tiny ? s * (1.0 / ls) : s;
+      vector3 w = zf - u * u.dot(zf);
+      w.normalize();
+      vector3 v = vector3::cross(w, u);
+      v.normalize();
+      glPushMatrix();
+      glTranslated(q[j].x(), q[j].y(), q[j].z());
+      multiplyAxes(u, v, w);
+      glRotatef(90.0f, 0.0f, 1.0f, 0.0f);
+      glScaled(ds.sectionScale * type->values[absSecType::valueWidth],
+               ds.sectionScale * type->values[absSecType::valueDepth], ls);
+      callShadedList(type->shape, false);
+      glPopMatrix();
+    }
+  } else {
+    glBegin(GL_LINE_STRIP);
+    for (const vector3 &p : q)
+      vertex(p);
+    glEnd();
+  }
+  glPopMatrix();
+}
+
+// One component's diagram (k = 1 .. 6) along local +x in the local XY plane.
+void componentDiagram(const std::vector<vector6> &stations, int k, double spacing, double scale) {
+  const std::size_t n = stations.size();
+  if (n < 2)
+    return;
+  const double f = scale / 32.0;
+  double previous = f * stations[0][k - 1];
+  glPushMatrix();
+  for (std::size_t i = 1; i < n; ++i) {
+    const double current = f * stations[i][k - 1];
+    if (std::isfinite(previous) && std::isfinite(current))
+      drawDiagramPanel(previous, current, spacing, false);
+    glTranslated(spacing, 0.0, 0.0);
+    previous = current;
+  }
+  glPopMatrix();
+}
+
+// Which diagrams a form draws: both components of the kinds asked, those
+// under the threshold left out unless `all`.
+enum diagramKind_t { diagramMoments, diagramShears };
+
+bool diagramFrame(const abstractFEM *row, double &spacing) {
+  const objMember *m = row->member;
+  if (!memberPlaced(m) || !m->axesValid || row->actions.size() < 2)
+    return false;
+  spacing = m->length / double(row->actions.size() - 1);
+  return true;
+}
+
+// A diagram of w times a component whose largest magnitude is `largest`
+// shows at all only past 0.05 (its largest ordinate past 0.05 / 32 m).
+bool diagramVisible(double w, double largest) {
+  return std::fabs(w * largest) > 0.05;
+}
+
+void diagrams(const abstractFEM *row, diagramKind_t kind, const displaySettings &ds, bool all) {
+  double spacing = 0.0;
+  if (!diagramFrame(row, spacing))
+    return;
+  const double amplification = amplificationOf(row);
+  const bool moments = kind == diagramMoments;
+  const double w = amplification * (moments ? ds.bendingMomentScale : ds.shearScale);
+  // In-plane component (Mz or Vy) and the one drawn turned about x (My or Vz).
+  const int inPlane = moments ? 6 : 2, turned = moments ? 5 : 3;
+  const double inPlaneScale = moments ? -w : w;
+  const bool showInPlane = all || diagramVisible(w, row->maxActions[inPlane - 1]);
+  const bool showTurned = all || diagramVisible(w, row->maxActions[turned - 1]);
+  if (!showInPlane && !showTurned)
+    return;
+  const objMember *m = row->member;
+  const vector3 &a = m->nodeA->computedPosition();
+  glPushMatrix();
+  glTranslated(a.x(), a.y(), a.z());
+  multiplyMemberAxes(m);
+  if (showInPlane)
+    componentDiagram(row->actions, inPlane, spacing, inPlaneScale);
+  if (showTurned) {
+    glPushMatrix();
+    glRotatef(-90.0f, 1.0f, 0.0f, 0.0f);
+    componentDiagram(row->actions, turned, spacing, w);
+    glPopMatrix();
+  }
+  glPopMatrix();
+}
+
+// The member as the stress part draws it plainly: its section without the
+// flip, or its line.
+void stressMember(const objMember *m, const displaySettings &ds) {
+  if (!memberPlaced(m))
+    return;
+  if (extrudedResult(m, ds)) {
+    const absSecType *type = m->sectionType;
+    const vector3 &a = m->nodeA->computedPosition();
+    glPushMatrix();
+    glTranslated(a.x(), a.y(), a.z());
+    multiplyMemberAxes(m);
+    glRotatef(90.0f, 0.0f, 1.0f, 0.0f);
+    glScaled(ds.sectionScale * type->values[absSecType::valueWidth],
+             ds.sectionScale * type->values[absSecType::valueDepth], m->length);
+    callShadedList(type->shape, false);
+    glPopMatrix();
+    return;
+  }
   glBegin(GL_LINES);
-  vertex(pa);
-  vertex(pb);
+  vertex(m->nodeA->computedPosition());
+  vertex(m->nodeB->computedPosition());
   glEnd();
+}
+
+// The member coloured station by station by its combined stress.
+void stressColours(const abstractFEM *row, const displaySettings &ds, glState_t &gl) {
+  const objMember *m = row->member;
+  const std::size_t n = row->stress.size();
+  if (!memberPlaced(m) || n < 2)
+    return;
+  const double step = m->length / double(n - 1);
+  if (extrudedResult(m, ds)) {
+    const absSecType *type = m->sectionType;
+    const vector3 &a = m->nodeA->computedPosition();
+    gl.setLineWidth(1);
+    gl.setLighting(false);
+    gl.setNormalize(true);
+    gl.end();
+    glPushMatrix();
+    glTranslated(a.x(), a.y(), a.z());
+    multiplyMemberAxes(m);
+    glRotatef(90.0f, 0.0f, 1.0f, 0.0f);
+    glScaled(ds.sectionScale * type->values[absSecType::valueWidth],
+             ds.sectionScale * type->values[absSecType::valueDepth], step);
+    for (std::size_t i = 0; i + 1 < n; ++i) {
+      drawGradedShape(type->shape, ds, ds.contourColour(row->stress[i]),
+                      ds.contourColour(row->stress[i + 1]));
+      glTranslated(0.0, 0.0, 1.0);
+    }
+    glPopMatrix();
+    return;
+  }
+  gl.setLighting(false);
+  gl.setNormalize(false);
+  gl.setLineWidth(1);
+  gl.end();
+  const vector3 &a = m->nodeA->computedPosition();
+  glBegin(GL_LINE_STRIP);
+  gl.begin(GL_LINE_STRIP);
+  for (std::size_t i = 0; i < n; ++i) {
+    gl.setColourFrom(ds.contourColour(row->stress[i]));
+    vertex(a + m->direction * (double(i) * step));
+  }
+  gl.end();
+}
+
+bool anyDiagram(const displaySettings &ds) {
+  using d = displaySettings;
+  return ds.flag[d::axials] || ds.flag[d::shears] || ds.flag[d::torsions] || ds.flag[d::moments];
 }
 } // namespace
 
-void objDisplacement::drawPickable(worldWidget *) {
-  displacedNode(result, amplification(result));
+// ---------------------------------------------------------------- displacement
+
+void objDisplacement::drawPickable(worldWidget *view) {
+  if (nodeShown(view, result))
+    point(result, amplificationOf(result) * view->settings()->displacementScale);
 }
 
 void objDisplacement::draw(worldWidget *view) {
-  if (result && result->resultCase)
-    colour(result->resultCase->displacementColour);
   drawPickable(view);
 }
 
-void objReaction::drawPickable(worldWidget *) {
-  if (!result || !result->node)
+void objDisplacement::drawScene(worldWidget *view, const groupResult *c) {
+  vector3 p;
+  if (!nodeShown(view, result) ||
+      !displacedPoint(result, amplificationOf(result) * view->settings()->displacementScale, p))
     return;
-  const vector3 p = result->node->computedPosition();
-  vector3 d = result->force;
-  d.normalize();
-  glBegin(GL_LINES);
-  vertex(p - d);
+  glState_t &gl = view->renderDetail.glState;
+  if (c)
+    gl.setColourFrom(c->displacementColour);
+  gl.begin(GL_POINTS);
   vertex(p);
-  glEnd();
 }
 
-void objReaction::draw(worldWidget *view) {
-  if (result && result->resultCase)
-    colour(result->resultCase->reactionColour);
-  drawPickable(view);
-}
+// ---------------------------------------------------------------- oscillation
 
-void objReaction::drawLabels(worldWidget *) {
-  if (!result || !result->node)
-    return;
-  const vector3 p = result->node->computedPosition();
-  for (const glImage_t &l : componentLabels)
-    if (l.valid())
-      l.draw(p.x(), p.y(), p.z(), true);
-}
-
-void objFEM::drawPickable(worldWidget *) {
-  if (!result)
-    return;
-  glPushName(1);
-  displacedMember(result->member, result->endA, result->endB, amplification(result));
-  glPopName();
-}
-
-void objFEM::draw(worldWidget *view) {
-  if (result && result->resultCase)
-    colour(result->resultCase->momentColour);
-  drawPickable(view);
-}
-
-void objOscillation::drawPickable(worldWidget *) {
-  displacedNode(result, 1.0);
+void objOscillation::drawPickable(worldWidget *view) {
+  if (nodeShown(view, result))
+    point(result, oscillationFactor(view, result->resultCase));
 }
 
 void objOscillation::draw(worldWidget *view) {
-  if (result && result->resultCase)
-    colour(result->resultCase->oscillationColour);
   drawPickable(view);
 }
 
-void objFlexure::draw(worldWidget *) {
-  if (!result)
+void objOscillation::drawScene(worldWidget *view, const groupNaturalMode *mode) {
+  vector3 p;
+  if (!nodeShown(view, result) ||
+      !displacedPoint(result, oscillationFactor(view, mode ? mode : result->resultCase), p))
     return;
-  if (result->resultCase)
-    colour(result->resultCase->flexureColour);
-  displacedMember(result->member, result->endA, result->endB, 1.0);
+  glState_t &gl = view->renderDetail.glState;
+  gl.setPointSize(5);
+  if (mode)
+    gl.setColourFrom(mode->oscillationColour);
+  gl.setLighting(false);
+  gl.begin(GL_POINTS);
+  vertex(p);
+}
+
+// ---------------------------------------------------------------- reactions
+
+namespace {
+void reactionGlyph(const objReaction *r, const worldWidget *view, int segments, bool heads) {
+  const abstractReaction *row = r->result;
+  const displaySettings &ds = *view->settings();
+  drawForceGlyph(row->node->computedPosition(), row->force, row->moment,
+                 amplificationOf(row) * ds.reactionScale, segments, heads);
+}
+} // namespace
+
+void objReaction::drawPickable(worldWidget *view) {
+  if (nodeShown(view, result))
+    reactionGlyph(this, view, 0, false);
+}
+
+void objReaction::draw(worldWidget *view) {
+  if (nodeShown(view, result))
+    reactionGlyph(this, view, view->settings()->circleSegments(), true);
+}
+
+void objReaction::drawScene(worldWidget *view, const groupResult *c) {
+  if (!nodeShown(view, result))
+    return;
+  glState_t &gl = view->renderDetail.glState;
+  gl.setLineWidth(3);
+  gl.setLighting(true);
+  gl.setNormalize(true);
+  if (c)
+    gl.setColourFrom(c->reactionColour);
+  gl.end();
+  reactionGlyph(this, view, view->settings()->circleSegments(), true);
+}
+
+void objReaction::makeLabelImage(worldWidget *view, int slot, double value) {
+  if (slot >= 0 && slot < int(componentLabels.size()))
+    componentLabels[std::size_t(slot)].share(
+        valueLabelImage(view, value, qRgba(160, 64, 160, 255)));
+}
+
+void objReaction::drawLabels(worldWidget *view) {
+  if (!nodeShown(view, result))
+    return;
+  // Placed by the reaction scale alone and showing the stored value: the
+  // amplification only enlarges the glyph.
+  drawForceGlyphLabels(view, result->node->computedPosition(), result->force, result->moment,
+                       view->settings()->reactionScale,
+                       [&](int slot, double v) -> const glImage_t & {
+                         glImage_t &image = componentLabels[std::size_t(slot)];
+                         if (!image.valid())
+                           makeLabelImage(view, slot, v / 1000.0);
+                         return image;
+                       });
+}
+
+// ---------------------------------------------------------------- member forces
+
+void objFEM::drawScene(worldWidget *view, const groupResult *c) {
+  if (!memberShown(view, result))
+    return;
+  const displaySettings &ds = *view->settings();
+  glState_t &gl = view->renderDetail.glState;
+  static const glColour_t none(128, 128, 128, 128);
+  if (ds.flag[displaySettings::deflections]) {
+    gl.setLineWidth(1);
+    gl.setColourFrom(c ? c->displacementColour : none);
+    deflectedShape(result->member, result->endA, result->endB, result->deflections,
+                   amplificationOf(result) * ds.displacementScale, ds, &gl);
+  }
+  if (anyDiagram(ds)) {
+    gl.setLighting(true);
+    gl.setNormalize(false);
+    if (ds.flag[displaySettings::moments]) {
+      gl.setLineWidth(2);
+      gl.setColourFrom(c ? c->momentColour : none);
+      gl.end();
+      diagrams(result, diagramMoments, ds, false);
+    }
+    if (ds.flag[displaySettings::shears]) {
+      gl.setLineWidth(2);
+      gl.setColourFrom(c ? c->shearColour : none);
+      gl.end();
+      diagrams(result, diagramShears, ds, false);
+    }
+  }
+  if (ds.flag[displaySettings::stresses])
+    stressColours(result, ds, gl);
+}
+
+void objFEM::drawPicked(worldWidget *view, int part) {
+  if (!memberShown(view, result))
+    return;
+  const displaySettings &ds = *view->settings();
+  switch (part) {
+  case 1:
+    if (ds.flag[displaySettings::deflections])
+      deflectedShape(result->member, result->endA, result->endB, result->deflections,
+                     amplificationOf(result) * ds.displacementScale, ds, nullptr);
+    break;
+  case 2:
+    if (ds.flag[displaySettings::moments] && anyDiagram(ds))
+      diagrams(result, diagramMoments, ds, true);
+    break;
+  case 3:
+    if (ds.flag[displaySettings::shears] && anyDiagram(ds))
+      diagrams(result, diagramShears, ds, true);
+    break;
+  case 4:
+    if (ds.flag[displaySettings::stresses])
+      stressMember(result->member, ds);
+    break;
+  default:
+    break;
+  }
+}
+
+void objFEM::draw(worldWidget *view) {
+  drawPicked(view, 0);
+}
+
+void objFEM::drawPickable(worldWidget *view) {
+  if (!memberShown(view, result))
+    return;
+  const displaySettings &ds = *view->settings();
+  if (ds.flag[displaySettings::deflections]) {
+    glPushName(1);
+    deflectedShape(result->member, result->endA, result->endB, result->deflections,
+                   amplificationOf(result) * ds.displacementScale, ds, nullptr);
+    glPopName();
+  }
+  glPushName(2);
+  if (ds.flag[displaySettings::moments])
+    diagrams(result, diagramMoments, ds, false);
+  glPopName();
+  glPushName(3);
+  if (ds.flag[displaySettings::shears])
+    diagrams(result, diagramShears, ds, false);
+  glPopName();
+  if (ds.flag[displaySettings::stresses]) {
+    glPushName(4);
+    stressMember(result->member, ds);
+    glPopName();
+  }
+}
+
+// ---------------------------------------------------------------- flexures
+
+void objFlexure::draw(worldWidget *view) {
+  drawScene(view, dynamic_cast<const groupNaturalMode *>(result ? result->resultCase : nullptr));
+}
+
+void objFlexure::drawScene(worldWidget *view, const groupNaturalMode *mode) {
+  if (!memberShown(view, result))
+    return;
+  const displaySettings &ds = *view->settings();
+  glState_t &gl = view->renderDetail.glState;
+  gl.setLineWidth(1);
+  if (mode)
+    gl.setColourFrom(mode->oscillationColour);
+  gl.setNormalize(true);
+  deflectedShape(result->member, result->endA, result->endB, result->stations,
+                 oscillationFactor(view, mode ? mode : result->resultCase), ds, &gl);
 }

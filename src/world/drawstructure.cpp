@@ -16,6 +16,8 @@
 #include <QOpenGLContext>
 #include <GL/gl.h>
 #include <GL/glu.h>
+#include <algorithm>
+#include <cmath>
 
 namespace {
 // The label font of the world view.
@@ -176,6 +178,64 @@ void objMember::draw(worldWidget *view) {
   glEnd();
 }
 
+void objMember::drawRealtime(worldWidget *view, const groupGroup *group) {
+  // Placed: both nodes set and a length that is not negligible.
+  if (!nodeA || !nodeB || !lengthValid)
+    return;
+  const displaySettings &ds = *view->settings();
+  glState_t &gl = view->renderDetail.glState;
+  const vector3 &a = nodeA->computedPosition(), &b = nodeB->computedPosition();
+  if (ds.flag[displaySettings::releases] && (dofA || dofB)) {
+    gl.setLighting(false);
+    gl.setNormalize(false);
+    gl.end();
+    static glImage_t picture;
+    if (picture.isEmpty())
+      picture.setImage(QImage(QStringLiteral(":/render-dof-member.png")));
+    // 9 pixels in from each end, and no further than the middle of a
+    // member shorter than 18 pixels on screen.
+    const vector3 sa = view->projectToWidget(a), sb = view->projectToWidget(b);
+    const vector3 d = sb - sa;
+    const double k = double(view->pixelZoom()) * 9.0 / std::max(d.length(), 18.0);
+    if (std::isfinite(k)) {
+      if (dofA) {
+        const vector3 p = sa + d * k;
+        const vector3 at = view->unprojectFromWidget(p.x(), p.y(), p.z());
+        picture.draw(at.x(), at.y(), at.z(), true);
+      }
+      if (dofB) {
+        const vector3 p = sb - d * k;
+        const vector3 at = view->unprojectFromWidget(p.x(), p.y(), p.z());
+        picture.draw(at.x(), at.y(), at.z(), true);
+      }
+    }
+  }
+  // The axis marker: a T of constant screen size at mid-length, its stem
+  // along local y and its bar along local z; members drawn with their
+  // section show their axes themselves.
+  if (ds.flag[displaySettings::memberaxes] && axesValid &&
+      !(ds.flag[displaySettings::xsections] && sectionType && sectionType->shape)) {
+    gl.setLighting(false);
+    gl.setNormalize(false);
+    gl.setLineWidth(1);
+    static const glColour_t noGroup(153, 170, 192, 255);
+    gl.setColourFrom(group ? group->memberColour : noGroup);
+    const vector3 mid = a + direction * (0.5 * length);
+    // The depth of the middle in eye space, from the view's own matrix.
+    const double *mv = view->modelviewMatrix();
+    const double z = mv[2] * mid.x() + mv[6] * mid.y() + mv[10] * mid.z() + mv[14];
+    const double s = std::fabs(z) * view->symbolScale();
+    const vector3 stem = mid + major() * s;
+    if (!std::isfinite(s))
+      return;
+    gl.begin(GL_LINES);
+    vertex(mid);
+    vertex(stem);
+    vertex(stem - minor() * s);
+    vertex(stem + minor() * s);
+  }
+}
+
 void objMember::renderLabelImage(worldWidget *) {
   renderNameLabel(labelFont(), QColor(0, 0, 128));
 }
@@ -253,4 +313,32 @@ void compileSectionShapeLists(absSectionShape *shape, const displaySettings &set
     cylinder(q, c, 12);
   glEndList();
   gluDeleteQuadric(q);
+}
+
+void drawGradedShape(const absSectionShape *shape, const displaySettings &settings,
+                     const glColour_t &start, const glColour_t &end) {
+  auto colour = [](const glColour_t &c) { glColor4f(c.red, c.green, c.blue, c.alpha); };
+  glBegin(GL_QUADS);
+  for (const absSectionShape::surface_t &s : shape->surfaces)
+    for (int i = 0; i < 4; ++i) {
+      // Each corner by its own end of the extrusion.
+      colour(s.corner[i].z() < 0.5 ? start : end);
+      glNormal3d(s.normal.x(), s.normal.y(), s.normal.z());
+      vertex(s.corner[i]);
+    }
+  glEnd();
+  const int n = std::max(3, settings.circleSegments());
+  for (const absSectionShape::cylinder_t &c : shape->cylinders) {
+    glBegin(GL_QUAD_STRIP);
+    for (int i = 0; i <= n; ++i) {
+      const double a = i == n ? 0.0 : 2.0 * 3.14159265358979323846 * i / n;
+      const double x = c.baseRadius * std::cos(a), y = c.topRadius * std::sin(a);
+      glNormal3d(-x, -y, 0.0);
+      colour(start);
+      glVertex3d(x, y, 0.0);
+      colour(end);
+      glVertex3d(x, y, c.height);
+    }
+    glEnd();
+  }
 }

@@ -369,3 +369,73 @@ void screenRotatedQuad(const worldWidget *view, const vector3 &anchor, int ox, i
   for (int i = 0; i < 4; ++i)
     corners[i] = view->unprojectFromWindow(vector3(wx[i], wy[i], p0.z()));
 }
+
+namespace {
+// The screen frame of a line from a to b: both ends projected, the unit
+// screen direction, its normal and the reciprocal screen length (0 for a
+// line of no length on screen).
+struct screenLine_t {
+  vector3 sa, sb;
+  double ux = 0.0, uy = 0.0, f = 0.0;
+  screenLine_t(const worldWidget *view, const vector3 &a, const vector3 &b)
+      : sa(view->projectToWindow(a)), sb(view->projectToWindow(b)) {
+    const double dx = sb.x() - sa.x(), dy = sb.y() - sa.y();
+    const double l2 = dx * dx + dy * dy;
+    if (l2 >= tiny) {
+      f = 1.0 / std::sqrt(l2);
+      ux = dx * f;
+      uy = dy * f;
+    }
+  }
+  // A screen point offset from an end (along u, then along the normal),
+  // unprojected at that end's depth.
+  vector3 at(const worldWidget *view, const vector3 &end, double along, double across) const {
+    return view->unprojectFromWindow(
+        vector3(end.x() + ux * along - uy * across, end.y() + uy * along + ux * across, end.z()));
+  }
+};
+
+void arrowHeadAt(const worldWidget *view, const screenLine_t &s, const vector3 &tip,
+                 const vector3 &end, double sign, double t, double l, double w) {
+  vertex(tip);
+  vertex(s.at(view, end, sign * (t + l), w * 0.5));
+  vertex(s.at(view, end, sign * (t + l), -w * 0.5));
+}
+} // namespace
+
+void drawGappedLine(const worldWidget *view, const vector3 &a, const vector3 &b, double offset,
+                    double gap) {
+  const screenLine_t s(view, a, b);
+  const vector3 d = b - a;
+  glBegin(GL_LINES);
+  vertex(a + d * (offset * s.f));
+  vertex(b - d * (gap * s.f));
+  glEnd();
+}
+
+void drawDoubleArrowLine(const worldWidget *view, const vector3 &a, const vector3 &b, double t,
+                         double l, double w) {
+  const screenLine_t s(view, a, b);
+  const vector3 d = b - a;
+  glBegin(GL_TRIANGLES);
+  arrowHeadAt(view, s, a + d * (t * s.f), s.sa, 1.0, t, l, w);
+  arrowHeadAt(view, s, b - d * (t * s.f), s.sb, -1.0, t, l, w);
+  glEnd();
+  glBegin(GL_LINES);
+  vertex(s.at(view, s.sa, 0.875 * (t + l), 0.0));
+  vertex(s.at(view, s.sb, -0.875 * (t + l), 0.0));
+  glEnd();
+}
+
+void drawArrowLine(const worldWidget *view, const vector3 &a, const vector3 &b, double t, double l,
+                   double w) {
+  const screenLine_t s(view, a, b);
+  const vector3 d = b - a;
+  glBegin(GL_TRIANGLES);
+  arrowHeadAt(view, s, b - d * (t * s.f), s.sb, -1.0, t, l, w);
+  glEnd();
+  glBegin(GL_LINES);
+  vertex(s.at(view, s.sb, -0.875 * (t + l), 0.0));
+  vertex(a);
+  glEnd();
+}

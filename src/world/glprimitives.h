@@ -40,6 +40,20 @@ void drawDiagramPanel(double a, double b, double length, bool outline);
 void drawDiagramPanel3D(double a, double b, const vector3 &member, const vector3 &ordinate,
                         bool normals);
 
+// Screen-measured lines between world points a and b: offsets and arrow
+// sizes are pixels, and points made on screen go back to the depth of the
+// end they belong to.
+// A segment from `offset` pixels past a towards b to `gap` pixels short of b.
+void drawGappedLine(const worldWidget *view, const vector3 &a, const vector3 &b, double offset,
+                    double gap);
+// Arrowheads at both ends (tips `tip` pixels in, `length` long, `width`
+// wide) and the line between them, ending inside each head.
+void drawDoubleArrowLine(const worldWidget *view, const vector3 &a, const vector3 &b, double tip,
+                         double length, double width);
+// The arrowhead at b only, and the line from inside it to a.
+void drawArrowLine(const worldWidget *view, const vector3 &a, const vector3 &b, double tip,
+                   double length, double width);
+
 std::array<float, 16> glMatrixFromAxes(const vector3 &x, const vector3 &y, const vector3 &z);
 std::array<float, 16> normalMatrix(const vector3 &normal);
 

@@ -6,7 +6,19 @@
 #include "entities/abssheet.h"
 #include "entities/groupgroup.h"
 #include "entities/grouploadcase.h"
+#include "entities/entitytype.h"
+#include "entities/groupcombination.h"
+#include "entities/groupdynamic.h"
+#include "entities/objcircle.h"
+#include "entities/objdimension.h"
 #include "entities/objdistload.h"
+#include "entities/objink.h"
+#include "entities/objline.h"
+#include "entities/objplane.h"
+#include "entities/objpoint.h"
+#include "entities/objresults.h"
+#include "entities/objtext.h"
+#include "entities/resultrows.h"
 #include "entities/objlof.h"
 #include "entities/objmember.h"
 #include "entities/objnode.h"
@@ -28,6 +40,7 @@
 #include "models/modelloads.h"
 #include "models/modelsheetshells.h"
 #include "world/glcontexts.h"
+#include "world/glprimitives.h"
 #include "world/renderdetermination.h"
 #include "world/worldwidget.h"
 
@@ -68,6 +81,12 @@ lineStipple_t lineStippleFor(const QList<double> &lengths, double sum, double pi
   return s;
 }
 
+bool showsMemberForces(const displaySettings &ds) {
+  using d = displaySettings;
+  return ds.flag[d::deflections] || ds.flag[d::axials] || ds.flag[d::shears] ||
+         ds.flag[d::torsions] || ds.flag[d::moments] || ds.flag[d::stresses];
+}
+
 displaySettings::sources_t worldSources(document *doc) {
   displaySettings::sources_t s;
   s.models[displaySettings::listGroups] = doc->groupModel;
@@ -101,6 +120,10 @@ void worldScene::attach(worldWidget *view) {
   connect(view, &worldWidget::signal_worldRenderLabels, this, &worldScene::slot_worldRenderLabels);
   connect(view, &worldWidget::signal_worldRenderHighlights, this,
           &worldScene::slot_worldRenderHighlights);
+  connect(view, &worldWidget::signal_worldRenderRealtime, this,
+          &worldScene::slot_worldRenderRealtime);
+  connect(view, &worldWidget::signal_worldRenderOverlay, this,
+          &worldScene::slot_worldRenderOverlay);
   connect(view, &worldWidget::signal_worldPick, this, &worldScene::slot_worldPick);
   connect(view, &worldWidget::signal_worldPickRealtime, this, &worldScene::slot_worldPickRealtime);
   connect(view, &worldWidget::signal_worldComplexPicked, this,
@@ -132,6 +155,10 @@ void worldScene::attach(worldWidget *view) {
     connect(doc, &document::signal_selectionChanged, view, &worldWidget::slot_forceRegenerate);
     connect(doc, &document::signal_rerender, view, &worldWidget::slot_forceRegenerate);
     connect(doc, &document::signal_modelChanged, view, &worldWidget::slot_forceRegenerate);
+    connect(doc, &document::signal_redrawViewHighlights, view,
+            &worldWidget::slot_regenerateHighlights);
+    connect(doc, &document::signal_redrawRealTime, view, &worldWidget::slot_updateGL);
+    connect(doc, &document::signal_analysisCleared, view, &worldWidget::slot_forceRegenerate);
   }
 }
 
@@ -265,6 +292,40 @@ void worldScene::slot_worldRenderScene(worldWidget *view) {
   const displaySettings &ds = *view->settings();
   renderDetail_t &detail = view->renderDetail;
   glState_t &gl = detail.glState;
+  if (ds.flag[displaySettings::constructions]) {
+    // Construction geometry is drawn stippled and leaves no depth behind.
+    gl.restore();
+    glPushAttrib(GL_DEPTH_BUFFER_BIT | GL_POLYGON_BIT | GL_LINE_BIT);
+    glDepthMask(GL_FALSE);
+    glEnable(GL_LINE_STIPPLE);
+    glEnable(GL_POLYGON_STIPPLE);
+    for (const renderBucket_t &b : detail.constructionsByStyle)
+      for (object *e : b.entities)
+        static_cast<objectParametric *>(e)->drawConstruction(view);
+    gl.end();
+    glPopAttrib();
+  }
+  if (ds.flag[displaySettings::ink])
+    for (const renderBucket_t &b : detail.inksByStyle) {
+      if (b.entities.empty())
+        continue;
+      gl.restore();
+      glPushAttrib(GL_LINE_BIT);
+      // Width and dashes of the style's line style.
+      if (const unsigned int list = lineStyleList(static_cast<const absStyle *>(b.key)))
+        glCallList(list);
+      for (object *e : b.entities)
+        static_cast<objectParametric *>(e)->drawConstruction(view);
+      gl.end();
+      glPopAttrib();
+    }
+  if (ds.flag[displaySettings::dimensions]) {
+    gl.restore();
+    for (const renderBucket_t &b : detail.dimensionsByStyle)
+      for (object *e : b.entities)
+        static_cast<objectParametric *>(e)->drawConstruction(view);
+    gl.end();
+  }
   if (ds.flag[displaySettings::nodes] || ds.flag[displaySettings::supports]) {
     // Nodes of partly shown groups are not drawn.
     gl.restore();
@@ -327,34 +388,297 @@ void worldScene::slot_worldRenderScene(worldWidget *view) {
     drawBuckets<objThermal, groupLoadcase>(view, detail.thermalsByCase);
   if (ds.flag[displaySettings::lofs])
     drawBuckets<objLOF, groupLoadcase>(view, detail.lofsByCase);
+  renderResults(view);
 }
+
+bool worldScene::showsResults() const {
+  return doc && doc->resultsExist;
+}
+
+void worldScene::renderResults(worldWidget *view) {
+  if (!showsResults())
+    return;
+  const displaySettings &ds = *view->settings();
+  glState_t &gl = view->renderDetail.glState;
+  using d = displaySettings;
+  const bool diagrams = showsMemberForces(ds);
+  if (doc->combinationModel)
+    for (groupCombination *c : doc->combinationModel->container.rows()) {
+      if (!ds.isCombinationShown(c))
+        continue;
+      if (ds.flag[d::displacements]) {
+        gl.restore();
+        gl.setLighting(false);
+        gl.setPointSize(5);
+        for (objDisplacement *o : c->displacementObjects)
+          o->drawScene(view, c);
+        gl.end();
+      }
+      if (ds.flag[d::reactions]) {
+        gl.restore();
+        for (objReaction *o : c->reactionObjects)
+          o->drawScene(view, c);
+        gl.end();
+      }
+      if (diagrams) {
+        gl.restore();
+        for (objFEM *o : c->memberForceObjects)
+          o->drawScene(view, c);
+        gl.end();
+      }
+    }
+  if (ds.flag[d::naturalmodes] && doc->naturalModeModel)
+    for (groupNaturalMode *mode : doc->naturalModeModel->container.rows()) {
+      if (!ds.isNaturalModeShown(mode))
+        continue;
+      gl.restore();
+      for (objOscillation *o : mode->oscillationObjects)
+        o->drawScene(view, mode);
+      gl.end();
+      gl.restore();
+      for (objFlexure *o : mode->flexureObjects)
+        o->drawScene(view, mode);
+      gl.end();
+    }
+}
+
+namespace {
+// Buckets whose key is none or a group shown fully.
+template <typename F>
+void forFullyShown(const displaySettings &ds, const std::vector<renderBucket_t> &buckets, F f) {
+  for (const renderBucket_t &b : buckets) {
+    if (b.key && ds.groupState(b.key) != 2)
+      continue;
+    for (object *e : b.entities)
+      f(e, static_cast<const groupGroup *>(b.key));
+  }
+}
+
+template <typename F> void forAll(const std::vector<renderBucket_t> &buckets, F f) {
+  for (const renderBucket_t &b : buckets)
+    for (object *e : b.entities)
+      f(e);
+}
+
+// A world object draws itself; anything else (a group, a case, a DOF ...)
+// draws the world objects that refer to it.
+void drawOrDependants(abstractEntity *e, worldWidget *view) {
+  if (e->isWorldObject()) {
+    static_cast<object *>(e)->draw(view);
+    return;
+  }
+  if (!e->link)
+    return;
+  e->link->dependants.forEach([view](abstractEntity *d) {
+    if (d->isWorldObject())
+      static_cast<object *>(d)->draw(view);
+  });
+}
+} // namespace
 
 void worldScene::slot_worldRenderLabels(worldWidget *view) {
   const displaySettings &ds = *view->settings();
   renderDetail_t &detail = view->renderDetail;
-  detail.glState.end();
-  if (ds.flag[displaySettings::labelLoads]) {
-    if (ds.flag[displaySettings::nodeloads])
-      for (objNodeLoad *l : detail.nodeLoads)
-        l->drawLabels(view);
-    if (ds.flag[displaySettings::memberloads])
-      for (objDistLoad *l : detail.distLoads)
-        l->drawLabels(view);
+  glState_t &gl = detail.glState;
+  using d = displaySettings;
+  auto labels = [view](object *e, const groupGroup *) { e->drawLabels(view); };
+  if (ds.flag[d::labelNodes] && ds.flag[d::nodes]) {
+    gl.restore();
+    forFullyShown(ds, detail.nodesByGroup, labels);
+    gl.end();
   }
+  if (ds.flag[d::labelMembers] && ds.flag[d::members]) {
+    gl.restore();
+    forFullyShown(ds, detail.membersByGroup, labels);
+    gl.end();
+  }
+  if (ds.flag[d::labelLoads]) {
+    if (ds.flag[d::nodeloads]) {
+      gl.restore();
+      forAll(detail.nodeLoadsByCase, [view](object *e) { e->drawLabels(view); });
+      gl.end();
+    }
+    if (ds.flag[d::memberloads]) {
+      gl.restore();
+      forAll(detail.distLoadsByCase, [view](object *e) { e->drawLabels(view); });
+      gl.end();
+    }
+  }
+  if (showsResults() && ds.flag[d::labelLoads] && ds.flag[d::reactions] && doc->combinationModel)
+    for (groupCombination *c : doc->combinationModel->container.rows()) {
+      if (!ds.isCombinationShown(c))
+        continue;
+      gl.restore();
+      for (objReaction *o : c->reactionObjects)
+        o->drawLabels(view);
+      gl.end();
+    }
 }
 
 void worldScene::slot_worldRenderHighlights(worldWidget *view) {
   if (!doc)
     return;
-  // The selection is walked once; each entity draws itself only where the
-  // view renders it.
   glState_t &gl = view->renderDetail.glState;
-  gl.end();
   const displaySettings &ds = *view->settings();
-  gl.setColourFrom(ds.selectionColour);
-  for (abstractEntity *e : doc->selection.items)
-    if (e && e->isWorldObject())
-      static_cast<object *>(e)->draw(view);
+  gl.restore();
+  if (!doc->selection.isEmpty()) {
+    gl.setColourFrom(ds.selectionColour);
+    for (abstractEntity *e : doc->selection)
+      if (e && e->isWorldObject())
+        static_cast<object *>(e)->draw(view);
+    gl.end();
+  }
+  // Masters add a black stippled outline.
+  const std::vector<abstractEntity *> &masters = view->renderDetail.masters;
+  if (!masters.empty()) {
+    gl.restore();
+    glPushAttrib(GL_LINE_BIT | GL_POLYGON_BIT);
+    glEnable(GL_LINE_STIPPLE);
+    glEnable(GL_POLYGON_STIPPLE);
+    gl.setPointSize(11);
+    gl.setLineWidth(5);
+    gl.setColour(0.0f, 0.0f, 0.0f, 1.0f);
+    for (abstractEntity *e : masters)
+      if (e && e->isWorldObject())
+        static_cast<object *>(e)->draw(view);
+    gl.end();
+    glPopAttrib();
+    // The attributes came back from the stack, not through the cache.
+    setZoomedLineWidth(gl.lineWidth);
+  }
+  if (!doc->viewedEntities.isEmpty()) {
+    gl.restore();
+    gl.setColourFrom(ds.viewedColour);
+    for (abstractEntity *e : doc->viewedEntities)
+      if (e)
+        drawOrDependants(e, view);
+    gl.end();
+  }
+  if (abstractEntity *picked = doc->currentPick.entity) {
+    gl.restore();
+    gl.setColourFrom(ds.pointerColour);
+    if (picked->isWorldObject())
+      static_cast<object *>(picked)->drawPicked(view, doc->currentPick.part);
+    if (abstractEntity *second = doc->currentPick.second)
+      if (second->isWorldObject())
+        static_cast<object *>(second)->draw(view);
+    gl.end();
+  }
+}
+
+void worldScene::slot_worldRenderRealtime(worldWidget *view) {
+  const displaySettings &ds = *view->settings();
+  renderDetail_t &detail = view->renderDetail;
+  glState_t &gl = detail.glState;
+  using d = displaySettings;
+  if (ds.flag[d::planes]) {
+    gl.restore();
+    glEnable(GL_POLYGON_STIPPLE);
+    forAll(detail.planesByStyle,
+           [view](object *e) { static_cast<objPlane *>(e)->drawRealtime(view); });
+    gl.end();
+    glDisable(GL_POLYGON_STIPPLE);
+  }
+  if (ds.flag[d::dimensions]) {
+    gl.restore();
+    forAll(detail.dimensionsByStyle,
+           [view](object *e) { static_cast<objDimension *>(e)->drawRealtime(view); });
+    gl.end();
+  }
+  if (ds.flag[d::text]) {
+    gl.restore();
+    forAll(detail.textsByStyle,
+           [view](object *e) { static_cast<objText *>(e)->drawRealtime(view); });
+    gl.end();
+  }
+  if (ds.flag[d::supports]) {
+    gl.restore();
+    forFullyShown(ds, detail.nodesByGroup, [view](object *e, const groupGroup *) {
+      view->drawSupportPicture(static_cast<objNode *>(e));
+    });
+    gl.end();
+  }
+  if (ds.flag[d::members] && (ds.flag[d::memberaxes] || ds.flag[d::releases])) {
+    gl.restore();
+    forFullyShown(ds, detail.membersByGroup, [view](object *e, const groupGroup *g) {
+      static_cast<objMember *>(e)->drawRealtime(view, g);
+    });
+    gl.end();
+  }
+  if (doc && !doc->locatedEntities.isEmpty())
+    drawLocateLines(view);
+}
+
+void worldScene::drawLocateLines(worldWidget *view) {
+  glState_t &gl = view->renderDetail.glState;
+  gl.restore();
+  glPushAttrib(GL_ENABLE_BIT);
+  glDisable(GL_DEPTH_TEST);
+  double range[2] = {0.0, 1.0};
+  glGetDoublev(GL_DEPTH_RANGE, range);
+  const QPoint m = view->margins();
+  const QSize s = view->fittedSize();
+  const vector3 centre = view->unprojectFromWindow(
+      vector3(m.x() + 0.5 * s.width(), m.y() + 0.5 * s.height(), (range[0] + range[1]) * 0.5));
+  gl.setPointSize(11);
+  gl.setLighting(false);
+  // A light line with a dark core from the centre of the view to every
+  // located entity, drawn through everything.
+  for (int pass = 0; pass < 2; ++pass) {
+    gl.setLineWidth(pass == 0 ? 5 : 3);
+    if (pass == 0)
+      gl.setColour(1.0f, 1.0f, 1.0f, 1.0f);
+    else
+      gl.setColour(0.25f, 0.25f, 0.25f, 1.0f);
+    gl.end();
+    for (abstractEntity *e : doc->locatedEntities) {
+      if (!e)
+        continue;
+      if (e->isWorldObject()) {
+        drawSegmentToPoint(centre, static_cast<object *>(e)->position());
+        continue;
+      }
+      if (e->link)
+        e->link->dependants.forEach([&centre](abstractEntity *d) {
+          if (d->isWorldObject())
+            drawSegmentToPoint(centre, static_cast<object *>(d)->position());
+        });
+    }
+  }
+  gl.setPointSize(5);
+  gl.setColour(1.0f, 1.0f, 1.0f, 1.0f);
+  gl.begin(GL_POINTS);
+  glVertex3d(centre.x(), centre.y(), centre.z());
+  gl.end();
+  glPopAttrib();
+}
+
+QString worldScene::masterHint(const abstractEntity *master) {
+  static const QString head =
+      QStringLiteral("<html><style>a { color: black; text-decoration:none; }</style><body>");
+  auto number = [](double v) { return QStringLiteral("%1").arg(v, 0, 'f', 3); };
+  if (!master)
+    return QString();
+  if (master->typeCode() == entityType::typeNode) {
+    const vector3 &p = static_cast<const objNode *>(master)->computedPosition();
+    return head + QStringLiteral("<a href=\"nodex\"> %1 </a>&nbsp;<a href=\"nodey\"> %2 </a>&nbsp;"
+                                 "<a href=\"nodez\"> %3 </a>&nbsp;m</body></html>")
+                      .arg(number(p.x()), number(p.y()), number(p.z()));
+  }
+  if (master->typeCode() == entityType::typeMember)
+    return head + QStringLiteral("<a href=\"memberLength\"> %1 </a>&nbsp;m</body></html>")
+                      .arg(number(static_cast<const objMember *>(master)->length));
+  return QString();
+}
+
+void worldScene::slot_worldRenderOverlay(worldWidget *view) {
+  view->renderDetail.glState.restore();
+  const std::vector<abstractEntity *> &masters = view->renderDetail.masters;
+  if (masters.empty())
+    return;
+  const QString text = masterHint(masters.front());
+  if (!text.isEmpty())
+    view->showHintLabel(text, QPoint(view->width() / 2, 16));
 }
 
 // ---------------------------------------------------------------- picking
@@ -439,6 +763,180 @@ bool memberLineBox(const objMember *m, box_t &box) {
   }
   return true;
 }
+// The drawing objects a pick offers, in pass order: points, lines and
+// circles, then inks, then dimensions, each when its kind is shown.
+template <typename F> void forDrawingPickables(const worldWidget *view, F f) {
+  const displaySettings &ds = *view->settings();
+  const renderDetail_t &detail = view->renderDetail;
+  if (ds.flag[displaySettings::constructions])
+    for (objectParametric *o : detail.constructions)
+      f(o);
+  if (ds.flag[displaySettings::ink])
+    for (objectParametric *o : detail.inks)
+      f(o);
+  if (ds.flag[displaySettings::dimensions])
+    for (objectParametric *o : detail.dimensions)
+      f(o);
+}
+
+// The drawable results a pick offers while results are shown: for each shown
+// combination its displacements, reactions and member forces as their kinds
+// are shown, then the oscillations of the shown natural modes. Flexures are
+// never offered.
+template <typename F> void forResultPickables(const document *doc, const worldWidget *view, F f) {
+  const displaySettings &ds = *view->settings();
+  using d = displaySettings;
+  const bool diagrams = showsMemberForces(ds);
+  if (doc->combinationModel)
+    for (groupCombination *c : doc->combinationModel->container.rows()) {
+      if (!ds.isCombinationShown(c))
+        continue;
+      if (ds.flag[d::displacements])
+        for (objDisplacement *o : c->displacementObjects)
+          f(o);
+      if (ds.flag[d::reactions])
+        for (objReaction *o : c->reactionObjects)
+          f(o);
+      if (diagrams)
+        for (objFEM *o : c->memberForceObjects)
+          f(o);
+    }
+  if (ds.flag[d::naturalmodes] && doc->naturalModeModel)
+    for (groupNaturalMode *mode : doc->naturalModeModel->container.rows())
+      if (ds.isNaturalModeShown(mode))
+        for (objOscillation *o : mode->oscillationObjects)
+          f(o);
+}
+
+// The world box of a drawing object's pick drawing; `records` is set when a
+// drawing wholly inside a region certainly leaves that many hit records.
+bool drawingBox(const objectParametric *o, box_t &box, int &records) {
+  auto ball = [&box](const vector3 &c, double r) {
+    box.add(c);
+    box.widen(std::fabs(r));
+  };
+  switch (o->typeCode()) {
+  case entityType::typePoint:
+    box.add(static_cast<const objPoint *>(o)->pos);
+    records = 1;
+    return true;
+  case entityType::typeLine: {
+    const auto *l = static_cast<const objLine *>(o);
+    box.add(l->point - l->direction * 1000.0);
+    box.add(l->point + l->direction * 1000.0);
+    records = 1;
+    return true;
+  }
+  case entityType::typeCircle: {
+    const auto *c = static_cast<const objCircle *>(o);
+    ball(c->centre, c->radius);
+    return true;
+  }
+  case entityType::typeInk: {
+    box_t parts;
+    for (const objInk::element_t &e : static_cast<const objInk *>(o)->elements) {
+      box_t b;
+      b.add(e.a);
+      if (e.kind == 2)
+        b.widen(std::fabs(e.w));
+      parts.add(b.low);
+      parts.add(b.high);
+    }
+    box = parts;
+    return true;
+  }
+  case entityType::typeDimension: {
+    const auto *d = static_cast<const objDimension *>(o);
+    for (const vector3 &p : {d->p1, d->p2, d->end1, d->end2})
+      box.add(p);
+    if (d->kind == objDimension::kindAngle) {
+      box_t arc;
+      arc.add(d->p4);
+      arc.widen(std::fabs(d->p3.x()));
+      box.add(arc.low);
+      box.add(arc.high);
+    }
+    return true;
+  }
+  default:
+    return false;
+  }
+}
+
+// The largest across-chord deflection of a row's stations.
+double largestDeflection(const std::vector<vector6> &stations) {
+  double m = 0.0;
+  for (const vector6 &s : stations)
+    m = std::max({m, std::fabs(s[1]), std::fabs(s[2])});
+  return m;
+}
+
+double amplificationOf(const abstractResultRow *row) {
+  return row && row->resultCase ? row->resultCase->amplificationFactor() : 1.0;
+}
+
+// The world box of a drawable result's pick drawing.
+bool resultBox(const object *o, const displaySettings &ds, box_t &box, int &records) {
+  switch (o->typeCode()) {
+  case entityType::typeDisplacementObject:
+  case entityType::typeOscillationObject: {
+    // The mode shape moves with the animation: its whole swing.
+    const auto *row = o->typeCode() == entityType::typeDisplacementObject
+                          ? static_cast<const objDisplacement *>(o)->result
+                          : static_cast<const objOscillation *>(o)->result;
+    if (!row || !row->node)
+      return true;
+    const double k = o->typeCode() == entityType::typeDisplacementObject
+                         ? amplificationOf(row) * ds.displacementScale
+                         : ds.displacementScale / 100.0;
+    const vector3 &p = row->node->computedPosition();
+    box.add(p + row->offset * k);
+    if (o->typeCode() == entityType::typeOscillationObject)
+      box.add(p - row->offset * k);
+    else
+      records = 1;
+    return true;
+  }
+  case entityType::typeReactionObject: {
+    const abstractReaction *row = static_cast<const objReaction *>(o)->result;
+    if (row && row->node) {
+      box.add(row->node->computedPosition());
+      box.widen(largestGlyph(row->force, row->moment, amplificationOf(row) * ds.reactionScale));
+    }
+    return true;
+  }
+  case entityType::typeMemberForceObject: {
+    const abstractFEM *row = static_cast<const objFEM *>(o)->result;
+    const objMember *m = row ? row->member : nullptr;
+    if (!m || !m->nodeA || !m->nodeB)
+      return true;
+    const double a = amplificationOf(row), d = a * ds.displacementScale;
+    box.add(m->nodeA->computedPosition());
+    box.add(m->nodeB->computedPosition());
+    if (row->endA && row->endB) {
+      box.add(m->nodeA->computedPosition() + row->endA->offset * d);
+      box.add(m->nodeB->computedPosition() + row->endB->offset * d);
+    }
+    double reach = std::fabs(d) * largestDeflection(row->deflections);
+    const vector6 &top = row->maxActions;
+    reach = std::max({reach, std::fabs(a * ds.bendingMomentScale) * std::max(top[4], top[5]) / 32,
+                      std::fabs(a * ds.shearScale) * std::max(top[1], top[2]) / 32});
+    if (ds.flag[displaySettings::xsections] && m->sectionType && m->sectionType->shape &&
+        ds.sectionScale > 0) {
+      const double shape = shapeReach(m->sectionType->shape);
+      if (shape < 0.0)
+        return false;
+      const double w = std::fabs(m->sectionType->values[absSecType::valueWidth]);
+      const double h = std::fabs(m->sectionType->values[absSecType::valueDepth]);
+      reach += 1.5 * ds.sectionScale * std::max(w, h) * shape;
+    }
+    box.widen(reach);
+    return std::isfinite(reach);
+  }
+  default:
+    return false;
+  }
+}
 } // namespace
 
 // The pickable entities of a view in the order of the full pick pass, each
@@ -464,7 +962,7 @@ struct worldScene::pickCache_t {
            std::equal(f.projection, f.projection + 16, projection) &&
            std::equal(f.viewport, f.viewport + 4, viewport);
   }
-  void measure(const worldWidget *view, const worldWidget::pickFrame_t &f);
+  void measure(const worldScene *scene, const worldWidget *view, const worldWidget::pickFrame_t &f);
   // Appends the bounds; true when the box lies between the near and far
   // planes.
   bool place(const box_t &box, bool known);
@@ -516,7 +1014,8 @@ bool worldScene::pickCache_t::place(const box_t &box, bool known) {
   return deep && !all;
 }
 
-void worldScene::pickCache_t::measure(const worldWidget *view, const worldWidget::pickFrame_t &f) {
+void worldScene::pickCache_t::measure(const worldScene *scene, const worldWidget *view,
+                                      const worldWidget::pickFrame_t &f) {
   generation = view->listsGeneration();
   std::copy(f.modelview, f.modelview + 16, modelview);
   std::copy(f.projection, f.projection + 16, projection);
@@ -547,6 +1046,12 @@ void worldScene::pickCache_t::measure(const worldWidget *view, const worldWidget
     settled.push_back(deep ? (unsigned char)records : 0);
     entries += bufferEntries;
   };
+  forDrawingPickables(view, [&](objectParametric *o) {
+    box_t box;
+    int records = 0;
+    const bool known = drawingBox(o, box, records);
+    add(o, box, known, 4, records);
+  });
   if (ds.flag[displaySettings::nodes])
     for (objNode *n : detail.nodes) {
       box_t box;
@@ -616,6 +1121,14 @@ void worldScene::pickCache_t::measure(const worldWidget *view, const worldWidget
       box_t box;
       add(l, box, memberLineBox(l->member, box), 4);
     }
+  if (scene->showsResults())
+    forResultPickables(scene->doc, view, [&](object *o) {
+      box_t box;
+      int records = 0;
+      const bool known = resultBox(o, ds, box, records);
+      // A member-force object answers under up to four part names.
+      add(o, box, known, o->typeCode() == entityType::typeMemberForceObject ? 20 : 4, records);
+    });
 }
 
 const worldScene::pickCache_t &worldScene::pickCacheOf(const worldWidget *view) {
@@ -624,13 +1137,17 @@ const worldScene::pickCache_t &worldScene::pickCacheOf(const worldWidget *view) 
     cache = std::make_unique<pickCache_t>();
   const worldWidget::pickFrame_t &f = *view->currentPick();
   if (!cache->fits(view, f))
-    cache->measure(view, f);
+    cache->measure(this, view, f);
   return *cache;
 }
 
 void worldScene::issueAll(worldWidget *view) {
   const displaySettings &ds = *view->settings();
   const renderDetail_t &detail = view->renderDetail;
+  forDrawingPickables(view, [view](objectParametric *o) {
+    glLoadName(o->identity);
+    o->drawPickable(view);
+  });
   if (ds.flag[displaySettings::nodes])
     pickEach(view, detail.nodes);
   if (ds.flag[displaySettings::members])
@@ -650,6 +1167,11 @@ void worldScene::issueAll(worldWidget *view) {
     pickEach(view, detail.thermals);
   if (ds.flag[displaySettings::lofs])
     pickEach(view, detail.lofs);
+  if (showsResults())
+    forResultPickables(doc, view, [view](object *o) {
+      glLoadName(o->identity);
+      o->drawPickable(view);
+    });
 }
 
 void worldScene::slot_worldPick(worldWidget *view) {
@@ -693,7 +1215,22 @@ void worldScene::slot_worldPickRealtime(worldWidget *view) {
     }
     view->needSelectionEntries(cache.entries + 4096);
   }
-  // Planes and texts are the only view-dependent pickables; none here yet.
+  // Planes and texts, sized on screen, are picked as the view stands now.
+  const displaySettings &ds = *view->settings();
+  if (ds.flag[displaySettings::planes])
+    for (objectParametric *o : view->renderDetail.planes) {
+      if (view->currentPick() && view->currentPick()->identitiesOnly)
+        view->pickIssued(o->identity);
+      glLoadName(o->identity);
+      o->drawPickableRealtime(view);
+    }
+  if (ds.flag[displaySettings::text])
+    for (objectParametric *o : view->renderDetail.texts) {
+      if (view->currentPick() && view->currentPick()->identitiesOnly)
+        view->pickIssued(o->identity);
+      glLoadName(o->identity);
+      o->drawPickableRealtime(view);
+    }
   glPopName();
 }
 

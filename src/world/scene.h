@@ -13,11 +13,15 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QRgb>
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
 
 class absSectionShape;
+struct glImage_t;
+struct glColour_t;
 class absStyle;
 class document;
 class objMember;
@@ -37,6 +41,17 @@ lineStipple_t lineStippleFor(const QList<double> &lengths, double sum, double pi
 double signedSqrtSize(double value, double scale);
 // The text of a load's value label: kN with two decimals.
 QString valueLabelText(double value);
+// The shared label image of a value in a pen colour.
+const glImage_t &valueLabelImage(worldWidget *view, double value, QRgb pen);
+// The arrows and moment arrows of forces and moments at a point, as node
+// loads and reactions show them, sized by the square-root law.
+void drawForceGlyph(const vector3 &at, const vector3 &force, const vector3 &moment, double scale,
+                    int segments, bool heads);
+// The value labels of such a glyph, for components above 5.0: the label of
+// a slot (0-2 forces, 3-5 moments) for a value comes from `label`.
+using forceLabel_t = std::function<const glImage_t &(int slot, double value)>;
+void drawForceGlyphLabels(worldWidget *view, const vector3 &at, const vector3 &force,
+                          const vector3 &moment, double scale, const forceLabel_t &label);
 // True when a node load's glyph holds a line of some length (an arrow or
 // an arc) at a load scale.
 bool nodeLoadDrawsLines(const objNodeLoad *load, double scale);
@@ -47,6 +62,14 @@ bool memberDrawnExtruded(const objMember *member, const displaySettings *setting
 // textured, outline), compiled again in place.
 void compileSectionShapeLists(absSectionShape *shape, const displaySettings &settings);
 void callShadedList(const absSectionShape *shape, bool textured);
+// The shape drawn at once with the start colour at z = 0 and the end colour
+// at z = 1 (stress colours along a member).
+void drawGradedShape(const absSectionShape *shape, const displaySettings &settings,
+                     const glColour_t &start, const glColour_t &end);
+
+// Whether member-force results show in any form (deflections, diagrams,
+// stresses).
+bool showsMemberForces(const displaySettings &settings);
 
 // The display-settings lists of a document: groups, loadcases,
 // combinations, natural modes and styles.
@@ -71,6 +94,9 @@ public:
   // The rich-text hint for the entities under the cursor; names are
   // escaped so that they show as typed.
   static QString pickHint(const std::vector<abstractEntity *> &entities);
+  // The rich text of the hint label for a master: a node's coordinates or
+  // a member's length as calculator links; empty for anything else.
+  static QString masterHint(const abstractEntity *master);
   // Appends what the view shows now (its last render determination): drawing
   // objects, then nodes, members, node loads, distributed loads and
   // settlements as its settings show them. Nothing for no view.
@@ -95,6 +121,11 @@ public slots:
   void slot_getGeometricalCentroid(const worldWidget *view, vector3 *centre, double *radius);
   void slot_worldRenderLabels(worldWidget *view);
   void slot_worldRenderHighlights(worldWidget *view);
+  // Drawn in every paint: what is sized on screen (planes, dimensions,
+  // texts, support and release pictures, member axes) and the locate lines.
+  void slot_worldRenderRealtime(worldWidget *view);
+  // In every paint that shows highlights: the master's hint label.
+  void slot_worldRenderOverlay(worldWidget *view);
   void slot_worldPick(worldWidget *view);
   void slot_worldPickRealtime(worldWidget *view);
   void slot_worldComplexPicked(nearestSnap_t &snap,
@@ -109,6 +140,10 @@ private:
   // measured again when its lists or its matrices change.
   const pickCache_t &pickCacheOf(const worldWidget *view);
   void issueAll(worldWidget *view);
+  // Results are drawn only while the document holds them.
+  bool showsResults() const;
+  void renderResults(worldWidget *view);
+  void drawLocateLines(worldWidget *view);
   std::vector<abstractEntity *> entitiesOf(const std::vector<abstractEntity::identity_t> &ids,
                                            bool unique) const;
   void contextGoing(quint64 key);

@@ -2,6 +2,7 @@
 
 #include "document/entityupdate.h"
 #include "entities/abscamera.h"
+#include "entities/objnode.h"
 #include "models/displaysettings.h"
 #include "world/glcontexts.h"
 
@@ -239,6 +240,41 @@ const glImage_t &worldWidget::sharedLabel(const QString &text, const QFont &font
   glImage_t &image = labelImages[key];
   image.setImage(render());
   return image;
+}
+
+const glTexture_t *worldWidget::labelTexture(const glImage_t &image) {
+  const quint64 key = glContextRegistry::instance().currentKey();
+  if (!key || !image.valid() || !image.pixelsKey())
+    return nullptr;
+  auto &entry = contextLists[key].labelTextures[image.pixelsKey()];
+  if (!entry.first)
+    entry.first = std::make_shared<glTexture_t>(image.image());
+  entry.second = paints;
+  return entry.first.get();
+}
+
+void worldWidget::drawSupportPicture(const objNode *node) {
+  if (!node || !node->dof || !display->flag[displaySettings::supports])
+    return;
+  static glImage_t picture;
+  if (picture.isEmpty())
+    picture.setImage(QImage(QStringLiteral(":/render-dof-node.png")));
+  const vector3 &p = node->computedPosition();
+  picture.draw(p.x(), p.y(), p.z(), true);
+}
+
+QSize worldWidget::scaleFrom300Dpi(const QSize &size) const {
+  const double k = drawingPixelsPerInch / 300.0;
+  return {int(std::lround(size.width() * k)), int(std::lround(size.height() * k))};
+}
+
+void worldWidget::screenRectCorners(const vector3 &anchor, int dx, int dy, int w, int h,
+                                    vector3 corners[4]) const {
+  const vector3 p = projectToWindow(anchor);
+  const double x = p.x() + dx, y = p.y() + dy;
+  const double cx[4] = {x, x + w, x + w, x}, cy[4] = {y, y, y + h, y + h};
+  for (int i = 0; i < 4; ++i)
+    corners[i] = unprojectFromWindow(vector3(cx[i], cy[i], p.z()));
 }
 
 void worldWidget::beginCompile(int which) {
@@ -657,8 +693,15 @@ void worldWidget::paintGL() {
   gl.lightingAllowed = display->lighting;
   gl.setLighting(true);
   gl.save();
+  ++paints;
   emit signal_worldRenderRealtime(this);
   gl.end();
+  // Label textures no paint showed any more (their image changed or went)
+  // are let go; the others stay for the next paint.
+  auto labels = contextLists.find(listsContext);
+  if (labels != contextLists.end())
+    for (auto t = labels->labelTextures.begin(); t != labels->labelTextures.end();)
+      t = t->second != paints ? labels->labelTextures.erase(t) : std::next(t);
   if (lists[listLabels]) {
     glDisable(GL_DEPTH_TEST);
     gl.reset();

@@ -35,6 +35,7 @@ class absCamera;
 class displaySettings;
 class glPixelList_t;
 class glTexture_t;
+class objNode;
 class QImage;
 
 class worldWidget : public QOpenGLWidget {
@@ -96,11 +97,27 @@ public:
   int sharedLabelCount() const { return int(labelImages.size()); }
   int contextsWithLists() const { return int(contextLists.size()); }
 
+  // The texture of a label image (a dimension's value, a text) in the
+  // current context: uploaded on first use, kept while paints keep showing
+  // that image, released with the context.
+  const glTexture_t *labelTexture(const glImage_t &image);
+  // The support picture of a node that has a DOF, centred on the node.
+  void drawSupportPicture(const objNode *node);
+
   void pushGLState();
   void popGLState();
   void clearDrawingArea();
   void updateLabelFont();
   double mmToPixels(double mm) const { return mm * drawingPixelsPerInch / 25.4; }
+  // A size given at 300 dots per inch in drawing pixels.
+  QSize scaleFrom300Dpi(const QSize &size) const;
+  // The corners of a w by h pixel rectangle whose first corner is the
+  // anchor's window position offset by (dx, dy), at the anchor's depth;
+  // counter-clockwise on screen.
+  void screenRectCorners(const vector3 &anchor, int dx, int dy, int w, int h,
+                         vector3 corners[4]) const;
+  // The view transform of the last paint (column-major).
+  const double *modelviewMatrix() const { return modelview; }
   void scheduleThumbnail();
 
   // Projection and view.
@@ -268,6 +285,8 @@ private:
     // The pixel lists each list calls, and those still called by pixels key.
     std::vector<std::shared_ptr<glPixelList_t>> pixels[listTotal];
     QHash<qint64, std::weak_ptr<glPixelList_t>> pixelLists;
+    // Label textures by image pixels, with the paint that last showed each.
+    QHash<qint64, std::pair<std::shared_ptr<glTexture_t>, unsigned int>> labelTextures;
   };
 
   void repaintNow();
@@ -308,6 +327,7 @@ private:
   // Pixel lists named while another list compiles, compiled after it.
   std::vector<std::pair<std::shared_ptr<glPixelList_t>, glImage_t>> pendingPixels;
   unsigned int compiles = 0;
+  unsigned int paints = 0;
   std::unordered_map<QString, glImage_t> labelImages;
   std::vector<unsigned int> selectionBuffer;
   std::size_t selectionEntriesNeeded = 0;

@@ -440,7 +440,10 @@ private slots:
     emit s.window->popupMemberAxes->aboutToShow();
     QCOMPARE(entries(s.window->popupMemberAxes->actions()), (QStringList{"Node", "X", "Y", "Z"}));
 
-    // Until the quick edits are installed the popups offer nothing to do.
+    // The program installs its quick edits with the main window; without
+    // them the popups offer nothing to do.
+    QVERIFY(s.window->actionMobileSetSupports->isEnabled());
+    s.window->setQuickEdits(mainWindow::quickEdits_t());
     QVERIFY(!s.window->actionMobileSetSupports->isEnabled());
     QStringList chosen;
     mainWindow::quickEdits_t edits;

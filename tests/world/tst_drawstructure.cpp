@@ -74,6 +74,8 @@ class tst_drawstructure : public QObject {
     glLoadIdentity();
     glDisable(GL_DEPTH_TEST);
     glLineWidth(3);
+    // The highlight form draws in the caller's colour.
+    glColor4f(0, 0, 0, 1);
     ink.draw(nullptr);
     glFinish();
     QImage image = fbo->toImage();
