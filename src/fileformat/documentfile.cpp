@@ -75,16 +75,12 @@ bool document::writeModelFile(QFile *device, bool includeResults,
                               const QRegularExpression &flagsFilter) {
   if (!device)
     return false;
-  // The text is packed on worker threads as it is written.
-  textPacker packer;
-  QByteArray block;
+  QByteArray text;
   {
     waitCursorScope wait;
-    packingDevice sink(packer);
-    composeModelText(modelElementKinds(this), flagsFilter, includeResults && resultsExist, &sink);
-    block = packer.finish();
+    text = composeModelText(modelElementKinds(this), flagsFilter, includeResults && resultsExist);
   }
-  if (!saveModelText(device->fileName(), packer.text, block))
+  if (!saveModelText(device->fileName(), text))
     return false;
   if (modified) {
     modified = false;

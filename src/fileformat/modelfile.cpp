@@ -11,9 +11,6 @@
 #include <QtEndian>
 #include <algorithm>
 #include <atomic>
-#include <condition_variable>
-#include <deque>
-#include <mutex>
 #include <cstring>
 #include <limits>
 #include <thread>
@@ -189,10 +186,9 @@ bool checkBlock(const QByteArray &block, char *first) {
 
 enum attempt_t { attemptSaved, attemptCannotOpen, attemptFailed };
 
-attempt_t saveAttempt(const QString &fileName, const QByteArray &xml, QByteArray block, int level,
-                      int attempt, QString *openError) {
-  if (block.isEmpty())
-    block = compressBlock(xml, level);
+attempt_t saveAttempt(const QString &fileName, const QByteArray &xml, int level, int attempt,
+                      QString *openError) {
+  const QByteArray block = compressBlock(xml, level);
   if (block.isEmpty())
     return attemptFailed;
   QSaveFile file(fileName);
@@ -265,27 +261,27 @@ constexpr qsizetype deflateWindow = 32 * 1024;
 struct packedPiece_t {
   std::vector<char> bytes;
   uLong adler = 1;
-  qsizetype length = 0;
   bool ok = false;
 };
 
 // Packs one piece as raw deflate data that ends on a full flush (the last
 // piece with the stream's end), so that the pieces join into one stream.
-void packPieceOf(const char *dictionary, qsizetype dictionaryLength, const char *data,
-                 qsizetype length, bool last, int level, packedPiece_t &piece) {
-  const auto *text = reinterpret_cast<const Bytef *>(data);
-  piece.length = length;
-  piece.adler = adler32(adler32(0, nullptr, 0), text, uInt(length));
+void packPieceOf(const QByteArray &data, qsizetype from, qsizetype to, int level,
+                 packedPiece_t &piece) {
+  const auto *text = reinterpret_cast<const Bytef *>(data.constData());
+  piece.adler = adler32(adler32(0, nullptr, 0), text + from, uInt(to - from));
   z_stream zs{};
   if (deflateInit2(&zs, level, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK)
     return;
   bool ok = true;
-  if (dictionaryLength > 0)
-    ok = deflateSetDictionary(&zs, reinterpret_cast<const Bytef *>(dictionary),
-                              uInt(dictionaryLength)) == Z_OK;
-  zs.next_in = const_cast<Bytef *>(text);
-  zs.avail_in = uInt(length);
-  piece.bytes.resize(std::size_t(deflateBound(&zs, uLong(length)) + 64));
+  if (from > 0) {
+    const qsizetype start = std::max<qsizetype>(0, from - deflateWindow);
+    ok = deflateSetDictionary(&zs, text + start, uInt(from - start)) == Z_OK;
+  }
+  const bool last = to == data.size();
+  zs.next_in = const_cast<Bytef *>(text + from);
+  zs.avail_in = uInt(to - from);
+  piece.bytes.resize(std::size_t(deflateBound(&zs, uLong(to - from)) + 64));
   std::size_t used = 0;
   while (ok) {
     if (used == piece.bytes.size())
@@ -316,10 +312,28 @@ void appendZlibHeader(QByteArray &out, int level) {
   out.append(char(cmf));
   out.append(char(flg));
 }
+} // namespace
 
-// The compressed block of a text of the given length from its packed
-// pieces (emptied on the way); empty when a piece failed.
-QByteArray joinPieces(std::vector<packedPiece_t> &packed, qsizetype length, int level) {
+QByteArray compressBlock(const QByteArray &data, int level) {
+  if (quint64(data.size()) > maxStoredTextLength)
+    return QByteArray();
+  // Packed in pieces on every core (as parallel gzip tools do), joined into
+  // one zlib stream that any zlib reader unpacks.
+  const qsizetype pieces = std::max<qsizetype>(1, (data.size() + packPiece - 1) / packPiece);
+  std::vector<packedPiece_t> packed(static_cast<std::size_t>(pieces));
+  std::atomic<qsizetype> next{0};
+  auto work = [&] {
+    for (qsizetype i; (i = next.fetch_add(1)) < pieces;)
+      packPieceOf(data, i * packPiece, std::min(data.size(), (i + 1) * packPiece), level,
+                  packed[std::size_t(i)]);
+  };
+  const int workers = int(std::min<qsizetype>(pieces, std::max(1, QThread::idealThreadCount())));
+  std::vector<std::thread> threads;
+  for (int w = 1; w < workers; ++w)
+    threads.emplace_back(work);
+  work();
+  for (std::thread &t : threads)
+    t.join();
   qsizetype total = 4 + 2 + 4;
   for (const packedPiece_t &p : packed) {
     if (!p.ok)
@@ -328,146 +342,24 @@ QByteArray joinPieces(std::vector<packedPiece_t> &packed, qsizetype length, int 
   }
   QByteArray out;
   out.reserve(total);
-  char word[4];
-  qToBigEndian<quint32>(quint32(length), word);
-  out.append(word, 4);
+  char length[4];
+  qToBigEndian<quint32>(quint32(data.size()), length);
+  out.append(length, 4);
   appendZlibHeader(out, level);
-  uLong adler = adler32(0, nullptr, 0);
-  for (packedPiece_t &p : packed) {
-    out.append(p.bytes.data(), qsizetype(p.bytes.size()));
-    adler = adler32_combine(adler, p.adler, z_off_t(p.length));
-    std::vector<char>().swap(p.bytes);
+  uLong adler = packed[0].adler;
+  for (std::size_t i = 0; i < packed.size(); ++i) {
+    out.append(packed[i].bytes.data(), qsizetype(packed[i].bytes.size()));
+    if (i > 0) {
+      const qsizetype from = qsizetype(i) * packPiece;
+      adler = adler32_combine(adler, packed[i].adler,
+                              z_off_t(std::min(data.size(), from + packPiece) - from));
+    }
+    std::vector<char>().swap(packed[i].bytes);
   }
-  qToBigEndian<quint32>(quint32(adler), word);
-  out.append(word, 4);
+  char check[4];
+  qToBigEndian<quint32>(quint32(adler), check);
+  out.append(check, 4);
   return out;
-}
-
-int packingThreads() {
-  return std::max(1, QThread::idealThreadCount());
-}
-} // namespace
-
-// The pieces of a growing text go to worker threads as they fill, each with
-// a copy of its bytes and its dictionary (the text moves as it grows).
-struct textPacker::work_t {
-  struct job_t {
-    std::size_t index;
-    QByteArray bytes; // dictionary, then the piece
-    qsizetype dictionary;
-    bool last;
-  };
-  int level = 9;
-  std::mutex mutex;
-  std::condition_variable wake;
-  std::deque<job_t> jobs;
-  bool closing = false;
-  std::vector<packedPiece_t> pieces;
-  std::vector<std::thread> threads;
-
-  void run(job_t job) {
-    packedPiece_t piece;
-    packPieceOf(job.bytes.constData(), job.dictionary, job.bytes.constData() + job.dictionary,
-                job.bytes.size() - job.dictionary, job.last, level, piece);
-    std::lock_guard<std::mutex> lock(mutex);
-    pieces[job.index] = std::move(piece);
-  }
-  void serve() {
-    for (;;) {
-      std::unique_lock<std::mutex> lock(mutex);
-      wake.wait(lock, [this] { return closing || !jobs.empty(); });
-      if (jobs.empty())
-        return;
-      job_t job = std::move(jobs.front());
-      jobs.pop_front();
-      lock.unlock();
-      run(std::move(job));
-    }
-  }
-};
-
-textPacker::textPacker(int level) : work(std::make_unique<work_t>()) {
-  work->level = level;
-}
-
-textPacker::~textPacker() {
-  stop();
-}
-
-void textPacker::stop() {
-  {
-    std::lock_guard<std::mutex> lock(work->mutex);
-    work->closing = true;
-  }
-  work->wake.notify_all();
-  for (std::thread &t : work->threads)
-    t.join();
-  work->threads.clear();
-}
-
-void textPacker::submit(qsizetype end, bool last) {
-  const qsizetype from = std::max<qsizetype>(0, packedUpTo - deflateWindow);
-  work_t::job_t job{work->pieces.size(), text.mid(from, end - from), packedUpTo - from, last};
-  packedUpTo = end;
-  std::unique_lock<std::mutex> lock(work->mutex);
-  work->pieces.emplace_back();
-  // Starts the workers with the first piece; when they fall behind, the
-  // writer packs a piece itself, so that waiting copies stay few.
-  if (work->threads.empty())
-    for (int i = 0, n = std::max(1, packingThreads() - 1); i < n; ++i)
-      work->threads.emplace_back([w = work.get()] { w->serve(); });
-  if (!last && work->jobs.size() >= 2 * work->threads.size()) {
-    lock.unlock();
-    work->run(std::move(job));
-    return;
-  }
-  work->jobs.push_back(std::move(job));
-  lock.unlock();
-  work->wake.notify_one();
-}
-
-void textPacker::append(const char *data, qsizetype length) {
-  text.append(data, length);
-  // A piece goes once text follows it: the last piece is never empty.
-  while (text.size() - packedUpTo > packPiece)
-    submit(packedUpTo + packPiece, false);
-}
-
-QByteArray textPacker::finish() {
-  if (quint64(text.size()) > maxStoredTextLength) {
-    stop();
-    return QByteArray();
-  }
-  submit(text.size(), true);
-  stop();
-  return joinPieces(work->pieces, text.size(), work->level);
-}
-
-QByteArray compressBlock(const QByteArray &data, int level) {
-  if (quint64(data.size()) > maxStoredTextLength)
-    return QByteArray();
-  // Packed in pieces on every core (as parallel gzip tools do), joined into
-  // one zlib stream that any zlib reader unpacks. The text is all there:
-  // the pieces read it in place.
-  const qsizetype pieces = std::max<qsizetype>(1, (data.size() + packPiece - 1) / packPiece);
-  std::vector<packedPiece_t> packed(static_cast<std::size_t>(pieces));
-  std::atomic<qsizetype> next{0};
-  auto work = [&] {
-    for (qsizetype i; (i = next.fetch_add(1)) < pieces;) {
-      const qsizetype from = i * packPiece, to = std::min(data.size(), from + packPiece);
-      const qsizetype window = std::min(from, deflateWindow);
-      packPieceOf(data.constData() + from - window, window, data.constData() + from, to - from,
-                  to == data.size(), level, packed[std::size_t(i)]);
-    }
-  };
-  const int workers = int(std::min<qsizetype>(pieces, packingThreads()));
-  std::vector<std::thread> threads;
-  for (int w = 1; w < workers; ++w)
-    threads.emplace_back(work);
-  work();
-  for (std::thread &t : threads)
-    t.join();
-  return joinPieces(packed, data.size(), level);
 }
 
 bool uncompressBlock(const QByteArray &block, QByteArray &out) {
@@ -620,7 +512,7 @@ QByteArray encodeModelBytes(const QByteArray &xml, storedForm_t form) {
   return compressBlock(xml);
 }
 
-bool saveModelText(const QString &fileName, const QByteArray &xml, const QByteArray &packed) {
+bool saveModelText(const QString &fileName, const QByteArray &xml) {
   if (quint64(xml.size()) > maxStoredTextLength) {
     // Nothing is written: a model file states its text's length in 4 bytes.
     messagePresenter::fail(
@@ -633,7 +525,7 @@ bool saveModelText(const QString &fileName, const QByteArray &xml, const QByteAr
   messagePresenter &presenter = messagePresenter::instance();
   presenter.pushWaitCursor();
   QString openError;
-  attempt_t first = saveAttempt(fileName, xml, packed, 9, 0, &openError);
+  attempt_t first = saveAttempt(fileName, xml, 9, 0, &openError);
   if (first == attemptCannotOpen) {
     presenter.popCursor();
     messagePresenter::warn(QStringLiteral("Cannot write file %1:\n%2.").arg(fileName, openError));
@@ -645,7 +537,7 @@ bool saveModelText(const QString &fileName, const QByteArray &xml, const QByteAr
   }
   // Retried once at the default level, and verified again: a retry that
   // cannot be proved good is no success.
-  const attempt_t second = saveAttempt(fileName, xml, QByteArray(), -1, 1, &openError);
+  const attempt_t second = saveAttempt(fileName, xml, -1, 1, &openError);
   presenter.popCursor();
   if (second == attemptSaved) {
     messagePresenter::warn(QStringLiteral(

@@ -11,11 +11,11 @@
 // by a zlib stream of it (the layout of qCompress).
 
 #include <QByteArray>
-#include <QIODevice>
 #include <QString>
 #include <functional>
 #include <memory>
 
+class QIODevice;
 class QSaveFile;
 
 enum class storedForm_t { plainXml, oldText, scrambled, compressed };
@@ -31,47 +31,6 @@ constexpr quint64 maxStoredTextLength = 0xFFFFFFFFu;
 // on every core: one zlib stream, read by any zlib reader. Empty when the
 // text is longer than maxStoredTextLength.
 QByteArray compressBlock(const QByteArray &data, int level = 9);
-// Packs a text as it is written (compressBlock's block, at the level),
-// its pieces on worker threads while the rest is still being written.
-class textPacker {
-public:
-  explicit textPacker(int level = 9);
-  ~textPacker();
-  textPacker(const textPacker &) = delete;
-  textPacker &operator=(const textPacker &) = delete;
-
-  void append(const char *data, qsizetype length);
-  // The compressed block of the whole text; empty when it is longer than
-  // maxStoredTextLength. Nothing may be appended afterwards.
-  QByteArray finish();
-  QByteArray text; // what was appended
-
-private:
-  struct work_t;
-  void submit(qsizetype end, bool last);
-  void stop();
-  std::unique_ptr<work_t> work;
-  qsizetype packedUpTo = 0;
-};
-
-// A device that appends what is written to it to a packer.
-class packingDevice : public QIODevice {
-public:
-  explicit packingDevice(textPacker &packer) : packer(packer) {
-    open(QIODevice::WriteOnly | QIODevice::Unbuffered);
-  }
-
-protected:
-  qint64 readData(char *, qint64) override { return -1; }
-  qint64 writeData(const char *data, qint64 length) override {
-    packer.append(data, length);
-    return length;
-  }
-
-private:
-  textPacker &packer;
-};
-
 // Unpacks a compressed block. The stored length is checked against what the
 // compressed bytes can hold before anything is allocated, and the unpacked
 // length against the stored one; false (and an empty result) on damage.
@@ -129,10 +88,7 @@ QByteArray encodeModelBytes(const QByteArray &xml, storedForm_t form);
 // is written. Shows the messages of the failures (and of a save that needed
 // the retry). On any failure the previous file is untouched and the result
 // is false.
-// The level-9 block of the text may come with it (made by a textPacker
-// while the text was written).
-bool saveModelText(const QString &fileName, const QByteArray &xml,
-                   const QByteArray &packed = QByteArray());
+bool saveModelText(const QString &fileName, const QByteArray &xml);
 
 // Tests may damage the written bytes before they are verified.
 void setSaveFaultForTesting(std::function<void(QSaveFile &, int attempt)> fault);

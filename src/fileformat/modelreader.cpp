@@ -241,20 +241,12 @@ void modelFileReader::removeEntities(const std::vector<readRows_t> &added) {
 
 QByteArray composeModelText(const std::vector<xmlElementKind> &kinds,
                             const QRegularExpression &flagsFilter, bool withResults) {
-  QByteArray bytes;
-  QBuffer buffer(&bytes);
-  buffer.open(QIODevice::WriteOnly);
-  composeModelText(kinds, flagsFilter, withResults, &buffer);
-  return bytes;
-}
-
-void composeModelText(const std::vector<xmlElementKind> &kinds,
-                      const QRegularExpression &flagsFilter, bool withResults, QIODevice *out) {
   QHash<int, std::vector<const xmlElementKind *>> bySection;
   for (const xmlElementKind &k : kinds)
     if ((k.model && k.write) || k.writeSection)
       bySection[modelFileSectionOf(k.tag)].push_back(&k);
-  QTextStream stream(out);
+  QByteArray bytes;
+  QTextStream stream(&bytes);
   stream.setEncoding(QStringConverter::Utf8);
   writeModelText(
       stream,
@@ -276,7 +268,7 @@ void composeModelText(const std::vector<xmlElementKind> &kinds,
         }
       },
       withResults);
-  stream.flush();
+  return bytes;
 }
 
 QString importReportHtml(const nameSettlement_t &names) {

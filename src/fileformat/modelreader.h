@@ -9,8 +9,6 @@
 #include <QMap>
 #include <QRegularExpression>
 
-class QIODevice;
-
 // How the names of a read were settled.
 struct nameSettlement_t {
   // description read -> description of the entity it was merged into
@@ -79,9 +77,6 @@ private:
 // that the filter selects, in the file's section order.
 QByteArray composeModelText(const std::vector<xmlElementKind> &kinds,
                             const QRegularExpression &flagsFilter, bool withResults);
-// The same text written to a device as it is made.
-void composeModelText(const std::vector<xmlElementKind> &kinds,
-                      const QRegularExpression &flagsFilter, bool withResults, QIODevice *out);
 
 // The import report's two tables as HTML, empty when nothing was merged or
 // renamed.

@@ -206,13 +206,6 @@ private slots:
     QVERIFY(streamHolds(block, text.constData(), text.size()));
     if (size > 1024) // packs about as tightly as one stream
       QVERIFY(block.size() < qCompress(text, level).size() * 102 / 100);
-    // Packed while it is written, in pieces of any length, the text makes
-    // the same block.
-    textPacker packer(level);
-    for (qsizetype at = 0; at < text.size(); at += 100003)
-      packer.append(text.constData() + at, std::min<qsizetype>(100003, text.size() - at));
-    QCOMPARE(packer.finish(), block);
-    QCOMPARE(packer.text, text);
   }
 
   // A text past 1 GiB is saved and verified without a copy of it; one past
