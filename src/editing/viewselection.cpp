@@ -482,7 +482,7 @@ viewSelection::viewSelection(document *doc, mainWindow *main, QWidget *parent,
   contextMenu->addAction(deleteAction);
   contextMenu->addSeparator();
   splitMenu = contextMenu->addMenu(tr("Split members"));
-  memberSplit = new widgetMemberSplit(false, splitMenu);
+  memberSplit = new widgetMemberSplit(false, this);
   memberSplitAction->setDefaultWidget(memberSplit);
   splitMenu->addAction(memberSplitAction);
   memberSplitAction->setEnabled(false);

@@ -376,6 +376,20 @@ private slots:
     main.slot_mobileSetSupports(noneEntry);
     QCOMPARE(presenter.shown.size(), shown);
     QVERIFY(doc.canUndo());
+    // "<new>" makes one section type and asks the shell to open it, which
+    // opens nothing while no section-type window is installed.
+    objNode *n2 = doc.nodeModel->createEntity("Q2");
+    n2->joinGroup(g);
+    objMember *m = doc.memberModel->createEntity("QM");
+    m->setNodeA(n);
+    m->setNodeB(n2);
+    doc.select(m);
+    const int types = doc.sectionTypeModel->count();
+    QAction newEntry("<new>");
+    main.slot_mobileSetSectionTypes(&newEntry);
+    QCOMPARE(doc.sectionTypeModel->count(), types + 1);
+    QVERIFY(m->sectionType);
+    QCOMPARE(presenter.shown.size(), shown);
   }
 };
 
