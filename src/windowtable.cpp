@@ -5,9 +5,11 @@
 #include "app/toolwindows.h"
 
 #include "editing/editingopeners.h"
+#include "sheets/sheetsopeners.h"
 #include "views/viewopeners.h"
 
 void installToolWindows(mainWindow &shell) {
   installViewWindows(shell);
   installEditingWindows(shell);
+  installSheetsWindows(shell);
 }
