@@ -6,12 +6,14 @@
 
 #include "editing/editingopeners.h"
 #include "reports/widgetreport.h"
+#include "sections/sectionopeners.h"
 #include "sheets/sheetsopeners.h"
 #include "views/viewopeners.h"
 
 void installToolWindows(mainWindow &shell) {
   installViewWindows(shell);
   installEditingWindows(shell);
+  installSectionWindows(shell);
   installSheetsWindows(shell);
   installReportWindow();
 }
