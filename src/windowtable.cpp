@@ -5,6 +5,7 @@
 #include "app/toolwindows.h"
 
 #include "editing/editingopeners.h"
+#include "reports/widgetreport.h"
 #include "sheets/sheetsopeners.h"
 #include "views/viewopeners.h"
 
@@ -12,4 +13,5 @@ void installToolWindows(mainWindow &shell) {
   installViewWindows(shell);
   installEditingWindows(shell);
   installSheetsWindows(shell);
+  installReportWindow();
 }
