@@ -242,6 +242,26 @@ private slots:
     QCOMPARE(f.window->slider(which)->value(), value);
   }
 
+  void sliderDrivenByTheMouse() {
+    // A click on the groove right of the handle moves one page up.
+    windowFixture f;
+    f.bind();
+    W &w = *f.window;
+    w.resize(520, 400);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QTest::mouseClick(w.pageButton(4), Qt::LeftButton);
+    QSlider *stress = w.slider(W::sliderStress);
+    QCOMPARE(stress->value(), 250);
+    QTest::mouseClick(stress, Qt::LeftButton, Qt::NoModifier,
+                      QPoint(stress->width() - 3, stress->height() / 2));
+    QCOMPARE(stress->value(), 300);
+    QCOMPARE(f.settings->stressRange, 3e8);
+    f.deliver();
+    QCOMPARE(w.valueLabel(W::sliderStress)->text(), QStringLiteral("300 N/mm<sup>2</sup>"));
+    QVERIFY(!w.grab().isNull());
+  }
+
   void settingsToSliders() {
     // Binding shows the stored values without ever writing them back.
     windowFixture f;
