@@ -29,7 +29,6 @@ class QWidgetAction;
 class absSheet;
 class displaySettings;
 class document;
-class offscreenRenderer;
 class worldScene;
 class worldWidget;
 
@@ -287,7 +286,6 @@ private:
   void disconnectSheetSignals();
 
   worldScene *scene;
-  std::unique_ptr<offscreenRenderer> offscreen;
   std::array<windowFactory_t, size_t(windowKind::count)> openers;
   std::array<QAction *, size_t(windowKind::count)> openerActions{};
   calculatorFactory_t calculatorOpener;

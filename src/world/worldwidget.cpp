@@ -5,6 +5,7 @@
 #include "entities/objnode.h"
 #include "models/displaysettings.h"
 #include "world/glcontexts.h"
+#include "world/offscreen.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -168,6 +169,10 @@ void worldWidget::onContextGoing(QOpenGLContext *, quint64 key) {
 
 void worldWidget::slot_releaseLists(const QOpenGLContext *c) {
   const quint64 key = glContextRegistry::instance().keyOf(const_cast<QOpenGLContext *>(c));
+  // A context that lives on (the off-screen one) gets its list names back.
+  const auto it = contextLists.constFind(key);
+  if (it != contextLists.constEnd() && it->base && QOpenGLContext::currentContext() == c)
+    glDeleteLists(it->base, listTotal);
   onContextGoing(nullptr, key);
 }
 

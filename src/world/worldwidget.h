@@ -38,6 +38,9 @@ class glPixelList_t;
 class glTexture_t;
 class objNode;
 class QImage;
+class QPixmap;
+class absSheet;
+class offscreenRenderer;
 
 class worldWidget : public QOpenGLWidget {
   Q_OBJECT
@@ -120,6 +123,27 @@ public:
   // The view transform of the last paint (column-major).
   const double *modelviewMatrix() const { return modelview; }
   void scheduleThumbnail();
+
+  // Pictures of this view made off screen, under other display settings, a
+  // viewpoint copied into the view's own (it stays) and another sheet's
+  // paper. The view's settings, paper and resolution come back afterwards,
+  // the lists compiled for the picture are freed (signal_contextDestroyed)
+  // and the next paint compiles its own again. A size of no pixels is
+  // refused: a null picture.
+  // The thumbnail draws a copy of the settings without supports, releases,
+  // axes, textures, labels and stresses at the lowest quality.
+  QPixmap renderThumbnail(const displaySettings *settings, const viewpoint_t *viewpoint, int side);
+  // A picture of any size: beyond what one render may take it is rendered
+  // smaller and scaled up. With a dpi, labels and line widths follow it and
+  // the picture carries it as dots per metre.
+  QImage renderToImage(displaySettings *settings, const viewpoint_t *viewpoint,
+                       const absSheet *sheet, int width, int height, int dpi);
+  // Records the flight of the viewpoint's camera: a frame of 50 ms flight
+  // time each, written as PNG files into the frame folder and made into a
+  // film by the converter (film.h). True when a film was made; otherwise
+  // the person was told why and the frames stay.
+  bool recordFilm(displaySettings *settings, const viewpoint_t *viewpoint, const QSize &size,
+                  const QString &frameDirectory, const QString &outputFile);
 
   // Projection and view.
   void setProjection(int fittedWidth, int fittedHeight);
@@ -388,5 +412,10 @@ private:
   qint64 lastElapsed = 0;
   int speed = 100;
   QString filmPrefix;
+  QString filmOutput;
   int frameCounter = 0, filmCounterA = -1, filmCounterB = -1;
+  int frameWidth = 0, frameHeight = 0;
+  // The context, surface and frame buffer of every off-screen picture.
+  std::unique_ptr<offscreenRenderer> offscreenTarget;
+  offscreenRenderer &offscreen();
 };
