@@ -174,6 +174,7 @@ private slots:
   void chooserKeepsTheNearest();
   void editing();
   void moveLastWhileEditing();
+  void undoRestoresTheWorkingPlane();
   void abandoningLeavesNothing();
   void windowLetsGoOfDeletedEntities();
   void laterSheetsAreHeard();
@@ -586,6 +587,34 @@ void tst_cadWindow::moveLastWhileEditing() {
   s.click(nullptr, 4, 4, Qt::RightButton);
   QVERIFY(!s.cad->constructed);
   QCOMPARE(s.definitionOf(p), former);
+}
+
+// A line at an angle in plane XY, edited into a line through two points:
+// the edit drops its working plane, and Undo brings back both.
+void tst_cadWindow::undoRestoresTheWorkingPlane() {
+  cad_t s;
+  objPoint *a = s.point(QStringLiteral("A"), QStringLiteral("1,0,0"));
+  objPoint *b = s.point(QStringLiteral("B"), QStringLiteral("0,1,0"));
+  s.chooseTool(2);
+  s.click(a, 1, 0);
+  s.move(nullptr, 2, 1);
+  s.click(nullptr, 2, 1);
+  objectParametric *line = s.lastObject(2);
+  const QString former = s.definitionOf(line);
+  QVERIFY(former.startsWith("line:PIN("));
+  const QString plane = line->planeText;
+  QVERIFY(!plane.isEmpty());
+
+  s.cad->slot_startEdit(line);
+  QCOMPARE(s.cad->exprEdit->text(), QStringLiteral("45"));
+  QCOMPARE(line->planeText, plane); // kept while the last click is taken back
+  s.click(b, 0, 1);
+  QCOMPARE(s.definitionOf(line), QStringLiteral("line:PP(point\"A\",point\"B\")"));
+  QVERIFY(line->planeText.isEmpty());
+  QCOMPARE(int(s.doc()->undoList.records.front().kind), 8);
+  s.doc()->undo();
+  QCOMPARE(s.definitionOf(line), former);
+  QCOMPARE(line->planeText, plane);
 }
 
 // Abandoning a new object removes it, and Undo afterwards changes nothing
