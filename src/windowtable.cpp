@@ -5,9 +5,11 @@
 #include "app/toolwindows.h"
 
 #include "editing/editingopeners.h"
+#include "results/resultsopeners.h"
 #include "views/viewopeners.h"
 
 void installToolWindows(mainWindow &shell) {
   installViewWindows(shell);
   installEditingWindows(shell);
+  installResultWindows(shell);
 }

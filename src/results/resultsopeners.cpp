@@ -1,0 +1,7 @@
+#include "results/resultsopeners.h"
+
+#include "results/superposition.h"
+
+void installResultWindows(mainWindow &) {
+  installSuperposition();
+}
