@@ -226,6 +226,12 @@ void modelBaseclass_statics::endBulkUpdate(bool emitModelChanged) {
   slot_emitAllChanged(emitModelChanged);
 }
 
+QIcon modelBaseclass_statics::markIcon(bool library) {
+  static const QIcon invalid(QStringLiteral(":/invalid.png"));
+  static const QIcon libraryMark(QStringLiteral(":/library.png"));
+  return library ? libraryMark : invalid;
+}
+
 QBrush modelBaseclass_statics::highlightBrush(bool highlighted, int role) {
   const QPalette palette = QGuiApplication::palette();
   if (role == Qt::ForegroundRole)

@@ -124,6 +124,9 @@ public:
   // resets every view, so appended rows need not be announced one by one.
   bool rowSignalsDeferred() const { return !savedBlocking.empty() && signalsBlocked(); }
   static QBrush highlightBrush(bool highlighted, int role);
+  // The mark of an invalid or a library entity's name, made once: a view
+  // over a large table asks it of every row.
+  static QIcon markIcon(bool library);
 
   undoRecorder *ownerDocument() const { return doc; }
   // The entities in row order.
@@ -347,9 +350,9 @@ public:
       if (e) {
         if (role == Qt::DecorationRole) {
           if (!e->isValid())
-            return QIcon(QStringLiteral(":/invalid.png"));
+            return markIcon(false);
           if (e->isLibrary())
-            return QIcon(QStringLiteral(":/library.png"));
+            return markIcon(true);
         } else if (role == Qt::DisplayRole || role == Qt::EditRole) {
           return e->name();
         } else if (role == roleSortKey) {

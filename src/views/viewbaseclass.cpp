@@ -984,6 +984,13 @@ zeroSpinBox *viewBaseclass::makeZeroSpinBox() {
 QComboBox *viewBaseclass::makeComboBox(bool editable, int widthChars, QAbstractItemModel *source,
                                        int column) {
   auto *combo = new QStringComboBox(this);
+  // Over a large table, measuring every entry's text for the width would
+  // cost more than the rest of the window: a width in characters instead.
+  constexpr int measuredRows = 2000;
+  if (source && source->rowCount() > measuredRows) {
+    combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    combo->setMinimumContentsLength(widthChars > 0 ? widthChars : 12);
+  }
   combo->installEventFilter(this);
   combo->setContextMenuPolicy(Qt::NoContextMenu);
   combo->setInsertPolicy(QComboBox::NoInsert);
@@ -1003,7 +1010,8 @@ QComboBox *viewBaseclass::makeComboBox(bool editable, int widthChars, QAbstractI
   fixHeight(combo);
   applyWidgetWidth(combo, widthChars);
   combo->setSizePolicy(QSizePolicy::MinimumExpanding, QSizePolicy::Fixed);
-  combo->setSizeAdjustPolicy(QComboBox::AdjustToContentsOnFirstShow);
+  if (!source || source->rowCount() <= measuredRows)
+    combo->setSizeAdjustPolicy(QComboBox::AdjustToContentsOnFirstShow);
   if (!editable)
     displayWidgets.push_back(combo);
   return combo;

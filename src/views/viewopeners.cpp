@@ -3,6 +3,7 @@
 #include "app/mainwindow.h"
 #include "document/document.h"
 #include "views/viewcalculator.h"
+#include "views/viewcases.h"
 #include "views/viewexpression.h"
 #include "views/viewloadbase.h"
 #include "views/viewnode.h"
@@ -89,6 +90,11 @@ void installViewWindows(mainWindow &shell) {
   });
   shell.setOpener(windowKind::lof,
                   [](mainWindow &m) -> QWidget * { return new viewLOF(m.doc, &m, Qt::Dialog); });
+  shell.setOpener(windowKind::loadcase, [](mainWindow &m) -> QWidget * {
+    return new viewLoadcase(m.doc, &m, Qt::Dialog);
+  });
+  shell.setOpener(windowKind::group,
+                  [](mainWindow &m) -> QWidget * { return new viewGroup(m.doc, &m, Qt::Dialog); });
   shell.setCalculatorOpener([](mainWindow &m, const QString &link, modelBaseclass_statics *model,
                                abstractEntity *entity, int column, double value) -> QWidget * {
     auto *calculator =

@@ -425,6 +425,26 @@ void tst_loadWindows::memberLoadShapes() {
   QCOMPARE(dist->shapeField()->focusPolicy(), Qt::ClickFocus);
   QCOMPARE(dist->torsionField(1)->focusPolicy(), Qt::ClickFocus);
   QCOMPARE(dist->forceField(4)->focusPolicy(), Qt::StrongFocus);
+
+  // A load made on "<new>" takes the frozen axes, shape and torsions of the
+  // load shown before it, not its forces.
+  tri->localAxes = true;
+  tri->torsionB = 2000;
+  tri->linearB = vector3(0, 0, 5000);
+  entityUpdater().flushPendingUpdates();
+  w->slot_setCurrentIndex(QStringLiteral("D1"));
+  w->slot_setCurrentIndex(QStringLiteral("D2"));
+  w->slot_setCurrentIndex(doc.distLoadModel->count());
+  QVERIFY(w->inEntryMode());
+  typeInto(dist->forceField(4), QStringLiteral("3"));
+  QCOMPARE(doc.distLoadModel->count(), 3);
+  auto *made = static_cast<objDistLoad *>(doc.distLoadModel->entityAt(2));
+  entityUpdater().flushPendingUpdates();
+  QVERIFY(made->localAxes);
+  QCOMPARE(made->shape, int(modelDistLoad::shapeTriangleB));
+  QCOMPARE(made->torsionB, 2000.0);
+  QCOMPARE(made->linearB.y(), 3000.0);
+  QCOMPARE(made->linearB.z(), 0.0);
 }
 
 void tst_loadWindows::memberLoadShapeAndAxesClicks() {

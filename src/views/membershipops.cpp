@@ -1,0 +1,230 @@
+#include "views/membershipops.h"
+
+#include "document/document.h"
+#include "entities/abssheet.h"
+#include "entities/objmember.h"
+#include "entities/objnode.h"
+#include "entities/objparametric.h"
+#include "models/modelgroup.h"
+#include "models/modelloadcase.h"
+#include "models/modelloads.h"
+#include "models/modelmember.h"
+#include "models/modelnode.h"
+
+#include <QHash>
+#include <map>
+
+namespace membershipOps {
+
+namespace {
+// Where each loadcase or group stands among the check columns of the item
+// tables: its position in its table's name order.
+template <typename G> QHash<const G *, int> namePositions(const std::vector<G *> &byName) {
+  QHash<const G *, int> out;
+  out.reserve(int(byName.size()));
+  for (std::size_t i = 0; i < byName.size(); ++i)
+    out.insert(byName[i], int(i));
+  return out;
+}
+
+// One command over one item's set (of loadcases or groups) with its join
+// and leave operations. Each membership about to change is recorded as the
+// check cell it is now; a membership that stays needs no record, since
+// undoing it would change nothing.
+template <typename G> struct changer_t {
+  document *doc;
+  G *current;
+  command_t command;
+  const QHash<const G *, int> &positions;
+  std::map<modelBaseclass_statics *, std::vector<int>> rows;
+
+  template <typename E, typename Set, typename Join, typename Leave, typename LeaveAll>
+  bool change(modelBaseclass_statics *model, E *item, const Set &set, Join join, Leave leave,
+              LeaveAll leaveAll) {
+    const int row = model ? model->rowOf(item) : -1;
+    if (row < 0)
+      return false;
+    const int first = model->followedColumnOffset();
+    auto record = [&](const G *g, bool member) {
+      const auto found = positions.constFind(g);
+      if (found == positions.constEnd())
+        return;
+      doc->pushUndoValueChange(model, model->index(row, first + found.value()),
+                               int(member ? Qt::Checked : Qt::Unchecked), Qt::CheckStateRole);
+    };
+    const bool member = set.contains(current);
+    switch (command) {
+    case command_t::apply:
+      if (member)
+        return false;
+      record(current, false);
+      join(current);
+      break;
+    case command_t::unapply:
+      if (!member)
+        return false;
+      record(current, true);
+      leave(current);
+      break;
+    case command_t::applyExclusively:
+      if (member && set.size() == 1)
+        return false;
+      for (const G *g : set)
+        if (g != current)
+          record(g, true);
+      if (!member)
+        record(current, false);
+      leaveAll();
+      join(current);
+      break;
+    }
+    rows[model].push_back(row);
+    return true;
+  }
+
+  template <typename L> bool changeLoad(modelBaseclass_statics *model, L *load) {
+    return change(
+        model, load, load->loadcases, [load](groupLoadcase *lc) { load->joinLoadcase(lc); },
+        [load](groupLoadcase *lc) { load->leaveLoadcase(lc); },
+        [load]() { load->leaveAllLoadcases(); });
+  }
+
+  template <typename I> bool changeItem(modelBaseclass_statics *model, I *item) {
+    return change(
+        model, item, item->groups, [item](groupGroup *g) { item->joinGroup(g); },
+        [item](groupGroup *g) { item->leaveGroup(g); }, [item]() { item->leaveAllGroups(); });
+  }
+
+  // Every changed row announced once, and each table's change told.
+  void announce() {
+    for (auto &entry : rows) {
+      entry.first->emitRowsChanged(entry.second);
+      emit entry.first->signal_modelChanged();
+    }
+  }
+};
+} // namespace
+
+int applyLoadcase(document *doc, groupLoadcase *loadcase, command_t command) {
+  if (!doc || !loadcase || !doc->loadcaseModel)
+    return 0;
+  const QHash<const groupLoadcase *, int> positions =
+      namePositions(doc->loadcaseModel->container.byName());
+  changer_t<groupLoadcase> changer{doc, loadcase, command, positions, {}};
+  int changed = 0;
+  doc->beginUndoGroup();
+  for (abstractEntity *e : doc->selection) {
+    bool done = false;
+    switch (e->typeCode()) {
+    case entityType::typeNodeLoad:
+      done = changer.changeLoad(doc->nodeLoadModel, static_cast<objNodeLoad *>(e));
+      break;
+    case entityType::typeSettlement:
+      done = changer.changeLoad(doc->settlementModel, static_cast<objSettlement *>(e));
+      break;
+    case entityType::typeDistLoad:
+      done = changer.changeLoad(doc->distLoadModel, static_cast<objDistLoad *>(e));
+      break;
+    case entityType::typeLackOfFit:
+      done = changer.changeLoad(doc->lofModel, static_cast<objLOF *>(e));
+      break;
+    case entityType::typeThermalEffect:
+      done = changer.changeLoad(doc->thermalModel, static_cast<objThermal *>(e));
+      break;
+    default:
+      break;
+    }
+    changed += done ? 1 : 0;
+  }
+  doc->endUndoGroup();
+  changer.announce();
+  // The counts of loads shown by every loadcase.
+  if (changed)
+    doc->loadcaseModel->slot_emitAllChanged(false);
+  return changed;
+}
+
+int applyGroup(document *doc, groupGroup *group, command_t command) {
+  if (!doc || !group || !doc->groupModel)
+    return 0;
+  const QHash<const groupGroup *, int> positions =
+      namePositions(doc->groupModel->container.byName());
+  changer_t<groupGroup> changer{doc, group, command, positions, {}};
+  int changed = 0;
+  doc->beginUndoGroup();
+  for (abstractEntity *e : doc->selection) {
+    bool done = false;
+    if (e->typeCode() == entityType::typeNode)
+      done = changer.changeItem(doc->nodeModel, static_cast<objNode *>(e));
+    else if (e->typeCode() == entityType::typeMember)
+      done = changer.changeItem(doc->memberModel, static_cast<objMember *>(e));
+    changed += done ? 1 : 0;
+  }
+  doc->endUndoGroup();
+  changer.announce();
+  return changed;
+}
+
+void applyStyleToItem(modelBaseclass_statics *model, objectParametric *object, absStyle *style) {
+  if (!object)
+    return;
+  object->setStyle(style);
+  if (model)
+    model->entityChanged(object, false);
+}
+
+void unapplyStyleFromItem(modelBaseclass_statics *model, objectParametric *object,
+                          absStyle *style) {
+  if (!object)
+    return;
+  if (object->style == style)
+    object->setStyle(nullptr);
+  if (model)
+    model->entityChanged(object, false);
+}
+
+namespace {
+template <typename G, typename Set> G *firstByName(const Set &set) {
+  G *best = nullptr;
+  QString bestKey;
+  for (G *g : set) {
+    const QString key = g->nameSortKey();
+    if (!best || key < bestKey || (key == bestKey && g->name() < best->name())) {
+      best = g;
+      bestKey = key;
+    }
+  }
+  return best;
+}
+} // namespace
+
+groupLoadcase *firstLoadcaseOf(const abstractEntity *load) {
+  if (!load)
+    return nullptr;
+  switch (load->typeCode()) {
+  case entityType::typeNodeLoad:
+    return firstByName<groupLoadcase>(static_cast<const objNodeLoad *>(load)->loadcases);
+  case entityType::typeSettlement:
+    return firstByName<groupLoadcase>(static_cast<const objSettlement *>(load)->loadcases);
+  case entityType::typeDistLoad:
+    return firstByName<groupLoadcase>(static_cast<const objDistLoad *>(load)->loadcases);
+  case entityType::typeLackOfFit:
+    return firstByName<groupLoadcase>(static_cast<const objLOF *>(load)->loadcases);
+  case entityType::typeThermalEffect:
+    return firstByName<groupLoadcase>(static_cast<const objThermal *>(load)->loadcases);
+  default:
+    return nullptr;
+  }
+}
+
+groupGroup *firstGroupOf(const abstractEntity *item) {
+  if (!item)
+    return nullptr;
+  if (item->typeCode() == entityType::typeNode)
+    return firstByName<groupGroup>(static_cast<const objNode *>(item)->groups);
+  if (item->typeCode() == entityType::typeMember)
+    return firstByName<groupGroup>(static_cast<const objMember *>(item)->groups);
+  return nullptr;
+}
+
+} // namespace membershipOps
