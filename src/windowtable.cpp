@@ -6,10 +6,12 @@
 
 #include "editing/editingopeners.h"
 #include "results/resultsopeners.h"
+#include "sheets/sheetsopeners.h"
 #include "views/viewopeners.h"
 
 void installToolWindows(mainWindow &shell) {
   installViewWindows(shell);
   installEditingWindows(shell);
   installResultWindows(shell);
+  installSheetsWindows(shell);
 }

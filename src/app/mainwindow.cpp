@@ -11,7 +11,6 @@
 #include "models/modelgroup.h"
 #include "models/modelloadcase.h"
 #include "models/modelsheetshells.h"
-#include "world/offscreen.h"
 #include "world/worldwidget.h"
 
 #include <QAction>
@@ -148,9 +147,8 @@ mainWindow::~mainWindow() {
   disconnectSheetSignals();
   closeDocumentWindows();
   notifyDocumentClosed();
-  // The hidden view's lists belong to the renderer's context: both go before
-  // the sheet that the view draws.
-  offscreen.reset();
+  // The hidden view and its off-screen context go before the sheet that the
+  // view draws.
   delete offscreenWorld;
   offscreenWorld = nullptr;
   delete offscreenSheet;

@@ -29,7 +29,6 @@ class QWidgetAction;
 class absSheet;
 class displaySettings;
 class document;
-class offscreenRenderer;
 class worldScene;
 class worldWidget;
 
@@ -175,6 +174,8 @@ signals:
   void signal_documentClosed();
   void signal_displaySettingsChosen(displaySettings *settings);
   void signal_forceRestoreFocus();
+  // A sheet's 3D view has been made and wired to the document.
+  void signal_worldWidgetAdded(worldWidget *view);
 
 public slots:
   void slot_sheetsChanged();
@@ -285,7 +286,6 @@ private:
   void disconnectSheetSignals();
 
   worldScene *scene;
-  std::unique_ptr<offscreenRenderer> offscreen;
   std::array<windowFactory_t, size_t(windowKind::count)> openers;
   std::array<QAction *, size_t(windowKind::count)> openerActions{};
   calculatorFactory_t calculatorOpener;

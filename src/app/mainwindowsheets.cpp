@@ -8,7 +8,6 @@
 #include "entities/abssheet.h"
 #include "models/displaysettings.h"
 #include "models/modelsheetshells.h"
-#include "world/offscreen.h"
 #include "world/worldwidget.h"
 
 #include <QPainter>
@@ -180,19 +179,15 @@ void mainWindow::slot_newThumbnail(const worldWidget *view) {
   const int tab = sheetTabs->indexOf(it->page);
   if (tab < 0)
     return;
-  if (!offscreen)
-    offscreen = std::make_unique<offscreenRenderer>();
-  *offscreenWorld->viewpoint() = *view->viewpoint();
-  offscreenWorld->setDisplaySettings(view->settings());
-  const QImage image = offscreen->render(offscreenWorld, QSize(thumbnailSide, thumbnailSide));
-  // Back to its own settings: the sheet's may go before the next render.
-  offscreenWorld->setDisplaySettings(settingsOf(offscreenSheet));
-  offscreenWorld->detachDisplaySettings();
+  // A copy of the sheet's settings draws it: the sheet's own stay as they
+  // are.
+  const QPixmap image =
+      offscreenWorld->renderThumbnail(view->settings(), view->viewpoint(), thumbnailSide);
   if (image.isNull())
     return;
   // A quarter turn clockwise at half the size: the tabs stand on the left.
   const QTransform turn(0.0, 0.5, -0.5, 0.0, 0.0, 0.0);
-  it->thumbnail = QPixmap::fromImage(image).transformed(turn, Qt::SmoothTransformation);
+  it->thumbnail = image.transformed(turn, Qt::SmoothTransformation);
   drawThumbnailIcon(tab, it->thumbnail);
 }
 
@@ -253,6 +248,7 @@ void mainWindow::connectWorldWidget(worldWidget *view) {
   }
   connectSelectionWindow(view);
   slot_newThumbnail(view);
+  emit signal_worldWidgetAdded(view);
 }
 
 void mainWindow::disconnectWorldWidget(worldWidget *view) {

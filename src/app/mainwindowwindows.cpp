@@ -147,6 +147,8 @@ void mainWindow::createDocumentWindows() {
                     "slot_setDisplaySettings(displaySettings*)");
       connect(this, &mainWindow::signal_closed, displaySettingsWindow, &QWidget::close);
       connect(this, &mainWindow::signal_documentClosed, displaySettingsWindow, &QWidget::close);
+      // It shows the visible sheet's settings from the start.
+      emit signal_displaySettingsChosen(currentDisplaySettings());
     }
   }
   actionDisplaySettingsView->setEnabled(displaySettingsWindow != nullptr);

@@ -8,6 +8,7 @@
 
 #include "document/pickrecords.h"
 #include "document/undo.h"
+#include "entities/objparametric.h"
 #include "entities/ptrarray.h"
 #include "entities/vectors.h"
 #include "expressions/evaluator.h"
@@ -243,6 +244,11 @@ public:
   void pushUndoMemberSwap(modelBaseclass_statics *model, objMember *member) override;
   void modelDestroyed(modelBaseclass_statics *model) override;
   void pushUndoSelected(abstractEntity *entity);
+  // An edit of a drawing object ended: undoing it gives the object back the
+  // given construction (deep copies are kept).
+  void pushUndoParametric(objectParametric *object,
+                          const std::vector<objectParametric::parameter_t> &parameters,
+                          const QString &planeText);
   // A merge moved the entity's references from one entity to another.
   void pushUndoReferenceMove(abstractEntity *entity, abstractEntity *from, abstractEntity *to);
   void pushUndoDeselected(abstractEntity *entity);

@@ -129,6 +129,9 @@ void document::createDefaultContents() {
 
 void document::createReferenceGeometry() {
   auto *defaultStyle = static_cast<absStyle *>(styleModel->findByName(QStringLiteral("Default")));
+  // The library's "Default" style is what new drawing objects take.
+  if (defaultStyle && !styleModel->currentEntity)
+    styleModel->currentEntity = defaultStyle;
   // Each object takes the default style and its definition from its
   // parameters, with no working plane.
   auto finish = [defaultStyle](objectParametric *o, const QString &flags) {

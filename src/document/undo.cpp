@@ -6,6 +6,7 @@
 #include "document/document.h"
 #include "entities/abstractentity.h"
 #include "entities/objmember.h"
+#include "entities/objparametric.h"
 #include "models/modelbaseclass.h"
 
 #include <QSet>
@@ -18,6 +19,11 @@ constexpr int trimTarget = 0x8000;
 using ownedList = std::vector<std::pair<modelBaseclass_statics *, abstractEntity *>>;
 } // namespace
 
+struct undoParametric_t {
+  std::vector<objectParametric::parameter_t> parameters;
+  QString planeText;
+};
+
 // ---------------------------------------------------------------- one record
 
 void undoRecord::release() {
@@ -28,6 +34,7 @@ void undoRecord::release() {
   oldValue.reset();
   entityList.reset();
   definition.reset();
+  parametric.reset();
   row = -1;
   neighbour = nullptr;
   closed = false;
@@ -89,6 +96,14 @@ int undoRecord::apply(std::vector<abstractEntity *> *out, std::vector<abstractEn
     // Pointed back at the entity it referred to before a merge.
     if (entity && neighbour && entityList && entityList->size() == 1)
       entity->replaceReferenceTo(entityList->front(), neighbour);
+    break;
+  case kindParametric:
+    // The drawing object gets back the construction it had before the edit.
+    if (auto *o = dynamic_cast<objectParametric *>(entity); o && parametric) {
+      o->restoreDefinition(parametric->parameters, parametric->planeText);
+      if (table && table->rowOf(o) >= 0)
+        table->entityChanged(o, true);
+    }
     break;
   case kindMemberSwap:
     // Swapping again restores the ends; nothing is recorded while undoing.
@@ -210,6 +225,23 @@ void document::pushUndoMemberSwap(modelBaseclass_statics *model, objMember *memb
   r->kind = undoRecord::kindMemberSwap;
   r->model = model;
   r->entity = member;
+  finishPush(2, false);
+}
+
+void document::pushUndoParametric(objectParametric *object,
+                                  const std::vector<objectParametric::parameter_t> &parameters,
+                                  const QString &planeText) {
+  undoRecord *r = newUndoRecord();
+  if (!r)
+    return;
+  if (object) {
+    r->kind = undoRecord::kindParametric;
+    r->model = modelOf(object);
+    r->entity = object;
+    r->parametric = std::make_shared<undoParametric_t>();
+    r->parametric->parameters = parameters; // deep copies
+    r->parametric->planeText = planeText;
+  }
   finishPush(2, false);
 }
 
@@ -518,6 +550,13 @@ void document::forgetEntities(const std::vector<abstractEntity *> &entities) {
     }
     if (r.neighbour && set.contains(r.neighbour))
       r.neighbour = nullptr; // the recorded row serves instead
+    if (r.parametric)
+      for (objectParametric::parameter_t &p : r.parametric->parameters) {
+        if (set.contains(p.entity))
+          p.entity = nullptr;
+        if (set.contains(p.secondEntity))
+          p.secondEntity = nullptr;
+      }
     if (r.entityList) {
       auto &v = *r.entityList;
       v.erase(

@@ -16,6 +16,8 @@
 #include <vector>
 
 class abstractEntity;
+// The construction a drawing object had before an edit (kind 8).
+struct undoParametric_t;
 
 struct undoRecord {
   enum kind_t : quint32 {
@@ -54,6 +56,7 @@ struct undoRecord {
   std::unique_ptr<QVariant> oldValue;
   std::unique_ptr<std::vector<abstractEntity *>> entityList;
   std::unique_ptr<QString> definition;
+  std::shared_ptr<undoParametric_t> parametric;
   // Reference move: `entity` referred to `neighbour`, now to the one entity
   // of `entityList`.
   // Removal: the row the entity had when it was taken out (-1: unknown) and

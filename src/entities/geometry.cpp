@@ -144,12 +144,10 @@ bool intersectLineCircle3D(const vector3 &p, const vector3 &d, const vector3 &c,
   return isPerpendicular(d, n);
 }
 
-bool nearestCirclePointToLine3D(const vector3 &p, const vector3 &d, const vector3 &c,
-                                const vector3 &n, double r, vector3 *outCrossing,
-                                vector3 *outPoint) {
+bool lineCircleCrossing3D(const vector3 &p, const vector3 &d, const vector3 &c, const vector3 &n,
+                          double r, vector3 *outCrossing, vector3 *outPoint) {
   vector3 x;
-  if (!intersectLinePlane(p, d, n, c, &x))
-    return false;
+  intersectLinePlane(p, d, n, c, &x); // a parallel line keeps its own point
   if (outCrossing)
     *outCrossing = x;
   if (sameWithin(x, c, zeroTol))
@@ -159,6 +157,14 @@ bool nearestCirclePointToLine3D(const vector3 &p, const vector3 &d, const vector
   if (outPoint)
     *outPoint = c + u * std::fabs(r);
   return true;
+}
+
+bool nearestCirclePointToLine3D(const vector3 &p, const vector3 &d, const vector3 &c,
+                                const vector3 &n, double r, vector3 *outCrossing,
+                                vector3 *outPoint) {
+  if (!intersectLinePlane(p, d, n, c, nullptr))
+    return false;
+  return lineCircleCrossing3D(p, d, c, n, r, outCrossing, outPoint);
 }
 
 bool intersectCircles2D(const vector2 &c1, double r1, const vector2 &c2, double r2, vector2 *out1,

@@ -34,6 +34,11 @@ bool intersectLineSphere(const vector3 &p, const vector3 &d, const vector3 &c, d
                          vector3 *out1, vector3 *out2, bool *tangent);
 bool intersectLineCircle3D(const vector3 &p, const vector3 &d, const vector3 &c, const vector3 &n,
                            double r, vector3 *out1, vector3 *out2, bool *tangent);
+// The point where the line meets the circle's plane (the line's own point
+// when it is parallel to the plane) and the point of the circle in that
+// direction from the centre; false only when the crossing is the centre.
+bool lineCircleCrossing3D(const vector3 &p, const vector3 &d, const vector3 &c, const vector3 &n,
+                          double r, vector3 *outCrossing, vector3 *outPoint);
 bool nearestCirclePointToLine3D(const vector3 &p, const vector3 &d, const vector3 &c,
                                 const vector3 &n, double r, vector3 *outCrossing,
                                 vector3 *outPoint);

@@ -1,5 +1,7 @@
 #include "entities/numeric.h"
 
+#include <QLocale>
+#include <QString>
 #include <cmath>
 
 namespace {
@@ -76,3 +78,7 @@ double toDistance(double p, double length) {
   return std::fmin(p, length);
 }
 } // namespace memberPosition
+
+QString shortestNumberText(double x) {
+  return QString::number(x, 'g', QLocale::FloatingPointShortest);
+}

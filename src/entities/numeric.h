@@ -27,3 +27,8 @@ namespace memberPosition {
 // -1 the whole length) or as a distance, clamped to the length.
 double toDistance(double p, double length);
 } // namespace memberPosition
+
+class QString;
+// The shortest text that reads back to the same double (C locale, 'g'):
+// how numbers the program writes into formulas and files are spelt.
+QString shortestNumberText(double x);

@@ -108,6 +108,8 @@ public:
   void appendEmptyParameter(abstractEntity *entity);
   void appendParameter(const QString &text, int kind);
   void resetLastParameter(abstractEntity *entity);
+  // Removes the last parameter, when there is one, and the working plane.
+  void removeLastParameter() { dropLastParameter(); }
   void replaceLastParameter(const QString &text, int kind);
   void replaceLastParameterCopy(const parameter_t &parameter);
   void setLastParameterFormula(const QString &text, bool variable);

@@ -21,6 +21,13 @@ bool document::readModelFile(QIODevice *device, bool import) {
       if (auto *groups = dynamic_cast<modelGroup *>(m))
         if (!groups->currentEntity)
           groups->currentEntity = groups->container.atByName(0);
+    // The first style read becomes the default style when there is none.
+    if (styleModel && !styleModel->currentEntity)
+      for (abstractEntity *e : r.addedEntities())
+        if (e && e->typeCode() == entityType::typeStyle && styleModel->rowOf(e) >= 0) {
+          styleModel->currentEntity = static_cast<absStyle *>(e);
+          break;
+        }
     showReadNotices(r);
     if (import) {
       clearSelection();

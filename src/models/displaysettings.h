@@ -101,6 +101,8 @@ public:
 
   void postSettingsUpdate();
   void setQuality(int value);
+  // Whether the animation clock ticks (slot_updateTime starts it).
+  bool isClockRunning() const { return clockRunning; }
 
   // Render queries
   const glColour_t &contourColour(double value) const;

@@ -851,8 +851,8 @@ void viewBaseclass::slot_objectClickedReference(const mouseClicked_t *click,
   }
   const bool plainRight = click && (click->buttons & Qt::RightButton) && click->modifiers == 0;
   const bool found = nearest && nearest->entity;
-  const bool may = click && within(focus, this) && (!plainRight || acceptsRightClicks) &&
-                   (found || acceptsVoidClicks);
+  const bool may = click && within(focus, this) && (!plainRight || offersPlainRightClicks) &&
+                   (found || offersEmptyClicks);
   if (may) {
     bool advance = true;
     if (objectClickedReference(focus, click, nearest, &advance)) {

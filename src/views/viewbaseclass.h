@@ -95,8 +95,8 @@ public:
   void refreshCurrent();
 
   bool wrapToNextItem = true;
-  bool acceptsVoidClicks = false;
-  bool acceptsRightClicks = true;
+  bool offersEmptyClicks = false;
+  bool offersPlainRightClicks = true;
 
 signals:
   void signal_currentEntity(const abstractEntity *entity, bool active);

@@ -2,8 +2,11 @@
 
 #include "app/mainwindow.h"
 #include "document/document.h"
+#include "models/modelmiscshells.h"
 #include "views/viewcalculator.h"
+#include "views/viewcamera.h"
 #include "views/viewcases.h"
+#include "views/viewdisplaysettings.h"
 #include "views/viewexpression.h"
 #include "views/viewloadbase.h"
 #include "views/viewnode.h"
@@ -76,6 +79,12 @@ void installViewWindows(mainWindow &shell) {
   });
   shell.setOpener(windowKind::node,
                   [](mainWindow &m) -> QWidget * { return new viewNode(m.doc, &m, Qt::Dialog); });
+  shell.setOpener(windowKind::camera, [](mainWindow &m) -> QWidget * {
+    return new viewCamera(m.doc, m.doc ? m.doc->cameraModel : nullptr, &m, Qt::Dialog);
+  });
+  shell.setOpener(windowKind::displaySettings, [](mainWindow &m) -> QWidget * {
+    return new viewDisplaySettings(m.doc, nullptr, &m, Qt::Dialog);
+  });
   shell.setOpener(windowKind::nodeLoad, [](mainWindow &m) -> QWidget * {
     return new viewNodeLoad(m.doc, &m, Qt::Dialog);
   });

@@ -5,6 +5,8 @@
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
 #include <QOpenGLFramebufferObject>
+#include <GL/gl.h>
+#include <algorithm>
 
 struct offscreenRenderer::framebuffer_t {
   std::unique_ptr<QOpenGLFramebufferObject> object;
@@ -36,6 +38,30 @@ offscreenRenderer::~offscreenRenderer() {
 
 bool offscreenRenderer::isValid() const {
   return glContext && surface && surface->isValid();
+}
+
+QSize offscreenRenderer::maximumSize() {
+  if (!isValid() || !glContext->makeCurrent(surface.get()))
+    return QSize();
+  GLint dims[2] = {0, 0};
+  glGetIntegerv(GL_MAX_VIEWPORT_DIMS, dims);
+  GLint buffer = 0;
+  glGetIntegerv(0x84E8 /* GL_MAX_RENDERBUFFER_SIZE */, &buffer);
+  glContext->doneCurrent();
+  auto side = [buffer](GLint viewportSide) {
+    GLint limit = viewportSide;
+    if (buffer > 0)
+      limit = std::min(limit, buffer);
+    return std::max(1, std::min(8191, int(limit) - 1));
+  };
+  return QSize(side(dims[0]), side(dims[1]));
+}
+
+void offscreenRenderer::releaseView(worldWidget *view) {
+  if (!view || !isValid() || !glContext->makeCurrent(surface.get()))
+    return;
+  emit view->signal_contextDestroyed(glContext.get());
+  glContext->doneCurrent();
 }
 
 bool offscreenRenderer::begin(const QSize &size) {
@@ -70,10 +96,12 @@ QImage offscreenRenderer::render(worldWidget *view, const QSize &size, int dpi) 
   if (dpi > 0)
     view->renderDotsPerInch = dpi;
   view->updateLabelFont();
-  // This context has no lists of the view yet: compile them all here.
-  view->regenerateAll = true;
+  // This context has no lists of the view yet: compile them all here, at
+  // the size of the picture (set-up alone would size them as the widget).
+  view->regenerateAll = false;
   view->initializeGL();
   view->resizeGL(size.width(), size.height());
+  view->regenerateAll = true;
   view->paintGL();
   QImage image = done();
   view->renderDotsPerInch = ownDpi;

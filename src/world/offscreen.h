@@ -22,6 +22,12 @@ public:
 
   bool isValid() const;
   QOpenGLContext *context() const { return glContext.get(); }
+  // The largest picture one render may take: each side within the GL
+  // viewport and renderbuffer limits less one, and never above 8191.
+  QSize maximumSize();
+  // Tells the view, with this context current, that what it compiled here
+  // is done with (signal_contextDestroyed), so that its lists are freed.
+  void releaseView(worldWidget *view);
 
   // Renders the view at the given pixel size and resolution (0 keeps the
   // view's own). The view's lists are compiled anew for this context.

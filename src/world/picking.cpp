@@ -10,8 +10,7 @@ struct candidate_t {
 };
 } // namespace
 
-chosenHit_t chooseHit(const unsigned int *buffer, int hits,
-                      const std::vector<abstractEntity::identity_t> &ignored,
+chosenHit_t chooseHit(const unsigned int *buffer, int hits, const ignoredIdentities_t &ignored,
                       const std::vector<int> *filter,
                       std::vector<abstractEntity::identity_t> *listed,
                       const std::function<bool(quint32)> &tooFar) {
@@ -41,7 +40,7 @@ chosenHit_t chooseHit(const unsigned int *buffer, int hits,
     };
     const bool takeS = take(S);
     const bool takeB = S.empty && take(B);
-    if (std::find(ignored.begin(), ignored.end(), record.identity) != ignored.end())
+    if (!ignored.empty() && ignored.count(record.identity) != 0)
       continue;
     if (tooFar && tooFar(record.mid))
       continue;

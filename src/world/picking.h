@@ -8,7 +8,11 @@
 
 #include <QString>
 #include <functional>
+#include <unordered_set>
 #include <vector>
+
+// Identities that picking passes over: a hash set, asked once per hit.
+using ignoredIdentities_t = std::unordered_set<abstractEntity::identity_t>;
 
 // The hit record chosen from a selection buffer: its names and mid depth.
 struct chosenHit_t {
@@ -22,8 +26,7 @@ struct chosenHit_t {
 // are passed over, so are hits the `tooFar` test rejects (given the mid
 // depth); types outside a non-empty sorted filter are only a fallback. The
 // accepted identities are appended to `listed` when given.
-chosenHit_t chooseHit(const unsigned int *buffer, int hits,
-                      const std::vector<abstractEntity::identity_t> &ignored,
+chosenHit_t chooseHit(const unsigned int *buffer, int hits, const ignoredIdentities_t &ignored,
                       const std::vector<int> *filter,
                       std::vector<abstractEntity::identity_t> *listed,
                       const std::function<bool(quint32)> &tooFar);

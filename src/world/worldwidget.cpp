@@ -5,6 +5,7 @@
 #include "entities/objnode.h"
 #include "models/displaysettings.h"
 #include "world/glcontexts.h"
+#include "world/offscreen.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -168,6 +169,10 @@ void worldWidget::onContextGoing(QOpenGLContext *, quint64 key) {
 
 void worldWidget::slot_releaseLists(const QOpenGLContext *c) {
   const quint64 key = glContextRegistry::instance().keyOf(const_cast<QOpenGLContext *>(c));
+  // A context that lives on (the off-screen one) gets its list names back.
+  const auto it = contextLists.constFind(key);
+  if (it != contextLists.constEnd() && it->base && QOpenGLContext::currentContext() == c)
+    glDeleteLists(it->base, listTotal);
   onContextGoing(nullptr, key);
 }
 
@@ -1576,8 +1581,19 @@ void worldWidget::slot_ignoreEntity(const abstractEntity *entity, bool ignore) {
   if (!entity)
     return;
   if (ignore)
-    ignoreList.push_back(entity->identity);
+    ignoreList.insert(entity->identity);
   else
-    ignoreList.erase(std::remove(ignoreList.begin(), ignoreList.end(), entity->identity),
-                     ignoreList.end());
+    ignoreList.erase(entity->identity);
+}
+
+void worldWidget::slot_ignoreEntity(ptrarray<abstractEntity> entities, bool ignore) {
+  if (ignore)
+    ignoreList.reserve(ignoreList.size() + entities.items.size());
+  for (const abstractEntity *e : entities.items)
+    if (e) {
+      if (ignore)
+        ignoreList.insert(e->identity);
+      else
+        ignoreList.erase(e->identity);
+    }
 }

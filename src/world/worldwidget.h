@@ -9,6 +9,7 @@
 
 #include "entities/abstractentity.h"
 #include "entities/glimage.h"
+#include "entities/ptrarray.h"
 #include "world/glstate.h"
 #include "world/picking.h"
 #include "world/renderdetail.h"
@@ -37,6 +38,9 @@ class glPixelList_t;
 class glTexture_t;
 class objNode;
 class QImage;
+class QPixmap;
+class absSheet;
+class offscreenRenderer;
 
 class worldWidget : public QOpenGLWidget {
   Q_OBJECT
@@ -120,6 +124,27 @@ public:
   const double *modelviewMatrix() const { return modelview; }
   void scheduleThumbnail();
 
+  // Pictures of this view made off screen, under other display settings, a
+  // viewpoint copied into the view's own (it stays) and another sheet's
+  // paper. The view's settings, paper and resolution come back afterwards,
+  // the lists compiled for the picture are freed (signal_contextDestroyed)
+  // and the next paint compiles its own again. A size of no pixels is
+  // refused: a null picture.
+  // The thumbnail draws a copy of the settings without supports, releases,
+  // axes, textures, labels and stresses at the lowest quality.
+  QPixmap renderThumbnail(const displaySettings *settings, const viewpoint_t *viewpoint, int side);
+  // A picture of any size: beyond what one render may take it is rendered
+  // smaller and scaled up. With a dpi, labels and line widths follow it and
+  // the picture carries it as dots per metre.
+  QImage renderToImage(displaySettings *settings, const viewpoint_t *viewpoint,
+                       const absSheet *sheet, int width, int height, int dpi);
+  // Records the flight of the viewpoint's camera: a frame of 50 ms flight
+  // time each, written as PNG files into the frame folder and made into a
+  // film by the converter (film.h). True when a film was made; otherwise
+  // the person was told why and the frames stay.
+  bool recordFilm(displaySettings *settings, const viewpoint_t *viewpoint, const QSize &size,
+                  const QString &frameDirectory, const QString &outputFile);
+
   // Projection and view.
   void setProjection(int fittedWidth, int fittedHeight);
   void resetModelview();
@@ -159,7 +184,7 @@ public:
   // passes over.
   const QWidget *snapFilterOwner = nullptr;
   std::vector<int> snapFilter;
-  std::vector<abstractEntity::identity_t> ignoreList;
+  ignoredIdentities_t ignoreList;
   bool isAtRest() const { return atRest; }
   const QFont &labelFontOf() const { return labelFont; }
   const QFontMetrics &labelFontMetrics() const { return *labelMetrics; }
@@ -262,6 +287,7 @@ public slots:
   void slot_worldSetSnapFilter(const QWidget *owner, std::vector<int> types);
   void slot_worldClearSnapFilter(const QWidget *owner);
   void slot_ignoreEntity(const abstractEntity *entity, bool ignore);
+  void slot_ignoreEntity(ptrarray<abstractEntity> entities, bool ignore);
 
 protected:
   void initializeGL() override;
@@ -386,5 +412,10 @@ private:
   qint64 lastElapsed = 0;
   int speed = 100;
   QString filmPrefix;
+  QString filmOutput;
   int frameCounter = 0, filmCounterA = -1, filmCounterB = -1;
+  int frameWidth = 0, frameHeight = 0;
+  // The context, surface and frame buffer of every off-screen picture.
+  std::unique_ptr<offscreenRenderer> offscreenTarget;
+  offscreenRenderer &offscreen();
 };

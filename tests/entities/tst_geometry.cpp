@@ -237,6 +237,38 @@ private slots:
                                           vector3(1, 0, 0), 1.0, &a, &b, nullptr));
   }
 
+  // The crossing of a line with a circle's plane and the circle's point in
+  // that direction; a parallel line keeps its own point; only a crossing at
+  // the centre fails.
+  void lineCircleCrossing_data() {
+    QTest::addColumn<vector3>("p");
+    QTest::addColumn<vector3>("d");
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<vector3>("crossing");
+    QTest::addColumn<vector3>("onCircle");
+    QTest::newRow("down onto the plane")
+        << vector3(4, 1, 5) << vector3(0, 0, -1) << true << vector3(4, 1, 0) << vector3(3, 1, 0);
+    QTest::newRow("slanted") << vector3(1, 5, 2) << vector3(0, 0.6, -0.8) << true
+                             << vector3(1, 6.5, 0) << vector3(1, 3, 0);
+    QTest::newRow("parallel keeps its point")
+        << vector3(1, -4, 0) << vector3(1, 0, 0) << true << vector3(1, -4, 0) << vector3(1, -1, 0);
+    QTest::newRow("through the centre")
+        << vector3(1, 1, 3) << vector3(0, 0, -1) << false << vector3(1, 1, 0) << vector3(7, 7, 7);
+  }
+  void lineCircleCrossing() {
+    QFETCH(vector3, p);
+    QFETCH(vector3, d);
+    QFETCH(bool, ok);
+    QFETCH(vector3, crossing);
+    QFETCH(vector3, onCircle);
+    vector3 x, q(7, 7, 7);
+    // Centre (1, 1, 0), normal Z, radius -2 (only its size counts).
+    QCOMPARE(geometry::lineCircleCrossing3D(p, d, vector3(1, 1, 0), vector3(0, 0, 1), -2.0, &x, &q),
+             ok);
+    QVERIFY2(near(x, crossing), text(x));
+    QVERIFY2(near(q, onCircle), text(q));
+  }
+
   void commonTangents_data() {
     QTest::addColumn<bool>("flag1");
     QTest::addColumn<bool>("flag2");

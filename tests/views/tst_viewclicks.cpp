@@ -78,7 +78,7 @@ void tst_viewClicks::clickFillsField() {
   QFETCH(QString, focusAfter);
   opened_t o;
   viewsProbeWindow *w = o.window.get();
-  w->acceptsVoidClicks = voidClicks;
+  w->offersEmptyClicks = voidClicks;
   w->clearAdvance = clearAdvance;
   QVERIFY(activate(w));
   QTest::mouseClick(w->xEdit, Qt::LeftButton);
@@ -101,7 +101,7 @@ void tst_viewClicks::clickFillsField() {
 void tst_viewClicks::clickWithoutFocusIsBad() {
   opened_t o;
   viewsProbeWindow *w = o.window.get();
-  w->acceptsRightClicks = false;
+  w->offersPlainRightClicks = false;
   QVERIFY(activate(w));
   QTest::mouseClick(w->xEdit, Qt::LeftButton);
   QSignalSpy bad(w, &viewBaseclass::signal_badClick);

@@ -123,6 +123,14 @@ private slots:
     // One removal takes every entry.
     s.view->slot_ignoreEntity(middle, false);
     QCOMPARE(s.pick(vector3(0, 0, 0)).identity, middle->identity);
+    // A set at once, in and out.
+    ptrarray<abstractEntity> both;
+    both.append(middle);
+    both.append(m);
+    s.view->slot_ignoreEntity(both, true);
+    QCOMPARE(s.pick(vector3(0, 0, 0)).identity, 0u);
+    s.view->slot_ignoreEntity(both, false);
+    QCOMPARE(s.pick(vector3(0, 0, 0)).identity, middle->identity);
   }
 
   void memberReportsTheHalfPicked_data() {

@@ -1,0 +1,48 @@
+#include "sheets/sheetsopeners.h"
+
+#include "app/mainwindow.h"
+#include "app/toolwindows.h"
+#include "sheets/viewcad.h"
+#include "world/worldwidget.h"
+
+namespace {
+// The window hears the view's picks and tells it what picking passes over.
+void connectView(viewCAD *cad, worldWidget *view) {
+  if (!cad || !view)
+    return;
+  QObject::connect(view, &worldWidget::signal_worldComplexPicked, cad,
+                   &viewCAD::slot_worldComplexPicked, Qt::UniqueConnection);
+  QObject::connect(view, &worldWidget::signal_worldPicked, cad, &viewCAD::slot_worldPicked,
+                   Qt::UniqueConnection);
+  QObject::connect(view, &worldWidget::signal_worldPickedTracking, cad, &viewCAD::slot_worldPicked,
+                   Qt::UniqueConnection);
+  QObject::connect(cad, qOverload<const abstractEntity *, bool>(&viewCAD::signal_ignoreEntity),
+                   view, qOverload<const abstractEntity *, bool>(&worldWidget::slot_ignoreEntity),
+                   Qt::UniqueConnection);
+  QObject::connect(cad, qOverload<ptrarray<abstractEntity>, bool>(&viewCAD::signal_ignoreEntity),
+                   view, qOverload<ptrarray<abstractEntity>, bool>(&worldWidget::slot_ignoreEntity),
+                   Qt::UniqueConnection);
+  // A view that comes while an object is edited leaves it out as well.
+  if (cad->constructed) {
+    view->slot_ignoreEntity(cad->constructed, true);
+    view->slot_ignoreEntity(cad->ignoredEntities, true);
+  }
+}
+} // namespace
+
+void installSheetsWindows(mainWindow &shell) {
+  shell.windowServices.startEdit = [](QWidget *window, abstractEntity *entity) {
+    if (auto *cad = qobject_cast<viewCAD *>(window))
+      cad->slot_startEdit(entity);
+  };
+  shell.setOpener(windowKind::cad, [](mainWindow &m) -> QWidget * {
+    auto *cad = new viewCAD(m.doc, &m, Qt::Dialog);
+    cad->slot_styleChosen(nullptr);
+    for (const sheetTab_t &entry : m.sheetEntries)
+      connectView(cad, entry.world);
+    // Sheets added while the window is open are heard too.
+    QObject::connect(&m, &mainWindow::signal_worldWidgetAdded, cad,
+                     [cad](worldWidget *view) { connectView(cad, view); });
+    return cad;
+  });
+}

@@ -1,0 +1,684 @@
+// The CAD window on a real main window: picks arrive as a sheet's 3D view
+// delivers them (the snap, picked, then the click through the document and
+// the shell), and the point and line tools build parametric objects in the
+// document's tables; editing takes back the last click and is undone in one
+// step; abandoning leaves nothing behind.
+#include "ormotest.h"
+
+#include "app/mainwindow.h"
+#include "document/document.h"
+#include "document/entityupdate.h"
+#include "entities/abssheet.h"
+#include "entities/geometry.h"
+#include "entities/objcircle.h"
+#include "expressions/absexpression.h"
+#include "entities/objline.h"
+#include "entities/objmember.h"
+#include "entities/objnode.h"
+#include "entities/objplane.h"
+#include "entities/objpoint.h"
+#include "models/modeldrawing.h"
+#include "entities/abssectype.h"
+#include "entities/groupgroup.h"
+#include "models/modelgroup.h"
+#include "models/modelmember.h"
+#include "models/modelsectiontype.h"
+#include "models/modelnode.h"
+#include "models/modelsheetshells.h"
+#include "scriptedpresenter.h"
+#include "sheets/viewcad.h"
+#include "world/worldwidget.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QStatusBar>
+#include <memory>
+
+namespace {
+struct cad_t {
+  std::unique_ptr<mainWindow> shell;
+  viewCAD *cad = nullptr;
+  QStringList statuses;
+  QStringList readouts;
+
+  cad_t() {
+    shell = std::make_unique<mainWindow>();
+    shell->setOpener(windowKind::selection, nullptr);
+    shell->slot_fileNew();
+    doc()->runWorldMenu = [](QMenu *, QAction *) {};
+    cad = qobject_cast<viewCAD *>(shell->slot_openCADView());
+    // The engine's messages; the position readout is tested on its own.
+    QObject::connect(cad, &viewBaseclass::signal_statusMessage, [this](const QString &t) {
+      if (!t.isEmpty() && !t.startsWith('('))
+        statuses << t;
+      else
+        readouts << t;
+    });
+    cad->activateWindow();
+    QApplication::setActiveWindow(cad);
+  }
+  document *doc() const { return shell->doc; }
+  worldWidget *view() const { return shell->currentWorldWidget(); }
+
+  static nearestSnap_t snapAt(abstractEntity *entity, const vector3 &at, int modifiers,
+                              abstractEntity *second = nullptr) {
+    nearestSnap_t snap;
+    snap.identity = entity ? entity->identity : 0;
+    snap.secondIdentity = second ? second->identity : 0;
+    snap.position = at;
+    snap.modifiers = modifiers;
+    snap.mousePoint = vector3(at.x(), at.y(), 5);
+    snap.mouseDirection = vector3(0, 0, -1);
+    return snap;
+  }
+  // The pointer over the entity (or empty space) at x, y, looking down Z.
+  void move(abstractEntity *entity, double x, double y, int modifiers = 0,
+            abstractEntity *second = nullptr) {
+    nearestSnap_t snap = snapAt(entity, vector3(x, y, 0), modifiers, second);
+    std::vector<abstractEntity::identity_t> ids;
+    emit view()->signal_worldComplexPicked(snap, ids);
+    emit view()->signal_worldPicked(snap);
+  }
+  // A click there: the pick, then the click, routed by the shell to the
+  // window whose field kept the focus.
+  void click(abstractEntity *entity, double x, double y, int buttons = Qt::LeftButton,
+             int modifiers = 0, abstractEntity *second = nullptr) {
+    emit qApp->focusChanged(cad->exprEdit, view());
+    move(entity, x, y, modifiers, second);
+    mouseClicked_t record;
+    record.buttons = buttons;
+    record.modifiers = modifiers;
+    record.mousePoint = vector3(x, y, 5);
+    record.mouseDirection = vector3(0, 0, -1);
+    emit view()->signal_worldClicked(&record);
+  }
+  void chooseTool(int tool) { cad->toolActions[std::size_t(tool - 1)]->trigger(); }
+  void type(const QString &text) {
+    cad->exprEdit->setText(text);
+    emit cad->exprEdit->returnPressed();
+  }
+  objNode *node(const QString &name, double x, double y) {
+    objNode *n = doc()->nodeModel->createEntity(name);
+    n->setPosition(vector3(x, y, 0));
+    n->joinGroup(static_cast<groupGroup *>(doc()->groupModel->rowEntity(0)));
+    entityUpdater().flushPendingUpdates();
+    return n;
+  }
+  objPoint *point(const QString &name, const QString &at) {
+    objPoint *p = doc()->pointModel->createEntity(name);
+    p->appendParameter(at, objectParametric::kindTyped);
+    p->setDefinition(p->constructionPrefix());
+    entityUpdater().flushPendingUpdates();
+    return p;
+  }
+  objCircle *circle(const QString &name) {
+    // Radius 2 about (1, 1, 0) in the XY plane.
+    objCircle *c = doc()->circleModel->createEntity(name);
+    c->appendParameter(QStringLiteral("1,1,0"), objectParametric::kindPoint);
+    c->appendParameter(QStringLiteral("2"), objectParametric::kindTyped);
+    c->planeText = QStringLiteral("plane\"plane:XY\"");
+    c->setDefinition(c->constructionPrefix());
+    entityUpdater().flushPendingUpdates();
+    return c;
+  }
+  objLine *axis(const char *name) const {
+    return static_cast<objLine *>(doc()->lineModel->findByName(QString::fromLatin1(name)));
+  }
+  objectParametric *lastObject(int tool) const {
+    modelBaseclass_statics *table = cad->toolModel(tool);
+    return static_cast<objectParametric *>(table->rowEntity(table->count() - 1));
+  }
+  QString definitionOf(const objectParametric *o) const {
+    return o && o->expression() ? o->expression()->formulaText() : QString();
+  }
+  std::size_t undoCount() const { return doc()->undoList.records.size(); }
+};
+
+QStringList comboTexts(const QComboBox *combo) {
+  QStringList out;
+  for (int i = 0; i < combo->count(); ++i)
+    out << combo->itemText(i);
+  return out;
+}
+
+// One step of a scripted construction: "move" (preview) or "click" on an
+// entity named by "kind:name" ("" is empty space), at x, y; "+" in front of
+// the verb holds Shift; "type" enters the text.
+struct step_t {
+  QString verb;
+  QString target;
+  double x = 0, y = 0;
+};
+} // namespace
+
+Q_DECLARE_METATYPE(QList<step_t>)
+
+class tst_cadWindow : public QObject {
+  Q_OBJECT
+private slots:
+  void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+  void opening();
+  void pointTool_data();
+  void pointTool();
+  void previewsRecordNoUndo();
+  void workingPlanes();
+  void refusedSteps();
+  void lineTool_data();
+  void lineTool();
+  void chooserKeepsTheNearest_data();
+  void chooserKeepsTheNearest();
+  void editing();
+  void moveLastWhileEditing();
+  void abandoningLeavesNothing();
+  void windowLetsGoOfDeletedEntities();
+  void laterSheetsAreHeard();
+
+private:
+  void run(cad_t &s, const QList<step_t> &steps);
+};
+
+void tst_cadWindow::opening() {
+  cad_t s;
+  viewCAD *w = s.cad;
+  QCOMPARE(
+      w->windowTitle(),
+      QStringLiteral("CAD (%1) - %2").arg(s.doc()->fileTitle, QCoreApplication::applicationName()));
+  QCOMPARE(w->settingsGroup(), QStringLiteral("cad"));
+  QCOMPARE(w->editedType(), 48);
+  const QStringList planes = comboTexts(w->planeCombo);
+  QVERIFY(planes.contains("<none>"));
+  QVERIFY(planes.contains("plane:XY") && planes.contains("plane:XZ") &&
+          planes.contains("plane:YZ"));
+  QVERIFY(!planes.contains("<new>"));
+  QCOMPARE(w->planeCombo->currentText(), QStringLiteral("plane:XY"));
+  QVERIFY(w->workingPlane);
+  const QStringList styles = comboTexts(w->styleCombo);
+  QVERIFY(!styles.isEmpty());
+  QVERIFY(!styles.contains("<new>") && !styles.contains("<none>"));
+  QVERIFY(s.doc()->styleModel->currentEntity);
+  QCOMPARE(w->styleCombo->currentText(), s.doc()->styleModel->currentEntity->name());
+  QStringList tips;
+  for (QAction *a : w->toolActions) {
+    QVERIFY(a->isCheckable());
+    QVERIFY(!a->isChecked());
+    QVERIFY(!a->icon().isNull());
+    tips << a->toolTip();
+  }
+  QCOMPARE(tips, QStringList({"Create construction points", "Create construction lines",
+                              "Create construction circles", "Create construction planes",
+                              "Add dimension", "Draw in ink", "Add text"}));
+  QCOMPARE(w->tool, 0);
+  QCOMPARE(w->planeCombo->toolTip(),
+           QStringLiteral("The current plane in which 2D constructions will lie"));
+  QCOMPARE(w->styleCombo->toolTip(),
+           QStringLiteral("The current style in which CAD items will be created"));
+  QCOMPARE(w->exprEdit->toolTip(),
+           QStringLiteral("User-editable parameters can be entered or edited here."));
+  QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(w->exprEdit));
+  // Without a tool a click only beeps: nothing is made.
+  const int points = s.doc()->pointModel->count();
+  s.click(nullptr, 1, 1);
+  QCOMPARE(s.doc()->pointModel->count(), points);
+}
+
+void tst_cadWindow::run(cad_t &s, const QList<step_t> &steps) {
+  for (const step_t &st : steps) {
+    const bool shift = st.verb.startsWith('+');
+    const QString verb = shift ? st.verb.mid(1) : st.verb;
+    if (verb == "type") {
+      s.type(st.target);
+      continue;
+    }
+    if (verb == "plane") {
+      s.cad->planeCombo->setCurrentText(st.target);
+      emit s.cad->planeCombo->activated(s.cad->planeCombo->currentIndex());
+      continue;
+    }
+    abstractEntity *target = nullptr;
+    if (!st.target.isEmpty()) {
+      const QString kind = st.target.section(':', 0, 0), name = st.target.section(':', 1);
+      target = s.doc()->findEntityByTypeName(kind, name);
+      QVERIFY2(target, qPrintable(st.target));
+    }
+    const int modifiers = shift ? int(Qt::ShiftModifier) : 0;
+    if (verb == "move")
+      s.move(target, st.x, st.y, modifiers);
+    else
+      s.click(target, st.x, st.y, Qt::LeftButton, modifiers);
+  }
+}
+
+void tst_cadWindow::pointTool_data() {
+  QTest::addColumn<QList<step_t>>("steps");
+  QTest::addColumn<QString>("definition");
+  QTest::addColumn<QStringList>("statuses");
+  QTest::addColumn<QString>("position"); // empty: not checked
+  const QStringList done{"Construction finished"};
+  QTest::newRow("free click in plane XY")
+      << QList<step_t>{{"click", "", 1234.5678, 2}}
+      << "point:P(point:ixLN(1234.5678,2,5,0,0,-1,plane\"plane:XY\"))" << done << "1234.5678 2 0";
+  QTest::newRow("free click without plane")
+      << QList<step_t>{{"plane", "<none>", 0, 0}, {"click", "", 1234.5678, -0.1}}
+      << "point:P(1234.5678,-0.1,5)" << done << "1234.5678 -0.1 5";
+  QTest::newRow("node") << QList<step_t>{{"click", "Node:N1", 3, 4}}
+                        << "point:P(node\"N1\".topoint)" << done << "3 4 0";
+  QTest::newRow("point then point")
+      << QList<step_t>{{"click", "Point:A", 1, 0}, {"move", "", 7, 7}, {"click", "Point:B", 0, 1}}
+      << "point:PP(point\"A\",point\"B\")"
+      << QStringList{"More clicks necessary", "Construction finished"} << "";
+  QTest::newRow("line ahead of its base point") << QList<step_t>{{"click", "Line:axis:X", 3, 0.5}}
+                                                << "point:L(line\"axis:X\",3)" << done << "3 0 0";
+  QTest::newRow("line behind its base point")
+      << QList<step_t>{{"click", "Line:axis:X", -2.5, 0.5}} << "point:L(line\"axis:X\",-2.5)"
+      << done << "-2.5 0 0";
+  QTest::newRow("point then line")
+      << QList<step_t>{{"click", "Point:B", 0, 1}, {"click", "Line:axis:X", 4, 0}}
+      << "point:PL(point\"B\",line\"axis:X\",4)"
+      << QStringList{"More clicks necessary", "Construction finished"} << "";
+  QTest::newRow("circle towards the pointer") << QList<step_t>{{"click", "Circle:C1", 1, 5}}
+                                              << "point:C(circle\"C1\",0,1,0)" << done << "1 3 0";
+  QTest::newRow("Shift on a circle") << QList<step_t>{{"+click", "Circle:C1", 1, 3}}
+                                     << "point:P(circle\"C1\".centre)" << done << "1 1 0";
+  QTest::newRow("typed value") << QList<step_t>{{"type", "1,2,3", 0, 0}} << "point:I(1,2,3)" << done
+                               << "1 2 3";
+  QTest::newRow("typed distance along a line")
+      << QList<step_t>{{"click", "Point:B", 0, 1},
+                       {"move", "Line:axis:X", 4, 0},
+                       {"type", "6", 0, 0}}
+      << "point:PL(point\"B\",line\"axis:X\",6)"
+      << QStringList{"More clicks necessary", "Construction finished"} << "";
+}
+
+void tst_cadWindow::pointTool() {
+  QFETCH(QList<step_t>, steps);
+  QFETCH(QString, definition);
+  QFETCH(QStringList, statuses);
+  QFETCH(QString, position);
+  cad_t s;
+  s.node(QStringLiteral("N1"), 3, 4);
+  s.point(QStringLiteral("A"), QStringLiteral("1,0,0"));
+  s.point(QStringLiteral("B"), QStringLiteral("0,1,0"));
+  s.circle(QStringLiteral("C1"));
+  const int before = s.doc()->pointModel->count();
+  s.chooseTool(1);
+  run(s, steps);
+  QCOMPARE(s.doc()->pointModel->count(), before + 1);
+  objectParametric *made = s.lastObject(1);
+  QCOMPARE(s.definitionOf(made), definition);
+  QCOMPARE(s.statuses, statuses);
+  QVERIFY(!s.cad->constructed);
+  QVERIFY(made->style);
+  if (!position.isEmpty()) {
+    entityUpdater().flushPendingUpdates();
+    const vector3 p = static_cast<objPoint *>(made)->pos;
+    QCOMPARE(QStringLiteral("%1 %2 %3")
+                 .arg(p.x(), 0, 'g', 10)
+                 .arg(p.y(), 0, 'g', 10)
+                 .arg(p.z(), 0, 'g', 10),
+             position);
+    if (position.startsWith("1234.5678"))
+      QCOMPARE(p.x(), 1234.5678); // exactly: the number is written to read back
+  }
+}
+
+// Pointer moves change only the tentative parameter and record no undo;
+// the object under construction never enters a pick.
+void tst_cadWindow::previewsRecordNoUndo() {
+  cad_t s;
+  s.point(QStringLiteral("A"), QStringLiteral("1,0,0"));
+  s.chooseTool(2);
+  const int lines = s.doc()->lineModel->count();
+  s.move(nullptr, 5, 5); // nothing under construction: no preview
+  QCOMPARE(s.doc()->lineModel->count(), lines);
+  s.click(s.doc()->pointModel->findByName("A"), 1, 0);
+  objectParametric *line = s.cad->constructed;
+  QVERIFY(line);
+  QCOMPARE(int(line->parameters.size()), 2); // one more than the picks
+  QCOMPARE(int(s.cad->picks.size()), 1);
+  const std::size_t undo = s.undoCount();
+  const QString first = line->parameters.front().referenceText();
+  for (int k = 0; k < 5; ++k)
+    s.move(nullptr, 2 + k, 3);
+  QCOMPARE(s.undoCount(), undo);
+  QCOMPARE(line->parameters.front().referenceText(), first);
+  QVERIFY(line->parameters.back().formulaText().contains("6,3,5"));
+  // Over the line itself: it is left out of the pick, so the pointer counts.
+  s.move(line, 9, 3);
+  QVERIFY(line->parameters.back().formulaText().contains("9,3,5"));
+  QCOMPARE(s.undoCount(), undo);
+  // A click on the object itself is refused.
+  QSignalSpy bad(s.cad, &viewBaseclass::signal_badClick);
+  s.click(line, 9, 3);
+  QCOMPARE(bad.count(), 1);
+  QVERIFY(s.cad->constructed);
+}
+
+void tst_cadWindow::workingPlanes() {
+  cad_t s;
+  objPoint *a = s.point(QStringLiteral("A"), QStringLiteral("1,0,2"));
+  s.chooseTool(1);
+  // The readout: only while nothing is under construction, confined to the
+  // working plane.
+  QTRY_VERIFY(s.cad->isActiveWindow());
+  s.move(nullptr, 1.23456, 2);
+  QCOMPARE(s.readouts.last(), QStringLiteral("(1.235,2.000,0.000) confined to plane \"plane:XY\""));
+  s.click(a, 1, 0);
+  QCOMPARE(s.statuses.last(), QStringLiteral("More clicks necessary"));
+  const int said = s.readouts.size();
+  s.move(nullptr, 4, 5);
+  QCOMPARE(s.readouts.size(), said); // nothing read out while constructing
+  // The next free position lies in the plane parallel to XY through A.
+  objectParametric *o = s.cad->constructed;
+  QCOMPARE(o->parameters.back().formulaText(),
+           QStringLiteral("point:ixLN(4,5,5,0,0,-1,plane:NP(plane\"plane:XY\",point\"A\"))"));
+  s.click(nullptr, 4, 5);
+  entityUpdater().flushPendingUpdates();
+  // point:PP of A and the free position: the midpoint lies at A's height.
+  QCOMPARE(s.statuses.last(), QStringLiteral("Construction finished"));
+
+  // Shift with the middle button on a line: the plane normal to the line.
+  objLine *x = s.axis("axis:Z");
+  s.click(x, 0, 0, Qt::MiddleButton, Qt::ShiftModifier);
+  QCOMPARE(s.cad->workingLine, static_cast<const objLine *>(x));
+  QVERIFY(!s.cad->workingPlane);
+  QCOMPARE(s.cad->planeCombo->currentText(), QStringLiteral("<none>"));
+  QCOMPARE(s.cad->planeLabel->text(), QStringLiteral("Line axis:Z"));
+  s.move(nullptr, 2, 7);
+  QCOMPARE(s.readouts.last(),
+           QStringLiteral("(2.000,7.000,0.000) confined to plane normal to line \"axis:Z\""));
+  // Shift with the middle button on empty space changes nothing.
+  s.click(nullptr, 2, 7, Qt::MiddleButton, Qt::ShiftModifier);
+  QCOMPARE(s.cad->workingLine, static_cast<const objLine *>(x));
+  // Choosing a plane in the combo clears the line and its label.
+  const int row = s.cad->planeCombo->findText(QStringLiteral("plane:XZ"));
+  s.cad->planeCombo->setCurrentIndex(row);
+  emit s.cad->planeCombo->activated(row);
+  QVERIFY(!s.cad->workingLine);
+  QCOMPARE(s.cad->planeLabel->text(), QString());
+  QCOMPARE(s.cad->workingPlane->name(), QStringLiteral("plane:XZ"));
+}
+
+// Steps that cannot be computed are refused ("User data necessary") and
+// change nothing: a ray through a circle's centre, a working plane that does
+// not evaluate, a typed value the line tool has no use for.
+void tst_cadWindow::refusedSteps() {
+  cad_t s;
+  objCircle *c = s.circle(QStringLiteral("C1"));
+  s.chooseTool(1);
+  s.click(c, 1, 1);
+  QCOMPARE(s.statuses.last(), QStringLiteral("User data necessary"));
+  objectParametric *o = s.cad->constructed;
+  QVERIFY(o);
+  QVERIFY(o->parameters.empty());
+  s.click(c, 1, 4); // beside the centre it is fine
+  QCOMPARE(s.statuses.last(), QStringLiteral("Construction finished"));
+
+  objPlane *broken = s.doc()->planeModel->createEntity(QStringLiteral("Broken"));
+  broken->setDefinition(broken->constructionPrefix()); // "plane:()": no value
+  entityUpdater().flushPendingUpdates();
+  QTRY_VERIFY(s.cad->planeCombo->findText(QStringLiteral("Broken")) >= 0);
+  s.cad->slot_planeChosen(static_cast<const objPlane *>(broken));
+  s.click(nullptr, 2, 2);
+  QCOMPARE(s.statuses.last(), QStringLiteral("User data necessary"));
+  QVERIFY(s.cad->constructed->parameters.empty());
+  s.cad->slot_abandonEdit();
+
+  s.cad->slot_planeChosen(static_cast<const objPlane *>(nullptr));
+  s.chooseTool(2);
+  s.click(nullptr, 2, 2);
+  QCOMPARE(s.statuses.last(), QStringLiteral("More clicks necessary"));
+  s.type(QStringLiteral("30"));
+  QCOMPARE(s.statuses.last(), QStringLiteral("User data necessary"));
+}
+
+void tst_cadWindow::lineTool_data() {
+  QTest::addColumn<QList<step_t>>("steps");
+  QTest::addColumn<QString>("definition");
+  QTest::newRow("two points") << QList<step_t>{{"click", "Point:A", 1, 0},
+                                               {"click", "Point:B", 0, 1}}
+                              << "line:PP(point\"A\",point\"B\")";
+  QTest::newRow("angle in an oriented plane")
+      << QList<step_t>{{"click", "Point:A", 1, 0}, {"move", "", 2, 1}, {"click", "", 2, 1}}
+      << "line:PIN(point\"A\",45,plane:NP(plane\"plane:XY\",point\"A\"))";
+  QTest::newRow("two lines, same sides")
+      << QList<step_t>{{"click", "Line:axis:X", 2, 0}, {"click", "Line:axis:Y", 0, 3}}
+      << "line:LL(line\"axis:X\",line\"axis:Y\",17)";
+  QTest::newRow("two lines, Shift behind")
+      << QList<step_t>{{"click", "Line:axis:X", 2, 0}, {"+click", "Line:axis:Y", 0, -3}}
+      << "line:LL(line\"axis:X\",line\"axis:Y\",161)";
+  QTest::newRow("first line behind")
+      << QList<step_t>{{"click", "Line:axis:X", -2, 0}, {"click", "Line:axis:Y", 0, 3}}
+      << "line:LL(line\"axis:X\",line\"axis:Y\",18)";
+  QTest::newRow("member") << QList<step_t>{{"click", "Member:M1", 1, 0}}
+                          << "line:L(member\"M1\".toline)";
+}
+
+void tst_cadWindow::lineTool() {
+  QFETCH(QList<step_t>, steps);
+  QFETCH(QString, definition);
+  cad_t s;
+  s.point(QStringLiteral("A"), QStringLiteral("1,0,0"));
+  s.point(QStringLiteral("B"), QStringLiteral("0,1,0"));
+  objNode *n1 = s.node(QStringLiteral("N1"), 0, 0);
+  objNode *n2 = s.node(QStringLiteral("N2"), 2, 0);
+  objMember *m = s.doc()->memberModel->createEntity(QStringLiteral("M1"));
+  m->setNodeA(n1);
+  m->setNodeB(n2);
+  m->setSectionType(static_cast<absSecType *>(s.doc()->sectionTypeModel->rowEntity(0)));
+  m->joinGroup(static_cast<groupGroup *>(s.doc()->groupModel->rowEntity(0)));
+  memberAxis_t axis;
+  axis.mode = memberAxis_t::modeZ;
+  m->setAxis(axis);
+  entityUpdater().flushPendingUpdates();
+  s.chooseTool(2);
+  run(s, steps);
+  QCOMPARE(s.definitionOf(s.lastObject(2)), definition);
+  QCOMPARE(s.statuses.last(), QStringLiteral("Construction finished"));
+  entityUpdater().flushPendingUpdates();
+  QVERIFY2(s.lastObject(2)->isValid(), qPrintable(s.lastObject(2)->expression()->errorText()));
+}
+
+// A tangent from a point to a circle: of the two, the line keeps the one
+// nearer the click on the circle; the point's choice, which changes nothing,
+// stays at the earlier value.
+void tst_cadWindow::chooserKeepsTheNearest() {
+  QFETCH(double, side);
+  cad_t s;
+  s.circle(QStringLiteral("C1")); // about (1, 1), radius 2
+  objPoint *p = s.point(QStringLiteral("P"), QStringLiteral("1,7,0"));
+  s.chooseTool(2);
+  s.click(s.doc()->circleModel->findByName("C1"), 1 + 2 * side, 1);
+  s.click(p, 1, 7);
+  QCOMPARE(s.statuses.last(), QStringLiteral("Construction finished"));
+  objectParametric *line = s.lastObject(2);
+  QVERIFY(s.definitionOf(line).startsWith("line:CP(circle\"C1\",point\"P\","));
+  QCOMPARE(line->parameters.back().choice, 1);
+  entityUpdater().flushPendingUpdates();
+  const objLine *l = static_cast<objLine *>(line);
+  const double near =
+      geometry::distancePointLine(l->point, l->direction, vector3(1 + 2 * side, 1, 0));
+  const double far =
+      geometry::distancePointLine(l->point, l->direction, vector3(1 - 2 * side, 1, 0));
+  QVERIFY2(near < far, qPrintable(s.definitionOf(line)));
+}
+
+void tst_cadWindow::chooserKeepsTheNearest_data() {
+  QTest::addColumn<double>("side");
+  QTest::newRow("right") << 1.0;
+  QTest::newRow("left") << -1.0;
+}
+
+// An edit: the tool checked, "Expr" showing the last formula, the object and
+// what depends on it left out of picking, the last click released; the end
+// pushes one undo record, and Undo gives back the former construction.
+void tst_cadWindow::editing() {
+  cad_t s;
+  s.chooseTool(1);
+  s.click(s.axis("axis:X"), 3, 0.5);
+  objectParametric *p = s.lastObject(1);
+  QCOMPARE(s.definitionOf(p), QStringLiteral("point:L(line\"axis:X\",3)"));
+  // Three lines built on the point.
+  std::vector<objLine *> dependants;
+  for (int k = 0; k < 3; ++k) {
+    objLine *l = s.doc()->lineModel->createEntity(QStringLiteral("D%1").arg(k));
+    l->appendEmptyParameter(p);
+    l->appendParameter(QStringLiteral("0,%1,1").arg(k), objectParametric::kindPoint);
+    l->setDefinition(l->constructionPrefix());
+    dependants.push_back(l);
+  }
+  entityUpdater().flushPendingUpdates();
+  s.cad->slot_clearTool();
+
+  QSignalSpy sets(s.cad, qOverload<ptrarray<abstractEntity>, bool>(&viewCAD::signal_ignoreEntity));
+  s.shell->slot_openEditor(p);
+  QCOMPARE(s.cad->constructed, p);
+  QVERIFY(s.cad->toolActions[0]->isChecked());
+  QCOMPARE(s.cad->tool, 1);
+  QCOMPARE(s.cad->exprEdit->text(), QStringLiteral("3"));
+  QCOMPARE(sets.count(), 1); // the dependants, as one set
+  QVERIFY(s.view()->ignoreList.count(p->identity));
+  for (objLine *l : dependants)
+    QVERIFY(s.view()->ignoreList.count(l->identity));
+  QCOMPARE(p->parameters.back().formulaText(), QStringLiteral("0,0,0"));
+  QVERIFY(s.cad->picks.empty());
+
+  const std::size_t undo = s.undoCount();
+  s.move(s.axis("axis:X"), 5, 0);
+  QCOMPARE(s.definitionOf(p), QStringLiteral("point:L(line\"axis:X\",5)"));
+  s.click(s.axis("axis:X"), 7, 0);
+  QCOMPARE(s.definitionOf(p), QStringLiteral("point:L(line\"axis:X\",7)"));
+  QCOMPARE(s.undoCount(), undo + 1);
+  QCOMPARE(int(s.doc()->undoList.records.front().kind), 8);
+  QVERIFY(!s.cad->constructed);
+  QVERIFY(s.view()->ignoreList.empty());
+  s.doc()->undo();
+  QCOMPARE(s.definitionOf(p), QStringLiteral("point:L(line\"axis:X\",3)"));
+  entityUpdater().flushPendingUpdates();
+  QCOMPARE(static_cast<objPoint *>(p)->pos.x(), 3.0);
+}
+
+void tst_cadWindow::moveLastWhileEditing() {
+  cad_t s;
+  s.point(QStringLiteral("A"), QStringLiteral("1,0,0"));
+  s.point(QStringLiteral("B"), QStringLiteral("0,1,0"));
+  s.chooseTool(1);
+  s.click(s.doc()->pointModel->findByName("A"), 1, 0);
+  s.click(s.doc()->pointModel->findByName("B"), 0, 1);
+  objectParametric *p = s.lastObject(1);
+  const QString former = s.definitionOf(p);
+  QCOMPARE(former, QStringLiteral("point:PP(point\"A\",point\"B\")"));
+  s.cad->slot_startEdit(p);
+  QCOMPARE(int(s.cad->picks.size()), 1);
+  // Shift with the right button takes the last pick back to the pointer.
+  s.click(nullptr, 4, 4, Qt::RightButton, Qt::ShiftModifier);
+  QCOMPARE(s.cad->constructed, p);
+  // The new free position lies in the plane through the first point, as
+  // the object stood when the gesture began.
+  QCOMPARE(s.definitionOf(p),
+           QStringLiteral("point:P(point:ixLN(4,4,5,0,0,-1,plane:NP(plane\"plane:"
+                          "XY\",point\"A\")))"));
+  // A plain right click abandons: the saved construction comes back.
+  s.click(nullptr, 4, 4, Qt::RightButton);
+  QVERIFY(!s.cad->constructed);
+  QCOMPARE(s.definitionOf(p), former);
+}
+
+// Abandoning a new object removes it, and Undo afterwards changes nothing
+// else: its creation record went with it.
+void tst_cadWindow::abandoningLeavesNothing() {
+  cad_t s;
+  objPoint *a = s.point(QStringLiteral("A"), QStringLiteral("1,0,0"));
+  objNode *n = s.doc()->nodeModel->createEntity(QStringLiteral("N1"));
+  Q_UNUSED(n);
+  const int points = s.doc()->pointModel->count();
+  s.chooseTool(1);
+  s.click(a, 1, 0);
+  QCOMPARE(s.doc()->pointModel->count(), points + 1);
+  QTest::keyClick(s.cad->exprEdit, Qt::Key_Escape);
+  QCOMPARE(s.doc()->pointModel->count(), points);
+  QVERIFY(!s.cad->constructed);
+  QCOMPARE(s.cad->tool, 1); // the tool stays
+  s.doc()->undo();          // the emptied record: nothing happens
+  QCOMPARE(s.doc()->pointModel->count(), points);
+  QCOMPARE(s.doc()->nodeModel->count(), 1);
+  s.doc()->undo(); // the node's creation
+  QCOMPARE(s.doc()->nodeModel->count(), 0);
+  QCOMPARE(s.doc()->pointModel->count(), points);
+
+  // Another tool abandons as well; choosing the same tool keeps the object.
+  s.click(a, 1, 0);
+  objectParametric *o = s.cad->constructed;
+  QVERIFY(o);
+  s.chooseTool(1);
+  QCOMPARE(s.cad->constructed, o);
+  s.chooseTool(2);
+  QVERIFY(!s.cad->constructed);
+  QCOMPARE(s.doc()->pointModel->count(), points);
+}
+
+void tst_cadWindow::windowLetsGoOfDeletedEntities() {
+  scriptedPresenter presenter;
+  cad_t s;
+  objPoint *a = s.point(QStringLiteral("A"), QStringLiteral("1,0,0"));
+  objLine *l = s.doc()->lineModel->createEntity(QStringLiteral("L"));
+  l->appendEmptyParameter(a);
+  l->appendParameter(QStringLiteral("0,0,1"), objectParametric::kindPoint);
+  l->setDefinition(l->constructionPrefix());
+  objPlane *pl = s.doc()->planeModel->createEntity(QStringLiteral("P"));
+  pl->appendEmptyParameter(s.axis("axis:X"));
+  pl->appendEmptyParameter(s.axis("axis:Z"));
+  pl->setDefinition(pl->constructionPrefix());
+  entityUpdater().flushPendingUpdates();
+  QTRY_VERIFY(s.cad->planeCombo->findText(QStringLiteral("P")) >= 0);
+
+  s.cad->slot_planeChosen(static_cast<const objLine *>(l));
+  ptrarray<abstractEntity> gone;
+  gone.append(l);
+  QVERIFY(s.doc()->deleteEntities(gone));
+  QVERIFY(!s.cad->workingLine);
+  QCOMPARE(s.cad->planeLabel->text(), QString());
+
+  s.cad->slot_planeChosen(static_cast<const objPlane *>(pl));
+  QCOMPARE(s.cad->planeCombo->currentText(), QStringLiteral("P"));
+  gone.clear();
+  gone.append(pl);
+  QVERIFY(s.doc()->deleteEntities(gone));
+  QVERIFY(!s.cad->workingPlane);
+
+  // The object under construction leaving its table ends the construction.
+  s.chooseTool(1);
+  s.click(a, 1, 0);
+  objectParametric *o = s.cad->constructed;
+  QVERIFY(o);
+  gone.clear();
+  gone.append(o);
+  QVERIFY(s.doc()->deleteEntities(gone));
+  QVERIFY(!s.cad->constructed);
+  s.move(nullptr, 1, 1);
+  s.click(nullptr, 1, 1); // a new point, nothing dangling
+  QCOMPARE(s.statuses.last(), QStringLiteral("Construction finished"));
+}
+
+void tst_cadWindow::laterSheetsAreHeard() {
+  cad_t s;
+  const std::size_t views = s.shell->sheetEntries.size();
+  s.doc()->sheetModel->createEntity(QStringLiteral("Second"));
+  emit s.doc()->signal_sheetsChanged();
+  QTRY_COMPARE(s.shell->sheetEntries.size(), views + 1);
+  worldWidget *later = s.shell->sheetEntries.back().world;
+  s.chooseTool(1);
+  s.click(s.doc()->pointModel->findByName("axis:origin"), 0, 0);
+  QVERIFY(s.cad->constructed);
+  QVERIFY(later->ignoreList.count(s.cad->constructed->identity));
+  nearestSnap_t snap = cad_t::snapAt(nullptr, vector3(6, 1, 0), 0);
+  emit later->signal_worldPicked(snap);
+  QVERIFY(s.cad->constructed->parameters.back().formulaText().contains("6,1,5"));
+}
+
+ORMO_TEST(tst_cadWindow)
+#include "tst_cadwindow.moc"
