@@ -5,6 +5,7 @@
 #include "app/toolwindows.h"
 
 #include "editing/editingopeners.h"
+#include "reports/widgetreport.h"
 #include "results/resultsopeners.h"
 #include "sheets/sheetsopeners.h"
 #include "views/viewopeners.h"
@@ -14,4 +15,5 @@ void installToolWindows(mainWindow &shell) {
   installEditingWindows(shell);
   installResultWindows(shell);
   installSheetsWindows(shell);
+  installReportWindow();
 }

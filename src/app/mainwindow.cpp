@@ -169,6 +169,7 @@ void mainWindow::attachDocument() {
   connect(doc, &document::signal_sheetsChanged, this, &mainWindow::slot_sheetsChanged, once);
   connect(doc, &document::signal_openCalculator, this, &mainWindow::slot_openCalculator, once);
   connect(doc, &document::signal_worldStatustip, this, &mainWindow::slot_statusMessage, once);
+  connect(doc, &document::signal_openReportWidget, this, &mainWindow::slot_openReportWidget, once);
   connect(doc, &document::signal_objectClickedReference, this,
           &mainWindow::slot_objectClickedReference, once);
   connect(doc, &document::signal_undoRecordChanged, this, &mainWindow::slot_undoRecordChanged,

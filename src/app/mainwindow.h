@@ -29,6 +29,7 @@ class QWidgetAction;
 class absSheet;
 class displaySettings;
 class document;
+class widgetReport;
 class worldScene;
 class worldWidget;
 
@@ -235,6 +236,9 @@ public slots:
   QWidget *slot_openCalculator(QString link, modelBaseclass_statics *model, abstractEntity *entity,
                                int column, double value);
   void slot_openRunCheck();
+  // Supplies the document's report window: a new one with that title,
+  // child of this window, unshown (the caller fills and shows it).
+  void slot_openReportWidget(const QString &title, widgetReport **window);
   void slot_openEditor(abstractEntity *entity);
   void slot_openSelectionEditor(uint page);
 

@@ -334,6 +334,11 @@ QWidget *mainWindow::slot_openCalculator(QString link, modelBaseclass_statics *m
   return registerViewer(calculatorOpener(*this, link, model, entity, column, value));
 }
 
+void mainWindow::slot_openReportWidget(const QString &title, widgetReport **window) {
+  if (window && document::reportWindowHooks.create)
+    *window = document::reportWindowHooks.create(doc, title, this);
+}
+
 void mainWindow::slot_openRunCheck() {
   if (!doc)
     return;

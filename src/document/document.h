@@ -18,6 +18,7 @@
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QHash>
+#include <QMap>
 #include <QModelIndex>
 #include <QObject>
 #include <QPointer>
@@ -84,6 +85,7 @@ class modelDimension;
 class modelInk;
 class modelText;
 class groupLoadcase;
+class widgetReport;
 
 // The entity last picked in a 3D view, with where and how it was picked.
 struct nearestObject_t {
@@ -336,6 +338,29 @@ public:
   // The last deletion failure report (HTML), as the report window shows it.
   QString deletionReportHtml;
 
+  // ------------------------------------------------------------ report window
+  // The report window lives in the reports layer, above this one: that
+  // layer installs how one is made, shown and filled (installReportWindow).
+  struct reportWindowHooks_t {
+    widgetReport *(*create)(document *doc, const QString &title, QWidget *parent) = nullptr;
+    void (*showRaised)(widgetReport *window) = nullptr;
+    void (*entityList)(widgetReport *window, const QString &title, const QString &text,
+                       const ptrarray<abstractEntity> &entities) = nullptr;
+    void (*nameMapping)(widgetReport *window, const QString &title, const QString &text,
+                        const QMap<QString, QString> &map) = nullptr;
+  };
+  static reportWindowHooks_t reportWindowHooks;
+  // A new report window with the title, shown and raised: the one a
+  // receiver of signal_openReportWidget supplies, else one without parent.
+  // Null only while no report window is installed.
+  widgetReport *reportWidget(const QString &title);
+  // Appends a list of entities (type and name, sorted) to a report window.
+  static void reportEntityList(widgetReport *window, const QString &title, const QString &text,
+                               const ptrarray<abstractEntity> &entities);
+  // Appends a table of names and what they became to a report window.
+  static void reportNameMapping(widgetReport *window, const QString &title, const QString &text,
+                                const QMap<QString, QString> &map);
+
   // ------------------------------------------------------------ quick edits
   static objDOF *findPinDOF(modelDOF *dofs);
   // Re-points every dependant of `from` to `to`, each move recorded for
@@ -467,6 +492,8 @@ signals:
   void signal_timeStopped();
   void signal_badClick();
   void signal_openReport(QString title, QString html);
+  // Asks for a report window with this title: a receiver stores a new one.
+  void signal_openReportWidget(const QString &title, widgetReport **window);
 
 public slots:
   void slot_modelChanged();

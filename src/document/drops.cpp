@@ -76,7 +76,10 @@ bool dropLoadCopy(modelBaseclass_statics *model, modelBaseclass_statics *targetM
 // name that no entity has changes nothing (the cell would lose its value).
 bool dropOnCell(modelBaseclass_statics *model, modelBaseclass_statics *named,
                 abstractEntity *target, int column, const QMimeData *data) {
-  if (!model || !named || !named->findByName(data->text()))
+  // "<none>" (the removing icons' name) clears the reference; any other
+  // name must name an entity.
+  if (!model || !named ||
+      (data->text() != QLatin1String("<none>") && !named->findByName(data->text())))
     return false;
   const int row = model->rowOf(target);
   if (row < 0)

@@ -206,7 +206,8 @@ bool modelMember::dropMimeData(const QMimeData *data, Qt::DropAction, int row, i
 }
 
 void swapMemberEnds(modelBaseclass_statics *memberTable, objMember *member) {
-  if (!member || !member->nodeA || !member->nodeB)
+  if (!member || !member->nodeA || !member->nodeB || !member->nodeA->isValid() ||
+      !member->nodeB->isValid())
     return;
   objNode *a = member->nodeA;
   objDOF *releaseA = member->dofA;
@@ -221,6 +222,9 @@ void swapMemberEnds(modelBaseclass_statics *memberTable, objMember *member) {
       else if (d->typeCode() == entityType::typeThermalEffect)
         static_cast<objThermal *>(d)->swapEnds();
     }
+  member->update();
   if (memberTable && memberTable->ownerDocument())
     memberTable->ownerDocument()->pushUndoMemberSwap(memberTable, member);
+  if (memberTable)
+    emit memberTable->signal_modelChanged();
 }

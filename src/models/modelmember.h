@@ -62,6 +62,6 @@ private:
 };
 
 // Exchanges the end nodes and end releases of a member whose ends are both
-// set, swaps the ends of its distributed loads and thermal effects, and
+// set and valid, swaps the ends of its distributed loads and thermal effects, and
 // records the swap with the table's document for undo (undo swaps again).
 void swapMemberEnds(modelBaseclass_statics *memberTable, objMember *member);

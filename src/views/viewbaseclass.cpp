@@ -31,6 +31,7 @@
 #include <QSettings>
 #include <QShortcutEvent>
 #include <QSignalMapper>
+#include <QSortFilterProxyModel>
 #include <QTimer>
 #include <QWidgetAction>
 
@@ -667,6 +668,21 @@ bool viewBaseclass::deleteEntity(document *doc, modelBaseclass_statics *table,
   }
   table->removeRows(table->rowOf(entity), 1);
   return true;
+}
+
+QSortFilterProxyModel *viewBaseclass::makeNameListProxy(QAbstractItemModel *source,
+                                                        const QString &letters) {
+  auto *proxy = new QSortFilterProxyModel;
+  if (source)
+    proxy->setSourceModel(source);
+  proxy->setFilterRole(roleFlags);
+  proxy->setFilterRegularExpression(
+      QRegularExpression(QStringLiteral("[%1]").arg(QRegularExpression::escape(letters))));
+  proxy->setSortRole(roleSortKey);
+  proxy->setSortCaseSensitivity(Qt::CaseInsensitive);
+  proxy->sort(0, Qt::AscendingOrder);
+  proxy->setDynamicSortFilter(true);
+  return proxy;
 }
 
 void viewBaseclass::slot_insertBeforeSelectedItem() {

@@ -31,6 +31,7 @@ class QMenu;
 class QMimeData;
 class QPushButton;
 class QSignalMapper;
+class QSortFilterProxyModel;
 class QWidgetAction;
 class document;
 class draggableWidget;
@@ -197,6 +198,12 @@ protected:
   void emitCurrentEntity(bool active);
   void freezeRow(int row);
   void clearAllFrozen();
+
+  // A name list for a reference combo: the source's rows whose flags hold
+  // one of the letters ("UV": user entities and "<none>"), in natural name
+  // order, following the source. No Qt parent: the window deletes it.
+  static QSortFilterProxyModel *makeNameListProxy(QAbstractItemModel *source,
+                                                  const QString &letters);
 
   // Deletes one entity of a table as one undo step; refused with a message
   // while other entities depend on it. False when refused.

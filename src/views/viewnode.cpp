@@ -5,12 +5,15 @@
 #include "entities/objdof.h"
 #include "entities/objnode.h"
 #include "entities/objpoint.h"
+#include "models/messagepresenter.h"
 #include "models/modeldof.h"
 #include "models/modelnode.h"
 #include "models/modelroles.h"
 #include "models/proxytranspose.h"
 #include "models/sortfilterproxy.h"
+#include "views/consolidation.h"
 #include "views/inputwidgets.h"
+#include "views/loadwindowops.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -23,20 +26,11 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QSignalMapper>
 #include <QSortFilterProxyModel>
 
 namespace {
 const Qt::Alignment rightCentred = Qt::AlignRight | Qt::AlignVCenter;
-
-// Sets the wait cursor for the life of a whole-model operation.
-struct waitCursor_t {
-  waitCursor_t() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-  ~waitCursor_t() { QApplication::restoreOverrideCursor(); }
-  waitCursor_t(const waitCursor_t &) = delete;
-  waitCursor_t &operator=(const waitCursor_t &) = delete;
-};
 } // namespace
 
 viewNode::viewNode(document *doc, QWidget *parent, Qt::WindowFlags flags)
@@ -48,16 +42,7 @@ viewNode::viewNode(document *doc, QWidget *parent, Qt::WindowFlags flags)
                   "of the structure must have members connected to them.</p>"));
 
   // Every support a node may take: user and library DOFs and "<none>".
-  supportProxy = new QSortFilterProxyModel;
-  if (doc && doc->dofModel)
-    supportProxy->setSourceModel(doc->dofModel);
-  supportProxy->setFilterRole(roleFlags);
-  supportProxy->setFilterRegularExpression(
-      QRegularExpression(QStringLiteral("[%1%2%3]").arg('U').arg('V').arg('L')));
-  supportProxy->setSortRole(roleSortKey);
-  supportProxy->setSortCaseSensitivity(Qt::CaseInsensitive);
-  supportProxy->sort(0, Qt::AscendingOrder);
-  supportProxy->setDynamicSortFilter(true);
+  supportProxy = makeNameListProxy(doc ? doc->dofModel : nullptr, QStringLiteral("UVL"));
 
   parametricEdit = static_cast<cursorLineEdit *>(makeCursorLineEdit(-1, rightCentred));
   parametricEdit->setFocusPolicy(Qt::ClickFocus);
@@ -151,11 +136,16 @@ viewNode::viewNode(document *doc, QWidget *parent, Qt::WindowFlags flags)
     connect(sortMapper, &QSignalMapper::mappedInt, this, &viewNode::slot_sort);
     contextMenu->addMenu(sortAllMenu);
 
-    auto *renumber =
-        new QAction(QIcon(QStringLiteral(":/action-blank.png")), tr("Renumber all"), this);
-    renumber->setToolTip(tr("Renumbers all nodes whose names contain only a single number."));
-    connect(renumber, &QAction::triggered, this, &viewNode::slot_renumber);
-    contextMenu->addAction(renumber);
+    connect(
+        loadWindowOps::addRenumberAction(
+            contextMenu, this, tr("Renumbers all nodes whose names contain only a single number.")),
+        &QAction::triggered, this, &viewNode::slot_renumber);
+
+    auto *consolidate =
+        new QAction(QIcon(QStringLiteral(":/action-blank.png")), tr("Consolidate all"), this);
+    consolidate->setToolTip(tr("Consolidates all the nodes."));
+    connect(consolidate, &QAction::triggered, this, &viewNode::slot_consolidate);
+    contextMenu->addAction(consolidate);
   }
   setAcceptDrops(true);
   finishView();
@@ -253,7 +243,7 @@ void viewNode::slot_sort(int code) {
   auto *nodes = qobject_cast<modelNode *>(model);
   if (!nodes || !sortProxy)
     return;
-  waitCursor_t wait;
+  waitCursorScope wait;
   abstractEntity *shown = current();
   nodes->sortAll(code);
   // Every name may have moved: order the list afresh by name.
@@ -266,9 +256,9 @@ void viewNode::slot_sort(int code) {
 }
 
 void viewNode::slot_renumber() {
-  auto *nodes = qobject_cast<modelNode *>(model);
-  if (!nodes)
-    return;
-  waitCursor_t wait;
-  nodes->renumber();
+  loadWindowOps::renumberAll(qobject_cast<modelBaseclass_statics *>(model));
+}
+
+void viewNode::slot_consolidate() {
+  consolidateAll(this, doc, qobject_cast<modelBaseclass_statics *>(model));
 }

@@ -37,6 +37,7 @@ public slots:
 private slots:
   void slot_sort(int code);
   void slot_renumber();
+  void slot_consolidate();
 
 private:
   cursorLineEdit *parametricEdit = nullptr;

@@ -7,8 +7,10 @@
 #include "views/viewcamera.h"
 #include "views/viewcases.h"
 #include "views/viewdisplaysettings.h"
+#include "views/viewdof.h"
 #include "views/viewexpression.h"
 #include "views/viewloadbase.h"
+#include "views/viewmember.h"
 #include "views/viewnode.h"
 #include "world/worldwidget.h"
 
@@ -79,6 +81,10 @@ void installViewWindows(mainWindow &shell) {
   });
   shell.setOpener(windowKind::node,
                   [](mainWindow &m) -> QWidget * { return new viewNode(m.doc, &m, Qt::Dialog); });
+  shell.setOpener(windowKind::member,
+                  [](mainWindow &m) -> QWidget * { return new viewMember(m.doc, &m, Qt::Dialog); });
+  shell.setOpener(windowKind::dof,
+                  [](mainWindow &m) -> QWidget * { return new viewDOF(m.doc, &m, Qt::Dialog); });
   shell.setOpener(windowKind::camera, [](mainWindow &m) -> QWidget * {
     return new viewCamera(m.doc, m.doc ? m.doc->cameraModel : nullptr, &m, Qt::Dialog);
   });

@@ -8,12 +8,14 @@
 #include "document/document.h"
 #include "document/entityupdate.h"
 #include "entities/abscamera.h"
+#include "entities/groupgroup.h"
 #include "entities/objdof.h"
 #include "entities/viewpoint.h"
 #include "entities/objmember.h"
 #include "entities/objnode.h"
 #include "models/modeldof.h"
 #include "models/modelexpression.h"
+#include "models/modelgroup.h"
 #include "models/sortfilterproxy.h"
 #include "models/modelmember.h"
 #include "models/modelmiscshells.h"
@@ -151,7 +153,7 @@ private slots:
     // shown disabled.
     QVERIFY(s.window->actionExpressionView->isEnabled());
     QVERIFY(s.window->actionNodeView->isEnabled());
-    QVERIFY(!s.window->actionMemberView->isEnabled());
+    QVERIFY(!s.window->actionSwaycaseView->isEnabled());
     QVERIFY(!s.window->actionPrint->isEnabled());
   }
 
@@ -288,8 +290,8 @@ private slots:
     QCOMPARE(s.window->windowServices.settingsGroup(probe), QString());
     emit s.doc()->signal_openEditor(n2);
     QCOMPARE(s.window->viewers.size(), 2);
-    objMember *m = s.doc()->memberModel->createEntity(QStringLiteral("M1"));
-    emit s.doc()->signal_openEditor(m);
+    groupGroup *g = s.doc()->groupModel->createEntity(QStringLiteral("G1"));
+    emit s.doc()->signal_openEditor(g);
     QCOMPARE(s.window->viewers.size(), 2);
 
     // A window with an empty settings group stores no geometry.

@@ -313,6 +313,10 @@ private slots:
     document doc;
     auto *a = doc.nodeModel->createEntity(QStringLiteral("A"));
     auto *b = doc.nodeModel->createEntity(QStringLiteral("B"));
+    // Only members between valid (grouped) nodes are swapped.
+    auto *g = doc.groupModel->createEntity(QStringLiteral("G"));
+    a->joinGroup(g);
+    b->joinGroup(g);
     auto *release = doc.dofModel->createEntity(QStringLiteral("Pin"));
     auto *m = doc.memberModel->createEntity(QStringLiteral("M1"));
     m->setNodeA(a);

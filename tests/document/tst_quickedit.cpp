@@ -210,6 +210,10 @@ private slots:
     objNode *a = node(doc, "A", vector3(0, 0, 0));
     objNode *b = node(doc, "B", vector3(4, 0, 0));
     objNode *p = node(doc, "P", master);
+    // Only members between valid (grouped) nodes are swapped.
+    groupGroup *g = doc.groupModel->createEntity(QStringLiteral("G"));
+    a->joinGroup(g);
+    b->joinGroup(g);
     objMember *m = member(doc, "M", a, b);
     entityUpdater().flushPendingUpdates();
     QVERIFY(m->lengthValid);

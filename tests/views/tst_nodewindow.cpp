@@ -113,14 +113,17 @@ void tst_nodeWindow::fieldsTextsAndMenu() {
   for (const char *text : {"Name", "X", "Y", "Z", "Support", "P", "m"})
     QVERIFY2(labels.contains(QString::fromLatin1(text)), text);
 
-  // The base entries first, then "Sort all" and "Renumber all".
+  // The base entries first, then "Sort all", "Renumber all" and
+  // "Consolidate all".
   QStringList entries;
   for (QAction *a : w->itemMenu()->actions())
     entries << a->text();
-  QVERIFY(entries.size() >= 2);
-  QCOMPARE(entries.mid(entries.size() - 2),
-           QStringList({QStringLiteral("Sort all"), QStringLiteral("Renumber all")}));
-  QCOMPARE(w->itemMenu()->actions().last()->toolTip(),
+  QVERIFY(entries.size() >= 3);
+  QCOMPARE(entries.mid(entries.size() - 3),
+           QStringList({QStringLiteral("Sort all"), QStringLiteral("Renumber all"),
+                        QStringLiteral("Consolidate all")}));
+  const QList<QAction *> actions = w->itemMenu()->actions();
+  QCOMPARE(actions.at(actions.size() - 2)->toolTip(),
            QStringLiteral("Renumbers all nodes whose names contain only a single number."));
   QStringList sorts, tips;
   for (QAction *a : w->sortMenu()->actions()) {
