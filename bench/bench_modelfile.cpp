@@ -158,8 +158,14 @@ int main(int argc, char **argv) {
         return source->writeModelFile(&out, false, defaultFlagsFilter());
       },
       &ok);
-  const QByteArray text =
-      composeModelText(modelElementKinds(source.get()), defaultFlagsFilter(), false);
+  QByteArray text;
+  const double composeTime = medianSeconds(
+      repetitions, nullptr,
+      [&] {
+        text = composeModelText(modelElementKinds(source.get()), defaultFlagsFilter(), false);
+        return !text.isEmpty();
+      },
+      &ok);
   // Save floor: compress the same text on one core at level 9 (as one
   // zlib stream) and write it.
   const double saveFloor = medianSeconds(
@@ -258,6 +264,7 @@ int main(int argc, char **argv) {
               "(%d cores available)\n",
               saveFloor, QThread::idealThreadCount());
   std::printf("save / floor: %.2f\n", saveFloor > 0 ? saveTime / saveFloor : 0.0);
+  std::printf("of the save: composing the text %.3f s\n", composeTime);
   std::printf("load (unpack, parse, build, settle names, refresh): %.3f s\n", loadTime);
   std::printf("load floor (read, unpack and tokenise): %.3f s\n", loadFloor);
   std::printf("load / floor: %.2f\n", loadFloor > 0 ? loadTime / loadFloor : 0.0);

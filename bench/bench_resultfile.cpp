@@ -6,7 +6,11 @@
 // unpacking and tokenising the same file without building anything. Then a
 // fresh process loads the file once and reports the peak memory.
 //
-//   bench_resultfile [repetitions]      (default 3)
+//   bench_resultfile [repetitions]        (default 3)
+//   bench_resultfile --write-empty FILE   writes a small model whose one
+//                                         block holds 2.4 million result
+//                                         rows naming nothing (for --peak)
+//   bench_resultfile --peak FILE          one load of FILE and its peak memory
 #include "support/filebench.h"
 
 #include "document/document.h"
@@ -23,6 +27,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -92,6 +97,24 @@ void fill(document &doc) {
   --doc.undoList.suspendCount;
 }
 
+// A hostile file: 2.4 million displacement rows that name no node, a few
+// bytes each in the block; the reader drops them.
+bool writeEmptyRows(const QString &path) {
+  document doc;
+  ++doc.undoList.suspendCount;
+  groupLoadcase *lc = doc.loadcaseModel->createEntity(QStringLiteral("L"));
+  std::vector<abstractDisplacement *> rows;
+  constexpr int count = 2400000;
+  rows.reserve(count);
+  for (int i = 0; i < count; ++i)
+    rows.push_back(new abstractDisplacement);
+  lc->appendRows(rows);
+  doc.resultsExist = true;
+  --doc.undoList.suspendCount;
+  QFile out(path);
+  return doc.writeModelFile(&out, true, defaultFlagsFilter());
+}
+
 struct loaded_t {
   int nodes = 0;
   int members = 0;
@@ -109,6 +132,11 @@ int main(int argc, char **argv) {
     const int rc = measureLoadPeak(QString::fromLocal8Bit(argv[2]));
     messagePresenter::install(nullptr);
     return rc;
+  }
+  if (argc == 3 && std::strcmp(argv[1], "--write-empty") == 0) {
+    const bool written = writeEmptyRows(QString::fromLocal8Bit(argv[2]));
+    messagePresenter::install(nullptr);
+    return written ? 0 : 1;
   }
   const int repetitions = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
   QTemporaryDir dir;

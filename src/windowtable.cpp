@@ -7,6 +7,7 @@
 #include "editing/editingopeners.h"
 #include "reports/widgetreport.h"
 #include "results/resultsopeners.h"
+#include "sections/sectionopeners.h"
 #include "sheets/sheetsopeners.h"
 #include "views/viewopeners.h"
 
@@ -14,6 +15,7 @@ void installToolWindows(mainWindow &shell) {
   installViewWindows(shell);
   installEditingWindows(shell);
   installResultWindows(shell);
+  installSectionWindows(shell);
   installSheetsWindows(shell);
   installReportWindow();
 }

@@ -415,7 +415,10 @@ bool groupResult::readResultBlock(const QByteArray &block, document *doc, QStrin
   QDataStream in(&buffer);
   in.setVersion(10);
   in.setByteOrder(QDataStream::BigEndian);
-  const bool complete = readResultRecords(in, doc, remark);
+  blockReading_t reading;
+  const bool complete = readResultRecords(in, doc, reading, false);
+  if (remark)
+    *remark = reading.remark;
   finishReadingResults();
   return complete;
 }
@@ -458,21 +461,35 @@ struct readRows_t {
 };
 } // namespace
 
-bool groupResult::readResultRecords(QDataStream &in, document *doc, QString *remark, int *unnamed) {
+bool groupResult::readResultRecords(QDataStream &in, document *doc, blockReading_t &reading,
+                                    bool more) {
+  if (reading.stopped)
+    return false;
   readRows_t rows;
   QString problem;
-  int rowNumber = 0;
   // The case as the user knows it: while a file is read its entities carry
   // the loading prefix.
   const QString caseName = name().startsWith(QLatin1String("___")) ? name().mid(3) : name();
   abstractResultRow::takeNonFiniteRefusal();
-  while (problem.isEmpty() && !in.atEnd()) {
-    ++rowNumber;
+  // A record that runs past the stream's end while more follows. A count
+  // the stream's bytes cannot hold may be one the block's later bytes do:
+  // it waits for them too, and the whole block decides.
+  bool cut = false;
+  auto cutOff = [&] { return more && in.status() != QDataStream::Ok; };
+  while (problem.isEmpty() && !cut && !in.atEnd()) {
+    const qint64 start = in.device()->pos();
+    const int rowNumber = ++reading.records;
     qint32 code = 0;
     in >> code;
     if (in.status() != QDataStream::Ok) {
-      problem =
-          QStringLiteral("Results of %1: record %2 is truncated").arg(caseName).arg(rowNumber);
+      if (cutOff()) {
+        in.resetStatus();
+        in.device()->seek(start);
+        --reading.records;
+      } else {
+        problem =
+            QStringLiteral("Results of %1: record %2 is truncated").arg(caseName).arg(rowNumber);
+      }
       break;
     }
     // Only these five kinds are ever stored in the binary block.
@@ -506,6 +523,10 @@ bool groupResult::readResultRecords(QDataStream &in, document *doc, QString *rem
     const int lastField = code == entityType::typeMemberForce ? 3 : 2;
     int fieldRead = 0;
     for (;;) {
+      if (in.atEnd() && more) {
+        cut = true;
+        break;
+      }
       if (in.atEnd() && fieldRead == lastField)
         break;
       qint8 field = 0;
@@ -532,6 +553,8 @@ bool groupResult::readResultRecords(QDataStream &in, document *doc, QString *rem
                                    "number")
                         .arg(caseName)
                         .arg(rowNumber);
+        else if (cutOff())
+          cut = true;
         else if (in.status() != QDataStream::Ok)
           problem = QStringLiteral("Results of %1: record %2 is damaged or truncated")
                         .arg(caseName)
@@ -545,15 +568,24 @@ bool groupResult::readResultRecords(QDataStream &in, document *doc, QString *rem
         break;
       }
     }
-    if (problem.isEmpty() && unnamed && !row->subject())
-      ++*unnamed;
+    if (cut) {
+      // Read again whole with the bytes that follow.
+      in.resetStatus();
+      in.device()->seek(start);
+      --reading.records;
+      break;
+    }
+    if (problem.isEmpty() && reading.countUnnamed && !row->subject())
+      ++reading.unnamed;
     else if (problem.isEmpty())
       rows.take(row.release());
   }
   rows.handTo(this);
-  if (remark)
-    *remark = problem;
-  return problem.isEmpty();
+  if (!problem.isEmpty()) {
+    reading.stopped = true;
+    reading.remark = problem;
+  }
+  return !reading.stopped;
 }
 
 void groupResult::finishReadingResults() {

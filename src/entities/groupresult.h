@@ -112,9 +112,23 @@ public:
   // rows read before stay, and the remark says what stopped the block. True
   // when the whole block was read. The indexes are rebuilt at the end.
   bool readResultBlock(const QByteArray &block, document *doc, QString *remark);
-  // With unnamed given, rows that name no node or member are not kept, only
-  // counted there: they show nothing, and a small file can hold millions.
-  bool readResultRecords(QDataStream &in, document *doc, QString *remark, int *unnamed = nullptr);
+  // A block read piece by piece as it arrives (a file's text is decoded as
+  // it streams, so the block is never held whole): what the pieces have
+  // read so far.
+  struct blockReading_t {
+    int records = 0; // records begun
+    bool countUnnamed = false;
+    int unnamed = 0;      // with countUnnamed: rows naming no node or member,
+                          // counted and not kept (they show nothing, and a
+                          // small file can hold millions)
+    bool stopped = false; // a record stopped the block; remark says why
+    QString remark;
+  };
+  // Reads the records of the stream into this case. With more, the block
+  // goes on after the stream's end: a record cut there is left unread, the
+  // stream put back to its start, for the next call with more bytes. False
+  // once the block has stopped.
+  bool readResultRecords(QDataStream &in, document *doc, blockReading_t &reading, bool more);
   // The end of a "Results" element: the case marked changed, every index
   // rebuilt, member extremes and flexure ends resolved.
   void finishReadingResults();

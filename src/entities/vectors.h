@@ -130,9 +130,12 @@ public:
   vector3 row(int i) const { return {m[3 * i], m[3 * i + 1], m[3 * i + 2]}; }
 };
 
-// A mesh triangle of the section property calculation with its bounding box.
+// A mesh triangle of the section property calculation with its bounding box
+// and up to three neighbours (triangles sharing two corners, in the order
+// they were found; not tied to particular edges).
 struct triangle2D {
   const vector2 *vertex[3] = {nullptr, nullptr, nullptr};
+  triangle2D *neighbour[3] = {nullptr, nullptr, nullptr};
   double x = 0, y = 0, width = 0, height = 0;
   void bounds();
 };

@@ -13,6 +13,7 @@
 #include <QBuffer>
 #include <QDataStream>
 #include <QTextStream>
+#include <array>
 #include <cmath>
 #include <memory>
 
@@ -33,21 +34,95 @@ void writeBase64(QTextStream &stream, const QByteArray &block) {
 
 // ------------------------------------------------------------ "Results"
 
+// Decodes base64 text as it arrives, chunk by chunk, as
+// QByteArray::fromBase64 decodes it whole: characters outside the alphabet
+// (padding included) are skipped.
+class base64Stream {
+public:
+  void reset() {
+    bits = 0;
+    bitCount = 0;
+  }
+  void decode(QStringView text, QByteArray &out) {
+    decode(text.utf16(), text.utf16() + text.size(), out);
+  }
+  void decode(const char *begin, const char *end, QByteArray &out) {
+    decode(reinterpret_cast<const unsigned char *>(begin),
+           reinterpret_cast<const unsigned char *>(end), out);
+  }
+
+private:
+  template <typename C> void decode(const C *begin, const C *end, QByteArray &out) {
+    const qsizetype at = out.size();
+    out.resize(at + (end - begin) * 3 / 4 + 1);
+    char *o = out.data() + at;
+    for (const C *c = begin; c != end; ++c) {
+      const unsigned u = *c;
+      const int d = u < 128 ? sextet[u] : -1;
+      if (d < 0)
+        continue;
+      bits = (bits << 6) | unsigned(d);
+      bitCount += 6;
+      if (bitCount >= 8) {
+        bitCount -= 8;
+        *o++ = char(bits >> bitCount);
+        bits &= (1u << bitCount) - 1;
+      }
+    }
+    out.resize(o - out.constData());
+  }
+
+  static const std::array<signed char, 128> sextet;
+  unsigned bits = 0;
+  int bitCount = 0;
+};
+
+const std::array<signed char, 128> base64Stream::sextet = [] {
+  std::array<signed char, 128> t;
+  t.fill(-1);
+  for (int i = 0; i < 26; ++i) {
+    t[std::size_t('A' + i)] = static_cast<signed char>(i);
+    t[std::size_t('a' + i)] = static_cast<signed char>(26 + i);
+  }
+  for (int i = 0; i < 10; ++i)
+    t[std::size_t('0' + i)] = static_cast<signed char>(52 + i);
+  t['+'] = 62;
+  t['/'] = 63;
+  return t;
+}();
+
+// The block is decoded as its text arrives and its whole records are read
+// a piece at a time: neither the text nor the block is ever held whole.
 class resultsReader : public genericXmlSubhandler {
 public:
   bool startElement(const QString &name, const QXmlStreamAttributes &a) override {
     inBinary = name == QLatin1String("binary");
-    if (inBinary)
-      base64.clear();
-    return genericXmlSubhandler::startElement(name, a);
+    if (inBinary) {
+      pending.clear();
+      decoder.reset();
+      reading = groupResult::blockReading_t();
+      reading.countUnnamed = true;
+      nextPiece = pieceSize;
+    }
+    const bool ok = genericXmlSubhandler::startElement(name, a);
+    // The text comes past the XML parser where it can: never one string.
+    if (inBinary && owner)
+      owner->takeRawText([this](const char *text, qint64 n) {
+        if (!reading.stopped) {
+          decoder.decode(text, text + n, pending);
+          pieceDecoded();
+        }
+      });
+    return ok;
   }
 
-  // The block's text goes straight to 8-bit: a block of results is the
-  // largest text of a file.
   bool characters(QStringView t) override {
     if (!inBinary)
       return genericXmlSubhandler::characters(t);
-    base64 += t.toLatin1();
+    if (reading.stopped)
+      return true;
+    decoder.decode(t, pending);
+    pieceDecoded();
     return true;
   }
 
@@ -60,25 +135,16 @@ public:
     }
     if (inBinary && tag == QLatin1String("binary")) {
       inBinary = false;
-      // Characters outside the base64 alphabet are skipped.
-      QByteArray block = QByteArray::fromBase64(base64);
-      base64 = QByteArray();
-      QBuffer buffer(&block);
-      buffer.open(QIODevice::ReadOnly);
-      QDataStream in(&buffer);
-      in.setVersion(10);
-      in.setByteOrder(QDataStream::BigEndian);
-      QString remark;
-      int unnamed = 0;
-      const bool whole = c->readResultRecords(in, doc, &remark, &unnamed);
-      if (unnamed > 0)
+      readPending(false);
+      pending = QByteArray();
+      if (reading.unnamed > 0)
         addMessage(QStringLiteral("Results of %1: %2 result row(s) name no node or member; they "
                                   "are not read.")
-                       .arg(nameInFile(c), QString::number(unnamed))
+                       .arg(nameInFile(c), QString::number(reading.unnamed))
                        .toHtmlEscaped());
-      if (whole)
+      if (!reading.stopped)
         return true;
-      return addMessage(remark.toHtmlEscaped());
+      return addMessage(reading.remark.toHtmlEscaped());
     }
     QXmlStreamAttributes kept = a;
     if (c->readExtraXml(tag, &kept, text))
@@ -87,8 +153,34 @@ public:
   }
 
 private:
+  void pieceDecoded() {
+    if (pending.size() < nextPiece)
+      return;
+    readPending(true);
+    // A record longer than a piece waits for twice the bytes, so that it is
+    // not read again for every chunk of text.
+    nextPiece = std::max(pieceSize, 2 * pending.size());
+  }
+  // Reads the whole records decoded so far; with more, a record cut at the
+  // end stays for the next piece.
+  void readPending(bool more) {
+    QBuffer buffer(&pending);
+    buffer.open(QIODevice::ReadOnly);
+    QDataStream in(&buffer);
+    in.setVersion(10);
+    in.setByteOrder(QDataStream::BigEndian);
+    static_cast<groupResult *>(entity)->readResultRecords(in, doc, reading, more);
+    const qint64 used = buffer.pos();
+    buffer.close();
+    pending.remove(0, qsizetype(used));
+  }
+
+  static constexpr qsizetype pieceSize = 1024 * 1024;
   bool inBinary = false;
-  QByteArray base64;
+  base64Stream decoder;
+  QByteArray pending; // decoded bytes not yet read as records
+  qsizetype nextPiece = pieceSize;
+  groupResult::blockReading_t reading;
 };
 
 groupResult *findResultCase(const resultModels_t &l, const xmlElementStart_t &start) {

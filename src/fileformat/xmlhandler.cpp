@@ -9,6 +9,7 @@
 #include <QXmlStreamReader>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <deque>
 
 namespace {
@@ -403,9 +404,112 @@ bool documentXmlHandler::parse(const QByteArray &xml) {
   return run(reader);
 }
 
+// The device between a file's text and the XML parser. Each read ends right
+// after the watched start tag, so the parser hands that element's start to
+// its reader before it asks for more; a reader that takes the raw text then
+// gets it here, and the parser goes on at the next "<" or "&".
+class rawTextTap : public QIODevice {
+public:
+  rawTextTap(QIODevice *source, QByteArray tag) : source(source), tag(std::move(tag)) {
+    open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+  }
+  bool isSequential() const override { return true; }
+  qint64 bytesAvailable() const override {
+    return QIODevice::bytesAvailable() + (pending.size() - at) + source->bytesAvailable();
+  }
+  // Only while the parser has just been given the watched tag.
+  bool take(documentXmlHandler::rawTextSink s) {
+    if (!atTag)
+      return false;
+    sink = std::move(s);
+    return true;
+  }
+
+protected:
+  qint64 readData(char *data, qint64 max) override {
+    atTag = false;
+    if (sink)
+      divert();
+    fill(tag.size());
+    const qint64 available = pending.size() - at;
+    if (available <= 0)
+      return ended ? -1 : 0;
+    qint64 n = std::min(max, available);
+    const qsizetype found = pending.indexOf(tag, at);
+    if (found >= 0 && found - at < n) {
+      if (found + tag.size() - at <= n) {
+        n = found + tag.size() - at;
+        atTag = true;
+      } else {
+        n = std::max<qint64>(1, found - at); // the tag comes whole next time
+      }
+    } else if (!ended && found < 0) {
+      // The tag may begin in the last bytes, cut off.
+      n = std::min(n, std::max<qint64>(1, available - (tag.size() - 1)));
+    }
+    std::memcpy(data, pending.constData() + at, std::size_t(n));
+    at += n;
+    return n;
+  }
+  qint64 writeData(const char *, qint64) override { return -1; }
+
+private:
+  // Keeps at least `need` unread bytes while the source has them.
+  void fill(qsizetype need) {
+    if (pending.size() - at >= need || ended)
+      return;
+    pending.remove(0, at);
+    at = 0;
+    while (pending.size() < need && !ended) {
+      const qsizetype was = pending.size();
+      pending.resize(was + chunk);
+      const qint64 n = source->read(pending.data() + was, chunk);
+      pending.resize(was + std::max<qint64>(0, n));
+      if (n <= 0)
+        ended = true;
+    }
+  }
+  // Hands the text to the sink up to the next "<" or "&".
+  void divert() {
+    for (;;) {
+      fill(1);
+      if (pending.size() == at)
+        break;
+      const char *begin = pending.constData() + at;
+      const char *end = pending.constData() + pending.size();
+      const char *stop = begin;
+      while (stop != end && *stop != '<' && *stop != '&')
+        ++stop;
+      if (stop != begin)
+        sink(begin, qint64(stop - begin));
+      at += stop - begin;
+      if (stop != end)
+        break;
+    }
+    sink = nullptr;
+  }
+
+  static constexpr qsizetype chunk = 64 * 1024;
+  QIODevice *source;
+  QByteArray tag;
+  QByteArray pending; // read from the source, not yet given on from `at`
+  qsizetype at = 0;
+  bool ended = false;
+  bool atTag = false; // the last read ended with the tag
+  documentXmlHandler::rawTextSink sink;
+};
+
 bool documentXmlHandler::parse(QIODevice *device) {
-  QXmlStreamReader reader(device);
-  return run(reader);
+  rawTextTap tapped(device, QByteArrayLiteral("<binary>"));
+  QXmlStreamReader reader(&tapped);
+  tap = &tapped;
+  const bool ok = run(reader);
+  tap = nullptr;
+  return ok;
+}
+
+bool documentXmlHandler::takeRawText(rawTextSink sink) {
+  return tap && tap->take(std::move(sink));
 }
 
 namespace {

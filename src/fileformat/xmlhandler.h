@@ -209,6 +209,15 @@ public:
   // Shows the parse error box; always false.
   bool fatalError(qint64 line, qint64 column, const QString &message);
 
+  // Where a reader takes the raw text of its element past the XML parser,
+  // so that a text as large as a block of results is never held as one
+  // string: the sink gets the bytes of the text up to the next "<" or "&"
+  // (what follows still comes through characters()). Only right after the
+  // start tag "<binary>" (as the program writes it) of a parse of a
+  // device; false otherwise, and the text then comes through characters().
+  using rawTextSink = std::function<void(const char *, qint64)>;
+  bool takeRawText(rawTextSink sink);
+
   // The handler that receives the next event.
   void setContentHandler(xmlContentHandler *handler) { current = handler; }
   xmlContentHandler *contentHandler() const { return current; }
@@ -231,6 +240,7 @@ private:
   void addKinds(std::vector<xmlElementKind> kinds);
 
   xmlContentHandler *current = nullptr;
+  class rawTextTap *tap = nullptr; // during a parse of a device
   std::vector<xmlElementKind> kindList;
   std::vector<std::unique_ptr<genericXmlSubhandler>> readers;
   QHash<QString, int> kindByTag;

@@ -141,7 +141,7 @@ public:
   double currentPenScale() const { return penScale; }
   QGraphicsPathItem *referenceHighlightItem() const { return referenceHighlight; }
   QGraphicsPathItem *selectionHighlightItem() const { return selectionHighlight; }
-  QMenu *openMenu() const; // the context menu while it is open
+  QMenu *openMenu() const;          // the context menu while it is open
   const QPen &pen(int which) const; // 0 work, 1 construction, 2 value construction, 3 ink
 
 signals:
@@ -156,6 +156,8 @@ signals:
   void signal_canUndo(bool can);
 
 public slots:
+  // Meshes the inked area (shown over the drawing) and emits signal_generate.
+  void slot_prepareForGenerator();
   void slot_abandonEdit();
   void slot_setTool(int id);
   void slot_userValueEntered(QString text);

@@ -150,6 +150,8 @@ public:
 public slots:
   void slot_setCurrentIndex(int row) override;
   abstractEntity *slot_checkCurrentIndex() override;
+  // The menu's refresh enables every editor again: the shape decides.
+  void slot_menuAboutToBeShown() override;
 
 private slots:
   void slot_enableShapes(int shape);

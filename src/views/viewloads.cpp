@@ -292,6 +292,12 @@ abstractEntity *viewDistLoad::slot_checkCurrentIndex() {
   return e;
 }
 
+void viewDistLoad::slot_menuAboutToBeShown() {
+  viewLoadBase::slot_menuAboutToBeShown();
+  if (shapeCombo)
+    slot_enableShapes(shapeCombo->currentIndex());
+}
+
 bool viewDistLoad::objectClickedReference(QWidget *field, const mouseClicked_t *click,
                                           const nearestObject_t *nearest, bool *advance) {
   const abstractEntity *clicked = nearest ? nearest->entity : nullptr;

@@ -344,6 +344,82 @@ private slots:
     QCOMPARE(last->moment, vector3(0.25, 0.5, 0.125));
   }
 
+  // A block is decoded as its text arrives and read a piece (about 1 MiB)
+  // at a time: records cut at a piece's end, a record longer than a piece,
+  // and the end of the block read as they do in one piece; record numbers
+  // count on across pieces.
+  void blockOfManyPieces_data() {
+    QTest::addColumn<QByteArray>("block");
+    QTest::addColumn<int>("reactions");
+    QTest::addColumn<int>("stations");
+    QTest::addColumn<QString>("message"); // empty: the load succeeds
+    constexpr int many = 40000;           // about 2.5 MB: three pieces
+    auto reactions = [](blockWriter &b, int n) {
+      for (int i = 0; i < n; ++i) {
+        b.out << qint32(199) << qint8(1) << QString::fromLatin1(i % 2 ? "n1" : "n-2") << qint8(2);
+        for (double x : {double(i), 2.0, 3.0, 0.25, 0.5, 0.125})
+          b.out << x;
+        b.out << qint8(0);
+      }
+    };
+    {
+      blockWriter b;
+      reactions(b, many);
+      QTest::newRow("whole") << b.bytes << many << 0 << QString();
+    }
+    {
+      blockWriter b;
+      reactions(b, many);
+      b.out << qint32(201) << qint8(1) << QStringLiteral("m1") << qint8(2) << qint32(30000);
+      for (int k = 0; k < 6 * 30000; ++k)
+        b.out << double(k % 1000);
+      b.out << qint8(0);
+      reactions(b, 2);
+      QTest::newRow("a record longer than a piece") << b.bytes << many + 2 << 30000 << QString();
+    }
+    {
+      blockWriter b;
+      reactions(b, many);
+      b.bytes.chop(1);
+      QTest::newRow("last record without terminator") << b.bytes << many << 0 << QString();
+    }
+    {
+      blockWriter b;
+      reactions(b, many);
+      b.out << qint32(199) << qint8(4) << qint8(0);
+      reactions(b, 10);
+      QTest::newRow("damaged record in a later piece")
+          << b.bytes << 0 << 0 << QStringLiteral("unknown field code 4 in record %1").arg(many + 1);
+    }
+    {
+      blockWriter b;
+      reactions(b, many);
+      b.bytes.chop(9);
+      QTest::newRow("cut inside the last record")
+          << b.bytes << 0 << 0 << QStringLiteral("record %1 is damaged or truncated").arg(many);
+    }
+  }
+  void blockOfManyPieces() {
+    QFETCH(QByteArray, block);
+    QFETCH(int, reactions);
+    QFETCH(int, stations);
+    QFETCH(QString, message);
+    scriptedPresenter presenter;
+    model loaded;
+    QVERIFY2(loaded.load(withDeadResults(block)) == message.isEmpty(),
+             qPrintable(presenter.texts().join(QLatin1Char(10))));
+    QVERIFY2(presenter.texts().join('\n').contains(message),
+             qPrintable(presenter.texts().join('\n')));
+    if (!message.isEmpty())
+      return;
+    groupLoadcase *dead = loaded.loadedDead();
+    QCOMPARE(dead->reactions->count(), reactions);
+    QCOMPARE(dead->reactions->at(reactions - 1)->force.x(), stations ? 1.0 : double(reactions - 1));
+    QCOMPARE(dead->memberForceCount(), stations ? 1 : 0);
+    if (stations)
+      QCOMPARE(int(dead->memberForces->at(0)->actions.size()), stations);
+  }
+
   void resultsOfAnUnknownCaseFailTheLoad() {
     scriptedPresenter presenter;
     model loaded;

@@ -420,6 +420,8 @@ void tst_loadWindows::memberLoadShapes() {
   w->slot_setCurrentIndex(QStringLiteral("D2"));
   QCOMPARE(dist->shapeField()->currentText(), QStringLiteral("Triangle (0 to B)"));
   QCOMPARE(enabled(), QStringLiteral("-B-b"));
+  emit w->itemMenu()->aboutToShow(); // refreshing the item keeps the shape's choice
+  QCOMPARE(enabled(), QStringLiteral("-B-b"));
   // Axes, shape and torsions start frozen: Tab passes them by.
   QCOMPARE(dist->axesField()->focusPolicy(), Qt::ClickFocus);
   QCOMPARE(dist->shapeField()->focusPolicy(), Qt::ClickFocus);

@@ -1,0 +1,112 @@
+// The section mesh of three drawings (a 100 by 50 rectangle, a 500 by 200
+// I-section with arcs at the web roots, a 300 mm tube): time, triangles and
+// quadrilaterals. Then the section-type window on the 100,000-member frame
+// with every member selected: Apply, Undo, and the context menu's state.
+// A plain timed program; run it under a display (xvfb-run).
+#include "support/filebench.h"
+
+#include "document/document.h"
+#include "entities/abssectype.h"
+#include "entities/objmember.h"
+#include "models/modelmember.h"
+#include "models/modelsectiontype.h"
+#include "sections/sectiontessellator.h"
+#include "sections/viewsectiontype.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QPainterPath>
+#include <cstdio>
+
+namespace {
+QPainterPath rectangle() {
+  QPainterPath p;
+  p.addRect(0, 0, 100, 50);
+  return p;
+}
+
+// Flanges 200 wide and 16 thick, web 10 thick, root radius 12.
+QPainterPath iSection() {
+  const double d = 500, b = 200, tf = 16, tw = 10, r = 12;
+  const double xw = (b - tw) / 2; // left face of the web
+  QPainterPath p;
+  p.moveTo(0, 0);
+  p.lineTo(b, 0);
+  p.lineTo(b, tf);
+  p.lineTo(xw + tw + r, tf);
+  p.arcTo(QRectF(xw + tw, tf, 2 * r, 2 * r), 90, 90);
+  p.lineTo(xw + tw, d - tf - r);
+  p.arcTo(QRectF(xw + tw, d - tf - 2 * r, 2 * r, 2 * r), 180, 90);
+  p.lineTo(b, d - tf);
+  p.lineTo(b, d);
+  p.lineTo(0, d);
+  p.lineTo(0, d - tf);
+  p.lineTo(xw - r, d - tf);
+  p.arcTo(QRectF(xw - 2 * r, d - tf - 2 * r, 2 * r, 2 * r), 270, 90);
+  p.lineTo(xw, tf + r);
+  p.arcTo(QRectF(xw - 2 * r, tf, 2 * r, 2 * r), 0, 90);
+  p.lineTo(0, tf);
+  p.closeSubpath();
+  return p;
+}
+
+QPainterPath tube() {
+  QPainterPath p;
+  p.addEllipse(QPointF(0, 0), 150, 150);
+  p.addEllipse(QPointF(0, 0), 140, 140);
+  return p;
+}
+
+void mesh(const char *name, const QPainterPath &path) {
+  QElapsedTimer t;
+  t.start();
+  const QList<QPolygonF> result = sectionTessellator::meshOf(path);
+  const double ms = t.nsecsElapsed() / 1e6;
+  int triangles = 0, quadrilaterals = 0;
+  for (const QPolygonF &p : result)
+    (p.size() == 3 ? triangles : quadrilaterals)++;
+  std::printf("mesh %-10s %9.1f ms  %6d triangles  %6d quadrilaterals\n", name, ms, triangles,
+              quadrilaterals);
+}
+} // namespace
+
+int main(int argc, char **argv) {
+  QApplication app(argc, argv);
+  silentPresenter presenter;
+  messagePresenter::install(&presenter);
+
+  mesh("rectangle", rectangle());
+  mesh("I-section", iSection());
+  mesh("tube", tube());
+
+  document doc;
+  fillFrame(doc);
+  absSecType *type = doc.sectionTypeModel->createEntity(QStringLiteral("bench"));
+  std::vector<abstractEntity *> members(doc.memberModel->container.rows().begin(),
+                                        doc.memberModel->container.rows().end());
+  doc.selectList(members);
+  viewSectionType window(&doc, nullptr);
+  window.slot_setCurrentIndex(QStringLiteral("bench"));
+
+  QElapsedTimer t;
+  t.start();
+  window.slot_applyToSelection();
+  const double apply = t.nsecsElapsed() / 1e6;
+  int applied = 0;
+  for (abstractEntity *m : members)
+    applied += static_cast<objMember *>(m)->sectionType == type;
+  t.restart();
+  window.slot_menuAboutToBeShown();
+  const double menu = t.nsecsElapsed() / 1e6;
+  t.restart();
+  doc.undo();
+  const double undo = t.nsecsElapsed() / 1e6;
+  int left = 0;
+  for (abstractEntity *m : members)
+    left += static_cast<objMember *>(m)->sectionType == type;
+  std::printf("%zu members: Apply %.1f ms (%d took the type), context menu %.1f ms, Undo %.1f "
+              "ms (%d left)\n",
+              members.size(), apply, applied, menu, undo, left);
+  messagePresenter::install(nullptr);
+  return 0;
+}

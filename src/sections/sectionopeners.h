@@ -1,0 +1,6 @@
+#pragma once
+// Installs the windows of the sections layer into the main window.
+
+class mainWindow;
+
+void installSectionWindows(mainWindow &shell);

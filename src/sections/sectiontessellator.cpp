@@ -1,0 +1,452 @@
+// Outline cleaning, the vertex registry, the GLU triangulation and the
+// triangle housekeeping of the section mesh; the Generate slot of the
+// drawing, which runs the whole road and shows the mesh over the drawing.
+#include "sections/sectiontessellator.h"
+
+#include "models/messagepresenter.h"
+#include "sections/advancedgeneratorscene.h"
+
+#include <GL/glu.h>
+#include <QBrush>
+#include <QCoreApplication>
+#include <QGraphicsItemGroup>
+#include <QGraphicsPathItem>
+#include <QGraphicsPolygonItem>
+#include <QPainterPath>
+#include <QPen>
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <unordered_set>
+
+namespace {
+const double coincidence = 1.0 / 1099511627776.0; // 2^-40
+
+int identity(const vector2 *v) {
+  return v ? static_cast<const sectionTessellator::vertex_t *>(v)->id : -1;
+}
+
+double orientation(const vector2 &a, const vector2 &b, const vector2 &c) {
+  return (b.x() - a.x()) * (c.y() - a.y()) - (b.y() - a.y()) * (c.x() - a.x());
+}
+
+double distance(const QPointF &a, const QPointF &b) {
+  return std::hypot(b.x() - a.x(), b.y() - a.y());
+}
+
+QPointF snapped(const QPointF &p) {
+  return QPointF(sectionTessellator::snap(p.x()), sectionTessellator::snap(p.y()));
+}
+
+bool finitePolygon(const QPolygonF &polygon) {
+  for (const QPointF &p : polygon)
+    if (!std::isfinite(p.x()) || !std::isfinite(p.y()))
+      return false;
+  return true;
+}
+
+// Halves long segments until no piece exceeds the target and drops points
+// closer than 0.125 to their predecessor. A segment whose snapped midpoint
+// would fall within 0.125 of one of its ends is left whole: that split would
+// be undone by the next step, without end.
+QPolygonF cleanOutline(QPolygonF p, double target) {
+  p[0] = snapped(p[0]);
+  int i = 1;
+  while (i < p.size()) {
+    p[i] = snapped(p[i]);
+    const double d = distance(p[i - 1], p[i]);
+    if (d > target) {
+      const QPointF mid = snapped((p[i - 1] + p[i]) / 2);
+      if (distance(p[i - 1], mid) >= 0.125 && distance(mid, p[i]) >= 0.125) {
+        p.insert(i, mid);
+        continue;
+      }
+      ++i;
+    } else if (d < 0.125) {
+      p.remove(i);
+    } else {
+      ++i;
+    }
+  }
+  return p;
+}
+
+double twiceSignedArea(const QPolygonF &p) {
+  double s = 0;
+  for (int j = 0; j < p.size(); ++j) {
+    const QPointF &a = p[j], &b = p[(j + 1) % p.size()];
+    s += a.x() * b.y() - b.x() * a.y();
+  }
+  return s;
+}
+
+// GLU callbacks; the polygon data is the tessellator record.
+void GLAPIENTRY onBegin(GLenum type, void *data) {
+  static_cast<sectionTessellator *>(data)->beginPrimitive(type);
+}
+void GLAPIENTRY onEnd(void *) {}
+void GLAPIENTRY onVertex(void *vertex, void *data) {
+  static_cast<sectionTessellator *>(data)->vertexCallback(vertex);
+}
+void GLAPIENTRY onEdgeFlag(GLboolean, void *) {}
+void GLAPIENTRY onCombine(GLdouble coords[3], void *[4], GLfloat[4], void **out, void *data) {
+  *out = static_cast<sectionTessellator *>(data)->findOrAddVertex(coords[0], coords[1]);
+}
+void GLAPIENTRY onError(GLenum, void *) {}
+
+template <typename F> _GLUfuncptr callback(F f) {
+  return reinterpret_cast<_GLUfuncptr>(f);
+}
+} // namespace
+
+sectionTessellator::~sectionTessellator() {
+  for (triangle2D *t : triangles)
+    delete t;
+  triangles.clear();
+  vertices.clear();
+  outlines.clear();
+  result.clear();
+}
+
+double sectionTessellator::snap(double v) {
+  return std::round(16 * v) * 0.0625;
+}
+
+// ------------------------------------------------------------ outlines
+
+void sectionTessellator::build(const QList<QPolygonF> &polygons, const QRectF &box) {
+  if (box.width() <= 0.9 || box.height() <= 0.9)
+    return;
+  target = 0.25 * std::min(box.width(), box.height());
+  for (const QPolygonF &p : polygons) {
+    if (p.size() < 3)
+      continue;
+    for (int i = 0; i + 1 < p.size(); ++i) {
+      const double length = distance(p[i], p[i + 1]);
+      if (length > 1 && length < target)
+        target = length;
+    }
+  }
+  for (const QPolygonF &p : polygons) {
+    if (p.isEmpty() || !finitePolygon(p))
+      continue;
+    const QPolygonF clean = cleanOutline(p, target);
+    if (std::fabs(twiceSignedArea(clean)) >= 0.5)
+      outlines.append(clean);
+  }
+  vertices.clear();
+  for (const QPolygonF &p : std::as_const(outlines))
+    for (const QPointF &q : p)
+      addVertex(q.x(), q.y());
+  dedupeVertices();
+}
+
+// ------------------------------------------------------------ vertex registry
+
+sectionTessellator::cell_t sectionTessellator::cellKey(double x, double y) {
+  return cell_t(std::llround(16 * x), std::llround(16 * y));
+}
+
+sectionTessellator::vertex_t *sectionTessellator::addVertex(double x, double y) {
+  pool.emplace_back();
+  vertex_t *v = &pool.back();
+  v->x() = snap(x);
+  v->y() = snap(y);
+  v->id = nextId++;
+  vertices.push_back(v);
+  verticesSorted = false;
+  // The first vertex of a cell stands for it, as the first in the list would.
+  const cell_t key = cellKey(v->x(), v->y());
+  if (!cells.contains(key))
+    cells.insert(key, v);
+  return v;
+}
+
+bool sectionTessellator::vertexLess(const vertex_t *a, const vertex_t *b) {
+  if (a->y() != b->y())
+    return a->y() < b->y();
+  if (a->x() != b->x())
+    return a->x() < b->x();
+  return a->z < b->z;
+}
+
+void sectionTessellator::sortVertices() {
+  if (verticesSorted)
+    return;
+  std::stable_sort(vertices.begin(), vertices.end(), vertexLess);
+  verticesSorted = true;
+}
+
+void sectionTessellator::rebuildCellIndex() {
+  cells.clear();
+  for (vertex_t *v : vertices) {
+    const cell_t key = cellKey(v->x(), v->y());
+    if (!cells.contains(key))
+      cells.insert(key, v);
+  }
+}
+
+void sectionTessellator::dedupeVertices() {
+  sortVertices();
+  std::vector<vertex_t *> kept;
+  kept.reserve(vertices.size());
+  for (vertex_t *v : vertices) {
+    if (!kept.empty()) {
+      const vertex_t *last = kept.back();
+      if (std::fabs(v->x() - last->x()) < coincidence &&
+          std::fabs(v->y() - last->y()) < coincidence && std::fabs(v->z - last->z) < coincidence)
+        continue;
+    }
+    kept.push_back(v);
+  }
+  vertices.swap(kept);
+  verticesSorted = false;
+  rebuildCellIndex();
+}
+
+sectionTessellator::vertex_t *sectionTessellator::findVertex(double x, double y) {
+  if (!std::isfinite(x) || !std::isfinite(y))
+    return nullptr;
+  vertex_t *v = cells.value(cellKey(x, y), nullptr);
+  return v && v->x() == x && v->y() == y && v->z == 0 ? v : nullptr;
+}
+
+sectionTessellator::vertex_t *sectionTessellator::findOrAddVertex(double x, double y) {
+  const double sx = snap(x), sy = snap(y);
+  if (vertex_t *v = cells.value(cellKey(sx, sy), nullptr))
+    return v;
+  return addVertex(sx, sy);
+}
+
+// ------------------------------------------------------------ triangulation
+
+void sectionTessellator::beginPrimitive(unsigned type) {
+  primitiveType = type;
+  window[0] = window[1] = window[2] = nullptr;
+}
+
+void sectionTessellator::vertexCallback(void *data) {
+  auto *given = static_cast<vertex_t *>(data);
+  if (!given)
+    return;
+  vertex_t *v = cells.value(cellKey(given->x(), given->y()), given);
+  window[0] = window[1];
+  window[1] = window[2];
+  window[2] = v;
+  if (primitiveType == GL_TRIANGLES && window[0] && window[1] && window[2]) {
+    auto *t = new triangle2D;
+    t->vertex[0] = window[0];
+    t->vertex[1] = window[1];
+    t->vertex[2] = window[2];
+    triangles.push_back(t);
+    window[0] = window[1] = window[2] = nullptr;
+  }
+}
+
+void sectionTessellator::tessellate() {
+  for (triangle2D *t : triangles)
+    delete t;
+  triangles.clear();
+  result.clear();
+
+  // The tessellator keeps the coordinate pointers until the polygon ends.
+  std::vector<std::array<GLdouble, 3>> coordinates;
+  int total = 0;
+  for (const QPolygonF &p : std::as_const(outlines))
+    total += int(p.size());
+  coordinates.reserve(std::size_t(total));
+
+  GLUtesselator *tess = gluNewTess();
+  if (!tess)
+    return;
+  gluTessProperty(tess, GLU_TESS_BOUNDARY_ONLY, GL_FALSE);
+  gluTessProperty(tess, GLU_TESS_TOLERANCE, 0);
+  gluTessProperty(tess, GLU_TESS_WINDING_RULE, GLU_TESS_WINDING_ODD);
+  gluTessBeginPolygon(tess, this);
+  gluTessCallback(tess, GLU_TESS_BEGIN_DATA, callback(onBegin));
+  gluTessCallback(tess, GLU_TESS_END_DATA, callback(onEnd));
+  gluTessCallback(tess, GLU_TESS_VERTEX_DATA, callback(onVertex));
+  // Registering an edge-flag callback makes GLU deliver independent triangles.
+  gluTessCallback(tess, GLU_TESS_EDGE_FLAG_DATA, callback(onEdgeFlag));
+  gluTessCallback(tess, GLU_TESS_COMBINE_DATA, callback(onCombine));
+  gluTessCallback(tess, GLU_TESS_ERROR_DATA, callback(onError));
+  for (const QPolygonF &p : std::as_const(outlines)) {
+    gluTessBeginContour(tess);
+    for (const QPointF &q : p) {
+      vertex_t *v = findVertex(q.x(), q.y());
+      if (!v)
+        continue;
+      coordinates.push_back({v->x(), v->y(), v->z});
+      gluTessVertex(tess, coordinates.back().data(), v);
+    }
+    gluTessEndContour(tess);
+  }
+  gluTessEndPolygon(tess);
+  gluDeleteTess(tess);
+
+  std::vector<triangle2D *> kept;
+  kept.reserve(triangles.size());
+  for (triangle2D *t : triangles) {
+    if (t->vertex[0] == t->vertex[1] || t->vertex[1] == t->vertex[2] ||
+        t->vertex[2] == t->vertex[0]) {
+      delete t;
+      continue;
+    }
+    normalizeTriangle(t, false);
+    kept.push_back(t);
+  }
+  triangles.swap(kept);
+  trianglesSorted = false;
+  removeDuplicates();
+}
+
+// ------------------------------------------------------------ triangle housekeeping
+
+void sectionTessellator::orientTriangle(triangle2D *t, bool tolerant) {
+  const double c = orientation(*t->vertex[0], *t->vertex[1], *t->vertex[2]);
+  if (c < 0 && !(tolerant && std::fabs(c) < coincidence))
+    std::swap(t->vertex[1], t->vertex[2]);
+}
+
+void sectionTessellator::canonicalTriangle(triangle2D *t, const vector2 *a, const vector2 *b,
+                                           const vector2 *c) {
+  const int ia = identity(a), ib = identity(b), ic = identity(c);
+  if (ib < ia && ib < ic) {
+    t->vertex[0] = b;
+    t->vertex[1] = c;
+    t->vertex[2] = a;
+  } else if (ic < ia && ic < ib) {
+    t->vertex[0] = c;
+    t->vertex[1] = a;
+    t->vertex[2] = b;
+  } else {
+    t->vertex[0] = a;
+    t->vertex[1] = b;
+    t->vertex[2] = c;
+  }
+}
+
+void sectionTessellator::normalizeTriangle(triangle2D *t, bool tolerant) {
+  orientTriangle(t, tolerant);
+  canonicalTriangle(t, t->vertex[0], t->vertex[1], t->vertex[2]);
+}
+
+void sectionTessellator::normalizeTriangles() {
+  for (triangle2D *t : triangles)
+    if (t->vertex[0])
+      normalizeTriangle(t, true);
+}
+
+void sectionTessellator::sortTriangles() {
+  std::stable_sort(triangles.begin(), triangles.end(),
+                   [](const triangle2D *a, const triangle2D *b) {
+                     for (int k = 0; k < 3; ++k) {
+                       const int ia = identity(a->vertex[k]), ib = identity(b->vertex[k]);
+                       if (ia != ib)
+                         return ia < ib;
+                     }
+                     return false;
+                   });
+  trianglesSorted = true;
+}
+
+void sectionTessellator::deleteTriangles(const std::vector<triangle2D *> &doomed) {
+  if (doomed.empty())
+    return;
+  const std::unordered_set<const triangle2D *> gone(doomed.begin(), doomed.end());
+  std::vector<triangle2D *> kept;
+  kept.reserve(triangles.size() - doomed.size());
+  for (triangle2D *t : triangles) {
+    if (gone.count(t))
+      continue;
+    // No slot may go on naming a triangle that is no more.
+    for (triangle2D *&n : t->neighbour)
+      if (n && gone.count(n))
+        n = nullptr;
+    kept.push_back(t);
+  }
+  triangles.swap(kept);
+  for (triangle2D *t : doomed)
+    delete t;
+}
+
+void sectionTessellator::removeDuplicates() {
+  if (!trianglesSorted)
+    sortTriangles();
+  std::vector<triangle2D *> doomed;
+  const triangle2D *last = nullptr;
+  for (triangle2D *t : triangles) {
+    if (last && t->vertex[0] == last->vertex[0] && t->vertex[1] == last->vertex[1] &&
+        t->vertex[2] == last->vertex[2]) {
+      doomed.push_back(t);
+      continue;
+    }
+    last = t;
+  }
+  deleteTriangles(doomed);
+  trianglesSorted = false;
+}
+
+int sectionTessellator::sharedVertexCount(const triangle2D *a, const triangle2D *b) {
+  int n = 0;
+  for (const vector2 *v : a->vertex)
+    if (v && (v == b->vertex[0] || v == b->vertex[1] || v == b->vertex[2]))
+      ++n;
+  return n;
+}
+
+bool sectionTessellator::triangleBoundsLess(const triangle2D *a, const triangle2D *b) {
+  if (a->y != b->y)
+    return a->y < b->y;
+  return a->y + a->height < b->y + b->height;
+}
+
+// ------------------------------------------------------------ Generate
+
+QList<QPolygonF> sectionTessellator::meshOf(const QPainterPath &inked) {
+  // Odd-even: a boundary drawn inside another makes a hole. The box is the
+  // one of the path as drawn, before simplification.
+  const QList<QPolygonF> polygons = inked.simplified().toSubpathPolygons(QTransform());
+  sectionTessellator tessellator;
+  tessellator.build(polygons, inked.boundingRect());
+  tessellator.tessellate();
+  tessellator.refine();
+  return tessellator.result;
+}
+
+void advancedGeneratorScene::slot_prepareForGenerator() {
+  messagePresenter &presenter = messagePresenter::instance();
+  presenter.pushWaitCursor();
+  removeMeshOverlay();
+  for (int i = 0; i < 25; ++i)
+    QCoreApplication::processEvents();
+
+  QPainterPath inked;
+  for (const element_t &e : std::as_const(elements))
+    if (e.type == 3 && e.item)
+      inked.addPath(e.item->path());
+  const QList<QPolygonF> mesh = sectionTessellator::meshOf(inked);
+
+  QList<QGraphicsItem *> items;
+  QPen edge{QColor(QStringLiteral("green")), 1};
+  edge.setCosmetic(true); // one pixel at any zoom, though the items are scaled
+  const QBrush fill(QColor(255, 0, 0, 255));
+  for (const QPolygonF &p : std::as_const(mesh)) {
+    auto *item = new QGraphicsPolygonItem(p);
+    item->setPen(edge);
+    item->setBrush(fill);
+    item->setZValue(4);
+    item->setTransform(QTransform::fromScale(1000, 1000));
+    addItem(item);
+    items.append(item);
+  }
+  if (!items.isEmpty()) {
+    meshOverlay = createItemGroup(items);
+    meshOverlay->setZValue(4); // over the inked boundaries, as its items
+  }
+
+  for (int i = 0; i < 25; ++i)
+    QCoreApplication::processEvents();
+  presenter.popCursor();
+  emit signal_generate(mesh);
+}

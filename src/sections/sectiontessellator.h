@@ -1,0 +1,102 @@
+#pragma once
+// The mesh that the property generator module takes for a drawn section: the
+// inked outlines cleaned and cut into triangles by the GLU tessellator, then
+// made Delaunay, refined on four ever finer grids and merged into nearly
+// rectangular quadrilaterals where two triangles allow it. Lengths are the
+// drawing's (millimetres, on a 1/16 grid) until the result, which is in
+// metres. One record lives for one Generate.
+
+#include "entities/vectors.h"
+
+#include <QHash>
+#include <QList>
+#include <QPair>
+#include <QPolygonF>
+#include <QRectF>
+#include <array>
+#include <deque>
+#include <vector>
+
+class QPainterPath;
+
+class sectionTessellator {
+public:
+  // A mesh vertex; `id` is its place in the identity order (creation order)
+  // that rotates and sorts triangles.
+  struct vertex_t : vector2 {
+    double z = 0;
+    int id = 0;
+  };
+
+  sectionTessellator() = default;
+  ~sectionTessellator();
+  sectionTessellator(const sectionTessellator &) = delete;
+  sectionTessellator &operator=(const sectionTessellator &) = delete;
+
+  static double snap(double v);
+  // The whole road for an inked area (odd-even filled): its mesh in metres.
+  static QList<QPolygonF> meshOf(const QPainterPath &inked);
+
+  // Cleans the sub-path polygons of the inked area (box: its bounds) into
+  // outlines and registers their points.
+  void build(const QList<QPolygonF> &polygons, const QRectF &box);
+  void tessellate();
+  // The final mesh into `result`; every triangle record is deleted.
+  void refine();
+
+  // Vertex registry. Positions are on the 1/16 grid, so coincidence within
+  // 2^-40 is equality of grid cells: a hash of cells finds them.
+  vertex_t *addVertex(double x, double y);
+  void sortVertices();
+  void dedupeVertices();
+  vertex_t *findVertex(double x, double y);
+  vertex_t *findOrAddVertex(double x, double y);
+  static bool vertexLess(const vertex_t *a, const vertex_t *b);
+
+  // Triangle housekeeping.
+  static void orientTriangle(triangle2D *t, bool tolerant);
+  static void canonicalTriangle(triangle2D *t, const vector2 *a, const vector2 *b,
+                                const vector2 *c);
+  static void normalizeTriangle(triangle2D *t, bool tolerant);
+  void normalizeTriangles();
+  void sortTriangles();
+  void removeDuplicates();
+  static int sharedVertexCount(const triangle2D *a, const triangle2D *b);
+  static bool triangleBoundsLess(const triangle2D *a, const triangle2D *b);
+
+  // Refinement steps.
+  void linkNeighbours();
+  void flipToDelaunay();
+  bool flipEdge(triangle2D *t, triangle2D *n);
+  static bool inCircle(const vector2 &a, const vector2 &b, const vector2 &c, const vector2 &d);
+  void insertGridPoints(double sx, double sy);
+  void mergeQuadrilaterals();
+
+  // Tessellator callbacks.
+  void beginPrimitive(unsigned type);
+  void vertexCallback(void *data);
+
+  // The four grid spacings for a shortest edge, each at least 1.
+  static std::array<double, 4> gridSpacings(double shortestEdge);
+
+  QList<QPolygonF> outlines;
+  double target = 0; // the target edge length of the cleaning
+  std::vector<triangle2D *> triangles;
+  std::vector<vertex_t *> vertices;
+  QList<QPolygonF> result;
+  bool verticesSorted = true;
+  bool trianglesSorted = true;
+  vertex_t *window[3] = {nullptr, nullptr, nullptr};
+  unsigned primitiveType = 0;
+
+private:
+  using cell_t = QPair<qint64, qint64>;
+  static cell_t cellKey(double x, double y);
+  void rebuildCellIndex();
+  void relink(triangle2D *t, triangle2D *n);
+  void deleteTriangles(const std::vector<triangle2D *> &doomed);
+
+  std::deque<vertex_t> pool; // owns every vertex; addresses stay put
+  QHash<cell_t, vertex_t *> cells;
+  int nextId = 0;
+};

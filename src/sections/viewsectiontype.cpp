@@ -1,0 +1,591 @@
+#include "sections/viewsectiontype.h"
+
+#include "document/document.h"
+#include "entities/absmaterial.h"
+#include "entities/absreport.h"
+#include "entities/abssection.h"
+#include "entities/entitytype.h"
+#include "entities/objmember.h"
+#include "fileformat/xmlhandler.h"
+#include "models/messagepresenter.h"
+#include "models/modelasg.h"
+#include "models/modelmaterial.h"
+#include "models/modelmember.h"
+#include "models/modelroles.h"
+#include "models/modelsection.h"
+#include "models/modelsectionshape.h"
+#include "models/modelsectiontype.h"
+#include "models/sortfilterproxy.h"
+#include "sections/advancedgenerator.h"
+#include "sections/basicgenerator.h"
+#include "sections/viewsectionlibrary.h"
+#include "views/draggablewidget.h"
+#include "views/inputwidgets.h"
+
+#include <QCoreApplication>
+#include <QDataWidgetMapper>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QRegularExpression>
+#include <QSortFilterProxyModel>
+#include <QTabWidget>
+
+namespace {
+const Qt::Alignment rightCentred = Qt::AlignRight | Qt::AlignVCenter;
+// The property index of each value field.
+const int propertyOf[12] = {0, 1, 2, 3, 5, 6, 7, 8, 9, 10, 11, 12};
+
+struct fieldText_t {
+  const char *label;
+  const char *unit;
+  const char *tip;
+};
+const fieldText_t fieldTexts[12] = {
+    {"E", "kN/mm<sup>2</sup>", "Young's Modulus (elasticity)"},
+    {"G", "kN/mm<sup>2</sup>", "Shear Modulus (rigidity)"},
+    {"Density", "kg/m<sup>3</sup>", "Density"},
+    {"CTE", "x10<sup>-6</sup>/K", "Coefficient of thermal expansivity"},
+    {"Ixx", "cm<sup>4</sup>", "Area moment of inertia (major axis)"},
+    {"Iyy", "cm<sup>4</sup>", "Area moment of inertia (minor axis)"},
+    {"J", "cm<sup>4</sup>", "Torsional constant"},
+    {"Area", "cm<sup>2</sup>", "Cross-sectional area"},
+    {"Depth", "mm", "Cross-sectional depth (major axis)"},
+    {"Width", "mm", "Cross-sectional width (minor axis)"},
+    {"Zxx", "cm<sup>3</sup>", "Elastic modulus (major axis)"},
+    {"Zyy", "cm<sup>3</sup>", "Elastic modulus (minor axis)"},
+};
+
+// User and library entities and "<none>", by sort key; "<new>" is left out.
+QSortFilterProxyModel *choiceProxy(QAbstractItemModel *source) {
+  auto *proxy = new QSortFilterProxyModel;
+  if (source)
+    proxy->setSourceModel(source);
+  proxy->setFilterRole(roleFlags);
+  proxy->setFilterRegularExpression(
+      QRegularExpression(QStringLiteral("[%1%2%3]").arg('U').arg('L').arg('V')));
+  proxy->setSortRole(roleSortKey);
+  proxy->setSortCaseSensitivity(Qt::CaseInsensitive);
+  proxy->sort(0, Qt::AscendingOrder);
+  proxy->setDynamicSortFilter(true);
+  return proxy;
+}
+} // namespace
+
+int viewSectionType::fieldColumn(int k) {
+  return propertyOf[k] + 1;
+}
+
+viewSectionType::viewSectionType(document *doc, QWidget *parent, Qt::WindowFlags flags)
+    : viewBaseclass(doc, doc ? doc->sectionTypeModel : nullptr, parent, flags) {
+  setWindowTitle(tr("Section Type (%1) - %2")
+                     .arg(doc ? doc->fileTitle : QString(), QCoreApplication::applicationName()));
+  setWhatsThis(tr("<p>A section type defines the material and geometrical properties of a "
+                  "section. It is a convenient way of using the same properties across many "
+                  "members.</p>"));
+
+  materialProxy = choiceProxy(doc ? doc->materialModel : nullptr);
+  shapeProxy = choiceProxy(doc ? doc->sectionShapeModel : nullptr);
+  templateProxy = choiceProxy(doc ? doc->asgModel : nullptr);
+
+  for (int k = 0; k < 12; ++k) {
+    fields[k] = makeLineEdit(-1, rightCentred);
+    fields[k]->setToolTip(tr(fieldTexts[k].tip));
+    if (mapper)
+      mapper->addMapping(fields[k], fieldColumn(k));
+  }
+  massLabel = makeLabel(QString(), rightCentred);
+  massLabel->setToolTip(tr("Mass per metre run"));
+  massLabel->setSizePolicy(QSizePolicy::MinimumExpanding, QSizePolicy::Fixed);
+  materialCombo = makeComboBox(false, -1, materialProxy, 0);
+  materialCombo->setToolTip(tr("Select a predefined material, or choose <strong>&lt;none&gt;"
+                               "</strong> to enter data directly."));
+  libraryCombo = makeComboBox(false, 32, nullptr, 0);
+  libraryCombo->setToolTip(tr("Select a predefined section, or choose <strong>&lt;none&gt;"
+                              "</strong> to enter data directly."));
+  shapeCombo = makeComboBox(false, -1, shapeProxy, 0);
+  shapeCombo->setToolTip(
+      tr("Shape for visual rendering only. It does not affect the section properties."));
+  orientCombo = makeComboBox(false, -1, nullptr, 0);
+  orientCombo->addItems(absSecType::flipNames());
+  orientCombo->setToolTip(tr("The visual orientation of the shape."));
+  orientCombo->setWhatsThis(
+      tr("<p>The rendered shape may be reflected about its major and/or minor axes to give a "
+         "different visual orientation without affecting its structural properties or the "
+         "directions of its local axes.</p>"));
+  if (mapper) {
+    mapper->addMapping(massLabel, modelSectionType::columnMass, "text");
+    mapper->addMapping(materialCombo, modelSectionType::columnMaterial);
+    mapper->addMapping(shapeCombo, modelSectionType::columnShape);
+    mapper->addMapping(orientCombo, modelSectionType::columnFlip);
+  }
+
+  // The library combo drops the tree down; it follows this window alone.
+  modelSection *sections = doc ? doc->sectionModel : nullptr;
+  tree = new widgetComboTree(libraryCombo, sections, this);
+  viewSectionLibrary::fillTree(sections, tree, true, QString());
+  tree->setUniformRowHeights(true);
+  tree->header()->hide();
+  tree->setColumnHidden(1, true);
+  tree->setColumnHidden(2, true);
+  libraryCombo->setModel(tree->model());
+  libraryCombo->setModelColumn(0);
+  libraryCombo->setView(tree);
+
+  connect(materialCombo, QOverload<int>::of(&QComboBox::activated), this,
+          &viewSectionType::slot_materialSelected);
+  connect(libraryCombo, &QComboBox::textActivated, this, &viewSectionType::slot_sectionSelected);
+  connect(tree, &widgetComboTree::signal_needsRebuilding, this,
+          &viewSectionType::slot_rebuildTreeView);
+
+  // Material group.
+  materialGroup = new QGroupBox(tr("Material properties"), this);
+  auto *materialGrid = new QGridLayout(materialGroup);
+  materialGrid->setSpacing(4);
+  for (int k = 0; k < 4; ++k) {
+    const int row = k % 2, column = k < 2 ? 0 : 3;
+    materialGrid->addWidget(makeLabel(tr(fieldTexts[k].label), rightCentred), row, column);
+    materialGrid->addWidget(fields[k], row, column + 1);
+    materialGrid->addWidget(makeLabel(QString::fromLatin1(fieldTexts[k].unit), Qt::AlignLeft), row,
+                            column + 2);
+  }
+  materialGrid->addWidget(makeLabel(tr("Library"), rightCentred), 2, 0);
+  materialGrid->addWidget(materialCombo, 2, 1, 1, 4);
+
+  // "Geometrical properties" tab.
+  auto *geometryPage = new QWidget;
+  auto *geometryGrid = new QGridLayout(geometryPage);
+  geometryGrid->setSpacing(4);
+  geometryGrid->addWidget(makeLabel(tr("Shape"), rightCentred), 0, 0);
+  geometryGrid->addWidget(shapeCombo, 0, 1);
+  geometryGrid->addWidget(makeLabel(tr("Library"), rightCentred), 0, 2);
+  geometryGrid->addWidget(libraryCombo, 0, 3);
+  geometryGrid->addWidget(makeLabel(tr("Orient"), rightCentred), 1, 0);
+  geometryGrid->addWidget(orientCombo, 1, 1);
+  for (int k = 4; k < 12; ++k) {
+    const int row = k - 2;
+    geometryGrid->addWidget(makeLabel(tr(fieldTexts[k].label), rightCentred), row, 0);
+    geometryGrid->addWidget(fields[k], row, 1);
+    geometryGrid->addWidget(makeLabel(QString::fromLatin1(fieldTexts[k].unit), Qt::AlignLeft), row,
+                            2);
+  }
+  geometryGrid->addWidget(makeLabel(tr("Mass"), rightCentred), 10, 0);
+  geometryGrid->addWidget(massLabel, 10, 1);
+  geometryGrid->addWidget(makeLabel(QStringLiteral("kg/m"), Qt::AlignLeft), 10, 2);
+  auto *note = new QLabel(tr("Values cannot be edited when they are set from a library or "
+                             "generator. To edit them individually, choose <i>&lt;none&gt;</i> "
+                             "from the library menu."),
+                          geometryPage);
+  note->setWordWrap(true);
+  note->setEnabled(false);
+  note->setAlignment(Qt::AlignCenter);
+  geometryGrid->addWidget(note, 1, 3, 10, 1, Qt::AlignCenter);
+  geometryGrid->setColumnStretch(0, 0);
+  geometryGrid->setColumnStretch(1, 2);
+  geometryGrid->setColumnStretch(2, 0);
+  geometryGrid->setColumnStretch(3, 5);
+
+  tabWidget = new QTabWidget(this);
+  tabWidget->setFocusPolicy(Qt::NoFocus);
+  tabWidget->addTab(geometryPage, tr("Geometrical properties"));
+
+  // "Generator" tab.
+  basicWidget = new basicGeneratorWidget;
+  basicWidget->setFocusPolicy(Qt::NoFocus);
+  compositeWidgets.push_back(basicWidget);
+  connect(this, &viewBaseclass::signal_advanceFocus, basicWidget,
+          &basicGeneratorWidget::slot_advanceFocus);
+  connect(basicWidget, &basicGeneratorWidget::signal_reset, this,
+          &viewSectionType::slot_resetGenerator);
+  connect(basicWidget, &basicGeneratorWidget::signal_generate, this,
+          qOverload<const absSecType::generator_t &>(&viewSectionType::slot_generator));
+  connect(basicWidget, &basicGeneratorWidget::signal_mouseEntering, this,
+          &viewSectionType::slot_disableContextMenu);
+  connect(basicWidget, &basicGeneratorWidget::signal_mouseLeaving, this,
+          &viewSectionType::slot_enableContextMenu);
+  tabWidget->addTab(basicWidget, tr("Generator"));
+
+  // "Advanced" tab, with the template choice as the panel's header row.
+  templateCombo = makeComboBox(false, -1, templateProxy, 0);
+  templateCombo->setToolTip(
+      tr("If cross-section templates have been defined in the dedicated editor (main window "
+         "<strong>Edit - Cross-sections...</strong> menu) then they can be copied into this "
+         "section type for modification and use."));
+  auto *copyRow = new QHBoxLayout;
+  copyRow->addWidget(makeLabel(tr("Copy from"), rightCentred));
+  copyRow->addWidget(templateCombo, 1);
+  advancedWidget = new advancedGeneratorWidget(copyRow, true);
+  advancedWidget->setFocusPolicy(Qt::NoFocus);
+  connect(advancedWidget, &advancedGeneratorWidget::signal_reset, this,
+          &viewSectionType::slot_resetGenerator);
+  connect(advancedWidget, &advancedGeneratorWidget::signal_generate, this,
+          qOverload<const QList<QPolygonF> &>(&viewSectionType::slot_generator));
+  connect(advancedWidget, &advancedGeneratorWidget::signal_mouseEntering, this,
+          &viewSectionType::slot_disableContextMenu);
+  connect(advancedWidget, &advancedGeneratorWidget::signal_mouseLeaving, this,
+          &viewSectionType::slot_enableContextMenu);
+  connect(templateCombo, &QComboBox::textActivated, this, &viewSectionType::slot_advgenLoad);
+  tabWidget->addTab(advancedWidget, tr("Advanced"));
+  tabWidget->setCurrentIndex(0);
+  connect(tabWidget, &QTabWidget::currentChanged, this, &viewSectionType::slot_tabChanged);
+
+  for (QLineEdit *f : fields)
+    f->setEnabled(false);
+  massLabel->setEnabled(true);
+
+  dragWidget = new draggableSecTypeWidget(QPixmap(QStringLiteral(":/drag-sectype.png")),
+                                          Qt::LinkAction, Qt::LinkAction, this);
+  dragWidget->setToolTip(tr("Drag and drop onto a member to give it this section type"));
+  connect(dragWidget, &draggableWidget::signal_dragStarted, this,
+          &viewSectionType::slot_dragStarted);
+  connect(dragWidget, &draggableWidget::signal_dragFinished, this,
+          &viewSectionType::slot_dragFinished);
+
+  // A member clicked in a 3D view fills the focused field.
+  QList<QWidget *> snapping{nameCombo,   materialCombo, libraryCombo, shapeCombo,
+                            orientCombo, templateCombo, dragWidget};
+  for (QLineEdit *f : fields)
+    snapping << f;
+  for (QWidget *w : std::as_const(snapping))
+    if (w)
+      addSnapFilter(w, entityType::typeMember);
+
+  layout->addWidget(makeLabel(tr("Name:"), rightCentred), 0, 0);
+  if (headerLayout)
+    layout->addLayout(headerLayout, 0, 1);
+  layout->addWidget(dragWidget, 0, 2);
+  layout->addWidget(materialGroup, 1, 0, 1, 3);
+  layout->addWidget(tabWidget, 2, 0, 1, 3);
+
+  if (contextMenu) {
+    selectionMenu = new QMenu(tr("Selection"), this);
+    selectionMenu->addAction(selectAction);
+    selectionMenu->addAction(deselectAction);
+    selectionMenu->addSeparator();
+    selectionMenu->addAction(applyAction);
+    selectionMenu->addAction(unapplyAction);
+    contextMenu->addMenu(selectionMenu);
+  }
+
+  // A library section type is shown read only.
+  editors.append(materialGroup);
+  editors.append(tabWidget);
+  finishView();
+  if (nameCombo)
+    nameCombo->setFocus(Qt::OtherFocusReason);
+  slot_setCurrentIndex(mapper ? mapper->currentIndex() : -1);
+}
+
+viewSectionType::~viewSectionType() {
+  delete materialProxy;
+  delete shapeProxy;
+  delete templateProxy;
+}
+
+QString viewSectionType::settingsGroup() const {
+  return QStringLiteral("sectiontype");
+}
+
+absSecType *viewSectionType::currentType() const {
+  return static_cast<absSecType *>(currentEntity);
+}
+
+absSecType *viewSectionType::drawingOwner() const {
+  if (!drawingIdentity || !doc || !doc->sectionTypeModel)
+    return nullptr;
+  return doc->sectionTypeModel->container.findByIdentity(drawingIdentity);
+}
+
+// ------------------------------------------------------------ current item
+
+void viewSectionType::slot_setCurrentIndex(int row) {
+  if (advancedWidget && advancedWidget->hasUnsavedChanges())
+    keepAdvancedChanges();
+  viewBaseclass::slot_setCurrentIndex(row);
+  absSecType *type = currentType();
+  if (type && type->section) {
+    widgetComboTree::selectText(tree, type->section->name(), 0);
+  } else {
+    libraryCombo->setCurrentIndex(-1);
+    widgetComboTree::selectText(tree, QString(), 0);
+  }
+  slot_resetGenerator();
+  slot_enableMaterial(materialCombo->currentIndex() >= 0);
+  slot_enableSection(libraryCombo->currentIndex() >= 0,
+                     type && type->generator.kind != absSecType::generator_t::kindNone);
+}
+
+void viewSectionType::slot_enableMaterial(bool predefined) {
+  for (int k = 0; k < 4; ++k)
+    fields[k]->setEnabled(!predefined);
+}
+
+void viewSectionType::slot_enableSection(bool sectionChosen, bool generated) {
+  shapeCombo->setEnabled(!sectionChosen);
+  for (int k = 4; k < 12; ++k)
+    fields[k]->setEnabled(!sectionChosen && !generated);
+  if (sectionChosen || !generated)
+    tabWidget->setCurrentIndex(0);
+  tabWidget->setTabEnabled(1, !sectionChosen);
+  tabWidget->setTabEnabled(2, !sectionChosen);
+}
+
+void viewSectionType::slot_currentNameChanged(const QString &text) {
+  // The blank row has nothing to drag.
+  if (dragWidget)
+    dragWidget->setItemName(text == QLatin1String("<new>") ? QString() : text);
+}
+
+void viewSectionType::slot_materialSelected(int) {
+  setCurrentData(modelSectionType::columnMaterial, materialCombo->currentText());
+  absSecType *type = currentType();
+  slot_enableMaterial(type && type->material);
+}
+
+void viewSectionType::slot_sectionSelected(const QString &name) {
+  if (name.isEmpty())
+    return;
+  setCurrentData(modelSectionType::columnKind, absSecType::kindNames().value(0));
+  setCurrentData(modelSectionType::columnSection, name);
+  slot_setCurrentIndex(mapper ? mapper->currentIndex() : -1);
+}
+
+void viewSectionType::slot_rebuildTreeView() {
+  viewSectionLibrary::fillTree(doc ? doc->sectionModel : nullptr, tree, true, QString());
+}
+
+void viewSectionType::slot_tabChanged(int index) {
+  if (advancedWidget && lastTab == tabWidget->indexOf(advancedWidget) &&
+      index != tabWidget->indexOf(advancedWidget))
+    keepAdvancedChanges();
+  slot_resetGenerator();
+  lastTab = index;
+}
+
+void viewSectionType::slot_resetGenerator() {
+  absSecType *type = currentType();
+  if (type) {
+    basicWidget->view->setGenerator(type->generator);
+    advancedWidget->loadState(type->generator.cad);
+    drawingIdentity = type->identity;
+  } else {
+    basicWidget->view->clear();
+    advancedWidget->loadState(QString());
+    drawingIdentity = 0;
+  }
+  templateCombo->setCurrentIndex(-1);
+}
+
+// ------------------------------------------------------------ generators
+
+void viewSectionType::keepAdvancedChanges() {
+  if (!advancedWidget || !advancedWidget->hasUnsavedChanges() || keeping)
+    return;
+  keeping = true;
+  // Taken now: creating a type from "<new>" moves the window, which reloads
+  // the panel.
+  const QString text = advancedWidget->stateText();
+  const messagePresenter::answer_t answer = messagePresenter::instance().show(
+      messagePresenter::question, tr("Advanced generator"),
+      tr("The cross-section has been modified but not generated. Do you wish to keep the "
+         "changes?"),
+      messagePresenter::buttonsYesNo, messagePresenter::answerYes, this);
+  modelSectionType *types = doc ? doc->sectionTypeModel : nullptr;
+  if (answer == messagePresenter::answerYes && types) {
+    // The drawing belongs to the type it was loaded from, even when the
+    // window has already moved on (Previous and Next move the mapper
+    // first); a drawing made on "<new>" creates a type from the blank row.
+    absSecType *type = drawingOwner();
+    const int row = type ? types->rowOf(type) : types->count();
+    const int before = types->count();
+    types->setData(types->index(row, modelSectionType::columnKind),
+                   absSecType::kindNames().value(absSecType::generator_t::kindCustom),
+                   Qt::EditRole);
+    if (!type && types->count() > before)
+      type = static_cast<absSecType *>(types->entityAt(types->count() - 1));
+    if (type) {
+      type->generator.cad = text;
+      type->clearProperties();
+      types->entityChanged(type, true);
+      messagePresenter::instance().show(
+          messagePresenter::information, tr("Advanced generator"),
+          tr("The cross-section must be regenerated before the next analysis."),
+          messagePresenter::buttonsOk, messagePresenter::answerOk, this);
+    }
+  }
+  // Asked once: the reload that follows settles the drawing either way.
+  advancedWidget->markSaved();
+  keeping = false;
+}
+
+void viewSectionType::slot_advgenLoad(const QString &name) {
+  if (!advancedWidget || !templateCombo || !doc || !doc->asgModel)
+    return;
+  auto *found = static_cast<absASG *>(doc->asgModel->findByName(name));
+  if (!found)
+    return;
+  const messagePresenter::answer_t answer = messagePresenter::instance().show(
+      messagePresenter::question, tr("Copy cross-section"),
+      tr("This action will replace the current cross-section geometry. Do you wish to do this?"),
+      messagePresenter::buttonsYesNo, messagePresenter::answerCancel, this);
+  if (answer != messagePresenter::answerYes)
+    return;
+  advancedWidget->replaceDrawing(found->content);
+  templateCombo->setCurrentIndex(-1);
+}
+
+void viewSectionType::slot_generator(const absSecType::generator_t &given) {
+  // A copy: creating a type from "<new>" moves the window, which reloads the
+  // generator pages and so the record given.
+  const absSecType::generator_t g = given;
+  setCurrentData(modelSectionType::columnKind, absSecType::kindNames().value(g.kind));
+  const abstractEntity *shape =
+      doc && doc->sectionShapeModel
+          ? findEntityByKeyword(doc->sectionShapeModel->container.rows(), g.shapeName)
+          : nullptr;
+  setCurrentData(modelSectionType::columnShape, shape ? shape->name() : QString());
+  // The parameters are stored as they are, in metres.
+  for (int i = 0; i < absSecType::generator_t::paramCount; ++i) {
+    const QModelIndex index = currentSourceIndex(modelSectionType::columnFirstParameter + i);
+    if (index.isValid())
+      model->setData(index, g.params[i], roleExactValue);
+  }
+  refreshCurrent();
+  if (absSecType *type = currentType())
+    type->generateFromParameters(doc);
+  slot_setCurrentIndex(mapper ? mapper->currentIndex() : -1);
+}
+
+void viewSectionType::slot_generator(const QList<QPolygonF> &outlines) {
+  const QString text = advancedWidget->stateText();
+  setCurrentData(modelSectionType::columnKind,
+                 absSecType::kindNames().value(absSecType::generator_t::kindCustom));
+  refreshCurrent();
+  if (absSecType *type = currentType()) {
+    type->generator.cad = text;
+    type->generateFromOutlines(doc, outlines);
+    // The drawing is stored with the type: nothing is left to keep.
+    advancedWidget->markSaved();
+  }
+  slot_setCurrentIndex(mapper ? mapper->currentIndex() : -1);
+}
+
+// ------------------------------------------------------------ selection
+
+void viewSectionType::selectionState(bool *anySelected, bool *allSelected) {
+  bool any = false, all = true;
+  absSecType *type = currentType();
+  if (doc && type && type->link) {
+    // The type's own members, not the whole member table.
+    for (abstractEntity *d : type->link->dependants.toVector()) {
+      if (d->typeCode() != entityType::typeMember ||
+          static_cast<objMember *>(d)->sectionType != type)
+        continue;
+      if (doc->isSelected(d))
+        any = true;
+      else
+        all = false;
+      if (any && !all)
+        break;
+    }
+  }
+  if (anySelected)
+    *anySelected = any;
+  if (allSelected)
+    *allSelected = all;
+}
+
+namespace {
+std::vector<abstractEntity *> membersOf(absSecType *type) {
+  std::vector<abstractEntity *> members;
+  if (!type || !type->link)
+    return members;
+  for (abstractEntity *d : type->link->dependants.toVector())
+    if (d->typeCode() == entityType::typeMember && static_cast<objMember *>(d)->sectionType == type)
+      members.push_back(d);
+  return members;
+}
+} // namespace
+
+void viewSectionType::slot_addToSelection() {
+  if (doc && currentType())
+    doc->selectList(membersOf(currentType()));
+}
+
+void viewSectionType::slot_removeFromSelection() {
+  if (doc && currentType())
+    doc->deselectList(membersOf(currentType()));
+}
+
+void viewSectionType::slot_applyToSelection() {
+  absSecType *type = currentType();
+  modelMember *members = doc ? doc->memberModel : nullptr;
+  if (!type || !members)
+    return;
+  const QString name = type->name();
+  const std::vector<abstractEntity *> selected(doc->selection.begin(), doc->selection.end());
+  doc->beginUndoGroup();
+  for (abstractEntity *e : selected) {
+    if (e->typeCode() != entityType::typeMember)
+      continue;
+    const int row = members->rowOf(e);
+    if (row >= 0)
+      members->setData(members->index(row, modelMember::columnSectionType), name, Qt::EditRole);
+  }
+  doc->endUndoGroup();
+}
+
+void viewSectionType::slot_unapplyToSelection() {
+  absSecType *type = currentType();
+  modelMember *members = doc ? doc->memberModel : nullptr;
+  if (!type || !members)
+    return;
+  const std::vector<abstractEntity *> selected(doc->selection.begin(), doc->selection.end());
+  doc->beginUndoGroup();
+  for (abstractEntity *e : selected) {
+    if (e->typeCode() != entityType::typeMember || static_cast<objMember *>(e)->sectionType != type)
+      continue;
+    const int row = members->rowOf(e);
+    if (row >= 0)
+      members->setData(members->index(row, modelMember::columnSectionType), QString(),
+                       Qt::EditRole);
+  }
+  doc->endUndoGroup();
+}
+
+// ------------------------------------------------------------ clicks in the 3D view
+
+bool viewSectionType::objectClickedReference(QWidget *field, const mouseClicked_t *,
+                                             const nearestObject_t *nearest, bool *) {
+  const abstractEntity *clicked = nearest ? nearest->entity : nullptr;
+  if (!field || !clicked || clicked->typeCode() != entityType::typeMember)
+    return false;
+  const absSecType *type = static_cast<const objMember *>(clicked)->sectionType;
+  if (!type)
+    return false;
+  if (field == this || field == nameCombo || (nameCombo && nameCombo->isAncestorOf(field))) {
+    viewBaseclass::slot_setCurrentIndex(type->name());
+    return true;
+  }
+  auto nameOf = [](const abstractEntity *e) { return e ? e->name() : QString(); };
+  if (field == materialCombo)
+    return setCurrentData(modelSectionType::columnMaterial, nameOf(type->material));
+  if (field == libraryCombo)
+    return setCurrentData(modelSectionType::columnSection, nameOf(type->section));
+  if (field == shapeCombo)
+    return setCurrentData(modelSectionType::columnShape, nameOf(type->shape));
+  if (field == orientCombo)
+    return setCurrentData(modelSectionType::columnFlip, type->flipName());
+  for (int k = 0; k < 12; ++k) {
+    if (field != fields[k])
+      continue;
+    // The same physical value: the table takes numbers in its display units.
+    const int p = propertyOf[k];
+    return setCurrentData(fieldColumn(k), type->values[p] * absSecType::displayFactor(p));
+  }
+  return false;
+}

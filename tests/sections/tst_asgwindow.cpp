@@ -1,0 +1,113 @@
+// The cross-section template window: drawing on "<new>" creates a template,
+// a main-window Undo reloads the previous drawing, a library template is
+// read only, and an empty template shows the default drawing.
+#include "ormotest.h"
+#include "asg_fixture.h"
+
+#include "document/document.h"
+#include "entities/absreport.h"
+#include "models/modelasg.h"
+#include "sections/advancedgenerator.h"
+#include "sections/advancedgeneratorscene.h"
+#include "sections/viewasg.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDataWidgetMapper>
+#include <QStandardPaths>
+#include <memory>
+
+using namespace asg;
+
+namespace {
+std::unique_ptr<viewASG> openWindow(document &doc) {
+  std::unique_ptr<viewASG> w(new viewASG(&doc, nullptr));
+  w->setAttribute(Qt::WA_DeleteOnClose, false);
+  w->show();
+  return w;
+}
+
+QString rectangleDrawing(double w, double h) {
+  return drawing({element("K", {point(0, 0), point(w, 0), point(w, h), point(0, h)})});
+}
+
+QString normalised(const QString &text) {
+  advancedGeneratorScene scene(nullptr);
+  scene.loadState(text);
+  return scene.stateText();
+}
+} // namespace
+
+class tst_asgWindow : public QObject {
+  Q_OBJECT
+private slots:
+  void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+  void titleAndLayout();
+  void drawingOnNewCreatesTemplate();
+  void undoReloadsTheDrawing();
+  void libraryAndEmptyTemplates();
+};
+
+void tst_asgWindow::titleAndLayout() {
+  document doc;
+  doc.fileTitle = QStringLiteral("frame.ormo");
+  auto w = openWindow(doc);
+  QCOMPARE(w->windowTitle(), QStringLiteral("Cross-sections (frame.ormo) - ORMO"));
+  QCOMPARE(w->whatsThis(),
+           QStringLiteral("Cross-sections can be drawn and used with the advanced section "
+                          "generator."));
+  QCOMPARE(w->settingsGroup(), QStringLiteral("asg"));
+  QCOMPARE(w->sizeHint(), QSize(480, 480));
+  QVERIFY(!w->drawing()->generateButton && !w->drawing()->resetButton);
+}
+
+void tst_asgWindow::drawingOnNewCreatesTemplate() {
+  document doc;
+  auto w = openWindow(doc);
+  QVERIFY(!w->current());
+  // "<new>" shows the default drawing.
+  QCOMPARE(w->drawing()->stateText(), normalised(QString()));
+  QCOMPARE(doc.asgModel->count(), 0);
+  w->drawing()->replaceDrawing(rectangleDrawing(60, 30));
+  QTRY_COMPARE(doc.asgModel->count(), 1);
+  auto *created = static_cast<absASG *>(doc.asgModel->entityAt(0));
+  QCOMPARE(created->content, w->drawing()->stateText());
+  QTRY_COMPARE(w->current(), static_cast<abstractEntity *>(created));
+  QCOMPARE(w->nameField()->currentText(), created->name());
+}
+
+void tst_asgWindow::undoReloadsTheDrawing() {
+  document doc;
+  absASG *templ = doc.asgModel->createEntity(QStringLiteral("plate"));
+  templ->setContent(rectangleDrawing(60, 30));
+  auto w = openWindow(doc);
+  w->slot_setCurrentIndex(QStringLiteral("plate"));
+  QCOMPARE(w->drawing()->stateText(), normalised(templ->content));
+  const QString first = templ->content;
+  w->drawing()->replaceDrawing(rectangleDrawing(90, 30));
+  QTRY_COMPARE(templ->content, w->drawing()->stateText());
+  QVERIFY(templ->content != first);
+  doc.undo();
+  QCOMPARE(templ->content, first);
+  QTRY_COMPARE(w->drawing()->stateText(), normalised(first));
+  // The reload does not write back.
+  QTest::qWait(50);
+  QCOMPARE(templ->content, first);
+}
+
+void tst_asgWindow::libraryAndEmptyTemplates() {
+  document doc;
+  absASG *library = doc.asgModel->createEntity(QStringLiteral("lib"));
+  library->setContent(rectangleDrawing(60, 30));
+  library->link->flags = QStringLiteral("L");
+  doc.asgModel->createEntity(QStringLiteral("empty"));
+  auto w = openWindow(doc);
+  w->slot_setCurrentIndex(QStringLiteral("lib"));
+  QVERIFY(!w->drawing()->isEnabled());
+  w->slot_setCurrentIndex(QStringLiteral("empty"));
+  QVERIFY(w->drawing()->isEnabled());
+  QCOMPARE(w->drawing()->stateText(), normalised(QString()));
+}
+
+ORMO_TEST(tst_asgWindow)
+#include "tst_asgwindow.moc"

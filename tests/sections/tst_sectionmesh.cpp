@@ -1,0 +1,347 @@
+// The section mesh: outline cleaning and its target edge, the triangulation
+// of nested outlines, the refinement (flips, grid spacings, quadrilaterals,
+// well-shaped triangles left whole) and Generate in the drawing.
+#include "ormotest.h"
+#include "asg_fixture.h"
+#include "scriptedpresenter.h"
+
+#include "sections/advancedgeneratorscene.h"
+#include "sections/sectiontessellator.h"
+
+#include <QGraphicsPolygonItem>
+#include <QSignalSpy>
+#include <cmath>
+
+using namespace asg;
+using vertex_t = sectionTessellator::vertex_t;
+
+namespace {
+QPolygonF rectangle(double x, double y, double w, double h) {
+  return QPolygonF(
+      {QPointF(x, y), QPointF(x + w, y), QPointF(x + w, y + h), QPointF(x, y + h), QPointF(x, y)});
+}
+
+double twiceArea(const QPolygonF &p) {
+  double s = 0;
+  for (int i = 0; i < p.size(); ++i) {
+    const QPointF &a = p[i], &b = p[(i + 1) % p.size()];
+    s += a.x() * b.y() - b.x() * a.y();
+  }
+  return s;
+}
+
+bool onGrid(double metres) {
+  const double sixteenths = metres * 1000 * 16;
+  return std::fabs(sixteenths - std::round(sixteenths)) < 1e-6;
+}
+
+// Every polygon handed over is open, positively oriented and on the grid;
+// the area they cover, in square millimetres.
+double checkedArea(const QList<QPolygonF> &mesh) {
+  double area = 0;
+  for (const QPolygonF &p : mesh) {
+    if (p.size() != 3 && p.size() != 4)
+      return -1;
+    if (p.first() == p.last())
+      return -2;
+    if (twiceArea(p) <= 0)
+      return -3;
+    for (const QPointF &q : p)
+      if (!onGrid(q.x()) || !onGrid(q.y()))
+        return -4;
+    area += twiceArea(p) / 2 * 1e6;
+  }
+  return area;
+}
+
+QList<QPolygonF> mesh(const QList<QPolygonF> &outlines, const QRectF &box) {
+  sectionTessellator t;
+  t.build(outlines, box);
+  t.tessellate();
+  t.refine();
+  return t.result;
+}
+
+triangle2D *triangle(const vector2 *a, const vector2 *b, const vector2 *c) {
+  auto *t = new triangle2D;
+  t->vertex[0] = a;
+  t->vertex[1] = b;
+  t->vertex[2] = c;
+  sectionTessellator::normalizeTriangle(t, false);
+  return t;
+}
+
+QString inkedRectangle(double w, double h) {
+  return drawing({element("K", {point(0, 0), point(w, 0), point(w, h), point(0, h)})});
+}
+} // namespace
+
+class tst_sectionMesh : public QObject {
+  Q_OBJECT
+private slots:
+  void cleaning_data();
+  void cleaning();
+  void nestedOutlinesAreHollow();
+  void meshProperties_data();
+  void meshProperties();
+  void inCircleAndFlips();
+  void gridSpacings();
+  void squareMergesAndIsNeverSplit();
+  void equilateralNeverSplit();
+  void removedTrianglesLeaveNoSlot();
+  void generateInTheDrawing();
+};
+
+void tst_sectionMesh::cleaning_data() {
+  QTest::addColumn<QList<QPolygonF>>("polygons");
+  QTest::addColumn<QRectF>("box");
+  QTest::addColumn<double>("target");
+  QTest::addColumn<int>("points"); // of the first outline, -1: none kept
+
+  const QPolygonF rect = rectangle(0, 0, 100, 50);
+  QTest::newRow("100 by 50") << QList<QPolygonF>{rect} << rect.boundingRect() << 12.5
+                             << 8 + 4 + 8 + 4 + 1;
+  QTest::newRow("box 0.9 wide") << QList<QPolygonF>{rectangle(0, 0, 0.9, 10)}
+                                << QRectF(0, 0, 0.9, 10) << 0.0 << -1;
+  // A short segment (longer than 1) lowers the target.
+  const QPolygonF notched(
+      {QPointF(0, 0), QPointF(40, 0), QPointF(40, 3), QPointF(0, 3), QPointF(0, 0)});
+  QTest::newRow("short side") << QList<QPolygonF>{notched} << notched.boundingRect() << 0.75 << -2;
+  // A segment of 0.1 loses its later point.
+  // (The ends snap to 8.0625 and 8.125.)
+  const QPolygonF tiny({QPointF(0, 0), QPointF(8.0375, 0), QPointF(8.1375, 0), QPointF(8, 8),
+                        QPointF(0, 8), QPointF(0, 0)});
+  QTest::newRow("0.1 segment") << QList<QPolygonF>{tiny} << tiny.boundingRect() << 2.0 << -2;
+  // Halving here snaps midpoints back onto the segment's start: it must end.
+  QTest::newRow("small box") << QList<QPolygonF>{rectangle(0, 0, 0.95, 10)}
+                             << QRectF(0, 0, 0.95, 10) << 0.2375 << -2;
+}
+
+void tst_sectionMesh::cleaning() {
+  QFETCH(QList<QPolygonF>, polygons);
+  QFETCH(QRectF, box);
+  QFETCH(double, target);
+  QFETCH(int, points);
+  sectionTessellator t;
+  t.build(polygons, box);
+  QCOMPARE(t.target, target);
+  if (points == -1) {
+    QVERIFY(t.outlines.isEmpty());
+    QVERIFY(t.vertices.empty());
+    return;
+  }
+  QCOMPARE(t.outlines.size(), 1);
+  const QPolygonF &p = t.outlines.first();
+  if (points >= 0)
+    QCOMPARE(p.size(), points);
+  for (int i = 0; i < p.size(); ++i) {
+    QCOMPARE(sectionTessellator::snap(p[i].x()), p[i].x());
+    QCOMPARE(sectionTessellator::snap(p[i].y()), p[i].y());
+    if (i > 0)
+      QVERIFY(QLineF(p[i - 1], p[i]).length() >= 0.125);
+  }
+  if (QTest::currentDataTag() == QByteArray("0.1 segment"))
+    QVERIFY(!p.contains(QPointF(8.125, 0)) && p.contains(QPointF(8.0625, 0)));
+  // Each point once in the registry (the closing repetition merged).
+  QCOMPARE(int(t.vertices.size()), p.size() - 1);
+}
+
+void tst_sectionMesh::nestedOutlinesAreHollow() {
+  const QList<QPolygonF> outlines{rectangle(0, 0, 100, 60), rectangle(20, 20, 60, 20)};
+  sectionTessellator t;
+  t.build(outlines, QRectF(0, 0, 100, 60));
+  t.tessellate();
+  QVERIFY(!t.triangles.empty());
+  double area = 0;
+  for (const triangle2D *tri : t.triangles) {
+    const vector2 &a = *tri->vertex[0], &b = *tri->vertex[1], &c = *tri->vertex[2];
+    const double twice = (b.x() - a.x()) * (c.y() - a.y()) - (b.y() - a.y()) * (c.x() - a.x());
+    QVERIFY(twice >= 0); // GLU may deliver a flat one along a straight side
+    area += twice / 2;
+    const QPointF centre((a.x() + b.x() + c.x()) / 3, (a.y() + b.y() + c.y()) / 3);
+    QVERIFY(!QRectF(20.01, 20.01, 59.98, 19.98).contains(centre));
+  }
+  QCOMPARE(area, 100.0 * 60 - 60 * 20);
+  QCOMPARE(checkedArea(mesh(outlines, QRectF(0, 0, 100, 60))), 4800.0);
+}
+
+void tst_sectionMesh::meshProperties_data() {
+  QTest::addColumn<QList<QPolygonF>>("outlines");
+  QTest::addColumn<double>("area");
+  QTest::newRow("rectangle") << QList<QPolygonF>{rectangle(0, 0, 100, 50)} << 5000.0;
+  QTest::newRow("tall") << QList<QPolygonF>{rectangle(-3, -40, 6, 80)} << 480.0;
+  QPolygonF octagon;
+  for (int k = 0; k <= 8; ++k)
+    octagon << QPointF(std::round(40 * std::cos(k * M_PI / 4)),
+                       std::round(40 * std::sin(k * M_PI / 4)));
+  QTest::newRow("octagon") << QList<QPolygonF>{octagon} << std::fabs(twiceArea(octagon)) / 2;
+}
+
+void tst_sectionMesh::meshProperties() {
+  QFETCH(QList<QPolygonF>, outlines);
+  QFETCH(double, area);
+  QRectF box;
+  for (const QPolygonF &p : outlines)
+    box |= p.boundingRect();
+  const QList<QPolygonF> result = mesh(outlines, box);
+  QVERIFY(result.size() > 4);
+  QCOMPARE(checkedArea(result), area);
+  // Quadrilaterals come first.
+  bool triangles = false;
+  for (const QPolygonF &p : result) {
+    QVERIFY(!(triangles && p.size() == 4));
+    triangles = triangles || p.size() == 3;
+  }
+}
+
+void tst_sectionMesh::inCircleAndFlips() {
+  // The square's fourth corner lies on the circle: no flip.
+  const vector2 a(0, 0), b(1, 0), c(1, 1), d(0, 1);
+  QVERIFY(sectionTessellator::inCircle(a, b, c, d));
+  QVERIFY(!sectionTessellator::inCircle(a, b, c, vector2(0.5, 0.5)));
+  QVERIFY(sectionTessellator::inCircle(a, b, c, vector2(2, 2)));
+
+  sectionTessellator t;
+  vertex_t *p[4] = {t.addVertex(0, 0), t.addVertex(1, 0), t.addVertex(1, 1), t.addVertex(0, 1)};
+  t.triangles = {triangle(p[0], p[1], p[2]), triangle(p[0], p[2], p[3])};
+  t.flipToDelaunay();
+  QCOMPARE(t.triangles[0]->vertex[0], static_cast<const vector2 *>(p[0]));
+  QCOMPARE(t.triangles[0]->vertex[2], static_cast<const vector2 *>(p[2]));
+  QCOMPARE(t.triangles[0]->neighbour[0], t.triangles[1]);
+  QCOMPARE(t.triangles[1]->neighbour[0], t.triangles[0]);
+
+  // A flat pair across the long edge takes the short diagonal.
+  sectionTessellator f;
+  vertex_t *q[4] = {f.addVertex(0, 0), f.addVertex(4, 0), f.addVertex(2, 1), f.addVertex(2, -1)};
+  f.triangles = {triangle(q[0], q[1], q[2]), triangle(q[0], q[3], q[1])};
+  f.flipToDelaunay();
+  for (const triangle2D *tri : f.triangles) {
+    QCOMPARE(sectionTessellator::sharedVertexCount(tri, f.triangles[0] == tri ? f.triangles[1]
+                                                                              : f.triangles[0]),
+             2);
+    int kept = 0;
+    for (const vector2 *v : tri->vertex)
+      kept += v == q[2] || v == q[3];
+    QCOMPARE(kept, 2);
+    const vector2 &A = *tri->vertex[0], &B = *tri->vertex[1], &C = *tri->vertex[2];
+    QVERIFY((B.x() - A.x()) * (C.y() - A.y()) - (B.y() - A.y()) * (C.x() - A.x()) > 0);
+  }
+}
+
+void tst_sectionMesh::gridSpacings() {
+  using s4 = std::array<double, 4>;
+  QCOMPARE(sectionTessellator::gridSpacings(2), (s4{648, 108, 18, 3}));
+  QCOMPARE(sectionTessellator::gridSpacings(0.5), (s4{162, 27, 4.5, 1}));
+
+  // Spacing 8 over a thin triangle: candidates on the row y = 4 at x = 4,
+  // 12, ...; (4, 4) lies within sqrt(0.9) * 8 of the corner (0, 0) and is
+  // left out, (12, 4) is inserted.
+  sectionTessellator t;
+  vertex_t *p[3] = {t.addVertex(0, 0), t.addVertex(100, 0), t.addVertex(0, 10)};
+  t.triangles = {triangle(p[0], p[1], p[2])};
+  t.insertGridPoints(8, 8);
+  auto has = [&](double x, double y) {
+    for (const vertex_t *v : t.vertices)
+      if (v->x() == x && v->y() == y)
+        return true;
+    return false;
+  };
+  QVERIFY(!has(4, 4));
+  QVERIFY(has(12, 4));
+  QVERIFY(t.triangles.size() >= 3);
+}
+
+void tst_sectionMesh::squareMergesAndIsNeverSplit() {
+  sectionTessellator t;
+  vertex_t *p[4] = {t.addVertex(0, 0), t.addVertex(10, 0), t.addVertex(10, 10), t.addVertex(0, 10)};
+  t.triangles = {triangle(p[0], p[1], p[2]), triangle(p[0], p[2], p[3])};
+  t.insertGridPoints(1, 1);
+  QCOMPARE(int(t.triangles.size()), 2);
+  t.flipToDelaunay();
+  t.mergeQuadrilaterals();
+  QCOMPARE(t.result.size(), 1);
+  const QPolygonF quad = t.result.first();
+  QCOMPARE(quad.size(), 4);
+  QCOMPARE(std::fabs(twiceArea(quad)) / 2, 1e-4);
+  QVERIFY(twiceArea(quad) > 0);
+  for (const triangle2D *tri : t.triangles)
+    QVERIFY(!tri->vertex[0]);
+}
+
+void tst_sectionMesh::equilateralNeverSplit() {
+  sectionTessellator t;
+  const double h = 100 * std::sqrt(3.0) / 2;
+  vertex_t *p[3] = {t.addVertex(0, 0), t.addVertex(100, 0), t.addVertex(50, h)};
+  t.triangles = {triangle(p[0], p[1], p[2])};
+  for (double spacing : {50.0, 10.0, 1.0})
+    t.insertGridPoints(spacing, spacing);
+  QCOMPARE(int(t.triangles.size()), 1);
+  // A thin one is split.
+  sectionTessellator thin;
+  vertex_t *q[3] = {thin.addVertex(0, 0), thin.addVertex(100, 0), thin.addVertex(50, 10)};
+  thin.triangles = {triangle(q[0], q[1], q[2])};
+  thin.insertGridPoints(8, 8);
+  QVERIFY(thin.triangles.size() > 1);
+}
+
+void tst_sectionMesh::removedTrianglesLeaveNoSlot() {
+  sectionTessellator t;
+  vertex_t *p[4] = {t.addVertex(0, 0), t.addVertex(10, 0), t.addVertex(10, 10), t.addVertex(0, 10)};
+  // A triangle twice: the copy goes, and its neighbour forgets it.
+  t.triangles = {triangle(p[0], p[1], p[2]), triangle(p[0], p[2], p[3]),
+                 triangle(p[0], p[2], p[3])};
+  t.linkNeighbours();
+  const triangle2D *a = t.triangles[1], *b = t.triangles[2];
+  QVERIFY(t.triangles[0]->neighbour[0] == a && t.triangles[0]->neighbour[1] == b);
+  t.removeDuplicates();
+  QCOMPARE(int(t.triangles.size()), 2);
+  const triangle2D *gone = t.triangles[0] == a || t.triangles[1] == a ? b : a;
+  for (const triangle2D *tri : t.triangles)
+    for (const triangle2D *n : tri->neighbour)
+      QVERIFY(n != gone);
+}
+
+void tst_sectionMesh::generateInTheDrawing() {
+  scriptedPresenter presenter;
+  advancedGeneratorScene scene(nullptr);
+  scene.reload(inkedRectangle(100, 50));
+  QSignalSpy spy(&scene, &advancedGeneratorScene::signal_generate);
+  auto overlayItems = [&] {
+    int n = 0;
+    for (QGraphicsItem *item : scene.items())
+      if (qgraphicsitem_cast<QGraphicsPolygonItem *>(item)) {
+        ++n;
+        if (item->zValue() != 4 || item->transform() != QTransform::fromScale(1000, 1000))
+          return -1;
+      }
+    return n;
+  };
+  scene.slot_prepareForGenerator();
+  QCOMPARE(spy.size(), 1);
+  const QList<QPolygonF> result = spy.at(0).at(0).value<QList<QPolygonF>>();
+  QCOMPARE(checkedArea(result), 5000.0);
+  QCOMPARE(overlayItems(), int(result.size()));
+  QCOMPARE(presenter.cursorDepth, 0);
+  // The overlay lies over the drawing: its items cover the inked rectangle.
+  QRectF covered;
+  for (QGraphicsItem *item : scene.items())
+    if (qgraphicsitem_cast<QGraphicsPolygonItem *>(item))
+      covered |=
+          item->mapToScene(static_cast<QGraphicsPolygonItem *>(item)->polygon()).boundingRect();
+  QVERIFY(std::fabs(covered.left()) < 1 && std::fabs(covered.right() - 100) < 1 &&
+          std::fabs(covered.bottom() - 50) < 1);
+
+  scene.slot_prepareForGenerator();
+  QCOMPARE(spy.size(), 2);
+  QCOMPARE(overlayItems(), int(result.size()));
+
+  // Nothing inked, or a box too small: an empty mesh is still handed on.
+  scene.reload(inkedRectangle(0.5, 40));
+  scene.slot_prepareForGenerator();
+  QCOMPARE(spy.size(), 3);
+  QVERIFY(spy.at(2).at(0).value<QList<QPolygonF>>().isEmpty());
+  QCOMPARE(overlayItems(), 0);
+}
+
+ORMO_TEST(tst_sectionMesh)
+#include "tst_sectionmesh.moc"

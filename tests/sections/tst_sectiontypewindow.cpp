@@ -1,0 +1,471 @@
+// The section-type window: locks that follow a library section or a
+// generator, the keep question for an unsaved drawing, "Copy from", both
+// generator tabs reaching the driver, Apply/Unapply/Select/Deselect in one
+// undo step, clicks from the 3D view and the drag icon's name.
+#include "ormotest.h"
+#include "asg_fixture.h"
+#include "scriptedpresenter.h"
+#include "sections_fakegenerator.h"
+
+#include "document/analysisthread.h"
+#include "document/document.h"
+#include "entities/absmaterial.h"
+#include "entities/absreport.h"
+#include "entities/abssection.h"
+#include "entities/abssectype.h"
+#include "entities/objmember.h"
+#include "entities/objnode.h"
+#include "models/modelasg.h"
+#include "models/modelmaterial.h"
+#include "models/modelmember.h"
+#include "models/modelnode.h"
+#include "models/modelsection.h"
+#include "models/modelsectionshape.h"
+#include "models/modelsectiontype.h"
+#include "sections/advancedgenerator.h"
+#include "sections/advancedgeneratorscene.h"
+#include "sections/basicgenerator.h"
+#include "sections/viewsectiontype.h"
+#include "views/draggablewidget.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTabWidget>
+#include <memory>
+
+using namespace asg;
+using answer_t = messagePresenter::answer_t;
+
+namespace {
+const QString keepText = QStringLiteral(
+    "The cross-section has been modified but not generated. Do you wish to keep the changes?");
+const QString regenerate =
+    QStringLiteral("The cross-section must be regenerated before the next analysis.");
+const QString copyQuestion = QStringLiteral(
+    "This action will replace the current cross-section geometry. Do you wish to do this?");
+const QString libraryName = QStringLiteral("UK-UB:203x133x25");
+
+struct fixture_t {
+  document doc;
+  absMaterial *steel = nullptr;
+  absSection *library = nullptr;
+  absSecType *beam = nullptr;
+  absSecType *column = nullptr;
+
+  fixture_t() {
+    steel = doc.materialModel->createEntity(QStringLiteral("steel"));
+    steel->E = 2.05e11;
+    absSectionShape *shape = doc.sectionShapeModel->createEntity(QStringLiteral("I"));
+    library = doc.sectionModel->createEntity(libraryName);
+    library->link->flags = QStringLiteral("L");
+    library->Ixx = 2.34e-5;
+    library->area = 3.2e-3;
+    library->setMaterial(steel);
+    library->setShape(shape);
+    beam = doc.sectionTypeModel->createEntity(QStringLiteral("beam"));
+    column = doc.sectionTypeModel->createEntity(QStringLiteral("column"));
+    for (absSecType *t : {beam, column}) {
+      t->setIxx(1.5e-5);
+      t->setArea(2.5e-3);
+      t->setDepth(0.2);
+    }
+  }
+
+  std::unique_ptr<viewSectionType> open(const QString &name = QStringLiteral("beam")) {
+    std::unique_ptr<viewSectionType> w(new viewSectionType(&doc, nullptr));
+    w->setAttribute(Qt::WA_DeleteOnClose, false);
+    w->show();
+    w->activateWindow();
+    QApplication::setActiveWindow(w.get());
+    w->slot_setCurrentIndex(name);
+    return w;
+  }
+};
+
+QString rectangleDrawing(double w, double h) {
+  return drawing({element("K", {point(0, 0), point(w, 0), point(w, h), point(0, h)})});
+}
+
+// The text a scene gives for a drawing once it has been read.
+QString normalised(const QString &text) {
+  advancedGeneratorScene scene(nullptr);
+  scene.loadState(text);
+  return scene.stateText();
+}
+
+QList<bool> geometricFieldsEnabled(viewSectionType *w) {
+  QList<bool> on;
+  for (int k = 4; k < 12; ++k)
+    on << w->field(k)->isEnabled();
+  return on;
+}
+const QList<bool> allOn(8, true), allOff(8, false);
+} // namespace
+
+class tst_sectionTypeWindow : public QObject {
+  Q_OBJECT
+private slots:
+  void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
+  void titleTabsAndMenu();
+  void librarySectionLocks();
+  void generatedTypeKeepsItsTab();
+  void keepQuestion_data();
+  void keepQuestion();
+  void keepOnNewCreatesType();
+  void copyFrom();
+  void generateFromEitherTab();
+  void applyAndUnapplyInOneUndo();
+  void selectDeselectAndState();
+  void clickedMember();
+  void dragIconName();
+};
+
+void tst_sectionTypeWindow::titleTabsAndMenu() {
+  fixture_t f;
+  f.doc.fileTitle = QStringLiteral("frame.ormo");
+  auto w = f.open();
+  QCOMPARE(w->windowTitle(), QStringLiteral("Section Type (frame.ormo) - ORMO"));
+  QCOMPARE(w->settingsGroup(), QStringLiteral("sectiontype"));
+  QCOMPARE(w->tabs()->count(), 3);
+  QCOMPARE(w->tabs()->tabText(0), QStringLiteral("Geometrical properties"));
+  QCOMPARE(w->tabs()->tabText(1), QStringLiteral("Generator"));
+  QCOMPARE(w->tabs()->tabText(2), QStringLiteral("Advanced"));
+  QCOMPARE(w->field(4)->toolTip(), QStringLiteral("Area moment of inertia (major axis)"));
+  QCOMPARE(w->orientationField()->count(), 4);
+  QCOMPARE(w->orientationField()->itemText(3), QStringLiteral("Flip-XY"));
+  // Field k shows column table[k] + 1: Ixx (property 5) in column 6.
+  QCOMPARE(viewSectionType::fieldColumn(4), 6);
+  QCOMPARE(w->field(4)->text().toDouble(), 1500.0); // cm^4
+  QCOMPARE(w->massField()->text(), f.doc.sectionTypeModel->index(0, 20).data().toString());
+  QStringList items;
+  for (QAction *a : w->selectionSubmenu()->actions())
+    items << (a->isSeparator() ? QStringLiteral("-") : a->text());
+  QCOMPARE(items, (QStringList{"Select", "Deselect", "-", "Apply", "Unapply"}));
+  QCOMPARE(w->selectionSubmenu()->title(), QStringLiteral("Selection"));
+  // The advanced panel carries the template choice and both buttons.
+  QVERIFY(w->advancedGenerator()->generateButton && w->advancedGenerator()->resetButton);
+}
+
+void tst_sectionTypeWindow::librarySectionLocks() {
+  fixture_t f;
+  f.beam->generator.kind = absSecType::generator_t::kindOpen;
+  auto w = f.open();
+  QCOMPARE(geometricFieldsEnabled(w.get()), allOff); // generated
+  QVERIFY(w->shapeField()->isEnabled());
+  QVERIFY(w->tabs()->isTabEnabled(1) && w->tabs()->isTabEnabled(2));
+  w->tabs()->setCurrentIndex(1);
+
+  // Choosing a library section: kind None first, then the link, whose
+  // material and shape follow.
+  emit w->libraryField()->textActivated(libraryName);
+  QCOMPARE(f.beam->generator.kind, 0);
+  QCOMPARE(f.beam->section, f.library);
+  QCOMPARE(f.beam->material, f.steel);
+  QCOMPARE(f.beam->values[absSecType::valueIxx], 2.34e-5);
+  QCOMPARE(geometricFieldsEnabled(w.get()), allOff);
+  QVERIFY(!w->shapeField()->isEnabled());
+  QVERIFY(!w->tabs()->isTabEnabled(1) && !w->tabs()->isTabEnabled(2));
+  QCOMPARE(w->tabs()->currentIndex(), 0);
+  QVERIFY(w->libraryField()->currentIndex() >= 0);
+  for (int k = 0; k < 4; ++k)
+    QVERIFY(!w->field(k)->isEnabled()); // the material's values
+
+  // "<none>" clears the link and frees the fields again.
+  emit w->libraryField()->textActivated(QStringLiteral("<none>"));
+  QVERIFY(!f.beam->section);
+  QCOMPARE(geometricFieldsEnabled(w.get()), allOn);
+  QVERIFY(w->shapeField()->isEnabled());
+  QVERIFY(w->tabs()->isTabEnabled(1) && w->tabs()->isTabEnabled(2));
+  QCOMPARE(w->libraryField()->currentIndex(), -1);
+}
+
+void tst_sectionTypeWindow::generatedTypeKeepsItsTab() {
+  fixture_t f;
+  f.beam->generator.kind = absSecType::generator_t::kindCustom;
+  auto w = f.open();
+  w->tabs()->setCurrentIndex(2);
+  w->slot_setCurrentIndex(w->itemMapper()->currentIndex());
+  QCOMPARE(w->tabs()->currentIndex(), 2);
+  QCOMPARE(geometricFieldsEnabled(w.get()), allOff);
+  // A type that is not generated goes back to the values.
+  w->slot_setCurrentIndex(QStringLiteral("column"));
+  QCOMPARE(w->tabs()->currentIndex(), 0);
+  QCOMPARE(geometricFieldsEnabled(w.get()), allOn);
+}
+
+void tst_sectionTypeWindow::keepQuestion_data() {
+  QTest::addColumn<int>("answer");
+  QTest::addColumn<bool>("toOtherItem");
+  QTest::newRow("yes, leaving the tab") << int(messagePresenter::answerYes) << false;
+  QTest::newRow("no, leaving the tab") << int(messagePresenter::answerNo) << false;
+  QTest::newRow("yes, other item") << int(messagePresenter::answerYes) << true;
+  QTest::newRow("no, other item") << int(messagePresenter::answerNo) << true;
+}
+
+void tst_sectionTypeWindow::keepQuestion() {
+  QFETCH(int, answer);
+  QFETCH(bool, toOtherItem);
+  scriptedPresenter presenter;
+  presenter.answers = {answer_t(answer)};
+  fixture_t f;
+  auto w = f.open();
+  w->tabs()->setCurrentIndex(2);
+  advancedGeneratorWidget *panel = w->advancedGenerator();
+  panel->replaceDrawing(rectangleDrawing(100, 50));
+  QTRY_VERIFY(panel->hasUnsavedChanges());
+  const QString drawn = panel->stateText();
+  if (toOtherItem)
+    w->slot_setCurrentIndex(QStringLiteral("column"));
+  else
+    w->tabs()->setCurrentIndex(0);
+
+  QVERIFY(!presenter.shown.isEmpty());
+  QCOMPARE(presenter.shown[0].title, QStringLiteral("Advanced generator"));
+  QCOMPARE(presenter.shown[0].text, keepText);
+  QVERIFY(!panel->hasUnsavedChanges());
+  if (answer == messagePresenter::answerYes) {
+    QCOMPARE(presenter.texts(), (QStringList{keepText, regenerate}));
+    QCOMPARE(f.beam->generator.kind, int(absSecType::generator_t::kindCustom));
+    QCOMPARE(f.beam->generator.cad, drawn);
+    for (int i = absSecType::valueIxx; i <= absSecType::valueSyy; ++i)
+      QCOMPARE(f.beam->values[i], 0.0);
+  } else {
+    QCOMPARE(presenter.texts(), QStringList{keepText});
+    QCOMPARE(f.beam->generator.kind, 0);
+    QVERIFY(f.beam->generator.cad.isEmpty());
+    QCOMPARE(f.beam->values[absSecType::valueIxx], 1.5e-5);
+  }
+  // The other item was not touched, and the drawing shown is the stored one.
+  QCOMPARE(f.column->generator.kind, 0);
+  QCOMPARE(f.column->values[absSecType::valueIxx], 1.5e-5);
+  const absSecType *shown = toOtherItem ? f.column : f.beam;
+  QCOMPARE(panel->stateText(), normalised(shown->generator.cad));
+}
+
+void tst_sectionTypeWindow::keepOnNewCreatesType() {
+  scriptedPresenter presenter;
+  presenter.answers = {messagePresenter::answerYes};
+  fixture_t f;
+  auto w = f.open();
+  w->itemMapper()->toLast();
+  QVERIFY(!w->current());
+  w->tabs()->setCurrentIndex(2);
+  advancedGeneratorWidget *panel = w->advancedGenerator();
+  panel->replaceDrawing(rectangleDrawing(100, 50));
+  QTRY_VERIFY(panel->hasUnsavedChanges());
+  const QString drawn = panel->stateText();
+  w->tabs()->setCurrentIndex(0);
+  QCOMPARE(presenter.texts(), (QStringList{keepText, regenerate}));
+  QCOMPARE(f.doc.sectionTypeModel->count(), 3);
+  auto *created = static_cast<absSecType *>(f.doc.sectionTypeModel->entityAt(2));
+  QCOMPARE(created->generator.kind, int(absSecType::generator_t::kindCustom));
+  QCOMPARE(created->generator.cad, drawn);
+  QCOMPARE(f.beam->generator.kind, 0);
+}
+
+void tst_sectionTypeWindow::copyFrom() {
+  scriptedPresenter presenter;
+  fixture_t f;
+  absASG *templ = f.doc.asgModel->createEntity(QStringLiteral("rect"));
+  templ->setContent(rectangleDrawing(80, 40));
+  auto w = f.open();
+  w->tabs()->setCurrentIndex(2);
+  advancedGeneratorWidget *panel = w->advancedGenerator();
+  const QString before = panel->stateText();
+  QComboBox *combo = w->templateField();
+  QVERIFY(combo->findText("rect") >= 0);
+  QCOMPARE(combo->findText("<new>"), -1);
+
+  presenter.answers = {messagePresenter::answerNo};
+  combo->setCurrentIndex(combo->findText("rect"));
+  emit combo->textActivated(QStringLiteral("rect"));
+  QCOMPARE(presenter.shown.size(), 1);
+  QCOMPARE(presenter.shown[0].title, QStringLiteral("Copy cross-section"));
+  QCOMPARE(presenter.shown[0].text, copyQuestion);
+  QCOMPARE(panel->stateText(), before);
+  QCOMPARE(combo->currentText(), QStringLiteral("rect"));
+
+  presenter.answers = {messagePresenter::answerYes};
+  emit combo->textActivated(QStringLiteral("rect"));
+  QCOMPARE(panel->stateText(), normalised(templ->content));
+  QCOMPARE(combo->currentIndex(), -1);
+  // Copied as a change not yet kept.
+  QTRY_VERIFY(panel->hasUnsavedChanges());
+  // A name that finds nothing asks nothing.
+  emit combo->textActivated(QStringLiteral("<none>"));
+  QCOMPARE(presenter.shown.size(), 2);
+}
+
+void tst_sectionTypeWindow::generateFromEitherTab() {
+  scriptedPresenter presenter;
+  fixture_t f;
+  fakeSectionGenerator module;
+  module.values.Ixx = 4.5e-6;
+  module.values.area = 1.2e-3;
+  f.doc.analysisWorker->analysisInterface = &module;
+  auto w = f.open();
+
+  // The basic generator: a rectangular hollow section, stored in metres.
+  w->tabs()->setCurrentIndex(1);
+  absSecType::generator_t g;
+  g.kind = absSecType::generator_t::kindRectangular;
+  g.params[8] = 0.2;
+  g.params[9] = 0.1;
+  g.params[10] = 0.008;
+  g.params[11] = 0.006;
+  emit w->basicGenerator()->signal_generate(g);
+  QCOMPARE(module.lastOperation, fakeSectionGenerator::rectangularHollow);
+  QCOMPARE(module.arguments, (std::vector<double>{0.2, 0.1, 0.008, 0.006}));
+  QCOMPARE(f.beam->generator.kind, int(absSecType::generator_t::kindRectangular));
+  QCOMPARE(f.beam->generator.params[8], 0.2);
+  QCOMPARE(f.beam->values[absSecType::valueIxx], 4.5e-6);
+  QCOMPARE(w->tabs()->currentIndex(), 1);
+  QCOMPARE(geometricFieldsEnabled(w.get()), allOff);
+
+  // The advanced generator: the mesh of the drawing reaches the module, and
+  // the generated drawing counts as kept (no question, nothing zeroed).
+  w->tabs()->setCurrentIndex(2);
+  advancedGeneratorWidget *panel = w->advancedGenerator();
+  panel->replaceDrawing(rectangleDrawing(100, 50));
+  QTRY_VERIFY(panel->hasUnsavedChanges());
+  const QString drawn = panel->stateText();
+  QTest::mouseClick(panel->generateButton, Qt::LeftButton);
+  QCOMPARE(module.lastOperation, fakeSectionGenerator::polygons);
+  double area = 0;
+  for (const auto &polygon : module.receivedPolygons) {
+    QVERIFY(polygon.size() == 3 || polygon.size() == 4);
+    for (std::size_t i = 0; i < polygon.size(); ++i) {
+      const vector2 &a = polygon[i], &b = polygon[(i + 1) % polygon.size()];
+      area += (a.x() * b.y() - b.x() * a.y()) / 2;
+    }
+  }
+  QVERIFY(std::fabs(area - 0.1 * 0.05) < 1e-12);
+  QCOMPARE(f.beam->generator.kind, int(absSecType::generator_t::kindCustom));
+  QCOMPARE(f.beam->generator.cad, drawn);
+  QCOMPARE(presenter.texts().last(), QStringLiteral("Generation successfully completed"));
+  QVERIFY(!presenter.texts().contains(keepText));
+  QCOMPARE(f.beam->values[absSecType::valueIxx], 4.5e-6);
+  QCOMPARE(w->tabs()->currentIndex(), 2);
+  w->tabs()->setCurrentIndex(0);
+  QVERIFY(!presenter.texts().contains(keepText));
+  QCOMPARE(f.beam->values[absSecType::valueArea], 1.2e-3);
+
+  // Without the module: the driver's message.
+  f.doc.analysisWorker->analysisInterface = nullptr;
+  w->tabs()->setCurrentIndex(2);
+  QTest::mouseClick(panel->generateButton, Qt::LeftButton);
+  QCOMPARE(presenter.texts().last(), QStringLiteral("Property generator module not available."));
+}
+
+void tst_sectionTypeWindow::applyAndUnapplyInOneUndo() {
+  fixture_t f;
+  objNode *node = f.doc.nodeModel->createEntity(QStringLiteral("n1"));
+  objMember *m1 = f.doc.memberModel->createEntity(QStringLiteral("m1"));
+  objMember *m2 = f.doc.memberModel->createEntity(QStringLiteral("m2"));
+  objMember *m3 = f.doc.memberModel->createEntity(QStringLiteral("m3"));
+  m1->setSectionType(f.beam);
+  m3->setSectionType(f.beam);
+  auto w = f.open(QStringLiteral("column"));
+  f.doc.select(node);
+  f.doc.select(m1);
+  f.doc.select(m2);
+  w->slot_applyToSelection();
+  QCOMPARE(m1->sectionType, f.column);
+  QCOMPARE(m2->sectionType, f.column);
+  QCOMPARE(m3->sectionType, f.beam);
+  f.doc.undo();
+  QCOMPARE(m1->sectionType, f.beam);
+  QCOMPARE(m2->sectionType, static_cast<absSecType *>(nullptr));
+
+  // Unapply takes the type only from members that have it.
+  f.doc.select(m3);
+  w->slot_setCurrentIndex(QStringLiteral("beam"));
+  w->slot_unapplyToSelection();
+  QVERIFY(!m1->sectionType && !m3->sectionType);
+  m2->setSectionType(f.column);
+  f.doc.undo();
+  QCOMPARE(m1->sectionType, f.beam);
+  QCOMPARE(m3->sectionType, f.beam);
+  QCOMPARE(m2->sectionType, f.column);
+}
+
+void tst_sectionTypeWindow::selectDeselectAndState() {
+  fixture_t f;
+  objMember *m1 = f.doc.memberModel->createEntity(QStringLiteral("m1"));
+  objMember *m2 = f.doc.memberModel->createEntity(QStringLiteral("m2"));
+  objMember *other = f.doc.memberModel->createEntity(QStringLiteral("m3"));
+  m1->setSectionType(f.beam);
+  m2->setSectionType(f.beam);
+  other->setSectionType(f.column);
+  auto w = f.open();
+  bool any = true, all = false;
+  w->selectionState(&any, &all);
+  QVERIFY(!any && !all);
+  f.doc.select(m1);
+  w->selectionState(&any, &all);
+  QVERIFY(any && !all);
+  w->slot_addToSelection();
+  QVERIFY(f.doc.isSelected(m2) && !f.doc.isSelected(other));
+  w->selectionState(&any, &all);
+  QVERIFY(any && all);
+  w->slot_removeFromSelection();
+  QVERIFY(!f.doc.isSelected(m1) && !f.doc.isSelected(m2));
+  // A type without members: nothing selected, all (of none) selected.
+  w->slot_setCurrentIndex(QStringLiteral("column"));
+  other->setSectionType(nullptr);
+  w->selectionState(&any, &all);
+  QVERIFY(!any && all);
+}
+
+void tst_sectionTypeWindow::clickedMember() {
+  fixture_t f;
+  absSecType *source = f.doc.sectionTypeModel->createEntity(QStringLiteral("source"));
+  source->setIxx(3.4567e-5);
+  source->setDepth(0.3);
+  source->setFlip(2);
+  objMember *member = f.doc.memberModel->createEntity(QStringLiteral("m1"));
+  member->setSectionType(source);
+  f.beam->setMaterial(f.steel);
+  auto w = f.open();
+  mouseClicked_t click;
+  nearestObject_t nearest;
+  nearest.entity = member;
+  bool advance = true;
+
+  QVERIFY(w->objectClickedReference(w->field(4), &click, &nearest, &advance));
+  QCOMPARE(f.beam->values[absSecType::valueIxx], 3.4567e-5);
+  QVERIFY(w->objectClickedReference(w->field(8), &click, &nearest, &advance));
+  QCOMPARE(f.beam->values[absSecType::valueDepth], 0.3);
+  QVERIFY(w->objectClickedReference(w->orientationField(), &click, &nearest, &advance));
+  QCOMPARE(f.beam->flip, 2);
+  // The clicked type has no material: the material name written is empty.
+  QVERIFY(w->objectClickedReference(w->materialField(), &click, &nearest, &advance));
+  QVERIFY(!f.beam->material);
+  // With the name focused the clicked member's type is shown.
+  QVERIFY(w->objectClickedReference(w.get(), &click, &nearest, &advance));
+  QCOMPARE(w->current(), static_cast<abstractEntity *>(source));
+  // A member without a type, or anything else, is not taken.
+  member->setSectionType(nullptr);
+  QVERIFY(!w->objectClickedReference(w->field(4), &click, &nearest, &advance));
+  nearest.entity = f.beam;
+  QVERIFY(!w->objectClickedReference(w->field(4), &click, &nearest, &advance));
+}
+
+void tst_sectionTypeWindow::dragIconName() {
+  fixture_t f;
+  auto w = f.open();
+  QCOMPARE(w->dragIcon()->itemName, QStringLiteral("beam"));
+  QCOMPARE(w->dragIcon()->mimeType(), QStringLiteral("application/x-ormo-sectype"));
+  QCOMPARE(w->dragIcon()->defaultAction, Qt::LinkAction);
+  w->slot_setCurrentIndex(QStringLiteral("column"));
+  QCOMPARE(w->dragIcon()->itemName, QStringLiteral("column"));
+  w->itemMapper()->toLast();
+  QVERIFY(w->dragIcon()->itemName.isEmpty());
+}
+
+ORMO_TEST(tst_sectionTypeWindow)
+#include "tst_sectiontypewindow.moc"
