@@ -6,6 +6,7 @@
 
 #include "editing/editingopeners.h"
 #include "reports/widgetreport.h"
+#include "results/resultsopeners.h"
 #include "sections/sectionopeners.h"
 #include "sheets/sheetsopeners.h"
 #include "views/viewopeners.h"
@@ -13,6 +14,7 @@
 void installToolWindows(mainWindow &shell) {
   installViewWindows(shell);
   installEditingWindows(shell);
+  installResultWindows(shell);
   installSectionWindows(shell);
   installSheetsWindows(shell);
   installReportWindow();

@@ -112,12 +112,18 @@ bool groupCombination::removeCaseFactor(groupResult *target, bool recompute) {
 }
 
 void groupCombination::superpose() {
+  bool summed = true;
   if (!secondOrder) {
     clearResults();
     if (superposer)
-      superposer(this);
+      summed = superposer(this);
   }
-  computeDynamicAmplification();
+  if (summed) {
+    computeDynamicAmplification();
+  } else {
+    amplificationProblem.clear();
+    announceAmplifiedTables();
+  }
   makeDrawables();
 }
 

@@ -16,9 +16,11 @@ class objFEM;
 
 class groupCombination;
 
-// Sums the terms' results into a linear combination. The results side
-// installs it; until then superposing only drops the stale results.
-using superposeFunction_t = void (*)(groupCombination *combination);
+// Sums the terms' results into a linear combination; false when a term
+// lacks results (the combination then stays empty, without amplification).
+// The results side installs it; until then superposing only drops the stale
+// results.
+using superposeFunction_t = bool (*)(groupCombination *combination);
 void setSuperposeFunction(superposeFunction_t function);
 
 class groupCombination : public groupResult {
@@ -52,8 +54,8 @@ public:
   bool setFactor(groupResult *target, double factor, bool recompute);
   bool removeCaseFactor(groupResult *target, bool recompute);
   // Second order: only the amplification. Linear: results cleared and
-  // summed again through the superpose function, then the amplification.
-  // Either way the drawables are made again.
+  // summed again through the superpose function, then the amplification
+  // (none when a term lacked results). Either way the drawables are made again.
   void superpose();
   // One drawable per displacement, reaction and member-force row, in row
   // order (the old ones deleted).

@@ -97,9 +97,11 @@ class widgetSpinList : public QSpinBox {
 public:
   widgetSpinList(const QList<double> &values, QWidget *parent = nullptr);
   QList<double> values;
+  // The step nearest to a time (the first of equally near ones); the
+  // minimum for a time before the first step.
+  int valueFromText(const QString &text) const override;
 
 protected:
-  int valueFromText(const QString &text) const override;
   QString textFromValue(int value) const override;
 };
 

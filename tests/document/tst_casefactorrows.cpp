@@ -19,8 +19,9 @@
 
 namespace {
 int superposeCalls = 0;
-void countSuperpose(groupCombination *) {
+bool countSuperpose(groupCombination *) {
   ++superposeCalls;
+  return true;
 }
 
 // Two user loadcases, the three gravity loadcases and one swaycase, and one

@@ -97,7 +97,10 @@ class tst_dynamicelements : public QObject {
   }
 
   static int superposed;
-  static void countSuperpose(groupCombination *) { ++superposed; }
+  static bool countSuperpose(groupCombination *) {
+    ++superposed;
+    return true;
+  }
 
 private slots:
   // Every kind of case a dynamic case can name, with names that hold the

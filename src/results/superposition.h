@@ -1,0 +1,14 @@
+#pragma once
+// The sums of a linear combination: each term case's reactions,
+// displacements and member-force stations times the term's factor, added
+// row by row into the combination's own result rows.
+
+class groupCombination;
+
+// Sums the terms into the (already emptied) combination. False, with the
+// combination left empty, when a term has no case or its case holds no
+// results.
+bool superposeCombination(groupCombination *combination);
+
+// Makes the sums the program's superposition (groupCombination::superpose).
+void installSuperposition();
