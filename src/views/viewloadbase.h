@@ -86,7 +86,7 @@ protected:
   // A value field mapped to the column, with its freeze toggle; its
   // snap filter takes loads of the window's kind.
   QLineEdit *addValueField(int column, const char *toolTip, double handover);
-  // Lays out the spec's value rows, the "P" row and the loadcase list.
+  // Lays out the window description's value rows, the "P" row and the loadcase list.
   void layOutValueRows();
   // The loadcase list shows the memberships from this column on.
   void settleLoadcaseList();
