@@ -13,6 +13,7 @@
 #include "views/viewloadbase.h"
 #include "views/viewmember.h"
 #include "views/viewnode.h"
+#include "views/viewresource.h"
 #include "world/worldwidget.h"
 
 namespace {
@@ -128,6 +129,9 @@ void installViewWindows(mainWindow &shell) {
   });
   shell.setOpener(windowKind::footfall, [](mainWindow &m) -> QWidget * {
     return new viewFootfall(m.doc, &m, Qt::Dialog);
+  });
+  shell.setOpener(windowKind::resource, [](mainWindow &m) -> QWidget * {
+    return new viewResource(m.doc, &m, Qt::Dialog);
   });
   shell.setCalculatorOpener([](mainWindow &m, const QString &link, modelBaseclass_statics *model,
                                abstractEntity *entity, int column, double value) -> QWidget * {
