@@ -129,8 +129,8 @@ template <typename W> std::unique_ptr<W> openWindow(document &doc) {
   return w;
 }
 
-// What the factor table shows: each row as its name, a tick mark ("x" or
-// "-") and its factor.
+// What the factor table shows: each row as its name, its tick ("x", "-", or
+// "?" for no check box) and its factor.
 QStringList shownTerms(const QTableView *table) {
   QStringList rows;
   const QAbstractItemModel *m = table->model();
@@ -140,7 +140,9 @@ QStringList shownTerms(const QTableView *table) {
     const QVariant check = name.data(Qt::CheckStateRole);
     rows << QStringLiteral("%1 %2 %3")
                 .arg(name.data().toString(),
-                     check.toInt() == Qt::Checked ? QStringLiteral("x") : QStringLiteral("-"),
+                     !check.isValid()               ? QStringLiteral("?")
+                     : check.toInt() == Qt::Checked ? QStringLiteral("x")
+                                                    : QStringLiteral("-"),
                      m->index(r, 1, root).data().toString());
   }
   return rows;
@@ -259,7 +261,7 @@ void tst_caseTermWindows::factorTables() {
   QCOMPARE(w->nameField()->currentText(), QStringLiteral("C1"));
   QCOMPARE(shownTerms(w->factors()), expected(QStringLiteral("A")));
 
-  // "<new>": a row per offered case, none ticked (no tick shown at all).
+  // "<new>": a row per offered case, each with a clear check box.
   w->slot_setCurrentIndex(m.table(kind_t(kind))->count());
   QCOMPARE(shownName(w.get()), QStringLiteral("<new>"));
   QCOMPARE(shownTerms(w->factors()), expected(QString()));
