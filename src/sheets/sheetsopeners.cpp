@@ -4,6 +4,7 @@
 #include "app/toolwindows.h"
 #include "sheets/viewcad.h"
 #include "sheets/viewcadsnapper.h"
+#include "sheets/viewsheets.h"
 #include "world/worldwidget.h"
 
 namespace {
@@ -47,6 +48,12 @@ void installSheetsWindows(mainWindow &shell) {
     if (auto *cad = qobject_cast<viewCAD *>(window))
       cad->slot_startEdit(entity);
   };
+  shell.setOpener(windowKind::sheet,
+                  [](mainWindow &m) -> QWidget * { return new viewSheet(m.doc, &m, Qt::Dialog); });
+  shell.setOpener(windowKind::title,
+                  [](mainWindow &m) -> QWidget * { return new viewTitle(m.doc, &m, Qt::Dialog); });
+  shell.setOpener(windowKind::style,
+                  [](mainWindow &m) -> QWidget * { return new viewStyle(m.doc, &m, Qt::Dialog); });
   shell.setOpener(windowKind::cad, [](mainWindow &m) -> QWidget * {
     auto *cad = new viewCAD(m.doc, &m, Qt::Dialog);
     cad->slot_styleChosen(nullptr);
