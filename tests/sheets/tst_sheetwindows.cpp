@@ -272,6 +272,9 @@ void tst_sheetWindows::titleLibraryAndLogo() {
 
 void tst_sheetWindows::styleButtons() {
   shell_t s;
+  // The three windows joined the shell's openers, which enabled their commands.
+  for (windowKind kind : {windowKind::sheet, windowKind::title, windowKind::style})
+    QVERIFY(s.shell->openerAction(kind) && s.shell->openerAction(kind)->isEnabled());
   auto *w = qobject_cast<viewStyle *>(s.shell->slot_openStyleView());
   QVERIFY(w);
   QCOMPARE(w->windowTitle(), QStringLiteral("Style (%1) - %2")
