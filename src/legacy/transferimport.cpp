@@ -52,7 +52,7 @@ struct transferImport_t {
   std::unordered_map<const objMember *, std::pair<objNode *, objNode *>> endNodes;
   std::unordered_map<const objMember *, std::vector<objMember *>> pieces;
   long version = 1;
-  groupGroup *defaultGroup = nullptr;
+  groupGroup *defaultGroup = nullptr; // made when first needed
   absSectionShape *shapes[5] = {};
   // The first DOF (table order) with each set of restraint bits and no
   // springs: the one a support or a pinned end takes.
@@ -85,7 +85,7 @@ struct transferImport_t {
 // Reads the group list of a node or member (version 3 on): it joins the
 // last listed group, or the default group.
 bool transferImport_t::groupList(abstractEntity *entity) {
-  groupGroup *group = defaultGroup;
+  groupGroup *group = nullptr;
   if (version >= 3) {
     long count = 0;
     if (!in.readInt(count))
@@ -100,7 +100,10 @@ bool transferImport_t::groupList(abstractEntity *entity) {
     }
   }
   if (!group)
-    return true;
+    group = defaultGroup ? defaultGroup
+                         : (defaultGroup = make(doc->groupModel, QStringLiteral("Default")));
+  if (!group)
+    return false;
   if (auto *node = dynamic_cast<objNode *>(entity))
     node->joinGroup(group);
   else if (auto *member = dynamic_cast<objMember *>(entity))
@@ -525,7 +528,6 @@ bool document::importTransferFile(QIODevice *device) {
     transferImport_t x;
     x.doc = this;
     x.in = transferReader(file.file);
-    x.defaultGroup = groupModel->createEntity(QStringLiteral("Default"));
     const char *const shapeNames[5] = {"I", "Elliptical", "Rectangular", "Channel", "Angle"};
     for (int i = 0; i < 5; ++i)
       x.shapes[i] = static_cast<absSectionShape *>(
@@ -556,6 +558,11 @@ bool document::importTransferFile(QIODevice *device) {
         c = std::getc(file.file);
     }
     file.close();
+    // The default group is made when something first joins it, so that a
+    // group of that name in the file keeps its name; a file that uses none
+    // still brings it, unless it brought a group of that name itself.
+    if (x.ok && !x.defaultGroup && !groupModel->findByName(QStringLiteral("Default")))
+      x.make(groupModel, QStringLiteral("Default"));
     accepted = x.ok;
     orthogonal = x.orthogonal;
   }

@@ -150,6 +150,17 @@ private slots:
     QVERIFY(!f.doc.canUndo()); // the splits' records went with the load
   }
 
+  // The default group is made only when something joins it, so that a
+  // file's own group of that name keeps it (the file reads back as it was).
+  void fileGroupNamedDefault() {
+    legacyFixture f;
+    QVERIFY(f.load("V:3 1 \"x\"\nQ: 1 1 \"Default\" 0 255 1\nN: 1 (+0 +0 +0) 0\n\t1 1\n"));
+    QCOMPARE(f.doc.groupModel->count(), 1);
+    auto *g = static_cast<groupGroup *>(f.doc.groupModel->findByName("Default"));
+    QVERIFY(g && f.doc.nodeModel->container.at(0)->groups.contains(g));
+    QCOMPARE(g->usage, int(groupGroup::usageAnnotation));
+  }
+
   // A global load direction needs no member orientation; a local or crossed
   // one does, and an orthogonal axis is reported.
   void loadDirections_data() {
