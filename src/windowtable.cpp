@@ -6,6 +6,7 @@
 
 #include "editing/editingopeners.h"
 #include "legacy/legacyformats.h"
+#include "reports/viewreport.h"
 #include "reports/widgetreport.h"
 #include "results/resultsopeners.h"
 #include "sections/sectionopeners.h"
@@ -19,5 +20,6 @@ void installToolWindows(mainWindow &shell) {
   installSectionWindows(shell);
   installSheetsWindows(shell);
   installReportWindow();
+  installReportManager(shell);
   installLegacyFormats();
 }
