@@ -31,18 +31,18 @@ const char *const geometryKey = "displaysettings/geometry";
 const char *const qualityNames[5] = {"Lowest", "Low", "Medium", "High", "Highest"};
 const QString stressUnit = QStringLiteral("N/mm<sup>2</sup>");
 
-struct sliderSpec_t {
+struct sliderDesc_t {
   const char *label;
   int minimum, maximum, singleStep, pageStep, start;
   const char *tip;
   void (viewDisplaySettings::*slot)(int);
 };
 
-struct listSpec_t {
+struct listDesc_t {
   const char *title;
   const char *tip;
 };
-const listSpec_t listSpecs[viewDisplaySettings::listCount] = {
+const listDesc_t listDescs[viewDisplaySettings::listCount] = {
     {"Groups", "Restrict the drawing of items to those within these groups"},
     {"Loadcases", "Restrict the drawing of loads to those within these cases"},
     {"Combinations", "Restrict the drawing of results to those within these combinations"},
@@ -137,10 +137,10 @@ void viewDisplaySettings::buildPages() {
 
   QGroupBox *listBoxes[listCount];
   for (int c = 0; c < listCount; ++c) {
-    auto *g = new QGroupBox(tr(listSpecs[c].title));
-    g->setToolTip(tr(listSpecs[c].tip));
+    auto *g = new QGroupBox(tr(listDescs[c].title));
+    g->setToolTip(tr(listDescs[c].tip));
     auto *list = new QListView(g);
-    list->setToolTip(tr(listSpecs[c].tip));
+    list->setToolTip(tr(listDescs[c].tip));
     list->setFocusPolicy(Qt::NoFocus);
     list->setUniformItemSizes(true);
     auto *l = new QVBoxLayout(g);
@@ -180,7 +180,7 @@ void viewDisplaySettings::buildPages() {
   casesRow->addWidget(listBoxes[2]);
   casesRow->addWidget(listBoxes[3]);
 
-  static const sliderSpec_t specs[sliderCount] = {
+  static const sliderDesc_t descs[sliderCount] = {
       {"X-Sections", 0, 25, 1, 5, 1, "Scale for member cross-section rendering",
        &viewDisplaySettings::slot_setSectionScale},
       {"Loads", 1, 100, 1, 10, 1, "Scale for load rendering (non-linear)",
@@ -217,7 +217,7 @@ void viewDisplaySettings::buildPages() {
   auto *sliderGrid = new QGridLayout(pages[4]);
   margins(sliderGrid);
   for (int i = 0; i < sliderCount; ++i) {
-    const sliderSpec_t &s = specs[i];
+    const sliderDesc_t &s = descs[i];
     auto *slider = new QSlider(Qt::Horizontal, this);
     slider->setRange(s.minimum, s.maximum);
     slider->setSingleStep(s.singleStep);

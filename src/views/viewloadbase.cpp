@@ -34,16 +34,16 @@ bool isLoadKind(int type, int loadType) {
   return type == loadType;
 }
 
-int targetKind(const loadWindowSpec_t &spec) {
-  return spec.loadType == entityType::typeNodeLoad || spec.loadType == entityType::typeSettlement
+int targetKind(const loadWindowDesc_t &desc) {
+  return desc.loadType == entityType::typeNodeLoad || desc.loadType == entityType::typeSettlement
              ? entityType::typeNode
              : entityType::typeMember;
 }
 
-modelBaseclass_statics *targetTable(document *doc, const loadWindowSpec_t &spec) {
+modelBaseclass_statics *targetTable(document *doc, const loadWindowDesc_t &desc) {
   if (!doc)
     return nullptr;
-  if (targetKind(spec) == entityType::typeNode)
+  if (targetKind(desc) == entityType::typeNode)
     return doc->nodeModel;
   return doc->memberModel;
 }
@@ -95,17 +95,17 @@ draggableWidget *makeDragIcon(int loadType, QWidget *parent) {
 }
 } // namespace
 
-viewLoadBase::viewLoadBase(document *doc, QAbstractItemModel *model, const loadWindowSpec_t &spec,
+viewLoadBase::viewLoadBase(document *doc, QAbstractItemModel *model, const loadWindowDesc_t &desc,
                            QWidget *parent, Qt::WindowFlags flags)
-    : viewBaseclass(doc, model, parent, flags), spec(spec) {
+    : viewBaseclass(doc, model, parent, flags), desc(desc) {
   setWindowTitle(
-      tr(spec.title).arg(doc ? doc->fileTitle : QString(), QCoreApplication::applicationName()));
-  setWhatsThis(tr(spec.whatsThis));
-  const int target = targetKind(spec);
+      tr(desc.title).arg(doc ? doc->fileTitle : QString(), QCoreApplication::applicationName()));
+  setWhatsThis(tr(desc.whatsThis));
+  const int target = targetKind(desc);
 
   // The user's nodes or members and "<none>".
   referenceProxy = new QSortFilterProxyModel;
-  if (modelBaseclass_statics *targets = targetTable(doc, spec))
+  if (modelBaseclass_statics *targets = targetTable(doc, desc))
     referenceProxy->setSourceModel(targets);
   referenceProxy->setDynamicSortFilter(true);
   referenceProxy->setFilterRole(roleFlags);
@@ -115,27 +115,27 @@ viewLoadBase::viewLoadBase(document *doc, QAbstractItemModel *model, const loadW
   referenceProxy->setSortCaseSensitivity(Qt::CaseInsensitive);
   referenceProxy->sort(0, Qt::AscendingOrder);
   referenceCombo = makeComboBox(true, -1, referenceProxy, 0);
-  referenceCombo->setToolTip(tr(spec.referenceTip));
+  referenceCombo->setToolTip(tr(desc.referenceTip));
 
   loadcaseList = makeListView(-1, transposeProxy, 0);
   loadcaseList->setFocusPolicy(Qt::NoFocus);
-  loadcaseList->setToolTip(tr(spec.loadcaseTip));
+  loadcaseList->setToolTip(tr(desc.loadcaseTip));
   settleLoadcaseList();
 
   parametricEdit = static_cast<cursorLineEdit *>(makeCursorLineEdit(-1, rightCentred));
   parametricEdit->setFocusPolicy(Qt::ClickFocus);
-  parametricEdit->setToolTip(tr(spec.parametricTip));
+  parametricEdit->setToolTip(tr(desc.parametricTip));
 
-  dragIcon = makeDragIcon(spec.loadType, this);
-  dragIcon->setToolTip(tr(spec.dragTip));
+  dragIcon = makeDragIcon(desc.loadType, this);
+  dragIcon->setToolTip(tr(desc.dragTip));
   connect(dragIcon, &draggableWidget::signal_dragStarted, this, &viewLoadBase::slot_dragStarted);
   connect(dragIcon, &draggableWidget::signal_dragFinished, this, &viewLoadBase::slot_dragFinished);
 
   if (mapper) {
     mapper->addMapping(referenceCombo, referenceColumn);
-    mapper->addMapping(parametricEdit, spec.expressionColumn);
+    mapper->addMapping(parametricEdit, desc.expressionColumn);
   }
-  addSnapFilter(nameCombo, spec.loadType);
+  addSnapFilter(nameCombo, desc.loadType);
   addSnapFilter(referenceCombo, target);
   addSnapFilter(dragIcon, target);
 }
@@ -145,7 +145,7 @@ viewLoadBase::~viewLoadBase() {
 }
 
 QString viewLoadBase::settingsGroup() const {
-  return QString::fromLatin1(spec.settingsGroup);
+  return QString::fromLatin1(desc.settingsGroup);
 }
 
 QLineEdit *viewLoadBase::parametricField() const {
@@ -159,7 +159,7 @@ QLineEdit *viewLoadBase::valueField(int k) const {
 void viewLoadBase::settleLoadcaseList() {
   // Every column of the load is a row of the list: only the memberships
   // are shown.
-  for (int r = 0; r < spec.firstLoadcaseColumn; ++r)
+  for (int r = 0; r < desc.firstLoadcaseColumn; ++r)
     loadcaseList->setRowHidden(r, true);
 }
 
@@ -193,15 +193,15 @@ QLineEdit *viewLoadBase::addValueField(int column, const char *toolTip, double h
 
 void viewLoadBase::layOutValueRows() {
   layOutNameRow(1, 4, false);
-  layout->addWidget(makeLabel(tr(spec.referenceLabel), Qt::AlignCenter), 1, 0, rightCentred);
+  layout->addWidget(makeLabel(tr(desc.referenceLabel), Qt::AlignCenter), 1, 0, rightCentred);
   layout->addWidget(
       makeFreezeButton(referenceCombo, mapper, false, Qt::StrongFocus, Qt::ClickFocus), 1, 1);
   layout->addWidget(referenceCombo, 1, 2, 1, 2);
-  const int rows = int(spec.values.size());
+  const int rows = int(desc.values.size());
   for (int k = 0; k < rows; ++k) {
-    const loadValueField_t &v = spec.values[std::size_t(k)];
-    QLineEdit *edit = addValueField(spec.firstValueColumn + k, v.toolTip, v.handover);
-    addSnapFilter(edit, spec.loadType);
+    const loadValueField_t &v = desc.values[std::size_t(k)];
+    QLineEdit *edit = addValueField(desc.firstValueColumn + k, v.toolTip, v.handover);
+    addSnapFilter(edit, desc.loadType);
     layout->addWidget(makeLabel(tr(v.label), Qt::AlignCenter), k + 2, 0, rightCentred);
     layout->addWidget(makeFreezeButton(edit, mapper, v.frozen, Qt::StrongFocus, Qt::ClickFocus),
                       k + 2, 1);
@@ -216,7 +216,7 @@ void viewLoadBase::layOutValueRows() {
 
 void viewLoadBase::finishLoadView() {
   // The memberships of the last load always carry into a new one.
-  makeListFreezeButton(loadcaseList, true, spec.firstLoadcaseColumn, -1, Qt::NoFocus, Qt::NoFocus)
+  makeListFreezeButton(loadcaseList, true, desc.firstLoadcaseColumn, -1, Qt::NoFocus, Qt::NoFocus)
       ->hide();
   editors.append(referenceCombo);
   for (QWidget *w : extraEditors)
@@ -226,11 +226,11 @@ void viewLoadBase::finishLoadView() {
   editors.append(loadcaseList);
 
   if (contextMenu) {
-    connect(loadWindowOps::addSortAction(contextMenu, this, tr(spec.sortTip)), &QAction::triggered,
+    connect(loadWindowOps::addSortAction(contextMenu, this, tr(desc.sortTip)), &QAction::triggered,
             this, &viewLoadBase::slot_sort);
-    connect(loadWindowOps::addRenumberAction(contextMenu, this, tr(spec.renumberTip)),
+    connect(loadWindowOps::addRenumberAction(contextMenu, this, tr(desc.renumberTip)),
             &QAction::triggered, this, &viewLoadBase::slot_renumber);
-    applyAction->setText(tr(spec.applyText));
+    applyAction->setText(tr(desc.applyText));
     selectionMenu = new QMenu(tr("Selection"), this);
     selectionMenu->addAction(selectAction);
     selectionMenu->addAction(deselectAction);
@@ -257,7 +257,7 @@ bool viewLoadBase::objectClickedReference(QWidget *field, const mouseClicked_t *
     return false;
   const int type = clicked->typeCode();
   if (field == this || field == nameCombo || (nameCombo && nameCombo->isAncestorOf(field))) {
-    if (!isLoadKind(type, spec.loadType))
+    if (!isLoadKind(type, desc.loadType))
       return false;
     viewBaseclass::slot_setCurrentIndex(clicked->name());
     return true;
@@ -278,12 +278,12 @@ bool viewLoadBase::objectClickedReference(QWidget *field, const mouseClicked_t *
     field = referenceCombo;
   if (field->parentWidget() != this)
     return false;
-  if (type == targetKind(spec)) {
+  if (type == targetKind(desc)) {
     if (field != referenceCombo)
       return false;
     return setCurrentData(referenceColumn, clicked->name());
   }
-  if (!isLoadKind(type, spec.loadType))
+  if (!isLoadKind(type, desc.loadType))
     return false;
   auto *table = qobject_cast<modelBaseclass_statics *>(model);
   const int row = table ? table->rowOf(clicked) : -1;

@@ -5,7 +5,7 @@
 // loadcases the load belongs to, the drag icon that carries the load's
 // name, clicks from the 3D view that fill the fields, and the menu entries
 // "Sort all", "Renumber all" and the copy onto the selected nodes or
-// members. A window describes itself once in a `loadWindowSpec_t`.
+// members. A window describes itself once in a `loadWindowDesc_t`.
 
 #include "views/viewbaseclass.h"
 
@@ -26,7 +26,7 @@ struct loadValueField_t {
   double handover;
 };
 
-struct loadWindowSpec_t {
+struct loadWindowDesc_t {
   int loadType;
   const char *title; // "%1" the file, "%2" the program
   const char *whatsThis;
@@ -50,7 +50,7 @@ struct loadWindowSpec_t {
 class viewLoadBase : public viewBaseclass {
   Q_OBJECT
 public:
-  viewLoadBase(document *doc, QAbstractItemModel *model, const loadWindowSpec_t &spec,
+  viewLoadBase(document *doc, QAbstractItemModel *model, const loadWindowDesc_t &desc,
                QWidget *parent, Qt::WindowFlags flags);
   ~viewLoadBase() override;
 
@@ -93,7 +93,7 @@ protected:
   // Ends the construction: editors, menu, and the current item.
   void finishLoadView();
 
-  const loadWindowSpec_t &spec;
+  const loadWindowDesc_t &desc;
   QComboBox *referenceCombo = nullptr;
   cursorLineEdit *parametricEdit = nullptr;
   std::vector<QLineEdit *> valueEdits;

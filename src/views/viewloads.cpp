@@ -25,7 +25,7 @@ const char *const sortLoadsTip = "Sorts all the loads in alphanumerical order.";
 const char *const renumberLoadsTip =
     "Renumbers all loads whose names contain only a single number.";
 
-const loadWindowSpec_t nodeLoadSpec{
+const loadWindowDesc_t nodeLoadDesc{
     entityType::typeNodeLoad,
     "Node Load (%1) - %2",
     "<p>Node loads represent loads concentrated at points on the structure. They are defined as "
@@ -49,7 +49,7 @@ const loadWindowSpec_t nodeLoadSpec{
      {"My", "Moment around Y axis (+ve anticlockwise)", "kNm", true, 1.0},
      {"Mz", "Moment around Z axis (+ve anticlockwise)", "kNm", true, 1.0}}};
 
-const loadWindowSpec_t settlementSpec{
+const loadWindowDesc_t settlementDesc{
     entityType::typeSettlement,
     "Settlement (%1) - %2",
     "<p>A settlement is a prescribed movement of a restrained node.</p><p>Note that a settlement "
@@ -74,7 +74,7 @@ const loadWindowSpec_t settlementSpec{
      {"Ry", "Rotation around Y axis (+ve anticlockwise)", "mrad", false, 1.0},
      {"Rz", "Rotation around Z axis (+ve anticlockwise)", "mrad", false, 1.0}}};
 
-const loadWindowSpec_t thermalSpec{
+const loadWindowDesc_t thermalDesc{
     entityType::typeThermalEffect,
     "Thermal effect (%1) - %2",
     "<p>A thermal effect indicates the temperature of the member relative to the ambient "
@@ -104,7 +104,7 @@ const loadWindowSpec_t thermalSpec{
       "&deg;C", false, 1.0}}};
 
 // The lack-of-fit table takes every number in its shown units.
-const loadWindowSpec_t lofSpec{
+const loadWindowDesc_t lofDesc{
     entityType::typeLackOfFit,
     "Lack of Fit (%1) - %2",
     "<p>Lack of Fit represents a fabrication error or tolerance, to model the forces caused by a "
@@ -124,7 +124,7 @@ const loadWindowSpec_t lofSpec{
     {{"dL", "Lack of fit in millimetres", "mm", false, 1000.0},
      {"Error", "Lack of fit as a percentage of member length", "%", false, 100.0}}};
 
-const loadWindowSpec_t distLoadSpec{
+const loadWindowDesc_t distLoadDesc{
     entityType::typeDistLoad,
     "Member Load (%1) - %2",
     "<p>Member loads span from end-to-end of a member and can be applied in either the global X, "
@@ -148,25 +148,25 @@ const loadWindowSpec_t distLoadSpec{
 // ---------------------------------------------------------------- the four twins
 
 viewNodeLoad::viewNodeLoad(document *doc, QWidget *parent, Qt::WindowFlags flags)
-    : viewLoadBase(doc, doc ? doc->nodeLoadModel : nullptr, nodeLoadSpec, parent, flags) {
+    : viewLoadBase(doc, doc ? doc->nodeLoadModel : nullptr, nodeLoadDesc, parent, flags) {
   layOutValueRows();
   finishLoadView();
 }
 
 viewSettlement::viewSettlement(document *doc, QWidget *parent, Qt::WindowFlags flags)
-    : viewLoadBase(doc, doc ? doc->settlementModel : nullptr, settlementSpec, parent, flags) {
+    : viewLoadBase(doc, doc ? doc->settlementModel : nullptr, settlementDesc, parent, flags) {
   layOutValueRows();
   finishLoadView();
 }
 
 viewThermal::viewThermal(document *doc, QWidget *parent, Qt::WindowFlags flags)
-    : viewLoadBase(doc, doc ? doc->thermalModel : nullptr, thermalSpec, parent, flags) {
+    : viewLoadBase(doc, doc ? doc->thermalModel : nullptr, thermalDesc, parent, flags) {
   layOutValueRows();
   finishLoadView();
 }
 
 viewLOF::viewLOF(document *doc, QWidget *parent, Qt::WindowFlags flags)
-    : viewLoadBase(doc, doc ? doc->lofModel : nullptr, lofSpec, parent, flags) {
+    : viewLoadBase(doc, doc ? doc->lofModel : nullptr, lofDesc, parent, flags) {
   layOutValueRows();
   finishLoadView();
 }
@@ -174,7 +174,7 @@ viewLOF::viewLOF(document *doc, QWidget *parent, Qt::WindowFlags flags)
 // ---------------------------------------------------------------- member loads
 
 viewDistLoad::viewDistLoad(document *doc, QWidget *parent, Qt::WindowFlags flags)
-    : viewLoadBase(doc, doc ? doc->distLoadModel : nullptr, distLoadSpec, parent, flags) {
+    : viewLoadBase(doc, doc ? doc->distLoadModel : nullptr, distLoadDesc, parent, flags) {
   axesCombo = makeComboBox(false, -1, nullptr, 0);
   axesCombo->addItems({tr("Global"), tr("Local")});
   axesCombo->setToolTip(tr("Use global or member-local axes for linear loads."));

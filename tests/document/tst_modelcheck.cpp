@@ -27,7 +27,7 @@ struct fixture_t {
   QHash<QString, objNode *> nodes;
   std::vector<objNode *> strays; // held by the second group without being in it
 
-  fixture_t(const QStringList &nodeSpecs, const QStringList &memberSpecs) {
+  fixture_t(const QStringList &nodeRows, const QStringList &memberRows) {
     group = doc.groupModel->createEntity(QStringLiteral("G"));
     other = doc.groupModel->createEntity(QStringLiteral("H"));
     objDOF *support = doc.dofModel->createEntity(QStringLiteral("Pin"));
@@ -35,7 +35,7 @@ struct fixture_t {
     absSecType *type = doc.sectionTypeModel->createEntity(QStringLiteral("Link"));
     type->setSection(static_cast<absSection *>(
         doc.sectionModel->findByName(QStringLiteral("Special: Rigid Link"))));
-    for (const QString &entry : nodeSpecs) {
+    for (const QString &entry : nodeRows) {
       const QStringList parts = entry.split(QLatin1Char('@'));
       const QString marks = parts[1].section(QRegularExpression(QStringLiteral("[0-9.,-]+")), 1);
       const QStringList xyz = parts[1].left(parts[1].size() - marks.size()).split(',');
@@ -55,7 +55,7 @@ struct fixture_t {
       }
       nodes.insert(parts[0], n);
     }
-    for (const QString &entry : memberSpecs) {
+    for (const QString &entry : memberRows) {
       const QStringList parts = entry.split(QLatin1Char('='));
       const QStringList ends = parts[1].split(QLatin1Char('-'));
       objMember *m = doc.memberModel->createEntity(parts[0]);
