@@ -548,6 +548,17 @@ private slots:
       if (i % 5 == 0)
         l->setMoment(vector3(i, 0, 0.5));
     }
+    // A list of more names than one run escapes keeps its 16 names a line.
+    groupGroup *all = d.groups->createEntity("all");
+    QByteArray list = "\t<nodes>\n\t\t";
+    for (int i = 0; i < n; ++i) {
+      nodes[std::size_t(i)]->joinGroup(all);
+      list += (i == 0   ? ""
+               : i % 16 ? ", "
+                        : ",\n\t\t") +
+              (i % 3 ? QByteArray::number(i) : "n&amp;#44;" + QByteArray::number(i) + "&#45;x");
+    }
+    list += "\n\t</nodes>\n";
     entityUpdater().flushPendingUpdates();
 
     std::vector<xmlElementKind> kinds = modelElementKinds(&doc);
@@ -562,6 +573,7 @@ private slots:
     QCOMPARE(int(text.count("</Node>\n")), n + 3);
     QCOMPARE(int(text.count("</Member>\n")), n);
     QCOMPARE(int(text.count("</Node-load>\n")), n);
+    QVERIFY(text.contains(list));
   }
 
   void failedMergeKeepsTheDocument() {
