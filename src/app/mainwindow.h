@@ -150,6 +150,9 @@ public:
   std::function<bool(const QUrl &url)> openUrl;
 
   worldWidget *currentWorldWidget() const;
+  // The pixel size of the current sheet's view, or (-1, -1) without one:
+  // the aspect printed sheets without a paper size take.
+  QSize currentWorldSize() const;
   // The scene that answers every 3D view of the window.
   worldScene *worldViewScene() const { return scene; }
   displaySettings *currentDisplaySettings() const;

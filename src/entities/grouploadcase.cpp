@@ -116,7 +116,7 @@ QString loadMembership::namesHtml(const loadcaseSet_t &set) {
 
 QString loadMembership::subjectHtml(const abstractEntity *subject) {
   if (!subject)
-    return QStringLiteral("<span style='color:red;font-weight:bold'>&lt;undefined&gt;</span>");
+    return undefinedMarkup;
   return subject->name().toHtmlEscaped();
 }
 
