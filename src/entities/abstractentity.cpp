@@ -12,9 +12,6 @@
 #include <new>
 #include <limits>
 
-const QString undefinedMarkup =
-    QStringLiteral("<span style='color:red;font-weight:bold'>&lt;undefined&gt;</span>");
-
 namespace {
 QMutex serialMutex;
 std::deque<int> releasedSerials;

@@ -15,10 +15,6 @@
 #include <memory>
 #include <vector>
 
-// Shown in rich text where a reference is missing: a member's end node in
-// a tool tip or a report table, a load's node.
-extern const QString undefinedMarkup;
-
 class QDataStream;
 class abstractEntity;
 class document;

@@ -116,7 +116,7 @@ QString loadMembership::namesHtml(const loadcaseSet_t &set) {
 
 QString loadMembership::subjectHtml(const abstractEntity *subject) {
   if (!subject)
-    return undefinedMarkup;
+    return QStringLiteral("<span style='color:red;font-weight:bold'>&lt;undefined&gt;</span>");
   return subject->name().toHtmlEscaped();
 }
 
