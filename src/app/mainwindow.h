@@ -123,6 +123,12 @@ public:
   // The command that opens a window kind, or null.
   QAction *openerAction(windowKind kind) const;
 
+  // The one intersection snapper, made by the layer that owns it: it is
+  // wired to every sheet's 3D view before anything else hears the view's
+  // picks, so that every receiver sees the snap it rewrote.
+  QObject *snapper = nullptr;
+  std::function<void(worldWidget *view)> connectSnapper;
+
   // Every registered tool window, in the order of registration.
   QList<QWidget *> viewers;
   // The field of a registered window that gets the focus back after the
