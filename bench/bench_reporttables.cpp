@@ -12,6 +12,7 @@
 #include "models/modelloads.h"
 #include "models/structuremodels.h"
 #include "reports/reporttablegenerators.h"
+#include "reports/reporttables.h"
 
 #include <QGuiApplication>
 #include <benchmark/benchmark.h>
