@@ -74,9 +74,10 @@ struct reportModel_t {
   }
 };
 
+// Made by main inside the application's life.
+reportModel_t *theModel = nullptr;
 reportModel_t &model() {
-  static reportModel_t m;
-  return m;
+  return *theModel;
 }
 
 void BM_table(benchmark::State &state) {
@@ -108,8 +109,11 @@ BENCHMARK(BM_table)
 int main(int argc, char **argv) {
   QGuiApplication app(argc, argv);
   installReportTableGenerators();
+  auto m = std::make_unique<reportModel_t>();
+  theModel = m.get();
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
+  m.reset();
   return 0;
 }
