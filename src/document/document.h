@@ -251,10 +251,10 @@ public:
   void modelDestroyed(modelBaseclass_statics *model) override;
   void pushUndoSelected(abstractEntity *entity);
   // An edit of a drawing object ended: undoing it gives the object back the
-  // given construction (deep copies are kept).
+  // given construction (deep copies are kept) and, for a text, the string.
   void pushUndoParametric(objectParametric *object,
                           const std::vector<objectParametric::parameter_t> &parameters,
-                          const QString &planeText);
+                          const QString &planeText, const QString *string = nullptr);
   // A merge moved the entity's references from one entity to another.
   void pushUndoReferenceMove(abstractEntity *entity, abstractEntity *from, abstractEntity *to);
   void pushUndoDeselected(abstractEntity *entity);
