@@ -5,6 +5,7 @@
 #include "app/toolwindows.h"
 
 #include "editing/editingopeners.h"
+#include "legacy/legacyformats.h"
 #include "reports/reporttablegenerators.h"
 #include "reports/viewreport.h"
 #include "reports/widgetreport.h"
@@ -22,4 +23,5 @@ void installToolWindows(mainWindow &shell) {
   installReportWindow();
   installReportManager(shell);
   installReportTableGenerators();
+  installLegacyFormats();
 }
