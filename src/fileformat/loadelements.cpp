@@ -654,13 +654,17 @@ xmlElementKind loadcaseKind(const loadModels_t &l) {
 std::vector<xmlElementKind> loadElementKinds(const loadModels_t &l) {
   std::vector<xmlElementKind> kinds;
   using settle = nameSettling_t;
-  if (l.nodeLoads)
+  if (l.nodeLoads) {
     kinds.push_back(entityElementKind<objNodeLoad, modelNodeLoad, objNodeLoad::xmlSubhandler>(
         QStringLiteral("Node-load"), l.nodeLoads, false, settle::renameUnique, &writeElement, l));
-  if (l.distLoads)
+    kinds.back().writesConcurrently = true;
+  }
+  if (l.distLoads) {
     kinds.push_back(entityElementKind<objDistLoad, modelDistLoad, objDistLoad::xmlSubhandler>(
         QStringLiteral("Distributed-load"), l.distLoads, false, settle::renameUnique, &writeElement,
         l));
+    kinds.back().writesConcurrently = true;
+  }
   if (l.settlements)
     kinds.push_back(entityElementKind<objSettlement, modelSettlement, objSettlement::xmlSubhandler>(
         QStringLiteral("Settlement"), l.settlements, false, settle::renameUnique, &writeElement,

@@ -314,6 +314,21 @@ void appendZlibHeader(QByteArray &out, int level) {
 }
 } // namespace
 
+void runOnEveryCore(qsizetype count, const std::function<void(qsizetype)> &work) {
+  std::atomic<qsizetype> next{0};
+  auto worker = [&] {
+    for (qsizetype i; (i = next.fetch_add(1)) < count;)
+      work(i);
+  };
+  const int workers = int(std::min<qsizetype>(count, std::max(1, QThread::idealThreadCount())));
+  std::vector<std::thread> threads;
+  for (int w = 1; w < workers; ++w)
+    threads.emplace_back(worker);
+  worker();
+  for (std::thread &t : threads)
+    t.join();
+}
+
 QByteArray compressBlock(const QByteArray &data, int level) {
   if (quint64(data.size()) > maxStoredTextLength)
     return QByteArray();
@@ -321,19 +336,10 @@ QByteArray compressBlock(const QByteArray &data, int level) {
   // one zlib stream that any zlib reader unpacks.
   const qsizetype pieces = std::max<qsizetype>(1, (data.size() + packPiece - 1) / packPiece);
   std::vector<packedPiece_t> packed(static_cast<std::size_t>(pieces));
-  std::atomic<qsizetype> next{0};
-  auto work = [&] {
-    for (qsizetype i; (i = next.fetch_add(1)) < pieces;)
-      packPieceOf(data, i * packPiece, std::min(data.size(), (i + 1) * packPiece), level,
-                  packed[std::size_t(i)]);
-  };
-  const int workers = int(std::min<qsizetype>(pieces, std::max(1, QThread::idealThreadCount())));
-  std::vector<std::thread> threads;
-  for (int w = 1; w < workers; ++w)
-    threads.emplace_back(work);
-  work();
-  for (std::thread &t : threads)
-    t.join();
+  runOnEveryCore(pieces, [&](qsizetype i) {
+    packPieceOf(data, i * packPiece, std::min(data.size(), (i + 1) * packPiece), level,
+                packed[std::size_t(i)]);
+  });
   qsizetype total = 4 + 2 + 4;
   for (const packedPiece_t &p : packed) {
     if (!p.ok)

@@ -4,6 +4,7 @@
 #include "document/document.h"
 #include "document/entityupdate.h"
 #include "entities/object.h"
+#include "entities/updatequeue.h"
 #include "expressions/absexpression.h"
 #include "fileformat/modelfile.h"
 #include "fileformat/modelwriter.h"
@@ -239,8 +240,25 @@ void modelFileReader::removeEntities(const std::vector<readRows_t> &added) {
     delete e;
 }
 
+namespace {
+constexpr int rowsPerTask = 2048;
+
+void writeRows(const xmlElementKind &k, int from, int to, const QRegularExpression &flagsFilter,
+               QTextStream &s) {
+  for (int row = from; row < to; ++row) {
+    const abstractEntity *e = k.model->entityAt(row);
+    if (selectedForWriting(e, flagsFilter))
+      k.write(s, e);
+  }
+  s.flush();
+}
+} // namespace
+
 QByteArray composeModelText(const std::vector<xmlElementKind> &kinds,
                             const QRegularExpression &flagsFilter, bool withResults) {
+  // Values are brought up to date here, once: a writer reading a pending
+  // formula's values would otherwise recompute from a worker thread.
+  updateQueue::instance().flush();
   QHash<int, std::vector<const xmlElementKind *>> bySection;
   for (const xmlElementKind &k : kinds)
     if ((k.model && k.write) || k.writeSection)
@@ -260,10 +278,24 @@ QByteArray composeModelText(const std::vector<xmlElementKind> &kinds,
             continue;
           }
           const int n = k->model->count();
-          for (int row = 0; row < n; ++row) {
-            const abstractEntity *e = k->model->entityAt(row);
-            if (selectedForWriting(e, flagsFilter))
-              k->write(s, e);
+          if (!k->writesConcurrently || n <= rowsPerTask) {
+            writeRows(*k, 0, n, flagsFilter, s);
+            continue;
+          }
+          // Long lists are written in runs of rows on every core, each into
+          // its own bytes, then joined in row order.
+          std::vector<QByteArray> runs(std::size_t((n + rowsPerTask - 1) / rowsPerTask));
+          runOnEveryCore(qsizetype(runs.size()), [&](qsizetype i) {
+            QTextStream run(&runs[std::size_t(i)]);
+            run.setEncoding(QStringConverter::Utf8);
+            // A filter of its own: a shared one compiles on first use.
+            const QRegularExpression filter(flagsFilter.pattern(), flagsFilter.patternOptions());
+            writeRows(*k, int(i) * rowsPerTask, std::min(n, int(i + 1) * rowsPerTask), filter, run);
+          });
+          s.flush();
+          for (QByteArray &run : runs) {
+            s.device()->write(run);
+            run = QByteArray();
           }
         }
       },

@@ -2,10 +2,12 @@
 
 #include "entities/abstractentity.h"
 #include "entities/vectors.h"
+#include "fileformat/modelfile.h"
 #include "fileformat/xmlhandler.h"
 
 #include <QCoreApplication>
 #include <QLocale>
+#include <algorithm>
 
 namespace {
 QStringList lines(std::initializer_list<const char *> texts) {
@@ -152,6 +154,10 @@ QRegularExpression defaultFlagsFilter() {
 }
 
 QString escapeXml(QString &text) {
+  // Most names hold none of these: one scan instead of seven.
+  static const QString special = QStringLiteral("&<>-,\"\r");
+  if (std::none_of(text.cbegin(), text.cend(), [](QChar c) { return special.contains(c); }))
+    return text;
   text.replace(QLatin1Char('&'), QLatin1String("&amp;"));
   text.replace(QLatin1Char('<'), QLatin1String("&lt;"));
   text.replace(QLatin1Char('>'), QLatin1String("&gt;"));
@@ -169,6 +175,8 @@ QString escapedXml(const QString &text) {
 }
 
 QString escapeListItem(const QString &name) {
+  if (!name.contains(QLatin1Char('&')) && !name.contains(QLatin1Char(',')))
+    return name;
   QString s = name;
   s.replace(QLatin1Char('&'), QLatin1String("&#38;"));
   s.replace(QLatin1Char(','), QLatin1String("&#44;"));
@@ -287,10 +295,24 @@ void writeChild(QTextStream &stream, const QString &tag, const QString &text) {
 
 void writeNameList(QTextStream &stream, const QString &tag, const QStringList &names) {
   stream << "\t<" << tag << ">\n\t\t";
-  for (int i = 0; i < names.size(); ++i) {
-    if (i > 0)
-      stream << (i % 16 == 0 ? ",\n\t\t" : ", ");
-    stream << escapedXml(escapeListItem(names[i]));
-  }
+  // A long list (a group of every member) is escaped in runs on every core;
+  // each run is a whole number of lines, so the text is the same.
+  constexpr qsizetype namesPerRun = 16 * 256;
+  const qsizetype n = names.size();
+  std::vector<QString> runs(std::size_t((n + namesPerRun - 1) / namesPerRun));
+  auto writeRun = [&](qsizetype r) {
+    QString &text = runs[std::size_t(r)];
+    for (qsizetype i = r * namesPerRun, end = std::min(n, i + namesPerRun); i < end; ++i) {
+      if (i > 0)
+        text += QLatin1String(i % 16 == 0 ? ",\n\t\t" : ", ");
+      text += escapedXml(escapeListItem(names[i]));
+    }
+  };
+  if (runs.size() > 1)
+    runOnEveryCore(qsizetype(runs.size()), writeRun);
+  else if (!runs.empty())
+    writeRun(0);
+  for (const QString &run : runs)
+    stream << run;
   stream << "\n\t</" << tag << ">\n";
 }

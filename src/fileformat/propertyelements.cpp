@@ -472,8 +472,10 @@ std::vector<xmlElementKind> propertyElementKinds(const structureModels_t &m) {
     kinds.push_back(entityElementKind<absSecType, modelSectionType, absSecType::xmlSubhandler>(
         QStringLiteral("SectionType"), m.sectionTypes, false, settle::consolidate, &writeElement,
         m));
-  if (m.members)
+  if (m.members) {
     kinds.push_back(entityElementKind<objMember, modelMember, objMember::xmlSubhandler>(
         QStringLiteral("Member"), m.members, false, settle::renameUnique, &writeElement, m));
+    kinds.back().writesConcurrently = true;
+  }
   return kinds;
 }

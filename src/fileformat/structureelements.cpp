@@ -294,10 +294,12 @@ std::vector<xmlElementKind> structureElementKinds(const structureModels_t &m) {
   if (m.materials)
     kinds.push_back(entityElementKind<absMaterial, modelMaterial, absMaterial::xmlSubhandler>(
         QStringLiteral("Material"), m.materials, true, settle::consolidate, &writeElement));
-  if (m.nodes)
+  if (m.nodes) {
     kinds.push_back(entityElementKind<objNode, modelNode, objNode::xmlSubhandler>(
         QStringLiteral("Node"), m.nodes, false, settle::renameUnique, &writeElement,
         static_cast<const modelDOF *>(m.dofs)));
+    kinds.back().writesConcurrently = true;
+  }
   if (m.groups)
     kinds.push_back(entityElementKind<groupGroup, modelGroup, groupGroup::xmlSubhandler>(
         QStringLiteral("Group"), m.groups, true, settle::consolidate, &writeElement,

@@ -180,6 +180,9 @@ struct xmlElementKind {
   modelBaseclass_statics *model = nullptr;
   std::function<bool(abstractEntity *, const QString &, abstractEntity **)> settleName;
   std::function<void(QTextStream &, const abstractEntity *)> write;
+  // The writer only reads its entity and what that names, so a long list's
+  // rows may be written on several threads.
+  bool writesConcurrently = false;
   // A kind whose section draws on several lists (the results of every
   // case) writes the whole section itself, with the save's flags filter.
   std::function<void(QTextStream &, const QRegularExpression &)> writeSection;

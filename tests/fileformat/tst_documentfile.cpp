@@ -8,6 +8,7 @@
 #include "fileformat/modelreader.h"
 #include "fileformat/modelwriter.h"
 #include "fileformat/xmlhandler.h"
+#include "models/modelloads.h"
 #include "models/modelsheetshells.h"
 #include "models/sortfilterproxy.h"
 #include "models/structuremodels.h"
@@ -514,6 +515,65 @@ private slots:
     QCOMPARE(static_cast<objNode *>(loaded.nodes->findByName("c-d"))->expressionText(),
              c->expressionText());
     QCOMPARE(loaded.text(), xml);
+  }
+
+  // Long lists are written in runs of rows on every core: the text is the
+  // one a single thread writes, byte for byte.
+  void longListsWrittenOnEveryCore() {
+    fileDocument d;
+    d.fill();
+    document &doc = d.doc;
+    auto *pin = static_cast<objDOF *>(d.dofs->findByName("pin"));
+    const int n = 5000;
+    std::vector<objNode *> nodes;
+    for (int i = 0; i < n; ++i) {
+      objNode *node =
+          d.nodes->createEntity(i % 3 ? QString::number(i) : QStringLiteral("n,%1-x").arg(i));
+      node->setPosition(vector3(i * 0.1234567, i % 100, -i * 1e-3));
+      if (i % 7 == 0)
+        node->setDOF(pin);
+      if (i % 11 == 0)
+        node->link->setAnnotation(QStringLiteral("<%1> & more").arg(i));
+      if (i % 13 == 0)
+        node->setExpressionText(QStringLiteral("%1, 0, 1").arg(i % 5));
+      nodes.push_back(node);
+    }
+    for (int i = 0; i < n; ++i) {
+      objMember *m = doc.memberModel->createEntity(QStringLiteral("m%1").arg(i));
+      m->setNodeA(nodes[std::size_t(i)]);
+      m->setNodeB(nodes[std::size_t((i + 1 + i % 3) % n)]);
+      objNodeLoad *l = doc.nodeLoadModel->createEntity(QStringLiteral("L%1").arg(i));
+      l->setNode(nodes[std::size_t(i)]);
+      l->setLinear(vector3(0, i % 9, -1000 - i));
+      if (i % 5 == 0)
+        l->setMoment(vector3(i, 0, 0.5));
+    }
+    // A list of more names than one run escapes keeps its 16 names a line.
+    groupGroup *all = d.groups->createEntity("all");
+    QByteArray list = "\t<nodes>\n\t\t";
+    for (int i = 0; i < n; ++i) {
+      nodes[std::size_t(i)]->joinGroup(all);
+      list += (i == 0   ? ""
+               : i % 16 ? ", "
+                        : ",\n\t\t") +
+              (i % 3 ? QByteArray::number(i) : "n&amp;#44;" + QByteArray::number(i) + "&#45;x");
+    }
+    list += "\n\t</nodes>\n";
+    entityUpdater().flushPendingUpdates();
+
+    std::vector<xmlElementKind> kinds = modelElementKinds(&doc);
+    const QByteArray text = composeModelText(kinds, defaultFlagsFilter(), false);
+    int concurrent = 0;
+    for (xmlElementKind &k : kinds) {
+      concurrent += k.writesConcurrently;
+      k.writesConcurrently = false;
+    }
+    QCOMPARE(concurrent, 4); // nodes, members, node loads, member loads
+    QCOMPARE(text, composeModelText(kinds, defaultFlagsFilter(), false));
+    QCOMPARE(int(text.count("</Node>\n")), n + 3);
+    QCOMPARE(int(text.count("</Member>\n")), n);
+    QCOMPARE(int(text.count("</Node-load>\n")), n);
+    QVERIFY(text.contains(list));
   }
 
   void failedMergeKeepsTheDocument() {
