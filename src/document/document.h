@@ -180,6 +180,8 @@ public:
   ptrarray<abstractEntity> locatedEntities;
 
   analysisThread *analysisWorker = nullptr;
+  // How often a stop request is repeated, 100 ms apart, before giving up.
+  static int analysisStopPolls;
   QTimer *autoAnalysisTimer = nullptr;
   QTextBrowser *logWindow = nullptr;
   QString groupingNoticeText;
@@ -339,8 +341,6 @@ public:
   bool deleteEntities(const ptrarray<abstractEntity> &set);
   void removeEntities(const std::vector<abstractEntity *> &entities);
   void showDeletionFailureReport(const ptrarray<abstractEntity> &outside);
-  // The last deletion failure report (HTML), as the report window shows it.
-  QString deletionReportHtml;
 
   // ------------------------------------------------------------ report window
   // The report window lives in the reports layer, above this one: that
@@ -424,11 +424,6 @@ public:
   // of walking it; the list must only grow until the matching end.
   void beginSplitList(ptrarray<abstractEntity> *created);
   void endSplitList();
-
-  // A report table of entities (type and name, escaped): a rule, the title,
-  // the text and one row per entity.
-  static QString entityListTableHtml(const QString &title, const QString &text,
-                                     const std::vector<abstractEntity *> &entities);
 
   // ------------------------------------------------------------ model file
   // Reads a model file into the document (import: a merge, whose entities
@@ -583,7 +578,9 @@ private:
   void createReferenceGeometry();
   void clearCaseResults();
   bool combinationsAllHaveResults() const;
-  void waitForAnalysisToStop();
+  // Asks a running analysis to stop every 100 ms, at most
+  // analysisStopPolls times; false (with a message) when it did not stop.
+  bool waitForAnalysisToStop();
 
   // ============================================================ picks, locates and drops
   // The document's side of the 3D view's traffic: what is under the cursor,
