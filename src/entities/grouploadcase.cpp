@@ -1,6 +1,7 @@
 #include "entities/grouploadcase.h"
 
 #include "entities/entitytype.h"
+#include "entities/markup.h"
 #include "entities/objdistload.h"
 #include "entities/objlof.h"
 #include "entities/objnodeload.h"
@@ -116,7 +117,7 @@ QString loadMembership::namesHtml(const loadcaseSet_t &set) {
 
 QString loadMembership::subjectHtml(const abstractEntity *subject) {
   if (!subject)
-    return QStringLiteral("<span style='color:red;font-weight:bold'>&lt;undefined&gt;</span>");
+    return undefinedMarkup;
   return subject->name().toHtmlEscaped();
 }
 
