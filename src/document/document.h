@@ -84,7 +84,13 @@ class modelPlane;
 class modelDimension;
 class modelInk;
 class modelText;
+class groupCombination;
+class groupFootfall;
+class groupForcing;
 class groupLoadcase;
+class groupNaturalMode;
+class groupResult;
+class groupSwaycase;
 class widgetReport;
 
 // The entity last picked in a 3D view, with where and how it was picked.
@@ -389,6 +395,16 @@ public:
                       absExpression *rotationVariable, objNode *rotationNode,
                       objMember *rotationMember, const ptrarray<abstractEntity> &entities,
                       ptrarray<abstractEntity> *created, bool consolidate);
+  // ------------------------------------------------------------ analysis results
+  // Turns the analysis module's solution of a case into the case's result
+  // rows, replacing what it had. One branch runs: natural mode, forcing,
+  // footfall, or the static one when any static view (loadcase, swaycase,
+  // combination) is given; nothing without a case or a module. Defined with
+  // the results (src/results/collection.cpp).
+  void collectAnalysisResults(groupResult *resultCase, groupLoadcase *loadcase,
+                              groupSwaycase *swaycase, groupCombination *combination,
+                              groupNaturalMode *naturalMode, groupForcing *forcing,
+                              groupFootfall *footfall);
   // ------------------------------------------------------------ member splitting
   // Defined with the selection editing (src/editing/splitmember.cpp).
   // Splits the member at `fraction` of its length from end A (else from
