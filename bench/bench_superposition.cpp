@@ -3,7 +3,8 @@
 // stations, one combination of all ten. Timed once each (a plain timed
 // program): superposing every combination, one factor edit, opening a
 // static viewer on the combination, sorting member forces by a force
-// column, selecting all displacement rows, a node renamed with the viewer
+// column, selecting all displacement rows through the document and one row
+// after them (taking every highlight back), a node renamed with the viewer
 // open (until its tables are current), and the CSV text of the member-force
 // table against writing the same bytes in one write. Peak memory at the end.
 #include "support/filebench.h"
@@ -30,6 +31,7 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 
@@ -118,11 +120,40 @@ int main(int argc, char **argv) {
   viewer->tables[0]->horizontalHeader()->setSortIndicator(4, Qt::DescendingOrder);
   std::printf("sort member forces by a force column: %.1f ms\n", msSince(t));
 
+  // Selections reach the document as they do in the program: every row's
+  // node becomes a shown entity, and the views redraw their highlights.
+  QObject::connect(viewer, &viewBaseclass::signal_currentEntity, &doc,
+                   &document::slot_currentEntity);
+  int redraws = 0;
+  QObject::connect(&doc, &document::signal_redrawViewHighlights, [&redraws] { ++redraws; });
   viewer->staticTabs->setCurrentIndex(2);
+  QTableView *displacements = viewer->tables[2];
   t = steady::now();
-  viewer->tables[2]->selectAll();
-  std::printf("select all displacement rows: %.1f ms (%zu highlighted)\n", msSince(t),
-              viewer->highlighted.items.size());
+  displacements->selectAll();
+  std::printf("select all displacement rows: %.1f ms (%zu shown, %d redraw)\n", msSince(t),
+              doc.viewedEntities.items.size(), redraws);
+  redraws = 0;
+  t = steady::now();
+  displacements->selectionModel()->select(displacements->model()->index(0, 0),
+                                          QItemSelectionModel::ClearAndSelect |
+                                              QItemSelectionModel::Rows);
+  std::printf("then one row: %.1f ms (%zu shown, %d redraw)\n", msSince(t),
+              doc.viewedEntities.items.size(), redraws);
+  displacements->clearSelection();
+  // The same entities shown and taken back one call at a time, outside one
+  // step: what select-all cost before it was one step.
+  {
+    std::vector<abstractEntity *> all;
+    for (int i = 0; i < nodes; ++i)
+      all.push_back(doc.nodeModel->container.at(unsigned(i)));
+    redraws = 0;
+    t = steady::now();
+    for (abstractEntity *e : all)
+      doc.slot_currentEntity(e, true);
+    for (abstractEntity *e : all)
+      doc.slot_currentEntity(e, false);
+    std::printf("the same, a call at a time: %.1f ms (%d redraws)\n", msSince(t), redraws);
+  }
 
   QObject::connect(&doc, &document::signal_modelChanged, viewer,
                    &viewResult::slot_analysisResultsChanged);
@@ -137,17 +168,24 @@ int main(int argc, char **argv) {
   t = steady::now();
   const QByteArray csv = viewer->csvText(0);
   const double composed = msSince(t);
+  // One write of the same bytes varies with the page cache: the median of
+  // three files.
   QTemporaryDir dir;
-  t = steady::now();
-  {
-    QFile f(dir.filePath(QStringLiteral("plain.csv")));
-    if (f.open(QIODevice::WriteOnly))
-      f.write(csv);
+  std::vector<double> writes;
+  for (int k = 0; k < 3; ++k) {
+    t = steady::now();
+    {
+      QFile f(dir.filePath(QStringLiteral("plain%1.csv").arg(k)));
+      if (f.open(QIODevice::WriteOnly))
+        f.write(csv);
+    }
+    writes.push_back(msSince(t));
   }
-  const double plain = msSince(t);
-  std::printf("CSV of the member-force table: %.1f ms for %lld bytes; one write %.1f ms; "
-              "ratio %.1f\n",
-              composed, static_cast<long long>(csv.size()), plain,
+  std::sort(writes.begin(), writes.end());
+  const double plain = writes[1];
+  std::printf("CSV of the member-force table: %.1f ms for %lld bytes; one write %.1f ms "
+              "(median of %.1f, %.1f, %.1f); ratio %.1f\n",
+              composed, static_cast<long long>(csv.size()), plain, writes[0], writes[1], writes[2],
               plain > 0 ? (composed + plain) / plain : 0.0);
   delete viewer;
   std::printf("peak memory: %lld MiB\n", statusKb("VmHWM") / 1024);

@@ -5,6 +5,7 @@
 #include "app/toolwindows.h"
 
 #include "editing/editingopeners.h"
+#include "reports/viewreport.h"
 #include "reports/widgetreport.h"
 #include "results/resultsopeners.h"
 #include "sections/sectionopeners.h"
@@ -18,4 +19,5 @@ void installToolWindows(mainWindow &shell) {
   installSectionWindows(shell);
   installSheetsWindows(shell);
   installReportWindow();
+  installReportManager(shell);
 }

@@ -623,6 +623,12 @@ public:
   bool forgetPicked(const std::vector<abstractEntity *> &entities);
   // How long a located entity stays pointed out, in ms.
   int locateLifetime = 2000;
+  // Changes of the shown entities (slot_currentEntity) between these calls
+  // are one step: the entries taken back leave in one pass at the end and
+  // the views redraw once, so that a window taking back and showing many
+  // rows costs linear work. Calls nest; the outermost end applies them.
+  void beginViewedChanges();
+  void endViewedChanges();
   // Whether a drag offering these formats would be applied to the current
   // pick (formats only: the dragged name is not looked at).
   bool dropAcceptable(const QMimeData *data) const;
@@ -650,6 +656,15 @@ private:
   std::vector<quint64> locateTickets;
   quint64 nextLocateTicket = 0;
   void expireLocate(quint64 ticket);
+  // The open batch of shown-entity changes: how often each entity is shown
+  // (counted when the first is taken back), the first entries of each still
+  // to drop, and whether anything changed.
+  struct viewedBatch_t {
+    int depth = 0;
+    bool changed = false;
+    bool counted = false;
+    QHash<const abstractEntity *, int> counts, drops;
+  } viewedBatch;
   void setPickTips(const QString &tooltip, const QString &statustip);
   // ============================================ model check and grouping notice
 public:

@@ -251,6 +251,31 @@ void document::slot_worldClicked(const mouseClicked_t *click) {
 void document::slot_currentEntity(const abstractEntity *entity, bool shown) {
   // One entry per window that shows the entity: closing one window leaves
   // it highlighted for the others.
+  if (viewedBatch.depth > 0) {
+    viewedBatch_t &b = viewedBatch;
+    if (shown) {
+      viewedEntities.append(const_cast<abstractEntity *>(entity));
+      if (b.counted)
+        ++b.counts[entity];
+      b.changed = true;
+      return;
+    }
+    if (!b.counted) {
+      b.counts.reserve(int(viewedEntities.items.size()));
+      for (const abstractEntity *e : viewedEntities.items)
+        ++b.counts[e];
+      b.counted = true;
+    }
+    // Dropping the first entries at the end is what dropping the first one
+    // at each call gives, since entries only join at the back.
+    const auto it = b.counts.find(entity);
+    if (it == b.counts.end() || *it == 0)
+      return;
+    --*it;
+    ++b.drops[entity];
+    b.changed = true;
+    return;
+  }
   if (shown) {
     viewedEntities.append(const_cast<abstractEntity *>(entity));
   } else {
@@ -260,6 +285,33 @@ void document::slot_currentEntity(const abstractEntity *entity, bool shown) {
       v.erase(it);
   }
   emit signal_redrawViewHighlights();
+}
+
+void document::beginViewedChanges() {
+  ++viewedBatch.depth;
+}
+
+void document::endViewedChanges() {
+  viewedBatch_t &b = viewedBatch;
+  if (b.depth == 0 || --b.depth > 0)
+    return;
+  if (!b.drops.isEmpty()) {
+    auto &v = viewedEntities.items;
+    std::size_t kept = 0;
+    for (abstractEntity *e : v) {
+      const auto it = b.drops.find(e);
+      if (it != b.drops.end() && *it > 0) {
+        --*it;
+        continue;
+      }
+      v[kept++] = e;
+    }
+    v.resize(kept);
+  }
+  const bool changed = b.changed;
+  b = viewedBatch_t();
+  if (changed)
+    emit signal_redrawViewHighlights();
 }
 
 void document::slot_locateEntity(const abstractEntity *entity) {

@@ -81,6 +81,10 @@ resultTable *plainTable(resultTable::kind_t kind) {
 
 resultTable::~resultTable() = default;
 
+QString resultTable::displayText(int, int) const {
+  return QString();
+}
+
 void resultTable::rebuildIndex() {
   std::vector<abstractResultRow *> rows;
   const int n = count();

@@ -365,8 +365,7 @@ QVariant modelMemberForce::text(const abstractFEM *row, int column) const {
   }
   const double g = amplification(row);
   const double f = displayFactor[column - 4];
-  return QStringLiteral("%1\n%2").arg(fixedDecimalText(g * a * f, 3),
-                                      fixedDecimalText(g * b * f, 3));
+  return fixedDecimalText(g * a * f, 3) + QLatin1Char('\n') + fixedDecimalText(g * b * f, 3);
 }
 
 QVariant modelMemberForce::key(const abstractFEM *row, int column, bool ascending) const {

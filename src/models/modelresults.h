@@ -52,6 +52,15 @@ public:
   }
   QObject *tableObject() override { return this; }
   void announceAllChanged() override { this->slot_emitAllChanged(true); }
+  // What the display role gives, without an index or a variant per cell.
+  QString displayText(int row, int column) const override {
+    const T *r = unsigned(row) < unsigned(count()) ? this->container.at(unsigned(row)) : nullptr;
+    if (!r)
+      return QString();
+    if (column == 0)
+      return r->name();
+    return column < this->topColumnCount() ? text(r, column).toString() : QString();
+  }
 
   int topRowCount() const override { return this->container.count(); }
   int childRowCount(const QModelIndex &) const override { return 0; }

@@ -4,6 +4,7 @@
 
 #include <QLocale>
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 
 QVariant variantFromEntityName(const abstractEntity *entity) {
@@ -21,34 +22,72 @@ QString fixedDecimalText(double x, int decimals) {
     return QStringLiteral("%1").arg(x, 0, 'f', std::max(decimals, 0));
   // The digits a person reads for x (the shortest that read back), rounded
   // as written: 1.2345 is stored just below the half, yet shows 1.235.
-  QString digits = QString::number(std::fabs(x), 'f', QLocale::FloatingPointShortest);
-  int point = int(digits.indexOf(QLatin1Char('.')));
-  if (point < 0) {
-    point = int(digits.size());
-    digits += QLatin1Char('.');
+  // Composed in a byte buffer: tables and exports ask this for every cell.
+  // The shortest digits come in scientific form ("d.ddde-n"), laid out
+  // here in fixed form with zeros where the digits end.
+  char shortest[32];
+  const auto written = std::to_chars(shortest, shortest + sizeof shortest, std::fabs(x),
+                                     std::chars_format::scientific);
+  const char *exponentMark = std::find(shortest, written.ptr, 'e');
+  int exponent = 0;
+  std::from_chars(exponentMark + (exponentMark[1] == '+' ? 2 : 1), written.ptr, exponent);
+  char mantissa[20];
+  int count = 0;
+  for (const char *c = shortest; c < exponentMark; ++c)
+    if (*c != '.')
+      mantissa[count++] = *c;
+  char buffer[680];
+  char *digits = buffer + 2; // room for a sign and a carried digit
+  int size = 0;
+  int point;
+  if (exponent >= 0) {
+    for (int i = 0; i <= exponent; ++i)
+      digits[size++] = i < count ? mantissa[i] : '0';
+    point = size;
+    digits[size++] = '.';
+    for (int i = exponent + 1; i < count; ++i)
+      digits[size++] = mantissa[i];
+  } else {
+    digits[size++] = '0';
+    point = size;
+    digits[size++] = '.';
+    for (int i = 1; i < -exponent; ++i)
+      digits[size++] = '0';
+    for (int i = 0; i < count; ++i)
+      digits[size++] = mantissa[i];
   }
   const int kept = point + 1 + decimals;
-  if (digits.size() > kept) {
-    const bool up = digits.at(kept) >= QLatin1Char('5');
-    digits.truncate(kept);
+  if (size > kept) {
+    const bool up = digits[kept] >= '5';
+    size = kept;
     for (int i = kept - 1; up && i >= 0; --i) {
       if (i == point)
         continue;
-      if (digits.at(i) == QLatin1Char('9')) {
-        digits[i] = QLatin1Char('0');
-        if (i == 0)
-          digits.prepend(QLatin1Char('1'));
+      if (digits[i] == '9') {
+        digits[i] = '0';
+        if (i == 0) {
+          *--digits = '1';
+          ++size;
+        }
         continue;
       }
-      digits[i] = QChar(digits.at(i).unicode() + 1);
+      ++digits[i];
       break;
     }
-  } else {
-    digits += QString(kept - int(digits.size()), QLatin1Char('0'));
   }
+  const int pad = std::max(kept - size, 0);
   if (decimals == 0)
-    digits.chop(1); // the point
-  return x < 0.0 ? QLatin1Char('-') + digits : digits;
+    --size; // the point
+  if (x < 0.0) {
+    *--digits = '-';
+    ++size;
+  }
+  QString text(size + pad, Qt::Uninitialized);
+  QChar *out = text.data();
+  for (int i = 0; i < size; ++i)
+    out[i] = QLatin1Char(digits[i]);
+  std::fill(out + size, out + size + pad, QLatin1Char('0'));
+  return text;
 }
 
 QVariant variantFromDouble(double x, int decimals) {

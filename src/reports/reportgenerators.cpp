@@ -21,6 +21,23 @@ bool reportGroupFilter::admits(const groupSet_t &memberships) const {
   return false;
 }
 
+QSortFilterProxyModel *newTableProxy(QAbstractItemModel *source, bool userOnly, bool byName,
+                                     int column) {
+  auto *proxy = new QSortFilterProxyModel;
+  proxy->setDynamicSortFilter(true);
+  proxy->setSortCaseSensitivity(Qt::CaseInsensitive);
+  if (userOnly) {
+    proxy->setFilterRole(roleFlags);
+    proxy->setFilterCaseSensitivity(Qt::CaseSensitive);
+    proxy->setFilterFixedString(QStringLiteral("U"));
+  }
+  proxy->setSortRole(byName ? int(roleSortKey) : int(roleSortAscending));
+  if (source)
+    proxy->setSourceModel(source);
+  proxy->sort(byName ? 0 : column, Qt::AscendingOrder);
+  return proxy;
+}
+
 reportTableContext::~reportTableContext() {
   for (auto &entry : proxies)
     delete entry.second;
@@ -34,17 +51,7 @@ QSortFilterProxyModel *reportTableContext::makeTableProxy(modelBaseclass_statics
   for (auto &entry : proxies)
     if (entry.first == key)
       return entry.second;
-  auto *proxy = new QSortFilterProxyModel;
-  proxy->setDynamicSortFilter(true);
-  proxy->setSortCaseSensitivity(Qt::CaseInsensitive);
-  if (userOnly) {
-    proxy->setFilterRole(roleFlags);
-    proxy->setFilterCaseSensitivity(Qt::CaseSensitive);
-    proxy->setFilterFixedString(QStringLiteral("U"));
-  }
-  proxy->setSortRole(byName ? int(roleSortKey) : int(roleSortAscending));
-  proxy->setSourceModel(source);
-  proxy->sort(column, Qt::AscendingOrder);
+  QSortFilterProxyModel *proxy = newTableProxy(source, userOnly, byName, column);
   proxies.append({key, proxy});
   return proxy;
 }

@@ -14,6 +14,7 @@
 #include <memory>
 #include <tuple>
 
+class QAbstractItemModel;
 class QSortFilterProxyModel;
 class abstractEntity;
 class document;
@@ -52,10 +53,8 @@ public:
 
   ::document *const doc;
 
-  // A sorted, filtered view of a table model. userOnly keeps the rows whose
-  // flag string holds "U" (no blank rows, no library entities). byName
-  // sorts by name key on column 0; otherwise by the ascending sort key of
-  // the column. Owned by the context.
+  // The view newTableProxy makes, made once per table and arguments and
+  // owned by the context.
   QSortFilterProxyModel *makeTableProxy(modelBaseclass_statics *source, bool userOnly, bool byName,
                                         int column = 0);
   // The entities of that view's rows in order (invalid rows and rows
@@ -69,6 +68,13 @@ private:
   using key_t = std::tuple<modelBaseclass_statics *, bool, bool, int>;
   QList<std::pair<key_t, QSortFilterProxyModel *>> proxies;
 };
+
+// A new sorted, filtered view of a table model without parent, following
+// its source. userOnly keeps the rows whose flag string holds "U" (no
+// blank rows, no library entities); byName sorts by name key on column 0,
+// otherwise by the ascending sort key of the column; case ignored.
+QSortFilterProxyModel *newTableProxy(QAbstractItemModel *source, bool userOnly, bool byName,
+                                     int column = 0);
 
 // The HTML of one table (or of several after one another), or empty text
 // when it has nothing to show.

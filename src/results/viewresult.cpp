@@ -84,14 +84,89 @@ QString quoted(const QString &text) {
   return QLatin1Char('"') + t + QLatin1Char('"');
 }
 
-QString cellField(const QString &piece) {
-  const QString s = piece.simplified();
-  if (s.isEmpty())
-    return QString();
-  bool number = false;
-  QLocale::c().toDouble(s, &number);
-  return number ? s : quoted(s);
+// Whether the text is a number in decimal notation with a point: a sign,
+// digits with at most one point, an exponent. Group separators make no
+// number: "1,000" written bare would be two fields.
+bool isDecimalNumber(QStringView s) {
+  qsizetype i = 0;
+  const qsizetype n = s.size();
+  auto digitsFrom = [&](qsizetype &k) {
+    const qsizetype from = k;
+    while (k < n && s[k] >= QLatin1Char('0') && s[k] <= QLatin1Char('9'))
+      ++k;
+    return k - from;
+  };
+  if (i < n && (s[i] == QLatin1Char('-') || s[i] == QLatin1Char('+')))
+    ++i;
+  qsizetype mantissa = digitsFrom(i);
+  if (i < n && s[i] == QLatin1Char('.')) {
+    ++i;
+    mantissa += digitsFrom(i);
+  }
+  if (mantissa == 0)
+    return false;
+  if (i < n && (s[i] == QLatin1Char('e') || s[i] == QLatin1Char('E'))) {
+    ++i;
+    if (i < n && (s[i] == QLatin1Char('-') || s[i] == QLatin1Char('+')))
+      ++i;
+    if (digitsFrom(i) == 0)
+      return false;
+  }
+  return i == n;
 }
+
+// Whether simplifying would change the text (white space at an end, a run
+// of it, or any but a blank).
+bool needsSimplifying(QStringView s) {
+  if (s.isEmpty())
+    return false;
+  if (s.front().isSpace() || s.back().isSpace())
+    return true;
+  for (qsizetype i = 1; i < s.size(); ++i) {
+    const QChar c = s[i];
+    if (c.isSpace() && (c != QLatin1Char(' ') || s[i - 1].isSpace()))
+      return true;
+  }
+  return false;
+}
+
+// Appends one piece of a cell's text as a field: simplified; empty, bare
+// when it reads as a number, quoted otherwise.
+void appendCellField(QString &out, QStringView piece) {
+  QString simplified;
+  if (needsSimplifying(piece)) {
+    simplified = piece.toString().simplified();
+    piece = simplified;
+  }
+  if (piece.isEmpty())
+    return;
+  if (isDecimalNumber(piece)) {
+    out += piece;
+    return;
+  }
+  out += QLatin1Char('"');
+  for (const QChar c : piece) {
+    if (c == QLatin1Char('"'))
+      out += QLatin1Char('"');
+    out += c;
+  }
+  out += QLatin1Char('"');
+}
+
+// Makes the shown-entity changes made while it lives one step.
+struct viewedChanges_t {
+  document *doc;
+  explicit viewedChanges_t(document *d) : doc(d) {
+    if (doc)
+      doc->beginViewedChanges();
+  }
+  ~viewedChanges_t() {
+    if (doc)
+      doc->endViewedChanges();
+  }
+  viewedChanges_t(const viewedChanges_t &) = delete;
+  viewedChanges_t &operator=(const viewedChanges_t &) = delete;
+};
 
 QLabel *centred(const QString &text) {
   auto *l = new QLabel(text);
@@ -799,6 +874,9 @@ abstractEntity *viewResult::rowSubject(int n, const QModelIndex &index) const {
 }
 
 void viewResult::takeBackHighlights() {
+  if (highlighted.items.empty())
+    return;
+  const viewedChanges_t oneStep(doc);
   for (abstractEntity *e : highlighted.items)
     emit signal_currentEntity(e, false);
   highlighted.items.clear();
@@ -806,6 +884,9 @@ void viewResult::takeBackHighlights() {
 
 void viewResult::slot_setSelectionHighlight(const QItemSelection &selected,
                                             const QItemSelection &) {
+  // Taking back and showing many rows is one change of the document's shown
+  // entities: one pass and one redraw.
+  const viewedChanges_t oneStep(doc);
   takeBackHighlights();
   const int n = senderTable();
   if (n < 0)
@@ -1004,30 +1085,52 @@ QByteArray viewResult::csvText(int n) const {
     header << (h.isValid() ? quoted(h.toString()) : QString());
   }
   out += header.join(',') + QLatin1Char('\n');
-  QStringList first, second;
+  // The records are composed field by field in place: a cell's first line
+  // goes to the output, its second line to the row's second record, which
+  // follows when any cell has one.
+  // A proxy over the case's own table: its cells' texts are asked of the
+  // table directly, by the row the proxy maps to.
+  auto *proxy = qobject_cast<QSortFilterProxyModel *>(model);
+  const resultTable *direct = std::size_t(n) < resultModels.size() ? resultModels[n] : nullptr;
+  if (!proxy || !direct || proxy->sourceModel() != itemModel(resultModels[n]))
+    direct = nullptr;
+  QString second;
   for (int r = 0, rows = model ? model->rowCount() : 0; r < rows; ++r) {
     if (t->isRowHidden(r))
       continue;
-    first.clear();
+    const int sourceRow = direct ? proxy->mapToSource(proxy->index(r, 0)).row() : -1;
     second.clear();
     bool twoLines = false;
+    bool firstField = true;
     for (int c : columns) {
-      const QVariant v = model->index(r, c).data(Qt::DisplayRole);
-      if (!v.isValid()) {
-        first << QString();
-        second << QString();
+      if (!firstField) {
+        out += QLatin1Char(',');
+        second += QLatin1Char(',');
+      }
+      firstField = false;
+      const QString text = direct ? direct->displayText(sourceRow, c)
+                                  : model->index(r, c).data(Qt::DisplayRole).toString();
+      const QStringView whole(text);
+      const qsizetype end = whole.indexOf(QLatin1Char('\n'));
+      if (end < 0) {
+        appendCellField(out, whole);
         continue;
       }
-      const QStringList pieces = v.toString().split(QLatin1Char('\n'));
-      const QString a = pieces.value(0), b = pieces.value(1);
-      first << cellField(a);
-      second << cellField(b);
+      appendCellField(out, whole.left(end));
+      // Pieces after the second are dropped.
+      QStringView b = whole.mid(end + 1);
+      const qsizetype bEnd = b.indexOf(QLatin1Char('\n'));
+      if (bEnd >= 0)
+        b = b.left(bEnd);
       if (!b.isEmpty())
         twoLines = true;
+      appendCellField(second, b);
     }
-    out += first.join(',') + QLatin1Char('\n');
-    if (twoLines)
-      out += second.join(',') + QLatin1Char('\n');
+    out += QLatin1Char('\n');
+    if (twoLines) {
+      out += second;
+      out += QLatin1Char('\n');
+    }
   }
   out += QLatin1Char('\n');
   return out.toUtf8();

@@ -205,6 +205,45 @@ private slots:
     QCOMPARE(doc.viewedEntities.items, (std::vector<abstractEntity *>{f.b}));
   }
 
+  // Shown-entity changes made as one step (nested) end as the same calls one
+  // at a time do, including take-backs of what is not shown, with one
+  // redraw at the outermost end; a step without changes redraws nothing.
+  void viewedChangesAsOneStep() {
+    document doc;
+    frame_t f(doc);
+    const std::vector<std::pair<abstractEntity *, bool>> calls{
+        {f.a, false}, {f.c, true},  {f.a, true}, {f.b, false}, {f.d, false},
+        {f.b, false}, {f.a, false}, {f.b, true}, {f.c, false}, {f.c, false}};
+    auto start = [&] {
+      doc.viewedEntities.clear();
+      for (abstractEntity *e : {f.a, f.b, f.a, f.c})
+        doc.slot_currentEntity(e, true);
+    };
+    start();
+    for (const auto &call : calls)
+      doc.slot_currentEntity(call.first, call.second);
+    const std::vector<abstractEntity *> expected(doc.viewedEntities.items.begin(),
+                                                 doc.viewedEntities.items.end());
+    QCOMPARE(expected, (std::vector<abstractEntity *>{f.a, f.b}));
+
+    start();
+    QSignalSpy redraw(&doc, &document::signal_redrawViewHighlights);
+    doc.beginViewedChanges();
+    doc.beginViewedChanges();
+    for (const auto &call : calls)
+      doc.slot_currentEntity(call.first, call.second);
+    doc.endViewedChanges();
+    QCOMPARE(redraw.count(), 0);
+    doc.endViewedChanges();
+    QCOMPARE(doc.viewedEntities.items, expected);
+    QCOMPARE(redraw.count(), 1);
+
+    doc.beginViewedChanges();
+    doc.slot_currentEntity(f.d, false);
+    doc.endViewedChanges();
+    QCOMPARE(redraw.count(), 1);
+  }
+
   // Three quick locates: each expires on its own timer, oldest first. The
   // state is read at each expiry, so no assertion depends on timing.
   void locatesExpireOldestFirst() {

@@ -135,6 +135,11 @@ private slots:
     QTest::newRow("whole number") << 1234.0 << 2 << "1234.00";
     QTest::newRow("tiny") << 1e-7 << 3 << "0.000";
     QTest::newRow("large") << 1e22 << 1 << "10000000000000000000000.0";
+    // The shortest digits, not the double's exact ones (...831296660963328).
+    QTest::newRow("large, shortest digits")
+        << 6.530995116048313e26 << 0 << "653099511604831300000000000";
+    QTest::newRow("small, carried") << 0.0005 << 3 << "0.001";
+    QTest::newRow("negative, shown as zero") << -0.0004 << 3 << "-0.000";
   }
   void fixedDecimals() {
     QFETCH(double, value);

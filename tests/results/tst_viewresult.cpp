@@ -279,9 +279,12 @@ private slots:
     // Clicking it again keeps it selected.
     QTest::mouseClick(t->viewport(), Qt::LeftButton, {}, cell.center());
     QCOMPARE(t->selectionModel()->selectedRows().size(), 1);
-    // The rows the change newly selected are highlighted.
+    // The rows the change newly selected are highlighted, taking back the
+    // earlier highlight and showing them in one redraw.
+    QSignalSpy redraws(&f.doc, &document::signal_redrawViewHighlights);
     t->selectAll();
     QCOMPARE(f.doc.viewedEntities.items.size(), std::size_t(2));
+    QCOMPARE(redraws.count(), 1);
 
     emit t->entered(t->model()->index(2, 1));
     QCOMPARE(f.doc.currentPick.entity, static_cast<abstractEntity *>(f.nodes[2]));
@@ -378,6 +381,11 @@ private slots:
                            << "\"a\"\"b\"";
     QTest::newRow("blanks") << "a  b"
                             << "\"a b\"";
+    QTest::newRow("signed decimal") << "-1.5e3"
+                                    << "-1.5e3";
+    // Read as 1000 with a group separator, yet bare it would be two fields.
+    QTest::newRow("group separator") << "1,000"
+                                     << "\"1,000\"";
   }
   void csvFields() {
     QFETCH(QString, nodeName);
@@ -387,7 +395,28 @@ private slots:
       QVERIFY(f.doc.nodeModel->renameUnique(f.nodes[0], nodeName));
     viewResult v(&f.doc, 0);
     const QStringList lines = dataLines(QString::fromUtf8(v.csvText(2)), v.tables[2]);
-    QCOMPARE(lines[2].split(',').first(), field);
+    QCOMPARE(lines[2].left(field.size() + 1), field + QLatin1Char(','));
+  }
+
+  // The records follow the table as shown: its sort, without hidden rows.
+  void csvFollowsTheTable() {
+    fixture_t f;
+    viewResult v(&f.doc, 0);
+    QTableView *t = v.tables[2];
+    t->horizontalHeader()->setSortIndicator(1, Qt::DescendingOrder);
+    t->setRowHidden(1, true);
+    int at = 0; // column 1 among the shown columns
+    for (int c = 0; c < 1; ++c)
+      at += t->isColumnHidden(c) ? 0 : 1;
+    QStringList expected, written;
+    for (int r = 0; r < t->model()->rowCount(); ++r)
+      if (!t->isRowHidden(r))
+        expected << QLatin1Char('"') + t->model()->index(r, 1).data().toString() + QLatin1Char('"');
+    QCOMPARE(expected.size(), 2);
+    const QStringList lines = dataLines(QString::fromUtf8(v.csvText(2)), t);
+    for (const QString &line : lines.mid(2, lines.size() - 4))
+      written << line.split(',').value(at);
+    QCOMPARE(written, expected);
   }
 
 private:

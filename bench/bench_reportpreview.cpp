@@ -1,0 +1,116 @@
+// The Report Manager's preview of "Nodes" and "Members" over 50,000 nodes
+// and 100,000 members, with stand-in generators that write one table row
+// per entity through the report table blocks: the time the generators take
+// to build the HTML, the whole preview (HTML and the pane's layout), the
+// pane's setHtml and layout of the same text alone, the whole preview's
+// ratio to that, and the peak memory of the process.
+#include "document/document.h"
+#include "entities/absreport.h"
+#include "entities/objnode.h"
+#include "models/modelmember.h"
+#include "models/modelmiscshells.h"
+#include "models/modelnode.h"
+#include "reports/reportgenerators.h"
+#include "reports/viewreport.h"
+
+#include "support/filebench.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTextBrowser>
+#include <QTextDocument>
+#include <benchmark/benchmark.h>
+#include <memory>
+#include <sys/resource.h>
+
+namespace {
+
+double htmlSeconds = 0;
+
+// One row per user entity of the table, in name order.
+reportTableGenerator rowPerEntity(modelBaseclass_statics *(*table)(document &)) {
+  return [table](reportTableContext &context, abstractEntity *, const reportGroupFilter &) {
+    QElapsedTimer t;
+    t.start();
+    const QList<abstractEntity *> entities = context.tableEntities(table(*context.doc), true, true);
+    QString html =
+        reportTableWriter::tableOpen(QStringLiteral("Rows"), {"Name", "X", "Y"}, {40, 30, 30});
+    int i = 0;
+    for (abstractEntity *e : entities) {
+      html += reportTableWriter::tableRow({reportTableWriter::nameCell(e),
+                                           reportTableWriter::numericCell(i * 0.5),
+                                           reportTableWriter::numericCell(-i * 0.25)},
+                                          reportTableWriter::spacedRow(i));
+      ++i;
+    }
+    html += reportTableWriter::tableClose();
+    htmlSeconds += t.nsecsElapsed() / 1e9;
+    return html;
+  };
+}
+
+double layoutOf(QTextBrowser &pane) {
+  return pane.document()->documentLayout()->documentSize().height();
+}
+
+void BM_previewNodesAndMembers(benchmark::State &state) {
+  silentPresenter quiet;
+  messagePresenter::install(&quiet);
+  setReportTableGenerator(
+      2, rowPerEntity([](document &d) -> modelBaseclass_statics * { return d.nodeModel; }));
+  setReportTableGenerator(
+      3, rowPerEntity([](document &d) -> modelBaseclass_statics * { return d.memberModel; }));
+  auto doc = std::make_unique<document>();
+  fillFrame(*doc);
+  absReport *report = doc->reportModel->createEntity(QStringLiteral("R"));
+  report->contents = QStringList{"Nodes", "Members"};
+  viewReport window(doc.get(), nullptr, nullptr, nullptr);
+  window.resize(800, 800);
+  window.show();
+  window.slot_setCurrentIndex(QStringLiteral("R"));
+  QCoreApplication::processEvents();
+
+  double previewSeconds = 0, aloneSeconds = 0;
+  htmlSeconds = 0;
+  for (auto _ : state) {
+    QElapsedTimer t;
+    t.start();
+    window.slot_preview();
+    layoutOf(*window.previewText);
+    previewSeconds += t.nsecsElapsed() / 1e9;
+
+    state.PauseTiming();
+    QTextBrowser alone;
+    alone.resize(window.previewText->size());
+    alone.document()->setDefaultStyleSheet(viewReport::previewStyleSheet());
+    t.restart();
+    alone.setHtml(window.reportHtml);
+    layoutOf(alone);
+    aloneSeconds += t.nsecsElapsed() / 1e9;
+    state.ResumeTiming();
+  }
+  const double n = double(state.iterations());
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  state.counters["html_ms"] = htmlSeconds * 1000.0 / n;
+  state.counters["preview_ms"] = previewSeconds * 1000.0 / n;
+  state.counters["setHtml_alone_ms"] = aloneSeconds * 1000.0 / n;
+  state.counters["ratio"] = previewSeconds / aloneSeconds;
+  state.counters["html_MB"] = double(window.reportHtml.size()) * 2 / 1e6;
+  state.counters["peak_MB"] = double(usage.ru_maxrss) / 1024.0;
+  messagePresenter::install(nullptr);
+}
+BENCHMARK(BM_previewNodesAndMembers)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+} // namespace
+
+int main(int argc, char **argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
