@@ -65,16 +65,18 @@ public:
     auto it = nodeIndices.find(node);
     return it == nodeIndices.end() ? -1 : it->second;
   }
+  // Through a reverse index, made again when the members changed.
   int memberIndex(const objMember *member) const override {
     auto it = indexOfMember.find(member);
-    if (it != indexOfMember.end() && memberByIndex(it->second) == member)
-      return it->second;
-    for (const auto &m : members)
-      if (m.second == member) {
-        indexOfMember[member] = m.first;
-        return m.first;
-      }
-    return -1;
+    if (it == indexOfMember.end() || memberByIndex(it->second) != member) {
+      indexOfMember.clear();
+      for (const auto &m : members)
+        indexOfMember.emplace(m.second, m.first);
+      it = indexOfMember.find(member);
+      if (it == indexOfMember.end())
+        return -1;
+    }
+    return it->second;
   }
   const std::vector<objMember *> *subMembers(const objMember *member) const override {
     auto it = divisions.find(member);
