@@ -197,6 +197,8 @@ void BM_ResultsRegenerate(benchmark::State &state) {
     glFinish();
   }
   m.view->doneCurrent();
+  state.counters["rssMB"] = double(statusKb("VmRSS")) / 1024.0;
+  state.counters["peakMB"] = double(statusKb("VmHWM")) / 1024.0;
 }
 
 // One paint from the lists alone, the floor, and one with the real-time
@@ -241,7 +243,8 @@ void BM_ResultsPaintRealtime(benchmark::State &state) {
     state.counters["ratio"] = paintSeconds(m, true) / floorSeconds;
 }
 
-// Each frame of the animated mode compiles the lists again and paints.
+// Each frame of the animated mode: a step of the animation time (which
+// compiles the mode shapes' list alone) and a paint.
 void BM_ModeAnimation(benchmark::State &state) {
   resultsView_t &m = model();
   m.realtime(true);
@@ -250,13 +253,19 @@ void BM_ModeAnimation(benchmark::State &state) {
                 d::moments, d::stresses})
     m.settings->flag[f] = false;
   m.view->makeCurrent();
+  m.view->regenerateLists();
   for (auto _ : state) {
     m.settings->animationTime += 0.05;
-    m.view->regenerateLists();
+    emit m.settings->signal_timeChanged();
     m.view->paintGL();
   }
   state.counters["fps"] =
       benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+  // The part of a frame that is the paint alone (no list compiled).
+  QElapsedTimer t;
+  t.start();
+  m.view->paintGL();
+  state.counters["paintMs"] = double(t.nsecsElapsed()) / 1e6;
   m.view->doneCurrent();
   state.counters["peakMB"] = double(statusKb("VmHWM")) / 1024.0;
 }

@@ -27,6 +27,8 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPainter>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QRegularExpression>
 #include <QScrollArea>
 #include <QSettings>
@@ -43,6 +45,17 @@ std::shared_ptr<QObject> newSettings(document *doc) {
   if (doc)
     sources = worldSources(doc);
   return std::make_shared<displaySettings>(sources, doc != nullptr);
+}
+
+QPrinter *newSheetPrinter(QPrinter::OutputFormat format) {
+  auto *p = new QPrinter(QPrinter::HighResolution);
+  p->setOutputFormat(format);
+  p->setResolution(600);
+  p->setPageSize(QPageSize(QPageSize::A4));
+  p->setPageOrientation(QPageLayout::Portrait);
+  p->setColorMode(QPrinter::Color);
+  p->setPrintRange(QPrinter::AllPages);
+  return p;
 }
 
 displaySettings *settingsOf(const absSheet *sheet) {
@@ -101,6 +114,8 @@ mainWindow::mainWindow(document *d, QWidget *parent, Qt::WindowFlags flags)
   offscreenWorld->hide();
   offscreenWorld->detachDisplaySettings();
   scene->attach(offscreenWorld);
+  printer = newSheetPrinter(QPrinter::NativeFormat);
+  pdfPrinter = newSheetPrinter(QPrinter::PdfFormat);
 
   setFocusPolicy(Qt::ClickFocus);
   setAttribute(Qt::WA_AlwaysShowToolTips);
@@ -125,6 +140,12 @@ mainWindow::mainWindow(document *d, QWidget *parent, Qt::WindowFlags flags)
                               : QFileDialog::getOpenFileName(this, caption, directory, filter);
   };
   openUrl = [](const QUrl &url) { return QDesktopServices::openUrl(url); };
+  runPrintDialog = [this](QPrinter *p) {
+    // The page size is all there is to choose: one page, no file.
+    QPrintDialog dialog(p, this);
+    dialog.setOptions(QAbstractPrintDialog::PrintShowPageSize);
+    return dialog.exec() == QDialog::Accepted;
+  };
 
   setCurrentFile(QString());
   createActions();
@@ -152,6 +173,8 @@ mainWindow::~mainWindow() {
   delete offscreenWorld;
   offscreenWorld = nullptr;
   delete offscreenSheet;
+  delete printer;
+  delete pdfPrinter;
   delete doc;
 }
 

@@ -23,6 +23,7 @@ class QAction;
 class QComboBox;
 class QDropEvent;
 class QMenu;
+class QPrinter;
 class QScrollArea;
 class QToolBar;
 class QWidgetAction;
@@ -76,6 +77,12 @@ public:
   worldWidget *offscreenWorld;
   QWidget *currentSheetPage = nullptr;
   QString currentFile;
+  // The printer of Print... and the PDF printer of Export PDF...: A4,
+  // portrait, 600 dots per inch, colour.
+  QPrinter *printer = nullptr;
+  QPrinter *pdfPrinter = nullptr;
+  // The file of the last recorded film; empty at start.
+  QString lastFilmFile;
 
   // ------------------------------------------------------------ commands
   QAction *actionFileNew, *actionFileOpen, *actionFileMerge, *actionFileSave, *actionFileSaveAs;
@@ -123,6 +130,12 @@ public:
   // The command that opens a window kind, or null.
   QAction *openerAction(windowKind kind) const;
 
+  // The one intersection snapper, made by the layer that owns it: it is
+  // wired to every sheet's 3D view before anything else hears the view's
+  // picks, so that every receiver sees the snap it rewrote.
+  QObject *snapper = nullptr;
+  std::function<void(worldWidget *view)> connectSnapper;
+
   // Every registered tool window, in the order of registration.
   QList<QWidget *> viewers;
   // The field of a registered window that gets the focus back after the
@@ -148,8 +161,15 @@ public:
                         const QString &filter)>
       chooseFileName;
   std::function<bool(const QUrl &url)> openUrl;
+  // The print dialog on the printer: true when the person accepted it.
+  std::function<bool(QPrinter *printer)> runPrintDialog;
 
   worldWidget *currentWorldWidget() const;
+  // The sheet a view of a tab shows; null for any other view.
+  absSheet *sheetOf(const worldWidget *view) const;
+  // The size a picture of the view takes: the view's size, reduced to its
+  // sheet's paper aspect when the sheet has a paper size.
+  QSize sheetSize(const worldWidget *view) const;
   // The scene that answers every 3D view of the window.
   worldScene *worldViewScene() const { return scene; }
   displaySettings *currentDisplaySettings() const;
@@ -195,6 +215,11 @@ public slots:
   void slot_undo();
   void slot_importDrop(QDropEvent *event);
   void slot_statusMessage(const QString &text);
+  void slot_captureClipboard();
+  void slot_chooseCamera(const QString &name);
+  void slot_runCamera();
+  void slot_photograph();
+  void slot_saveCameraFilm();
 
   // Openers, one per window kind.
   bool slot_openTitleView();

@@ -86,7 +86,7 @@ void mainWindow::createActions() {
   actionCaptureClipboard =
       make(blank, QStringLiteral("Capture..."),
            QStringLiteral("Captures an image of the current sheet and copies it to the clipboard"));
-  awaiting(actionCaptureClipboard);
+  connect(actionCaptureClipboard, &QAction::triggered, this, &mainWindow::slot_captureClipboard);
   actionUndo =
       make(":/action-undo.png", QStringLiteral("Undo"), QStringLiteral("Undo last model change"));
   actionUndo->setShortcut(QKeySequence::Undo);
@@ -247,6 +247,7 @@ void mainWindow::createActions() {
       "A camera can be chosen. If it is a static camera then the view will move to the positions "
       "set by that camera. If it is a dynamic camera then the view will move to its start "
       "position and the camera can be run by clicking on the film reel button to the right."));
+  connect(cameraCombo, &QComboBox::textActivated, this, &mainWindow::slot_chooseCamera);
   actionCameraCombo = new QWidgetAction(this);
   actionCameraCombo->setDefaultWidget(cameraCombo);
 
@@ -256,16 +257,16 @@ void mainWindow::createActions() {
       "If a dynamic camera has been chosen in the menu to the left, then clicking on this will "
       "start it rolling. The speed of camera movement can be controlled by rotating the mouse "
       "wheel back and forth."));
-  awaiting(actionRunCamera);
+  connect(actionRunCamera, &QAction::triggered, this, &mainWindow::slot_runCamera);
   actionPhotograph = make(":/action-photograph.png", QStringLiteral("Photograph"),
                           QStringLiteral("Create a static camera for the current scene"));
   actionPhotograph->setWhatsThis(QStringLiteral(
       "The current viewpoint will be captured and stored as a static camera (see the "
       "<strong>Edit - Cameras...</strong> menu) and recalled using the menu on the right."));
-  awaiting(actionPhotograph);
+  connect(actionPhotograph, &QAction::triggered, this, &mainWindow::slot_photograph);
   actionSaveCameraFilm = make(":/action-video.png", QStringLiteral("Record camera..."),
                               QStringLiteral("Record camera to disc"));
-  awaiting(actionSaveCameraFilm);
+  connect(actionSaveCameraFilm, &QAction::triggered, this, &mainWindow::slot_saveCameraFilm);
 
   struct quick_t {
     QAction **member;

@@ -223,6 +223,8 @@ void mainWindow::clearSheetTabs() {
 }
 
 void mainWindow::connectWorldWidget(worldWidget *view) {
+  if (connectSnapper)
+    connectSnapper(view);
   connect(view, &worldWidget::signal_newThumbnail, this, &mainWindow::slot_newThumbnail,
           Qt::UniqueConnection);
   connect(view, &worldWidget::signal_restoreFocus, this, &mainWindow::slot_restoreFocus,

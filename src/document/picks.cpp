@@ -219,7 +219,8 @@ void document::slot_worldPicked(nearestSnap_t snap) {
       static_cast<object *>(entity)->pickDetail(detail);
     std::copy(detail.begin(), detail.end(), currentPick.detail.m);
     if (second)
-      setPickTips(snap.description, snap.description);
+      // The description is plain text naming entities; the tip is rich text.
+      setPickTips(snap.description.toHtmlEscaped(), snap.description);
     else
       setPickTips(entity->entityInfoHtml(part), entity->pickLabel(part));
   } else {

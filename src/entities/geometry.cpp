@@ -546,6 +546,46 @@ double distancePointLine(const vector3 &o, const vector3 &d, const vector3 &p) {
   return (v - d * v.dot(d)).length();
 }
 
+bool pointTowardsLine(const vector3 &p, const vector3 &d, double r, const vector3 &q,
+                      vector3 *out) {
+  // The foot: where the line crosses the plane through p normal to d.
+  vector3 f = q;
+  if (std::fabs(d.dot(d)) >= zeroTol)
+    f = q + d * ((p - q).dot(d) / d.dot(d));
+  if (sameWithin(f, p, zeroTol))
+    return false;
+  vector3 u = f - p;
+  if (u.length() >= zeroTol)
+    u = u * (1.0 / u.length());
+  if (out)
+    *out = p + u * std::fabs(r);
+  return true;
+}
+
+double distanceTowardsLine(const vector3 &p, const vector3 &d, double r, const vector3 &q) {
+  vector3 at;
+  return pointTowardsLine(p, d, r, q, &at) ? (at - q).length() : 0.0;
+}
+
+double distanceBetweenLines(const vector3 &p1, const vector3 &d1, const vector3 &p2,
+                            const vector3 &d2) {
+  vector3 a, b;
+  closestPointsOfLines(p1, d1, p2, d2, &a, &b);
+  return (a - b).length();
+}
+
+bool isOppositeDirection(const vector3 &a, const vector3 &b) {
+  return std::fabs(a.dot(b) + 1.0) < zeroTol;
+}
+
+bool isSameDirection2D(const vector2 &a, const vector2 &b) {
+  return std::fabs(a.dot(b) - 1.0) < zeroTol;
+}
+
+bool isOppositeDirection2D(const vector2 &a, const vector2 &b) {
+  return std::fabs(a.dot(b) + 1.0) < zeroTol;
+}
+
 void perpendicularBasis(const vector3 &n, vector3 *v, vector3 *u) {
   if (!std::isfinite(n.x()) || !std::isfinite(n.y()) || !std::isfinite(n.z())) {
     // No direction qualifies against such a normal: no axes.

@@ -86,6 +86,20 @@ bool circleTangentToTwoLines3D(const vector3 &p1, const vector3 &d1, const vecto
 // The perpendicular distance of p from the line through o along the unit
 // direction d (0 on the line).
 double distancePointLine(const vector3 &o, const vector3 &d, const vector3 &p);
+// The point at |r| from p towards the foot of its perpendicular on the line
+// through q along the unit d (the foot is q for a zero d); false, out
+// untouched, when p lies on the line.
+bool pointTowardsLine(const vector3 &p, const vector3 &d, double r, const vector3 &q, vector3 *out);
+// The distance from q to the point that pointTowardsLine yields (0 when it
+// yields none).
+double distanceTowardsLine(const vector3 &p, const vector3 &d, double r, const vector3 &q);
+// The distance between the closest points of two lines (unit directions).
+double distanceBetweenLines(const vector3 &p1, const vector3 &d1, const vector3 &p2,
+                            const vector3 &d2);
+// Direction tests of unit vectors, within 2^-40.
+bool isOppositeDirection(const vector3 &a, const vector3 &b);
+bool isSameDirection2D(const vector2 &a, const vector2 &b);
+bool isOppositeDirection2D(const vector2 &a, const vector2 &b);
 // Two unit vectors v and u that with the normal n form a right-handed frame
 // (v x u = n); both zero for a zero normal. Normals near a space diagonal
 // take a random auxiliary direction, so their axes differ between runs.

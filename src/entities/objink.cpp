@@ -57,6 +57,23 @@ bool objInk::recompute() {
   return finishRecompute();
 }
 
+bool objInk::hasVertexAt(const vector3 &v, bool countLast) const {
+  const double tolerance = std::ldexp(1.0, -40);
+  std::size_t end = elements.size();
+  if (!countLast)
+    while (end > 0 && elements[end - 1].kind == 2)
+      --end;
+  if (!countLast && end > 0)
+    --end;
+  for (std::size_t i = 0; i < end; ++i) {
+    const element_t &e = elements[i];
+    if (e.kind != 2 && std::fabs(e.a.x() - v.x()) < tolerance &&
+        std::fabs(e.a.y() - v.y()) < tolerance && std::fabs(e.a.z() - v.z()) < tolerance)
+      return true;
+  }
+  return false;
+}
+
 int objInk::attributeIndex(const QString &attributeName, bool *) const {
   return attributeName == QLatin1String("value") ? 0 : -1;
 }

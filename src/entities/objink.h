@@ -38,6 +38,10 @@ public:
   // The path with n segments per whole circle.
   void drawPath(int n) const;
 
+  // Whether a vertex of the path (a point element) lies within 2^-40 of v
+  // in every coordinate; the path's last vertex counts only when asked.
+  bool hasVertexAt(const vector3 &v, bool countLast) const;
+
   // The construction step of the ink table's creation.
   void clearStrokes() { elements.clear(); }
 

@@ -20,7 +20,8 @@
 
 // The rules of the seven tools, in tool order.
 std::array<viewCAD::toolRule_t, 7> viewCAD::toolRules = {
-    cadPointRule, cadLineRule, nullptr, nullptr, nullptr, nullptr, nullptr};
+    cadPointRule,     cadLineRule, cadCircleRule, cadPlaneRule,
+    cadDimensionRule, cadInkRule,  cadTextRule};
 
 namespace {
 QString nameOf(const abstractEntity *e) {
@@ -81,6 +82,12 @@ QString number(double x) {
 
 vector3 cross(const vector3 &a, const vector3 &b) {
   return vector3::cross(b, a);
+}
+
+vector3 rayMeetsPlane(const cadPick_t &pick, const vector3 &normal, const vector3 &origin) {
+  vector3 at;
+  geometry::intersectLinePlane(pick.mousePoint, pick.rayDirection, normal, origin, &at);
+  return at;
 }
 
 double signedDistanceAlong(const vector3 &from, const vector3 &linePoint,

@@ -3,7 +3,7 @@
 // a pick for the construction engine; and the evaluation routines and
 // solution choosers the engine reads geometry with.
 
-#include "sheets/viewcad.h"
+#include "sheets/cadrules.h"
 
 #include "document/document.h"
 #include "entities/entitytype.h"
@@ -275,14 +275,6 @@ bool viewCAD::objectClickedReference(QWidget *, const mouseClicked_t *click,
 // ---------------------------------------------------------------- solution choosers
 
 namespace {
-// Where a pick's ray meets a plane (the pick's own point for a ray parallel
-// to it).
-vector3 rayMeetsPlane(const cadPick_t &pick, const vector3 &normal, const vector3 &origin) {
-  vector3 at;
-  geometry::intersectLinePlane(pick.mousePoint, pick.rayDirection, normal, origin, &at);
-  return at;
-}
-
 double lineRayDistance(const vector3 &p, const vector3 &d, const cadPick_t &pick) {
   vector3 onLine, onRay;
   geometry::closestPointsOfLines(p, d, pick.mousePoint, pick.rayDirection, &onLine, &onRay);
@@ -345,16 +337,16 @@ int viewCAD::chooseLineSolution(const cadPick_t &pick1, const cadPick_t &pick2, 
 
 int viewCAD::chooseCircleSolution(const cadPick_t &pick1, const cadPick_t &pick2,
                                   const cadPick_t &pick3) {
-  return chooseSolution(*this, {&pick1, &pick2, &pick3}, {false, false, false}, 7,
-                        [&](const std::vector<double> &v) {
-                          const vector3 c(v[0], v[1], v[2]), n(v[3], v[4], v[5]);
-                          const double r = std::fabs(v[6]);
-                          double sum = 0.0;
-                          for (const cadPick_t *p : {&pick1, &pick2, &pick3})
-                            if (p->valid)
-                              sum += std::pow((rayMeetsPlane(*p, n, c) - c).length() - r, 2);
-                          return std::cbrt(sum);
-                        });
+  return chooseSolution(
+      *this, {&pick1, &pick2, &pick3}, {false, false, false}, 7, [&](const std::vector<double> &v) {
+        const vector3 c(v[0], v[1], v[2]), n(v[3], v[4], v[5]);
+        const double r = std::fabs(v[6]);
+        double sum = 0.0;
+        for (const cadPick_t *p : {&pick1, &pick2, &pick3})
+          if (p->valid)
+            sum += std::pow((cadRules::rayMeetsPlane(*p, n, c) - c).length() - r, 2);
+        return std::cbrt(sum);
+      });
 }
 
 int viewCAD::chooseDimensionSolution(const cadPick_t &pick1, const cadPick_t &pick2,
@@ -374,7 +366,7 @@ int viewCAD::chooseDimensionSolution(const cadPick_t &pick1, const cadPick_t &pi
         double sum = 0.0;
         for (int k = 0; k < 3; ++k)
           if (list[k]->valid)
-            sum += std::pow((rayMeetsPlane(*list[k], n, C) - targets[k]).length(), 2);
+            sum += std::pow((cadRules::rayMeetsPlane(*list[k], n, C) - targets[k]).length(), 2);
         return std::cbrt(sum);
       });
 }

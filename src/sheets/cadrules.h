@@ -8,6 +8,13 @@
 // Point tool (1) and line tool (2).
 void cadPointRule(viewCAD &cad, viewCAD::step_t &step);
 void cadLineRule(viewCAD &cad, viewCAD::step_t &step);
+// Circle tool (3) and plane tool (4).
+void cadCircleRule(viewCAD &cad, viewCAD::step_t &step);
+void cadPlaneRule(viewCAD &cad, viewCAD::step_t &step);
+// Dimension tool (5), ink tool (6) and text tool (7).
+void cadDimensionRule(viewCAD &cad, viewCAD::step_t &step);
+void cadInkRule(viewCAD &cad, viewCAD::step_t &step);
+void cadTextRule(viewCAD &cad, viewCAD::step_t &step);
 
 // Shared by the rules.
 namespace cadRules {
@@ -21,4 +28,7 @@ double signedDistanceAlong(const vector3 &from, const vector3 &linePoint,
                            const vector3 &lineDirection, const cadPick_t &pick);
 // a x b.
 vector3 cross(const vector3 &a, const vector3 &b);
+// Where a pick's ray meets a plane (the pick's own point for a ray parallel
+// to it).
+vector3 rayMeetsPlane(const cadPick_t &pick, const vector3 &normal, const vector3 &origin);
 } // namespace cadRules

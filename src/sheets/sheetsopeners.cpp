@@ -3,6 +3,8 @@
 #include "app/mainwindow.h"
 #include "app/toolwindows.h"
 #include "sheets/viewcad.h"
+#include "sheets/viewcadsnapper.h"
+#include "sheets/viewsheets.h"
 #include "world/worldwidget.h"
 
 namespace {
@@ -31,10 +33,27 @@ void connectView(viewCAD *cad, worldWidget *view) {
 } // namespace
 
 void installSheetsWindows(mainWindow &shell) {
+  // The snapper comes first: views made from now on are wired to it before
+  // the scene or any CAD window hears them.
+  auto *snapper = new viewCADsnapper(shell.doc, &shell);
+  shell.snapper = snapper;
+  shell.connectSnapper = [snapper](worldWidget *view) {
+    QObject::connect(view, &worldWidget::signal_worldComplexPicked, snapper,
+                     &viewCADsnapper::slot_worldComplexPicked,
+                     Qt::ConnectionType(Qt::DirectConnection | Qt::UniqueConnection));
+  };
+  for (const sheetTab_t &entry : shell.sheetEntries)
+    shell.connectSnapper(entry.world);
   shell.windowServices.startEdit = [](QWidget *window, abstractEntity *entity) {
     if (auto *cad = qobject_cast<viewCAD *>(window))
       cad->slot_startEdit(entity);
   };
+  shell.setOpener(windowKind::sheet,
+                  [](mainWindow &m) -> QWidget * { return new viewSheet(m.doc, &m, Qt::Dialog); });
+  shell.setOpener(windowKind::title,
+                  [](mainWindow &m) -> QWidget * { return new viewTitle(m.doc, &m, Qt::Dialog); });
+  shell.setOpener(windowKind::style,
+                  [](mainWindow &m) -> QWidget * { return new viewStyle(m.doc, &m, Qt::Dialog); });
   shell.setOpener(windowKind::cad, [](mainWindow &m) -> QWidget * {
     auto *cad = new viewCAD(m.doc, &m, Qt::Dialog);
     cad->slot_styleChosen(nullptr);

@@ -1,6 +1,6 @@
 #pragma once
-// Installs the drawing-sheet windows (the CAD window) into the main
-// window's table.
+// Installs the drawing-sheet windows (CAD, sheet, title and style windows)
+// and the intersection snapper into the main window.
 
 class mainWindow;
 

@@ -5,6 +5,7 @@
 #include "entities/objmember.h"
 #include "entities/objnode.h"
 #include "entities/objparametric.h"
+#include "models/modeldrawing.h"
 #include "models/modelgroup.h"
 #include "models/modelloadcase.h"
 #include "models/modelloads.h"
@@ -165,22 +166,84 @@ int applyGroup(document *doc, groupGroup *group, command_t command) {
   return changed;
 }
 
-void applyStyleToItem(modelBaseclass_statics *model, objectParametric *object, absStyle *style) {
+namespace {
+// One object's style set (or cleared) with its former one recorded; the row
+// of a change, else -1.
+int changeStyle(modelBaseclass_statics *model, objectParametric *object, absStyle *style,
+                bool apply, document *recorder) {
   if (!object)
-    return;
-  object->setStyle(style);
-  if (model)
+    return -1;
+  absStyle *next = apply ? style : (object->style == style ? nullptr : object->style);
+  if (next == object->style)
+    return -1;
+  const int row = model ? model->rowOf(object) : -1;
+  if (recorder && row >= 0) {
+    const QModelIndex cell = model->index(row, drawingCells::columnStyle);
+    recorder->pushUndoValueChange(model, cell, cell.data(Qt::EditRole), Qt::EditRole);
+  }
+  object->setStyle(next);
+  return row;
+}
+
+modelBaseclass_statics *drawingModelOf(document *doc, const abstractEntity *e) {
+  switch (e->typeCode()) {
+  case entityType::typePoint:
+    return doc->pointModel;
+  case entityType::typeLine:
+    return doc->lineModel;
+  case entityType::typeCircle:
+    return doc->circleModel;
+  case entityType::typeDimension:
+    return doc->dimensionModel;
+  case entityType::typePlane:
+    return doc->planeModel;
+  case entityType::typeText:
+    return doc->textModel;
+  case entityType::typeInk:
+    return doc->inkModel;
+  default:
+    return nullptr;
+  }
+}
+} // namespace
+
+void applyStyleToItem(modelBaseclass_statics *model, objectParametric *object, absStyle *style,
+                      document *recorder) {
+  changeStyle(model, object, style, true, recorder);
+  if (model && object)
     model->entityChanged(object, false);
 }
 
-void unapplyStyleFromItem(modelBaseclass_statics *model, objectParametric *object,
-                          absStyle *style) {
-  if (!object)
-    return;
-  if (object->style == style)
-    object->setStyle(nullptr);
-  if (model)
+void unapplyStyleFromItem(modelBaseclass_statics *model, objectParametric *object, absStyle *style,
+                          document *recorder) {
+  changeStyle(model, object, style, false, recorder);
+  if (model && object)
     model->entityChanged(object, false);
+}
+
+int applyStyle(document *doc, absStyle *style, command_t command) {
+  if (!doc || !style)
+    return 0;
+  const bool apply = command != command_t::unapply;
+  std::map<modelBaseclass_statics *, std::vector<int>> rows;
+  int changed = 0;
+  doc->beginUndoGroup();
+  for (abstractEntity *e : doc->selection) {
+    modelBaseclass_statics *model = drawingModelOf(doc, e);
+    if (!model)
+      continue;
+    const int row = changeStyle(model, static_cast<objectParametric *>(e), style, apply, doc);
+    if (row < 0)
+      continue;
+    rows[model].push_back(row);
+    ++changed;
+  }
+  doc->endUndoGroup();
+  for (auto &entry : rows) {
+    entry.first->emitRowsChanged(entry.second);
+    emit entry.first->signal_modelChanged();
+  }
+  return changed;
 }
 
 namespace {

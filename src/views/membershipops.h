@@ -23,9 +23,18 @@ enum class command_t { apply, applyExclusively, unapply };
 int applyLoadcase(document *doc, groupLoadcase *loadcase, command_t command);
 int applyGroup(document *doc, groupGroup *group, command_t command);
 
-// The drawing-style pair the style window calls; they record nothing.
-void applyStyleToItem(modelBaseclass_statics *model, objectParametric *object, absStyle *style);
-void unapplyStyleFromItem(modelBaseclass_statics *model, objectParametric *object, absStyle *style);
+// The drawing-style pair the style window calls: apply sets the object's
+// style, unapply clears it only when it is the given style; the row is
+// announced. With a document, a style that changes is recorded as the style
+// cell it was, so that Undo gives every object its own former style.
+void applyStyleToItem(modelBaseclass_statics *model, objectParametric *object, absStyle *style,
+                      document *recorder = nullptr);
+void unapplyStyleFromItem(modelBaseclass_statics *model, objectParametric *object, absStyle *style,
+                          document *recorder = nullptr);
+// Apply or unapply (applyExclusively acts as apply) over the drawing objects
+// of the selection in one undo group; rows are announced once per table.
+// Returns the number of objects changed.
+int applyStyle(document *doc, absStyle *style, command_t command);
 
 // The first loadcase or group of a membership set by name order (null for
 // an empty set or an entity of another kind), the same in every run.

@@ -117,6 +117,7 @@ void worldScene::attach(worldWidget *view) {
   connect(view, &worldWidget::signal_worldRenderDetermine, this,
           &worldScene::slot_worldRenderDetermine);
   connect(view, &worldWidget::signal_worldRenderScene, this, &worldScene::slot_worldRenderScene);
+  connect(view, &worldWidget::signal_worldRenderModes, this, &worldScene::slot_worldRenderModes);
   connect(view, &worldWidget::signal_worldRenderLabels, this, &worldScene::slot_worldRenderLabels);
   connect(view, &worldWidget::signal_worldRenderHighlights, this,
           &worldScene::slot_worldRenderHighlights);
@@ -431,7 +432,14 @@ void worldScene::renderResults(worldWidget *view) {
         gl.end();
       }
     }
-  if (ds.flag[d::naturalmodes] && doc->naturalModeModel)
+}
+
+void worldScene::slot_worldRenderModes(worldWidget *view) {
+  if (!showsResults())
+    return;
+  const displaySettings &ds = *view->settings();
+  glState_t &gl = view->renderDetail.glState;
+  if (ds.flag[displaySettings::naturalmodes] && doc->naturalModeModel)
     for (groupNaturalMode *mode : doc->naturalModeModel->container.rows()) {
       if (!ds.isNaturalModeShown(mode))
         continue;
@@ -444,6 +452,26 @@ void worldScene::renderResults(worldWidget *view) {
         o->drawScene(view, mode);
       gl.end();
     }
+  if (highlightsAnimate())
+    view->regenerateHighlights = true;
+}
+
+bool worldScene::highlightsAnimate() const {
+  auto moves = [](const abstractEntity *e) {
+    if (!e)
+      return false;
+    const int type = e->typeCode();
+    return type == entityType::typeOscillationObject || type == entityType::typeFlexureObject ||
+           type == entityType::typeNaturalMode;
+  };
+  const abstractEntity *picked = doc->livePick();
+  if (moves(picked) || (picked && moves(doc->currentPick.second)))
+    return true;
+  for (const ptrarray<abstractEntity> *set : {&doc->selection, &doc->viewedEntities})
+    for (const abstractEntity *e : set->items)
+      if (moves(e))
+        return true;
+  return false;
 }
 
 namespace {

@@ -116,6 +116,9 @@ public slots:
   void slot_worldGenerateRender(const worldWidget *view);
   void slot_worldRenderDetermine(const worldWidget *view, renderDetail_t &detail);
   void slot_worldRenderScene(worldWidget *view);
+  // The shown natural modes' oscillations and flexures at the view's
+  // animation time; asks for the highlights again when they show any.
+  void slot_worldRenderModes(worldWidget *view);
   // The centre and radius of the sphere around every node, for a view reset;
   // radius 0 for a model without nodes.
   void slot_getGeometricalCentroid(const worldWidget *view, vector3 *centre, double *radius);
@@ -143,6 +146,9 @@ private:
   // Results are drawn only while the document holds them.
   bool showsResults() const;
   void renderResults(worldWidget *view);
+  // Whether the highlights pass draws something that moves with the
+  // animation time.
+  bool highlightsAnimate() const;
   void drawLocateLines(worldWidget *view);
   std::vector<abstractEntity *> entitiesOf(const std::vector<abstractEntity::identity_t> &ids,
                                            bool unique) const;

@@ -146,7 +146,7 @@ void worldWidget::setDisplaySettings(displaySettings *settings) {
   display = settings;
   connect(display, &displaySettings::signal_settingsChanged, this,
           &worldWidget::slot_forceRegenerate);
-  connect(display, &displaySettings::signal_timeChanged, this, &worldWidget::slot_forceRegenerate);
+  connect(display, &displaySettings::signal_timeChanged, this, &worldWidget::slot_regenerateModes);
 }
 
 void worldWidget::updateLabelFont() {
@@ -289,6 +289,10 @@ void worldWidget::beginCompile(int which) {
   compileTextures.clear();
   compilePixels.clear();
   pendingPixels.clear();
+  // The old contents go first: a list replaced at its end would hold both
+  // until then, twice the memory of a large model's scene at the peak.
+  glNewList(lists[which], GL_COMPILE);
+  glEndList();
   glNewList(lists[which], GL_COMPILE);
 }
 
@@ -330,6 +334,8 @@ void worldWidget::regenerateLists() {
     emit signal_worldRenderScene(this);
     endCompile(listScene);
   }
+  regenerateModeList();
+  regenerateModes = false;
   if (lists[listLabels]) {
     beginCompile(listLabels);
     gl.reset();
@@ -345,6 +351,20 @@ void worldWidget::regenerateLists() {
     emit signal_worldPick(this);
     endCompile(listPick);
   }
+}
+
+void worldWidget::regenerateModeList() {
+  selectCurrentLists();
+  if (!lists[listModes])
+    return;
+  glState_t &gl = renderDetail.glState;
+  beginCompile(listModes);
+  gl.reset();
+  gl.lightingAllowed = display->lighting;
+  gl.setLighting(true);
+  gl.save();
+  emit signal_worldRenderModes(this);
+  endCompile(listModes);
 }
 
 void worldWidget::regenerateHighlightList() {
@@ -400,6 +420,12 @@ void worldWidget::slot_forceRegenerate() {
 
 void worldWidget::slot_regenerateHighlights() {
   regenerateHighlights = true;
+  if (active && !isHidden())
+    repaintNow();
+}
+
+void worldWidget::slot_regenerateModes() {
+  regenerateModes = true;
   if (active && !isHidden())
     repaintNow();
 }
@@ -616,11 +642,17 @@ void worldWidget::clearDrawingArea() {
 void worldWidget::paintGL() {
   glContextRegistry::instance().collect();
   ensureLists();
-  if (regenerateAll)
+  if (regenerateAll) {
     regenerateLists();
-  else if (regenerateHighlights)
-    regenerateHighlightList();
-  regenerateAll = regenerateHighlights = false;
+  } else {
+    // The modes pass first: it asks for the highlights again when they show
+    // what moves.
+    if (regenerateModes)
+      regenerateModeList();
+    if (regenerateHighlights)
+      regenerateHighlightList();
+  }
+  regenerateAll = regenerateHighlights = regenerateModes = false;
   for (auto it = hintLabels.begin(); it != hintLabels.end(); ++it)
     it.value() = false;
 
@@ -693,6 +725,10 @@ void worldWidget::paintGL() {
     glFlush();
     glCallList(lists[listScene]);
     glFlush();
+  }
+  if (lists[listModes]) {
+    gl.reset();
+    glCallList(lists[listModes]);
   }
   gl.reset();
   gl.lightingAllowed = display->lighting;

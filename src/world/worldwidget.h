@@ -47,7 +47,7 @@ class worldWidget : public QOpenGLWidget {
   friend class offscreenRenderer;
 
 public:
-  enum listIndex_t { listScene = 0, listLabels, listHighlights, listPick, listTotal };
+  enum listIndex_t { listScene = 0, listLabels, listHighlights, listPick, listModes, listTotal };
   static constexpr int moveSteps = 10;
   static constexpr int moveStepMs = 25;
   static constexpr int flyStepMs = 20;
@@ -79,6 +79,8 @@ public:
   bool highlightsShown = true;
   bool regenerateAll = true;
   bool regenerateHighlights = true;
+  // The animated mode shapes alone (their list, made by the modes pass).
+  bool regenerateModes = true;
 
   renderDetail_t renderDetail;
 
@@ -87,6 +89,7 @@ public:
   void selectCurrentLists();
   void regenerateLists();
   void regenerateHighlightList();
+  void regenerateModeList();
   unsigned int currentList(int which) const { return lists[which]; }
   // Keeps a texture alive as long as the list being compiled uses it.
   void useTexture(const std::shared_ptr<glTexture_t> &texture);
@@ -237,6 +240,9 @@ signals:
   void signal_worldContextSetup(const worldWidget *view);
   void signal_worldGenerateRender(const worldWidget *view);
   void signal_worldRenderScene(worldWidget *view);
+  // What moves with the animation time (mode shapes), in a list of its own
+  // drawn after the scene, so that a time step compiles only that.
+  void signal_worldRenderModes(worldWidget *view);
   void signal_worldRenderLabels(worldWidget *view);
   void signal_worldRenderRealtime(worldWidget *view);
   void signal_worldRenderHighlights(worldWidget *view);
@@ -275,6 +281,7 @@ public slots:
   void slot_ensureRegenerate();
   void slot_forceRegenerate();
   void slot_regenerateHighlights();
+  void slot_regenerateModes();
   void slot_updateGL();
   void slot_worldTooltip(QString text);
   void slot_viewReset(bool forced);
@@ -346,7 +353,7 @@ private:
   const QOpenGLContext *initialisingContext = nullptr;
   QHash<quint64, contextLists_t> contextLists;
   quint64 listsContext = 0;
-  unsigned int lists[listTotal] = {0, 0, 0, 0};
+  unsigned int lists[listTotal] = {};
   int compilingList = -1;
   std::vector<std::shared_ptr<glTexture_t>> compileTextures;
   std::vector<std::shared_ptr<glPixelList_t>> compilePixels;

@@ -53,6 +53,56 @@ private slots:
              text(point).constData());
   }
 
+  // A point at a length from P towards a line: the foot of the
+  // perpendicular decides the way, the sign of the length does not.
+  void pointTowardsLine_data() {
+    QTest::addColumn<vector3>("from");
+    QTest::addColumn<vector3>("direction");
+    QTest::addColumn<double>("length");
+    QTest::addColumn<vector3>("linePoint");
+    QTest::addColumn<bool>("found");
+    QTest::addColumn<vector3>("expected");
+    QTest::newRow("towards the X axis") << vector3(3, 4, 0) << vector3(1, 0, 0) << 1.0
+                                        << vector3(-5, 0, 0) << true << vector3(3, 3, 0);
+    QTest::newRow("negative length") << vector3(3, 4, 0) << vector3(1, 0, 0) << -2.0
+                                     << vector3(9, 0, 0) << true << vector3(3, 2, 0);
+    QTest::newRow("zero direction: towards the line point")
+        << vector3(0, 0, 0) << vector3(0, 0, 0) << 5.0 << vector3(0, 0, 10) << true
+        << vector3(0, 0, 5);
+    QTest::newRow("on the line") << vector3(2, 0, 0) << vector3(1, 0, 0) << 1.0 << vector3(0, 0, 0)
+                                 << false << vector3();
+  }
+  void pointTowardsLine() {
+    QFETCH(vector3, from);
+    QFETCH(vector3, direction);
+    QFETCH(double, length);
+    QFETCH(vector3, linePoint);
+    QFETCH(bool, found);
+    QFETCH(vector3, expected);
+    vector3 out(7, 7, 7);
+    QCOMPARE(geometry::pointTowardsLine(from, direction, length, linePoint, &out), found);
+    if (!found) {
+      QCOMPARE(text(out), text(vector3(7, 7, 7)));
+      QCOMPARE(geometry::distanceTowardsLine(from, direction, length, linePoint), 0.0);
+      return;
+    }
+    QCOMPARE(text(out), text(expected));
+    QCOMPARE(geometry::distanceTowardsLine(from, direction, length, linePoint),
+             (expected - linePoint).length());
+  }
+  void directionTests() {
+    const double r = std::sqrt(0.5);
+    QVERIFY(geometry::isOppositeDirection(vector3(0, 0, 1), vector3(0, 0, -1)));
+    QVERIFY(!geometry::isOppositeDirection(vector3(0, 0, 1), vector3(0, 0, 1)));
+    QVERIFY(geometry::isSameDirection2D(vector2(r, r), vector2(r, r)));
+    QVERIFY(!geometry::isSameDirection2D(vector2(r, r), vector2(-r, -r)));
+    QVERIFY(geometry::isOppositeDirection2D(vector2(1, 0), vector2(-1, 0)));
+    QVERIFY(!geometry::isOppositeDirection2D(vector2(1, 0), vector2(0, 1)));
+    QCOMPARE(geometry::distanceBetweenLines(vector3(0, 0, 0), vector3(1, 0, 0), vector3(0, 0, 3),
+                                            vector3(0, 1, 0)),
+             3.0);
+  }
+
   void tangentsFromPoint_data() {
     QTest::addColumn<vector2>("centre");
     QTest::addColumn<double>("radius");

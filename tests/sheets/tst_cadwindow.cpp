@@ -17,6 +17,7 @@
 #include "entities/objnode.h"
 #include "entities/objplane.h"
 #include "entities/objpoint.h"
+#include "entities/objtext.h"
 #include "models/modeldrawing.h"
 #include "entities/abssectype.h"
 #include "entities/groupgroup.h"
@@ -37,6 +38,8 @@
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QStatusBar>
+#include <QRegularExpression>
+#include <cmath>
 #include <memory>
 
 namespace {
@@ -178,6 +181,9 @@ private slots:
   void abandoningLeavesNothing();
   void windowLetsGoOfDeletedEntities();
   void laterSheetsAreHeard();
+  void toolRules_data();
+  void toolRules();
+  void textTool();
 
 private:
   void run(cad_t &s, const QList<step_t> &steps);
@@ -707,6 +713,204 @@ void tst_cadWindow::laterSheetsAreHeard() {
   nearestSnap_t snap = cad_t::snapAt(nullptr, vector3(6, 1, 0), 0);
   emit later->signal_worldPicked(snap);
   QVERIFY(s.cad->constructed->parameters.back().formulaText().contains("6,1,5"));
+}
+
+// The circle, plane, dimension and ink tools, as the user clicks them. The
+// definition is matched with "*" standing for any text; the choices of the
+// parameters, joined by ",", against a regular expression.
+void tst_cadWindow::toolRules_data() {
+  QTest::addColumn<int>("tool");
+  QTest::addColumn<QList<step_t>>("steps");
+  QTest::addColumn<QString>("definition");
+  QTest::addColumn<QStringList>("statuses");
+  QTest::addColumn<QString>("choices");
+  QTest::addColumn<double>("radius"); // a circle's radius, or 0: not checked
+  const QString more = "More clicks necessary", done = "Construction finished",
+                data = "User data necessary";
+  const double nan = 0.0;
+  QTest::newRow("circle about a centre in the working plane")
+      << 3 << QList<step_t>{{"click", "Point:A", 1, 0}, {"move", "", 1, 2}, {"click", "", 1, 2}}
+      << "circle:PIN(point\"A\",2,plane:NP(plane\"plane:XY\",point\"A\"))"
+      << QStringList{more, done} << "" << 2.0;
+  QTest::newRow("circle around a circle, touching another on its far side")
+      << 3 << QList<step_t>{{"click", "Circle:C1", 3, 1}, {"click", "Circle:C2", 8, 1}}
+      << "circle:CC(circle\"C1\",circle\"C2\",19)" << QStringList{more, done} << "0,1" << 7.0;
+  QTest::newRow("circle around a circle, touching another on its near side")
+      << 3 << QList<step_t>{{"click", "Circle:C1", 3, 1}, {"click", "Circle:C2", 6, 1}}
+      << "circle:CC(circle\"C1\",circle\"C2\",35)" << QStringList{more, done} << "0,2" << 5.0;
+  QTest::newRow("circle touching three references")
+      << 3
+      << QList<step_t>{{"click", "Line:axis:X", 2, 0},
+                       {"click", "Line:axis:Y", 0, 2},
+                       {"click", "Point:P", 4, 4}}
+      << "circle:LLP(line\"axis:X\",line\"axis:Y\",point\"P\",*)" << QStringList{more, more, done}
+      << "[12],[12],[12]" << 4 * (2 - std::sqrt(2.0));
+  QTest::newRow("circle: a free click fixes the previewed radius")
+      << 3
+      << QList<step_t>{{"click", "Line:axis:X", 2, 0},
+                       {"click", "Line:axis:Y", 0, 2},
+                       {"move", "", 3, 3},
+                       {"click", "", 3, 3}}
+      << "circle:LLI(line\"axis:X\",line\"axis:Y\",1.757,*)" << QStringList{more, more, done}
+      << "[12],[12],[12]" << 1.757;
+  QTest::newRow("plane through three free points")
+      << 4 << QList<step_t>{{"click", "", 0, 0}, {"click", "", 1, 0}, {"click", "", 0, 1}}
+      << "plane:PPP(*)" << QStringList{more, more, done} << "" << nan;
+  QTest::newRow("plane of a member")
+      << 4 << QList<step_t>{{"click", "Member:M1", 1, 0}} << "plane:N(member\"M1\".toplane)"
+      << QStringList{done} << "" << nan;
+  QTest::newRow("plane normal to a line, Shift")
+      << 4 << QList<step_t>{{"+click", "Line:axis:X", 3, 0}} << "plane:L(line\"axis:X\",3,0,0)"
+      << QStringList{done} << "" << nan;
+  QTest::newRow("plane through a line, then a point")
+      << 4 << QList<step_t>{{"click", "Line:axis:X", 3, 0}, {"click", "Point:B", 0, 1}}
+      << "plane:LP(line\"axis:X\",point\"B\")" << QStringList{more, done} << "" << nan;
+  QTest::newRow("plane of a circle") << 4 << QList<step_t>{{"click", "Circle:C1", 3, 1}}
+                                     << "plane:C(circle\"C1\")" << QStringList{done} << "" << nan;
+  // States that would wait for a click no rule takes: each finishes or
+  // refuses the pick.
+  QTest::newRow("plane: a point, then a line without Shift finishes")
+      << 4 << QList<step_t>{{"click", "Point:B", 0, 1}, {"click", "Line:axis:X", 3, 0}}
+      << "plane:PL(point\"B\",line\"axis:X\")" << QStringList{more, done} << "" << nan;
+  QTest::newRow("plane: a line, then a circle finishes")
+      << 4 << QList<step_t>{{"click", "Line:axis:X", 3, 0}, {"click", "Circle:C1", 3, 1}}
+      << "plane:LC(line\"axis:X\",circle\"C1\")" << QStringList{more, done} << "" << nan;
+  QTest::newRow("plane: a first circle with Shift is refused")
+      << 4 << QList<step_t>{{"+click", "Circle:C1", 3, 1}, {"click", "Circle:C1", 3, 1}}
+      << "plane:C(circle\"C1\")" << QStringList{data, done} << "" << nan;
+  QTest::newRow("dimension of a circle, then a free click")
+      << 5 << QList<step_t>{{"click", "Circle:C1", 3, 1}, {"click", "", 1, 4}}
+      << "dim:CI(circle\"C1\",0,3,0,49)" << QStringList{more, done} << "1,0" << nan;
+  QTest::newRow("dimension of the angle of two lines")
+      << 5
+      << QList<step_t>{{"click", "Line:axis:X", 2, 0},
+                       {"click", "Line:axis:Y", 0, 2},
+                       {"click", "", 1, 1}}
+      << "dim:LLP(line\"axis:X\",line\"axis:Y\",point:ixLN(*)" << QStringList{more, more, done}
+      << "[12],[12],[08]" << nan;
+  QTest::newRow("dimension between two points")
+      << 5
+      << QList<step_t>{{"click", "Point:A", 1, 0}, {"click", "Point:B", 0, 1}, {"click", "", 2, 2}}
+      << "dim:PPP(point\"A\",point\"B\",*)" << QStringList{more, more, done} << "" << nan;
+  QTest::newRow("ink: the same place twice ends it")
+      << 6 << QList<step_t>{{"click", "", 0, 0}, {"click", "", 2, 0}, {"click", "", 2, 0}}
+      << "ink:PP(*)" << QStringList{more, more, done} << "3,3" << nan;
+  QTest::newRow("ink: an earlier vertex closes it")
+      << 6
+      << QList<step_t>{{"click", "", 0, 0},
+                       {"click", "", 2, 0},
+                       {"click", "", 2, 2},
+                       {"click", "", 0, 0}}
+      << "ink:PPPP(*)" << QStringList{more, more, more, done} << "3,3,3,3" << nan;
+  QTest::newRow("ink: a circle first is whole at once")
+      << 6 << QList<step_t>{{"click", "Circle:C1", 3, 1}} << "ink:C(circle\"C1\",1)"
+      << QStringList{done} << "1" << nan;
+  // From (3, 1) to (-1, 1) round C1: over the top or under the bottom, as
+  // the click on the circle was.
+  QTest::newRow("ink: an arc over the side clicked, top")
+      << 6
+      << QList<step_t>{{"click", "", 3, 1},
+                       {"click", "Circle:C1", 1, 3},
+                       {"move", "", -1, 1},
+                       {"click", "", -1, 1},
+                       {"click", "", -1, 1}}
+      << "ink:PCP(*)" << QStringList{more, more, more, done} << "3,2,3" << nan;
+  QTest::newRow("ink: an arc over the side clicked, bottom")
+      << 6
+      << QList<step_t>{{"click", "", 3, 1},
+                       {"click", "Circle:C1", 1, -1},
+                       {"move", "", -1, 1},
+                       {"click", "", -1, 1},
+                       {"click", "", -1, 1}}
+      << "ink:PCP(*)" << QStringList{more, more, more, done} << "3,1,3" << nan;
+}
+
+void tst_cadWindow::toolRules() {
+  QFETCH(int, tool);
+  QFETCH(QList<step_t>, steps);
+  QFETCH(QString, definition);
+  QFETCH(QStringList, statuses);
+  QFETCH(QString, choices);
+  QFETCH(double, radius);
+  cad_t s;
+  s.point(QStringLiteral("A"), QStringLiteral("1,0,0"));
+  s.point(QStringLiteral("B"), QStringLiteral("0,1,0"));
+  s.point(QStringLiteral("P"), QStringLiteral("4,4,0"));
+  s.circle(QStringLiteral("C1")); // about (1, 1), radius 2
+  objCircle *c2 = s.doc()->circleModel->createEntity(QStringLiteral("C2"));
+  c2->appendParameter(QStringLiteral("7,1,0"), objectParametric::kindPoint);
+  c2->appendParameter(QStringLiteral("1"), objectParametric::kindTyped);
+  c2->planeText = QStringLiteral("plane\"plane:XY\"");
+  c2->setDefinition(c2->constructionPrefix());
+  objNode *n1 = s.node(QStringLiteral("N1"), 0, 0);
+  objNode *n2 = s.node(QStringLiteral("N2"), 2, 0);
+  objMember *m = s.doc()->memberModel->createEntity(QStringLiteral("M1"));
+  m->setNodeA(n1);
+  m->setNodeB(n2);
+  m->setSectionType(static_cast<absSecType *>(s.doc()->sectionTypeModel->rowEntity(0)));
+  m->joinGroup(static_cast<groupGroup *>(s.doc()->groupModel->rowEntity(0)));
+  memberAxis_t axis;
+  axis.mode = memberAxis_t::modeZ;
+  m->setAxis(axis);
+  entityUpdater().flushPendingUpdates();
+  const int before = s.cad->toolModel(tool)->count();
+  s.chooseTool(tool);
+  run(s, steps);
+  QCOMPARE(s.cad->toolModel(tool)->count(), before + 1);
+  objectParametric *made = s.lastObject(tool);
+  const QString text = s.definitionOf(made);
+  QVERIFY2(QRegularExpression(QRegularExpression::wildcardToRegularExpression(definition))
+               .match(text)
+               .hasMatch(),
+           qPrintable(text));
+  QCOMPARE(s.statuses, statuses);
+  QVERIFY(!s.cad->constructed);
+  entityUpdater().flushPendingUpdates();
+  QVERIFY2(made->isValid(), qPrintable(text));
+  if (!choices.isEmpty()) {
+    QStringList got;
+    for (const objectParametric::parameter_t &p : made->parameters)
+      got << QString::number(p.choice);
+    QVERIFY2(QRegularExpression(QRegularExpression::anchoredPattern(choices))
+                 .match(got.join(','))
+                 .hasMatch(),
+             qPrintable(got.join(',')));
+  }
+  if (radius > 0)
+    QVERIFY2(std::fabs(static_cast<objCircle *>(made)->radius - radius) < 1e-3,
+             qPrintable(QString::number(static_cast<objCircle *>(made)->radius)));
+}
+
+// A text: a click with an empty "Expr" field is refused; the text typed then
+// stands at the pointer. Edited, it follows the pointer until the click.
+void tst_cadWindow::textTool() {
+  cad_t s;
+  s.chooseTool(7);
+  s.click(nullptr, 2, 3);
+  QCOMPARE(s.statuses, QStringList{"User data necessary"});
+  auto *text = static_cast<objText *>(s.cad->constructed);
+  QVERIFY(text);
+  QVERIFY(text->text.isEmpty());
+  emit s.view()->signal_worldApproximateMousePos(vector3(4, 5, 5), vector3(0, 0, -1));
+  s.type(QStringLiteral("Hello"));
+  QCOMPARE(s.statuses.last(), QStringLiteral("Construction finished"));
+  QVERIFY(!s.cad->constructed);
+  QCOMPARE(text->text, QStringLiteral("Hello"));
+  QVERIFY(s.definitionOf(text).startsWith("text:P(point:ixLN(4,5,5,0,0,-1,"));
+  entityUpdater().flushPendingUpdates();
+  QCOMPARE(text->pos.x(), 4.0);
+  QCOMPARE(text->pos.y(), 5.0);
+
+  s.shell->slot_openEditor(text);
+  QCOMPARE(s.cad->constructed, static_cast<objectParametric *>(text));
+  QCOMPARE(s.cad->exprEdit->text(), QStringLiteral("Hello"));
+  s.move(nullptr, 7, 8);
+  QVERIFY(s.definitionOf(text).startsWith("text:P(point:ixLN(7,8,5,"));
+  s.cad->exprEdit->setText(QStringLiteral("Moved"));
+  s.click(nullptr, 7, 8);
+  QCOMPARE(s.statuses.last(), QStringLiteral("Construction finished"));
+  QCOMPARE(text->text, QStringLiteral("Moved"));
+  QCOMPARE(int(s.doc()->undoList.records.front().kind), 8);
 }
 
 ORMO_TEST(tst_cadWindow)

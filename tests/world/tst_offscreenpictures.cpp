@@ -7,6 +7,7 @@
 #include "ormotest.h"
 #include "scriptedpresenter.h"
 #include "world/film.h"
+#include "world_filmstandin.h"
 #include "world/offscreen.h"
 #include "world/worldwidget.h"
 #include "world_modelfixture.h"
@@ -48,15 +49,6 @@ struct pictureFixture : worldModelFixture {
     scene.attach(view.get());
   }
 };
-
-// Writes the stand-in converter beside the test program.
-void writeConverter(const QByteArray &body) {
-  QFile f(filmConverter::programPath());
-  QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-  f.write("#!/bin/sh\n" + body);
-  f.close();
-  f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-}
 
 QStringList pngFiles(const QString &folder) {
   return QDir(folder).entryList({QStringLiteral("*.png")}, QDir::Files, QDir::Name);

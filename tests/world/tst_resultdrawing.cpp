@@ -58,6 +58,29 @@ class tst_resultdrawing : public QObject {
       settings->flag[displaySettings::members] = false;
       settings->flag[displaySettings::supports] = false;
     }
+    // A shown natural mode of 1 Hz: both nodes swing 5 across the member,
+    // which bends a further 5 mid-span.
+    groupNaturalMode *naturalMode() {
+      groupNaturalMode *mode = doc.naturalModeModel->createEntity(QStringLiteral("Mode"));
+      mode->frequency = 1.0;
+      for (objNode *n : {a, b}) {
+        auto *row = new abstractOscillation;
+        row->node = n;
+        row->offset = vector3(0, 5, 0);
+        mode->addOscillation(row);
+      }
+      auto *flexure = new abstractFlexure;
+      flexure->member = m;
+      flexure->stations = {vector6(), six(0, 5, 0, 0, 0, 0), vector6()};
+      mode->addFlexure(flexure);
+      mode->indexAll();
+      flexure->resolveEndDisplacements();
+      mode->allocateModeResults();
+      doc.resultsExist = true;
+      showCase(displaySettings::listNaturalModes, doc.naturalModeModel, mode);
+      settings->flag[displaySettings::naturalmodes] = true;
+      return mode;
+    }
     abstractDisplacement *displacement(objNode *n, const vector3 &offset) {
       auto *row = new abstractDisplacement;
       row->node = n;
@@ -241,24 +264,7 @@ private slots:
     QFETCH(double, time);
     QFETCH(double, swing);
     results_t r;
-    groupNaturalMode *mode = r.doc.naturalModeModel->createEntity(QStringLiteral("Mode"));
-    mode->frequency = 1.0;
-    for (objNode *n : {r.a, r.b}) {
-      auto *row = new abstractOscillation;
-      row->node = n;
-      row->offset = vector3(0, 5, 0);
-      mode->addOscillation(row);
-    }
-    auto *flexure = new abstractFlexure;
-    flexure->member = r.m;
-    flexure->stations = {vector6(), six(0, 5, 0, 0, 0, 0), vector6()};
-    mode->addFlexure(flexure);
-    mode->indexAll();
-    flexure->resolveEndDisplacements();
-    mode->allocateModeResults();
-    r.doc.resultsExist = true;
-    r.showCase(displaySettings::listNaturalModes, r.doc.naturalModeModel, mode);
-    r.settings->flag[displaySettings::naturalmodes] = true;
+    groupNaturalMode *mode = r.naturalMode();
     r.settings->animationTime = time;
     QVERIFY(r.show(vector3(2, 0, -10), vector3(2, 0, 0)));
     // Displacement scale 10: the mode shape's 5 swings to 0.5 m, or lies
@@ -271,6 +277,36 @@ private slots:
     std::vector<abstractEntity::identity_t> listed;
     r.view->pickAt(r.at(vector3(1, swing, 0)), &listed, 5, false, false);
     QCOMPARE(std::count(listed.begin(), listed.end(), mode->flexureObjects.front()->identity), 0);
+  }
+
+  // A step of the animation time redraws the mode shape from its own list:
+  // the swing turns over, and the highlight of a selected oscillation
+  // follows it.
+  void timeStepMovesTheModeAndItsHighlight() {
+    results_t r;
+    groupNaturalMode *mode = r.naturalMode();
+    r.settings->selectionColour.setRgb(255, 0, 0, 255);
+    QVERIFY(r.show(vector3(2, 0, -10), vector3(2, 0, 0)));
+    const vector3 up = r.a->computedPosition() + vector3(0, 0.5, 0);
+    const vector3 down = r.a->computedPosition() - vector3(0, 0.5, 0);
+    QVERIFY(r.drawnNear(up, 1));
+    QVERIFY(!r.drawnNear(down, 1));
+    for (objOscillation *o : mode->oscillationObjects)
+      if (o->result->node == r.a)
+        r.doc.select(o);
+    r.repaint();
+    // The selection colour, or the black outline of the master it is.
+    const auto highlighted = [](QRgb c) {
+      return sameColour(c, qRgb(255, 0, 0), 40) || sameColour(c, qRgb(0, 0, 0), 40);
+    };
+    QVERIFY(r.near(up, 3, highlighted));
+    r.settings->animationTime = 0.5; // cos(pi): the other side
+    emit r.settings->signal_timeChanged();
+    QVERIFY(!r.view->regenerateAll && r.view->regenerateModes);
+    r.image = r.view->grabFramebuffer().convertToFormat(QImage::Format_ARGB32);
+    QVERIFY(r.drawnNear(down, 1));
+    QVERIFY(!r.drawnNear(up, 1));
+    QVERIFY(r.near(down, 3, highlighted));
   }
 
   void partsWithoutWhatTheyNeedAreLeftOut_data() {

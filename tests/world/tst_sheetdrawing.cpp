@@ -220,6 +220,79 @@ private slots:
     QVERIFY(s.near(vector3(0, 1.3, 0), 8, dark));
   }
 
+  // Radius, diameter (inside the circle or with a leader to either side) and
+  // angle dimensions, points in metres on the plane z = 0 (about 47 px to
+  // the metre): where their lines run and do not, which ends carry an arrow
+  // head and which is plain, and where the value label shows.
+  void dimensionKinds_data() {
+    QTest::addColumn<QString>("definition");
+    QTest::addColumn<QPolygonF>("lines");  // drawn
+    QTest::addColumn<QPolygonF>("empty");  // nothing within 2 px
+    QTest::addColumn<QPolygonF>("arrows"); // an arrow head's body
+    QTest::addColumn<QPolygonF>("plain");  // a line's end without a head
+    QTest::addColumn<QRectF>("label");     // dark text, clear of any line
+    // Inside the circle: the radius from the centre to the circle.
+    QTest::newRow("radius") << "2, 0,0,0, 2,0,0, 1,0,0, 0,0,0" << QPolygonF({{0.5, 0}, {1.5, 0}})
+                            << QPolygonF({{-0.5, 0}, {2.3, 0}}) << QPolygonF({{1.8, 0}})
+                            << QPolygonF({{0.1, 0}}) << QRectF(0.6, 0.08, 0.8, 0.2);
+    QTest::newRow("diameter") << "3, 0,0,0, 2,0,0, 1,0,0, 0,0,0" << QPolygonF({{-1.5, 0}, {1.5, 0}})
+                              << QPolygonF({{-2.3, 0}, {2.3, 0}})
+                              << QPolygonF({{-1.8, 0}, {1.8, 0}}) << QPolygonF()
+                              << QRectF(-0.4, 0.08, 0.8, 0.2);
+    // Outside: a leader to the circle, its shoulder on the outer side.
+    QTest::newRow("radius, leader right")
+        << "2, 0,0,0, 0.5,0,0, 1,0.5,0, 0,0,0" << QPolygonF({{0.9, 0.45}, {1.4, 0.5}})
+        << QPolygonF({{0.8, 0.5}, {0, 0}}) << QPolygonF({{0.62, 0.31}}) << QPolygonF()
+        << QRectF(1.6, 0.58, 0.6, 0.17);
+    QTest::newRow("diameter, leader left")
+        << "3, 0,0,0, 0.5,0,0, -1,0.5,0, 0,0,0" << QPolygonF({{-0.9, 0.45}, {-1.4, 0.5}})
+        << QPolygonF({{-0.8, 0.5}, {0, 0}}) << QPolygonF({{-0.62, 0.31}}) << QPolygonF()
+        << QRectF(-2.2, 0.58, 0.6, 0.17);
+    // A right angle at the origin from x to y, its arc of radius 1.5.
+    QTest::newRow("angle") << "4, 1,0,0, 0,1,0, 1.5,0,0, 0,0,0" << QPolygonF({{1.06, 1.06}})
+                           << QPolygonF({{1.06, -1.06}, {0.7, 0.7}})
+                           << QPolygonF({{1.49, 0.22}, {0.22, 1.49}}) << QPolygonF()
+                           << QRectF(1.35, 1.35, 0.3, 0.3);
+  }
+  void dimensionKinds() {
+    QFETCH(QString, definition);
+    QFETCH(QPolygonF, lines);
+    QFETCH(QPolygonF, empty);
+    QFETCH(QPolygonF, arrows);
+    QFETCH(QPolygonF, plain);
+    QFETCH(QRectF, label);
+    sheet_t s;
+    s.make<objDimension>(s.doc.dimensionModel, "D", definition);
+    QVERIFY(s.show(vector3(0, 0, -12), vector3()));
+    const auto world = [](const QPointF &p) { return vector3(p.x(), p.y(), 0); };
+    // Drawn pixels in the 9 by 9 square around a point: a 1 px line crosses
+    // it with about 9, an arrow head fills far more.
+    const auto drawnAround = [&](const QPointF &p) {
+      const QPoint c = s.at(world(p));
+      int n = 0;
+      for (int dx = -4; dx <= 4; ++dx)
+        for (int dy = -4; dy <= 4; ++dy)
+          n += shownViewFixture::isBackground(s.pixelAt(c + QPoint(dx, dy))) ? 0 : 1;
+      return n;
+    };
+    for (const QPointF &p : lines)
+      QVERIFY2(s.drawnNear(world(p), 1),
+               qPrintable(QStringLiteral("line at %1, %2").arg(p.x()).arg(p.y())));
+    for (const QPointF &p : empty)
+      QVERIFY2(!s.drawnNear(world(p), 2),
+               qPrintable(QStringLiteral("drawn at %1, %2").arg(p.x()).arg(p.y())));
+    for (const QPointF &p : arrows)
+      QVERIFY2(drawnAround(p) >= 18, qPrintable(QString::number(drawnAround(p))));
+    for (const QPointF &p : plain)
+      QVERIFY2(drawnAround(p) <= 12, qPrintable(QString::number(drawnAround(p))));
+    const QPoint a = s.at(world(label.topLeft())), b = s.at(world(label.bottomRight()));
+    int text = 0;
+    for (int x = std::min(a.x(), b.x()); x <= std::max(a.x(), b.x()); ++x)
+      for (int y = std::min(a.y(), b.y()); y <= std::max(a.y(), b.y()); ++y)
+        text += dark(s.pixelAt(QPoint(x, y))) ? 1 : 0;
+    QVERIFY2(text >= 15, qPrintable(QString::number(text)));
+  }
+
   void picksHitWhatIsDrawn() {
     sheet_t s;
     objLine *line = s.make<objLine>(s.doc.lineModel, "L", "0,-2.5,0, 1,0,0");

@@ -21,6 +21,7 @@ struct recorder_t {
     QObject::connect(w, &worldWidget::signal_worldRenderDetermine, w,
                      [this] { calls << "determine"; });
     QObject::connect(w, &worldWidget::signal_worldRenderScene, w, [this] { calls << "scene"; });
+    QObject::connect(w, &worldWidget::signal_worldRenderModes, w, [this] { calls << "modes"; });
     QObject::connect(w, &worldWidget::signal_worldRenderLabels, w, [this] { calls << "labels"; });
     QObject::connect(w, &worldWidget::signal_worldRenderHighlights, w,
                      [this] { calls << "highlights"; });
@@ -31,8 +32,8 @@ struct recorder_t {
   }
 };
 
-const QStringList allLists = {"setup",  "generate",   "determine", "scene",
-                              "labels", "highlights", "pick"};
+const QStringList allLists = {"setup", "generate", "determine",  "scene",
+                              "modes", "labels",   "highlights", "pick"};
 const QStringList paintPasses = {"setup", "realtime", "overlay"};
 
 // A red square across the view at the given distance ahead of the eye.
@@ -65,6 +66,18 @@ class tst_worldpaint : public QObject {
     w->resize(200, 150);
     return w;
   }
+  // Records the view's passes, shows it and waits for its first paint; the
+  // record starts empty after it.
+  static bool firstPainted(worldWidget *w, recorder_t &r) {
+    r.attach(w);
+    w->active = true;
+    w->show();
+    if (!QTest::qWaitForWindowExposed(w) ||
+        !QTest::qWaitFor([&r] { return r.calls.contains("realtime"); }))
+      return false;
+    r.calls.clear();
+    return true;
+  }
 
 private slots:
   void firstPaintOrder() {
@@ -75,26 +88,38 @@ private slots:
     w->show();
     QVERIFY(QTest::qWaitForWindowExposed(w.get()));
     QTRY_VERIFY(r.calls.contains("realtime"));
-    // Set-up compiles all four lists; the first paint compiles the
+    // Set-up compiles all five lists; the first paint compiles the
     // highlights again (its flag is still up) and then paints.
-    QCOMPARE(r.calls.mid(0, 11), allLists + QStringList{"highlights"} + paintPasses);
+    QCOMPARE(r.calls.mid(0, 12), allLists + QStringList{"highlights"} + paintPasses);
+  }
+
+  // A step of the animation time compiles the modes list alone; a full
+  // regeneration in the same paint takes it along.
+  void timeStepRecompilesOnlyTheModes() {
+    auto w = makeView();
+    recorder_t r;
+    QVERIFY(firstPainted(w.get(), r));
+    emit settings->signal_timeChanged();
+    QTRY_VERIFY(r.calls.contains("realtime"));
+    QCOMPARE(r.calls, QStringList{"modes"} + paintPasses);
+    r.calls.clear();
+    emit settings->signal_timeChanged();
+    w->slot_forceRegenerate();
+    QTRY_VERIFY(r.calls.contains("realtime"));
+    QCOMPARE(r.calls, allLists + paintPasses);
+    QVERIFY(!w->regenerateModes);
   }
 
   void highlightsAloneRecompileOnlyTheirList() {
     auto w = makeView();
     recorder_t r;
-    r.attach(w.get());
-    w->active = true;
-    w->show();
-    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
-    QTRY_VERIFY(r.calls.contains("realtime"));
-    r.calls.clear();
+    QVERIFY(firstPainted(w.get(), r));
     w->slot_regenerateHighlights();
     QTRY_VERIFY(r.calls.contains("realtime"));
     QCOMPARE(r.calls, QStringList{"highlights"} + paintPasses);
     r.calls.clear();
     w->slot_regenerateHighlights();
-    w->slot_forceRegenerate(); // all four in one paint, and both flags cleared
+    w->slot_forceRegenerate(); // all five in one paint, and both flags cleared
     QTRY_VERIFY(r.calls.contains("realtime"));
     QCOMPARE(r.calls, allLists + paintPasses);
     QVERIFY(!w->regenerateAll && !w->regenerateHighlights);

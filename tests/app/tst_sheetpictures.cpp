@@ -1,0 +1,382 @@
+// The picture of the current sheet outside the program (clipboard image)
+// and the camera commands (choosing, running, photographing, recording a
+// film), on the real main window with the file dialog answered by the test
+// and the outside film converter stood in for by a small program.
+
+#include "app/appglobals.h"
+#include "app/mainwindow.h"
+#include "appsettings.h"
+#include "document/document.h"
+#include "document/entityupdate.h"
+#include "entities/abscamera.h"
+#include "entities/abssheet.h"
+#include "entities/groupgroup.h"
+#include "entities/objmember.h"
+#include "entities/objnode.h"
+#include "entities/viewpoint.h"
+#include "models/modelgroup.h"
+#include "models/modelmember.h"
+#include "models/modelmiscshells.h"
+#include "models/modelnode.h"
+#include "ormotest.h"
+#include "scriptedpresenter.h"
+#include "world/film.h"
+#include "world_filmstandin.h"
+#include "world/worldwidget.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <memory>
+
+namespace {
+bool isBackground(QRgb c) {
+  return qRed(c) > 250 && qGreen(c) > 250 && qBlue(c) > 250;
+}
+
+// A shown main window with a new model holding one member along x, seen
+// from (0, 0, -12); its file dialog answers from a list.
+struct shell_t {
+  std::unique_ptr<mainWindow> window;
+  QStringList chosen;
+  QStringList captions, directories, filters;
+  explicit shell_t(bool started = true) {
+    window = std::make_unique<mainWindow>();
+    window->chooseFileName = [this](mainWindow::fileDialog_t, const QString &caption,
+                                    const QString &directory, const QString &filter) {
+      captions << caption;
+      directories << directory;
+      filters << filter;
+      return chosen.isEmpty() ? QString() : chosen.takeFirst();
+    };
+    if (!started)
+      return;
+    window->slot_fileNew();
+    window->resize(900, 700);
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    objMember *m = doc()->memberModel->createEntity(QStringLiteral("M"));
+    m->setNodeA(node("A", vector3(-3, 0, 0)));
+    m->setNodeB(node("B", vector3(3, 0, 0)));
+    entityUpdater().flushPendingUpdates();
+    QTRY_COMPARE(view()->movesLeft(), 0);
+    view()->setView(vector3(0, 0, -12), vector3(0, 0, 0));
+  }
+  document *doc() const { return window->doc; }
+  worldWidget *view() const { return window->currentWorldWidget(); }
+  absSheet *sheet() const { return window->sheetOf(view()); }
+  objNode *node(const char *name, const vector3 &at) {
+    objNode *n = doc()->nodeModel->createEntity(QString::fromLatin1(name));
+    n->setPosition(at);
+    return n;
+  }
+  // The view at a size of its own, its sheet with the paper given (0 by 0:
+  // none).
+  void setSheet(const QSize &viewSize, const QSize &paper) {
+    sheet()->paperWidth = paper.width();
+    sheet()->paperHeight = paper.height();
+    view()->setPaper(paper.width(), paper.height(), sheet()->name());
+    view()->setFixedSize(viewSize);
+    QTRY_COMPARE(view()->size(), viewSize);
+  }
+  absCamera *camera(const QString &name) { return doc()->cameraModel->createEntity(name); }
+  // A camera flying the eye from (0, 0, -12) to (0, 2, -12) in one second,
+  // looking at the member.
+  absCamera *flight(const QString &name) {
+    groupGroup *eye = doc()->groupModel->createEntity(QStringLiteral("Eye"));
+    groupGroup *look = doc()->groupModel->createEntity(QStringLiteral("Look"));
+    node("E1", vector3(0, 0, -12))->joinGroup(eye);
+    node("E2", vector3(0, 2, -12))->joinGroup(eye);
+    node("L1", vector3(0, 0, 0))->joinGroup(look);
+    node("L2", vector3(0, 1, 0))->joinGroup(look);
+    entityUpdater().flushPendingUpdates();
+    absCamera *c = camera(name);
+    c->setMode(absCamera::modeGroups);
+    c->setPositionGroup(eye);
+    c->setFocusGroup(look);
+    c->period = 1000;
+    return c;
+  }
+};
+
+// Whether anything is drawn down the middle column within 8 pixels of y.
+bool drawnNear(const QImage &image, int y) {
+  for (int dy = -8; dy <= 8; ++dy)
+    if (!isBackground(image.pixel(image.width() / 2, y + dy)))
+      return true;
+  return false;
+}
+
+bool near(const vector3 &a, const vector3 &b) {
+  return (a - b).length() < 1e-3;
+}
+} // namespace
+
+class tst_sheetPictures : public QObject {
+  Q_OBJECT
+  std::unique_ptr<scratchSettings> scratch;
+  QTemporaryDir temp;
+  QByteArray keptTemp;
+  QString keptFilmDirectory;
+
+private slots:
+  void initTestCase() {
+    QVERIFY(temp.isValid());
+    keptTemp = qgetenv("TMPDIR");
+    keptFilmDirectory = filmDirectory;
+  }
+  void init() {
+    scratch = std::make_unique<scratchSettings>();
+    qputenv("TMPDIR", QFile::encodeName(temp.path()));
+  }
+  void cleanup() {
+    scratch.reset();
+    filmDirectory = keptFilmDirectory;
+    QFile::remove(filmConverter::programPath());
+    if (keptTemp.isEmpty())
+      qunsetenv("TMPDIR");
+    else
+      qputenv("TMPDIR", keptTemp);
+  }
+
+  // ------------------------------------------------------------ clipboard
+
+  void captureToClipboard_data() {
+    QTest::addColumn<QSize>("viewSize");
+    QTest::addColumn<QSize>("paper");
+    QTest::addColumn<QSize>("image");
+    QTest::newRow("no paper size") << QSize(1000, 500) << QSize(0, 0) << QSize(2398, 1199);
+    QTest::newRow("A4 landscape paper") << QSize(1000, 500) << QSize(297, 210) << QSize(2397, 1695);
+    QTest::newRow("A4 portrait paper") << QSize(600, 500) << QSize(210, 297) << QSize(1691, 2395);
+  }
+  void captureToClipboard() {
+    QFETCH(QSize, viewSize);
+    QFETCH(QSize, paper);
+    QFETCH(QSize, image);
+    scriptedPresenter presenter;
+    shell_t s;
+    s.setSheet(viewSize, paper);
+    QApplication::clipboard()->setText(QStringLiteral("before"));
+    s.window->actionCaptureClipboard->trigger();
+    QCOMPARE(presenter.texts(), QStringList{"Image of sheet has been copied to the clipboard. It "
+                                            "is ready to be pasted into other programs."});
+    QCOMPARE(presenter.shown[0].kind, messagePresenter::information);
+    QCOMPARE(presenter.cursorDepth, 0);
+    const QImage copied = QApplication::clipboard()->image();
+    QCOMPARE(copied.size(), image);
+    // The member lies across the middle of the picture.
+    QVERIFY(drawnNear(copied, image.height() / 2));
+    QVERIFY(!drawnNear(copied, image.height() / 5));
+  }
+
+  // No sheet, or a view with no area: a warning, and the clipboard keeps
+  // what it had.
+  void captureRefused() {
+    scriptedPresenter presenter;
+    {
+      shell_t none(false);
+      QApplication::clipboard()->setText(QStringLiteral("kept"));
+      none.window->slot_captureClipboard();
+      QCOMPARE(presenter.texts(), QStringList{"There is no sheet to capture."});
+      QCOMPARE(presenter.shown[0].kind, messagePresenter::warning);
+      QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("kept"));
+    }
+    presenter.shown.clear();
+    shell_t s;
+    s.setSheet(QSize(400, 0), QSize(0, 0));
+    s.window->slot_captureClipboard();
+    QCOMPARE(presenter.texts(), QStringList{"Image of sheet could not be captured."});
+    QCOMPARE(presenter.shown[0].kind, messagePresenter::warning);
+    QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("kept"));
+    QCOMPARE(presenter.cursorDepth, 0);
+  }
+
+  // ------------------------------------------------------------ cameras
+
+  // A camera chosen by a person in the chooser, or by a name in any letter
+  // case: the view flies to it. A name of no camera frees the view.
+  void chooseCamera() {
+    scriptedPresenter presenter;
+    shell_t s;
+    absCamera *side = s.camera(QStringLiteral("Side"));
+    side->setPosition(vector3(20, 0, 0));
+    absCamera *top = s.camera(QStringLiteral("Top"));
+    top->setPosition(vector3(0, 30, 0.5));
+    entityUpdater().flushPendingUpdates();
+    QComboBox *chooser = s.window->cameraCombo;
+    chooser->showPopup();
+    QAbstractItemView *list = chooser->view();
+    QTRY_VERIFY(list->isVisible());
+    list->setCurrentIndex(list->model()->index(chooser->findText(QStringLiteral("Top")), 0));
+    QTest::keyClick(list, Qt::Key_Return);
+    QCOMPARE(s.view()->viewpoint()->camera(), top);
+    QTRY_COMPARE(s.view()->movesLeft(), 0);
+    QVERIFY(near(s.view()->viewpoint()->eyePosition(), top->position));
+
+    s.window->slot_chooseCamera(QStringLiteral("sIDE"));
+    QCOMPARE(s.view()->viewpoint()->camera(), side);
+    QTRY_COMPARE(s.view()->movesLeft(), 0);
+    QVERIFY(near(s.view()->viewpoint()->eyePosition(), side->position));
+    QVERIFY(near(s.view()->viewpoint()->centre, vector3(0, 0, 0)));
+
+    s.window->slot_chooseCamera(QStringLiteral("nowhere"));
+    QCOMPARE(s.view()->viewpoint()->camera(), nullptr);
+    QVERIFY(presenter.shown.isEmpty());
+  }
+
+  void runCamera() {
+    scriptedPresenter presenter;
+    shell_t s;
+    absCamera *c = s.flight(QStringLiteral("Walk"));
+    s.window->slot_chooseCamera(QStringLiteral("Walk"));
+    QTRY_COMPARE(s.view()->movesLeft(), 0);
+    s.window->actionRunCamera->trigger();
+    QVERIFY(s.view()->isCameraFlightOn());
+    // The eye moves up along the flight.
+    QTRY_VERIFY(s.view()->flightTime() > 100);
+    QTRY_VERIFY(s.view()->viewpoint()->eyePosition()[1] > 0.1);
+    QVERIFY(s.view()->viewpoint()->eyePosition()[1] <= 2.0 + 1e-6);
+    QCOMPARE(s.view()->viewpoint()->camera(), c);
+  }
+
+  // A photograph is a new static camera at the view's eye and centre, named
+  // by the lowest free number, listed at once and not chosen.
+  void photograph() {
+    scriptedPresenter presenter;
+    shell_t s;
+    s.view()->setView(vector3(1.23456, 2, -10), vector3(0.5, 0.25, 0));
+    const viewpoint_t before = *s.view()->viewpoint();
+    s.window->actionPhotograph->trigger();
+    s.window->actionPhotograph->trigger();
+    modelCamera *cameras = s.doc()->cameraModel;
+    QCOMPARE(cameras->count(), 2);
+    for (const char *name : {"1", "2"}) {
+      auto *c = static_cast<absCamera *>(cameras->findByName(QString::fromLatin1(name)));
+      QVERIFY(c);
+      QCOMPARE(c->mode, int(absCamera::modeCoordinates));
+      QVERIFY(near(c->position, vector3(1.235, 2, -10)));
+      QVERIFY(near(c->focus, vector3(0.5, 0.25, 0)));
+    }
+    QComboBox *chooser = s.window->cameraCombo;
+    QVERIFY(chooser->findText(QStringLiteral("1")) >= 0);
+    QVERIFY(chooser->findText(QStringLiteral("2")) >= 0);
+    QCOMPARE(chooser->currentIndex(), -1);
+    QCOMPARE(s.view()->viewpoint()->camera(), nullptr);
+    QCOMPARE(s.view()->viewpoint()->centre, before.centre);
+    QCOMPARE(s.view()->viewpoint()->distance, before.distance);
+    QVERIFY(presenter.shown.isEmpty());
+  }
+
+  // ------------------------------------------------------------ films
+
+  // The film's name: ".swf" appended unless it ends so (letter case
+  // counts); the dialog starts in the film folder, then at the last film.
+  // The recorder gets the view's settings and viewpoint at the sheet's
+  // fitted size: the frames keep its aspect.
+  void recordFilm_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("written");
+    QTest::addColumn<QSize>("paper");
+    QTest::addColumn<QSize>("frame");
+    QTest::newRow("no suffix") << "flight"
+                               << "flight.swf" << QSize(0, 0) << QSize(320, 160);
+    QTest::newRow("upper-case suffix") << "flight.SWF"
+                                       << "flight.SWF.swf" << QSize(210, 297) << QSize(320, 452);
+    QTest::newRow("suffix") << "flight.swf"
+                            << "flight.swf" << QSize(297, 210) << QSize(320, 227);
+  }
+  void recordFilm() {
+    QFETCH(QString, typed);
+    QFETCH(QString, written);
+    QFETCH(QSize, paper);
+    QFETCH(QSize, frame);
+    scriptedPresenter presenter;
+    shell_t s;
+    s.setSheet(QSize(800, 400), paper);
+    absCamera *c = s.flight(QStringLiteral("Walk"));
+    s.view()->viewpoint()->setCamera(c);
+    QTemporaryDir log;
+    writeConverter("cp 000000.png '" + QFile::encodeName(log.path()) + "/first.png'\n" +
+                   "echo film > \"$6\"\n");
+    QList<displaySettings *> drawnWith;
+    connect(s.window->offscreenWorld, &worldWidget::signal_worldRenderScene, this,
+            [&](worldWidget *v) { drawnWith << v->settings(); });
+    const QString folder = QDir(temp.path()).filePath(QStringLiteral("films"));
+    QVERIFY(QDir().mkpath(folder));
+    filmDirectory = folder;
+    s.window->lastFilmFile.clear();
+    s.chosen << QDir(folder).filePath(typed);
+    s.window->actionSaveCameraFilm->trigger();
+
+    const QString film = QDir(folder).filePath(written);
+    QCOMPARE(s.captions, QStringList{"Record camera to file"});
+    QCOMPARE(s.directories, QStringList{folder});
+    QCOMPARE(s.filters, QStringList{"SWF (*.swf)"});
+    QVERIFY(QFileInfo(film).isFile());
+    QCOMPARE(presenter.texts(), QStringList{"Recording finished."});
+    QCOMPARE(s.window->lastFilmFile, film);
+    QCOMPARE(filmDirectory, film);
+    QCOMPARE(QImage(QDir(log.path()).filePath(QStringLiteral("first.png"))).size(), frame);
+    QVERIFY(!drawnWith.isEmpty());
+    for (displaySettings *d : std::as_const(drawnWith))
+      QCOMPARE(d, s.view()->settings());
+    // The frames and their folder are gone.
+    QCOMPARE(QDir(temp.path()).entryList({QStringLiteral("ormo.*")}, QDir::AllEntries),
+             QStringList());
+
+    // The next dialog starts at the last film; a cancelled one changes
+    // nothing.
+    s.window->actionSaveCameraFilm->trigger();
+    QCOMPARE(s.directories.last(), film);
+    QCOMPARE(s.window->lastFilmFile, film);
+    QCOMPARE(filmDirectory, film);
+    QCOMPARE(presenter.shown.size(), 1);
+    QVERIFY(QFile::remove(film));
+  }
+
+  // No frame folder can be made, or no camera to fly: a warning, no film;
+  // the name is remembered all the same.
+  void filmRefused_data() {
+    QTest::addColumn<bool>("withCamera");
+    QTest::addColumn<QString>("warning");
+    QTest::newRow("no frame folder")
+        << true
+        << "Camera recording not possible because a temporary directory could not be created on "
+           "the system";
+    QTest::newRow("no camera")
+        << false << "There is no camera to record: choose a camera for this sheet first.";
+  }
+  void filmRefused() {
+    QFETCH(bool, withCamera);
+    QFETCH(QString, warning);
+    scriptedPresenter presenter;
+    shell_t s;
+    if (withCamera) {
+      s.view()->viewpoint()->setCamera(s.camera(QStringLiteral("C")));
+      // The temporary folder is a file: no folder can be made in it.
+      const QString blocked = QDir(temp.path()).filePath(QStringLiteral("blocked"));
+      QFile f(blocked);
+      QVERIFY(f.open(QIODevice::WriteOnly));
+      f.close();
+      qputenv("TMPDIR", QFile::encodeName(blocked));
+    }
+    writeConverter("echo film > \"$6\"\n");
+    const QString film = QDir(temp.path()).filePath(QStringLiteral("none.swf"));
+    s.chosen << film;
+    s.window->slot_saveCameraFilm();
+    QCOMPARE(presenter.texts(), QStringList{warning});
+    QCOMPARE(presenter.shown[0].kind, messagePresenter::warning);
+    QVERIFY(!QFileInfo::exists(film));
+    QCOMPARE(s.window->lastFilmFile, film);
+    QCOMPARE(filmDirectory, film);
+    QCOMPARE(QDir(temp.path()).entryList({QStringLiteral("ormo.*")}, QDir::AllEntries),
+             QStringList());
+  }
+};
+
+ORMO_TEST(tst_sheetPictures)
+#include "tst_sheetpictures.moc"
