@@ -131,6 +131,32 @@ QSortFilterProxyModel *viewCaseWindow::groupList() {
   return nameList(doc ? doc->groupModel : nullptr, QStringLiteral("UV"));
 }
 
+void viewCaseWindow::makeMassFields(const massColumns_t &columns) {
+  if (columns.damping >= 0)
+    dampingEdit = makeNumberEdit(
+        tr("The modal damping ratio must be less than 1.0. (0 = no damping; 1 = critical "
+           "damping). This is assumed to be the same for all modes."));
+  selfWeightEdit = makeNumberEdit(
+      tr("The self-weight mass of all the structural members is multiplied by this factor."));
+  masscaseCombo = makeComboBox(false, columns.masscaseWidth, masscaseList(), 0);
+  masscaseCombo->setToolTip(tr("The mass-case representing masses in addition to the self-weight "
+                               "of the structure (leave empty to consider only self-weight)"));
+  commitOnActivated(masscaseCombo, columns.masscase);
+  if (columns.responseGroup >= 0) {
+    responseGroupCombo = makeComboBox(true, -1, groupList(), 0);
+    responseGroupCombo->setToolTip(tr("The group of nodes for which results are returned."));
+    addSnapFilter(responseGroupCombo, entityType::typeNode);
+  }
+  if (!mapper)
+    return;
+  if (dampingEdit)
+    mapper->addMapping(dampingEdit, columns.damping);
+  mapper->addMapping(selfWeightEdit, columns.selfWeight);
+  mapper->addMapping(masscaseCombo, columns.masscase);
+  if (responseGroupCombo)
+    mapper->addMapping(responseGroupCombo, columns.responseGroup);
+}
+
 QLineEdit *viewCaseWindow::makeNumberEdit(const QString &toolTip) {
   QLineEdit *edit = makeLineEdit(-1, rightCentred);
   edit->setToolTip(toolTip);
@@ -362,16 +388,13 @@ viewNaturalMode::viewNaturalMode(document *doc, QWidget *parent, Qt::WindowFlags
                   "of the member self-weights, applied mass-case, and member stiffnesses.</p><p>"
                   "Note: the natural mode does not indicate the absolute amplitude of the "
                   "structure during oscillation, it only indicates the shape.</p>"));
-  QSortFilterProxyModel *masscases = masscaseList();
-
   modeSpin = makeZeroSpinBox();
   modeSpin->setRange(1, 999);
   modeSpin->setToolTip(tr("Natural mode number (1 = lowest frequency)."));
-  selfWeightEdit = makeNumberEdit(
-      tr("The self-weight mass of all the structural members is multiplied by this factor."));
-  masscaseCombo = makeComboBox(false, -1, masscases, 0);
-  masscaseCombo->setToolTip(tr("The mass-case representing masses in addition to the self-weight "
-                               "of the structure (leave empty to consider only self-weight)"));
+  massColumns_t mass;
+  mass.selfWeight = 3;
+  mass.masscase = 4;
+  makeMassFields(mass);
 
   if (mapper) {
     // Every change of the number is stored at once.
@@ -383,10 +406,7 @@ viewNaturalMode::viewNaturalMode(document *doc, QWidget *parent, Qt::WindowFlags
             &QDataWidgetMapper::setCurrentIndex);
     connect(modeSpin, QOverload<int>::of(&QSpinBox::valueChanged), spinMapper,
             &QDataWidgetMapper::submit);
-    mapper->addMapping(masscaseCombo, 4);
-    mapper->addMapping(selfWeightEdit, 3);
   }
-  commitOnActivated(masscaseCombo, 4);
 
   colourButton = new QPushButton(colourSwatch(Qt::white), tr("Colour"), this);
   colourButton->setFocusPolicy(Qt::NoFocus);
@@ -446,9 +466,6 @@ viewForcing::viewForcing(document *doc, QWidget *parent, Qt::WindowFlags flags)
       "should not contain the self-weight of the structure (because the self-weight is already "
       "taken into account) but it can contain any other masses fixed constantly to the structure "
       "over the full time period.</p>"));
-  QSortFilterProxyModel *masscases = masscaseList();
-  QSortFilterProxyModel *groups = groupList();
-
   unitsPerSecondEdit = makeNumberEdit(
       tr("The number of time units per second. The numbers given in the table below are in time "
          "units and are multiplied by this value to obtain the equivalent seconds."));
@@ -458,29 +475,20 @@ viewForcing::viewForcing(document *doc, QWidget *parent, Qt::WindowFlags flags)
       tr("The time-unit from which RMS/Maximum values will be recorded (not seconds)."));
   recordUntilEdit = makeNumberEdit(
       tr("The time-unit until which RMS/Maximum values will be recorded (not seconds)."));
-  dampingEdit = makeNumberEdit(
-      tr("The modal damping ratio must be less than 1.0. (0 = no damping; 1 = critical damping). "
-         "This is assumed to be the same for all modes."));
-  selfWeightEdit = makeNumberEdit(
-      tr("The self-weight mass of all the structural members is multiplied by this factor."));
-  masscaseCombo = makeComboBox(false, 16, masscases, 0);
-  masscaseCombo->setToolTip(tr("The mass-case representing masses in addition to the self-weight "
-                               "of the structure (leave empty to consider only self-weight)"));
-  responseGroupCombo = makeComboBox(true, -1, groups, 0);
-  responseGroupCombo->setToolTip(tr("The group of nodes for which results are returned."));
-  addSnapFilter(responseGroupCombo, entityType::typeNode);
+  massColumns_t mass;
+  mass.damping = 2;
+  mass.masscase = 3;
+  mass.selfWeight = 4;
+  mass.masscaseWidth = 16;
+  mass.responseGroup = 8;
+  makeMassFields(mass);
 
   if (mapper) {
     mapper->addMapping(unitsPerSecondEdit, 1);
     mapper->addMapping(rmsWindowEdit, 5);
     mapper->addMapping(recordFromEdit, 6);
     mapper->addMapping(recordUntilEdit, 7);
-    mapper->addMapping(dampingEdit, 2);
-    mapper->addMapping(masscaseCombo, 3);
-    mapper->addMapping(selfWeightEdit, 4);
-    mapper->addMapping(responseGroupCombo, 8);
   }
-  commitOnActivated(masscaseCombo, 3);
 
   makeFactorTable(
       true, 2,
@@ -567,9 +575,6 @@ viewFootfall::viewFootfall(document *doc, QWidget *parent, Qt::WindowFlags flags
       "magnitude of the applied weight is ignored).</p><p>For stairs: I = 0.15 / <i>f</i><sub>m"
       "</sub> (from Arup)</p><p>Q is the weight of a person at a node, measured in kN.</p><p>For "
       "resonance responses the weight is always taken as the applied force.</p>"));
-  QSortFilterProxyModel *masscases = masscaseList();
-  QSortFilterProxyModel *groups = groupList();
-
   typeCombo = makeComboBox(false, -1, nullptr, 0);
   typeCombo->addItems(groupFootfall::footfallTypeNames());
   typeCombo->setToolTip(tr("The type of footfall to be modelled."));
@@ -580,17 +585,13 @@ viewFootfall::viewFootfall(document *doc, QWidget *parent, Qt::WindowFlags flags
   cutOffEdit =
       makeNumberEdit(tr("The highest frequency structural mode to consider. Typically 24."));
   paceCountEdit = makeNumberEdit(tr("The number of steps contributing to resonance."));
-  dampingEdit = makeNumberEdit(
-      tr("The modal damping ratio must be less than 1.0. (0 = no damping; 1 = critical damping). "
-         "This is assumed to be the same for all modes."));
-  selfWeightEdit = makeNumberEdit(
-      tr("The self-weight mass of all the structural members is multiplied by this factor."));
-  masscaseCombo = makeComboBox(false, 16, masscases, 0);
-  masscaseCombo->setToolTip(tr("The mass-case representing masses in addition to the self-weight "
-                               "of the structure (leave empty to consider only self-weight)"));
-  responseGroupCombo = makeComboBox(true, -1, groups, 0);
-  responseGroupCombo->setToolTip(tr("The group of nodes for which results are returned."));
-  addSnapFilter(responseGroupCombo, entityType::typeNode);
+  massColumns_t columns;
+  columns.damping = 6;
+  columns.masscase = 7;
+  columns.selfWeight = 8;
+  columns.masscaseWidth = 16;
+  columns.responseGroup = 9;
+  makeMassFields(columns);
 
   if (mapper) {
     mapper->addMapping(typeCombo, 1);
@@ -598,13 +599,8 @@ viewFootfall::viewFootfall(document *doc, QWidget *parent, Qt::WindowFlags flags
     mapper->addMapping(fastestRateEdit, 3);
     mapper->addMapping(paceCountEdit, 4);
     mapper->addMapping(cutOffEdit, 5);
-    mapper->addMapping(dampingEdit, 6);
-    mapper->addMapping(masscaseCombo, 7);
-    mapper->addMapping(selfWeightEdit, 8);
-    mapper->addMapping(responseGroupCombo, 9);
   }
   commitOnActivated(typeCombo, 1);
-  commitOnActivated(masscaseCombo, 7);
 
   makeFactorTable(
       true, -1, tr("The loadcases and their factors."),

@@ -21,6 +21,13 @@ public:
 
   widgetTableView *factors() const { return factorTable; }
 
+  // The damping of the case (a combination's amplification, the modal
+  // damping of forcings and footfall cases), and the masses of the dynamic
+  // cases.
+  QLineEdit *dampingEdit = nullptr;
+  QLineEdit *selfWeightEdit = nullptr;
+  QComboBox *masscaseCombo = nullptr;
+
   using viewBaseclass::slot_setCurrentIndex;
 
 public slots:
@@ -40,6 +47,18 @@ protected:
   QSortFilterProxyModel *nameList(QAbstractItemModel *source, const QString &letters);
   QSortFilterProxyModel *masscaseList();
   QSortFilterProxyModel *groupList();
+  // The mass fields of the dynamic cases, made in this order and mapped to
+  // their columns (-1: not made): the modal damping, the self-weight factor,
+  // the mass-case (committed when picked) and the response group (which a
+  // clicked node fills).
+  struct massColumns_t {
+    int damping = -1;
+    int selfWeight = -1;
+    int masscase = -1;
+    int masscaseWidth = -1; // in average characters
+    int responseGroup = -1;
+  };
+  void makeMassFields(const massColumns_t &columns);
   // A line edit with the width and alignment of every number field here.
   QLineEdit *makeNumberEdit(const QString &toolTip);
   // A non-editable combo that writes its picked text to the column at once,
@@ -62,7 +81,6 @@ public:
   QCheckBox *secondOrderCheck = nullptr;
   QComboBox *modeCombo = nullptr;
   QLineEdit *forcingEdit = nullptr;
-  QLineEdit *dampingEdit = nullptr;
 };
 
 class viewMasscase : public viewCaseWindow {
@@ -91,8 +109,6 @@ public:
   using viewBaseclass::slot_setCurrentIndex;
 
   QSpinBox *modeSpin = nullptr;
-  QComboBox *masscaseCombo = nullptr;
-  QLineEdit *selfWeightEdit = nullptr;
   QAbstractButton *colourButton = nullptr;
 
 public slots:
@@ -112,9 +128,6 @@ public:
                               const nearestObject_t *nearest, bool *advance) override;
 
   QLineEdit *unitsPerSecondEdit = nullptr;
-  QLineEdit *dampingEdit = nullptr;
-  QComboBox *masscaseCombo = nullptr;
-  QLineEdit *selfWeightEdit = nullptr;
   QLineEdit *rmsWindowEdit = nullptr;
   QLineEdit *recordFromEdit = nullptr;
   QLineEdit *recordUntilEdit = nullptr;
@@ -135,8 +148,5 @@ public:
   QLineEdit *fastestRateEdit = nullptr;
   QLineEdit *paceCountEdit = nullptr;
   QLineEdit *cutOffEdit = nullptr;
-  QLineEdit *dampingEdit = nullptr;
-  QComboBox *masscaseCombo = nullptr;
-  QLineEdit *selfWeightEdit = nullptr;
   QComboBox *responseField() const { return responseGroupCombo; }
 };
