@@ -175,6 +175,8 @@ private slots:
   void typedFactor_data();
   void typedFactor();
   void libraryCaseLocksTable();
+  void extraHeightGoesToTheTable_data();
+  void extraHeightGoesToTheTable();
   void newItemDefaults();
   void refusedNumbersShowStoredValue_data();
   void refusedNumbersShowStoredValue();
@@ -340,6 +342,25 @@ void tst_caseTermWindows::libraryCaseLocksTable() {
   QVERIFY(!static_cast<viewCombination *>(w.get())->dampingEdit->isEnabled());
   w->slot_setCurrentIndex(QStringLiteral("C1"));
   QVERIFY(w->factors()->isEnabled());
+}
+
+void tst_caseTermWindows::extraHeightGoesToTheTable_data() {
+  QTest::addColumn<int>("kind");
+  QTest::newRow("combination") << int(combination);
+  QTest::newRow("mass-case") << int(masscase);
+  QTest::newRow("forcing") << int(forcing);
+  QTest::newRow("footfall") << int(footfall);
+}
+
+void tst_caseTermWindows::extraHeightGoesToTheTable() {
+  QFETCH(int, kind);
+  caseModel_t m;
+  auto w = openCaseWindow(m.doc, kind_t(kind));
+  QTRY_VERIFY(w->isVisible());
+  const QSize start = w->size();
+  const int table = w->factors()->height();
+  w->resize(start.width(), start.height() + 200);
+  QTRY_COMPARE(w->factors()->height(), table + 200);
 }
 
 void tst_caseTermWindows::newItemDefaults() {
