@@ -165,6 +165,9 @@ public:
   std::function<bool(QPrinter *printer)> runPrintDialog;
 
   worldWidget *currentWorldWidget() const;
+  // The pixel size of the current sheet's view, or (-1, -1) without one:
+  // the aspect printed sheets without a paper size take.
+  QSize currentWorldSize() const;
   // The sheet a view of a tab shows; null for any other view.
   absSheet *sheetOf(const worldWidget *view) const;
   // The size a picture of the view takes: the view's size, reduced to its
