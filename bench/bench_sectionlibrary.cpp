@@ -39,8 +39,8 @@ public:
 class slowModule : public analysis_interface {
 public:
   bool isIdle() const override { return true; }
-  bool isStopped() const override { return true; }
-  void reset() override {}
+  bool requestStop() override { return true; }
+  void clearSolution() override {}
   bool generateFromPolygons(section_generator_output_t &out, const polygonList_t &) override {
     QThread::msleep(2000);
     out.area = 0.01;

@@ -124,27 +124,15 @@ void document::removeEntities(const std::vector<abstractEntity *> &entities) {
   endUndoGroup();
 }
 
-QString document::entityListTableHtml(const QString &title, const QString &text,
-                                      const std::vector<abstractEntity *> &entities) {
-  QString rows;
-  for (abstractEntity *e : entities)
-    if (e)
-      rows += QStringLiteral("<tr><td>%1</td><td>%2</td></tr>")
-                  .arg(e->typeName().toHtmlEscaped(), e->name().toHtmlEscaped());
-  return QStringLiteral("<hr><h2>%1</h2><p>%2</p><table>%3</table>")
-      .arg(title.toHtmlEscaped(), text.toHtmlEscaped(), rows);
-}
-
 void document::showDeletionFailureReport(const ptrarray<abstractEntity> &outside) {
   // Expressions that belong to other entities are not listed: their owners are.
-  std::vector<abstractEntity *> listed;
+  ptrarray<abstractEntity> listed;
   for (abstractEntity *e : outside.items)
     if (e && !(e->link && e->link->parametricOwned))
-      listed.push_back(e);
-  deletionReportHtml = entityListTableHtml(
-      QStringLiteral("Unselected items"),
+      listed.append(e);
+  reportEntityList(
+      reportWidget(QStringLiteral("Deletion failure report")), QStringLiteral("Unselected items"),
       QStringLiteral("The following items need to be selected before deletion can occur."), listed);
-  emit signal_openReport(QStringLiteral("Deletion failure report"), deletionReportHtml);
   messagePresenter::warn(
       QStringLiteral("<strong>Deletion failed.</strong><br>A report has been opened which lists "
                      "the items which are dependent upon those marked for deletion."),

@@ -5,6 +5,7 @@
 #include "document/entityupdate.h"
 #include "entities/entitytype.h"
 #include "expressions/absexpression.h"
+#include "models/messagepresenter.h"
 #include "models/modelbaseclass.h"
 
 #include <QApplication>
@@ -42,6 +43,8 @@ document::document(QObject *parent) : QObject(parent) {
   createModels();
 
   analysisWorker = new analysisThread;
+  // The worker's reports reach the log through the document.
+  connect(analysisWorker, &analysisThread::signal_log, this, &document::slot_analysis_log);
 
   absExpressionIntermediary *intermediary = absExpressionIntermediary::instance();
   connect(intermediary, &absExpressionIntermediary::signal_findExpression, this,
@@ -356,12 +359,21 @@ void document::reset() {
 
 // ---------------------------------------------------------------- analysis
 
-void document::waitForAnalysisToStop() {
+int document::analysisStopPolls = 100;
+
+// Bounded: a module that never stops must not hang the program.
+bool document::waitForAnalysisToStop() {
   analysis_interface *a = analysisWorker ? analysisWorker->analysisInterface : nullptr;
   if (!a)
-    return;
-  while (!a->isStopped())
+    return true;
+  for (int poll = 0; poll < analysisStopPolls; ++poll) {
+    if (a->requestStop())
+      return true;
     QThread::msleep(100);
+  }
+  messagePresenter::warn(QStringLiteral("The analysis did not stop when asked to."),
+                         QCoreApplication::applicationName());
+  return false;
 }
 
 void document::slot_clearAnalysis(bool emitCleared) {
@@ -376,7 +388,7 @@ void document::slot_clearAnalysis(bool emitCleared) {
   if (!livePick())
     currentPick.clear();
   if (a)
-    a->reset();
+    a->clearSolution();
   clearAnalysisWorkspace();
   if (emitCleared)
     emit signal_analysisCleared();
@@ -425,6 +437,9 @@ void document::slot_analyse() {
 void document::slot_analyse_stage2() {}
 
 void document::slot_analyse_stage3() {
+  // A module reports for itself.
+  if (analysisWorker && analysisWorker->analysisInterface)
+    return;
   emit signal_analysis_log(QStringLiteral(
       "<p style='font-weight:bold; color:red'>This version of ORMO cannot perform analysis.</p>"));
 }

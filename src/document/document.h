@@ -84,7 +84,13 @@ class modelPlane;
 class modelDimension;
 class modelInk;
 class modelText;
+class groupCombination;
+class groupFootfall;
+class groupForcing;
 class groupLoadcase;
+class groupNaturalMode;
+class groupResult;
+class groupSwaycase;
 class widgetReport;
 
 // The entity last picked in a 3D view, with where and how it was picked.
@@ -180,6 +186,8 @@ public:
   ptrarray<abstractEntity> locatedEntities;
 
   analysisThread *analysisWorker = nullptr;
+  // How often a stop request is repeated, 100 ms apart, before giving up.
+  static int analysisStopPolls;
   QTimer *autoAnalysisTimer = nullptr;
   QTextBrowser *logWindow = nullptr;
   QString groupingNoticeText;
@@ -339,8 +347,6 @@ public:
   bool deleteEntities(const ptrarray<abstractEntity> &set);
   void removeEntities(const std::vector<abstractEntity *> &entities);
   void showDeletionFailureReport(const ptrarray<abstractEntity> &outside);
-  // The last deletion failure report (HTML), as the report window shows it.
-  QString deletionReportHtml;
 
   // ------------------------------------------------------------ report window
   // The report window lives in the reports layer, above this one: that
@@ -389,6 +395,16 @@ public:
                       absExpression *rotationVariable, objNode *rotationNode,
                       objMember *rotationMember, const ptrarray<abstractEntity> &entities,
                       ptrarray<abstractEntity> *created, bool consolidate);
+  // ------------------------------------------------------------ analysis results
+  // Turns the analysis module's solution of a case into the case's result
+  // rows, replacing what it had. One branch runs: natural mode, forcing,
+  // footfall, or the static one when any static view (loadcase, swaycase,
+  // combination) is given; nothing without a case or a module. Defined with
+  // the results (src/results/collection.cpp).
+  void collectAnalysisResults(groupResult *resultCase, groupLoadcase *loadcase,
+                              groupSwaycase *swaycase, groupCombination *combination,
+                              groupNaturalMode *naturalMode, groupForcing *forcing,
+                              groupFootfall *footfall);
   // ------------------------------------------------------------ member splitting
   // Defined with the selection editing (src/editing/splitmember.cpp).
   // Splits the member at `fraction` of its length from end A (else from
@@ -424,11 +440,6 @@ public:
   // of walking it; the list must only grow until the matching end.
   void beginSplitList(ptrarray<abstractEntity> *created);
   void endSplitList();
-
-  // A report table of entities (type and name, escaped): a rule, the title,
-  // the text and one row per entity.
-  static QString entityListTableHtml(const QString &title, const QString &text,
-                                     const std::vector<abstractEntity *> &entities);
 
   // ------------------------------------------------------------ model file
   // Reads a model file into the document (import: a merge, whose entities
@@ -605,7 +616,9 @@ private:
   void createReferenceGeometry();
   void clearCaseResults();
   bool combinationsAllHaveResults() const;
-  void waitForAnalysisToStop();
+  // Asks a running analysis to stop every 100 ms, at most
+  // analysisStopPolls times; false (with a message) when it did not stop.
+  bool waitForAnalysisToStop();
 
   // ============================================================ picks, locates and drops
   // The document's side of the 3D view's traffic: what is under the cursor,

@@ -150,14 +150,10 @@ bool document::transreplicate(int copies, bool translateBefore, bool scale, bool
     ptrarray<abstractEntity> missing;
     collectReferences(listed, missing);
     if (!missing.items.empty()) {
-      std::vector<abstractEntity *> shown = missing.items.toVector();
-      std::sort(shown.begin(), shown.end(), listOrder);
-      emit signal_openReport(
-          QStringLiteral("Copy failure report"),
-          entityListTableHtml(
-              QStringLiteral("Unselected items"),
-              QStringLiteral("The following items need to be selected before copying can occur."),
-              shown));
+      reportEntityList(
+          reportWidget(QStringLiteral("Copy failure report")), QStringLiteral("Unselected items"),
+          QStringLiteral("The following items need to be selected before copying can occur."),
+          missing);
       messagePresenter::warn(
           QStringLiteral("Copy-transreplication cannot be performed because not all nodes or "
                          "members involved have been selected.<br>A report has been opened "
@@ -472,18 +468,17 @@ bool document::transreplicate(int copies, bool translateBefore, bool scale, bool
   }
 
   if (failure.isEmpty() && (!failedNodes.empty() || !failedMembers.empty())) {
-    QString html;
+    widgetReport *report = reportWidget(QStringLiteral("Consolidation failure report"));
     if (!failedNodes.empty())
-      html += entityListTableHtml(
-          QStringLiteral("Coincident nodes"),
+      reportEntityList(
+          report, QStringLiteral("Coincident nodes"),
           QStringLiteral("The following nodes are coincident but could not be consolidated."),
-          failedNodes);
+          ptrarray<abstractEntity>(failedNodes));
     if (!failedMembers.empty())
-      html += entityListTableHtml(
-          QStringLiteral("Coincident members"),
+      reportEntityList(
+          report, QStringLiteral("Coincident members"),
           QStringLiteral("The following members are coincident but could not be consolidated."),
-          failedMembers);
-    emit signal_openReport(QStringLiteral("Consolidation failure report"), html);
+          ptrarray<abstractEntity>(failedMembers));
     if (!failedNodes.empty())
       messagePresenter::warn(QStringLiteral("Some coincident nodes could not be consolidated."),
                              appTitle);

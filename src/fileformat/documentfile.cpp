@@ -28,7 +28,7 @@ bool document::readModelFile(QIODevice *device, bool import) {
           styleModel->currentEntity = static_cast<absStyle *>(e);
           break;
         }
-    showReadNotices(r);
+    showReadNotices(this, r);
     if (import) {
       clearSelection();
       selectList(r.addedEntities());

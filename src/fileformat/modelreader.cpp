@@ -50,17 +50,6 @@ private:
   document *doc;
 };
 
-void appendTable(QString &html, const QString &title, const QString &text,
-                 const QMap<QString, QString> &map) {
-  if (map.isEmpty())
-    return;
-  html += QStringLiteral("<hr><h2>%1</h2><p>%2</p><br>").arg(title, text);
-  html += QStringLiteral("<table><tr><th>From</th><th>To</th></tr>");
-  for (auto it = map.constBegin(); it != map.constEnd(); ++it)
-    html += QStringLiteral("<tr><td>%1</td><td>%2</td></tr>")
-                .arg(it.key().toHtmlEscaped(), it.value().toHtmlEscaped());
-  html += QStringLiteral("</table>");
-}
 } // namespace
 
 modelFileReader::modelFileReader(document *d, std::vector<xmlElementKind> kinds)
@@ -303,23 +292,21 @@ QByteArray composeModelText(const std::vector<xmlElementKind> &kinds,
   return bytes;
 }
 
-QString importReportHtml(const nameSettlement_t &names) {
-  QString html;
-  appendTable(html, QStringLiteral("Consolidated items"),
-              QStringLiteral("The following items from the imported file have been consolidated "
-                             "with the specified items in the original file."),
-              names.consolidated);
-  appendTable(html, QStringLiteral("Renamed items"),
-              QStringLiteral("The following items from the imported file have been renamed."),
-              names.renamed);
-  return html;
-}
-
-void showReadNotices(const modelFileRead_t &read) {
-  const QString report = importReportHtml(read.names);
-  if (!report.isEmpty())
-    messagePresenter::inform(report, QStringLiteral("Import report"));
-  if (read.names.anyRenamed)
+void showReadNotices(document *doc, const modelFileRead_t &read) {
+  const nameSettlement_t &names = read.names;
+  if (doc && (!names.consolidated.isEmpty() || !names.renamed.isEmpty())) {
+    widgetReport *report = doc->reportWidget(QStringLiteral("Import report"));
+    document::reportNameMapping(
+        report, QStringLiteral("Consolidated items"),
+        QStringLiteral("The following items from the imported file have been consolidated with "
+                       "the specified items in the original file."),
+        names.consolidated);
+    document::reportNameMapping(
+        report, QStringLiteral("Renamed items"),
+        QStringLiteral("The following items from the imported file have been renamed."),
+        names.renamed);
+  }
+  if (names.anyRenamed)
     messagePresenter::inform(QStringLiteral(
         "Some imported objects have had to be renamed to avoid clashing with existing objects."));
 }

@@ -78,11 +78,9 @@ private:
 QByteArray composeModelText(const std::vector<xmlElementKind> &kinds,
                             const QRegularExpression &flagsFilter, bool withResults);
 
-// The import report's two tables as HTML, empty when nothing was merged or
-// renamed.
-QString importReportHtml(const nameSettlement_t &names);
-// What follows a successful read, in order: the import report (when
-// anything was merged or renamed) and the renaming notice ...
-void showReadNotices(const modelFileRead_t &read);
+// What follows a successful read, in order: the import report window (when
+// anything was merged or renamed, through the document) and the renaming
+// notice ...
+void showReadNotices(document *doc, const modelFileRead_t &read);
 // ... and, after the selection of an import, the file's remarks.
 void showReadComments(const modelFileRead_t &read);

@@ -1,6 +1,7 @@
 #include "results/viewresult.h"
 
 #include "app/appglobals.h"
+#include "document/analysisthread.h"
 #include "document/document.h"
 #include "entities/entitytype.h"
 #include "entities/groupresult.h"
@@ -396,7 +397,9 @@ viewResult::viewResult(document *d, int m, QWidget *parent, Qt::WindowFlags flag
   staticTabs->addTab(tables[2], QStringLiteral("Nodal displacements"));
   staticTabs->addTab(tables[3], QStringLiteral("Global Member forces"));
   staticTabs->addTab(intermediates, QStringLiteral("Member intermediates"));
-  staticTabs->setTabEnabled(4, false);
+  // The page asks the analysis module for its values: without one it
+  // would stay empty.
+  staticTabs->setTabEnabled(4, doc->analysisWorker && doc->analysisWorker->analysisInterface);
 
   modeStack = new QStackedWidget;
   modeStack->addWidget(staticTabs);
@@ -454,6 +457,8 @@ viewResult::viewResult(document *d, int m, QWidget *parent, Qt::WindowFlags flag
             &viewResult::slot_sortByColumn);
     connect(t, &QTableView::clicked, this, &viewResult::slot_selectItem);
   }
+  connect(memberCombo, qOverload<int>(&QComboBox::currentIndexChanged), this,
+          [this](int) { slot_memberChosen(memberCombo->currentText()); });
   connect(sortCombos[0], qOverload<int>(&QComboBox::currentIndexChanged), this,
           &viewResult::slot_sortLocalMemberForces);
   connect(sortCombos[3], qOverload<int>(&QComboBox::currentIndexChanged), this,
@@ -551,6 +556,7 @@ void viewResult::connectCaseList() {
 
 void viewResult::dropCase() {
   chosenCase = nullptr;
+  intermediateMemberForce = nullptr;
   for (int n = 0; n < tableCount; ++n) {
     connectTable(n, false);
     if (tableProxies[n])
@@ -644,6 +650,7 @@ void viewResult::slot_dynamicTimeChanged(int) {
     int column;
     Qt::SortOrder order;
   };
+  intermediateMemberForce = nullptr;
   std::vector<sort_t> remembered(tableCount);
   for (int n = 0; n < tableCount; ++n) {
     QHeaderView *h = tables[n]->horizontalHeader();
@@ -717,6 +724,7 @@ void viewResult::slot_dynamicTimeChanged(int) {
   } else {
     rafPanel->hide();
   }
+  slot_updateIntermediates();
 }
 
 void viewResult::setupTimeSpinBox(widgetSpinList *box, const QList<double> &times) {
@@ -971,6 +979,18 @@ bool viewResult::objectClickedReference(QWidget *, const mouseClicked_t *,
   const int n = tableOnShow();
   if (n < 0 || !resultModels[n])
     return false;
+  if (!selectRowOfSubject(n, subject))
+    return false;
+  if (n <= 3 && (type == entityType::typeMember || type == entityType::typeMemberForceObject)) {
+    const int at =
+        memberCombo->findText(subject->name(), Qt::MatchExactly | Qt::MatchCaseSensitive);
+    if (at >= 0)
+      memberCombo->setCurrentIndex(at);
+  }
+  return true;
+}
+
+bool viewResult::selectRowOfSubject(int n, abstractEntity *subject) {
   QAbstractItemModel *source = itemModel(resultModels[n]);
   if (!source)
     return false;
@@ -982,12 +1002,6 @@ bool viewResult::objectClickedReference(QWidget *, const mouseClicked_t *,
   if (!proxyIndex.isValid())
     return false;
   selectRowInTable(n, proxyIndex);
-  if (n <= 3 && (type == entityType::typeMember || type == entityType::typeMemberForceObject)) {
-    const int at =
-        memberCombo->findText(subject->name(), Qt::MatchExactly | Qt::MatchCaseSensitive);
-    if (at >= 0)
-      memberCombo->setCurrentIndex(at);
-  }
   return true;
 }
 

@@ -19,8 +19,11 @@ class QStackedWidget;
 class QTabWidget;
 class QTableView;
 class QTableWidget;
+class QMouseEvent;
+class abstractFEM;
 class groupResult;
 class resultTable;
+class vector6;
 class widgetSpinList;
 
 class viewResult : public viewBaseclass {
@@ -71,6 +74,18 @@ public:
   QComboBox *memberCombo = nullptr;
   QLabel *diagramLabel = nullptr;
   QTableWidget *intermediateTable = nullptr;
+  // The member intermediates: the chosen member's member-force row of the
+  // chosen case (a rebuild clears it), the picked point as a fraction of
+  // the member from end A, the columns chosen before the last rebuild, the
+  // values at 50 stations from end to end, and the diagram's value text.
+  abstractFEM *intermediateMemberForce = nullptr;
+  double diagramPosition = 0.5;
+  bool diagramDragging = false;
+  QList<int> savedColumns;
+  std::vector<vector6> stationForces;
+  std::vector<double> stationStress;
+  std::vector<vector6> stationDisplacements;
+  QString diagramText;
   QPushButton *exportButton = nullptr;
   ptrarray<abstractEntity> highlighted;
   QString exportFolder;
@@ -91,11 +106,31 @@ private slots:
   void slot_sortLocalMemberForces(int choice);
   void slot_sortGlobalMemberForces(int choice);
   void slot_selectItem(const QModelIndex &index);
+  void slot_memberChosen(const QString &name);
+  void slot_updateIntermediates();
+  void slot_redrawIntermediates();
 
 protected:
   void leaveEvent(QEvent *event) override;
+  void mousePressEvent(QMouseEvent *event) override;
+  void mouseMoveEvent(QMouseEvent *event) override;
+  void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
+  // Writes the values at the fraction into row's cells; with header, its
+  // header becomes the distance from end A.
+  void fillIntermediateRow(int row, double fraction, bool header);
+  // A case, a module, the member's row and a valid member.
+  bool intermediatesAvailable() const;
+  void intermediateValuesAt(double fraction, vector6 &forces, double &stress,
+                            vector6 &displacements) const;
+  void lookUpIntermediateMember(const QString &name);
+  // Moves the picked point to a window position inside the diagram; false
+  // outside it.
+  bool pickDiagramPoint(const QPoint &windowPosition);
+  // Selects the first row of table n that stands for subject; false when
+  // there is none.
+  bool selectRowOfSubject(int n, abstractEntity *subject);
   void refreshCaseCombo();
   void setupTimeSpinBox(widgetSpinList *box, const QList<double> &times);
   void sortMemberForces(int table, int choice);

@@ -161,7 +161,7 @@ bool absSecType::generateFromOutlines(document *doc, const QList<QPolygonF> &pol
     presenter.pushWaitCursor();
     if (answer != messagePresenter::answerYes) {
       // The module is expected to return soon; the wait goes on until it does.
-      module->cancelSectionGeneration();
+      module->requestStop();
       cancelled = true;
     }
     stopwatch.restart();

@@ -4,7 +4,7 @@
 #include "document/document.h"
 #include "document/entityupdate.h"
 #include "document/lookup.h"
-#include "document_fakeanalysis.h"
+#include "fakeanalysismodule.h"
 #include "entities/entitytype.h"
 #include "expressions/absexpression.h"
 #include "expressions/builtins.h"
@@ -456,7 +456,7 @@ private slots:
   // A structural change clears stored results; a group change does not.
   void structuralChangesClearResults() {
     document doc;
-    fakeAnalysis analysis;
+    fakeAnalysisModule analysis;
     doc.analysisWorker->analysisInterface = &analysis;
     QCoreApplication::processEvents();
     QSignalSpy cleared(&doc, &document::signal_analysisCleared);
@@ -469,7 +469,7 @@ private slots:
     QCOMPARE(cleared.count(), 1);
     QCOMPARE(changed.count(), 1);
     QVERIFY(!doc.resultsExist);
-    QCOMPARE(analysis.resets, 1);
+    QCOMPARE(analysis.solutionClears, 1);
     doc.nodeModel->createEntity("N2"); // nothing left to clear
     QCOMPARE(cleared.count(), 1);
     doc.analysisWorker->analysisInterface = nullptr;
@@ -489,13 +489,13 @@ private slots:
     doc.slot_cancelAnalysis(); // no module: nothing
     QCOMPARE(log.count(), 1);
     // a busy module is asked to stop and waited for
-    fakeAnalysis busy;
+    fakeAnalysisModule busy;
     busy.idle = false;
     busy.stopAfter = 2;
     doc.analysisWorker->analysisInterface = &busy;
     doc.slot_cancelAnalysis();
     QCOMPARE(log.count(), 2);
-    QCOMPARE(busy.stoppedQueries, 2);
+    QCOMPARE(busy.stopRequests.load(), 2);
     busy.idle = true;
     doc.analysisWorker->analysisInterface = nullptr;
   }

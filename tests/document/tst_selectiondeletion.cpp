@@ -11,6 +11,7 @@
 #include "models/modelloadcase.h"
 #include "models/modelloads.h"
 #include "models/structuremodels.h"
+#include "reportwindows.h"
 #include "scriptedpresenter.h"
 
 #include <QSignalSpy>
@@ -126,17 +127,19 @@ private slots:
                              QStringLiteral("<b>M&1</b>"), Qt::EditRole);
     doc.select(f.b);
     doc.clearUndo();
-    QSignalSpy report(&doc, &document::signal_openReport);
+    openedReports reports;
     doc.deleteSelection();
     QCOMPARE(doc.nodeModel->count(), 2);
     QCOMPARE(doc.memberModel->count(), 1);
     QCOMPARE(doc.selection.items, v({f.b}));
     QVERIFY(!doc.canUndo());
-    QCOMPARE(report.count(), 1);
-    QCOMPARE(report.first().at(0).toString(), QString("Deletion failure report"));
-    QVERIFY(doc.deletionReportHtml.contains("&lt;b&gt;M&amp;1&lt;/b&gt;"));
-    QVERIFY(!doc.deletionReportHtml.contains("<b>M"));
-    QVERIFY(!doc.deletionReportHtml.contains(">DL<")); // DL depends on M, not on B
+    QCOMPARE(reports.titles(), QStringList{"Deletion failure report"});
+    // DL depends on M, not on B; the name is shown as text.
+    QCOMPARE(openedReports::paragraphs(reports.windows().first()),
+             QList<QStringList>({{"Unselected items"},
+                                 {"The following items need to be selected before deletion can "
+                                  "occur."},
+                                 {"Member <b>M&1</b>"}}));
     QCOMPARE(presenter.shown.size(), 1);
     QVERIFY(presenter.shown.first().text.startsWith("<strong>Deletion failed.</strong>"));
   }

@@ -18,6 +18,7 @@
 #include "models/modelloads.h"
 #include "models/modelmember.h"
 #include "models/modelnode.h"
+#include "reportwindows.h"
 #include "scriptedpresenter.h"
 #include "testentity.h"
 
@@ -192,7 +193,7 @@ private slots:
     objMember *m = member(doc, "M1", a, b);
     entityUpdater().flushPendingUpdates();
     doc.clearUndo();
-    QSignalSpy report(&doc, &document::signal_openReport);
+    openedReports reports;
     call_t c;
     c.copies = 2;
     c.after = true;
@@ -202,13 +203,12 @@ private slots:
              QStringList{"Copy-transreplication cannot be performed because not all nodes or "
                          "members involved have been selected.<br>A report has been opened which "
                          "lists the items which are dependent upon those marked for copying."});
-    QCOMPARE(report.count(), 1);
-    QCOMPARE(report.at(0).at(0).toString(), QStringLiteral("Copy failure report"));
-    const QString html = report.at(0).at(1).toString();
-    QVERIFY(html.contains("Unselected items"));
-    QVERIFY(html.contains("The following items need to be selected before copying can occur."));
-    QVERIFY(html.contains("<td>B</td>"));
-    QVERIFY(!html.contains("<td>A</td>"));
+    QCOMPARE(reports.titles(), QStringList{"Copy failure report"});
+    QCOMPARE(openedReports::paragraphs(reports.windows().first()),
+             QList<QStringList>({{"Unselected items"},
+                                 {"The following items need to be selected before copying can "
+                                  "occur."},
+                                 {"Node B"}}));
     QCOMPARE(doc.nodeModel->count(), 2);
     QCOMPARE(doc.memberModel->count(), 1);
     QVERIFY(!doc.canUndo());
@@ -361,7 +361,7 @@ private slots:
     if (!sameSupport)
       b->setDOF(doc.dofModel->createEntity("Fixed"));
     entityUpdater().flushPendingUpdates();
-    QSignalSpy report(&doc, &document::signal_openReport);
+    openedReports reports;
     call_t c;
     c.copies = 1;
     c.after = true;
@@ -379,13 +379,13 @@ private slots:
       QCOMPARE(copy->nodeA, nodeNamed(doc, "A_(2)"));
     } else {
       QCOMPARE(presenter.texts(), QStringList{"Some coincident nodes could not be consolidated."});
-      QCOMPARE(report.count(), 1);
-      QCOMPARE(report.at(0).at(0).toString(), QStringLiteral("Consolidation failure report"));
-      const QString html = report.at(0).at(1).toString();
-      QVERIFY(html.contains("Coincident nodes"));
-      QVERIFY(html.contains("The following nodes are coincident but could not be consolidated."));
-      QVERIFY(html.contains("<td>B</td>") && html.contains("<td>B_(2)</td>"));
-      QVERIFY(!html.contains("Coincident members"));
+      QCOMPARE(reports.titles(), QStringList{"Consolidation failure report"});
+      // Only the list that is not empty.
+      QCOMPARE(
+          openedReports::paragraphs(reports.windows().first()),
+          QList<QStringList>({{"Coincident nodes"},
+                              {"The following nodes are coincident but could not be consolidated."},
+                              {"Node B", "Node B_(2)"}}));
       QCOMPARE(doc.nodeModel->count(), 3 + 3);
       QCOMPARE(m->nodeA, b);
     }

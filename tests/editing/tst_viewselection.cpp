@@ -22,6 +22,7 @@
 #include "models/modelloads.h"
 #include "models/modelmember.h"
 #include "models/modelnode.h"
+#include "reportwindows.h"
 #include "scriptedpresenter.h"
 #include "views/inputwidgets.h"
 #include "world/scene.h"
@@ -383,14 +384,13 @@ private slots:
     load->setNode(b);
     f.open();
     f.doc.select(a);
-    QSignalSpy report(&f.doc, &document::signal_openReport);
+    openedReports reports;
     f.window->slot_selectionDelete();
     QCOMPARE(f.presenter.texts(),
              QStringList{"<strong>Deletion failed.</strong><br>A report has been opened which "
                          "lists the items which are dependent upon those marked for deletion."});
-    QCOMPARE(report.count(), 1);
-    QCOMPARE(report.at(0).at(0).toString(), QStringLiteral("Deletion failure report"));
-    QVERIFY(report.at(0).at(1).toString().contains("<td>M1</td>"));
+    QCOMPARE(reports.titles(), QStringList{"Deletion failure report"});
+    QCOMPARE(openedReports::paragraphs(reports.windows().first()).last(), QStringList{"Member M1"});
     QCOMPARE(f.doc.nodeModel->count(), 2);
     QCOMPARE(f.presenter.cursorDepth, 0);
 

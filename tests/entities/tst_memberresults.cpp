@@ -6,7 +6,7 @@
 #include "entities/groupswaycase.h"
 #include "entities/objmember.h"
 #include "entities/objnode.h"
-#include "entities_fakemodule.h"
+#include "fakeanalysismodule.h"
 
 #include <memory>
 
@@ -34,7 +34,7 @@ class tst_memberResults : public QObject {
   std::unique_ptr<objMember> member, s1, s2, s3;
   std::unique_ptr<groupLoadcase> l1;
   std::unique_ptr<amplifiedLoadcase> l2;
-  fakeMemberModule module;
+  std::unique_ptr<fakeAnalysisModule> module;
 
   struct answer_t {
     vector6 forces, displacements;
@@ -63,13 +63,13 @@ private slots:
     s1 = std::make_unique<objMember>(QString());
     s2 = std::make_unique<objMember>(QString());
     s3 = std::make_unique<objMember>(QString());
-    module = fakeMemberModule();
-    module.members = {{10, member.get()}, {11, s1.get()}, {12, s2.get()}, {13, s3.get()}};
-    module.nodeIndices = {{a.get(), 1}, {b.get(), 2}};
-    module.divisions[member.get()] = {s1.get(), s2.get(), s3.get()};
-    module.lengths = {{10, 8.0}, {11, 2.0}, {12, 4.0}, {13, 2.0}};
-    module.actions = {{0, filled(1, 1)}, {1, filled(10, 10)}, {2, filled(100, 100)}};
-    module.stressPerAxial = 3.0;
+    module = std::make_unique<fakeAnalysisModule>();
+    module->members = {{10, member.get()}, {11, s1.get()}, {12, s2.get()}, {13, s3.get()}};
+    module->nodeIndices = {{a.get(), 1}, {b.get(), 2}};
+    module->divisions[member.get()] = {s1.get(), s2.get(), s3.get()};
+    module->lengths = {{10, 8.0}, {11, 2.0}, {12, 4.0}, {13, 2.0}};
+    module->actions = {{0, filled(1, 1)}, {1, filled(10, 10)}, {2, filled(100, 100)}};
+    module->stressPerAxial = 3.0;
     l1 = std::make_unique<groupLoadcase>(QStringLiteral("L1"));
     l1->solutionIndex = 0;
     l2 = std::make_unique<amplifiedLoadcase>(QStringLiteral("L2"));
@@ -105,23 +105,23 @@ private slots:
     QFETCH(double, fraction);
     QFETCH(int, element);
     QFETCH(double, local);
-    ask(*l1, &module, 10, fraction);
-    QCOMPARE(int(module.calls.size()), 1);
-    QCOMPARE(module.calls[0].solution, 0);
-    QCOMPARE(module.calls[0].element, element);
-    QCOMPARE(module.calls[0].fraction, local);
+    ask(*l1, module.get(), 10, fraction);
+    QCOMPARE(int(module->calls.size()), 1);
+    QCOMPARE(module->calls[0].solution, 0);
+    QCOMPARE(module->calls[0].element, element);
+    QCOMPARE(module->calls[0].fraction, local);
   }
 
   // The deflection handed to the module: the point interpolated along its
   // sub-member less the chord between the displaced end nodes, adjusted.
   void deflectionRelativeToChord() {
-    module.nodeDisplacements[{0, 1}] = filled(1, 0);
-    module.nodeDisplacements[{0, 2}] = filled(3, 0);
-    module.endDisplacements[{0, 12}] = {filled(10, 0), filled(20, 0)};
-    module.adjustment = 100;
-    const answer_t r = ask(*l1, &module, 10, 0.5); // sub-member 12 at 0.5
+    module->nodeDisplacements[{0, 1}] = filled(1, 0);
+    module->nodeDisplacements[{0, 2}] = filled(3, 0);
+    module->endDisplacements[{0, 12}] = {filled(10, 0), filled(20, 0)};
+    module->adjustment = 100;
+    const answer_t r = ask(*l1, module.get(), 10, 0.5); // sub-member 12 at 0.5
     const double expected = (0.5 * 10 + 0.5 * 20) - (0.5 * 1 + 0.5 * 3) + 100;
-    QCOMPARE(module.calls.at(0).displacement[0], expected);
+    QCOMPARE(module->calls.at(0).displacement[0], expected);
     QCOMPARE(r.displacements[5], expected);
     QCOMPARE(r.forces[0], 1.0);
     QCOMPARE(r.stress, 3.0);
@@ -137,24 +137,24 @@ private slots:
   void undividedAndEmptyDivision() {
     QFETCH(bool, emptyList);
     if (emptyList)
-      module.divisions[member.get()] = {};
+      module->divisions[member.get()] = {};
     else
-      module.divisions.clear();
-    module.adjustment = 100; // asked only for divided members
-    const answer_t r = ask(*l1, &module, 10, 0.3);
-    QCOMPARE(int(module.calls.size()), 1);
-    QCOMPARE(module.calls[0].element, 10);
-    QCOMPARE(module.calls[0].fraction, 0.3);
-    QCOMPARE(module.calls[0].displacement, vector6());
+      module->divisions.clear();
+    module->adjustment = 100; // asked only for divided members
+    const answer_t r = ask(*l1, module.get(), 10, 0.3);
+    QCOMPARE(int(module->calls.size()), 1);
+    QCOMPARE(module->calls[0].element, 10);
+    QCOMPARE(module->calls[0].fraction, 0.3);
+    QCOMPARE(module->calls[0].displacement, vector6());
     QCOMPARE(r.forces, filled(1, 1));
   }
 
   void subMemberWithoutLength() {
-    module.divisions[member.get()] = {s1.get()};
-    module.lengths[11] = 0.0;
-    const answer_t r = ask(*l1, &module, 10, 0.5);
-    QCOMPARE(module.calls.at(0).element, 11);
-    QCOMPARE(module.calls.at(0).fraction, 0.0);
+    module->divisions[member.get()] = {s1.get()};
+    module->lengths[11] = 0.0;
+    const answer_t r = ask(*l1, module.get(), 10, 0.5);
+    QCOMPARE(module->calls.at(0).element, 11);
+    QCOMPARE(module->calls.at(0).fraction, 0.0);
     QVERIFY(std::isfinite(r.displacements[0]));
   }
 
@@ -166,7 +166,7 @@ private slots:
     groupNaturalMode n(QStringLiteral("N1"));
     for (const groupResult *cs : std::initializer_list<const groupResult *>{l1.get(), &c, &s, &n}) {
       for (analysis_interface *m : {static_cast<analysis_interface *>(nullptr),
-                                    static_cast<analysis_interface *>(&module)}) {
+                                    static_cast<analysis_interface *>(module.get())}) {
         const answer_t r = ask(*cs, m, m ? -1 : 10, 0.5);
         QCOMPARE(r.forces, vector6());
         QCOMPARE(r.displacements, vector6());
@@ -174,10 +174,10 @@ private slots:
       }
     }
     l1->solutionIndex = -1;
-    const answer_t r = ask(*l1, &module, 10, 0.5);
+    const answer_t r = ask(*l1, module.get(), 10, 0.5);
     QCOMPARE(r.forces, vector6());
     QCOMPARE(r.stress, 0.0);
-    QVERIFY(module.calls.empty());
+    QVERIFY(module->calls.empty());
   }
 
   // A linear combination sums its terms (each with its own amplification),
@@ -193,15 +193,15 @@ private slots:
     c.setNaturalMode(&mode);
     const double k = c.amplification;
     QVERIFY(std::fabs(k - 1.3304) < 5e-5);
-    const answer_t r = ask(c, &module, 10, 0.5);
+    const answer_t r = ask(c, module.get(), 10, 0.5);
     for (int i = 0; i < 6; ++i) {
       const double expected = (1.5 * (1 + i) - 1.0 * 2.0 * (10 + 10 * i)) * k;
       QVERIFY2(std::fabs(r.forces[i] - expected) < 1e-9, QByteArray::number(r.forces[i]));
     }
     QVERIFY(std::fabs(r.stress - 3.0 * (1.5 - 20.0) * k) < 1e-9);
     // every term was asked at the located sub-member
-    QCOMPARE(int(module.calls.size()), 2);
-    for (const auto &call : module.calls) {
+    QCOMPARE(int(module->calls.size()), 2);
+    for (const auto &call : module->calls) {
       QCOMPARE(call.element, 12);
       QCOMPARE(call.fraction, 0.5);
     }
@@ -213,12 +213,12 @@ private slots:
     c.setFactor(l1.get(), 1.5, false);
     c.setSecondOrder(true);
     c.solutionIndex = 2;
-    const answer_t r = ask(c, &module, 10, 0.875);
+    const answer_t r = ask(c, module.get(), 10, 0.875);
     QCOMPARE(r.forces, filled(100, 100));
-    QCOMPARE(int(module.calls.size()), 1);
-    QCOMPARE(module.calls[0].solution, 2);
-    QCOMPARE(module.calls[0].element, 13);
-    QCOMPARE(module.calls[0].fraction, 0.5);
+    QCOMPARE(int(module->calls.size()), 1);
+    QCOMPARE(module->calls[0].solution, 2);
+    QCOMPARE(module->calls[0].element, 13);
+    QCOMPARE(module->calls[0].fraction, 0.5);
   }
 
   // A term whose case is gone is skipped.
@@ -228,7 +228,7 @@ private slots:
     c.setFactor(l2.get(), 1.0, false);
     l2.reset();
     QCOMPARE(c.terms.size(), 1);
-    const answer_t r = ask(c, &module, 10, 0.5);
+    const answer_t r = ask(c, module.get(), 10, 0.5);
     QCOMPARE(r.forces, filled(1, 1));
   }
 };

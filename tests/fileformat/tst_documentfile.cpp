@@ -12,6 +12,7 @@
 #include "models/modelsheetshells.h"
 #include "models/sortfilterproxy.h"
 #include "models/structuremodels.h"
+#include "reportwindows.h"
 #include "scriptedpresenter.h"
 
 #include <QBuffer>
@@ -319,6 +320,7 @@ private slots:
   void mergeRenamesAndConsolidates() {
     QTemporaryDir dir;
     scriptedPresenter presenter;
+    openedReports reports;
     fileDocument source;
     source.fill();
     const QByteArray bytes = save(source, dir.filePath("m.ormo"));
@@ -346,16 +348,17 @@ private slots:
     QCOMPARE(
         int(static_cast<groupGroup *>(d.groups->findByName("g, first - west"))->members().size()),
         3);
-    QCOMPARE(presenter.shown.size(), 3);
-    QCOMPARE(presenter.shown[0].title, QStringLiteral("Import report"));
-    const QString report = presenter.shown[0].text;
-    QVERIFY(report.contains("<td>Material steel</td><td>Material steel</td>"));
-    QVERIFY(report.contains("<td>DOF pin</td><td>DOF pin</td>"));
-    QVERIFY(report.contains("<td>Group g, first - west</td><td>Group g, first - west_(2)</td>"));
-    QCOMPARE(presenter.shown[1].text, QStringLiteral("Some imported objects have had to be renamed "
+    QCOMPARE(reports.titles(), QStringList{"Import report"});
+    const QList<QStringList> tables = openedReports::tables(reports.windows().first());
+    QCOMPARE(tables.size(), 2); // consolidated, renamed
+    QVERIFY(tables[0].contains("Material steel|Material steel"));
+    QVERIFY(tables[0].contains("DOF pin|DOF pin"));
+    QVERIFY(tables[1].contains("Group g, first - west|Group g, first - west_(2)"));
+    QCOMPARE(presenter.shown.size(), 2);
+    QCOMPARE(presenter.shown[0].text, QStringLiteral("Some imported objects have had to be renamed "
                                                      "to avoid clashing with existing objects."));
     QCOMPARE(
-        presenter.shown[2].text,
+        presenter.shown[1].text,
         QStringLiteral("The imported structure has been selected ready to be moved to its intended "
                        "position."));
     QCOMPARE(presenter.cursorDepth, 0);

@@ -23,6 +23,8 @@
 #include "models/modelsheetshells.h"
 #include "models/structuremodels.h"
 #include "model_sampler.h"
+#include "reports/widgetreport.h"
+#include "reportwindows.h"
 #include "scriptedpresenter.h"
 
 #include <QBuffer>
@@ -490,6 +492,7 @@ private slots:
 
   void mergeRenamesConsolidatesAndSelects() {
     scriptedPresenter presenter;
+    openedReports reports;
     model source;
     fillEveryKind(source.doc);
     const QByteArray xml = source.text();
@@ -506,7 +509,10 @@ private slots:
     entityUpdater().flushPendingUpdates();
     QVERIFY(target.read(xml, true));
 
-    const QString shown = presenter.texts().join('\n');
+    // The messages, then the import report's window.
+    QCOMPARE(reports.titles(), QStringList{"Import report"});
+    const QString shown =
+        presenter.texts().join('\n') + '\n' + reports.windows().first()->toPlainText();
     QVERIFY2(shown.contains("Renamed items") && shown.contains("Node n1"), qPrintable(shown));
     QVERIFY(shown.contains("Some imported objects have had to be renamed"));
     QVERIFY(shown.contains("The imported structure has been selected"));

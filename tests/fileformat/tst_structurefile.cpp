@@ -7,6 +7,8 @@
 #include "fileformat/modelreader.h"
 #include "fileformat/modelwriter.h"
 #include "fileformat/structureelements.h"
+#include "document/document.h"
+#include "reportwindows.h"
 #include "scriptedpresenter.h"
 
 #include <memory>
@@ -204,16 +206,25 @@ private slots:
     QCOMPARE(imported->coordinates().x(), 1234.5678);
     QCOMPARE(doc.materials.findByName("steel"), existingSteel);
 
-    showReadNotices(r);
-    QCOMPARE(presenter.shown.size(), 2);
-    QCOMPARE(presenter.shown[0].title, QStringLiteral("Import report"));
-    const QString report = presenter.shown[0].text;
-    QVERIFY(report.startsWith("<hr><h2>Consolidated items</h2><p>The following items from the "
-                              "imported file have been consolidated with the specified items in "
-                              "the original file.</p><br>"));
-    QVERIFY(report.contains("<hr><h2>Renamed items</h2>"));
-    QVERIFY(report.contains("<td>Node n,2-b</td><td>Node n,1-b</td>"));
-    QCOMPARE(presenter.shown[1].text,
+    // The report goes to a window of the document it is shown for.
+    document shownFor;
+    openedReports reports;
+    showReadNotices(&shownFor, r);
+    QCOMPARE(reports.titles(), QStringList{"Import report"});
+    QCOMPARE(
+        openedReports::paragraphs(reports.windows().first()),
+        QList<QStringList>({{"Consolidated items"},
+                            {"The following items from the imported file have been "
+                             "consolidated with the specified items in the original file."},
+                            {"Renamed items"},
+                            {"The following items from the imported file have been renamed."}}));
+    QCOMPARE(openedReports::tables(reports.windows().first()),
+             QList<QStringList>(
+                 {{"From|To", "Material steel|Material steel"},
+                  {"From|To", "DOF pin|DOF pin_(2)", "Group ground floor|Group ground floor_(2)",
+                   "Node n,2-b|Node n,1-b", "Node n1|Node n2"}}));
+    QCOMPARE(presenter.shown.size(), 1);
+    QCOMPARE(presenter.shown[0].text,
              QStringLiteral("Some imported objects have had to be renamed to avoid clashing "
                             "with existing objects."));
   }

@@ -3,7 +3,7 @@
 // messages, and the wait for a polygon job on a pool thread.
 #include "ormotest.h"
 #include "scriptedpresenter.h"
-#include "sections_fakegenerator.h"
+#include "fakeanalysismodule.h"
 
 #include "document/analysisthread.h"
 #include "document/document.h"
@@ -137,13 +137,13 @@ void tst_propertyGenerator::argumentsByKind_data() {
   QTest::addColumn<int>("kind");
   QTest::addColumn<int>("operation");
   QTest::addColumn<std::vector<double>>("expected");
-  QTest::newRow("open") << int(gen::kindOpen) << int(fakeSectionGenerator::openSection)
+  QTest::newRow("open") << int(gen::kindOpen) << int(fakeAnalysisModule::openSection)
                         << std::vector<double>{1, 2, 3, 4, 5, 6, 7, 8};
   QTest::newRow("rectangular") << int(gen::kindRectangular)
-                               << int(fakeSectionGenerator::rectangularHollow)
+                               << int(fakeAnalysisModule::rectangularHollow)
                                << std::vector<double>{9, 10, 11, 12};
   // Whole axes in the record, semi-axes to the module; the wall as it is.
-  QTest::newRow("elliptical") << int(gen::kindElliptical) << int(fakeSectionGenerator::elliptical)
+  QTest::newRow("elliptical") << int(gen::kindElliptical) << int(fakeAnalysisModule::elliptical)
                               << std::vector<double>{6.5, 7, 15};
 }
 
@@ -152,7 +152,7 @@ void tst_propertyGenerator::argumentsByKind() {
   QFETCH(int, operation);
   QFETCH(std::vector<double>, expected);
   document doc;
-  fakeSectionGenerator module;
+  fakeAnalysisModule module;
   module.values = sampleOutput();
   doc.analysisWorker->analysisInterface = &module;
   absSecType *t = doc.sectionTypeModel->createEntity(QStringLiteral("t"));
@@ -162,7 +162,7 @@ void tst_propertyGenerator::argumentsByKind() {
   scriptedPresenter presenter;
   t->generateFromParameters(&doc);
   QCOMPARE(int(module.lastOperation), operation);
-  QCOMPARE(module.calls, 1);
+  QCOMPARE(module.sectionCalls, 1);
   QCOMPARE(module.arguments, expected);
   QCOMPARE(module.callThread.load(), QThread::currentThread());
   QVERIFY(presenter.shown.isEmpty()); // success is silent
@@ -171,7 +171,7 @@ void tst_propertyGenerator::argumentsByKind() {
 
 void tst_propertyGenerator::storesTheTwelveValues() {
   document doc;
-  fakeSectionGenerator module;
+  fakeAnalysisModule module;
   module.values = sampleOutput();
   doc.analysisWorker->analysisInterface = &module;
   absSecType *t = doc.sectionTypeModel->createEntity(QStringLiteral("t"));
@@ -242,7 +242,7 @@ void tst_propertyGenerator::failures() {
   QFETCH(bool, notFinite);
   QFETCH(QStringList, messages);
   document doc;
-  fakeSectionGenerator module;
+  fakeAnalysisModule module;
   module.values = sampleOutput();
   if (notFinite)
     module.values.J = std::numeric_limits<double>::quiet_NaN();
@@ -262,13 +262,13 @@ void tst_propertyGenerator::failures() {
   QVERIFY(propertiesCleared(t));
   QCOMPARE(presenter.cursorDepth, 0);
   if (kind == gen::kindNone || kind == gen::kindCustom)
-    QCOMPARE(module.calls, 0);
+    QCOMPARE(module.sectionCalls, 0);
   doc.analysisWorker->analysisInterface = nullptr;
 }
 
 void tst_propertyGenerator::polygonsRunOnThePool() {
   document doc;
-  fakeSectionGenerator module;
+  fakeAnalysisModule module;
   module.values = sampleOutput();
   module.holdUntilReleased = true;
   module.result = true;
@@ -289,8 +289,8 @@ void tst_propertyGenerator::polygonsRunOnThePool() {
 
   QVERIFY(module.callThread.load() != nullptr);
   QVERIFY(module.callThread.load() != QThread::currentThread());
-  QCOMPARE(module.cancels.load(), 1);
-  QCOMPARE(module.cancelThread.load(), QThread::currentThread());
+  QCOMPARE(module.stopRequests.load(), 1);
+  QCOMPARE(module.stopThread.load(), QThread::currentThread());
   QCOMPARE(presenter.texts(), (QStringList{question, cancelledText}));
   QCOMPARE(presenter.shown[0].title, QStringLiteral("Section generator"));
   QCOMPARE(int(presenter.shown[0].kind), int(messagePresenter::question));
@@ -310,7 +310,7 @@ void tst_propertyGenerator::polygonsRunOnThePool() {
 // interval after the one before; a short job asks nothing.
 void tst_propertyGenerator::questionAtItsCadence() {
   document doc;
-  fakeSectionGenerator module;
+  fakeAnalysisModule module;
   module.values = sampleOutput();
   module.holdUntilReleased = true;
   doc.analysisWorker->analysisInterface = &module;
@@ -330,7 +330,7 @@ void tst_propertyGenerator::questionAtItsCadence() {
   };
   t->generateFromOutlines(&doc, twoPolygons());
   QCOMPARE(presenter.texts(), (QStringList{question, question, question, completed}));
-  QCOMPARE(module.cancels.load(), 0);
+  QCOMPARE(module.stopRequests.load(), 0);
   QVERIFY2(asked[0] > 40, qPrintable(QString::number(asked[0])));
   for (int i = 1; i < asked.size(); ++i)
     QVERIFY2(asked[i] - asked[i - 1] > 40, qPrintable(QString::number(asked[i] - asked[i - 1])));
@@ -348,7 +348,7 @@ void tst_propertyGenerator::questionAtItsCadence() {
 // questions) until the module returns; a true answer is still stored.
 void tst_propertyGenerator::noDoesNotEndTheWait() {
   document doc;
-  fakeSectionGenerator module;
+  fakeAnalysisModule module;
   module.values = sampleOutput();
   module.holdUntilReleased = true;
   module.honoursCancel = false;
@@ -367,7 +367,7 @@ void tst_propertyGenerator::noDoesNotEndTheWait() {
   };
   t->generateFromOutlines(&doc, twoPolygons());
   QCOMPARE(presenter.texts(), (QStringList{question, question, completed}));
-  QCOMPARE(module.cancels.load(), 2);
+  QCOMPARE(module.stopRequests.load(), 2);
   QCOMPARE(t->values[absSecType::valueIxx], 1.2346e-5);
   QVERIFY(!t->section);
   doc.analysisWorker->analysisInterface = nullptr;
@@ -387,7 +387,7 @@ protected:
 // released by a timer after a repaint was seen.
 void tst_propertyGenerator::windowsKeepPaintingDuringTheWait() {
   document doc;
-  fakeSectionGenerator module;
+  fakeAnalysisModule module;
   module.values = sampleOutput();
   module.holdUntilReleased = true;
   doc.analysisWorker->analysisInterface = &module;

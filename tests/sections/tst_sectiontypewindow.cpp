@@ -5,7 +5,7 @@
 #include "ormotest.h"
 #include "asg_fixture.h"
 #include "scriptedpresenter.h"
-#include "sections_fakegenerator.h"
+#include "fakeanalysismodule.h"
 
 #include "document/analysisthread.h"
 #include "document/document.h"
@@ -305,7 +305,7 @@ void tst_sectionTypeWindow::copyFrom() {
 void tst_sectionTypeWindow::generateFromEitherTab() {
   scriptedPresenter presenter;
   fixture_t f;
-  fakeSectionGenerator module;
+  fakeAnalysisModule module;
   module.values.Ixx = 4.5e-6;
   module.values.area = 1.2e-3;
   f.doc.analysisWorker->analysisInterface = &module;
@@ -320,7 +320,7 @@ void tst_sectionTypeWindow::generateFromEitherTab() {
   g.params[10] = 0.008;
   g.params[11] = 0.006;
   emit w->basicGenerator()->signal_generate(g);
-  QCOMPARE(module.lastOperation, fakeSectionGenerator::rectangularHollow);
+  QCOMPARE(module.lastOperation, fakeAnalysisModule::rectangularHollow);
   QCOMPARE(module.arguments, (std::vector<double>{0.2, 0.1, 0.008, 0.006}));
   QCOMPARE(f.beam->generator.kind, int(absSecType::generator_t::kindRectangular));
   QCOMPARE(f.beam->generator.params[8], 0.2);
@@ -336,7 +336,7 @@ void tst_sectionTypeWindow::generateFromEitherTab() {
   QTRY_VERIFY(panel->hasUnsavedChanges());
   const QString drawn = panel->stateText();
   QTest::mouseClick(panel->generateButton, Qt::LeftButton);
-  QCOMPARE(module.lastOperation, fakeSectionGenerator::polygons);
+  QCOMPARE(module.lastOperation, fakeAnalysisModule::polygons);
   double area = 0;
   for (const auto &polygon : module.receivedPolygons) {
     QVERIFY(polygon.size() == 3 || polygon.size() == 4);
