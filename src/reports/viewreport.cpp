@@ -407,17 +407,17 @@ QWidget *viewReport::buildContentsTab() {
     const char *icon;
     const char *tip;
   };
-  const button_t specs[] = {
+  const button_t buttonRows[] = {
       {&upButton, ":/action-up.png", "Move selected items (on right) up one place"},
       {&removeButton, ":/action-remove.png", "Remove selected items (on right)"},
       {&downButton, ":/action-down.png", "Move selected items (on right) down one place"}};
   for (int i = 0; i < 3; ++i) {
     auto *b = new QPushButton;
-    b->setIcon(QIcon(QString::fromLatin1(specs[i].icon)));
-    b->setToolTip(tr(specs[i].tip));
+    b->setIcon(QIcon(QString::fromLatin1(buttonRows[i].icon)));
+    b->setToolTip(tr(buttonRows[i].tip));
     b->setFocusPolicy(Qt::NoFocus);
     buttonGrid->addWidget(b, i, 0);
-    *specs[i].button = b;
+    *buttonRows[i].button = b;
   }
   buttons->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 
