@@ -154,7 +154,7 @@ private slots:
     QVERIFY(s.window->actionExpressionView->isEnabled());
     QVERIFY(s.window->actionNodeView->isEnabled());
     QVERIFY(!s.window->actionSwaycaseView->isEnabled());
-    QVERIFY(!s.window->actionPrint->isEnabled());
+    QVERIFY(s.window->actionPrint->isEnabled());
   }
 
   void toolBarsAndStatusBar() {
