@@ -173,6 +173,9 @@ public:
   // Prints the current view's sheet on the page template onto the printer.
   // False, after telling the person why, when nothing was printed.
   bool printSheet(QPrinter *printer);
+  // The pixel size of the current sheet's view, or (-1, -1) without one:
+  // the aspect printed sheets without a paper size take.
+  QSize currentWorldSize() const;
   // The scene that answers every 3D view of the window.
   worldScene *worldViewScene() const { return scene; }
   displaySettings *currentDisplaySettings() const;

@@ -29,6 +29,11 @@ worldWidget *mainWindow::currentWorldWidget() const {
   return sheetEntries[size_t(index)].world;
 }
 
+QSize mainWindow::currentWorldSize() const {
+  const worldWidget *view = currentWorldWidget();
+  return view ? view->size() : QSize(-1, -1);
+}
+
 displaySettings *mainWindow::currentDisplaySettings() const {
   const int index = sheetTabs->currentIndex();
   if (index < 0 || index >= int(sheetEntries.size()))

@@ -393,6 +393,22 @@ private slots:
     QVERIFY(!s.window->isWindowModified());
   }
 
+  // The size printed sheets without paper take their aspect from: the
+  // current view's, or none.
+  void currentWorldSize() {
+    scriptedPresenter presenter;
+    shell_t s;
+    s.window->resize(900, 600);
+    s.window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(s.window.get()));
+    const worldWidget *view = s.window->currentWorldWidget();
+    QVERIFY(view);
+    QVERIFY(view->width() > 0 && view->height() > 0);
+    QCOMPARE(s.window->currentWorldSize(), view->size());
+    s.window->clearSheetTabs();
+    QCOMPARE(s.window->currentWorldSize(), QSize(-1, -1));
+  }
+
   // Every tab follows the sheet table: sheets made, renamed, deleted and
   // brought back by undo; no view is left on a sheet that has gone.
   void tabsFollowTheSheetTable() {
