@@ -2,8 +2,8 @@
 // and 100,000 members, with stand-in generators that write one table row
 // per entity through the report table blocks: the time the generators take
 // to build the HTML, the whole preview (HTML and the pane's layout), the
-// pane's setHtml and layout of the same text alone, the whole preview's
-// ratio to that, and the peak memory of the process.
+// same pane's setHtml and layout of the same text alone, the whole
+// preview's ratio to that, and the peak memory of the process.
 #include "document/document.h"
 #include "entities/absreport.h"
 #include "entities/objnode.h"
@@ -81,12 +81,12 @@ void BM_previewNodesAndMembers(benchmark::State &state) {
     previewSeconds += t.nsecsElapsed() / 1e9;
 
     state.PauseTiming();
-    QTextBrowser alone;
-    alone.resize(window.previewText->size());
-    alone.document()->setDefaultStyleSheet(viewReport::previewStyleSheet());
+    // The same text set into the same pane, on its own.
+    const QString text = window.reportHtml;
+    window.previewText->clear();
     t.restart();
-    alone.setHtml(window.reportHtml);
-    layoutOf(alone);
+    window.previewText->setHtml(text);
+    layoutOf(*window.previewText);
     aloneSeconds += t.nsecsElapsed() / 1e9;
     state.ResumeTiming();
   }

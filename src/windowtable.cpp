@@ -5,6 +5,7 @@
 #include "app/toolwindows.h"
 
 #include "editing/editingopeners.h"
+#include "legacy/legacyformats.h"
 #include "reports/viewreport.h"
 #include "reports/widgetreport.h"
 #include "results/resultsopeners.h"
@@ -20,4 +21,5 @@ void installToolWindows(mainWindow &shell) {
   installSheetsWindows(shell);
   installReportWindow();
   installReportManager(shell);
+  installLegacyFormats();
 }

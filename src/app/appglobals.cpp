@@ -1,5 +1,7 @@
 #include "app/appglobals.h"
 
+#include <algorithm>
+
 const QString appName = QStringLiteral("ORMO");
 const QString buildId = QStringLiteral("5fa557f01a");
 const QString versionString = QStringLiteral("v.1.152");
@@ -23,4 +25,14 @@ QString openGLVersionTextFor(int major, int minor) {
     if (level >= known)
       number = known * 10;
   return QString::number(number / 100.0, 'f', 1);
+}
+
+QStringList padStringList(const QStringList &list, int n, const QString &filler) {
+  QStringList out;
+  out.reserve(std::max(n, int(list.size())));
+  for (const QString &item : list)
+    out << (item.isEmpty() ? filler : item);
+  while (out.size() < n)
+    out << filler;
+  return out;
 }

@@ -3,6 +3,7 @@
 // start-up and read everywhere else.
 
 #include <QString>
+#include <QStringList>
 
 extern const QString appName;                  // title of every message box and the window
 extern const QString buildId;                  // identifies this build to the update endpoint
@@ -25,3 +26,8 @@ extern QString filmDirectory;
 // (major.minor)". Later versions count as 2.1, which holds every call the
 // program makes.
 QString openGLVersionTextFor(int major, int minor);
+
+// A copy of the list with every empty item replaced by the filler, then
+// filled up with the filler to at least n items (lists of names that must
+// hold no empty item).
+QStringList padStringList(const QStringList &list, int n, const QString &filler);

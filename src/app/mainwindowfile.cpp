@@ -18,7 +18,7 @@ const QString openFilter =
     QStringLiteral("ORMO (*.ormo);;ORMO-M Transfer (*.ormox);;RISC OS ORMO-III (*.b87);;All "
                    "files (*.*)");
 const QString mergeFilter = QStringLiteral("ORMO-IV (*.ormo);;All files (*.*)");
-const QString saveFilter = QStringLiteral("ORMO-IV (*.ormo)");
+const QString saveFilter = QStringLiteral("ORMO-IV (*.ormo);;ORMO-M Transfer (*.ormox)");
 
 void catchUp() {
   QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
@@ -155,8 +155,18 @@ bool mainWindow::saveFile(QString &name) {
   if (!doc)
     return false;
   if (name.endsWith(QLatin1String(".ormox"), Qt::CaseInsensitive)) {
-    messagePresenter::warn(QStringLiteral("This version cannot write transfer files."), appName);
-    return false;
+    if (!document::foreignFileHooks.exportTransfer) {
+      messagePresenter::warn(QStringLiteral("This version cannot write transfer files."), appName);
+      return false;
+    }
+    // The export leaves the current file, the title and the modified mark
+    // alone; it has said why when it could not write the file.
+    catchUp();
+    QFile file(name);
+    if (!document::foreignFileHooks.exportTransfer(doc, &file))
+      return false;
+    slot_statusMessage(QStringLiteral("File exported"));
+    return true;
   }
   if (!name.endsWith(QLatin1String(".ormo"), Qt::CaseInsensitive))
     name += QLatin1String(".ormo");

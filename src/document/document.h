@@ -251,10 +251,10 @@ public:
   void modelDestroyed(modelBaseclass_statics *model) override;
   void pushUndoSelected(abstractEntity *entity);
   // An edit of a drawing object ended: undoing it gives the object back the
-  // given construction (deep copies are kept).
+  // given construction (deep copies are kept) and, for a text, the string.
   void pushUndoParametric(objectParametric *object,
                           const std::vector<objectParametric::parameter_t> &parameters,
-                          const QString &planeText);
+                          const QString &planeText, const QString *string = nullptr);
   // A merge moved the entity's references from one entity to another.
   void pushUndoReferenceMove(abstractEntity *entity, abstractEntity *from, abstractEntity *to);
   void pushUndoDeselected(abstractEntity *entity);
@@ -441,12 +441,34 @@ public:
   // Saves the entities whose flags match the filter to the file named by
   // the device (not open). The previous file stays untouched on failure.
   bool writeModelFile(QFile *device, bool includeResults, const QRegularExpression &flagsFilter);
-  // Resets the document and reads the file into it (a native file only:
-  // the transfer and legacy imports are not part of the program yet). On
+  // Resets the document and reads the file into it: a native file by the
+  // model file reader, any other by its first byte (0: the legacy binary
+  // import, else the transfer import, through foreignFileHooks). On
   // success the undo list and the modified mark are clear and a file's path
   // becomes the current file; on failure the document is a new model with
   // no file, so that a later save cannot overwrite the file that failed.
   bool loadFile(QIODevice *device, bool native);
+
+  // ------------------------------------------------------------ foreign files
+  // The transfer and legacy binary formats (defined in src/legacy/). Each
+  // importer reads into a reset document, accepts or rejects the file as a
+  // whole and reports its own problems; a rejected file leaves the document
+  // reset and gives false. The export writes the file named by the device
+  // (not open) through a temporary file, so that a failed export leaves any
+  // previous file as it was; false when it could not be written. Neither
+  // changes the document's undo list or modified mark.
+  bool importTransferFile(QIODevice *device);
+  bool importLegacyFile(QIODevice *device);
+  bool exportTransferFile(QFile *device);
+  // The layers below the legacy one reach the formats through these, which
+  // installLegacyFormats fills; while they are empty, foreign files are
+  // refused.
+  struct foreignFileHooks_t {
+    bool (*importTransfer)(document *doc, QIODevice *device) = nullptr;
+    bool (*importLegacy)(document *doc, QIODevice *device) = nullptr;
+    bool (*exportTransfer)(document *doc, QFile *device) = nullptr;
+  };
+  static foreignFileHooks_t foreignFileHooks;
   // Fills a reset document from the built-in template ":/default.ormo" (a
   // group, steel, a section and its section type), so that the first nodes
   // and members made are valid. The document ends unmodified, with nothing

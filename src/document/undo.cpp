@@ -1,6 +1,7 @@
 #include "document/undo.h"
 
 #include "entities/entitytype.h"
+#include "entities/objtext.h"
 #include "models/modelmember.h"
 
 #include "document/document.h"
@@ -22,6 +23,9 @@ using ownedList = std::vector<std::pair<modelBaseclass_statics *, abstractEntity
 struct undoParametric_t {
   std::vector<objectParametric::parameter_t> parameters;
   QString planeText;
+  // A text's string before the edit, when the edit may have changed it.
+  bool restoresString = false;
+  QString string;
 };
 
 // ---------------------------------------------------------------- one record
@@ -101,6 +105,10 @@ int undoRecord::apply(std::vector<abstractEntity *> *out, std::vector<abstractEn
     // The drawing object gets back the construction it had before the edit.
     if (auto *o = dynamic_cast<objectParametric *>(entity); o && parametric) {
       o->restoreDefinition(parametric->parameters, parametric->planeText);
+      if (parametric->restoresString && o->typeCode() == entityType::typeText) {
+        static_cast<objText *>(o)->text = parametric->string;
+        o->update();
+      }
       if (table && table->rowOf(o) >= 0)
         table->entityChanged(o, true);
     }
@@ -230,7 +238,7 @@ void document::pushUndoMemberSwap(modelBaseclass_statics *model, objMember *memb
 
 void document::pushUndoParametric(objectParametric *object,
                                   const std::vector<objectParametric::parameter_t> &parameters,
-                                  const QString &planeText) {
+                                  const QString &planeText, const QString *string) {
   undoRecord *r = newUndoRecord();
   if (!r)
     return;
@@ -241,6 +249,10 @@ void document::pushUndoParametric(objectParametric *object,
     r->parametric = std::make_shared<undoParametric_t>();
     r->parametric->parameters = parameters; // deep copies
     r->parametric->planeText = planeText;
+    if (string) {
+      r->parametric->restoresString = true;
+      r->parametric->string = *string;
+    }
   }
   finishPush(2, false);
 }

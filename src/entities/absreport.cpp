@@ -19,6 +19,11 @@ void absReport::appendEntry(const QString &text) {
   update();
 }
 
+void absReport::setContents(const QStringList &list) {
+  contents = list;
+  update();
+}
+
 void absReport::clear() {
   contents.clear();
   update();

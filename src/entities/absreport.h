@@ -15,6 +15,8 @@ public:
 
   void appendEntry(const QString &text);
   void clear();
+  // Stores the contents list as given and announces the change.
+  void setContents(const QStringList &list);
 
   QStringList contents;
 };

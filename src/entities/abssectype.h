@@ -121,8 +121,9 @@ public:
   // cleared and the user is told.
   void generateFromParameters(document *doc);
   // Runs the module on a pool thread while the windows keep painting; asks
-  // every questionIntervalMs whether to go on waiting.
-  void generateFromOutlines(document *doc, const QList<QPolygonF> &polygons);
+  // every questionIntervalMs whether to go on waiting. True when the module
+  // gave the values.
+  bool generateFromOutlines(document *doc, const QList<QPolygonF> &polygons);
   static bool propertyGeneratorTask(analysis_interface *module,
                                     analysis_interface::section_generator_output_t *out,
                                     const analysis_interface::polygonList_t *polygons);

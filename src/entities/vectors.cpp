@@ -39,6 +39,14 @@ void vector3::roundTo(int n) {
     c = roundToPowerOfTen(c, n);
 }
 
+bool vector3::coincides(const vector3 &a, const vector3 &b) {
+  constexpr double tolerance = 1.0 / 1099511627776.0; // 2^-40
+  for (int i = 0; i < 3; ++i)
+    if (!(std::fabs(a[i] - b[i]) < tolerance))
+      return false;
+  return true;
+}
+
 bool vector3::projectOntoLine(const vector3 &p, const vector3 &d, const vector3 &q, vector3 &out) {
   out = p + d * (q - p).dot(d);
   return true;

@@ -81,6 +81,8 @@ public:
   // Equal bit for bit: a held value of -0 is not taken for a +0 (values held
   // only while they differ from the entered ones compare so).
   static bool sameBits(const vector3 &a, const vector3 &b);
+  // Every coordinate differs by less than 2^-40.
+  static bool coincides(const vector3 &a, const vector3 &b);
   static bool projectOntoLine(const vector3 &p, const vector3 &d, const vector3 &q, vector3 &out);
   // A direction from the transfer format: a, or r x a when crossed; zero
   // when the reference is not enabled; normalised unless negligible.

@@ -100,10 +100,21 @@ bool document::loadFile(QIODevice *device, bool native) {
   reset();
   setFileName(QString());
   bool ok = false;
-  if (native)
+  if (native) {
     ok = readModelFile(device, false);
-  else
-    messagePresenter::warn(QStringLiteral("The file is not a native ORMO file"));
+  } else {
+    // Transfer text never begins with a 0 byte, a legacy binary file always
+    // does (the type byte of its header string); the name's ending is not
+    // asked. An empty file goes to the transfer import, which refuses it.
+    device->setTextModeEnabled(false);
+    char first = 1;
+    device->peek(&first, 1);
+    auto import = first == 0 ? foreignFileHooks.importLegacy : foreignFileHooks.importTransfer;
+    if (import)
+      ok = import(this, device);
+    else
+      messagePresenter::warn(QStringLiteral("The file is not a native ORMO file"));
+  }
   if (!ok) {
     // The read has already said why; what it left behind goes, so the
     // document is a new model again.
@@ -122,6 +133,8 @@ bool document::loadFile(QIODevice *device, bool native) {
     setFileName(file->fileName());
   return true;
 }
+
+document::foreignFileHooks_t document::foreignFileHooks;
 
 bool document::newFromDefault() {
   QFile file(QStringLiteral(":/default.ormo"));

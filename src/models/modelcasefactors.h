@@ -82,7 +82,10 @@ public:
     const T *e = this->container.at(unsigned(row));
     const groupResult *c = caseAt(this->childRowPosition(row, index.row()));
     const bool listed = e && c && entryOf(e, c).listed;
-    return caseFactorCells::childFlags(isTickColumn(index.column()), listed);
+    // A factor typed for a case not yet listed lists it where the table
+    // allows that.
+    const bool editable = listed || (index.column() == 1 && c && factorListsCase());
+    return caseFactorCells::childFlags(isTickColumn(index.column()), editable);
   }
 
   bool acceptsRole(int role, const QModelIndex &index, bool topLevel) const override {
@@ -152,7 +155,8 @@ protected:
     return false;
   }
   // Whether a factor written into the cell of a case that is not listed
-  // lists it (a view cannot: the cell is disabled then).
+  // lists it; where it does not, the cell is disabled until the case is
+  // ticked.
   virtual bool factorListsCase() const { return true; }
 
   // What the case holds for an offered case, and the three edits of it;

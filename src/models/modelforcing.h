@@ -35,6 +35,7 @@ protected:
   QStringList childTitles() const override;
   bool isTickColumn(int column) const override { return column == 0 || column == 8 || column == 9; }
   bool alignsCells() const override { return true; }
+  bool factorListsCase() const override { return false; }
   bool acceptsTopRole(int role, int column) const override;
   caseEntry_t entryOf(const groupForcing *entity, const groupResult *offered) const override;
   bool storeFactor(groupForcing *entity, groupResult *offered, double factor) override;

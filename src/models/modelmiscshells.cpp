@@ -222,7 +222,6 @@ bool modelReport::setCell(cellEdit_t<absReport> &edit, QList<cellRange_t> &) {
     edit.changed = false;
     return true;
   }
-  r->contents = contents;
-  r->update();
+  r->setContents(contents);
   return true;
 }

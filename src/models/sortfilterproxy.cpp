@@ -209,9 +209,19 @@ bool sortFilterProxy::plainLess(const QModelIndex &left, const QModelIndex &righ
   return QSortFilterProxyModel::lessThan(left, right);
 }
 
+bool sortFilterProxy::filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent) const {
+  // Child rows are the terms of their entity (a case's factors, a title's
+  // lines): every one is shown, whatever its own flags.
+  if (sourceParent.isValid())
+    return true;
+  return QSortFilterProxyModel::filterAcceptsRow(sourceRow, sourceParent);
+}
+
 bool sortFilterProxy::lessThan(const QModelIndex &left, const QModelIndex &right) const {
-  if (plainSort || !left.isValid() || !right.isValid() || left.parent().isValid() ||
-      right.parent().isValid())
+  // Child rows keep the table's own order.
+  if (left.parent().isValid() || right.parent().isValid())
+    return left.row() < right.row();
+  if (plainSort || !left.isValid() || !right.isValid())
     return plainLess(left, right);
   const quint32 a = left.data(roleSerial).toUInt();
   const quint32 b = right.data(roleSerial).toUInt();

@@ -58,6 +58,7 @@ public slots:
   void slot_copyFrozen(int row);
 
 protected:
+  bool filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent) const override;
   bool lessThan(const QModelIndex &left, const QModelIndex &right) const override;
 
 private:

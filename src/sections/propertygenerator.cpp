@@ -109,12 +109,12 @@ bool absSecType::propertyGeneratorTask(analysis_interface *module, output_t *out
   return module->generateFromPolygons(*out, *polygons);
 }
 
-void absSecType::generateFromOutlines(document *doc, const QList<QPolygonF> &polygons) {
+bool absSecType::generateFromOutlines(document *doc, const QList<QPolygonF> &polygons) {
   analysis_interface *module = moduleOf(doc);
   if (!module) {
     messagePresenter::warn(QString::fromLatin1(notAvailable));
     clearAndAnnounce(doc, this);
-    return;
+    return false;
   }
   messagePresenter &presenter = messagePresenter::instance();
   presenter.pushWaitCursor();
@@ -179,10 +179,11 @@ void absSecType::generateFromOutlines(document *doc, const QList<QPolygonF> &pol
   if (ok && allFinite(result)) {
     store(doc, this, result);
     messagePresenter::warn(QStringLiteral("Generation successfully completed"));
-    return;
+    return true;
   }
   messagePresenter::warn(ok || !cancelled
                              ? QStringLiteral("Property generator error - please check drawing")
                              : QStringLiteral("Property generator cancelled"));
   clearAndAnnounce(doc, this);
+  return false;
 }

@@ -462,16 +462,40 @@ void viewSectionType::slot_generator(const absSecType::generator_t &given) {
 
 void viewSectionType::slot_generator(const QList<QPolygonF> &outlines) {
   const QString text = advancedWidget->stateText();
-  setCurrentData(modelSectionType::columnKind,
-                 absSecType::kindNames().value(absSecType::generator_t::kindCustom));
-  refreshCurrent();
-  if (absSecType *type = currentType()) {
-    type->generator.cad = text;
-    type->generateFromOutlines(doc, outlines);
+  const QString custom = absSecType::kindNames().value(absSecType::generator_t::kindCustom);
+  // The kind becomes Custom only once the module has given the values: a
+  // failed generation leaves the type's kind, and its fields, as they were.
+  // On "<new>" the type is made first, from the blank row.
+  const bool creating = currentType() == nullptr;
+  if (creating) {
+    // The move to the type made asks nothing about the drawing in hand.
+    const int tab = tabWidget->currentIndex();
+    keeping = true;
+    setCurrentData(modelSectionType::columnKind, custom);
+    keeping = false;
+    refreshCurrent();
+    tabWidget->setCurrentIndex(tab);
+  }
+  absSecType *type = currentType();
+  if (!type)
+    return;
+  const QString drawingBefore = type->generator.cad;
+  type->generator.cad = text;
+  if (type->generateFromOutlines(doc, outlines)) {
+    setCurrentData(modelSectionType::columnKind, custom);
     // The drawing is stored with the type: nothing is left to keep.
     advancedWidget->markSaved();
+    slot_setCurrentIndex(mapper ? mapper->currentIndex() : -1);
+    return;
   }
-  slot_setCurrentIndex(mapper ? mapper->currentIndex() : -1);
+  // The drawing stays on the panel, not yet generated: leaving it asks
+  // whether to keep it.
+  type->generator.cad = drawingBefore;
+  if (creating) {
+    setCurrentData(modelSectionType::columnKind, absSecType::kindNames().value(0));
+    // Moving to the new type emptied the panel: the drawing comes back.
+    advancedWidget->replaceDrawing(text);
+  }
 }
 
 // ------------------------------------------------------------ selection

@@ -357,11 +357,13 @@ void viewCAD::slot_startEdit(abstractEntity *entity) {
   slot_styleChosen(object->style);
   chosenStyle = remembered;
 
-  if (tool == 7)
-    exprEdit->setText(static_cast<objText *>(object)->text);
-  else
+  if (tool == 7) {
+    savedString = static_cast<objText *>(object)->text;
+    exprEdit->setText(savedString);
+  } else {
     exprEdit->setText(object->parameters.empty() ? QString()
                                                  : object->parameters.back().formulaText());
+  }
 
   object->savedParameters = object->parameters;
   object->savedPlaneText = object->planeText;
@@ -413,7 +415,8 @@ void viewCAD::finishConstruction() {
   emit signal_ignoreEntity(object, false);
   emit signal_ignoreEntity(ignoredEntities, false);
   if (!isNewObject && doc)
-    doc->pushUndoParametric(object, object->savedParameters, object->savedPlaneText);
+    doc->pushUndoParametric(object, object->savedParameters, object->savedPlaneText,
+                            object->typeCode() == entityType::typeText ? &savedString : nullptr);
   ignoredEntities.clear();
   constructed = nullptr;
   exprEdit->clear();

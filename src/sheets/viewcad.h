@@ -149,6 +149,8 @@ public:
   const absStyle *chosenStyle = nullptr;
   objectParametric *constructed = nullptr;
   ptrarray<abstractEntity> ignoredEntities;
+  // The string of a text when its edit began (the edit may change it).
+  QString savedString;
   std::vector<cadPick_t> picks;
 
   document *ownerDocument() const { return doc; }

@@ -6,12 +6,14 @@
 #include "views/viewcalculator.h"
 #include "views/viewcamera.h"
 #include "views/viewcases.h"
+#include "views/viewcasewindows.h"
 #include "views/viewdisplaysettings.h"
 #include "views/viewdof.h"
 #include "views/viewexpression.h"
 #include "views/viewloadbase.h"
 #include "views/viewmember.h"
 #include "views/viewnode.h"
+#include "views/viewresource.h"
 #include "world/worldwidget.h"
 
 namespace {
@@ -110,6 +112,27 @@ void installViewWindows(mainWindow &shell) {
   });
   shell.setOpener(windowKind::group,
                   [](mainWindow &m) -> QWidget * { return new viewGroup(m.doc, &m, Qt::Dialog); });
+  shell.setOpener(windowKind::combination, [](mainWindow &m) -> QWidget * {
+    return new viewCombination(m.doc, &m, Qt::Dialog);
+  });
+  shell.setOpener(windowKind::masscase, [](mainWindow &m) -> QWidget * {
+    return new viewMasscase(m.doc, &m, Qt::Dialog);
+  });
+  shell.setOpener(windowKind::swaycase, [](mainWindow &m) -> QWidget * {
+    return new viewSwaycase(m.doc, &m, Qt::Dialog);
+  });
+  shell.setOpener(windowKind::naturalMode, [](mainWindow &m) -> QWidget * {
+    return new viewNaturalMode(m.doc, &m, Qt::Dialog);
+  });
+  shell.setOpener(windowKind::forcing, [](mainWindow &m) -> QWidget * {
+    return new viewForcing(m.doc, &m, Qt::Dialog);
+  });
+  shell.setOpener(windowKind::footfall, [](mainWindow &m) -> QWidget * {
+    return new viewFootfall(m.doc, &m, Qt::Dialog);
+  });
+  shell.setOpener(windowKind::resource, [](mainWindow &m) -> QWidget * {
+    return new viewResource(m.doc, &m, Qt::Dialog);
+  });
   shell.setCalculatorOpener([](mainWindow &m, const QString &link, modelBaseclass_statics *model,
                                abstractEntity *entity, int column, double value) -> QWidget * {
     auto *calculator =

@@ -263,6 +263,55 @@ private slots:
     QCOMPARE(s.window->sheetTabs->count(), 1);
   }
 
+  // Save As a transfer file exports it, leaving the name, title and
+  // modified mark alone; "File exported" only when it was written. The
+  // file opens again through the transfer import; a foreign file that is
+  // refused leaves a new model without a name.
+  void transferFiles() {
+    scriptedPresenter presenter;
+    const QString exported = files.filePath("model.ormox");
+    {
+      shell_t s;
+      s.addNode("N1", 2.5);
+      s.chosen << exported;
+      QVERIFY(s.window->slot_fileSaveAs());
+      QCOMPARE(s.status(), QString("File exported"));
+      QCOMPARE(s.window->windowTitle(), title("untitled.ormo"));
+      QVERIFY(s.window->isWindowModified());
+      QVERIFY(s.doc()->modified);
+      s.window->statusBar()->clearMessage();
+      QString unwritable = files.filePath("no/such/x.ormox");
+      QVERIFY(!s.window->saveFile(unwritable));
+      QVERIFY(s.status().isEmpty());
+      QCOMPARE(presenter.texts().last(), QString("The file could not be correctly exported"));
+      presenter.answers << messagePresenter::answerNo; // discard at the close
+    }
+    QVERIFY(QFile::exists(exported));
+    shell_t s;
+    s.chosen << exported;
+    s.window->slot_fileOpen();
+    QCOMPARE(s.status(), QString("File loaded"));
+    QCOMPARE(s.doc()->nodeModel->count(), 1);
+    QCOMPARE(s.window->windowTitle(), title("model.ormox"));
+    QVERIFY(!s.window->isWindowModified());
+    QVERIFY(!s.window->actionUndo->isEnabled());
+
+    const QString refused = files.filePath("old.b87");
+    {
+      QFile f(refused);
+      QVERIFY(f.open(QIODevice::WriteOnly));
+      f.write(QByteArray("\x00\x03XYZ", 5));
+    }
+    presenter.shown.clear();
+    s.window->statusBar()->clearMessage();
+    QVERIFY(s.window->loadOrMergeFile(refused, false));
+    QCOMPARE(presenter.texts(), QStringList{"The file cannot be correctly imported"});
+    QVERIFY(s.status().isEmpty());
+    QCOMPARE(s.window->windowTitle(), title("untitled.ormo"));
+    QVERIFY(s.window->currentFile.isEmpty());
+    QCOMPARE(s.doc()->nodeModel->count(), 0);
+  }
+
   void mergeAddsAndMarks() {
     const QString name = savedModel("merged.ormo", "Nmerged");
     scriptedPresenter presenter;

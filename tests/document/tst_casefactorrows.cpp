@@ -172,20 +172,28 @@ private slots:
   }
 
   // A tick lists the case with factor 1.000 and enables its factor cell;
-  // unticking removes the entry and disables the cell again.
+  // unticking removes the entry. The factor cell of a case not listed is
+  // open where a typed factor lists the case, else disabled.
   void tickingListsTheCase_data() {
     QTest::addColumn<QString>("table");
-    for (const char *t : {"combination", "swaycase", "masscase", "forcing", "footfall"})
-      QTest::newRow(t) << t;
+    QTest::addColumn<bool>("factorLists");
+    for (const char *t : {"combination", "swaycase", "masscase"})
+      QTest::newRow(t) << t << true;
+    for (const char *t : {"forcing", "footfall"})
+      QTest::newRow(t) << t << false;
   }
   void tickingListsTheCase() {
     QFETCH(QString, table);
+    QFETCH(bool, factorLists);
+    const Qt::ItemFlags unlisted =
+        factorLists ? Qt::ItemIsSelectable | Qt::ItemIsEditable | Qt::ItemIsEnabled
+                    : Qt::ItemFlags(Qt::NoItemFlags);
     caseFixture f;
     modelBaseclass_statics *m = f.table(table);
     const QModelIndex tick = f.child(m, 1, 0), factor = f.child(m, 1, 1);
     QCOMPARE(tick.data(Qt::CheckStateRole).toInt(), int(Qt::Unchecked));
     QCOMPARE(factor.data().toString(), QStringLiteral("1.000"));
-    QCOMPARE(m->flags(factor), Qt::NoItemFlags);
+    QCOMPARE(m->flags(factor), unlisted);
     QCOMPARE(int(m->flags(tick)),
              int(Qt::ItemIsSelectable | Qt::ItemIsUserCheckable | Qt::ItemIsEnabled));
     QCOMPARE(tick.data(roleSortKey), QVariant(f.l2->nameSortKey()));
@@ -207,15 +215,15 @@ private slots:
     QVERIFY(m->setData(factor, "2.5", Qt::EditRole));
     QVERIFY(m->setData(tick, int(Qt::Unchecked), Qt::CheckStateRole));
     QCOMPARE(factor.data().toString(), QStringLiteral("1.000"));
-    QCOMPARE(m->flags(factor), Qt::NoItemFlags);
+    QCOMPARE(m->flags(factor), unlisted);
     // ticking again starts afresh
     QVERIFY(m->setData(tick, int(Qt::Checked), Qt::CheckStateRole));
     QCOMPARE(factor.data().toString(), QStringLiteral("1.000"));
-    // the blank rows show the case unticked, with a disabled factor
+    // the blank rows show the case unticked, its factor cell as above
     const QModelIndex blank = m->index(m->rowCount() - 2, 0);
     QCOMPARE(m->index(1, 0, blank).data().toString(), QStringLiteral("L2"));
     QCOMPARE(m->index(1, 1, blank).data().toString(), QStringLiteral("1.000"));
-    QCOMPARE(m->flags(m->index(1, 1, blank)), Qt::NoItemFlags);
+    QCOMPARE(m->flags(m->index(1, 1, blank)), unlisted);
   }
 
   // Factors show three decimals; each table rounds on entry as it says,

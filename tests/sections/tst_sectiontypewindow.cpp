@@ -118,6 +118,8 @@ private slots:
   void keepOnNewCreatesType();
   void copyFrom();
   void generateFromEitherTab();
+  void failedGenerationKeepsKind_data();
+  void failedGenerationKeepsKind();
   void applyAndUnapplyInOneUndo();
   void selectDeselectAndState();
   void clickedMember();
@@ -359,6 +361,45 @@ void tst_sectionTypeWindow::generateFromEitherTab() {
   w->tabs()->setCurrentIndex(2);
   QTest::mouseClick(panel->generateButton, Qt::LeftButton);
   QCOMPARE(presenter.texts().last(), QStringLiteral("Property generator module not available."));
+}
+
+// Without the module every generation fails: the type keeps its kind (a
+// type made from "<new>" for it ends as None), its geometric fields stay
+// open, and the drawing stays on the panel to be kept or not on leaving.
+void tst_sectionTypeWindow::failedGenerationKeepsKind_data() {
+  QTest::addColumn<bool>("onNew");
+  QTest::newRow("existing type") << false;
+  QTest::newRow("new type") << true;
+}
+
+void tst_sectionTypeWindow::failedGenerationKeepsKind() {
+  QFETCH(bool, onNew);
+  scriptedPresenter presenter;
+  presenter.answers = {messagePresenter::answerOk, messagePresenter::answerNo};
+  fixture_t f;
+  f.doc.analysisWorker->analysisInterface = nullptr;
+  auto w = f.open();
+  if (onNew)
+    w->itemMapper()->toLast();
+  w->tabs()->setCurrentIndex(2);
+  advancedGeneratorWidget *panel = w->advancedGenerator();
+  panel->replaceDrawing(rectangleDrawing(100, 50));
+  QTRY_VERIFY(panel->hasUnsavedChanges());
+  QTest::mouseClick(panel->generateButton, Qt::LeftButton);
+  QCOMPARE(presenter.texts(), QStringList{"Property generator module not available."});
+  absSecType *type =
+      onNew ? static_cast<absSecType *>(f.doc.sectionTypeModel->entityAt(2)) : f.beam;
+  QVERIFY(type);
+  QCOMPARE(type->generator.kind, int(absSecType::generator_t::kindNone));
+  QVERIFY(type->generator.cad.isEmpty());
+  QCOMPARE(w->current(), static_cast<abstractEntity *>(type));
+  QCOMPARE(geometricFieldsEnabled(w.get()), allOn);
+  QCOMPARE(w->tabs()->currentIndex(), 2);
+  QTRY_VERIFY(panel->hasUnsavedChanges());
+  // Leaving the tab asks about the drawing that was not generated.
+  w->tabs()->setCurrentIndex(0);
+  QCOMPARE(presenter.texts().last(), keepText);
+  QCOMPARE(type->generator.kind, int(absSecType::generator_t::kindNone));
 }
 
 void tst_sectionTypeWindow::applyAndUnapplyInOneUndo() {

@@ -911,6 +911,11 @@ void tst_cadWindow::textTool() {
   QCOMPARE(s.statuses.last(), QStringLiteral("Construction finished"));
   QCOMPARE(text->text, QStringLiteral("Moved"));
   QCOMPARE(int(s.doc()->undoList.records.front().kind), 8);
+  // One Undo gives back both the place and the string.
+  s.doc()->undo();
+  QCOMPARE(text->text, QStringLiteral("Hello"));
+  entityUpdater().flushPendingUpdates();
+  QCOMPARE(text->pos.x(), 4.0);
 }
 
 ORMO_TEST(tst_cadWindow)

@@ -1,0 +1,480 @@
+// The transfer export: the structural model written as a transfer file.
+// It only reads the model. The file is written to a temporary file beside
+// the target and takes the target's place only once it was written whole.
+
+#include "document/document.h"
+
+#include "app/appglobals.h"
+#include "entities/absmaterial.h"
+#include "entities/abssection.h"
+#include "entities/abssectype.h"
+#include "entities/groupgroup.h"
+#include "entities/grouploadcase.h"
+#include "entities/objdistload.h"
+#include "entities/objdof.h"
+#include "entities/objmember.h"
+#include "entities/objnode.h"
+#include "entities/objnodeload.h"
+#include "fileformat/stdiofile.h"
+#include "legacy/transferformat.h"
+#include "models/messagepresenter.h"
+#include "models/modelloads.h"
+#include "models/modelmember.h"
+#include "models/modelnode.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryFile>
+#include <cmath>
+#include <cstdio>
+#include <unordered_set>
+
+namespace {
+constexpr double tiny = 1.0 / 1099511627776.0; // 2^-40
+// Names listed in the warning, at most this many.
+constexpr int listedNames = 10;
+
+// The library section's name in three parts: before the first "-", from
+// there to the first ":", the rest.
+QStringList designationParts(const QString &name) {
+  int dash = name.indexOf(QLatin1Char('-'));
+  int colon = name.indexOf(QLatin1Char(':'));
+  if (dash < 0 && colon < 0)
+    return {name.simplified()};
+  QStringList parts;
+  QString rest = name;
+  if (dash >= 0) {
+    parts << rest.left(dash).simplified();
+    rest = rest.mid(dash + 1);
+    colon -= dash + 1;
+  } else {
+    parts << QString();
+  }
+  if (colon >= 0) {
+    parts << rest.left(colon).simplified();
+    rest = rest.mid(colon + 1);
+  } else {
+    parts << QString();
+  }
+  parts << rest.simplified();
+  return parts;
+}
+
+QString shapeText(const absSecType *type) {
+  if (!type->shape)
+    return QStringLiteral("Custom");
+  const QString name = type->shape->name();
+  if (name == QLatin1String("Elliptical"))
+    return QStringLiteral("Oval Hollow");
+  if (name == QLatin1String("I"))
+    return QStringLiteral("IBeam");
+  if (name == QLatin1String("Rectangular"))
+    return QStringLiteral("Rectangle Hollow");
+  return name;
+}
+
+struct transferExport_t {
+  document *doc = nullptr;
+  std::FILE *file = nullptr;
+  transferIndex_t index;
+  transferAxisTable memberAxes;
+  transferAxisTable loadAxes;
+  bool complexPins = false;
+  bool loadsOnFreeNodes = false;
+  int groups = 0, supports = 0, types = 0, loadcases = 0, loads = 0;
+  // What the file cannot hold as it stands: names written cleaned, and
+  // entities left out because the import would refuse them.
+  QStringList cleanedNames;
+  QStringList unlinkedMembers;
+  QStringList caselessLoads;
+  QStringList memberlessLoads;
+  // The first written member at each node, and at which end (0 A, 1 B).
+  std::unordered_map<const objNode *, std::pair<const objMember *, int>> firstMember;
+
+  int indexOf(const abstractEntity *e) const {
+    const auto it = index.find(e);
+    return it == index.end() ? 0 : it->second;
+  }
+  QString name(const abstractEntity *e) {
+    bool changed = false;
+    const QString text = transferName(e->name(), &changed);
+    if (changed)
+      cleanedNames << e->name();
+    return text;
+  }
+  QString part(const QString &text, const abstractEntity *owner) {
+    bool changed = false;
+    const QString out = transferName(text, &changed);
+    if (changed && owner)
+      cleanedNames << owner->name();
+    return out;
+  }
+  void real(double v) {
+    std::fputc(' ', file);
+    writeReal(file, v);
+  }
+  void groupList(const groupSet_t &set) {
+    const int g = set.items.size() ? indexOf(set.items[0]) : 0;
+    if (g)
+      std::fprintf(file, "\t1 %2d\n", g);
+    else
+      std::fputs("\t0\n", file);
+  }
+
+  void write();
+  void writeGroups();
+  void writeNodes();
+  void writeSectionTypes();
+  void writeMembers();
+  void writeLoadcases(const loadcaseSet_t &set);
+  void writeLoadHead(char kind, int member, int axis, const loadcaseSet_t &set, int points);
+  void writeNodeLoads();
+  void writeDistLoads();
+  QStringList problems() const;
+};
+
+void transferExport_t::write() {
+  std::fprintf(file, "V:%d", 3);
+  writeStringList(file, {QStringLiteral("ORMO-IV")});
+  std::fputc('\n', file);
+  writeGroups();
+  writeNodes();
+  writeSectionTypes();
+  writeMembers();
+  writeNodeLoads();
+  writeDistLoads();
+}
+
+void transferExport_t::writeGroups() {
+  // Only a node's or member's first group is carried; the set is walked in
+  // the order the groups were met.
+  std::vector<groupGroup *> set;
+  std::unordered_set<const groupGroup *> seen;
+  auto take = [&](const groupSet_t &groups) {
+    if (groups.items.size() && seen.insert(groups.items[0]).second)
+      set.push_back(groups.items[0]);
+  };
+  for (objNode *n : doc->nodeModel->container.rows())
+    take(n->groups);
+  for (objMember *m : doc->memberModel->container.rows())
+    take(m->groups);
+  for (groupGroup *g : set) {
+    const int i = ++groups;
+    index[g] = i;
+    std::fprintf(file, "Q:%2d", i);
+    writeStringList(file, padStringList({name(g)}, 1, QStringLiteral("Geometry %1").arg(i)));
+    std::fprintf(file, " %d %d ", g->usage == groupGroup::usageAnalysis ? 1 : 0,
+                 int(g->memberColour.color.rgb() & 0xFFFFFF));
+    writeReal(file, g->memberColour.color.alphaF(), false);
+    std::fputc('\n', file);
+  }
+}
+
+void transferExport_t::writeNodes() {
+  int n = 0;
+  for (objNode *node : doc->nodeModel->container.rows()) {
+    index[node] = ++n;
+    const objDOF *dof = node->dof && node->dof->restrained ? node->dof : nullptr;
+    if (dof && !indexOf(dof)) {
+      const int i = ++supports;
+      index[dof] = i;
+      std::fprintf(file, "S:%2d", i);
+      writeStringList(file, padStringList({name(dof)}, 1, QStringLiteral("DOF %1").arg(i)));
+      std::fprintf(file, " %2d\n", int(dof->restrained));
+    }
+    const vector3 &p = node->computedPosition();
+    std::fprintf(file, "N:%3d (", n);
+    writeReal(file, p.x());
+    real(p.y());
+    real(p.z());
+    std::fprintf(file, ") %2d\n", indexOf(dof));
+    groupList(node->groups);
+  }
+}
+
+void transferExport_t::writeSectionTypes() {
+  for (objMember *m : doc->memberModel->container.rows()) {
+    absSecType *type = m->sectionType;
+    if (!type || indexOf(type) || !type->isValid())
+      continue;
+    const int i = ++types;
+    index[type] = i;
+    std::fprintf(file, "T:%2d", i);
+    QStringList material;
+    if (type->material)
+      material << name(type->material);
+    writeStringList(file, padStringList(material, 1, QStringLiteral("Custom")));
+    QStringList parts = designationParts(type->section ? type->section->name() : QString());
+    for (QString &p : parts)
+      p = part(p, type->section);
+    writeStringList(file, padStringList(parts, 3, QStringLiteral("Custom")));
+    writeStringList(file, {type->shape ? part(shapeText(type), type->shape) : shapeText(type)});
+    const double *v = type->values;
+    std::fputs(" U\n\t", file);
+    writeReal(file, v[absSecType::valueDensity]);
+    real(v[absSecType::valueE]);
+    real(v[absSecType::valueG]);
+    std::fputs("\n\t", file);
+    writeReal(file, v[absSecType::valueArea]);
+    real(v[absSecType::valueDepth]);
+    real(v[absSecType::valueFlange]);
+    real(v[absSecType::valueIxx]);
+    real(v[absSecType::valueIyy]);
+    std::fputs("\n\t", file);
+    writeReal(file, v[absSecType::valueJ]);
+    real(v[absSecType::valueWeb]);
+    real(v[absSecType::valueZxx]);
+    real(v[absSecType::valueZyy]);
+    const double width = v[absSecType::valueWidth];
+    if (type->generator.kind == absSecType::generator_t::kindOpen) {
+      const double *g = type->generator.params;
+      real(g[0]);
+      std::fputs("\n\t", file);
+      writeReal(file, g[6]);
+      real(g[4]);
+      real(g[5]);
+      real(g[7]);
+    } else {
+      real(width);
+      std::fputs("\n\t", file);
+      writeReal(file, width / 2);
+      real(width);
+      real(v[absSecType::valueFlange]);
+      real(width / 2);
+    }
+    std::fputc('\n', file);
+  }
+}
+
+void transferExport_t::writeMembers() {
+  int n = 0;
+  for (objMember *m : doc->memberModel->container.rows()) {
+    if (!indexOf(m->nodeA) || !indexOf(m->nodeB)) {
+      unlinkedMembers << m->name(); // a record without both ends is refused
+      continue;
+    }
+    index[m] = ++n;
+    firstMember.emplace(m->nodeA, std::make_pair(m, 0));
+    firstMember.emplace(m->nodeB, std::make_pair(m, 1));
+    transferAxis_t axis;
+    axis.global = true;
+    axis.orthogonal = false;
+    axis.defined = true;
+    const memberAxis_t orientation = m->axis();
+    if (orientation.mode == memberAxis_t::modeNode && orientation.node)
+      axis.node = orientation.node;
+    else
+      axis.direction = orientation.direction(vector3());
+    const int axisIndex = memberAxes.write(file, 'O', axis, index);
+    auto endLetter = [&](const objDOF *dof) {
+      if (dof && !complexPins && (dof->restrained != 0x0F || dof->hasSprings))
+        complexPins = true;
+      return dof ? 'P' : 'F';
+    };
+    const char a = endLetter(m->dofA);
+    const char b = endLetter(m->dofB);
+    std::fprintf(file, "M:%3d %3d - %3d %c%c %2d %2d\n", n, indexOf(m->nodeA), indexOf(m->nodeB), a,
+                 b, indexOf(m->sectionType), axisIndex);
+    groupList(m->groups);
+  }
+}
+
+void transferExport_t::writeLoadcases(const loadcaseSet_t &set) {
+  for (groupLoadcase *c : set.items)
+    if (!indexOf(c)) {
+      const int i = ++loadcases;
+      index[c] = i;
+      std::fprintf(file, "C:%2d", i);
+      writeStringList(file, padStringList({name(c)}, 1, QStringLiteral("Loadcase %1").arg(i)));
+      std::fputc('\n', file);
+    }
+}
+
+void transferExport_t::writeLoadHead(char kind, int member, int axis, const loadcaseSet_t &set,
+                                     int points) {
+  std::fprintf(file, "L:%3d %c %3d %2d %d", ++loads, kind, member, axis, int(set.items.size()));
+  for (groupLoadcase *c : set.items)
+    std::fprintf(file, " %2d", indexOf(c));
+  std::fprintf(file, " %d\n", points);
+}
+
+void transferExport_t::writeNodeLoads() {
+  for (objNodeLoad *load : doc->nodeLoadModel->container.rows()) {
+    const int cases = int(load->loadcases.items.size());
+    if (cases < 1 || cases > 255) {
+      caselessLoads << load->name();
+      continue;
+    }
+    writeLoadcases(load->loadcases);
+    const auto at = firstMember.find(load->node);
+    if (at == firstMember.end()) {
+      loadsOnFreeNodes = true;
+      continue;
+    }
+    const int member = indexOf(at->second.first);
+    const double position = at->second.second;
+    auto one = [&](char kind, vector3 v) {
+      double magnitude = v.length();
+      if (!(magnitude >= tiny))
+        return;
+      v = v * (1.0 / magnitude);
+      if (v.x() + v.y() + v.z() < 0) {
+        v = -v;
+        magnitude = -magnitude;
+      }
+      transferAxis_t axis;
+      axis.defined = true;
+      axis.direction = v;
+      const int axisIndex = loadAxes.write(file, 'A', axis, index);
+      writeLoadHead(kind, member, axisIndex, load->loadcases, 1);
+      std::fputc('\t', file);
+      writeReal(file, position);
+      real(magnitude);
+      std::fputc('\n', file);
+    };
+    one('P', load->computedLinear());
+    one('M', load->computedMoment());
+  }
+}
+
+void transferExport_t::writeDistLoads() {
+  for (objDistLoad *load : doc->distLoadModel->container.rows()) {
+    const int cases = int(load->loadcases.items.size());
+    if (cases < 1 || cases > 255) {
+      caselessLoads << load->name();
+      continue;
+    }
+    const int member = indexOf(load->member);
+    if (!member) {
+      memberlessLoads << load->name();
+      continue;
+    }
+    writeLoadcases(load->loadcases);
+    const vector3 &A = load->computedLinearA;
+    const vector3 &B = load->computedLinearB;
+    double magA = A.length(), magB = B.length();
+    vector3 uA = magA >= tiny ? A * (1.0 / magA) : A;
+    const vector3 uB = magB >= tiny ? B * (1.0 / magB) : B;
+    auto below = [](const vector3 &v) {
+      return std::fabs(v.x()) < tiny && std::fabs(v.y()) < tiny && std::fabs(v.z()) < tiny;
+    };
+    const bool parallel = below(uA - uB);
+    const bool opposite = below(uA + uB);
+    auto record = [&](const vector3 &direction, double a, double b) {
+      transferAxis_t axis;
+      axis.global = !load->localAxes;
+      axis.defined = true;
+      axis.direction = direction;
+      const int axisIndex = loadAxes.write(file, 'A', axis, index);
+      writeLoadHead('T', member, axisIndex, load->loadcases, 2);
+      std::fputc('\t', file);
+      writeReal(file, 0.0);
+      real(a);
+      std::fputs("\n\t", file);
+      writeReal(file, 1.0);
+      real(b);
+      std::fputc('\n', file);
+    };
+    if (!parallel && !opposite) {
+      for (int i = 0; i < 3; ++i)
+        if (std::fabs(A[i]) >= tiny || std::fabs(B[i]) >= tiny) {
+          vector3 unit;
+          unit[i] = 1;
+          record(unit, A[i], B[i]);
+        }
+      continue;
+    }
+    if (opposite)
+      magB = -magB;
+    if (uA.x() + uA.y() + uA.z() < 0) {
+      uA = -uA;
+      magA = -magA;
+      magB = -magB;
+    }
+    record(uA, magA, magB);
+  }
+}
+
+QString listed(const QString &what, QStringList names) {
+  QStringList shown;
+  for (const QString &n : names.mid(0, listedNames))
+    shown << n.toHtmlEscaped();
+  if (names.size() > listedNames)
+    shown << QStringLiteral("...");
+  return QStringLiteral("%1 (%2)").arg(what, shown.join(QStringLiteral("; ")));
+}
+
+QStringList transferExport_t::problems() const {
+  QStringList items;
+  if (complexPins)
+    items << QStringLiteral("Complex member pins");
+  if (loadsOnFreeNodes)
+    items << QStringLiteral("Loads act on nodes with no connecting members");
+  if (!unlinkedMembers.isEmpty())
+    items << listed(QStringLiteral("Members without two end nodes, left out"), unlinkedMembers);
+  if (!caselessLoads.isEmpty())
+    items << listed(QStringLiteral("Loads in no loadcase, left out"), caselessLoads);
+  if (!memberlessLoads.isEmpty())
+    items << listed(QStringLiteral("Distributed loads without a member, left out"),
+                    memberlessLoads);
+  if (!cleanedNames.isEmpty())
+    items << listed(QStringLiteral("Names written with the characters the format cannot hold "
+                                   "replaced"),
+                    cleanedNames);
+  return items;
+}
+} // namespace
+
+bool document::exportTransferFile(QFile *device) {
+  if (!device)
+    return false;
+  const QString path = device->fileName();
+  bool written = false;
+  QStringList items;
+  {
+    waitCursorScope wait;
+    // A temporary file beside the target, so that the rename that puts it
+    // in place does not cross file systems.
+    QTemporaryFile temporary(QFileInfo(path).absoluteDir().filePath(
+        QStringLiteral(".%1.XXXXXX").arg(QFileInfo(path).fileName())));
+    temporary.setAutoRemove(false);
+    if (!path.isEmpty() && temporary.open()) {
+      const QString temporaryPath = temporary.fileName();
+      temporary.close();
+      stdioFile_t out(temporaryPath, QStringLiteral("w"));
+      if (out.file) {
+        transferExport_t x;
+        x.doc = this;
+        x.file = out.file;
+        x.write();
+        items = x.problems();
+        const bool streamOk = !std::ferror(out.file) && std::fflush(out.file) == 0;
+        written = out.close() && streamOk;
+      }
+      if (written) {
+        // The new file takes the permissions of the one it replaces, or
+        // the usual ones for a new file.
+        const QFileDevice::Permissions permissions =
+            QFile::exists(path)
+                ? QFile::permissions(path)
+                : QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser |
+                      QFileDevice::WriteUser | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+        QFile::setPermissions(temporaryPath, permissions);
+        written = std::rename(QFile::encodeName(temporaryPath).constData(),
+                              QFile::encodeName(path).constData()) == 0;
+      }
+      if (!written)
+        QFile::remove(temporaryPath);
+    }
+  }
+  if (!written)
+    messagePresenter::warn(QStringLiteral("The file could not be correctly exported"), appName);
+  else if (!items.isEmpty())
+    messagePresenter::warn(
+        QStringLiteral(
+            "The model contains some features which may not be exported correctly:<br>%1")
+            .arg(items.join(QStringLiteral(", "))),
+        appName);
+  return written;
+}

@@ -1,0 +1,581 @@
+// The transfer import: a transfer file read record by record into a reset
+// document, through the tables and the entity setters. Point loads, which
+// the file places on members, become node loads at nodes made by splitting
+// the members; distributed loads over part of a member are laid over the
+// parts between their two positions. A file is accepted or refused whole.
+
+#include "document/document.h"
+
+#include "app/appglobals.h"
+#include "document/entityupdate.h"
+#include "entities/abssectype.h"
+#include "entities/groupgroup.h"
+#include "entities/grouploadcase.h"
+#include "entities/numeric.h"
+#include "entities/objdistload.h"
+#include "entities/objdof.h"
+#include "entities/objmember.h"
+#include "entities/objnode.h"
+#include "entities/objnodeload.h"
+#include "fileformat/stdiofile.h"
+#include "legacy/transferformat.h"
+#include "models/messagepresenter.h"
+#include "models/modeldof.h"
+#include "models/modelgroup.h"
+#include "models/modelloadcase.h"
+#include "models/modelloads.h"
+#include "models/modelmember.h"
+#include "models/modelnode.h"
+#include "models/modelsectionshape.h"
+#include "models/modelsectiontype.h"
+
+#include <QFileDevice>
+#include <QHash>
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <unordered_map>
+
+namespace {
+constexpr double tiny = 1.0 / 1099511627776.0; // 2^-40
+constexpr int pinBits = 0x0F;                  // X, Y, Z and RX restrained
+
+quint64 recordKey(char letter, long index) {
+  return (quint64((unsigned char)letter) << 32) | quint32(index);
+}
+
+struct transferImport_t {
+  document *doc = nullptr;
+  transferReader in{nullptr};
+  QHash<quint64, abstractEntity *> records;
+  QHash<quint64, transferAxis_t> axes;
+  std::unordered_map<const objMember *, std::pair<objNode *, objNode *>> endNodes;
+  std::unordered_map<const objMember *, std::vector<objMember *>> pieces;
+  long version = 1;
+  groupGroup *defaultGroup = nullptr; // made when first needed
+  absSectionShape *shapes[5] = {};
+  // The first DOF (table order) with each set of restraint bits and no
+  // springs: the one a support or a pinned end takes.
+  objDOF *dofByBits[64] = {};
+  bool orthogonal = false;
+  bool ok = true;
+
+  // A new entity of the table; a table that makes none refuses the file.
+  template <typename M> auto *make(M *model, const QString &name) {
+    auto *e = model->createEntity(name);
+    ok = ok && e;
+    return e;
+  }
+  template <typename T> T *record(char letter, long index) const {
+    return static_cast<T *>(records.value(recordKey(letter, index), nullptr));
+  }
+  bool groupList(abstractEntity *entity);
+  void readRecord(char letter, quint64 key);
+  void readGroup(quint64 key);
+  void readSupport(quint64 key);
+  void readNode(quint64 key);
+  void readSectionType(quint64 key);
+  void readAxis(quint64 key);
+  void readMember(quint64 key);
+  void readLoad(quint64 key);
+  vector3 pointAt(const objMember *member, double t) const;
+  void splitAt(std::vector<objMember *> &list, const vector3 &X);
+};
+
+// Reads the group list of a node or member (version 3 on): it joins the
+// last listed group, or the default group.
+bool transferImport_t::groupList(abstractEntity *entity) {
+  groupGroup *group = nullptr;
+  if (version >= 3) {
+    long count = 0;
+    if (!in.readInt(count))
+      return false;
+    for (long i = 0; i < count; ++i) {
+      long g = 0;
+      if (!in.readInt(g))
+        return false;
+      group = record<groupGroup>('Q', g);
+      if (!group)
+        return false;
+    }
+  }
+  if (!group)
+    group = defaultGroup ? defaultGroup
+                         : (defaultGroup = make(doc->groupModel, QStringLiteral("Default")));
+  if (!group)
+    return false;
+  if (auto *node = dynamic_cast<objNode *>(entity))
+    node->joinGroup(group);
+  else if (auto *member = dynamic_cast<objMember *>(entity))
+    member->joinGroup(group);
+  return true;
+}
+
+void transferImport_t::readRecord(char letter, quint64 key) {
+  switch (letter) {
+  case 'V': {
+    const QStringList product = in.readStringList();
+    ok = !product.isEmpty() && !product.first().isEmpty();
+    break;
+  }
+  case 'Q':
+    readGroup(key);
+    break;
+  case 'S':
+    readSupport(key);
+    break;
+  case 'N':
+    readNode(key);
+    break;
+  case 'T':
+    readSectionType(key);
+    break;
+  case 'A':
+  case 'O':
+    readAxis(key);
+    break;
+  case 'M':
+    readMember(key);
+    break;
+  case 'C': {
+    const QStringList name = in.readStringList();
+    if (name.isEmpty()) {
+      ok = false;
+      break;
+    }
+    groupLoadcase *loadcase = doc->loadcaseModel->createEntity(name.first());
+    ok = loadcase != nullptr;
+    if (ok)
+      records.insert(key, loadcase);
+    break;
+  }
+  case 'L':
+    readLoad(key);
+    break;
+  default:
+    break; // a letter no record uses
+  }
+}
+
+void transferImport_t::readGroup(quint64 key) {
+  const QStringList name = in.readStringList();
+  groupGroup *group = doc->groupModel->createEntity(name.isEmpty() ? QString() : name.first());
+  long flag = 0, rgb = 0;
+  double alpha = 0;
+  if (name.isEmpty() || !group || !in.readInt(flag) || !in.readInt(rgb) || !in.readReal(alpha)) {
+    ok = false;
+    return;
+  }
+  group->usage = flag ? groupGroup::usageAnalysis : groupGroup::usageAnnotation;
+  QColor colour = QColor::fromRgb(QRgb(rgb & 0xFFFFFF));
+  colour.setAlphaF(float(std::clamp(alpha, 0.0, 1.0)));
+  group->nodeColour.setColor(colour);
+  group->memberColour.setColor(colour);
+  records.insert(key, group);
+}
+
+void transferImport_t::readSupport(quint64 key) {
+  const QStringList name = in.readStringList();
+  long bits = 0;
+  if (name.isEmpty() || !in.readInt(bits) || bits < 0 || bits > 63) {
+    ok = false;
+    return;
+  }
+  objDOF *dof = dofByBits[bits];
+  if (!dof) {
+    dof = doc->dofModel->createEntity(name.first());
+    if (!dof) {
+      ok = false;
+      return;
+    }
+    dofByBits[bits] = dof;
+  }
+  dof->restrained = quint8(bits);
+  dof->updateHasSprings();
+  dof->recomputeAndPropagate();
+  records.insert(key, dof);
+}
+
+void transferImport_t::readNode(quint64 key) {
+  double x = 0, y = 0, z = 0;
+  long support = 0;
+  if (!in.expect('(', true) || !in.readReal(x) || !in.readReal(y) || !in.readReal(z) ||
+      !in.expect(')', false) || !in.readInt(support) || !objNode::acceptsCoordinate(x) ||
+      !objNode::acceptsCoordinate(y) || !objNode::acceptsCoordinate(z)) {
+    ok = false;
+    return;
+  }
+  objNode *node = make(doc->nodeModel, QString());
+  if (!node)
+    return;
+  node->setPosition(vector3(x, y, z));
+  node->setDOF(record<objDOF>('S', support));
+  ok = groupList(node);
+  node->recomputeAndPropagate();
+  records.insert(key, node);
+}
+
+void transferImport_t::readSectionType(quint64 key) {
+  in.readStringList(); // the material's name: the values stand on their own
+  const QStringList designations = in.readStringList();
+  const QStringList shapeList = in.readStringList();
+  absSecType *type = doc->sectionTypeModel->createEntity(QString());
+  char orientation = 0;
+  double v[13];
+  if (!type || !in.readLetter(orientation)) {
+    ok = false;
+    return;
+  }
+  for (double &value : v)
+    if (!in.readReal(value)) {
+      ok = false;
+      return;
+    }
+  const bool rotated = orientation == 'R';
+  type->setDensity(v[0]);
+  type->setE(v[1]);
+  type->setG(v[2]);
+  type->setArea(v[3]);
+  if (rotated) {
+    type->setWidth(v[4]);
+    type->setWeb(v[5]);
+    type->setIyy(v[6]);
+    type->setIxx(v[7]);
+    type->setJ(v[8]);
+    type->setFlange(v[9]);
+    type->setZyy(v[10]);
+    type->setZxx(v[11]);
+    type->setDepth(v[12]);
+  } else {
+    type->setDepth(v[4]);
+    type->setFlange(v[5]);
+    type->setIxx(v[6]);
+    type->setIyy(v[7]);
+    type->setJ(v[8]);
+    type->setWeb(v[9]);
+    type->setZxx(v[10]);
+    type->setZyy(v[11]);
+    type->setWidth(v[12]);
+  }
+  // The first rule whose text is a whole item of the shape list or of the
+  // designation list names the shape.
+  struct rule_t {
+    const char *shape;
+    std::initializer_list<const char *> designations;
+  };
+  static const rule_t rules[5] = {{"IBeam", {"RSJ", "BFB", "NFB", "UB", "UC"}},
+                                  {"Oval", {"CHS"}},
+                                  {"Rectangle", {"RHS", "SHS"}},
+                                  {"Channel", {"RRSC", "RSC", "PFC"}},
+                                  {"Angle", {"ERSA", "URSA", "RSA"}}};
+  auto holds = [](const QStringList &list, const char *text) {
+    return list.contains(QLatin1String(text), Qt::CaseInsensitive);
+  };
+  for (int r = 0; r < 5; ++r) {
+    bool match = holds(shapeList, rules[r].shape);
+    for (const char *d : rules[r].designations)
+      match = match || holds(designations, d);
+    if (match) {
+      type->setShape(shapes[r]);
+      break;
+    }
+  }
+  type->recomputeAndPropagate();
+  records.insert(key, type);
+}
+
+void transferImport_t::readAxis(quint64 key) {
+  in.readStringList(); // the axis's name is not used
+  double x = 0, y = 0, z = 0;
+  long node = 0;
+  char frame = 0, kind = 0;
+  if (!in.expect('(', true) || !in.readReal(x) || !in.readReal(y) || !in.readReal(z) ||
+      !in.expect(')', false) || !in.readInt(node) || !in.readLetter(frame) ||
+      !in.readLetter(kind)) {
+    ok = false;
+    return;
+  }
+  transferAxis_t axis;
+  axis.defined = true;
+  if (auto *target = record<objNode>('N', node)) {
+    axis.node = target;
+  } else {
+    axis.global = frame == 'G';
+    axis.orthogonal = kind == 'O';
+    axis.direction = vector3(x, y, z);
+  }
+  axes.insert(key, axis);
+}
+
+void transferImport_t::readMember(quint64 key) {
+  long a = 0, b = 0, typeIndex = 0, axisIndex = 0;
+  char endA = 0, endB = 0;
+  if (!in.readInt(a) || !in.expect('-', true) || !in.readInt(b) || !in.readLetter(endA) ||
+      !in.readChar(endB) || !in.readInt(typeIndex) || !in.readInt(axisIndex)) {
+    ok = false;
+    return;
+  }
+  objNode *nodeA = record<objNode>('N', a);
+  objNode *nodeB = record<objNode>('N', b);
+  if (!nodeA || !nodeB) {
+    ok = false;
+    return;
+  }
+  objMember *member = make(doc->memberModel, QString());
+  if (!member)
+    return;
+  member->setNodeA(nodeA);
+  member->setNodeB(nodeB);
+  // An index that names no axis gives no orientation.
+  const transferAxis_t axis = axes.value(recordKey('O', axisIndex));
+  memberAxis_t orientation;
+  if (axis.node) {
+    orientation.mode = memberAxis_t::modeNode;
+    orientation.node = const_cast<objNode *>(axis.node);
+  } else if (axis.defined && !axis.orthogonal) {
+    const vector3 &d = axis.direction;
+    orientation.mode = isNegligible(d.x() - 1, -40)   ? memberAxis_t::modeX
+                       : isNegligible(d.y() - 1, -40) ? memberAxis_t::modeY
+                       : isNegligible(d.z() - 1, -40) ? memberAxis_t::modeZ
+                                                      : memberAxis_t::modeUndefined;
+  } else if (axis.defined) {
+    // The normal crossed into the member's plane, snapped to the nearest
+    // global axis by the size of its components.
+    vector3 v =
+        vector3::cross(axis.direction, nodeB->computedPosition() - nodeA->computedPosition());
+    v.normalize();
+    const double x = std::fabs(v.x()), y = std::fabs(v.y()), z = std::fabs(v.z());
+    orientation.mode = x >= y && x >= z   ? memberAxis_t::modeX
+                       : y >= x && y >= z ? memberAxis_t::modeY
+                                          : memberAxis_t::modeZ;
+    orthogonal = true;
+  }
+  member->setAxis(orientation);
+  member->setDofA(endA == 'P' ? dofByBits[pinBits] : nullptr);
+  member->setDofB(endB == 'P' ? dofByBits[pinBits] : nullptr);
+  member->setSectionType(record<absSecType>('T', typeIndex));
+  ok = groupList(member);
+  member->recomputeAndPropagate();
+  records.insert(key, member);
+  endNodes[member] = {nodeA, nodeB};
+  pieces[member] = {member};
+}
+
+vector3 transferImport_t::pointAt(const objMember *member, double p) const {
+  const double t = std::round(65536.0 * p) / 65536.0;
+  const auto &ends = endNodes.at(member);
+  return ends.second->computedPosition() * t + ends.first->computedPosition() * (1.0 - t);
+}
+
+// Splits the first piece that holds the point (nothing within 0.001 m of
+// a piece's end).
+void transferImport_t::splitAt(std::vector<objMember *> &list, const vector3 &X) {
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    objMember *piece = list[i];
+    if (!piece->nodeA || !piece->nodeB)
+      continue;
+    const vector3 &u = piece->direction;
+    const double along = (X - piece->nodeA->computedPosition()).dot(u);
+    if (along < 0 || (X - piece->nodeB->computedPosition()).dot(u) > 0)
+      continue;
+    if (piece->length > 0)
+      if (objMember *second =
+              doc->splitMember(piece, along / piece->length, true, false, nullptr, false))
+        list.insert(list.begin() + std::ptrdiff_t(i) + 1, second);
+    return;
+  }
+}
+
+void transferImport_t::readLoad(quint64 key) {
+  char kind = 0;
+  long memberIndex = 0, axisIndex = 0, count = 0;
+  if (!in.readLetter(kind) || !in.readInt(memberIndex) || !in.readInt(axisIndex) ||
+      !in.readInt(count) || count < 1 || count > 255) {
+    ok = false;
+    return;
+  }
+  objMember *member = record<objMember>('M', memberIndex);
+  const auto axisAt = axes.constFind(recordKey('A', axisIndex));
+  if (!member || axisAt == axes.constEnd()) {
+    ok = false;
+    return;
+  }
+  const transferAxis_t axis = *axisAt;
+  std::vector<groupLoadcase *> loadcases;
+  for (long i = 0; i < count; ++i) {
+    long c = 0;
+    groupLoadcase *loadcase = in.readInt(c) ? record<groupLoadcase>('C', c) : nullptr;
+    if (!loadcase) {
+      ok = false;
+      return;
+    }
+    loadcases.push_back(loadcase);
+  }
+  long pointCount = 0;
+  if (!in.readInt(pointCount) || pointCount < 1 || pointCount > 2) {
+    ok = false;
+    return;
+  }
+  std::map<double, double> points;
+  for (long i = 0; i < pointCount; ++i) {
+    double p = 0, w = 0;
+    if (!in.readReal(p) || !in.readReal(w) || !(p >= 0 && p <= 1)) {
+      ok = false;
+      return;
+    }
+    points[p] = w;
+  }
+  const bool single = kind == 'P' || kind == 'M';
+  if (!(single && points.size() == 1) && !(kind == 'T' && points.size() == 2)) {
+    ok = false;
+    return;
+  }
+  if (axis.orthogonal)
+    orthogonal = true;
+
+  std::vector<objMember *> &list = pieces[member];
+  for (const auto &point : points)
+    splitAt(list, pointAt(member, point.first));
+  entityUpdater().flushPendingUpdates();
+
+  // The direction the values act along. A global axis given as a direction
+  // needs no orientation of the member; a local or crossed one does.
+  auto direction = [&](const vector3 &from) {
+    vector3 d;
+    if (axis.node) {
+      d = axis.node->computedPosition() - from;
+      d.normalize();
+    } else if (axis.global && !axis.orthogonal) {
+      d = axis.direction;
+      d.normalize();
+    } else {
+      d = vector3::fromTransferRecord(axis.direction, axis.orthogonal, member->axesValid,
+                                      member->direction);
+    }
+    return d;
+  };
+
+  if (single) {
+    const double value = points.begin()->second;
+    const vector3 X = pointAt(member, points.begin()->first);
+    objNode *nearest = nullptr;
+    double best = 0;
+    for (objMember *piece : list)
+      for (objNode *n : {piece->nodeA, piece->nodeB}) {
+        if (!n)
+          continue;
+        const vector3 d = n->computedPosition() - X;
+        const double distance = d.dot(d);
+        if (!nearest || distance < best) {
+          nearest = n;
+          best = distance;
+        }
+      }
+    objNodeLoad *load = make(doc->nodeLoadModel, QString());
+    if (!load)
+      return;
+    load->setNode(nearest);
+    const vector3 force = direction(X) * value;
+    load->setLinear(kind == 'P' ? force : vector3());
+    load->setMoment(kind == 'M' ? force : vector3());
+    for (groupLoadcase *c : loadcases)
+      load->joinLoadcase(c);
+    records.insert(key, load);
+    return;
+  }
+
+  const auto first = points.begin();
+  const auto second = std::next(first);
+  const vector3 P0 = pointAt(member, first->first);
+  const vector3 P1 = pointAt(member, second->first);
+  const double span = (P1 - P0).length();
+  const vector3 d = direction((P0 + P1) * 0.5);
+  const vector3 F0 = d * first->second;
+  const vector3 F1 = d * second->second;
+  double s = 0;
+  for (objMember *piece : list) {
+    const vector3 a = piece->nodeA ? piece->nodeA->computedPosition() : vector3();
+    const vector3 b = piece->nodeB ? piece->nodeB->computedPosition() : vector3();
+    const vector3 m = (a + b) * 0.5;
+    const vector3 &u = piece->direction;
+    if (!((P0 - m).dot(u) < 0 && (P1 - m).dot(u) > 0))
+      continue;
+    const double s2 = std::min(s + piece->length / span, 1.0);
+    objDistLoad *load = make(doc->distLoadModel, QString());
+    if (!load)
+      return;
+    load->setMember(piece);
+    load->localAxes = !axis.global;
+    load->setLinearA(F1 * s + F0 * (1 - s));
+    load->setLinearB(F1 * s2 + F0 * (1 - s2));
+    load->setTorsionA(0);
+    load->setTorsionB(0);
+    for (groupLoadcase *c : loadcases)
+      load->joinLoadcase(c);
+    records.insert(key, load);
+    s = s2;
+  }
+}
+} // namespace
+
+bool document::importTransferFile(QIODevice *device) {
+  auto *fileDevice = qobject_cast<QFileDevice *>(device);
+  bool accepted = false;
+  bool orthogonal = false;
+  {
+    waitCursorScope wait;
+    stdioFile_t file(fileDevice ? fileDevice->fileName() : QString(), QStringLiteral("r"));
+    transferImport_t x;
+    x.doc = this;
+    x.in = transferReader(file.file);
+    const char *const shapeNames[5] = {"I", "Elliptical", "Rectangular", "Channel", "Angle"};
+    for (int i = 0; i < 5; ++i)
+      x.shapes[i] = static_cast<absSectionShape *>(
+          sectionShapeModel->findByName(QLatin1String(shapeNames[i])));
+    for (objDOF *dof : dofModel->container.rows())
+      if (!dof->hasSprings && !x.dofByBits[dof->restrained & 63])
+        x.dofByBits[dof->restrained & 63] = dof;
+    // An empty file holds no model: it is refused like any unreadable one.
+    int c = file.file ? std::getc(file.file) : EOF;
+    x.ok = c != EOF;
+    while (x.ok && c != EOF) {
+      if (c == '#' || c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f') {
+        x.in.skipLine();
+      } else if (c != '\n') {
+        long index = 0;
+        x.ok = x.in.expect(':', false) && x.in.readInt(index) && index >= 1;
+        const quint64 key = recordKey(char(c), index);
+        if (x.ok && x.records.contains(key))
+          x.ok = false; // a record made twice
+        if (x.ok) {
+          if (c == 'V')
+            x.version = index;
+          x.readRecord(char(c), key);
+        }
+        x.in.skipLine();
+      }
+      if (x.ok)
+        c = std::getc(file.file);
+    }
+    file.close();
+    // The default group is made when something first joins it, so that a
+    // group of that name in the file keeps its name; a file that uses none
+    // still brings it, unless it brought a group of that name itself.
+    if (x.ok && !x.defaultGroup && !groupModel->findByName(QStringLiteral("Default")))
+      x.make(groupModel, QStringLiteral("Default"));
+    accepted = x.ok;
+    orthogonal = x.orthogonal;
+  }
+  if (!accepted) {
+    messagePresenter::warn(QStringLiteral("The file cannot be correctly imported"), appName);
+    reset();
+    return false;
+  }
+  if (orthogonal)
+    messagePresenter::warn(
+        QStringLiteral("The file contains some features which may not be importd correctly; "
+                       "please check the model:<br>%1")
+            .arg(QStringLiteral("Orthogonal member orientations (e.g. in X-Y plane)")),
+        appName);
+  return true;
+}

@@ -1,0 +1,240 @@
+// The transfer export: the example model byte for byte, what each kind of
+// entity becomes, what is left out and reported, and that a failed export
+// leaves what was there.
+#include "ormotest.h"
+
+#include "legacyfixture.h"
+
+#include <QDir>
+
+Q_DECLARE_METATYPE(vector3)
+
+namespace {
+const QByteArray exampleText =
+    "V:3 1 \"ORMO-IV\"\n"
+    "Q: 1 1 \"Frame\" 1 255 1.000000e+00\n"
+    "S: 1 1 \"Pinned\"  7\n"
+    "N:  1 (+0.000000e+00 +0.000000e+00 +0.000000e+00)  1\n"
+    "\t1  1\n"
+    "N:  2 (+5.000000e+00 +0.000000e+00 +0.000000e+00)  1\n"
+    "\t1  1\n"
+    "T: 1 1 \"Steel\" 3 \"UB\" \"Custom\" \"406x178x54\" 1 \"IBeam\" U\n"
+    "\t+7.850000e+03 +2.050000e+11 +7.900000e+10\n"
+    "\t+6.900000e-03 +4.026000e-01 +1.090000e-02 +1.870000e-04 +1.020000e-05\n"
+    "\t+2.300000e-07 +7.700000e-03 +9.280000e-04 +1.150000e-04 +1.777000e-01\n"
+    "\t+8.885000e-02 +1.777000e-01 +1.090000e-02 +8.885000e-02\n"
+    "O: 1 1 \"Axis 1\" (+0.000000e+00 +0.000000e+00 +1.000000e+00)   0 G P\n"
+    "M:  1   1 -   2 FF  1  1\n"
+    "\t1  1\n"
+    "C: 1 1 \"Dead\"\n"
+    "A: 1 1 \"Axis 1\" (+0.000000e+00 +0.000000e+00 +1.000000e+00)   0 G P\n"
+    "L:  1 T   1  1 1  1 2\n"
+    "\t+0.000000e+00 -1.000000e+03\n"
+    "\t+1.000000e+00 -1.000000e+03\n";
+
+// The lines of the text that begin with the prefix.
+QList<QByteArray> linesOf(const QByteArray &text, const QByteArray &prefix) {
+  QList<QByteArray> out;
+  const QList<QByteArray> all = text.split('\n');
+  for (int i = 0; i < all.size(); ++i)
+    if (all[i].startsWith(prefix)) {
+      QByteArray line = all[i];
+      // A load's points follow on lines of their own.
+      for (int j = i + 1; j < all.size() && all[j].startsWith('\t'); ++j)
+        line += " |" + all[j].mid(1);
+      out << line;
+    }
+  return out;
+}
+} // namespace
+
+class tst_transferExport : public QObject {
+  Q_OBJECT
+private slots:
+  // The example exports byte for byte, and exporting changes nothing in the
+  // document: no undo record, the modified flag as it was.
+  void exampleByteForByte() {
+    legacyFixture f;
+    f.buildExample();
+    f.doc.clearUndo();
+    for (bool modified : {true, false}) {
+      f.doc.modified = modified;
+      bool ok = false;
+      const QByteArray text = f.exportText(&ok);
+      QCOMPARE(text.split('\n'), exampleText.split('\n'));
+      QCOMPARE(text, exampleText);
+      QVERIFY(ok);
+      QVERIFY(f.presenter.shown.isEmpty());
+      QCOMPARE(f.presenter.cursorDepth, 0);
+      QCOMPARE(f.doc.modified, modified);
+      QVERIFY(!f.doc.canUndo());
+    }
+    QCOMPARE(QDir(f.dir.path()).entryList(QDir::Files | QDir::Hidden),
+             QStringList{"out.ormox"}); // no temporary file left
+  }
+
+  void emptyModel() {
+    legacyFixture f;
+    QCOMPARE(f.exportText(), QByteArray("V:3 1 \"ORMO-IV\"\n"));
+  }
+
+  // Supports with no restraint, invalid section types, pins and shared
+  // orientations.
+  void structure() {
+    legacyFixture f;
+    objDOF *free = f.doc.dofModel->createEntity("Free");
+    objDOF *pin = f.doc.dofModel->createEntity("Pin");
+    pin->restrained = 15;
+    objNode *a = f.node("a", {0, 0, 0}, nullptr, free);
+    objNode *b = f.node("b", {1, 0, 0});
+    objNode *c = f.node("c", {2, 0, 0});
+    absSecType *bad = f.doc.sectionTypeModel->createEntity("bad"); // no values: invalid
+    objMember *m1 = f.member("m1", a, b, 0);
+    m1->setSectionType(bad);
+    m1->setDofB(pin);
+    f.member("m2", b, c, 0);
+    objMember *m3 = f.member("m3", a, c, 0);
+    m3->setAxis(memberAxis_t{memberAxis_t::modeNode, b});
+    const QByteArray text = f.exportText();
+    QVERIFY(!text.contains("\nS:"));
+    QVERIFY(!text.contains("\nT:"));
+    QCOMPARE(linesOf(text, "N:  1").value(0), QByteArray("N:  1 (+0.000000e+00 +0.000000e+00 "
+                                                         "+0.000000e+00)  0 |0"));
+    QCOMPARE(linesOf(text, "O:").size(), 2);
+    QCOMPARE(linesOf(text, "M:"),
+             (QList<QByteArray>{"M:  1   1 -   2 FP  0  1 |0", "M:  2   2 -   3 FF  0  1 |0",
+                                "M:  3   1 -   3 FF  0  2 |0"}));
+    QCOMPARE(linesOf(text, "O: 2").value(0).left(72),
+             QByteArray("O: 2 1 \"Axis 2\" (+0.000000e+00 +0.000000e+00 +0.000000e+00)   2 G P"));
+    QVERIFY(f.presenter.shown.isEmpty()); // a plain pin is no complex pin
+
+    pin->restrained = 31;
+    f.exportText();
+    QCOMPARE(f.presenter.texts(),
+             QStringList{"The model contains some features which may not be exported "
+                         "correctly:<br>Complex member pins"});
+  }
+
+  // Node loads become point loads on a connecting member's end; distributed
+  // loads one record per direction they keep, or one per global axis.
+  void loads_data() {
+    QTest::addColumn<bool>("nodeLoad");
+    QTest::addColumn<vector3>("first");
+    QTest::addColumn<vector3>("second");
+    QTest::addColumn<QList<QByteArray>>("records");
+    const QByteArray z = "A: 1 1 \"Axis 1\" (+0.000000e+00 +0.000000e+00 +1.000000e+00)   0 G P";
+    const QByteArray x = "A: 1 1 \"Axis 1\" (+1.000000e+00 +0.000000e+00 +0.000000e+00)   0 G P";
+    QTest::newRow("downward force at end B")
+        << true << vector3(0, 0, -500) << vector3()
+        << QList<QByteArray>{z, "L:  1 P   1  1 1  1 1 |+1.000000e+00 -5.000000e+02"};
+    QTest::newRow("force and moment")
+        << true << vector3(300, 0, 0) << vector3(0, 0, 20)
+        << QList<QByteArray>{x, "L:  1 P   1  1 1  1 1 |+1.000000e+00 +3.000000e+02",
+                             "A: 2 1 \"Axis 2\" (+0.000000e+00 +0.000000e+00 +1.000000e+00)"
+                             "   0 G P",
+                             "L:  2 M   1  2 1  1 1 |+1.000000e+00 +2.000000e+01"};
+    QTest::newRow("parallel") << false << vector3(0, 0, -400) << vector3(0, 0, -800)
+                              << QList<QByteArray>{
+                                     z, "L:  1 T   1  1 1  1 2 |+0.000000e+00 -4.000000e+02 "
+                                        "|+1.000000e+00 -8.000000e+02"};
+    QTest::newRow("opposite") << false << vector3(0, 0, 400) << vector3(0, 0, -400)
+                              << QList<QByteArray>{
+                                     z, "L:  1 T   1  1 1  1 2 |+0.000000e+00 +4.000000e+02 "
+                                        "|+1.000000e+00 -4.000000e+02"};
+    QTest::newRow("by global axis")
+        << false << vector3(0, 0, -400) << vector3(300, 0, 0)
+        << QList<QByteArray>{x,
+                             "L:  1 T   1  1 1  1 2 |+0.000000e+00 +0.000000e+00 "
+                             "|+1.000000e+00 +3.000000e+02",
+                             "A: 2 1 \"Axis 2\" (+0.000000e+00 +0.000000e+00 +1.000000e+00)"
+                             "   0 G P",
+                             "L:  2 T   1  2 1  1 2 |+0.000000e+00 -4.000000e+02 "
+                             "|+1.000000e+00 +0.000000e+00"};
+  }
+  void loads() {
+    QFETCH(bool, nodeLoad);
+    QFETCH(vector3, first);
+    QFETCH(vector3, second);
+    QFETCH(QList<QByteArray>, records);
+    legacyFixture f;
+    objNode *a = f.node("a", {0, 0, 0});
+    objNode *b = f.node("b", {4, 0, 0});
+    objMember *m = f.member("m", a, b);
+    groupLoadcase *lc = f.doc.loadcaseModel->createEntity("lc");
+    if (nodeLoad) {
+      objNodeLoad *load = f.doc.nodeLoadModel->createEntity("P");
+      load->setNode(b);
+      load->setLinear(first);
+      load->setMoment(second);
+      load->joinLoadcase(lc);
+    } else {
+      objDistLoad *load = f.doc.distLoadModel->createEntity("W");
+      load->setMember(m);
+      load->setLinearA(first);
+      load->setLinearB(second);
+      load->joinLoadcase(lc);
+    }
+    const QByteArray text = f.exportText();
+    QList<QByteArray> written = linesOf(text, "A:") + linesOf(text, "L:");
+    std::sort(written.begin(), written.end(), [&](const QByteArray &p, const QByteArray &q) {
+      return text.indexOf(p.left(20)) < text.indexOf(q.left(20));
+    });
+    QCOMPARE(written, records);
+    QVERIFY(f.presenter.shown.isEmpty());
+  }
+
+  // What the import would refuse is left out and named: loads in no
+  // loadcase, distributed loads without a member, loads on nodes no member
+  // touches; names the format cannot hold are written cleaned.
+  void leftOutAndReported() {
+    legacyFixture f;
+    objNode *a = f.node("a", {0, 0, 0});
+    objNode *b = f.node("b", {4, 0, 0});
+    objNode *lonely = f.node("lonely", {9, 9, 9});
+    f.member("m", a, b);
+    groupLoadcase *lc = f.doc.loadcaseModel->createEntity("say \"x\"");
+    objNodeLoad *caseless = f.doc.nodeLoadModel->createEntity("caseless");
+    caseless->setNode(a);
+    caseless->setLinear({1, 0, 0});
+    objNodeLoad *onLonely = f.doc.nodeLoadModel->createEntity("far");
+    onLonely->setNode(lonely);
+    onLonely->setLinear({1, 0, 0});
+    onLonely->joinLoadcase(lc);
+    objDistLoad *memberless = f.doc.distLoadModel->createEntity("<w>");
+    memberless->setLinearA({1, 0, 0});
+    memberless->joinLoadcase(lc);
+    const QByteArray text = f.exportText();
+    QVERIFY(!text.contains("\nL:"));
+    QCOMPARE(linesOf(text, "C:"), QList<QByteArray>{"C: 1 1 \"say 'x'\""});
+    QCOMPARE(f.presenter.texts(),
+             QStringList{"The model contains some features which may not be exported "
+                         "correctly:<br>Loads act on nodes with no connecting members, "
+                         "Loads in no loadcase, left out (caseless), Distributed loads "
+                         "without a member, left out (&lt;w&gt;), Names written with the "
+                         "characters the format cannot hold replaced (say &quot;x&quot;)"});
+    // What was written reads back.
+    legacyFixture g;
+    QVERIFY(g.load(text));
+    QCOMPARE(g.doc.nodeModel->count(), 3);
+  }
+
+  // A file that cannot be written: false, a message, and whatever stood
+  // at the name stays as it was.
+  void failedExportKeepsWhatWasThere() {
+    legacyFixture f;
+    f.buildExample();
+    const QString folder = f.dir.filePath("taken.ormox");
+    QVERIFY(QDir().mkdir(folder));
+    for (const QString &path : {folder, f.dir.filePath("missing/x.ormox")}) {
+      f.presenter.shown.clear();
+      QFile target(path);
+      QVERIFY(!f.doc.exportTransferFile(&target));
+      QCOMPARE(f.presenter.texts(), QStringList{"The file could not be correctly exported"});
+    }
+    QVERIFY(QFileInfo(folder).isDir());
+    QCOMPARE(QDir(f.dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+  }
+};
+
+ORMO_TEST(tst_transferExport)
+#include "tst_transferexport.moc"
