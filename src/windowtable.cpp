@@ -6,6 +6,7 @@
 
 #include "editing/editingopeners.h"
 #include "legacy/legacyformats.h"
+#include "reports/reporttablegenerators.h"
 #include "reports/viewreport.h"
 #include "reports/widgetreport.h"
 #include "results/resultsopeners.h"
@@ -21,5 +22,6 @@ void installToolWindows(mainWindow &shell) {
   installSheetsWindows(shell);
   installReportWindow();
   installReportManager(shell);
+  installReportTableGenerators();
   installLegacyFormats();
 }

@@ -165,6 +165,9 @@ public:
   std::function<bool(QPrinter *printer)> runPrintDialog;
 
   worldWidget *currentWorldWidget() const;
+  // The pixel size of the current sheet's view, or (-1, -1) without one:
+  // the aspect printed sheets without a paper size take.
+  QSize currentWorldSize() const;
   // The sheet a view of a tab shows; null for any other view.
   absSheet *sheetOf(const worldWidget *view) const;
   // The size a picture of the view takes: the view's size, reduced to its
@@ -173,9 +176,6 @@ public:
   // Prints the current view's sheet on the page template onto the printer.
   // False, after telling the person why, when nothing was printed.
   bool printSheet(QPrinter *printer);
-  // The pixel size of the current sheet's view, or (-1, -1) without one:
-  // the aspect printed sheets without a paper size take.
-  QSize currentWorldSize() const;
   // The scene that answers every 3D view of the window.
   worldScene *worldViewScene() const { return scene; }
   displaySettings *currentDisplaySettings() const;

@@ -365,7 +365,13 @@ QVariant modelMemberForce::text(const abstractFEM *row, int column) const {
   }
   const double g = amplification(row);
   const double f = displayFactor[column - 4];
-  return fixedDecimalText(g * a * f, 3) + QLatin1Char('\n') + fixedDecimalText(g * b * f, 3);
+  // One string for both ends: every cell of the large tables comes here.
+  QString text;
+  text.reserve(32);
+  appendFixedDecimalText(text, g * a * f, 3);
+  text += QLatin1Char('\n');
+  appendFixedDecimalText(text, g * b * f, 3);
+  return text;
 }
 
 QVariant modelMemberForce::key(const abstractFEM *row, int column, bool ascending) const {

@@ -18,8 +18,16 @@ QVariant variantFromInt(int n) {
 }
 
 QString fixedDecimalText(double x, int decimals) {
-  if (!std::isfinite(x) || decimals < 0)
-    return QStringLiteral("%1").arg(x, 0, 'f', std::max(decimals, 0));
+  QString text;
+  appendFixedDecimalText(text, x, decimals);
+  return text;
+}
+
+void appendFixedDecimalText(QString &out, double x, int decimals) {
+  if (!std::isfinite(x) || decimals < 0) {
+    out += QStringLiteral("%1").arg(x, 0, 'f', std::max(decimals, 0));
+    return;
+  }
   // The digits a person reads for x (the shortest that read back), rounded
   // as written: 1.2345 is stored just below the half, yet shows 1.235.
   // Composed in a byte buffer: tables and exports ask this for every cell.
@@ -82,12 +90,12 @@ QString fixedDecimalText(double x, int decimals) {
     *--digits = '-';
     ++size;
   }
-  QString text(size + pad, Qt::Uninitialized);
-  QChar *out = text.data();
+  const qsizetype at = out.size();
+  out.resize(at + size + pad);
+  QChar *to = out.data() + at;
   for (int i = 0; i < size; ++i)
-    out[i] = QLatin1Char(digits[i]);
-  std::fill(out + size, out + size + pad, QLatin1Char('0'));
-  return text;
+    to[i] = QLatin1Char(digits[i]);
+  std::fill(to + size, to + size + pad, QLatin1Char('0'));
 }
 
 QVariant variantFromDouble(double x, int decimals) {

@@ -16,6 +16,8 @@ QVariant variantFromInt(int n);
 // text rounded half away from zero (1.2345 gives 1.235 with three); not
 // scaled. A value that is not finite keeps the plain form.
 QString fixedDecimalText(double x, int decimals);
+// The same text appended to `out` (no string of its own).
+void appendFixedDecimalText(QString &out, double x, int decimals);
 // x in fixed-point notation with exactly that many decimals; not scaled.
 QVariant variantFromDouble(double x, int decimals);
 // x with that many decimals, then up to (decimals - minDecimals) trailing

@@ -219,7 +219,8 @@ void viewReport::slot_preview() {
         QString pieces;
         for (int k = 0; k < sheets.size(); ++k) {
           auto *sheet = static_cast<absSheet *>(sheets[k]);
-          const QImage picture = sheetRenderer ? sheetRenderer(sheet, side, dpi) : QImage();
+          const QImage picture =
+              sheetRenderer ? sheetRenderer(sheet, QSize(side, side), dpi) : QImage();
           const QString name = storePicture(picture);
           const bool lastOfAll = k == sheets.size() - 1 && index == count - 1;
           pieces += QStringLiteral("<div style=\"%1%2\"><img align=\"center\" src=\"%3\"/></div>")

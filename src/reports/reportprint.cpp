@@ -1,12 +1,301 @@
-// Printing and export of the Report Manager's preview.
+// Printing and export of the Report Manager's preview: the preview laid out
+// again for the printer on the page template, sheet pages rendered afresh at
+// the printer's resolution; HTML (with its pictures) and ODF written from
+// the preview document.
+
+#include "app/appglobals.h"
+#include "app/mainwindow.h"
+#include "app/pagetemplate.h"
+#include "document/document.h"
+#include "entities/abssheet.h"
+#include "models/messagepresenter.h"
+#include "models/modelsheetshells.h"
 #include "reports/viewreport.h"
 
-void viewReport::slot_openPrintDialogue() {
-  if (!previewValid)
-    slot_preview();
+#include <QAbstractTextDocumentLayout>
+#include <QComboBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QSaveFile>
+#include <QSpinBox>
+#include <QStandardPaths>
+#include <QTextBlock>
+#include <QTextBrowser>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextDocumentWriter>
+#include <QTextLayout>
+#include <cmath>
+#include <memory>
+
+namespace {
+QString defaultExportChooser(QWidget *parent, const QString &folder) {
+  QFileDialog dialog(parent, QStringLiteral("Export"), folder,
+                     QStringLiteral("PDF (*.pdf);;HTML (*.html);;OpenDocument ODF (*.odf)"));
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  // The ending is settled after the dialog, so the replace question comes
+  // then, about the file that is written.
+  dialog.setOption(QFileDialog::DontConfirmOverwrite);
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    return QString();
+  return dialog.selectedFiles().constFirst();
 }
 
-void viewReport::slot_exportPdf() {
+bool defaultPrintDialog(QPrinter *printer, QWidget *parent) {
+  QPrintDialog dialog(printer, parent);
+  dialog.setOptions(QAbstractPrintDialog::PrintShowPageSize);
+  return dialog.exec() == QDialog::Accepted;
+}
+
+viewReport::fileChooser_t &exportChooser() {
+  static viewReport::fileChooser_t chooser = &defaultExportChooser;
+  return chooser;
+}
+
+viewReport::printDialog_t &printDialog() {
+  static viewReport::printDialog_t dialog = &defaultPrintDialog;
+  return dialog;
+}
+
+// Calls f(fragment) for every image in the document.
+template <typename F> void forEachImage(QTextDocument *doc, F f) {
+  for (QTextBlock block = doc->begin(); block.isValid(); block = block.next())
+    for (auto it = block.begin(); !it.atEnd(); ++it)
+      if (it.fragment().charFormat().isImageFormat())
+        f(it.fragment());
+}
+
+} // namespace
+
+void viewReport::setExportFileChooser(fileChooser_t chooser) {
+  exportChooser() = chooser ? std::move(chooser) : fileChooser_t(&defaultExportChooser);
+}
+
+void viewReport::setPrintDialog(printDialog_t dialog) {
+  printDialog() = dialog ? std::move(dialog) : printDialog_t(&defaultPrintDialog);
+}
+
+QString viewReport::pageNumberFormat() const {
+  return numberingCombo->currentIndex() == 1 ? QStringLiteral("%1") : QStringLiteral("%1 of %2");
+}
+
+bool viewReport::slot_openPrintDialogue() {
+  printer->setPrintRange(QPrinter::AllPages);
+  printer->setOutputFileName(QString());
+  if (!printDialog()(printer.get(), this))
+    return true;
+  return printDocument(printer.get());
+}
+
+bool viewReport::slot_exportPdf() {
+  pdfPrinter->setPrintRange(QPrinter::AllPages);
+  pdfPrinter->setOutputFileName(QString());
+  QString name = exportChooser()(this, exportDirectory);
+  if (name.isEmpty())
+    return false;
+  enum format_t { pdf, html, odf } format = pdf;
+  if (name.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
+    format = pdf;
+  else if (name.endsWith(QLatin1String(".html"), Qt::CaseInsensitive) ||
+           name.endsWith(QLatin1String(".htm"), Qt::CaseInsensitive))
+    format = html;
+  else if (name.endsWith(QLatin1String(".odf"), Qt::CaseInsensitive))
+    format = odf;
+  else
+    name += QLatin1String(".pdf");
+  const QFileInfo info(name);
+  exportDirectory = info.absoluteDir().exists()
+                        ? info.absolutePath()
+                        : QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+  if (info.exists() &&
+      messagePresenter::ask(
+          QStringLiteral("%1 already exists.\nDo you want to replace it?").arg(info.fileName()),
+          messagePresenter::buttonsYesNo,
+          messagePresenter::answerNo) != messagePresenter::answerYes)
+    return false;
   if (!previewValid)
     slot_preview();
+  if (format == pdf) {
+    pdfPrinter->setOutputFileName(name);
+    return printDocument(pdfPrinter.get());
+  }
+  if (format == html)
+    return writeHtml(name);
+  QTextDocumentWriter writer(name, "ODF");
+  if (writer.write(previewText->document()))
+    return true;
+  messagePresenter::warn(QStringLiteral("The report could not be written to %1.").arg(name));
+  return false;
+}
+
+bool viewReport::writeHtml(const QString &name) {
+  // The pictures go into a folder beside the page: the preview's own
+  // picture files go with the window.
+  std::unique_ptr<QTextDocument> copy(previewText->document()->clone());
+  const QFileInfo info(name);
+  const QString folder = info.completeBaseName() + QStringLiteral("_files");
+  QMap<QString, QString> written;
+  bool ok = true;
+  std::vector<std::pair<QTextFragment, QString>> renames;
+  forEachImage(copy.get(), [&](const QTextFragment &f) {
+    const QString source = f.charFormat().toImageFormat().name();
+    if (!written.contains(source)) {
+      const QString target = QStringLiteral("%1/picture%2.png").arg(folder).arg(written.size() + 1);
+      QImage picture = previewText->document()
+                           ->resource(QTextDocument::ImageResource, QUrl(source))
+                           .value<QImage>();
+      if (picture.isNull())
+        picture.load(source);
+      ok = ok && !picture.isNull() && QDir(info.absolutePath()).mkpath(folder) &&
+           picture.save(info.absoluteDir().filePath(target), "PNG");
+      written.insert(source, target);
+    }
+    renames.emplace_back(f, written.value(source));
+  });
+  for (const auto &rename : renames) {
+    QTextImageFormat image = rename.first.charFormat().toImageFormat();
+    image.setName(rename.second);
+    QTextCursor cursor(copy.get());
+    cursor.setPosition(rename.first.position());
+    cursor.setPosition(rename.first.position() + rename.first.length(), QTextCursor::KeepAnchor);
+    cursor.setCharFormat(image);
+  }
+  QSaveFile file(name);
+  const QByteArray bytes = copy->toHtml().toUtf8();
+  ok = ok && file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
+  if (!ok)
+    messagePresenter::warn(QStringLiteral("The report could not be written to %1.").arg(name));
+  return ok;
+}
+
+absTitle *viewReport::firstTitleBlock() const {
+  if (!doc || !doc->titleModel)
+    return nullptr;
+  const std::vector<absTitle *> &titles = doc->titleModel->container.rows();
+  for (const char *name : {"Default", "1"})
+    for (absTitle *t : titles)
+      if (t->name().compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
+        return t;
+  return titles.empty() ? nullptr : titles.front();
+}
+
+bool viewReport::printDocument(QPrinter *target) {
+  waitCursorScope wait;
+  printedPages.clear();
+  if (!previewValid)
+    slot_preview();
+  const bool numbering = numberingCombo->currentIndex() > 0;
+  const QSize reference = mainWin ? mainWin->currentWorldSize() : QSize(-1, -1);
+  const pageTemplate_t page(pageTemplatePath,
+                            target->pageRect(QPrinter::DevicePixel).toRect().normalized());
+  if (!page.isValid()) {
+    messagePresenter::warn(QStringLiteral("The page template %1 could not be read; nothing was "
+                                          "printed.")
+                               .arg(pageTemplatePath));
+    return false;
+  }
+  target->setPageOrientation(page.landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
+  const QRect content = page.contentRect;
+  const int W = content.width();
+  const int H = content.height();
+  std::unique_ptr<QTextDocument> clone(previewText->document()->clone());
+  clone->documentLayout()->setPaintDevice(target);
+  clone->setTextWidth(W);
+  clone->setPageSize(content.size());
+  const int docHeight = int(std::lround(clone->size().height()));
+  // Views of the content's height from the top: the first always, then
+  // each that shows more than 8 pixels of the document.
+  int pages = 1;
+  while (docHeight - pages * H > 8)
+    ++pages;
+
+  // The leading image of every page (an image whose line stands at the top
+  // of the page's view, within the margin and 8 pixels), and the
+  // title block in force on each page: a leading title marker changes it
+  // from its page on.
+  std::vector<QString> leading(static_cast<std::size_t>(pages));
+  QAbstractTextDocumentLayout *layout = clone->documentLayout();
+  // Every page's content starts where the first page's does, below the
+  // document's margin as laid out for the printer.
+  const double reach = layout->blockBoundingRect(clone->begin()).top() + 8;
+  forEachImage(clone.get(), [&](const QTextFragment &f) {
+    const QTextBlock block = clone->findBlock(f.position());
+    const QTextLine line = block.layout()->lineForTextPosition(f.position() - block.position());
+    const double y = layout->blockBoundingRect(block).top() + (line.isValid() ? line.y() : 0);
+    const int p = int(y / H);
+    if (p >= 0 && p < pages && y - double(p) * H <= reach)
+      leading[std::size_t(p)] = f.charFormat().toImageFormat().name();
+  });
+  std::vector<absTitle *> titles(static_cast<std::size_t>(pages));
+  absTitle *title = firstTitleBlock();
+  for (std::size_t p = 0; p < titles.size(); ++p) {
+    if (titleMarkers.contains(leading[p]))
+      title = titleMarkers.value(leading[p]);
+    titles[p] = title;
+  }
+
+  pageRange_t range(target, pages, firstPageSpin->value(), pageNumberFormat());
+  QPainter painter;
+  if (!painter.begin(target)) {
+    messagePresenter::warn(QStringLiteral("The report could not be printed: the printer or file "
+                                          "could not be opened."));
+    return false;
+  }
+  painter.setRenderHint(QPainter::Antialiasing, false);
+  painter.setRenderHint(QPainter::TextAntialiasing, false);
+  painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+  const QString fileName = doc ? doc->fileTitle : QString();
+  bool started = false;
+  do {
+    const int p = range.current - 1;
+    if (p < 0 || p >= pages)
+      continue; // past the end of the document
+    if (started)
+      target->newPage();
+    started = true;
+    printedPage_t record{range.current, titles[std::size_t(p)], nullptr, false, QSize()};
+    painter.resetTransform();
+    absSheet *sheet = sheetImages.value(leading[std::size_t(p)], nullptr);
+    if (sheet) {
+      record.sheet = sheet;
+      if (sheet->titleBlock)
+        record.title = sheet->titleBlock;
+      page.paintPage(&painter, range, record.title, fileName, numbering);
+      painter.resetTransform();
+      painter.translate(content.topLeft());
+      const QSize s1 = sheet->fitSizeTo(reference, QSize(W, H));
+      const double a =
+          std::min(double(W - 1) / (s1.width() + 1), double(H - 1) / (s1.height() + 1));
+      const QSize s2 = sheet->fitSizeTo(reference, QSize(H, W));
+      const double b =
+          std::min(double(W - 1) / (s2.height() + 1), double(H - 1) / (s2.width() + 1));
+      record.turned = b > a;
+      const double factor = std::max(a, b);
+      const QSize s = record.turned ? s2 : s1;
+      record.picture =
+          QSize(int(std::lround(s.width() * factor)), int(std::lround(s.height() * factor)));
+      QImage image =
+          sheetRenderer ? sheetRenderer(sheet, record.picture, target->resolution()) : QImage();
+      if (record.turned && !image.isNull())
+        image = image.transformed(QTransform(0, -1, 1, 0, 0, 0), Qt::FastTransformation);
+      if (!image.isNull())
+        painter.drawImage(QPoint((W - image.width()) / 2, (H - image.height()) / 2), image);
+    } else {
+      page.paintPage(&painter, range, record.title, fileName, numbering);
+      painter.resetTransform();
+      painter.translate(content.left(), content.top() - p * H);
+      clone->drawContents(&painter, QRectF(0, double(p) * H, W, H));
+    }
+    printedPages.push_back(record);
+  } while (range.next());
+  const bool ended = painter.end();
+  if (!ended || target->printerState() == QPrinter::Error) {
+    messagePresenter::warn(QStringLiteral("The report could not be printed completely."));
+    return false;
+  }
+  return true;
 }

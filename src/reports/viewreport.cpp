@@ -150,11 +150,12 @@ viewReport::viewReport(document *doc, mainWindow *mainWin, worldWidget *world, Q
   pdfPrinter = std::make_unique<QPrinter>(QPrinter::ScreenResolution);
   setPrinterDefaults(*pdfPrinter, QPrinter::PdfFormat);
 
-  sheetRenderer = [this](absSheet *sheet, int side, int dpi) {
+  sheetRenderer = [this](absSheet *sheet, const QSize &size, int dpi) {
     if (!this->world || !sheet)
       return QImage();
     return this->world->renderToImage(static_cast<displaySettings *>(sheet->settings.get()),
-                                      sheet->viewpoint().get(), sheet, side, side, dpi);
+                                      sheet->viewpoint().get(), sheet, size.width(), size.height(),
+                                      dpi);
   };
 
   previewText = new QTextBrowser(this);

@@ -12,6 +12,7 @@
 #include <QMap>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class QComboBox;
 class QListView;
@@ -36,9 +37,16 @@ public:
     explicit chosenListWidget(const QString &text) : QListWidgetItem(text) {}
   };
 
-  // Makes the picture of a sheet at a side length and resolution. The
-  // window renders through its world widget unless another is set.
-  using sheetRenderer_t = std::function<QImage(absSheet *sheet, int side, int dpi)>;
+  // Makes the picture of a sheet at a size and resolution (the preview's
+  // small one, or a printed page's). The window renders through its world
+  // widget unless another is set.
+  using sheetRenderer_t = std::function<QImage(absSheet *sheet, const QSize &size, int dpi)>;
+  // The export file dialog and the print dialog, replaceable so that tests
+  // answer them; null brings back the program's own.
+  using fileChooser_t = std::function<QString(QWidget *parent, const QString &folder)>;
+  using printDialog_t = std::function<bool(QPrinter *printer, QWidget *parent)>;
+  static void setExportFileChooser(fileChooser_t chooser);
+  static void setPrintDialog(printDialog_t dialog);
 
   viewReport(document *doc, mainWindow *mainWin, worldWidget *world, QWidget *parent,
              Qt::WindowFlags flags = Qt::WindowFlags());
@@ -72,6 +80,23 @@ public:
   static QString instructionText(instruction_t kind, const QString &names);
 
   sheetRenderer_t sheetRenderer;
+
+  // Lays the preview out on the page template and paints it on the
+  // printer, building a stale preview first; false (after a message) when
+  // the template cannot be read or the printer fails.
+  bool printDocument(QPrinter *printer);
+  // "%1" for "Page X", "%1 of %2" otherwise.
+  QString pageNumberFormat() const;
+  QString pageTemplatePath = QStringLiteral(":/report-default.svg");
+  // What the last print run put on each page, in print order.
+  struct printedPage_t {
+    int number;      // of the page in the document, from 1
+    absTitle *title; // the title block drawn
+    absSheet *sheet; // the sheet rendered on it, or null
+    bool turned;     // the sheet's picture turned a quarter
+    QSize picture;   // the size it was rendered at
+  };
+  std::vector<printedPage_t> printedPages;
 
   mainWindow *mainWin = nullptr;
   worldWidget *world = nullptr;
@@ -117,8 +142,8 @@ public slots:
   void slot_removeItem();
   void slot_itemUp();
   void slot_itemDown();
-  void slot_openPrintDialogue();
-  void slot_exportPdf();
+  bool slot_openPrintDialogue();
+  bool slot_exportPdf();
   void slot_preview();
   void slot_invalidate();
 
@@ -133,6 +158,8 @@ private:
   QWidget *buildContentsTab();
   void addInstruction(QListView *list, QSortFilterProxyModel *proxy, instruction_t kind);
   QString storePicture(const QImage &image);
+  bool writeHtml(const QString &name);
+  absTitle *firstTitleBlock() const;
 
   // The picture files of the current preview; released with the next one.
   std::vector<std::unique_ptr<QTemporaryFile>> pictureFiles;

@@ -97,9 +97,9 @@ struct fixture {
       doc.sheetModel->createEntity(QString::fromLatin1(s));
     report = doc.reportModel->createEntity(QStringLiteral("R1"));
     window = std::make_unique<viewReport>(&doc, nullptr, nullptr, nullptr);
-    window->sheetRenderer = [this](absSheet *sheet, int side, int) {
+    window->sheetRenderer = [this](absSheet *sheet, const QSize &size, int) {
       rendered << sheet->name();
-      QImage image(qMax(side, 1), qMax(side, 1), QImage::Format_RGB32);
+      QImage image(size.expandedTo(QSize(1, 1)), QImage::Format_RGB32);
       image.fill(Qt::green);
       return image;
     };

@@ -6,17 +6,20 @@
 #include "entities/abssection.h"
 #include "entities/abssectype.h"
 #include "entities/groupcombination.h"
+#include "entities/groupdynamic.h"
 #include "entities/groupgroup.h"
 #include "entities/grouploadcase.h"
 #include "entities/groupswaycase.h"
 #include "entities/objresults.h"
 #include "models/modelcombination.h"
+#include "models/modelforcing.h"
 #include "models/modelloadcase.h"
 #include "models/modelroles.h"
 #include "models/modelswaycase.h"
 #include "models/structuremodels.h"
 #include "results/superposition.h"
 #include "results/viewresult.h"
+#include "views/inputwidgets.h"
 
 #include <QComboBox>
 #include <QHeaderView>
@@ -329,6 +332,53 @@ private slots:
     QCOMPARE(v.tables[2]->model()->rowCount(), 0);
     v.slot_analysisResultsChanged();
     QCOMPARE(v.chosenCase, nullptr);
+  }
+
+  // Forced dynamic results by time step: the box lists the chosen case's
+  // times, the step tables follow it, a new case keeps the time nearest to
+  // the one shown, and the CSV's "Time:" record carries it (empty without
+  // steps).
+  void forcingTimeSteps() {
+    fixture_t f(false);
+    auto forcing = [&](const char *name, const QList<double> &times) {
+      groupForcing *c = f.doc.forcingModel->createEntity(QString::fromLatin1(name));
+      for (double t : times) {
+        auto *row = new abstractDisplacement;
+        row->node = f.nodes[0];
+        row->offset = vector3(t, 0, 0);
+        c->addStepDisplacement(c->timeStepIndex(t), row);
+      }
+      c->indexAll();
+      return c;
+    };
+    forcing("F1", {0.0, 0.25, 0.5});
+    groupForcing *f2 = forcing("F2", {0.0, 0.1, 0.3, 0.6});
+    forcing("F3", {});
+    viewResult v(&f.doc, 2);
+    v.forcedTabs->setCurrentIndex(3); // "Displacements", table 8
+    QCOMPARE(v.caseCombo->currentText(), QStringLiteral("F1"));
+    QCOMPARE(v.timeStepSpin->maximum(), 2);
+    v.timeStepSpin->setValue(1);
+    QCOMPARE(columnTexts(v.tables[8], 2), QStringList{"250.000"});
+    auto timeRecord = [&v] {
+      const QStringList records = QString::fromUtf8(v.csvText(8)).split('\n');
+      return records.value(5);
+    };
+    QCOMPARE(timeRecord(), QStringLiteral("\"Time:\",0.250,\"s\""));
+
+    const auto choose = [&v](const QString &name) {
+      const int i = v.caseCombo->findText(name);
+      v.caseCombo->setCurrentIndex(i);
+      emit v.caseCombo->activated(i);
+    };
+    choose(f2->name());
+    QCOMPARE(v.chosenCase, f2);
+    QCOMPARE(v.timeStepSpin->value(), 2); // 0.3 s, the nearest to 0.25 s
+    QCOMPARE(columnTexts(v.tables[8], 2), QStringList{"300.000"});
+    choose(QStringLiteral("F3"));
+    QCOMPARE(v.timeStepSpin->value(), 0);
+    QCOMPARE(v.tables[8]->model()->rowCount(), 0);
+    QCOMPARE(timeRecord(), QStringLiteral("\"Time:\",,\"s\""));
   }
 
   void exportCsv() {

@@ -1,0 +1,95 @@
+// A report of "Members" and "Member end forces" of one combination over
+// 100,000 members, exported to PDF through the page template; the floor is
+// the same preview document printed by QTextDocument::print on the same PDF
+// printer, without template or sheets. A plain timed program: it prints the
+// pages, the file sizes, both times and their ratio.
+#include "document/document.h"
+#include "document/entityupdate.h"
+#include "entities/absreport.h"
+#include "entities/abssectype.h"
+#include "entities/groupcombination.h"
+#include "entities/groupgroup.h"
+#include "entities/resultrows.h"
+#include "models/messagepresenter.h"
+#include "models/modelcombination.h"
+#include "models/modelmiscshells.h"
+#include "models/structuremodels.h"
+#include "reports/reporttablegenerators.h"
+#include "reports/viewreport.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QPrinter>
+#include <QTemporaryDir>
+#include <QTextBrowser>
+#include <QTextDocument>
+#include <cstdio>
+
+int main(int argc, char **argv) {
+  QApplication app(argc, argv);
+  const int members = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 100000;
+  installReportTableGenerators();
+  document doc;
+  groupGroup *g = doc.groupModel->createEntity(QStringLiteral("All"));
+  std::vector<objNode *> nodes;
+  for (int i = 0; i < members / 2 + 1; ++i) {
+    objNode *n = doc.nodeModel->createEntity(QStringLiteral("N%1").arg(i + 1));
+    n->setPosition(vector3(i % 100, (i / 100) % 100, i / 10000));
+    n->joinGroup(g);
+    nodes.push_back(n);
+  }
+  absSecType *type = doc.sectionTypeModel->createEntity(QStringLiteral("T1"));
+  auto *combination = doc.combinationModel->createEntity(QStringLiteral("ULS"));
+  for (int i = 0; i < members; ++i) {
+    objMember *m = doc.memberModel->createEntity(QStringLiteral("M%1").arg(i + 1));
+    m->setNodeA(nodes[std::size_t(i / 2)]);
+    m->setNodeB(nodes[std::size_t(i / 2 + 1)]);
+    m->setSectionType(type);
+    m->joinGroup(g);
+    auto *f = new abstractFEM;
+    f->member = m;
+    f->actions.assign(3, vector6());
+    f->stress.assign(3, 1e6 * i);
+    combination->addMemberForce(f, false);
+  }
+  entityUpdater().flushPendingUpdates();
+  absReport *report = doc.reportModel->createEntity(QStringLiteral("R"));
+  report->contents = QStringList{
+      viewReport::instructionText(viewReport::instructionGroups, QStringLiteral("All")),
+      QStringLiteral("Members"),
+      viewReport::instructionText(viewReport::instructionResults, QStringLiteral("ULS")),
+      QStringLiteral("Member end forces")};
+  viewReport window(&doc, nullptr, nullptr, nullptr);
+  window.slot_setCurrentIndex(QStringLiteral("R"));
+  QTemporaryDir dir;
+
+  QElapsedTimer timer;
+  timer.start();
+  window.slot_preview();
+  const qint64 previewMs = timer.elapsed();
+
+  const QString reportFile = dir.filePath(QStringLiteral("report.pdf"));
+  window.pdfPrinter->setOutputFileName(reportFile);
+  timer.restart();
+  const bool ok = window.printDocument(window.pdfPrinter.get());
+  const qint64 printMs = timer.elapsed();
+
+  QPrinter floorPrinter(QPrinter::ScreenResolution);
+  floorPrinter.setOutputFormat(QPrinter::PdfFormat);
+  floorPrinter.setPageSize(QPageSize(QPageSize::A4));
+  floorPrinter.setResolution(600);
+  const QString floorFile = dir.filePath(QStringLiteral("floor.pdf"));
+  floorPrinter.setOutputFileName(floorFile);
+  std::unique_ptr<QTextDocument> copy(window.previewText->document()->clone());
+  timer.restart();
+  copy->print(&floorPrinter);
+  const qint64 floorMs = timer.elapsed();
+
+  std::printf("members %d: preview %lld ms; export %s, %d pages, %lld bytes, %lld ms; floor "
+              "(QTextDocument::print) %lld bytes, %lld ms; ratio %.2f\n",
+              members, previewMs, ok ? "ok" : "FAILED", int(window.printedPages.size()),
+              QFileInfo(reportFile).size(), printMs, QFileInfo(floorFile).size(), floorMs,
+              floorMs > 0 ? double(printMs) / double(floorMs) : 0.0);
+  return ok ? 0 : 1;
+}

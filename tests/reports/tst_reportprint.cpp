@@ -1,0 +1,276 @@
+// Printing and export of a report: the stale preview built first, the PDF
+// read back (pages, page size), sheet pages rendered at the printer's
+// resolution and turned when that fits better, the title block switching at
+// a marker, the file name's ending and the replace question, HTML with its
+// pictures, ODF, and a missing template reported.
+#include "ormotest.h"
+
+#include "app/appglobals.h"
+#include "document/document.h"
+#include "entities/absreport.h"
+#include "entities/abssheet.h"
+#include "models/modelmiscshells.h"
+#include "models/modelnode.h"
+#include "models/modelsheetshells.h"
+#include "reports/reporttablegenerators.h"
+#include "reports/viewreport.h"
+#include "scriptedpresenter.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QPrinter>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTextBrowser>
+#include <QTextDocumentWriter>
+#include <memory>
+
+namespace {
+struct pdf_t {
+  bool valid = false;
+  int pages = 0;
+  QSizeF size; // of the first page, points
+};
+pdf_t readPdf(const QString &path) {
+  QFile file(path);
+  pdf_t pdf;
+  if (!file.open(QIODevice::ReadOnly))
+    return pdf;
+  const QByteArray bytes = file.readAll();
+  pdf.valid = bytes.startsWith("%PDF");
+  static const QRegularExpression page(QStringLiteral("/Type\\s*/Page[^s]"));
+  static const QRegularExpression box(QStringLiteral("/MediaBox\\s*\\[0 0 ([\\d.]+) ([\\d.]+)\\]"));
+  const QString text = QString::fromLatin1(bytes);
+  pdf.pages = int(text.count(page));
+  const auto m = box.match(text);
+  pdf.size = QSizeF(m.captured(1).toDouble(), m.captured(2).toDouble());
+  return pdf;
+}
+
+struct fixture_t {
+  scriptedPresenter presenter;
+  QTemporaryDir dir;
+  document doc;
+  absReport *report = nullptr;
+  std::unique_ptr<viewReport> window;
+  QStringList chosen; // names the file dialog gives
+  struct render_t {
+    QString sheet;
+    QSize size;
+    int dpi;
+  };
+  QList<render_t> renders;
+
+  fixture_t() {
+    installReportTableGenerators();
+    for (int i = 0; i < 3; ++i)
+      doc.nodeModel->createEntity(QStringLiteral("N%1").arg(i + 1));
+    report = doc.reportModel->createEntity(QStringLiteral("R"));
+    window = std::make_unique<viewReport>(&doc, nullptr, nullptr, nullptr);
+    window->sheetRenderer = [this](absSheet *sheet, const QSize &size, int dpi) {
+      renders.append({sheet->name(), size, dpi});
+      QImage image(size.expandedTo(QSize(1, 1)), QImage::Format_RGB32);
+      image.fill(Qt::red);
+      return image;
+    };
+    viewReport::setExportFileChooser([this](QWidget *, const QString &) {
+      return chosen.isEmpty() ? QString() : chosen.takeFirst();
+    });
+  }
+  ~fixture_t() { viewReport::setExportFileChooser(nullptr); }
+  void show(const QStringList &contents) {
+    report->contents = contents;
+    window->slot_setCurrentIndex(QStringLiteral("R"));
+  }
+  QString path(const QString &name) const { return dir.filePath(name); }
+  bool exportAs(const QString &name) {
+    chosen << path(name);
+    return window->slot_exportPdf();
+  }
+};
+} // namespace
+
+class tst_reportPrint : public QObject {
+  Q_OBJECT
+private slots:
+  // The format follows the name's ending, other endings get ".pdf"; the
+  // stale preview is built first, so even a first export holds the report.
+  void exportByEnding_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("written");
+    QTest::addColumn<QString>("format");
+    QTest::newRow("pdf") << "a.pdf"
+                         << "a.pdf"
+                         << "pdf";
+    QTest::newRow("capital PDF") << "b.PDF"
+                                 << "b.PDF"
+                                 << "pdf";
+    QTest::newRow("no ending") << "report"
+                               << "report.pdf"
+                               << "pdf";
+    QTest::newRow("other ending") << "notes.txt"
+                                  << "notes.txt.pdf"
+                                  << "pdf";
+    QTest::newRow("html") << "c.html"
+                          << "c.html"
+                          << "html";
+    QTest::newRow("htm in capitals") << "d.HTM"
+                                     << "d.HTM"
+                                     << "html";
+    QTest::newRow("odf") << "e.odf"
+                         << "e.odf"
+                         << "odf";
+  }
+  void exportByEnding() {
+    QFETCH(QString, name);
+    QFETCH(QString, written);
+    QFETCH(QString, format);
+    if (format == "odf" && !QTextDocumentWriter::supportedDocumentFormats().contains("ODF"))
+      QSKIP("This Qt writes no ODF");
+    fixture_t f;
+    f.show({QStringLiteral("Statistics")});
+    QVERIFY(!f.window->previewValid);
+    QVERIFY(f.exportAs(name));
+    QVERIFY(f.window->previewValid);
+    QVERIFY(QFile::exists(f.path(written)));
+    QFile file(f.path(written));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    if (format == "pdf") {
+      const pdf_t pdf = readPdf(f.path(written));
+      QVERIFY(pdf.valid);
+      QCOMPARE(pdf.pages, 1);
+      QVERIFY(std::abs(pdf.size.width() - 595.3) < 1 && std::abs(pdf.size.height() - 841.9) < 1);
+    } else if (format == "html") {
+      QTextBrowser browser;
+      browser.setHtml(QString::fromUtf8(bytes));
+      QVERIFY(browser.toPlainText().contains(QStringLiteral("Nodes :")));
+      QVERIFY(!browser.toPlainText().contains(QStringLiteral("Preview appears here")));
+    } else {
+      QVERIFY(bytes.startsWith("PK"));
+    }
+    QCOMPARE(exportDirectory, f.dir.path());
+    QVERIFY(f.presenter.shown.isEmpty());
+  }
+
+  // The question is about the file that would be replaced, after the
+  // ending is settled; No keeps it.
+  void replaceQuestion() {
+    fixture_t f;
+    f.show({QStringLiteral("Statistics")});
+    QFile old(f.path(QStringLiteral("notes.txt.pdf")));
+    QVERIFY(old.open(QIODevice::WriteOnly));
+    old.write("old");
+    old.close();
+    f.presenter.answers << messagePresenter::answerNo;
+    QVERIFY(!f.exportAs(QStringLiteral("notes.txt")));
+    QCOMPARE(f.presenter.shown.size(), 1);
+    QVERIFY(f.presenter.shown[0].text.contains(QStringLiteral("notes.txt.pdf")));
+    QVERIFY(old.open(QIODevice::ReadOnly));
+    QCOMPARE(old.readAll(), QByteArray("old"));
+    old.close();
+    f.presenter.answers << messagePresenter::answerYes;
+    QVERIFY(f.exportAs(QStringLiteral("notes.txt")));
+    QVERIFY(readPdf(f.path(QStringLiteral("notes.txt.pdf"))).valid);
+    f.chosen << QString(); // no name chosen
+    QVERIFY(!f.window->slot_exportPdf());
+  }
+
+  void missingTemplateIsReported() {
+    fixture_t f;
+    f.show({QStringLiteral("Statistics")});
+    f.window->pageTemplatePath = f.path(QStringLiteral("none.svg"));
+    QVERIFY(!f.exportAs(QStringLiteral("x.pdf")));
+    QCOMPARE(f.presenter.shown.size(), 1);
+    QVERIFY(!QFile::exists(f.path(QStringLiteral("x.pdf"))));
+  }
+
+  // Sheet pages: rendered at the printer's resolution to fill the content
+  // frame, turned when the sheet's paper lies the other way; the title
+  // block changes at a marker and stays.
+  void sheetPagesAndTitles() {
+    fixture_t f;
+    for (const char *name : {"Default", "T"})
+      f.doc.titleModel->createEntity(QString::fromLatin1(name));
+    absSheet *wide = f.doc.sheetModel->createEntity(QStringLiteral("Wide"));
+    wide->paperWidth = 297;
+    wide->paperHeight = 210;
+    absSheet *tall = f.doc.sheetModel->createEntity(QStringLiteral("Tall"));
+    tall->paperWidth = 210;
+    tall->paperHeight = 297;
+    f.show({viewReport::instructionText(viewReport::instructionSheets, QStringLiteral("Wide")),
+            viewReport::instructionText(viewReport::instructionSheets, QStringLiteral("Tall")),
+            QStringLiteral("Statistics"),
+            viewReport::instructionText(viewReport::instructionTitles, QStringLiteral("T")),
+            QStringLiteral("Statistics")});
+    f.window->numberingCombo->setCurrentIndex(2);
+    QVERIFY(f.exportAs(QStringLiteral("sheets.pdf")));
+    const pdf_t pdf = readPdf(f.path(QStringLiteral("sheets.pdf")));
+    const auto &pages = f.window->printedPages;
+    QCOMPARE(pdf.pages, int(pages.size()));
+    QCOMPARE(int(pages.size()), 4);
+    QCOMPARE(pages[0].sheet, wide);
+    QVERIFY(pages[0].turned);
+    QCOMPARE(pages[1].sheet, tall);
+    QVERIFY(!pages[1].turned);
+    QVERIFY(!pages[2].sheet && !pages[3].sheet);
+    QCOMPARE(pages[2].title->name(), QStringLiteral("Default"));
+    QCOMPARE(pages[3].title->name(), QStringLiteral("T"));
+    QList<fixture_t::render_t> printed;
+    for (const auto &r : f.renders)
+      if (r.dpi == 600)
+        printed << r;
+    QCOMPARE(printed.size(), 2);
+    QCOMPARE(printed[0].size, pages[0].picture);
+    // The turned picture is taller than wide and fills the frame's height.
+    QVERIFY(printed[0].size.width() > printed[0].size.height());
+    QVERIFY(std::abs(printed[1].size.height() * 210.0 / 297 - printed[1].size.width()) < 2);
+  }
+
+  // HTML keeps its pictures beside the page, after the window has gone.
+  void htmlKeepsPictures() {
+    fixture_t f;
+    f.doc.sheetModel->createEntity(QStringLiteral("S"));
+    f.show({viewReport::instructionText(viewReport::instructionSheets, QStringLiteral("S")),
+            QStringLiteral("Statistics")});
+    QVERIFY(f.exportAs(QStringLiteral("page.html")));
+    f.window.reset();
+    const QString picture = f.path(QStringLiteral("page_files/picture1.png"));
+    QVERIFY(!QImage(picture).isNull());
+    QTextBrowser browser;
+    browser.setSource(QUrl::fromLocalFile(f.path(QStringLiteral("page.html"))));
+    QVERIFY(browser.toHtml().contains(QStringLiteral("page_files/picture1.png")));
+    QVERIFY(!browser.document()
+                 ->resource(QTextDocument::ImageResource,
+                            QUrl(QStringLiteral("page_files/picture1.png")))
+                 .isNull());
+  }
+
+  // Print goes through the dialog onto the window's printer.
+  void printThroughTheDialog() {
+    fixture_t f;
+    f.show({QStringLiteral("Statistics")});
+    const QString out = f.path(QStringLiteral("printed.pdf"));
+    bool asked = false;
+    QString before = QStringLiteral("-");
+    f.window->printer->setOutputFileName(f.path(QStringLiteral("stale.pdf")));
+    viewReport::setPrintDialog([&](QPrinter *printer, QWidget *) {
+      asked = true;
+      before = printer->outputFileName();
+      printer->setOutputFormat(QPrinter::PdfFormat);
+      printer->setOutputFileName(out);
+      return true;
+    });
+    QVERIFY(f.window->slot_openPrintDialogue());
+    viewReport::setPrintDialog(nullptr);
+    QVERIFY(asked);
+    QCOMPARE(before, QString()); // printing goes to the device
+    QCOMPARE(readPdf(out).pages, 1);
+    QCOMPARE(f.window->pageNumberFormat(), QStringLiteral("%1 of %2"));
+    f.window->numberingCombo->setCurrentIndex(1);
+    QCOMPARE(f.window->pageNumberFormat(), QStringLiteral("%1"));
+  }
+};
+
+ORMO_TEST(tst_reportPrint)
+#include "tst_reportprint.moc"
