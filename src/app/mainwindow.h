@@ -173,6 +173,9 @@ public:
   // The size a picture of the view takes: the view's size, reduced to its
   // sheet's paper aspect when the sheet has a paper size.
   QSize sheetSize(const worldWidget *view) const;
+  // Prints the current view's sheet on the page template onto the printer.
+  // False, after telling the person why, when nothing was printed.
+  bool printSheet(QPrinter *printer);
   // The scene that answers every 3D view of the window.
   worldScene *worldViewScene() const { return scene; }
   displaySettings *currentDisplaySettings() const;
@@ -218,6 +221,8 @@ public slots:
   void slot_undo();
   void slot_importDrop(QDropEvent *event);
   void slot_statusMessage(const QString &text);
+  bool slot_openPrintDialogue();
+  bool slot_exportPDF();
   void slot_captureClipboard();
   void slot_chooseCamera(const QString &name);
   void slot_runCamera();

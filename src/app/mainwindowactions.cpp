@@ -79,10 +79,10 @@ void mainWindow::createActions() {
   actionPrint = make(":/action-fileprint.png", QStringLiteral("Print..."),
                      QStringLiteral("Print the current view"));
   actionPrint->setShortcut(QKeySequence::Print);
-  awaiting(actionPrint);
+  connect(actionPrint, &QAction::triggered, this, &mainWindow::slot_openPrintDialogue);
   actionExportPDF = make(blank, QStringLiteral("Export PDF..."),
                          QStringLiteral("Export the current view as a PDF file"));
-  awaiting(actionExportPDF);
+  connect(actionExportPDF, &QAction::triggered, this, &mainWindow::slot_exportPDF);
   actionCaptureClipboard =
       make(blank, QStringLiteral("Capture..."),
            QStringLiteral("Captures an image of the current sheet and copies it to the clipboard"));

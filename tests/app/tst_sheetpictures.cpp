@@ -1,10 +1,12 @@
-// The picture of the current sheet outside the program (clipboard image)
-// and the camera commands (choosing, running, photographing, recording a
-// film), on the real main window with the file dialog answered by the test
-// and the outside film converter stood in for by a small program.
+// The picture of the current sheet outside the program (printing and PDF
+// export, read back from the PDF written; clipboard image) and the camera
+// commands (choosing, running, photographing, recording a film), on the
+// real main window with the file and print dialogs answered by the test and
+// the outside film converter stood in for by a small program.
 
 #include "app/appglobals.h"
 #include "app/mainwindow.h"
+#include "app/pagetemplate.h"
 #include "appsettings.h"
 #include "document/document.h"
 #include "document/entityupdate.h"
@@ -18,7 +20,9 @@
 #include "models/modelmember.h"
 #include "models/modelmiscshells.h"
 #include "models/modelnode.h"
+#include "models/modelsheetshells.h"
 #include "ormotest.h"
+#include "pdfreader.h"
 #include "scriptedpresenter.h"
 #include "world/film.h"
 #include "world_filmstandin.h"
@@ -30,6 +34,9 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QPrinter>
+#include <QStandardPaths>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <memory>
 
@@ -67,6 +74,7 @@ struct shell_t {
     view()->setView(vector3(0, 0, -12), vector3(0, 0, 0));
   }
   document *doc() const { return window->doc; }
+  QString status() const { return window->statusBar()->currentMessage(); }
   worldWidget *view() const { return window->currentWorldWidget(); }
   absSheet *sheet() const { return window->sheetOf(view()); }
   objNode *node(const char *name, const vector3 &at) {
@@ -111,6 +119,57 @@ bool drawnNear(const QImage &image, int y) {
   return false;
 }
 
+// The content frame of the page template on the printer's page as it is.
+QRect contentFrame(QPrinter *printer) {
+  const pageTemplate_t frame(QStringLiteral(":/report-default.svg"),
+                             printer->pageRect(QPrinter::DevicePixel).toRect().normalized());
+  return frame.contentRect;
+}
+
+// The one page of a sheet's PDF: A4 in the orientation given, the sheet's
+// picture of the aspect given centred in the content frame, the page text
+// holding the texts given.
+void checkSheetPage(const QString &file, QPrinter *printer, bool landscape, const QSize &sheet,
+                    const QStringList &texts) {
+  const pdfFile pdf(file);
+  QVERIFY(pdf.isPdf());
+  QCOMPARE(pdf.pageCount, 1);
+  QCOMPARE(pdf.pages.size(), 1);
+  const pdfFile::page_t &page = pdf.pages[0];
+  QCOMPARE(qRound(page.size.width()), landscape ? 842 : 595);
+  QCOMPARE(qRound(page.size.height()), landscape ? 595 : 842);
+  QCOMPARE(page.images.size(), 1);
+  const pdfFile::image_t &image = page.images[0];
+  const QRect frame = contentFrame(printer);
+  const QRectF placed = image.placed;
+  QCOMPARE(QSizeF(image.width, image.height), placed.size());
+  QVERIFY(std::abs(image.width * sheet.height() - image.height * sheet.width()) <=
+          std::max(sheet.width(), sheet.height()));
+  QVERIFY2(QRectF(frame).contains(placed), qPrintable(QStringLiteral("%1 %2 %3 %4 in %5 %6 %7 %8")
+                                                          .arg(placed.x())
+                                                          .arg(placed.y())
+                                                          .arg(placed.width())
+                                                          .arg(placed.height())
+                                                          .arg(frame.x())
+                                                          .arg(frame.y())
+                                                          .arg(frame.width())
+                                                          .arg(frame.height())));
+  // Filling the frame's width or height (but for about one pixel of the
+  // sheet), centred in both.
+  const double pixel = placed.width() / sheet.width();
+  QVERIFY(frame.width() - placed.width() <= pixel + 2 ||
+          frame.height() - placed.height() <= pixel + 2);
+  QVERIFY(std::abs(placed.center().x() - QRectF(frame).center().x()) <= 1.5);
+  QVERIFY(std::abs(placed.center().y() - QRectF(frame).center().y()) <= 1.5);
+  // The picture shows the member across its middle.
+  QCOMPARE(image.pixels.size(), QSize(image.width, image.height));
+  QVERIFY(drawnNear(image.pixels, image.height / 2));
+  QVERIFY(!drawnNear(image.pixels, image.height / 5));
+  const QString all = page.texts.join(QLatin1Char('|'));
+  for (const QString &t : texts)
+    QVERIFY2(page.texts.contains(t), qPrintable(t + QStringLiteral(" in ") + all));
+}
+
 bool near(const vector3 &a, const vector3 &b) {
   return (a - b).length() < 1e-3;
 }
@@ -121,13 +180,14 @@ class tst_sheetPictures : public QObject {
   std::unique_ptr<scratchSettings> scratch;
   QTemporaryDir temp;
   QByteArray keptTemp;
-  QString keptFilmDirectory;
+  QString keptFilmDirectory, keptExportDirectory;
 
 private slots:
   void initTestCase() {
     QVERIFY(temp.isValid());
     keptTemp = qgetenv("TMPDIR");
     keptFilmDirectory = filmDirectory;
+    keptExportDirectory = exportDirectory;
   }
   void init() {
     scratch = std::make_unique<scratchSettings>();
@@ -136,11 +196,184 @@ private slots:
   void cleanup() {
     scratch.reset();
     filmDirectory = keptFilmDirectory;
+    exportDirectory = keptExportDirectory;
     QFile::remove(filmConverter::programPath());
     if (keptTemp.isEmpty())
       qunsetenv("TMPDIR");
     else
       qputenv("TMPDIR", keptTemp);
+  }
+
+  // ------------------------------------------------------------ PDF and printing
+
+  // Export PDF... writes one page: its orientation follows the sheet's
+  // shape, its picture fills the template's content frame, its text names
+  // the file; ".pdf" is added unless the name ends in it in any case.
+  void exportPDF_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("written");
+    QTest::addColumn<QSize>("viewSize");
+    QTest::addColumn<QSize>("paper");
+    QTest::addColumn<bool>("landscape");
+    QTest::newRow("wide view") << "sheet"
+                               << "sheet.pdf" << QSize(800, 400) << QSize(0, 0) << true;
+    QTest::newRow("portrait paper") << "sheet.PDF"
+                                    << "sheet.PDF" << QSize(800, 400) << QSize(210, 297) << false;
+    QTest::newRow("tall view") << "sheet.pdf"
+                               << "sheet.pdf" << QSize(300, 600) << QSize(0, 0) << false;
+    QTest::newRow("other ending") << "sheet.png"
+                                  << "sheet.png.pdf" << QSize(500, 500) << QSize(297, 210) << true;
+  }
+  void exportPDF() {
+    QFETCH(QString, typed);
+    QFETCH(QString, written);
+    QFETCH(QSize, viewSize);
+    QFETCH(QSize, paper);
+    QFETCH(bool, landscape);
+    scriptedPresenter presenter;
+    shell_t s;
+    s.setSheet(viewSize, paper);
+    const QString folder = QDir(temp.path()).filePath(QStringLiteral("pdf"));
+    QVERIFY(QDir().mkpath(folder));
+    exportDirectory = folder;
+    s.chosen << QDir(folder).filePath(typed);
+    s.window->actionExportPDF->trigger();
+    QCOMPARE(s.captions, QStringList{"Export to PDF"});
+    QCOMPARE(s.directories, QStringList{folder});
+    QCOMPARE(s.filters, QStringList{"PDF (*.pdf)"});
+    QVERIFY(presenter.shown.isEmpty());
+    QCOMPARE(s.status(), QStringLiteral("Export completed"));
+    QCOMPARE(presenter.cursorDepth, 0);
+    const QString file = QDir(folder).filePath(written);
+    QCOMPARE(s.window->pdfPrinter->outputFileName(), file);
+    checkSheetPage(file, s.window->pdfPrinter, landscape, s.window->sheetSize(s.view()),
+                   {QStringLiteral("untitled.ormo"), QStringLiteral("1 of 1")});
+    // Nothing else is left in the folder.
+    QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{written});
+    QCOMPARE(exportDirectory, folder);
+    QVERIFY(QDir(folder).removeRecursively());
+  }
+
+  // A cancelled dialog, a PostScript name, a folder that does not exist, a
+  // view of no area: no file and never "Export completed"; a file of that
+  // name stays as it was.
+  void exportRefused_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("viewHeight");
+    QTest::addColumn<QString>("warning");
+    QTest::addColumn<QString>("status");
+    QTest::addColumn<QString>("nextFolder");
+    QTest::newRow("cancelled") << QString() << 400 << QString() << "Export aborted"
+                               << "kept";
+    QTest::newRow("PostScript")
+        << "sheet.PS" << 400
+        << "PostScript cannot be written. Export the sheet to a PDF file (a "
+           "name ending in \".pdf\") instead."
+        << "Export aborted"
+        << "kept";
+    QTest::newRow("no such folder")
+        << "missing/sheet.pdf" << 400 << "The file %1 could not be written."
+        << "Ready"
+        << "documents";
+    QTest::newRow("no picture") << "old.pdf" << 0
+                                << "The sheet could not be rendered. Nothing was printed."
+                                << "Ready"
+                                << "folder";
+  }
+  void exportRefused() {
+    QFETCH(QString, typed);
+    QFETCH(int, viewHeight);
+    QFETCH(QString, warning);
+    QFETCH(QString, status);
+    QFETCH(QString, nextFolder);
+    scriptedPresenter presenter;
+    shell_t s;
+    s.setSheet(QSize(400, viewHeight), QSize(0, 0));
+    const QString folder = QDir(temp.path()).filePath(QStringLiteral("refused"));
+    QVERIFY(QDir().mkpath(folder));
+    QFile old(QDir(folder).filePath(QStringLiteral("old.pdf")));
+    QVERIFY(old.open(QIODevice::WriteOnly));
+    old.write("old");
+    old.close();
+    exportDirectory = QStringLiteral("kept");
+    s.window->statusBar()->showMessage(QStringLiteral("Ready"));
+    const QString name = typed.isEmpty() ? QString() : QDir(folder).filePath(typed);
+    s.chosen << name;
+    s.window->slot_exportPDF();
+    QCOMPARE(presenter.texts(), warning.isEmpty() ? QStringList()
+                                : warning.contains("%1")
+                                    ? QStringList{warning.arg(QDir::toNativeSeparators(name))}
+                                    : QStringList{warning});
+    QCOMPARE(s.status(), status);
+    QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{"old.pdf"});
+    QVERIFY(old.open(QIODevice::ReadOnly));
+    QCOMPARE(old.readAll(), QByteArray("old"));
+    QCOMPARE(presenter.cursorDepth, 0);
+    const QString expected =
+        nextFolder == "kept" ? QStringLiteral("kept")
+        : nextFolder == "documents"
+            ? QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)
+            : folder;
+    QCOMPARE(exportDirectory, expected);
+    QVERIFY(QDir(folder).removeRecursively());
+  }
+
+  // Print... shows the dialog on the printer turned to the sheet's shape;
+  // the page carries the sheet's title block and the file name. A printer
+  // that cannot start is reported, never "Printing completed".
+  void printSheet() {
+    scriptedPresenter presenter;
+    shell_t s;
+    s.setSheet(QSize(800, 400), QSize(0, 0));
+    absTitle *title = s.doc()->titleModel->createEntity(QStringLiteral("Block"));
+    for (const char *entry : {"Project", "Bridge over the Mill Race", "Drawn", "A. Person"})
+      title->appendEntry(QString::fromLatin1(entry));
+    s.sheet()->setTitleBlock(title);
+    const QString file = QDir(temp.path()).filePath(QStringLiteral("printed.pdf"));
+    QList<QPageLayout::Orientation> shown;
+    QString output = file;
+    bool accept = true;
+    s.window->runPrintDialog = [&](QPrinter *p) {
+      shown << p->pageLayout().orientation();
+      // The person picks a printer that writes PDF.
+      p->setOutputFormat(QPrinter::PdfFormat);
+      p->setOutputFileName(output);
+      return accept;
+    };
+    s.window->actionPrint->trigger();
+    QCOMPARE(shown, QList<QPageLayout::Orientation>{QPageLayout::Landscape});
+    QVERIFY(presenter.shown.isEmpty());
+    QCOMPARE(s.status(), QStringLiteral("Printing completed"));
+    checkSheetPage(file, s.window->printer, true, QSize(800, 400),
+                   {QStringLiteral("Project"), QStringLiteral("Bridge over the Mill Race"),
+                    QStringLiteral("Drawn"), QStringLiteral("A. Person"),
+                    QStringLiteral("untitled.ormo")});
+    QVERIFY(QFile::remove(file));
+
+    accept = false;
+    s.window->slot_openPrintDialogue();
+    QCOMPARE(s.status(), QStringLiteral("Printing aborted"));
+    QVERIFY(!QFileInfo::exists(file));
+
+    accept = true;
+    output = QDir(temp.path()).filePath(QStringLiteral("missing/printed.pdf"));
+    s.window->statusBar()->showMessage(QStringLiteral("Ready"));
+    s.window->slot_openPrintDialogue();
+    QCOMPARE(presenter.texts(),
+             QStringList{"The printer could not be started. Nothing was printed."});
+    QCOMPARE(s.status(), QStringLiteral("Ready"));
+    QCOMPARE(presenter.cursorDepth, 0);
+  }
+
+  // Without a sheet tab the commands do nothing and say nothing.
+  void printWithoutSheet() {
+    scriptedPresenter presenter;
+    shell_t s(false);
+    s.window->runPrintDialog = [](QPrinter *) { return true; };
+    QVERIFY(!s.window->slot_openPrintDialogue());
+    QVERIFY(!s.window->slot_exportPDF());
+    QVERIFY(s.captions.isEmpty());
+    QVERIFY(presenter.shown.isEmpty());
   }
 
   // ------------------------------------------------------------ clipboard

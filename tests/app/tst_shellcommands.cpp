@@ -156,7 +156,7 @@ private slots:
     // (Taken out here, since every window kind comes in time.)
     s.window->setOpener(windowKind::swaycase, nullptr);
     QVERIFY(!s.window->actionSwaycaseView->isEnabled());
-    QVERIFY(!s.window->actionPrint->isEnabled());
+    QVERIFY(s.window->actionPrint->isEnabled());
   }
 
   void toolBarsAndStatusBar() {
