@@ -232,26 +232,31 @@ private slots:
     QTest::addColumn<QPolygonF>("plain");  // a line's end without a head
     QTest::addColumn<QRectF>("label");     // dark text, clear of any line
     // Inside the circle: the radius from the centre to the circle.
-    QTest::newRow("radius") << "2, 0,0,0, 2,0,0, 1,0,0, 0,0,0" << QPolygonF({{0.5, 0}, {1.5, 0}})
-                            << QPolygonF({{-0.5, 0}, {2.3, 0}}) << QPolygonF({{1.8, 0}})
-                            << QPolygonF({{0.1, 0}}) << QRectF(0.6, 0.08, 0.8, 0.2);
-    QTest::newRow("diameter") << "3, 0,0,0, 2,0,0, 1,0,0, 0,0,0" << QPolygonF({{-1.5, 0}, {1.5, 0}})
-                              << QPolygonF({{-2.3, 0}, {2.3, 0}})
-                              << QPolygonF({{-1.8, 0}, {1.8, 0}}) << QPolygonF()
+    QTest::newRow("radius") << "2, 0,0,0, 2,0,0, 1,0,0, 0,0,0"
+                            << QPolygonF(QList<QPointF>{{0.5, 0}, {1.5, 0}})
+                            << QPolygonF(QList<QPointF>{{-0.5, 0}, {2.3, 0}})
+                            << QPolygonF(QList<QPointF>{{1.8, 0}})
+                            << QPolygonF(QList<QPointF>{{0.1, 0}}) << QRectF(0.6, 0.08, 0.8, 0.2);
+    QTest::newRow("diameter") << "3, 0,0,0, 2,0,0, 1,0,0, 0,0,0"
+                              << QPolygonF(QList<QPointF>{{-1.5, 0}, {1.5, 0}})
+                              << QPolygonF(QList<QPointF>{{-2.3, 0}, {2.3, 0}})
+                              << QPolygonF(QList<QPointF>{{-1.8, 0}, {1.8, 0}}) << QPolygonF()
                               << QRectF(-0.4, 0.08, 0.8, 0.2);
     // Outside: a leader to the circle, its shoulder on the outer side.
     QTest::newRow("radius, leader right")
-        << "2, 0,0,0, 0.5,0,0, 1,0.5,0, 0,0,0" << QPolygonF({{0.9, 0.45}, {1.4, 0.5}})
-        << QPolygonF({{0.8, 0.5}, {0, 0}}) << QPolygonF({{0.62, 0.31}}) << QPolygonF()
-        << QRectF(1.6, 0.58, 0.6, 0.17);
+        << "2, 0,0,0, 0.5,0,0, 1,0.5,0, 0,0,0" << QPolygonF(QList<QPointF>{{0.9, 0.45}, {1.4, 0.5}})
+        << QPolygonF(QList<QPointF>{{0.8, 0.5}, {0, 0}}) << QPolygonF(QList<QPointF>{{0.62, 0.31}})
+        << QPolygonF() << QRectF(1.6, 0.58, 0.6, 0.17);
     QTest::newRow("diameter, leader left")
-        << "3, 0,0,0, 0.5,0,0, -1,0.5,0, 0,0,0" << QPolygonF({{-0.9, 0.45}, {-1.4, 0.5}})
-        << QPolygonF({{-0.8, 0.5}, {0, 0}}) << QPolygonF({{-0.62, 0.31}}) << QPolygonF()
-        << QRectF(-2.2, 0.58, 0.6, 0.17);
+        << "3, 0,0,0, 0.5,0,0, -1,0.5,0, 0,0,0"
+        << QPolygonF(QList<QPointF>{{-0.9, 0.45}, {-1.4, 0.5}})
+        << QPolygonF(QList<QPointF>{{-0.8, 0.5}, {0, 0}})
+        << QPolygonF(QList<QPointF>{{-0.62, 0.31}}) << QPolygonF() << QRectF(-2.2, 0.58, 0.6, 0.17);
     // A right angle at the origin from x to y, its arc of radius 1.5.
-    QTest::newRow("angle") << "4, 1,0,0, 0,1,0, 1.5,0,0, 0,0,0" << QPolygonF({{1.06, 1.06}})
-                           << QPolygonF({{1.06, -1.06}, {0.7, 0.7}})
-                           << QPolygonF({{1.49, 0.22}, {0.22, 1.49}}) << QPolygonF()
+    QTest::newRow("angle") << "4, 1,0,0, 0,1,0, 1.5,0,0, 0,0,0"
+                           << QPolygonF(QList<QPointF>{{1.06, 1.06}})
+                           << QPolygonF(QList<QPointF>{{1.06, -1.06}, {0.7, 0.7}})
+                           << QPolygonF(QList<QPointF>{{1.49, 0.22}, {0.22, 1.49}}) << QPolygonF()
                            << QRectF(1.35, 1.35, 0.3, 0.3);
   }
   void dimensionKinds() {
