@@ -41,6 +41,10 @@ widgetReport::widgetReport(::document *owner, const QString &title, QWidget *par
   document()->setDefaultStyleSheet(reportStyleSheet());
   setHtml(QStringLiteral("<h1 align=\"center\">%1</h1>").arg(escaped(title)));
   verticalScrollBar()->setValue(0);
+  // A report belongs to its model: it goes with it rather than outliving it
+  // with a stale pointer (and is never left behind at exit).
+  if (owner)
+    connect(owner, &QObject::destroyed, this, [this] { delete this; });
 }
 
 QSize widgetReport::sizeHint() const {
