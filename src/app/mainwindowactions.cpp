@@ -242,6 +242,8 @@ void mainWindow::createActions() {
   cameraCombo->setEditable(false);
   cameraCombo->setCurrentIndex(-1);
   cameraCombo->setFocusPolicy(Qt::NoFocus);
+  // It starts empty: without this it keeps the width of no name at all.
+  cameraCombo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
   cameraCombo->setToolTip(QStringLiteral("Choose a camera"));
   cameraCombo->setWhatsThis(QStringLiteral(
       "A camera can be chosen. If it is a static camera then the view will move to the positions "

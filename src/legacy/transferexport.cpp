@@ -21,11 +21,13 @@
 #include "models/modelloads.h"
 #include "models/modelmember.h"
 #include "models/modelnode.h"
+#include "views/membershipops.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryFile>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <unordered_set>
@@ -74,6 +76,17 @@ QString shapeText(const absSecType *type) {
   return name;
 }
 
+// A load's loadcases in name order: the set itself is ordered by address,
+// which would change the file from run to run.
+std::vector<groupLoadcase *> inNameOrder(const loadcaseSet_t &set) {
+  std::vector<groupLoadcase *> out(set.items.begin(), set.items.end());
+  std::sort(out.begin(), out.end(), [](const groupLoadcase *a, const groupLoadcase *b) {
+    const int c = abstractEntity::compareSortKeys(a->nameView(), b->nameView());
+    return c ? c < 0 : a->nameView() < b->nameView();
+  });
+  return out;
+}
+
 struct transferExport_t {
   document *doc = nullptr;
   std::FILE *file = nullptr;
@@ -87,6 +100,9 @@ struct transferExport_t {
   // entities left out because the import would refuse them.
   QStringList cleanedNames;
   QStringList unlinkedMembers;
+  // The members written: those with both end nodes (a record without both
+  // is refused); their groups and section types are the ones written.
+  std::vector<objMember *> members;
   QStringList caselessLoads;
   QStringList memberlessLoads;
   // The first written member at each node, and at which end (0 A, 1 B).
@@ -114,8 +130,9 @@ struct transferExport_t {
     std::fputc(' ', file);
     writeReal(file, v);
   }
-  void groupList(const groupSet_t &set) {
-    const int g = set.items.size() ? indexOf(set.items[0]) : 0;
+  // The one group carried: the first by name, as for the group set.
+  void groupList(const abstractEntity *item) {
+    const int g = indexOf(membershipOps::firstGroupOf(item));
     if (g)
       std::fprintf(file, "\t1 %2d\n", g);
     else
@@ -127,14 +144,20 @@ struct transferExport_t {
   void writeNodes();
   void writeSectionTypes();
   void writeMembers();
-  void writeLoadcases(const loadcaseSet_t &set);
-  void writeLoadHead(char kind, int member, int axis, const loadcaseSet_t &set, int points);
+  void writeLoadcases(const std::vector<groupLoadcase *> &cases);
+  void writeLoadHead(char kind, int member, int axis, const std::vector<groupLoadcase *> &cases,
+                     int points);
   void writeNodeLoads();
   void writeDistLoads();
   QStringList problems() const;
 };
 
 void transferExport_t::write() {
+  for (objMember *m : doc->memberModel->container.rows())
+    if (m->nodeA && m->nodeB)
+      members.push_back(m);
+    else
+      unlinkedMembers << m->name();
   std::fprintf(file, "V:%d", 3);
   writeStringList(file, {QStringLiteral("ORMO-IV")});
   std::fputc('\n', file);
@@ -147,18 +170,19 @@ void transferExport_t::write() {
 }
 
 void transferExport_t::writeGroups() {
-  // Only a node's or member's first group is carried; the set is walked in
-  // the order the groups were met.
+  // Only a node's or member's first group (by name) is carried; the set is
+  // walked in the order the groups were met.
   std::vector<groupGroup *> set;
   std::unordered_set<const groupGroup *> seen;
-  auto take = [&](const groupSet_t &groups) {
-    if (groups.items.size() && seen.insert(groups.items[0]).second)
-      set.push_back(groups.items[0]);
+  auto take = [&](const abstractEntity *item) {
+    groupGroup *first = membershipOps::firstGroupOf(item);
+    if (first && seen.insert(first).second)
+      set.push_back(first);
   };
   for (objNode *n : doc->nodeModel->container.rows())
-    take(n->groups);
-  for (objMember *m : doc->memberModel->container.rows())
-    take(m->groups);
+    take(n);
+  for (objMember *m : members)
+    take(m);
   for (groupGroup *g : set) {
     const int i = ++groups;
     index[g] = i;
@@ -189,12 +213,12 @@ void transferExport_t::writeNodes() {
     real(p.y());
     real(p.z());
     std::fprintf(file, ") %2d\n", indexOf(dof));
-    groupList(node->groups);
+    groupList(node);
   }
 }
 
 void transferExport_t::writeSectionTypes() {
-  for (objMember *m : doc->memberModel->container.rows()) {
+  for (objMember *m : members) {
     absSecType *type = m->sectionType;
     if (!type || indexOf(type) || !type->isValid())
       continue;
@@ -249,11 +273,7 @@ void transferExport_t::writeSectionTypes() {
 
 void transferExport_t::writeMembers() {
   int n = 0;
-  for (objMember *m : doc->memberModel->container.rows()) {
-    if (!indexOf(m->nodeA) || !indexOf(m->nodeB)) {
-      unlinkedMembers << m->name(); // a record without both ends is refused
-      continue;
-    }
+  for (objMember *m : members) {
     index[m] = ++n;
     firstMember.emplace(m->nodeA, std::make_pair(m, 0));
     firstMember.emplace(m->nodeB, std::make_pair(m, 1));
@@ -276,12 +296,12 @@ void transferExport_t::writeMembers() {
     const char b = endLetter(m->dofB);
     std::fprintf(file, "M:%3d %3d - %3d %c%c %2d %2d\n", n, indexOf(m->nodeA), indexOf(m->nodeB), a,
                  b, indexOf(m->sectionType), axisIndex);
-    groupList(m->groups);
+    groupList(m);
   }
 }
 
-void transferExport_t::writeLoadcases(const loadcaseSet_t &set) {
-  for (groupLoadcase *c : set.items)
+void transferExport_t::writeLoadcases(const std::vector<groupLoadcase *> &cases) {
+  for (groupLoadcase *c : cases)
     if (!indexOf(c)) {
       const int i = ++loadcases;
       index[c] = i;
@@ -291,10 +311,10 @@ void transferExport_t::writeLoadcases(const loadcaseSet_t &set) {
     }
 }
 
-void transferExport_t::writeLoadHead(char kind, int member, int axis, const loadcaseSet_t &set,
-                                     int points) {
-  std::fprintf(file, "L:%3d %c %3d %2d %d", ++loads, kind, member, axis, int(set.items.size()));
-  for (groupLoadcase *c : set.items)
+void transferExport_t::writeLoadHead(char kind, int member, int axis,
+                                     const std::vector<groupLoadcase *> &cases, int points) {
+  std::fprintf(file, "L:%3d %c %3d %2d %d", ++loads, kind, member, axis, int(cases.size()));
+  for (groupLoadcase *c : cases)
     std::fprintf(file, " %2d", indexOf(c));
   std::fprintf(file, " %d\n", points);
 }
@@ -306,7 +326,8 @@ void transferExport_t::writeNodeLoads() {
       caselessLoads << load->name();
       continue;
     }
-    writeLoadcases(load->loadcases);
+    const std::vector<groupLoadcase *> loadcaseList = inNameOrder(load->loadcases);
+    writeLoadcases(loadcaseList);
     const auto at = firstMember.find(load->node);
     if (at == firstMember.end()) {
       loadsOnFreeNodes = true;
@@ -327,7 +348,7 @@ void transferExport_t::writeNodeLoads() {
       axis.defined = true;
       axis.direction = v;
       const int axisIndex = loadAxes.write(file, 'A', axis, index);
-      writeLoadHead(kind, member, axisIndex, load->loadcases, 1);
+      writeLoadHead(kind, member, axisIndex, loadcaseList, 1);
       std::fputc('\t', file);
       writeReal(file, position);
       real(magnitude);
@@ -350,7 +371,8 @@ void transferExport_t::writeDistLoads() {
       memberlessLoads << load->name();
       continue;
     }
-    writeLoadcases(load->loadcases);
+    const std::vector<groupLoadcase *> loadcaseList = inNameOrder(load->loadcases);
+    writeLoadcases(loadcaseList);
     const vector3 &A = load->computedLinearA;
     const vector3 &B = load->computedLinearB;
     double magA = A.length(), magB = B.length();
@@ -367,7 +389,7 @@ void transferExport_t::writeDistLoads() {
       axis.defined = true;
       axis.direction = direction;
       const int axisIndex = loadAxes.write(file, 'A', axis, index);
-      writeLoadHead('T', member, axisIndex, load->loadcases, 2);
+      writeLoadHead('T', member, axisIndex, loadcaseList, 2);
       std::fputc('\t', file);
       writeReal(file, 0.0);
       real(a);

@@ -10,9 +10,9 @@
 #include "entities/abssheet.h"
 #include "models/messagepresenter.h"
 #include "models/modelsheetshells.h"
+#include "reports/reportpages.h"
 #include "reports/viewreport.h"
 
-#include <QAbstractTextDocumentLayout>
 #include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
@@ -28,7 +28,6 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextDocumentWriter>
-#include <QTextLayout>
 #include <cmath>
 #include <memory>
 
@@ -202,40 +201,18 @@ bool viewReport::printDocument(QPrinter *target) {
   const QRect content = page.contentRect;
   const int W = content.width();
   const int H = content.height();
-  std::unique_ptr<QTextDocument> clone(previewText->document()->clone());
-  clone->documentLayout()->setPaintDevice(target);
-  clone->setTextWidth(W);
-  clone->setPageSize(content.size());
-  const int docHeight = int(std::lround(clone->size().height()));
-  // Views of the content's height from the top: the first always, then
-  // each that shows more than 8 pixels of the document.
-  int pages = 1;
-  while (docHeight - pages * H > 8)
-    ++pages;
-
-  // The leading image of every page (an image whose line stands at the top
-  // of the page's view, within the margin and 8 pixels), and the
-  // title block in force on each page: a leading title marker changes it
-  // from its page on.
-  std::vector<QString> leading(static_cast<std::size_t>(pages));
-  QAbstractTextDocumentLayout *layout = clone->documentLayout();
-  // Every page's content starts where the first page's does, below the
-  // document's margin as laid out for the printer.
-  const double reach = layout->blockBoundingRect(clone->begin()).top() + 8;
-  forEachImage(clone.get(), [&](const QTextFragment &f) {
-    const QTextBlock block = clone->findBlock(f.position());
-    const QTextLine line = block.layout()->lineForTextPosition(f.position() - block.position());
-    const double y = layout->blockBoundingRect(block).top() + (line.isValid() ? line.y() : 0);
-    const int p = int(y / H);
-    if (p >= 0 && p < pages && y - double(p) * H <= reach)
-      leading[std::size_t(p)] = f.charFormat().toImageFormat().name();
-  });
+  const reportPages laidOut(*previewText->document(), reportHtml, target, QSizeF(content.size()),
+                            printSliceRows);
+  printedSlices = laidOut.sliceCount();
+  const int pages = laidOut.count();
+  // The title block in force on each page: a leading title marker changes
+  // it from its page on.
   std::vector<absTitle *> titles(static_cast<std::size_t>(pages));
   absTitle *title = firstTitleBlock();
-  for (std::size_t p = 0; p < titles.size(); ++p) {
-    if (titleMarkers.contains(leading[p]))
-      title = titleMarkers.value(leading[p]);
-    titles[p] = title;
+  for (int p = 0; p < pages; ++p) {
+    if (absTitle *marker = titleMarkers.value(laidOut.leadingImage(p), nullptr))
+      title = marker;
+    titles[std::size_t(p)] = title;
   }
 
   pageRange_t range(target, pages, firstPageSpin->value(), pageNumberFormat());
@@ -259,7 +236,7 @@ bool viewReport::printDocument(QPrinter *target) {
     started = true;
     printedPage_t record{range.current, titles[std::size_t(p)], nullptr, false, QSize()};
     painter.resetTransform();
-    absSheet *sheet = sheetImages.value(leading[std::size_t(p)], nullptr);
+    absSheet *sheet = sheetImages.value(laidOut.leadingImage(p), nullptr);
     if (sheet) {
       record.sheet = sheet;
       if (sheet->titleBlock)
@@ -287,8 +264,8 @@ bool viewReport::printDocument(QPrinter *target) {
     } else {
       page.paintPage(&painter, range, record.title, fileName, numbering);
       painter.resetTransform();
-      painter.translate(content.left(), content.top() - p * H);
-      clone->drawContents(&painter, QRectF(0, double(p) * H, W, H));
+      painter.translate(content.topLeft());
+      laidOut.draw(&painter, p);
     }
     printedPages.push_back(record);
   } while (range.next());

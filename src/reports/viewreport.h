@@ -97,6 +97,10 @@ public:
     QSize picture;   // the size it was rendered at
   };
   std::vector<printedPage_t> printedPages;
+  // Printing lays the report out in slices of about this many table rows
+  // (see reportPages); the last run used printedSlices.
+  int printSliceRows = 2000;
+  int printedSlices = 0;
 
   mainWindow *mainWin = nullptr;
   worldWidget *world = nullptr;

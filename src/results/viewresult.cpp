@@ -4,6 +4,7 @@
 #include "document/analysisthread.h"
 #include "document/document.h"
 #include "entities/entitytype.h"
+#include "entities/groupdynamic.h"
 #include "entities/groupresult.h"
 #include "entities/objresults.h"
 #include "entities/resultrows.h"
@@ -385,6 +386,13 @@ viewResult::viewResult(document *d, int m, QWidget *parent, Qt::WindowFlags flag
                  {item("Pace count", 4), item("gap", -1), item("Damping", 6), item("gap", -1),
                   item("Self-weight factor", 8), item(" + Mass-case", 7)}),
         1, 0);
+    // The type is a name, read from its start: its field fits the longest.
+    if (QWidget *typeField = footfallMapper->mappedWidgetAt(1)) {
+      int widest = 0;
+      for (const QString &type : groupFootfall::footfallTypeNames())
+        widest = std::max(widest, typeField->fontMetrics().horizontalAdvance(type));
+      typeField->setMinimumWidth(widest + 2 * typeField->fontMetrics().averageCharWidth());
+    }
     footfallTabs->addTab(tables[11], QStringLiteral("Transient response"));
     footfallTabs->addTab(tables[12], QStringLiteral("Resonance response"));
     grid->addWidget(footfallTabs, 2, 0);

@@ -32,8 +32,8 @@ basicGeneratorView::basicGeneratorView(QWidget *parent) : QGraphicsView(parent) 
   setAlignment(Qt::AlignCenter);
   setResizeAnchor(QGraphicsView::AnchorViewCenter);
   setFocusPolicy(Qt::StrongFocus);
-  setAttribute(Qt::WA_NativeWindow);
-  setAttribute(Qt::WA_DontCreateNativeAncestors);
+  // No native window of its own: a native child makes the main window's
+  // composed flushing (it holds the 3D views) fail, leaving it unpainted.
   setCacheMode(QGraphicsView::CacheNone);
   setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing |
                  QPainter::SmoothPixmapTransform);

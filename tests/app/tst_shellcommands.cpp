@@ -501,6 +501,21 @@ private slots:
     QCOMPARE(chosen.count(), 0);
   }
 
+  // Camera names are read whole in the chooser, however long.
+  void cameraNamesReadWhole() {
+    scriptedPresenter presenter;
+    shell_t s;
+    s.window->resize(1000, 600);
+    s.window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(s.window.get()));
+    const QString name = QStringLiteral("north elevation, level 3");
+    modelCamera *cameras = s.doc()->cameraModel;
+    cameras->createEntity(name)->link->flags = QStringLiteral("U");
+    emit cameras->dataChanged(cameras->index(0, 0), cameras->index(cameras->rowCount() - 1, 0));
+    QComboBox *combo = s.window->cameraCombo;
+    QTRY_VERIFY(combo->width() > combo->fontMetrics().horizontalAdvance(name));
+  }
+
   void modelCheckWindow() {
     scriptedPresenter presenter;
     shell_t s;

@@ -1,7 +1,11 @@
 // Fuzz target for the foreign file loads: the bytes are loaded as a file
 // that is not native (the transfer import or, when the first byte is 0,
 // the legacy binary import). What a load accepts is exported; that file
-// must import again and export to the same text.
+// must import again and export to the same text, but for the one loss the
+// format has: a load on a node that no member touches is left out while
+// its loadcase records stay, so the model read back holds those loadcases
+// without loads, and a loadcase without loads is not written. Both texts
+// are therefore compared without loadcase records that no load names.
 
 #include "fuzzsupport.h"
 
@@ -13,6 +17,8 @@
 #include <QTemporaryDir>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
+#include <set>
 
 namespace {
 QTemporaryDir *folder = nullptr;
@@ -35,6 +41,49 @@ QByteArray exported(document &doc) {
   if (!doc.exportTransferFile(&out) || !out.open(QIODevice::ReadOnly))
     abort();
   return out.readAll();
+}
+
+// The text without "C" records that no "L" record names, the others
+// numbered again in their order and the loads' references following them.
+QByteArray withoutUnusedLoadcases(const QByteArray &text) {
+  const QList<QByteArray> lines = text.split('\n');
+  auto fields = [](const QByteArray &line) { return line.mid(2).simplified().split(' '); };
+  // "L:" index, kind, member, axis, count, the count's loadcases, points.
+  std::set<long> used;
+  for (const QByteArray &line : lines)
+    if (line.startsWith("L:")) {
+      const QList<QByteArray> f = fields(line);
+      const int count = f.value(4).toInt();
+      for (int i = 0; i < count; ++i)
+        used.insert(f.value(5 + i).toLong());
+    }
+  std::map<long, long> renumbered;
+  QByteArray out;
+  for (const QByteArray &line : lines) {
+    QByteArray kept = line;
+    if (line.startsWith("C:")) {
+      const long index = fields(line).value(0).toLong();
+      if (!used.count(index))
+        continue;
+      const long again = long(renumbered.size()) + 1;
+      renumbered[index] = again;
+      // "C:" index, then the name list.
+      const QByteArray rest = line.mid(2).trimmed();
+      const int blank = rest.indexOf(' ');
+      kept = "C:" + QByteArray::number(qlonglong(again)) +
+             (blank < 0 ? QByteArray() : rest.mid(blank));
+    } else if (line.startsWith("L:")) {
+      QList<QByteArray> f = fields(line);
+      const int count = f.value(4).toInt();
+      for (int i = 0; i < count && 5 + i < f.size(); ++i) {
+        const auto it = renumbered.find(f[5 + i].toLong());
+        f[5 + i] = it == renumbered.end() ? "?" : QByteArray::number(qlonglong(it->second));
+      }
+      kept = "L: " + f.join(' ');
+    }
+    out += kept + '\n';
+  }
+  return out;
 }
 
 [[noreturn]] void fail(const char *what, const QByteArray &first, const QByteArray &second) {
@@ -61,7 +110,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
       if (!loadBytes(again, text))
         fail("an exported model does not import again", text, QByteArray());
       const QByteArray rewritten = exported(again);
-      if (rewritten != text)
+      if (withoutUnusedLoadcases(rewritten) != withoutUnusedLoadcases(text))
         fail("a reimported model exports differently", text, rewritten);
     }
   }

@@ -293,6 +293,45 @@ private slots:
              0.0);
   }
 
+  // An imported model written as a transfer file reads back to the same
+  // file, but for the format's one loss: a load on a node that no member
+  // touches is left out while its loadcase record stays; read back, that
+  // loadcase holds no loads and is not written again.
+  void throughTransferFormat_data() {
+    QTest::addColumn<bool>("loneLoad");
+    QTest::addColumn<QList<QByteArray>>("dropped");
+    QTest::newRow("loads on a member") << false << QList<QByteArray>{};
+    QTest::newRow("and a load on a lone node")
+        << true << QList<QByteArray>{"C: 3 1 \"Loadcase 3\""};
+  }
+  void throughTransferFormat() {
+    QFETCH(bool, loneLoad);
+    QFETCH(QList<QByteArray>, dropped);
+    legacyBytes x = legacyBytes::header(331);
+    x.record(3, 0).str("PIN").integer(7).end();
+    x.record(2, 1).reals({0, 0, 0}).str("PIN").str("").integer(1).str("").str("").str("").end();
+    x.record(2, 2).reals({4, 0, 0}).str("").str("").integer(2).str("").str("").str("").end();
+    x.record(2, 3).reals({9, 9, 9}).str("").str("").integer(2).str("").str("").str("").end();
+    x.record(5, 1).integer(1).integer(2).integer(0x90000).str("").str("").str("").integer(1).end();
+    x.record(7, 0).reals({2, 0, 0, -5, 0, 1, 0, 1 | 2}).end();
+    x.record(8, 0).reals({1, 0, -1, 0, 0, 0, 0, -2, -4, 0, 0, 2, 0}).end();
+    if (loneLoad)
+      x.record(7, 0).reals({3, 1, 0, 0, 0, 0, 0, 4}).end();
+    legacyFixture f;
+    QVERIFY(f.load(x.b, "m.b87"));
+    const QByteArray first = f.exportText();
+    QVERIFY(first.contains("\nL:"));
+    legacyFixture g;
+    QVERIFY(g.load(first));
+    QCOMPARE(g.doc.loadcaseModel->container.rows().back()->name(),
+             loneLoad ? QStringLiteral("Loadcase 3") : QStringLiteral("Loadcase 2"));
+    QList<QByteArray> expected = first.split('\n');
+    for (const QByteArray &line : dropped)
+      QVERIFY(expected.removeOne(line));
+    const QByteArray second = g.exportText();
+    QCOMPARE(second.split('\n'), expected);
+  }
+
   // Older versions carry fewer fields: those absent are 0, and version 300
   // moves its axis codes.
   void olderVersions() {

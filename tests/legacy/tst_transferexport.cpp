@@ -183,6 +183,35 @@ private slots:
     QVERIFY(f.presenter.shown.isEmpty());
   }
 
+  // Sets are written in name order, whatever order their entities were made
+  // in: a node carries its first group by name, a load lists its loadcases
+  // by name.
+  void setsInNameOrder_data() {
+    QTest::addColumn<QStringList>("made");
+    QTest::newRow("made in name order") << QStringList{"A2", "A10"};
+    QTest::newRow("made in reverse") << QStringList{"A10", "A2"};
+  }
+  void setsInNameOrder() {
+    QFETCH(QStringList, made);
+    legacyFixture f;
+    objNode *a = f.node("a", {0, 0, 0});
+    objNode *b = f.node("b", {4, 0, 0});
+    f.member("m", a, b);
+    objNodeLoad *load = f.doc.nodeLoadModel->createEntity("P");
+    load->setNode(b);
+    load->setLinear({0, 0, -1});
+    for (const QString &name : made) {
+      a->joinGroup(f.doc.groupModel->createEntity(name));
+      load->joinLoadcase(f.doc.loadcaseModel->createEntity(name));
+    }
+    const QByteArray text = f.exportText();
+    QVERIFY(linesOf(text, "Q:").value(0).startsWith("Q: 1 1 \"A2\""));
+    QCOMPARE(linesOf(text, "Q:").size(), 1);
+    QCOMPARE(linesOf(text, "C:"), (QList<QByteArray>{"C: 1 1 \"A2\"", "C: 2 1 \"A10\""}));
+    QCOMPARE(linesOf(text, "L:"),
+             QList<QByteArray>{"L:  1 P   1  1 2  1  2 1 |+1.000000e+00 -1.000000e+00"});
+  }
+
   // What the import would refuse is left out and named: loads in no
   // loadcase, distributed loads without a member, loads on nodes no member
   // touches; names the format cannot hold are written cleaned.
@@ -216,6 +245,29 @@ private slots:
     legacyFixture g;
     QVERIFY(g.load(text));
     QCOMPARE(g.doc.nodeModel->count(), 3);
+  }
+
+  // A member without both end nodes is left out and named, and so are the
+  // group and section type only it brings: the file reads back to a model
+  // that writes the same file.
+  void memberWithoutEnds() {
+    legacyFixture f;
+    groupGroup *frame = f.doc.groupModel->createEntity("Frame");
+    objNode *a = f.node("a", {0, 0, 0}, frame);
+    objNode *b = f.node("b", {4, 0, 0}, frame);
+    f.member("whole", a, b, 4, frame);
+    objMember *half = f.member("half", a, nullptr, 4, f.doc.groupModel->createEntity("G"));
+    half->setSectionType(f.universalBeam());
+    const QByteArray text = f.exportText();
+    QCOMPARE(linesOf(text, "M:").size(), 1);
+    QCOMPARE(linesOf(text, "Q:").size(), 1);
+    QVERIFY(!text.contains("\nT:"));
+    QCOMPARE(f.presenter.texts(),
+             QStringList{"The model contains some features which may not be exported "
+                         "correctly:<br>Members without two end nodes, left out (half)"});
+    legacyFixture g;
+    QVERIFY(g.load(text));
+    QCOMPARE(g.exportText(), text);
   }
 
   // A file that cannot be written: false, a message, and whatever stood

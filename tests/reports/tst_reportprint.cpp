@@ -2,16 +2,26 @@
 // read back (pages, page size), sheet pages rendered at the printer's
 // resolution and turned when that fits better, the title block switching at
 // a marker, the file name's ending and the replace question, HTML with its
-// pictures, ODF, and a missing template reported.
+// pictures, ODF, a missing template reported, and a report printed in
+// slices showing the pages it shows printed whole.
 #include "ormotest.h"
 
 #include "app/appglobals.h"
 #include "document/document.h"
+#include "document/entityupdate.h"
 #include "entities/absreport.h"
 #include "entities/abssheet.h"
+#include "entities/groupcombination.h"
+#include "entities/groupgroup.h"
+#include "entities/objmember.h"
+#include "entities/objnode.h"
+#include "entities/resultrows.h"
+#include "models/modelcombination.h"
 #include "models/modelmiscshells.h"
 #include "models/modelnode.h"
 #include "models/modelsheetshells.h"
+#include "models/structuremodels.h"
+#include "pdfreader.h"
 #include "reports/reporttablegenerators.h"
 #include "reports/viewreport.h"
 #include "scriptedpresenter.h"
@@ -225,6 +235,77 @@ private slots:
     // The turned picture is taller than wide and fills the frame's height.
     QVERIFY(printed[0].size.width() > printed[0].size.height());
     QVERIFY(std::abs(printed[1].size.height() * 210.0 / 297 - printed[1].size.width()) < 2);
+  }
+
+  // Long tables are printed in slices of rows; every page stays as the
+  // whole report prints it: the same pages, sheets, title blocks and text,
+  // across table heads repeated on each page, a two-half table, a sheet
+  // and a title marker between cut tables. One row per slice makes every
+  // cut retry with more rows.
+  void slicesPrintTheSamePages_data() {
+    QTest::addColumn<int>("rows");
+    QTest::newRow("one row") << 1;
+    QTest::newRow("40 rows") << 40;
+    QTest::newRow("333 rows") << 333;
+  }
+  void slicesPrintTheSamePages() {
+    QFETCH(int, rows);
+    fixture_t f;
+    groupGroup *all = f.doc.groupModel->createEntity(QStringLiteral("All"));
+    std::vector<objNode *> nodes;
+    for (int i = 0; i < 300; ++i) {
+      objNode *n = f.doc.nodeModel->createEntity(QStringLiteral("P%1").arg(i + 1));
+      n->setPosition(vector3(i % 10, i / 10, 0.5 * i));
+      n->joinGroup(all);
+      nodes.push_back(n);
+    }
+    auto *combination = f.doc.combinationModel->createEntity(QStringLiteral("ULS"));
+    for (int i = 0; i < 400; ++i) {
+      objMember *m = f.doc.memberModel->createEntity(QStringLiteral("M%1").arg(i + 1));
+      m->setNodeA(nodes[std::size_t(i % 299)]);
+      m->setNodeB(nodes[std::size_t(i % 299 + 1)]);
+      m->joinGroup(all);
+      auto *forces = new abstractFEM;
+      forces->member = m;
+      forces->actions.assign(3, vector6());
+      forces->actions[0][0] = 10.0 * i;
+      forces->stress.assign(3, 1e5 * i);
+      combination->addMemberForce(forces, false);
+    }
+    entityUpdater().flushPendingUpdates();
+    for (const char *name : {"Default", "T"})
+      f.doc.titleModel->createEntity(QString::fromLatin1(name));
+    absSheet *sheet = f.doc.sheetModel->createEntity(QStringLiteral("S"));
+    f.show({viewReport::instructionText(viewReport::instructionGroups, QStringLiteral("All")),
+            QStringLiteral("Nodes"), QStringLiteral("Members"),
+            viewReport::instructionText(viewReport::instructionSheets, QStringLiteral("S")),
+            viewReport::instructionText(viewReport::instructionTitles, QStringLiteral("T")),
+            viewReport::instructionText(viewReport::instructionResults, QStringLiteral("ULS")),
+            QStringLiteral("Member end forces"), QStringLiteral("Statistics")});
+
+    f.window->printSliceRows = 1 << 30;
+    QVERIFY(f.exportAs(QStringLiteral("whole.pdf")));
+    QCOMPARE(f.window->printedSlices, 1);
+    const auto whole = f.window->printedPages;
+    f.window->printSliceRows = rows;
+    QVERIFY(f.exportAs(QStringLiteral("sliced.pdf")));
+    QVERIFY(f.window->printedSlices > 3);
+    const auto &sliced = f.window->printedPages;
+    QCOMPARE(sliced.size(), whole.size());
+    QVERIFY(whole.size() > 20);
+    int sheets = 0;
+    for (std::size_t p = 0; p < whole.size(); ++p) {
+      QCOMPARE(sliced[p].sheet, whole[p].sheet);
+      QCOMPARE(sliced[p].title, whole[p].title);
+      sheets += whole[p].sheet == sheet;
+    }
+    QCOMPARE(sheets, 1);
+    QCOMPARE(whole.back().title->name(), QStringLiteral("T"));
+    const pdfFile a(f.path(QStringLiteral("whole.pdf")));
+    const pdfFile b(f.path(QStringLiteral("sliced.pdf")));
+    QCOMPARE(b.pages.size(), a.pages.size());
+    for (int p = 0; p < a.pages.size(); ++p)
+      QCOMPARE(b.pages[p].texts, a.pages[p].texts);
   }
 
   // HTML keeps its pictures beside the page, after the window has gone.

@@ -50,8 +50,10 @@ struct fixture_t {
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsDir.path());
     if (withModule)
       doc.analysisWorker->analysisInterface = module;
-    else
+    else {
       delete module;
+      module = nullptr;
+    }
     // A member is valid with an axis, a section type and a group.
     groupGroup *g = doc.groupModel->createEntity(QStringLiteral("G"));
     absSecType *type = doc.sectionTypeModel->createEntity(QStringLiteral("T"));
@@ -97,7 +99,9 @@ struct fixture_t {
   }
   ~fixture_t() {
     view.reset();
+    // Taken back from the worker while the members its answers name still exist.
     doc.analysisWorker->analysisInterface = nullptr;
+    delete module;
   }
   static void addRow(groupResult *c, objMember *m) {
     auto *f = new abstractFEM;

@@ -12,6 +12,7 @@
 #include "entities/groupswaycase.h"
 #include "entities/objresults.h"
 #include "models/modelcombination.h"
+#include "models/modelfootfall.h"
 #include "models/modelforcing.h"
 #include "models/modelloadcase.h"
 #include "models/modelroles.h"
@@ -23,6 +24,7 @@
 
 #include <QComboBox>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QSignalSpy>
 #include <QSortFilterProxyModel>
 #include <QStackedWidget>
@@ -379,6 +381,28 @@ private slots:
     QCOMPARE(v.timeStepSpin->value(), 0);
     QCOMPARE(v.tables[8]->model()->rowCount(), 0);
     QCOMPARE(timeRecord(), QStringLiteral("\"Time:\",,\"s\""));
+  }
+
+  // Each footfall type is read whole in its field, from the narrowest window.
+  void footfallTypeReadsWhole() {
+    fixture_t f(false);
+    const QStringList types = groupFootfall::footfallTypeNames();
+    for (int t = 0; t < types.size(); ++t)
+      f.doc.footfallModel->createEntity(QStringLiteral("F%1").arg(t))->footfallType = unsigned(t);
+    viewResult v(&f.doc, 3);
+    v.resize(v.minimumSizeHint());
+    v.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&v));
+    auto *field = qobject_cast<QLineEdit *>(v.footfallMapper->mappedWidgetAt(1));
+    QVERIFY(field);
+    for (int t = 0; t < types.size(); ++t) {
+      const int i = v.caseCombo->findText(QStringLiteral("F%1").arg(t));
+      v.caseCombo->setCurrentIndex(i);
+      emit v.caseCombo->activated(i);
+      QCOMPARE(field->text(), types[t]);
+      QVERIFY2(field->contentsRect().width() > field->fontMetrics().horizontalAdvance(types[t]),
+               qPrintable(types[t]));
+    }
   }
 
   void exportCsv() {
