@@ -4,9 +4,12 @@
 // every member at 11 stations (forces and deflections). Save and load are
 // timed warm and repeated (median), next to the load floor: reading,
 // unpacking and tokenising the same file without building anything. Then a
-// fresh process loads the file once and reports the peak memory.
+// fresh process loads the file once and reports the peak memory. The save
+// is followed by the time of composing its text alone and, with --floor,
+// by its floor: the same text compressed on one core at level 9 and written
+// (the save compresses on every core; the floor takes minutes).
 //
-//   bench_resultfile [repetitions]        (default 3)
+//   bench_resultfile [repetitions] [--floor]   (default 3)
 //   bench_resultfile --write-empty FILE   writes a small model whose one
 //                                         block holds 2.4 million result
 //                                         rows naming nothing (for --peak)
@@ -17,6 +20,7 @@
 #include "document/entityupdate.h"
 #include "entities/grouploadcase.h"
 #include "entities/resultrows.h"
+#include "fileformat/modelreader.h"
 #include "fileformat/modelwriter.h"
 #include "models/modelloadcase.h"
 #include "models/structuremodels.h"
@@ -24,6 +28,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QThread>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -138,7 +143,14 @@ int main(int argc, char **argv) {
     messagePresenter::install(nullptr);
     return written ? 0 : 1;
   }
-  const int repetitions = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
+  int repetitions = 3;
+  bool withFloor = false;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--floor") == 0)
+      withFloor = true;
+    else
+      repetitions = std::max(1, std::atoi(argv[i]));
+  }
   QTemporaryDir dir;
   const QString path = dir.filePath("results.ormo");
   bool ok = true;
@@ -152,6 +164,28 @@ int main(int argc, char **argv) {
         return source->writeModelFile(&out, true, defaultFlagsFilter());
       },
       &ok);
+  QByteArray text;
+  const double composeTime = medianSeconds(
+      repetitions, nullptr,
+      [&] {
+        text = composeModelText(modelElementKinds(source.get()), defaultFlagsFilter(), true);
+        return !text.isEmpty();
+      },
+      &ok);
+  double saveFloor = 0;
+  if (withFloor)
+    saveFloor = medianSeconds(
+        repetitions, nullptr,
+        [&] {
+          QFile out(dir.filePath("floor.ormo"));
+          if (!out.open(QIODevice::WriteOnly))
+            return false;
+          const QByteArray block = qCompress(text, 9);
+          return out.write(block) == block.size();
+        },
+        &ok);
+  text = QByteArray();
+  QFile::remove(dir.filePath("floor.ormo"));
   source.reset();
 
   std::unique_ptr<document> target;
@@ -193,7 +227,13 @@ int main(int argc, char **argv) {
               static_cast<long long>(floorCount.xmlBytes),
               static_cast<long long>(floorCount.tokens));
   std::printf("medians of %d warm runs:\n", repetitions);
-  std::printf("save (compose, compress, write, verify): %.3f s\n", saveTime);
+  std::printf("save (compose, compress, write, verify): %.3f s (%d cores available)\n", saveTime,
+              QThread::idealThreadCount());
+  std::printf("of the save: composing the text %.3f s\n", composeTime);
+  if (withFloor)
+    std::printf("save floor (compress the text on one core at level 9 and write it): %.3f s; "
+                "save / floor: %.2f\n",
+                saveFloor, saveTime / saveFloor);
   std::printf("load (unpack, parse, build, index, derive, settle names): %.3f s\n", loadTime);
   std::printf("load floor (read, unpack and tokenise): %.3f s\n", loadFloor);
   std::printf("load / floor: %.2f\n", loadFloor > 0 ? loadTime / loadFloor : 0.0);

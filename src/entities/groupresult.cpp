@@ -5,7 +5,9 @@
 
 #include <QBuffer>
 #include <QDataStream>
+#include <algorithm>
 #include <cstring>
+#include <initializer_list>
 #include <memory>
 
 namespace {
@@ -378,23 +380,29 @@ void groupResult::announceAmplifiedTables() {
 
 // ---------------------------------------------------------------- binary block
 
-namespace {
-void writeTable(QDataStream &out, const resultTable *table) {
-  for (int i = 0, n = table->count(); i < n; ++i) {
-    const abstractResultRow *row = table->rowAt(i);
-    out << qint32(row->typeCode());
-    row->writeResult(out);
-    out << qint8(0);
-  }
-}
-} // namespace
-
 void groupResult::writeResultRecords(QDataStream &out) const {
-  writeTable(out, reactions);
-  writeTable(out, displacements);
-  writeTable(out, memberForces);
-  writeTable(out, oscillations);
-  writeTable(out, flexures);
+  writeResultRecords(out, 0, resultRecordCount());
+}
+
+qsizetype groupResult::resultRecordCount() const {
+  return qsizetype(reactions->count()) + displacements->count() + memberForces->count() +
+         oscillations->count() + flexures->count();
+}
+
+void groupResult::writeResultRecords(QDataStream &out, qsizetype from, qsizetype to) const {
+  qsizetype first = 0; // of the table in the block
+  for (const resultTable *table : std::initializer_list<const resultTable *>{
+           reactions, displacements, memberForces, oscillations, flexures}) {
+    const qsizetype n = table->count();
+    for (qsizetype i = std::max(from - first, qsizetype(0)), end = std::min(to - first, n); i < end;
+         ++i) {
+      const abstractResultRow *row = table->rowAt(int(i));
+      out << qint32(row->typeCode());
+      row->writeResult(out);
+      out << qint8(0);
+    }
+    first += n;
+  }
 }
 
 QByteArray groupResult::resultBlock() const {

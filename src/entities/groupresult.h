@@ -107,6 +107,10 @@ public:
   // qint32 type code, its fields and a qint8 0.
   QByteArray resultBlock() const;
   void writeResultRecords(QDataStream &out) const;
+  // The number of records of the block, and its records from .. to - 1
+  // (a long block is written in runs on several threads).
+  qsizetype resultRecordCount() const;
+  void writeResultRecords(QDataStream &out, qsizetype from, qsizetype to) const;
   // Reads a block into this case. The block stops at the first type code or
   // field code that is not known, and at a damaged or truncated record; the
   // rows read before stay, and the remark says what stopped the block. True

@@ -11,8 +11,11 @@
 #include <QtEndian>
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <cstring>
 #include <limits>
+#include <memory>
+#include <mutex>
 #include <thread>
 #include <vector>
 #include <zlib.h>
@@ -36,18 +39,13 @@ const QString tooLargeText =
 // beyond that for the bytes present is damage, not a reason to allocate.
 constexpr qint64 maxInflationRatio = 1100;
 
-// Reads back what the save file holds so far through its own descriptor,
-// before the file replaces the previous one. False when that is not
-// possible here.
-bool readBack(QSaveFile &file, QByteArray &bytes) {
-  QFile reader;
-  if (file.handle() < 0 ||
-      !reader.open(file.handle(), QIODevice::ReadOnly, QFileDevice::DontCloseHandle))
-    return false;
-  if (!reader.seek(0))
-    return false;
-  bytes = reader.readAll();
-  return reader.error() == QFileDevice::NoError;
+// Opens a reader on what the save file holds so far, through its own
+// descriptor, before the file replaces the previous one. False when that is
+// not possible here.
+bool openReadBack(QSaveFile &file, QFile &reader) {
+  return file.handle() >= 0 &&
+         reader.open(file.handle(), QIODevice::ReadOnly, QFileDevice::DontCloseHandle) &&
+         reader.seek(0);
 }
 
 } // namespace
@@ -119,27 +117,6 @@ private:
   bool damaged = false;
 };
 
-// Whether a stored block unpacks to exactly the text, chunk by chunk: no
-// copy of the text is made, so a text of any length the block can state
-// is verified.
-bool verifyBlock(const QByteArray &stored, const QByteArray &xml) {
-  blockInflater inflater(stored);
-  if (inflater.expected != xml.size())
-    return false;
-  std::vector<char> chunk(std::size_t(1024 * 1024));
-  qint64 at = 0;
-  for (;;) {
-    const qint64 n = inflater.read(chunk.data(), qint64(chunk.size()));
-    if (n < 0 || at + n > xml.size())
-      return false;
-    if (n == 0)
-      return at == xml.size();
-    if (std::memcmp(chunk.data(), xml.constData() + at, std::size_t(n)) != 0)
-      return false;
-    at += n;
-  }
-}
-
 // The XML text of a compressed block, unpacked as the parser reads it.
 class inflatingDevice : public QIODevice {
 public:
@@ -184,41 +161,6 @@ bool checkBlock(const QByteArray &block, char *first) {
   return inflater.produced() == inflater.expected;
 }
 
-enum attempt_t { attemptSaved, attemptCannotOpen, attemptFailed };
-
-attempt_t saveAttempt(const QString &fileName, const QByteArray &xml, int level, int attempt,
-                      QString *openError) {
-  const QByteArray block = compressBlock(xml, level);
-  if (block.isEmpty())
-    return attemptFailed;
-  QSaveFile file(fileName);
-  if (!file.open(QIODevice::WriteOnly)) {
-    *openError = file.errorString();
-    return attemptCannotOpen;
-  }
-  const qint64 written = file.write(block);
-  if (saveFault())
-    saveFault()(file, attempt);
-  if (written != block.size() || !file.flush()) {
-    file.cancelWriting();
-    return attemptFailed;
-  }
-  QByteArray stored;
-  if (readBack(file, stored)) {
-    if (!verifyBlock(stored, xml)) {
-      file.cancelWriting();
-      return attemptFailed;
-    }
-    return file.commit() ? attemptSaved : attemptFailed;
-  }
-  // Where the unfinished file cannot be read back, the finished one is.
-  if (!file.commit())
-    return attemptFailed;
-  QFile check(fileName);
-  if (!check.open(QIODevice::ReadOnly))
-    return attemptFailed;
-  return verifyBlock(check.readAll(), xml) ? attemptSaved : attemptFailed;
-}
 // The zlib block (with its stated length) inside a packed stored form.
 QByteArray packedBlockOf(storedForm_t form, const QByteArray &bytes) {
   switch (form) {
@@ -258,10 +200,18 @@ constexpr qsizetype packPiece = 1024 * 1024;
 // it as its dictionary, so the pieces pack almost as tightly as one stream.
 constexpr qsizetype deflateWindow = 32 * 1024;
 
+qsizetype pieceCount(qsizetype textSize) {
+  return std::max<qsizetype>(1, (textSize + packPiece - 1) / packPiece);
+}
+qsizetype pieceEnd(const QByteArray &text, qsizetype i) {
+  return std::min(text.size(), (i + 1) * packPiece);
+}
+
 struct packedPiece_t {
   std::vector<char> bytes;
   uLong adler = 1;
   bool ok = false;
+  bool done = false;
 };
 
 // Packs one piece as raw deflate data that ends on a full flush (the last
@@ -299,8 +249,11 @@ void packPieceOf(const QByteArray &data, qsizetype from, qsizetype to, int level
   piece.ok = ok;
 }
 
-// The zlib header for a level (what deflate writes for it).
-void appendZlibHeader(QByteArray &out, int level) {
+// The head of a block: the text's 4-byte length, then the zlib header for
+// the level (what deflate writes for it).
+constexpr int blockHeadSize = 6;
+void blockHead(qsizetype textSize, int level, char *head) {
+  qToBigEndian<quint32>(quint32(textSize), head);
   const int flevel = level == Z_DEFAULT_COMPRESSION ? 2
                      : level < 2                    ? 0
                      : level < 6                    ? 1
@@ -309,8 +262,198 @@ void appendZlibHeader(QByteArray &out, int level) {
   const int cmf = 0x78; // deflate, 32 KiB window
   int flg = flevel << 6;
   flg += 31 - (cmf * 256 + flg) % 31;
-  out.append(char(cmf));
-  out.append(char(flg));
+  head[4] = char(cmf);
+  head[5] = char(flg);
+}
+
+// Where a packed text's pieces lie in its block, and its check value.
+struct packedLayout_t {
+  std::vector<qsizetype> pieceBytes;
+  quint32 adler = 1;
+};
+
+// Packs a text in pieces on every core (as parallel gzip tools do) into one
+// zlib stream. The block's bytes go to put on the calling thread, in order:
+// the head, each piece as soon as it and those before it are packed, then
+// the check value; the packers run at most a few pieces ahead of put, so a
+// slow disc holds little. False when a piece cannot be packed or put fails.
+bool packText(const QByteArray &data, int level,
+              const std::function<bool(const char *, qsizetype)> &put, packedLayout_t &layout) {
+  const qsizetype count = pieceCount(data.size());
+  std::vector<packedPiece_t> packed(static_cast<std::size_t>(count));
+  std::mutex lock;
+  std::condition_variable changed;
+  qsizetype taken = 0;     // pieces handed to packers
+  qsizetype delivered = 0; // pieces given to put
+  bool stop = false;
+  const int packers = int(std::min<qsizetype>(count, std::max(1, QThread::idealThreadCount())));
+  const qsizetype ahead = count == 1 ? 1 : 4 * qsizetype(packers);
+  auto pack = [&] {
+    std::unique_lock<std::mutex> held(lock);
+    for (;;) {
+      changed.wait(held, [&] { return stop || taken == count || taken < delivered + ahead; });
+      if (stop || taken == count)
+        return;
+      const qsizetype i = taken++;
+      held.unlock();
+      packPieceOf(data, i * packPiece, pieceEnd(data, i), level, packed[std::size_t(i)]);
+      held.lock();
+      packed[std::size_t(i)].done = true;
+      changed.notify_all();
+    }
+  };
+  std::vector<std::thread> threads;
+  if (count == 1)
+    pack();
+  else
+    for (int w = 0; w < packers; ++w)
+      threads.emplace_back(pack);
+
+  char head[blockHeadSize];
+  blockHead(data.size(), level, head);
+  bool ok = put(head, blockHeadSize);
+  layout.pieceBytes.assign(std::size_t(count), 0);
+  uLong adler = 1;
+  for (qsizetype i = 0; ok && i < count; ++i) {
+    packedPiece_t &p = packed[std::size_t(i)];
+    {
+      std::unique_lock<std::mutex> held(lock);
+      changed.wait(held, [&] { return p.done; });
+    }
+    ok = p.ok && put(p.bytes.data(), qsizetype(p.bytes.size()));
+    layout.pieceBytes[std::size_t(i)] = qsizetype(p.bytes.size());
+    adler = i == 0 ? p.adler
+                   : adler32_combine(adler, p.adler, z_off_t(pieceEnd(data, i) - i * packPiece));
+    std::vector<char>().swap(p.bytes);
+    std::lock_guard<std::mutex> held(lock);
+    delivered = i + 1;
+    stop = !ok;
+    changed.notify_all();
+  }
+  for (std::thread &t : threads)
+    t.join();
+  layout.adler = quint32(adler);
+  char check[4];
+  qToBigEndian<quint32>(layout.adler, check);
+  return ok && put(check, 4);
+}
+
+// Whether a piece's packed bytes, unpacked as a reader of the whole stream
+// meets them (the 32 KiB of text before the piece in its window), give
+// exactly text[from, to) and end where the next piece begins: on a block
+// boundary on a whole byte, the last piece with the stream's final block.
+// Pieces that each hold so make a stream that unpacks to the whole text.
+bool pieceHolds(const char *bytes, qsizetype size, const QByteArray &text, qsizetype from,
+                qsizetype to, bool last) {
+  z_stream zs{};
+  if (inflateInit2(&zs, -MAX_WBITS) != Z_OK)
+    return false;
+  const auto *t = reinterpret_cast<const Bytef *>(text.constData());
+  bool ok = true;
+  if (from > 0) {
+    const qsizetype start = std::max<qsizetype>(0, from - deflateWindow);
+    ok = inflateSetDictionary(&zs, t + start, uInt(from - start)) == Z_OK;
+  }
+  // One byte more than the piece's text, so that a longer piece shows.
+  const std::unique_ptr<char[]> out(new char[std::size_t(to - from + 1)]);
+  zs.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(bytes));
+  zs.avail_in = uInt(size);
+  zs.next_out = reinterpret_cast<Bytef *>(out.get());
+  zs.avail_out = uInt(to - from + 1);
+  int rc = Z_OK;
+  // Block by block, so that the state where the input ends is known.
+  while (ok) {
+    rc = inflate(&zs, Z_BLOCK);
+    if (rc != Z_OK || (!last && zs.avail_in == 0 && (zs.data_type & 128)))
+      break;
+  }
+  const bool atBoundary = zs.data_type & 128;
+  const bool inFinalBlock = zs.data_type & 64;
+  const bool wholeByte = (zs.data_type & 63) == 0; // no bits held over
+  ok = ok && zs.avail_in == 0 &&
+       (last ? rc == Z_STREAM_END : rc == Z_OK && atBoundary && !inFinalBlock && wholeByte) &&
+       qsizetype(zs.total_out) == to - from &&
+       std::memcmp(out.get(), t + from, std::size_t(to - from)) == 0;
+  inflateEnd(&zs);
+  return ok;
+}
+
+// Whether the device holds exactly the block packText gave put for the text:
+// its head, pieces that each unpack to their text (read a batch at a time,
+// the batch's pieces unpacked on every core) and the check value, nothing
+// after. No copy of the text or of the file is made.
+bool blockHolds(QIODevice &in, const QByteArray &text, int level, const packedLayout_t &layout) {
+  char head[blockHeadSize];
+  char read[blockHeadSize];
+  blockHead(text.size(), level, head);
+  if (in.read(read, blockHeadSize) != blockHeadSize || std::memcmp(head, read, blockHeadSize) != 0)
+    return false;
+  const qsizetype count = qsizetype(layout.pieceBytes.size());
+  const qsizetype batchPieces = 8 * std::max(1, QThread::idealThreadCount());
+  std::vector<QByteArray> batch;
+  for (qsizetype first = 0; first < count; first += batchPieces) {
+    const qsizetype n = std::min(batchPieces, count - first);
+    batch.resize(std::size_t(n));
+    for (qsizetype k = 0; k < n; ++k) {
+      const qsizetype size = layout.pieceBytes[std::size_t(first + k)];
+      batch[std::size_t(k)] = in.read(size);
+      if (batch[std::size_t(k)].size() != size)
+        return false;
+    }
+    std::atomic<bool> holds{true};
+    runOnEveryCore(n, [&](qsizetype k) {
+      const qsizetype i = first + k;
+      const QByteArray &bytes = batch[std::size_t(k)];
+      if (holds && !pieceHolds(bytes.constData(), bytes.size(), text, i * packPiece,
+                               pieceEnd(text, i), i == count - 1))
+        holds = false;
+    });
+    if (!holds)
+      return false;
+  }
+  char check[4];
+  qToBigEndian<quint32>(layout.adler, check);
+  char more;
+  return in.read(read, 4) == 4 && std::memcmp(check, read, 4) == 0 && in.read(&more, 1) == 0;
+}
+
+enum attempt_t { attemptSaved, attemptCannotOpen, attemptFailed };
+
+// Packs the text into a save file as it is packed, then proves what the
+// file holds before it replaces the previous one.
+attempt_t saveAttempt(const QString &fileName, const QByteArray &xml, int level, int attempt,
+                      QString *openError) {
+  QSaveFile file(fileName);
+  if (!file.open(QIODevice::WriteOnly)) {
+    *openError = file.errorString();
+    return attemptCannotOpen;
+  }
+  packedLayout_t layout;
+  const bool written = packText(
+      xml, level, [&](const char *bytes, qsizetype n) { return file.write(bytes, n) == n; },
+      layout);
+  if (saveFault())
+    saveFault()(file, attempt);
+  if (!written || !file.flush()) {
+    file.cancelWriting();
+    return attemptFailed;
+  }
+  QFile reader;
+  if (openReadBack(file, reader)) {
+    const bool holds = blockHolds(reader, xml, level, layout);
+    reader.close();
+    if (!holds) {
+      file.cancelWriting();
+      return attemptFailed;
+    }
+    return file.commit() ? attemptSaved : attemptFailed;
+  }
+  // Where the unfinished file cannot be read back, the finished one is.
+  if (!file.commit())
+    return attemptFailed;
+  QFile check(fileName);
+  return check.open(QIODevice::ReadOnly) && blockHolds(check, xml, level, layout) ? attemptSaved
+                                                                                  : attemptFailed;
 }
 } // namespace
 
@@ -332,40 +475,16 @@ void runOnEveryCore(qsizetype count, const std::function<void(qsizetype)> &work)
 QByteArray compressBlock(const QByteArray &data, int level) {
   if (quint64(data.size()) > maxStoredTextLength)
     return QByteArray();
-  // Packed in pieces on every core (as parallel gzip tools do), joined into
-  // one zlib stream that any zlib reader unpacks.
-  const qsizetype pieces = std::max<qsizetype>(1, (data.size() + packPiece - 1) / packPiece);
-  std::vector<packedPiece_t> packed(static_cast<std::size_t>(pieces));
-  runOnEveryCore(pieces, [&](qsizetype i) {
-    packPieceOf(data, i * packPiece, std::min(data.size(), (i + 1) * packPiece), level,
-                packed[std::size_t(i)]);
-  });
-  qsizetype total = 4 + 2 + 4;
-  for (const packedPiece_t &p : packed) {
-    if (!p.ok)
-      return QByteArray();
-    total += qsizetype(p.bytes.size());
-  }
   QByteArray out;
-  out.reserve(total);
-  char length[4];
-  qToBigEndian<quint32>(quint32(data.size()), length);
-  out.append(length, 4);
-  appendZlibHeader(out, level);
-  uLong adler = packed[0].adler;
-  for (std::size_t i = 0; i < packed.size(); ++i) {
-    out.append(packed[i].bytes.data(), qsizetype(packed[i].bytes.size()));
-    if (i > 0) {
-      const qsizetype from = qsizetype(i) * packPiece;
-      adler = adler32_combine(adler, packed[i].adler,
-                              z_off_t(std::min(data.size(), from + packPiece) - from));
-    }
-    std::vector<char>().swap(packed[i].bytes);
-  }
-  char check[4];
-  qToBigEndian<quint32>(quint32(adler), check);
-  out.append(check, 4);
-  return out;
+  packedLayout_t layout;
+  const bool packed = packText(
+      data, level,
+      [&](const char *bytes, qsizetype n) {
+        out.append(bytes, n);
+        return true;
+      },
+      layout);
+  return packed ? out : QByteArray();
 }
 
 bool uncompressBlock(const QByteArray &block, QByteArray &out) {

@@ -7,6 +7,7 @@
 #include "entities/objmember.h"
 #include "entities/objnode.h"
 #include "entities/resultrows.h"
+#include "fileformat/modelfile.h"
 #include "fileformat/modelwriter.h"
 #include "models/modelbaseclass.h"
 
@@ -16,20 +17,72 @@
 #include <array>
 #include <cmath>
 #include <memory>
+#include <vector>
 
 namespace {
 const QString resultsTag = QStringLiteral("Results");
 
-// The block is written in chunks: one conversion of a large block to text
-// would hold it three times over.
-void writeBase64(QTextStream &stream, const QByteArray &block) {
-  constexpr int chunk = 3 * 256 * 1024; // whole groups of three bytes
-  for (int at = 0; at < block.size(); at += chunk) {
-    const QByteArray text =
-        QByteArray::fromRawData(block.constData() + at, std::min(chunk, int(block.size()) - at))
-            .toBase64();
-    stream << QLatin1String(text.constData(), text.size());
+// Whole groups of three bytes as base64, four characters a group.
+void encodeBase64Groups(const char *in, qsizetype size, char *out) {
+  static const char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  const auto *b = reinterpret_cast<const unsigned char *>(in);
+  for (const unsigned char *end = b + size; b != end; b += 3, out += 4) {
+    const unsigned group = unsigned(b[0]) << 16 | unsigned(b[1]) << 8 | b[2];
+    out[0] = alphabet[group >> 18];
+    out[1] = alphabet[(group >> 12) & 63];
+    out[2] = alphabet[(group >> 6) & 63];
+    out[3] = alphabet[group & 63];
   }
+}
+
+// A case's block as base64 (the text of its toBase64), written on every
+// core: runs of records are written into bytes of their own, a batch of
+// runs at a time, and the batch is encoded in pieces; a group of three cut
+// at the batch's end goes on with the next. Neither the block nor its text
+// is held whole.
+void writeBlockBase64(QTextStream &stream, const groupResult *c) {
+  constexpr qsizetype recordsPerRun = 1024;
+  constexpr qsizetype runsPerBatch = 32;
+  constexpr qsizetype bytesPerPiece = 3 * 64 * 1024;
+  stream.flush();
+  QIODevice *device = stream.device();
+  auto put = [&](const QByteArray &text) {
+    if (device)
+      device->write(text);
+    else
+      stream << QLatin1String(text.constData(), text.size());
+  };
+  const qsizetype records = c->resultRecordCount();
+  QByteArray bytes; // the batch's, after what the last one left over
+  std::vector<QByteArray> runs;
+  for (qsizetype first = 0; first < records; first += recordsPerRun * runsPerBatch) {
+    runs.assign(
+        std::size_t(std::min(runsPerBatch, (records - first + recordsPerRun - 1) / recordsPerRun)),
+        QByteArray());
+    runOnEveryCore(qsizetype(runs.size()), [&](qsizetype r) {
+      QBuffer buffer(&runs[std::size_t(r)]);
+      buffer.open(QIODevice::WriteOnly);
+      QDataStream out(&buffer);
+      out.setVersion(10);
+      out.setByteOrder(QDataStream::BigEndian);
+      const qsizetype from = first + r * recordsPerRun;
+      c->writeResultRecords(out, from, std::min(records, from + recordsPerRun));
+    });
+    for (QByteArray &run : runs) {
+      bytes += run;
+      run = QByteArray();
+    }
+    const qsizetype whole = bytes.size() - bytes.size() % 3;
+    QByteArray text(whole / 3 * 4, Qt::Uninitialized);
+    runOnEveryCore((whole + bytesPerPiece - 1) / bytesPerPiece, [&](qsizetype p) {
+      const qsizetype at = p * bytesPerPiece;
+      encodeBase64Groups(bytes.constData() + at, std::min(bytesPerPiece, whole - at),
+                         text.data() + at / 3 * 4);
+    });
+    put(text);
+    bytes.remove(0, whole);
+  }
+  put(bytes.toBase64());
 }
 
 // ------------------------------------------------------------ "Results"
@@ -465,7 +518,7 @@ QTextStream &writeResultsElement(QTextStream &stream, const groupResult *c) {
   writeElementOpen(c, stream, resultsTag);
   c->writeExtraXml(stream);
   stream << "\t<binary>";
-  writeBase64(stream, c->resultBlock());
+  writeBlockBase64(stream, c);
   stream << "</binary>\n";
   writeElementClose(c, stream, resultsTag);
   return stream;

@@ -15,6 +15,11 @@
 Q_DECLARE_METATYPE(storedForm_t)
 
 // The stored forms of a model file and the verified save.
+namespace {
+// What a disc gives back in place of what was written.
+enum damage_t { damagedHead, damagedLaterPiece, damagedCheck, cutShort, bytesAfter };
+} // namespace
+
 class tst_modelfile : public QObject {
   Q_OBJECT
 
@@ -253,21 +258,38 @@ private slots:
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"large.ormo"});
   }
 
+  // Damage anywhere in what the disc gives back, in any piece of a text
+  // packed in several, fails the attempt.
   void failedSavesLeaveThePreviousFile_data() {
     QTest::addColumn<int>("damagedAttempts"); // bit 0 first, bit 1 retry
+    QTest::addColumn<int>("damage");
+    QTest::addColumn<int>("size"); // of the text, 0 for an empty model
     QTest::addColumn<bool>("saved");
     QTest::addColumn<int>("kind");
     QTest::addColumn<QString>("message");
-    QTest::newRow("retry succeeds")
-        << 1 << true << int(messagePresenter::warning)
-        << "Difficulty was encountered saving the file, though it appears to have finally "
-           "succeeded. Please check your disc and if the problem persists then please report it "
-           "to Lumbrix Ltd. with a copy of this file.";
-    QTest::newRow("both fail") << 3 << false << int(messagePresenter::critical)
-                               << "File could not be correctly saved. Please try a different disc.";
+    const QString retried =
+        "Difficulty was encountered saving the file, though it appears to have finally "
+        "succeeded. Please check your disc and if the problem persists then please report it "
+        "to Lumbrix Ltd. with a copy of this file.";
+    const QString failed = "File could not be correctly saved. Please try a different disc.";
+    const int warning = int(messagePresenter::warning);
+    const int critical = int(messagePresenter::critical);
+    const int pieces = 3 * 1024 * 1024 + 5;
+    QTest::newRow("retry succeeds") << 1 << int(damagedHead) << 0 << true << warning << retried;
+    QTest::newRow("both fail") << 3 << int(damagedHead) << 0 << false << critical << failed;
+    QTest::newRow("later piece, retry succeeds")
+        << 1 << int(damagedLaterPiece) << pieces << true << warning << retried;
+    QTest::newRow("later piece") << 3 << int(damagedLaterPiece) << pieces << false << critical
+                                 << failed;
+    QTest::newRow("check value") << 3 << int(damagedCheck) << pieces << false << critical << failed;
+    QTest::newRow("cut short") << 3 << int(cutShort) << pieces << false << critical << failed;
+    QTest::newRow("bytes after the stream")
+        << 3 << int(bytesAfter) << pieces << false << critical << failed;
   }
   void failedSavesLeaveThePreviousFile() {
     QFETCH(int, damagedAttempts);
+    QFETCH(int, damage);
+    QFETCH(int, size);
     QFETCH(bool, saved);
     QFETCH(int, kind);
     QFETCH(QString, message);
@@ -278,15 +300,34 @@ private slots:
       QVERIFY(previous.open(QIODevice::WriteOnly));
       previous.write("previous content");
     }
-    setSaveFaultForTesting([damagedAttempts](QSaveFile &file, int attempt) {
-      if (damagedAttempts & (1 << attempt)) {
-        // The disc gives back something else than was written.
+    setSaveFaultForTesting([damagedAttempts, damage](QSaveFile &file, int attempt) {
+      if (!(damagedAttempts & (1 << attempt)))
+        return;
+      // The disc gives back something else than was written.
+      const qint64 end = file.pos();
+      switch (damage) {
+      case damagedHead:
         QVERIFY(file.seek(6));
         file.write("\xFF\xFF\xFF", 3);
+        break;
+      case damagedLaterPiece:
+        QVERIFY(file.seek(end * 3 / 4));
+        file.write("\xFF\xFF\xFF", 3);
+        break;
+      case damagedCheck:
+        QVERIFY(file.seek(end - 1));
+        file.write("\x01", 1);
+        break;
+      case cutShort:
+        QVERIFY(file.resize(end - 5));
+        break;
+      case bytesAfter:
+        file.write("\0", 1);
+        break;
       }
     });
     scriptedPresenter presenter;
-    const QByteArray xml = emptyModelText();
+    const QByteArray xml = size ? variedText(size) : emptyModelText();
     QCOMPARE(saveModelText(path, xml), saved);
     QCOMPARE(presenter.shown.size(), 1);
     QCOMPARE(int(presenter.shown[0].kind), kind);

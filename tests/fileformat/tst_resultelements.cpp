@@ -171,6 +171,34 @@ private slots:
                        .arg(QString::fromLatin1(expected.toBase64())));
   }
 
+  // A long block is written in runs of records on every core: its text is
+  // the one the whole block gives on one thread, byte for byte, across runs
+  // and batches whose bytes end inside a group of three.
+  void longBlocksWrittenOnEveryCore() {
+    model m;
+    std::vector<abstractDisplacement *> displacements;
+    for (int i = 0; i < 34000; ++i) {
+      auto *d = new abstractDisplacement;
+      d->node = m.doc.nodeModel->createEntity(QStringLiteral("n%1").arg(i) +
+                                              QString(i % 5, QLatin1Char('x')));
+      d->offset = vector3(i, -0.5 * i, 1e-3 * i);
+      displacements.push_back(d);
+    }
+    m.dead->appendRows(displacements);
+    std::vector<abstractFEM *> forces;
+    for (int i = 0; i < 700; ++i) {
+      auto *f = new abstractFEM;
+      f->member = m.m1;
+      f->actions.resize(std::size_t(i % 5), six({double(i), 1, 2, 3, 4, 5}));
+      forces.push_back(f);
+    }
+    m.dead->appendRows(forces);
+    QCOMPARE(m.dead->resultRecordCount(), qsizetype(34700));
+    const QByteArray block = m.dead->resultBlock();
+    QVERIFY(block.size() % 3 != 0);
+    QVERIFY(m.text().contains(resultsOf("dead&#44; west", block)));
+  }
+
   // Loadcases, special loadcases and second-order combinations are written
   // (each, rows or none); an ordinary combination is superposed again after
   // a read and never written.
