@@ -2,7 +2,8 @@
 // 100,000 members, exported to PDF through the page template; the floor is
 // the same preview document printed by QTextDocument::print on the same PDF
 // printer, without template or sheets. A plain timed program: it prints the
-// pages, the file sizes, both times and their ratio.
+// pages, the file sizes, both times and their ratio. Arguments: the members
+// (100,000) and the rows per printed slice (the window's own).
 #include "document/document.h"
 #include "document/entityupdate.h"
 #include "entities/absreport.h"
@@ -19,12 +20,25 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QPrinter>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTextBrowser>
 #include <QTextDocument>
 #include <cstdio>
+
+namespace {
+// The pages a PDF file's page tree holds.
+int pdfPages(const QString &path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly))
+    return 0;
+  static const QRegularExpression page(QStringLiteral("/Type\\s*/Page[^s]"));
+  return int(QString::fromLatin1(file.readAll()).count(page));
+}
+} // namespace
 
 int main(int argc, char **argv) {
   QApplication app(argc, argv);
@@ -61,6 +75,8 @@ int main(int argc, char **argv) {
       viewReport::instructionText(viewReport::instructionResults, QStringLiteral("ULS")),
       QStringLiteral("Member end forces")};
   viewReport window(&doc, nullptr, nullptr, nullptr);
+  if (argc > 2)
+    window.printSliceRows = QString::fromLocal8Bit(argv[2]).toInt();
   window.slot_setCurrentIndex(QStringLiteral("R"));
   QTemporaryDir dir;
 
@@ -86,10 +102,11 @@ int main(int argc, char **argv) {
   copy->print(&floorPrinter);
   const qint64 floorMs = timer.elapsed();
 
-  std::printf("members %d: preview %lld ms; export %s, %d pages, %lld bytes, %lld ms; floor "
-              "(QTextDocument::print) %lld bytes, %lld ms; ratio %.2f\n",
-              members, previewMs, ok ? "ok" : "FAILED", int(window.printedPages.size()),
-              QFileInfo(reportFile).size(), printMs, QFileInfo(floorFile).size(), floorMs,
-              floorMs > 0 ? double(printMs) / double(floorMs) : 0.0);
+  std::printf(
+      "members %d: preview %lld ms; export %s, %d pages (%d slices), %lld bytes, %lld ms; floor "
+      "(QTextDocument::print) %d pages, %lld bytes, %lld ms; ratio %.2f\n",
+      members, previewMs, ok ? "ok" : "FAILED", pdfPages(reportFile), window.printedSlices,
+      QFileInfo(reportFile).size(), printMs, pdfPages(floorFile), QFileInfo(floorFile).size(),
+      floorMs, floorMs > 0 ? double(printMs) / double(floorMs) : 0.0);
   return ok ? 0 : 1;
 }

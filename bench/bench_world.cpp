@@ -27,6 +27,7 @@
 #include <QRandomGenerator>
 #include <benchmark/benchmark.h>
 #include <GL/gl.h>
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -272,6 +273,29 @@ void BM_ModelPaint(benchmark::State &state) {
   m.view->paintGL();
   for (auto _ : state)
     m.view->paintGL();
+  const glyphBatches_t &glyphs = m.view->renderDetail.glyphs;
+  state.counters["heads"] = double(glyphs.headsDrawn());
+  state.counters["headTriangles"] = double(glyphs.headTriangles());
+  state.counters["headVertices"] = double(glyphs.headVertices());
+  showNodeLoads(m, true);
+  m.view->doneCurrent();
+}
+
+// Paints while the camera turns a little each frame: the node loads' heads
+// are measured on screen again (and made again where their detail changes).
+void BM_ModelPaintTurning(benchmark::State &state) {
+  modelView_t &m = modelView();
+  m.view->makeCurrent();
+  showNodeLoads(m, state.range(0) != 0);
+  m.view->paintGL();
+  const vector3 centre(25, 12, 20);
+  int step = 0;
+  for (auto _ : state) {
+    const double a = 0.02 * ++step;
+    m.view->setView(centre + vector3(-55 * std::cos(a), 28, -55 * std::sin(a)), centre);
+    m.view->paintGL();
+  }
+  m.view->setView(vector3(-30, 40, -40), centre);
   showNodeLoads(m, true);
   m.view->doneCurrent();
 }
@@ -361,6 +385,12 @@ BENCHMARK(BM_ModelRegenerate)
     ->Iterations(3)
     ->Repetitions(3);
 BENCHMARK(BM_ModelPaint)
+    ->Arg(1)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(10)
+    ->Repetitions(3);
+BENCHMARK(BM_ModelPaintTurning)
     ->Arg(1)
     ->Arg(0)
     ->Unit(benchmark::kMillisecond)

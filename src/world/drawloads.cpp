@@ -13,6 +13,7 @@
 #include "entities/objthermal.h"
 #include "models/displaysettings.h"
 #include "world/glprimitives.h"
+#include "world/glyphbatch.h"
 #include "world/scene.h"
 #include "world/worldwidget.h"
 
@@ -88,8 +89,17 @@ struct frame_t {
   }
   // As glRotatef: degrees about a unit axis.
   void rotate(float degrees, double x, double y, double z) {
-    const double a = double(degrees) * 3.14159265358979323846 / 180.0;
-    const double c = std::cos(a), s = std::sin(a), t = 1.0 - c;
+    double c, s;
+    if (degrees == 90.0f || degrees == -90.0f || degrees == 180.0f) {
+      // The turns every glyph makes, exact and without a sine each.
+      c = degrees == 180.0f ? -1.0 : 0.0;
+      s = degrees == 180.0f ? 0.0 : (degrees > 0.0f ? 1.0 : -1.0);
+    } else {
+      const double a = double(degrees) * 3.14159265358979323846 / 180.0;
+      c = std::cos(a);
+      s = std::sin(a);
+    }
+    const double t = 1.0 - c;
     const double r[3][3] = {{x * x * t + c, x * y * t - z * s, x * z * t + y * s},
                             {y * x * t + z * s, y * y * t + c, y * z * t - x * s},
                             {x * z * t - y * s, y * z * t + x * s, z * z * t + c}};
@@ -114,38 +124,13 @@ struct frame_t {
   }
 };
 
-// The angles of a cone's slices, made once per slice count: a model's
-// thousands of heads share them.
-struct coneAngles_t {
-  int slices = 0;
-  float sinA[240], cosA[240], sinN[240], cosN[240];
-  void make(int n) {
-    constexpr double pi = 3.14159265358979323846;
-    slices = n;
-    for (int i = 0; i < n; ++i) {
-      const float angle = float(2 * pi * i / n);
-      sinA[i] = std::sin(angle);
-      cosA[i] = std::cos(angle);
-      const float half = float(2 * pi * (i - 0.5) / n);
-      sinN[i] = std::sin(half);
-      cosN[i] = std::cos(half);
-    }
-    sinA[n] = sinA[0];
-    cosA[n] = cosA[0];
-    sinN[n] = sinN[0];
-    cosN[n] = cosN[0];
-  }
-};
-
 // An open cone along +z as the GL utility library draws it (one stack, flat
 // normals, facing out), in the frame.
 void cone(const frame_t &f, float base, float top, float height, int slices) {
   slices = std::min(slices, 239);
   if (slices < 2 || base < 0.0f || top < 0.0f || height < 0.0f)
     return;
-  static coneAngles_t angles;
-  if (angles.slices != slices)
-    angles.make(slices);
+  const coneAngles_t &angles = coneAngles(slices);
   const float delta = base - top;
   const float length = std::sqrt(delta * delta + height * height);
   const float zNormal = delta / length, ratio = height / length;
@@ -159,39 +144,56 @@ void cone(const frame_t &f, float base, float top, float height, int slices) {
   glEnd();
 }
 
-void arrowHead(frame_t f, float size, int slices) {
+// Glyphs go straight to GL, or into a view's arrays when `into` is set.
+void arrowHead(frame_t f, float size, int slices, glyphBatches_t *into) {
   if (size >= 0.0f)
     f.rotate(180.0f, 0.0, 1.0, 0.0);
   const float s = std::fabs(size);
-  cone(f, 0.0f, s / 6.0f, s / 3.0f, std::max(6, slices));
+  if (into)
+    into->addHead(f.m, s / 6.0f, s / 3.0f);
+  else
+    cone(f, 0.0f, s / 6.0f, s / 3.0f, std::max(6, slices));
 }
 
-void arrow(const frame_t &f, float size, int slices, bool head) {
-  glBegin(GL_LINES);
-  f.vertex(0.0, 0.0, 0.0);
-  f.vertex(0.0, 0.0, -double(size));
-  glEnd();
+void arrow(const frame_t &f, float size, int slices, bool head, glyphBatches_t *into) {
+  if (into) {
+    into->addLine(f.point(0.0, 0.0, 0.0), f.point(0.0, 0.0, -double(size)));
+  } else {
+    glBegin(GL_LINES);
+    f.vertex(0.0, 0.0, 0.0);
+    f.vertex(0.0, 0.0, -double(size));
+    glEnd();
+  }
   if (head)
-    arrowHead(f, size, slices);
+    arrowHead(f, size, slices, into);
 }
 
-void momentArrow(frame_t f, float size, int n, bool head) {
+void momentArrow(frame_t f, float size, int n, bool head, glyphBatches_t *into) {
   const float r = size / 4.141593f;
   f.rotate(r < 0.0f ? -30.0f : 30.0f, 0.0, 0.0, 1.0);
-  glBegin(GL_LINE_STRIP);
-  f.vertex(0.0, 0.0, 0.0);
+  if (!into)
+    glBegin(GL_LINE_STRIP);
+  vector3 last = f.point(0.0, 0.0, 0.0);
+  if (!into)
+    f.vertex(0.0, 0.0, 0.0);
   if (n >= 0) {
     const int N = n == 0 ? 6 : n;
     for (int i = 0; i <= N; ++i) {
       const double t = i * 3.14159265358979323846 / (2.0 * N);
-      f.vertex(float(std::fabs(r) * std::cos(t)), float(r * std::sin(t)), 0.0f);
+      const vector3 p = f.point(float(std::fabs(r) * std::cos(t)), float(r * std::sin(t)), 0.0f);
+      if (into)
+        into->addLine(last, p);
+      else
+        glVertex3d(p.x(), p.y(), p.z());
+      last = p;
     }
   }
-  glEnd();
+  if (!into)
+    glEnd();
   if (head) {
     f.translate(0.0, r, 0.0);
     f.rotate(-90.0f, 0.0, 1.0, 0.0);
-    arrowHead(f, std::fabs(r), n);
+    arrowHead(f, std::fabs(r), n, into);
   }
 }
 
@@ -205,9 +207,23 @@ void nodeLoadFrames(const vector3 &p, frame_t frames[3]) {
   frames[2].rotate(-90.0f, 1.0, 0.0, 0.0);
 }
 
-void nodeLoadGlyph(const objNodeLoad *l, double scale, int n, bool heads) {
-  drawForceGlyph(l->node->computedPosition(), l->computedLinear(), l->computedMoment(), scale, n,
-                 heads);
+void forceGlyph(const vector3 &at, const vector3 &F, const vector3 &M, double scale, int n,
+                bool heads, glyphBatches_t *into) {
+  frame_t frames[3];
+  nodeLoadFrames(at, frames);
+  for (int k = 0; k < 3; ++k) {
+    const double force = F[frameAxes[k]], moment = M[frameAxes[k]];
+    if (!isZero(force))
+      arrow(frames[k], float(signedSqrtSize(force, scale)), n, heads, into);
+    if (!isZero(moment))
+      momentArrow(frames[k], float(signedSqrtSize(moment, scale)), n, heads, into);
+  }
+}
+
+void nodeLoadGlyph(const objNodeLoad *l, double scale, int n, bool heads,
+                   glyphBatches_t *into = nullptr) {
+  forceGlyph(l->node->computedPosition(), l->computedLinear(), l->computedMoment(), scale, n, heads,
+             into);
 }
 
 // Which parts of a distributed load's glyph a form draws and how.
@@ -346,15 +362,7 @@ void momentLabelAt(worldWidget *view, const glImage_t &image, const frame_t &f, 
 
 void drawForceGlyph(const vector3 &at, const vector3 &F, const vector3 &M, double scale, int n,
                     bool heads) {
-  frame_t frames[3];
-  nodeLoadFrames(at, frames);
-  for (int k = 0; k < 3; ++k) {
-    const double force = F[frameAxes[k]], moment = M[frameAxes[k]];
-    if (!isZero(force))
-      arrow(frames[k], float(signedSqrtSize(force, scale)), n, heads);
-    if (!isZero(moment))
-      momentArrow(frames[k], float(signedSqrtSize(moment, scale)), n, heads);
-  }
+  forceGlyph(at, F, M, scale, n, heads, nullptr);
 }
 
 void drawForceGlyphLabels(worldWidget *view, const vector3 &p, const vector3 &F, const vector3 &M,
@@ -410,16 +418,18 @@ bool nodeLoadDrawsLines(const objNodeLoad *l, double scale) {
 
 // ---------------------------------------------------------------- node loads
 
+// The scene's node loads go into the view's glyph arrays, drawn with the
+// lists at every paint (heads at the detail their size on screen needs).
 void objNodeLoad::drawScene(worldWidget *view, const groupLoadcase *loadcase) {
   if (!node)
     return;
-  glState_t &gl = view->renderDetail.glState;
   static const glColour_t none = translucent("forestgreen");
-  gl.end();
-  gl.setColourFrom(loadcase ? loadcase->nodeLoadColour : none);
-  gl.setNormalize(true);
-  gl.setLineWidth(3);
-  nodeLoadGlyph(this, loadScaleOf(view), segmentsOf(view), true);
+  const glColour_t &c = loadcase ? loadcase->nodeLoadColour : none;
+  const float rgba[4] = {c.red, c.green, c.blue, c.alpha};
+  glyphBatches_t &glyphs = view->renderDetail.glyphs;
+  glyphs.setStyle(segmentsOf(view), 3.0f);
+  glyphs.setColour(rgba);
+  nodeLoadGlyph(this, loadScaleOf(view), segmentsOf(view), true, &glyphs);
 }
 
 void objNodeLoad::drawPickable(worldWidget *view) {

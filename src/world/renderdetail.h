@@ -6,6 +6,7 @@
 // against which membership is one binary search.
 
 #include "world/glstate.h"
+#include "world/glyphbatch.h"
 
 #include <vector>
 
@@ -66,6 +67,8 @@ struct renderDetail_t {
   std::vector<renderBucket_t> textsByStyle;
 
   glState_t glState;
+  // Glyphs the scene pass leaves for every paint to draw beside its list.
+  glyphBatches_t glyphs;
 
   // Empties every list (the GL state stays).
   void clear();

@@ -326,6 +326,7 @@ void worldWidget::regenerateLists() {
   emit signal_worldGenerateRender(this);
   emit signal_worldRenderDetermine(this, renderDetail);
   glState_t &gl = renderDetail.glState;
+  renderDetail.glyphs.clear();
   if (lists[listScene]) {
     beginCompile(listScene);
     gl.lightingAllowed = display->lighting;
@@ -724,6 +725,10 @@ void worldWidget::paintGL() {
     gl.reset();
     glFlush();
     glCallList(lists[listScene]);
+    gl.reset();
+    gl.lightingAllowed = display->lighting;
+    renderDetail.glyphs.draw(gl, modelview, projection, viewport);
+    gl.reset();
     glFlush();
   }
   if (lists[listModes]) {

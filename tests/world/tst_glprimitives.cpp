@@ -1,10 +1,12 @@
-// The GL state cache, zoomed line widths, rows of arrows and what is kept
-// per GL context, on a real off-screen context.
+// The GL state cache, zoomed line widths, rows of arrows, the slices of an
+// arrowhead by its size on screen and what is kept per GL context, on a real
+// off-screen context.
 
 #include "models/displaysettings.h"
 #include "ormotest.h"
 #include "world/glcontexts.h"
 #include "world/glprimitives.h"
+#include "world/glyphbatch.h"
 #include "world/glstate.h"
 #include "world/offscreen.h"
 #include "world/worldwidget.h"
@@ -137,6 +139,24 @@ private slots:
     setZoomedLineWidth(0); // a zero width is never zoomed
     glGetFloatv(GL_LINE_WIDTH, &line);
     QCOMPARE(line, 1.0f);
+  }
+
+  void headSlicesBySizeOnScreen_data() {
+    QTest::addColumn<double>("radius"); // pixels
+    QTest::addColumn<int>("full");
+    QTest::addColumn<int>("expected");
+    QTest::newRow("under the shaft's half width") << 1.4 << 24 << 0;
+    QTest::newRow("not a number") << std::nan("") << 24 << 0;
+    QTest::newRow("just out of the shaft") << 1.5 << 24 << 4;
+    QTest::newRow("3 px: outline within half a pixel") << 3.0 << 24 << 6;
+    QTest::newRow("just under 8 px") << 7.9 << 24 << 9;
+    QTest::newRow("8 px: the full count") << 8.0 << 24 << 24;
+    QTest::newRow("never above the full count") << 7.9 << 9 << 9;
+  }
+  void headSlicesBySizeOnScreen() {
+    QFETCH(double, radius);
+    QFETCH(int, full);
+    QTEST(headSlices(radius, full, 1.5), "expected");
   }
 
   void arrowRows_data() {

@@ -1,6 +1,7 @@
 // The scene a document draws into a view, rendered off screen and read back:
 // member colours, lines against extruded sections, stippled members of a
-// partly shown group, node-load arrows with their labels, and the stipple
+// partly shown group, node-load arrows with their labels (their heads at
+// the detail their size on screen needs as the view moves), and the stipple
 // of a dash pattern.
 
 #include "entities/abssection.h"
@@ -9,9 +10,12 @@
 #include "models/modelsectiontype.h"
 #include "ormotest.h"
 #include "world/glcontexts.h"
+#include "world/glyphbatch.h"
 #include "world/offscreen.h"
 #include "world/worldwidget.h"
 #include "world_modelfixture.h"
+
+Q_DECLARE_METATYPE(vector3)
 
 namespace {
 bool isBackground(QRgb c) {
@@ -190,6 +194,59 @@ private slots:
     QVERIFY(!load->valueLabel(0).valid() && !load->valueLabel(5).valid());
     QVERIFY(v.greenNear(vector3(0, 0, -1.0), 12));
     QVERIFY(!v.greenNear(vector3(0, 0, 0), 12));
+  }
+
+  void headDetailFollowsTheView_data() {
+    QTest::addColumn<vector3>("eye");
+    QTest::addColumn<vector3>("target");
+    QTest::addColumn<int>("lowest");
+    QTest::addColumn<int>("highest"); // slices; -1: the full count
+    QTest::newRow("near: whole") << vector3(4, 0, 0) << vector3(0, 0, -0.5) << -1 << -1;
+    QTest::newRow("a few pixels: few") << vector3(30, 0, 0) << vector3(0, 0, -0.5) << 4 << 12;
+    QTest::newRow("hidden by its shaft") << vector3(150, 0, 0) << vector3(0, 0, -0.5) << 0 << 0;
+    QTest::newRow("off screen") << vector3(4, 0, 0) << vector3(0, 8, 0) << 0 << 0;
+    QTest::newRow("behind the eye") << vector3(4, 0, 0) << vector3(8, 0, 0) << 0 << 0;
+  }
+  void headDetailFollowsTheView() {
+    // The head of a 1 m arrow, its lists compiled far away, then painted
+    // from the lists alone at each eye: as many slices as its size on
+    // screen needs, none where nobody could see it.
+    QFETCH(vector3, eye);
+    QFETCH(vector3, target);
+    QFETCH(int, lowest);
+    QFETCH(int, highest);
+    view_t v;
+    objNode *n = v.node("N", vector3(0, 0, 0));
+    n->joinGroup(v.group("G"));
+    groupLoadcase *lc = v.loadcase("LC");
+    lc->nodeLoadColour.setRgb(255, 0, 0, 255);
+    v.nodeLoad("L", n, lc, vector3(0, 0, 10000));
+    v.settings->loadScale = 0.01;
+    v.settings->flag[displaySettings::nodes] = false;
+    v.render(vector3(150, 0, 0), vector3(0, 0, -0.5));
+    const glyphBatches_t &glyphs = v.view->renderDetail.glyphs;
+    QCOMPARE(glyphs.headsDrawn(), std::size_t(0));
+    const unsigned int generation = v.view->listsGeneration();
+    const QSize size(300, 300);
+    offscreenRenderer off;
+    QVERIFY(off.begin(size));
+    v.view->regenerateAll = false;
+    off.setUp(v.view.get(), size);
+    v.vp.distance = float((target - eye).length());
+    v.view->setView(eye, target);
+    off.paint(v.view.get());
+    v.image = off.done().convertToFormat(QImage::Format_ARGB32);
+    QCOMPARE(v.view->listsGeneration(), generation);
+    const int full = v.settings->circleSegments();
+    const int slices = int(glyphs.headTriangles());
+    QVERIFY2(slices >= (lowest < 0 ? full : lowest) && slices <= (highest < 0 ? full : highest),
+             qPrintable(QString::number(slices)));
+    QCOMPARE(glyphs.headsDrawn(), std::size_t(slices > 0 ? 1 : 0));
+    if (lowest < 0) {
+      // Drawn where the head widens away from the node, off its shaft.
+      QVERIFY(!isBackground(v.pixel(vector3(0, 0.08, -0.25))));
+      QVERIFY(isBackground(v.pixel(vector3(0, 0.08, -0.6))));
+    }
   }
 
   void loadsOfOneValueShareOneLabelImage() {

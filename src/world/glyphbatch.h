@@ -1,0 +1,88 @@
+#pragma once
+// Node-load glyphs kept as arrays beside a view's display lists instead of
+// compiled into them: compiling a hundred thousand lit cones cost most of a
+// regeneration and millions of vertices every paint. The shafts and arcs
+// are line vertices made once per regeneration; each arrowhead is the frame
+// of its cone, turned into triangles when a paint's matrices differ from
+// the last ones, with as many slices as its size on screen needs: the full
+// count wherever a head is large enough to see, fewer where it covers a few
+// pixels, none where the shaft's width hides it or it lies off screen.
+
+#include "entities/vectors.h"
+
+#include <cstddef>
+#include <vector>
+
+struct glState_t;
+
+// The sines and cosines of a cone's slices (and of the half steps where its
+// flat normals point), made once per slice count.
+struct coneAngles_t {
+  int slices = 0;
+  std::vector<float> sinA, cosA, sinN, cosN; // slices + 1 each, the last = the first
+};
+const coneAngles_t &coneAngles(int slices);
+
+// The slices of a head whose base radius covers `radiusPixels` on screen:
+// none below `hiddenBelow` (the shaft covers it); below 8 pixels as many as
+// keep its outline within half a pixel of the circle (at least 6); the full
+// count from 8 pixels on. Never more than the full count.
+int headSlices(double radiusPixels, int fullSlices, double hiddenBelow);
+
+class glyphBatches_t {
+public:
+  // Forgets every glyph.
+  void clear();
+  // Heads large on screen draw with `fullSlices`; lines are `lineWidth`
+  // pixels wide (before the pixel zoom).
+  void setStyle(int slices, float width) {
+    fullSlices = slices;
+    lineWidth = width;
+  }
+  bool empty() const { return batches.empty(); }
+  // Glyphs added from now on take this colour.
+  void setColour(const float rgba[4]);
+  void addLine(const vector3 &a, const vector3 &b);
+  // An open cone with its apex at the frame's origin, opening along its z
+  // axis: `height` long, `radius` wide at its base. The frame is 3 rows of
+  // 4 (rotation, then translation), as the GL matrix stack composes it.
+  void addHead(const double frame[3][4], double radius, double height);
+
+  // Draws every glyph for the current GL matrices, which the arguments
+  // repeat (column-major, as GL returns them).
+  void draw(glState_t &gl, const double modelview[16], const double projection[16],
+            const int viewport[4]);
+
+  // What the last draw made: heads drawn, the triangles and the distinct
+  // vertices they took.
+  std::size_t headsDrawn() const { return drawnHeads; }
+  std::size_t headTriangles() const { return triangleIndices.size() / 3; }
+  std::size_t headVertices() const { return headVertexData.size() / 6; }
+
+private:
+  struct head_t {
+    float apex[3], x[3], y[3], z[3]; // x and y scaled to the radius, z to the height
+  };
+  struct batch_t {
+    float colour[4];
+    std::size_t lineEnd, headEnd; // ends of its runs in the arrays
+    // Made by the last draw: ends of its indices and vertices.
+    std::size_t indexEnd = 0, vertexEnd = 0;
+  };
+  // Whether any head's slices differ from those of the last draw.
+  bool chooseSlices(const double modelview[16], const double projection[16], const int viewport[4]);
+  void makeTriangles();
+
+  std::vector<batch_t> batches;
+  std::vector<float> lineVertices;
+  std::vector<head_t> heads;
+  std::vector<unsigned char> headSliceCounts; // 255: not chosen yet
+  // Position and normal of each distinct vertex, and the triangles' corners.
+  std::vector<float> headVertexData;
+  std::vector<unsigned int> triangleIndices;
+  double madeFor[36] = {};
+  bool made = false;
+  std::size_t drawnHeads = 0;
+  int fullSlices = 24;
+  float lineWidth = 1.0f;
+};
