@@ -98,6 +98,8 @@ void glyphBatches_t::addHead(const double frame[3][4], double radius, double hei
     h.y[i] = float(frame[i][1] * radius);
     h.z[i] = float(frame[i][2] * height);
   }
+  h.radius = float(radius);
+  h.height = float(height);
   heads.push_back(h);
   batches.back().headEnd = heads.size();
 }
@@ -109,9 +111,6 @@ double rowTimes(const double m[16], int r, const float p[3]) {
 }
 double rowTimesDirection(const double m[16], int r, const float d[3]) {
   return m[r] * d[0] + m[4 + r] * d[1] + m[8 + r] * d[2];
-}
-double length(const float v[3]) {
-  return std::sqrt(double(v[0]) * v[0] + double(v[1]) * v[1] + double(v[2]) * v[2]);
 }
 } // namespace
 
@@ -142,7 +141,7 @@ void glyphBatches_t::chooseSlices(const double modelview[16], const double proje
   headSliceCounts.resize(heads.size());
   for (std::size_t i = 0; i < heads.size(); ++i) {
     const head_t &h = heads[i];
-    const double radius = length(h.x), height = length(h.z);
+    const double radius = h.radius, height = h.height;
     const double wApex = rowTimes(t, 3, h.apex), wBase = wApex + rowTimesDirection(t, 3, h.z);
     const double w = std::min(wApex, wBase);
     int slices = full;
@@ -174,6 +173,7 @@ void glyphBatches_t::makeTriangles() {
   headVertexData.resize(6 * vertices);
   triangleIndices.resize(corners);
   float *v = headVertexData.data();
+  const coneAngles_t *angles[240] = {};
   unsigned int *index = triangleIndices.data();
   drawnHeads = 0;
   std::size_t first = 0;
@@ -184,8 +184,10 @@ void glyphBatches_t::makeTriangles() {
         continue;
       ++drawnHeads;
       const head_t &h = heads[i];
-      const coneAngles_t &a = coneAngles(slices);
-      const double radius = length(h.x), height = length(h.z);
+      if (!angles[slices])
+        angles[slices] = &coneAngles(slices);
+      const coneAngles_t &a = *angles[slices];
+      const double radius = h.radius, height = h.height;
       const float k = float(radius * radius / (height * height));
       // A head drawn with fewer slices than the full count turns its ring so
       // that two corners lie on its outline as seen, and when the eye is on

@@ -62,6 +62,7 @@ public:
 private:
   struct head_t {
     float apex[3], x[3], y[3], z[3]; // x and y scaled to the radius, z to the height
+    float radius, height;
   };
   struct batch_t {
     float colour[4];
