@@ -185,9 +185,17 @@ void mainWindow::slot_newThumbnail(const worldWidget *view) {
   if (tab < 0)
     return;
   // A copy of the sheet's settings draws it: the sheet's own stay as they
-  // are.
-  const QPixmap image =
-      offscreenWorld->renderThumbnail(view->settings(), view->viewpoint(), thumbnailSide);
+  // are. A view whose lists hold what it shows draws it from them; one
+  // about to compile them on screen makes it after that paint; any other
+  // is drawn by the hidden view, which compiles lists of its own for it.
+  worldWidget *own = it->world;
+  QPixmap image;
+  if (own->hasCurrentLists())
+    image = own->renderThumbnail(view->settings(), nullptr, thumbnailSide);
+  else if (own->thumbnailAfterPaint())
+    return;
+  else
+    image = offscreenWorld->renderThumbnail(view->settings(), view->viewpoint(), thumbnailSide);
   if (image.isNull())
     return;
   // A quarter turn clockwise at half the size: the tabs stand on the left.

@@ -365,6 +365,7 @@ bool displaySettings::setData(const QModelIndex &index, const QVariant &value, i
 // ---------------------------------------------------------------- options
 
 void displaySettings::postSettingsUpdate() {
+  ++changes;
   if (updatePending)
     return;
   updatePending = 1;

@@ -100,6 +100,9 @@ public:
   static QString flagWord(int flag);
 
   void postSettingsUpdate();
+  // Counts the changes announced through postSettingsUpdate, so that a view
+  // can tell whether it drew the latest.
+  quint64 changeCount() const { return changes; }
   void setQuality(int value);
   // Whether the animation clock ticks (slot_updateTime starts it).
   bool isClockRunning() const { return clockRunning; }
@@ -187,4 +190,5 @@ private:
   double lastElapsed = 0.0;
   bool clockRunning = false;
   int updatePending = 0;
+  quint64 changes = 0;
 };

@@ -1,5 +1,6 @@
 #include "world/offscreen.h"
 
+#include "world/glcontexts.h"
 #include "world/worldwidget.h"
 
 #include <QOffscreenSurface>
@@ -12,11 +13,15 @@ struct offscreenRenderer::framebuffer_t {
   std::unique_ptr<QOpenGLFramebufferObject> object;
 };
 
-offscreenRenderer::offscreenRenderer() : fbo(std::make_unique<framebuffer_t>()) {
+offscreenRenderer::offscreenRenderer(QOpenGLContext *shareWith)
+    : fbo(std::make_unique<framebuffer_t>()) {
   const QSurfaceFormat format = worldWidget::glFormat();
   glContext = std::make_unique<QOpenGLContext>();
   glContext->setFormat(format);
-  if (!glContext->create()) {
+  if (shareWith)
+    glContext->setShareContext(shareWith);
+  if (!glContext->create() ||
+      (shareWith && !QOpenGLContext::areSharing(glContext.get(), shareWith))) {
     glContext.reset();
     return;
   }
@@ -117,6 +122,52 @@ QImage offscreenRenderer::render(worldWidget *view, const QSize &size, int dpi) 
   view->updateLabelFont();
   // The view's own context compiles its lists again when it next paints.
   view->regenerateAll = true;
+  return image;
+}
+
+QImage offscreenRenderer::renderFromOwnLists(worldWidget *view, const QSize &size) {
+  QOpenGLContext *own = view ? view->context() : nullptr;
+  if (!own || !QOpenGLContext::areSharing(own, glContext.get()) || !begin(size))
+    return QImage();
+  const int sizes[6] = {view->fullWidth,    view->fullHeight, view->fittedWidth,
+                        view->fittedHeight, view->marginX,    view->marginY};
+  const double ownPixelsPerInch = view->drawingPixelsPerInch;
+  const float ownZoom = view->zoomOfPixels;
+  const double ownSymbolScale = view->symbolScaleFactor;
+  double modelview[16], projection[16];
+  int viewport[4];
+  std::copy(view->modelview, view->modelview + 16, modelview);
+  std::copy(view->projection, view->projection + 16, projection);
+  std::copy(view->viewport, view->viewport + 4, viewport);
+  const QPoint triadOrigin = view->triadOriginPoint;
+  QPoint triadLabels[3];
+  std::copy(view->triadLabels, view->triadLabels + 3, triadLabels);
+  // The lists stay as they are: the flags that would compile any of them
+  // wait for the view's own next paint.
+  const bool flags[2] = {view->regenerateHighlights, view->regenerateModes};
+  view->regenerateHighlights = view->regenerateModes = false;
+  view->borrowedLists = glContextRegistry::instance().keyOf(own);
+  view->initializeGL();
+  view->resizeGL(size.width(), size.height());
+  view->paintGL();
+  view->borrowedLists = 0;
+  QImage image = done();
+  view->regenerateHighlights = flags[0];
+  view->regenerateModes = flags[1];
+  view->fullWidth = sizes[0];
+  view->fullHeight = sizes[1];
+  view->fittedWidth = sizes[2];
+  view->fittedHeight = sizes[3];
+  view->marginX = sizes[4];
+  view->marginY = sizes[5];
+  view->drawingPixelsPerInch = ownPixelsPerInch;
+  view->zoomOfPixels = ownZoom;
+  view->symbolScaleFactor = ownSymbolScale;
+  std::copy(modelview, modelview + 16, view->modelview);
+  std::copy(projection, projection + 16, view->projection);
+  std::copy(viewport, viewport + 4, view->viewport);
+  view->triadOriginPoint = triadOrigin;
+  std::copy(triadLabels, triadLabels + 3, view->triadLabels);
   return image;
 }
 

@@ -15,7 +15,9 @@ class worldWidget;
 
 class offscreenRenderer {
 public:
-  offscreenRenderer();
+  // With a context to share with, the lists and textures made there can be
+  // drawn here.
+  explicit offscreenRenderer(QOpenGLContext *shareWith = nullptr);
   ~offscreenRenderer();
   offscreenRenderer(const offscreenRenderer &) = delete;
   offscreenRenderer &operator=(const offscreenRenderer &) = delete;
@@ -32,6 +34,10 @@ public:
   // Renders the view at the given pixel size and resolution (0 keeps the
   // view's own). The view's lists are compiled anew for this context.
   QImage render(worldWidget *view, const QSize &size, int dpi = 0);
+  // Renders the view at the given pixel size from the lists it compiled in
+  // its own context, which this one shares: nothing is compiled. What the
+  // view measured on screen (sizes, matrices, viewport) comes back after.
+  QImage renderFromOwnLists(worldWidget *view, const QSize &size);
 
   // Makes the context current with a framebuffer of the given size bound, for
   // callers that issue their own GL commands (benchmarks, tests); done()

@@ -8,6 +8,7 @@
 #include "models/displaysettings.h"
 #include "world/offscreen.h"
 
+#include <QOpenGLContext>
 #include <QPixmap>
 #include <algorithm>
 #include <cmath>
@@ -35,17 +36,29 @@ QPixmap worldWidget::renderThumbnail(const displaySettings *settings, const view
     copy->quality = 0;
     display = copy.get();
   }
-  regenerateAll = true;
+  // Lists of the widget's own that hold what it shows are drawn as they
+  // are, in a context that shares them and goes with the picture (so does
+  // what the GL driver keeps for drawing a large scene in a context);
+  // otherwise they are compiled for the picture in a context of its own and
+  // freed after.
+  const bool fromOwnLists = hasCurrentLists();
+  std::unique_ptr<offscreenRenderer> sharing;
+  if (fromOwnLists)
+    sharing = std::make_unique<offscreenRenderer>(context());
+  if (!fromOwnLists)
+    regenerateAll = true;
   multisampleCapable = highlightsShown = triadShown = cameraFlightOn = false;
-  if (viewpoint)
+  if (viewpoint && viewpoint != view)
     view->copyPlacement(*viewpoint);
-  offscreenRenderer &off = offscreen();
-  const QImage image = off.render(this, QSize(side, side));
+  offscreenRenderer &off = fromOwnLists ? *sharing : offscreen();
+  const QImage image = fromOwnLists ? off.renderFromOwnLists(this, QSize(side, side))
+                                    : off.render(this, QSize(side, side));
   triadShown = true;
   multisampleCapable = format().samples() > 0;
   highlightsShown = true;
   display = kept;
-  regenerateAll = true;
+  if (!fromOwnLists)
+    regenerateAll = true;
   off.releaseView(this);
   return image.isNull() ? QPixmap() : QPixmap::fromImage(image);
 }

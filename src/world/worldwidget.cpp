@@ -145,7 +145,7 @@ void worldWidget::setDisplaySettings(displaySettings *settings) {
   detachDisplaySettings();
   display = settings;
   connect(display, &displaySettings::signal_settingsChanged, this,
-          &worldWidget::slot_forceRegenerate);
+          &worldWidget::slot_settingsChanged);
   connect(display, &displaySettings::signal_timeChanged, this, &worldWidget::slot_regenerateModes);
 }
 
@@ -177,7 +177,7 @@ void worldWidget::slot_releaseLists(const QOpenGLContext *c) {
 }
 
 void worldWidget::selectCurrentLists() {
-  const quint64 key = glContextRegistry::instance().currentKey();
+  const quint64 key = borrowedLists ? borrowedLists : glContextRegistry::instance().currentKey();
   auto it = contextLists.constFind(key);
   const unsigned int base = it == contextLists.constEnd() ? 0 : it->base;
   listsContext = key;
@@ -187,7 +187,7 @@ void worldWidget::selectCurrentLists() {
 
 void worldWidget::ensureLists() {
   const quint64 key = glContextRegistry::instance().currentKey();
-  if (key && !contextLists.value(key).base) {
+  if (key && !borrowedLists && !contextLists.value(key).base) {
     const GLuint base = glGenLists(listTotal);
     if (base)
       contextLists[key].base = base;
@@ -419,6 +419,28 @@ void worldWidget::slot_forceRegenerate() {
   scheduleThumbnail();
 }
 
+void worldWidget::slot_settingsChanged() {
+  // A change that the last compile on screen already drew (the notice was
+  // posted before that paint) asks for nothing more.
+  if (!regenerateAll && display == compiledSettings &&
+      display->changeCount() == compiledSettingsChanges)
+    return;
+  slot_forceRegenerate();
+}
+
+bool worldWidget::hasCurrentLists() const {
+  QOpenGLContext *own = context();
+  return own && isValid() && !regenerateAll &&
+         contextLists.value(glContextRegistry::instance().keyOf(own)).base != 0;
+}
+
+bool worldWidget::thumbnailAfterPaint() {
+  if (retired || hasCurrentLists() || !isVisible())
+    return false;
+  thumbnailWaits = true;
+  return true;
+}
+
 void worldWidget::slot_regenerateHighlights() {
   regenerateHighlights = true;
   if (active && !isHidden())
@@ -459,6 +481,12 @@ void worldWidget::retire() {
 void worldWidget::slot_createThumbnail() {
   if (retired)
     return;
+  // A picture taken during a move would be out of date at once: the end of
+  // the move schedules the thumbnail again.
+  if (takeMeThereStepsLeft > 0) {
+    thumbnailPending = false;
+    return;
+  }
   if (thumbnailPending)
     emit signal_newThumbnail(this);
   thumbnailPending = false;
@@ -568,7 +596,10 @@ void worldWidget::initializeGL() {
   glEnable(GL_BLEND);
   glEnable(GL_COLOR_MATERIAL);
   resizeGL(width(), height());
-  if (regenerateAll) {
+  // In the widget's own context a paint follows at once and compiles what
+  // is flagged then, after the requests that come with showing the widget:
+  // compiling here as well would do it twice.
+  if (regenerateAll && QOpenGLContext::currentContext() != context()) {
     regenerateLists();
     regenerateAll = false;
   }
@@ -640,11 +671,31 @@ void worldWidget::clearDrawingArea() {
   glViewport(marginX, marginY, fittedWidth, fittedHeight);
 }
 
+void worldWidget::resizeEvent(QResizeEvent *e) {
+  resizing = true;
+  QOpenGLWidget::resizeEvent(e);
+  resizing = false;
+}
+
 void worldWidget::paintGL() {
+  QElapsedTimer paintClock;
+  paintClock.start();
   glContextRegistry::instance().collect();
   ensureLists();
+  if (resizing && regenerateAll && QOpenGLContext::currentContext() == context()) {
+    // The paint a resize makes at once comes with showing a new view, before
+    // the requests that follow it: the lists are compiled once, by the paint
+    // asked for here.
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    update();
+    return;
+  }
   if (regenerateAll) {
     regenerateLists();
+    if (QOpenGLContext::currentContext() == context()) {
+      compiledSettings = display;
+      compiledSettingsChanges = display->changeCount();
+    }
   } else {
     // The modes pass first: it asks for the highlights again when they show
     // what moves.
@@ -744,7 +795,7 @@ void worldWidget::paintGL() {
   gl.end();
   // Label textures no paint showed any more (their image changed or went)
   // are let go; the others stay for the next paint.
-  auto labels = contextLists.find(listsContext);
+  auto labels = contextLists.find(glContextRegistry::instance().currentKey());
   if (labels != contextLists.end())
     for (auto t = labels->labelTextures.begin(); t != labels->labelTextures.end();)
       t = t->second != paints ? labels->labelTextures.erase(t) : std::next(t);
@@ -779,6 +830,13 @@ void worldWidget::paintGL() {
   popGLState();
   for (auto it = hintLabels.constBegin(); it != hintLabels.constEnd(); ++it)
     it.key()->setVisible(it.value());
+  if (QOpenGLContext::currentContext() == context()) {
+    lastPaintMs = paintClock.elapsed();
+    if (thumbnailWaits) {
+      thumbnailWaits = false;
+      scheduleThumbnail();
+    }
+  }
 }
 
 // ---------------------------------------------------------------- triad and indicator
@@ -1299,7 +1357,7 @@ void worldWidget::slot_takeMeThere(vector3 eye, vector3 target) {
   targetStep = toGrid20((target - view->centre) * (1.0 / moveSteps));
   eyeStep = toGrid20((eye - view->eyePosition()) * (1.0 / moveSteps));
   if (takeMeThereStepsLeft == 0)
-    QTimer::singleShot(moveStepMs, this, &worldWidget::slot_focusMoveByStep);
+    QTimer::singleShot(moveStepMs, this, &worldWidget::slot_timedMoveStep);
   takeMeThereStepsLeft = moveSteps;
 }
 
@@ -1310,8 +1368,21 @@ void worldWidget::slot_focusMoveByStep() {
   slot_updateGL();
   if (--takeMeThereStepsLeft == 0)
     scheduleThumbnail();
-  else
-    QTimer::singleShot(moveStepMs, this, &worldWidget::slot_focusMoveByStep);
+}
+
+void worldWidget::slot_timedMoveStep() {
+  if (takeMeThereStepsLeft <= 0 || retired)
+    return;
+  // A move keeps to its time where a frame takes longer than a step: the
+  // steps the last paint's time spans are taken together, painted once.
+  const int steps = 1 + int(std::min<qint64>(moveSteps, lastPaintMs / moveStepMs));
+  for (int i = 1; i < steps && takeMeThereStepsLeft > 1; ++i) {
+    setView(view->eyePosition() + eyeStep, view->centre + targetStep);
+    --takeMeThereStepsLeft;
+  }
+  slot_focusMoveByStep();
+  if (takeMeThereStepsLeft > 0)
+    QTimer::singleShot(moveStepMs, this, &worldWidget::slot_timedMoveStep);
 }
 
 void worldWidget::stopMotions() {

@@ -126,6 +126,14 @@ public:
   // The view transform of the last paint (column-major).
   const double *modelviewMatrix() const { return modelview; }
   void scheduleThumbnail();
+  // Whether the lists of the widget's own context hold what it shows now
+  // (compiled, nothing flagged to compile again): a thumbnail is then drawn
+  // from them, compiling nothing.
+  bool hasCurrentLists() const;
+  // For a widget on screen whose next paint compiles its lists: the
+  // thumbnail waits for that paint, which schedules it (true). False when
+  // the thumbnail should be made now.
+  bool thumbnailAfterPaint();
 
   // Pictures of this view made off screen, under other display settings, a
   // viewpoint copied into the view's own (it stays) and another sheet's
@@ -134,7 +142,11 @@ public:
   // and the next paint compiles its own again. A size of no pixels is
   // refused: a null picture.
   // The thumbnail draws a copy of the settings without supports, releases,
-  // axes, textures, labels and stresses at the lowest quality.
+  // axes, textures, labels and stresses at the lowest quality. A widget
+  // with current lists of its own (hasCurrentLists) draws its thumbnail from
+  // them in a context that shares them: its scene as shown, without labels,
+  // highlights and triad, and the real-time pass under the copy; nothing is
+  // compiled or freed, and its lists stay current.
   QPixmap renderThumbnail(const displaySettings *settings, const viewpoint_t *viewpoint, int side);
   // A picture of any size: beyond what one render may take it is rendered
   // smaller and scaled up. With a dpi, labels and line widths follow it and
@@ -268,9 +280,13 @@ signals:
 
 private slots:
   void slot_releaseLists(const QOpenGLContext *context);
+  void slot_settingsChanged();
   void slot_updateCamera();
   void slot_updateFlight();
+  // One step of a move; the move's timer takes several at once when the
+  // last paint took longer than a step.
   void slot_focusMoveByStep();
+  void slot_timedMoveStep();
   void slot_reduceWheelVelocity();
   void slot_createThumbnail();
   void slot_restoreBadClick();
@@ -300,6 +316,7 @@ protected:
   void initializeGL() override;
   void resizeGL(int w, int h) override;
   void paintGL() override;
+  void resizeEvent(QResizeEvent *e) override;
   bool event(QEvent *e) override;
   void mousePressEvent(QMouseEvent *e) override;
   void mouseReleaseEvent(QMouseEvent *e) override;
@@ -347,6 +364,17 @@ private:
   bool whiteBackground;
   bool multisampleCapable = false;
   bool thumbnailPending = false;
+  bool thumbnailWaits = false;
+  bool resizing = false;
+  // How long the last paint in the widget's own context took.
+  qint64 lastPaintMs = 0;
+  // The settings and their change count that the last compile on screen
+  // drew.
+  const displaySettings *compiledSettings = nullptr;
+  quint64 compiledSettingsChanges = 0;
+  // While a context sharing the widget's own draws from its lists: the key
+  // of the widget's own context.
+  quint64 borrowedLists = 0;
   double paperWidth = 0.0, paperHeight = 0.0;
   QString sheetName;
 

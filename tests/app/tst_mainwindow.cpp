@@ -8,6 +8,9 @@
 #include "document/document.h"
 #include "entities/abssheet.h"
 #include "models/displaysettings.h"
+#include "entities/objmember.h"
+#include "entities/objnode.h"
+#include "models/modelmember.h"
 #include "models/modelnode.h"
 #include "models/modelsheetshells.h"
 #include "ormotest.h"
@@ -529,6 +532,54 @@ private slots:
     const QImage thumb = s.window->sheetEntries.front().thumbnail.toImage();
     QCOMPARE(thumb.size(), QSize(44, 44));
     QVERIFY(!s.window->sheetTabs->tabIcon(0).isNull());
+  }
+
+  // Opening a model compiles the view's lists once, in its first paint; the
+  // thumbnails of the open draw from those lists and the hidden view
+  // compiles nothing. An edit compiles once more, and so on.
+  void openCompilesOnce() {
+    scriptedPresenter presenter;
+    QString saved;
+    {
+      shell_t maker;
+      maker.addNode("A", -3);
+      maker.addNode("B", 3);
+      objMember *m = maker.doc()->memberModel->createEntity(QStringLiteral("M"));
+      m->setNodeA(static_cast<objNode *>(maker.doc()->nodeModel->findByName("A")));
+      m->setNodeB(static_cast<objNode *>(maker.doc()->nodeModel->findByName("B")));
+      saved = files.filePath("frame.ormo");
+      QVERIFY(maker.window->saveFile(saved));
+    }
+    shell_t s;
+    s.window->resize(600, 400);
+    s.window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(s.window.get()));
+    QTRY_COMPARE(s.window->currentWorldWidget()->movesLeft(), 0);
+    const unsigned int hidden = s.window->offscreenWorld->listsGeneration();
+    QVERIFY(s.window->loadOrMergeFile(saved, false));
+    worldWidget *view = s.window->currentWorldWidget();
+    // The thumbnail comes after the move to the model and shows it.
+    auto drawn = [&s] {
+      const QImage thumb = s.window->sheetEntries.front().thumbnail.toImage();
+      int pixels = 0;
+      for (int y = 0; y < thumb.height(); ++y)
+        for (int x = 0; x < thumb.width(); ++x)
+          pixels += qGray(thumb.pixel(x, y)) < 200;
+      return pixels;
+    };
+    QSignalSpy made(view, &worldWidget::signal_newThumbnail);
+    QTRY_VERIFY_WITH_TIMEOUT(view->movesLeft() == 0 && !made.isEmpty(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(drawn() > 0, 10000);
+    QCOMPARE(view->listsGeneration(), 1u);
+    QCOMPARE(s.window->offscreenWorld->listsGeneration(), hidden);
+
+    made.clear();
+    modelNode *nodes = s.doc()->nodeModel;
+    QVERIFY(nodes->setData(nodes->index(0, modelNode::columnX), -4.0, Qt::EditRole));
+    QVERIFY(made.wait(10000));
+    QTRY_COMPARE(view->listsGeneration(), 2u);
+    QVERIFY(drawn() > 0);
+    QCOMPARE(s.window->offscreenWorld->listsGeneration(), hidden);
   }
 
   void aboutBox() {

@@ -233,6 +233,39 @@ private slots:
     QCOMPARE(destroyed.count(), 1);
   }
 
+  // A view on screen whose lists hold what it shows draws its thumbnail
+  // from them: nothing is compiled, its lists stay current, and what it
+  // measured on screen is as before. The real-time pass runs under the copy.
+  void thumbnailFromOwnLists() {
+    pictureFixture f;
+    worldWidget &w = *f.view;
+    w.resize(200, 150);
+    w.active = true;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QTRY_VERIFY(w.hasCurrentLists());
+    const unsigned int compiled = w.listsGeneration();
+    const vector3 end = w.projectToWindow(vector3(3, 0, 0));
+    const QSize fitted = w.fittedSize();
+    int quality = -1;
+    connect(&w, &worldWidget::signal_worldRenderRealtime, &w,
+            [&](worldWidget *v) { quality = v->settings()->quality; });
+    const QImage thumb = w.renderThumbnail(f.settings.get(), nullptr, 88).toImage();
+    QCOMPARE(thumb.size(), QSize(88, 88));
+    QVERIFY(thickness(thumb, 44) > 0);
+    QVERIFY(isBackground(thumb.pixel(44, 4)));
+    QCOMPARE(quality, 0);
+    QCOMPARE(w.listsGeneration(), compiled);
+    QVERIFY(w.hasCurrentLists());
+    QCOMPARE(w.settings(), f.settings.get());
+    QCOMPARE(w.fittedSize(), fitted);
+    QVERIFY((w.projectToWindow(vector3(3, 0, 0)) - end).length() < 1e-9);
+    // The view's own paint after it compiles nothing either.
+    w.update();
+    QTRY_VERIFY(quality == f.settings->quality);
+    QCOMPARE(w.listsGeneration(), compiled);
+  }
+
   void frameFolders() {
     const QString root = QDir::tempPath() + QLatin1Char('/');
     const QString first = makeFilmFrameDirectory();

@@ -5,6 +5,7 @@
 #include "ormotest.h"
 #include "world/worldwidget.h"
 
+#include <QThread>
 #include <QWheelEvent>
 #include <cmath>
 #include <memory>
@@ -183,6 +184,28 @@ private slots:
     w->slot_viewSetPlane(type);
     QTRY_COMPARE(w->movesLeft(), 0);
     QVERIFY(close(vp.eyePosition(), eye, 1e-4));
+  }
+
+  // Where a frame takes longer than the whole move, the move's timer takes
+  // the steps together: it arrives as exactly after one paint.
+  void slowFramesTakeStepsTogether() {
+    int paints = 0;
+    connect(w.get(), &worldWidget::signal_worldRenderRealtime, w.get(), [&paints] {
+      ++paints;
+      QThread::msleep(300);
+    });
+    w->active = true;
+    w->update();
+    QTRY_VERIFY(paints > 0);
+    w->setView(vector3(5, 5, 5), vector3(1, 2, 3));
+    vp.distance = 10;
+    paints = 0;
+    w->slot_viewSetPlane(1);
+    QCOMPARE(w->movesLeft(), 10);
+    QTRY_COMPARE(w->movesLeft(), 0);
+    QVERIFY2(close(vp.eyePosition(), vector3(1, 12, 3), 1e-4), text(vp.eyePosition()));
+    QTRY_VERIFY(paints > 0);
+    QVERIFY(paints <= 2);
   }
 
   void viewReset_data() {

@@ -88,9 +88,10 @@ private slots:
     w->show();
     QVERIFY(QTest::qWaitForWindowExposed(w.get()));
     QTRY_VERIFY(r.calls.contains("realtime"));
-    // Set-up compiles all five lists; the first paint compiles the
-    // highlights again (its flag is still up) and then paints.
-    QCOMPARE(r.calls.mid(0, 12), allLists + QStringList{"highlights"} + paintPasses);
+    // The first paint compiles all five lists once (set-up in the view's
+    // own context leaves that to it) and then paints.
+    QCOMPARE(r.calls.mid(0, 11), allLists + paintPasses);
+    QCOMPARE(w->listsGeneration(), 1u);
   }
 
   // A step of the animation time compiles the modes list alone; a full
@@ -150,6 +151,26 @@ private slots:
     QVERIFY(w->regenerateAll);
     w->active = true;
     w->slot_updateGL();
+    QTRY_VERIFY(r.calls.contains("realtime"));
+    QCOMPARE(r.calls, allLists + paintPasses);
+  }
+
+  // A settings notice that arrives after a paint which compiled the lists
+  // with the change asks for nothing more; a later change compiles again.
+  void settingsNoticeAlreadyDrawn() {
+    auto w = makeView();
+    recorder_t r;
+    QVERIFY(firstPainted(w.get(), r));
+    w->slot_forceRegenerate();
+    settings->fogDistance = 50;
+    settings->postSettingsUpdate();
+    QTRY_VERIFY(r.calls.contains("realtime"));
+    for (int i = 0; i < 5; ++i)
+      QCoreApplication::processEvents();
+    QCOMPARE(r.calls, allLists + paintPasses);
+    QVERIFY(!w->regenerateAll);
+    r.calls.clear();
+    settings->postSettingsUpdate();
     QTRY_VERIFY(r.calls.contains("realtime"));
     QCOMPARE(r.calls, allLists + paintPasses);
   }

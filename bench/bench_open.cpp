@@ -1,0 +1,364 @@
+// Opening a large model in a real main window until the program is idle:
+// the file read, the view's lists compiled and painted, the move to the
+// model and the sheet thumbnails. Each run is a process of its own (run
+// under an X server, xvfb-run), so that its peak and idle memory are its
+// own; the figures are medians of three runs.
+//
+//   bench_open [sizes...]          members per model (default 10000 100000)
+//   bench_open --load FILE         one plain document load of FILE
+//   bench_open --paint FILE        one compile and paint of a view of FILE
+//   bench_open --open FILE         one open of FILE in a main window
+//   bench_open --make N FILE       writes the model of N members to FILE
+//
+// The open is idle once no event has kept the program busy for 3 s; its time
+// ends with the last busy event. The reference is the plain load plus one
+// compile of a view's lists and one paint; the open's idle memory is held
+// against the loaded model plus the memory of those lists.
+
+#include "app/mainwindow.h"
+#include "document/document.h"
+#include "document/entityupdate.h"
+#include "entities/groupgroup.h"
+#include "entities/grouploadcase.h"
+#include "entities/objnodeload.h"
+#include "entities/objmember.h"
+#include "entities/objnode.h"
+#include "models/displaysettings.h"
+#include "models/messagepresenter.h"
+#include "models/modelgroup.h"
+#include "models/modelloadcase.h"
+#include "models/modelloads.h"
+#include "models/modelmember.h"
+#include "models/modelnode.h"
+#include "world/offscreen.h"
+#include "world/scene.h"
+#include "world/worldwidget.h"
+#include "support/filebench.h"
+
+#include <GL/gl.h>
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStatusBar>
+#include <QThread>
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <malloc.h>
+#include <map>
+#include <memory>
+#include <vector>
+
+namespace {
+// Nodes on a grid 50 by 40 in plan, as many storeys as needed, and members
+// between neighbours until there are `members` of them, all in one group,
+// and as many node loads (two a node) in one loadcase.
+void buildModel(document &doc, int members) {
+  doc.beginBulkUpdateAll();
+  groupGroup *g = doc.groupModel->createEntity(QStringLiteral("Frame"));
+  const int nx = 50, ny = 40, nz = std::max(2, members / (2 * nx * ny) + 1);
+  std::vector<objNode *> nodes;
+  nodes.reserve(std::size_t(nx) * ny * nz);
+  for (int k = 0; k < nz; ++k)
+    for (int j = 0; j < ny; ++j)
+      for (int i = 0; i < nx; ++i) {
+        objNode *n = doc.nodeModel->createEntity(QStringLiteral("N%1").arg(nodes.size() + 1));
+        n->setPosition(vector3(i * 2.0, k * 3.0, j * 2.0));
+        n->joinGroup(g);
+        nodes.push_back(n);
+      }
+  auto at = [&](int i, int j, int k) { return nodes[std::size_t((k * ny + j) * nx + i)]; };
+  int made = 0;
+  auto link = [&](objNode *a, objNode *b) {
+    if (made >= members)
+      return;
+    objMember *m = doc.memberModel->createEntity(QStringLiteral("M%1").arg(++made));
+    m->setNodeA(a);
+    m->setNodeB(b);
+    m->joinGroup(g);
+  };
+  for (int k = 0; k < nz; ++k)
+    for (int j = 0; j < ny; ++j)
+      for (int i = 0; i < nx; ++i) {
+        if (i + 1 < nx)
+          link(at(i, j, k), at(i + 1, j, k));
+        if (j + 1 < ny)
+          link(at(i, j, k), at(i, j + 1, k));
+        if (k + 1 < nz)
+          link(at(i, j, k), at(i, j, k + 1));
+      }
+  groupLoadcase *lc = doc.loadcaseModel->createEntity(QStringLiteral("Imposed"));
+  for (int l = 0; l < members; ++l) {
+    objNodeLoad *load = doc.nodeLoadModel->createEntity(QStringLiteral("L%1").arg(l + 1));
+    load->setNode(nodes[std::size_t(l) % nodes.size()]);
+    load->joinLoadcase(lc);
+    load->setLinear(vector3(0, -1000.0 * (1 + l % 7), 0));
+  }
+  doc.endBulkUpdateAll(false);
+  doc.clearUndo();
+  entityUpdater().flushPendingUpdates();
+}
+
+// The application, timing every event it delivers at the outermost level:
+// the end of the last one that took longer than `busyMs`, each such event
+// with the compiles of the watched view after it.
+class timedApplication : public QApplication {
+public:
+  using QApplication::QApplication;
+  static constexpr double busyMs = 5.0;
+  QElapsedTimer clock;
+  double lastBusyEnd = 0; // ms on the clock
+  const worldWidget *watched = nullptr;
+  int depth = 0;
+  struct busy_t {
+    double at, ms;
+    int type;
+    QByteArray receiver;
+    unsigned int generation; // of the watched view afterwards
+    double residentMb;       // afterwards
+  };
+  std::vector<busy_t> busy;
+
+  bool notify(QObject *receiver, QEvent *event) override {
+    if (depth > 0 || !clock.isValid())
+      return QApplication::notify(receiver, event);
+    ++depth;
+    const int type = int(event->type());
+    const QByteArray name = receiver->metaObject()->className();
+    const double start = double(clock.nsecsElapsed()) / 1e6;
+    const bool result = QApplication::notify(receiver, event);
+    const double end = double(clock.nsecsElapsed()) / 1e6;
+    --depth;
+    if (end - start > busyMs) {
+      lastBusyEnd = end;
+      busy.push_back({start, end - start, type, name, watched ? watched->listsGeneration() : 0,
+                      double(statusKb("VmRSS")) / 1024.0});
+    }
+    return result;
+  }
+};
+
+double megabytes(const char *field) {
+  return double(statusKb(field)) / 1024.0;
+}
+
+void resetPeak() {
+  malloc_trim(0);
+  QFile clear(QStringLiteral("/proc/self/clear_refs"));
+  if (clear.open(QIODevice::WriteOnly))
+    clear.write("5");
+}
+
+// The lists compiled by the sheets' world views so far.
+unsigned int compiles(const mainWindow &window) {
+  unsigned int n = 0;
+  for (const sheetTab_t &tab : window.sheetEntries)
+    n += tab.world->listsGeneration();
+  return n;
+}
+
+int runLoad(const QString &path) {
+  silentPresenter presenter;
+  messagePresenter::install(&presenter);
+  resetPeak();
+  const double start = megabytes("VmRSS");
+  auto doc = std::make_unique<document>();
+  QElapsedTimer t;
+  t.start();
+  if (!loadInto(*doc, path))
+    return 1;
+  entityUpdater().flushPendingUpdates();
+  const double seconds = double(t.nsecsElapsed()) / 1e9;
+  std::printf("RESULT load=%.4f loadpeak=%.1f model=%.1f\n", seconds, megabytes("VmHWM") - start,
+              megabytes("VmRSS") - start);
+  return 0;
+}
+
+// One compile of the lists and one paint of a view of the loaded model as
+// large as the open's, looking at the whole model, off screen; and the
+// memory the compiled lists take.
+int runPaint(const QString &path) {
+  silentPresenter presenter;
+  messagePresenter::install(&presenter);
+  auto doc = std::make_unique<document>();
+  if (!loadInto(*doc, path))
+    return 1;
+  entityUpdater().flushPendingUpdates();
+  displaySettings settings(worldSources(doc.get()), false);
+  settings.slot_updateModel();
+  worldScene scene(doc.get());
+  viewpoint_t vp;
+  worldWidget view(&vp, &settings, true);
+  scene.attach(&view);
+  view.slot_viewReset(true);
+  for (int step = 0; step < worldWidget::moveSteps; ++step)
+    QMetaObject::invokeMethod(&view, "slot_focusMoveByStep");
+  const QSize size(1000, 700);
+  offscreenRenderer off;
+  if (!off.begin(size))
+    return 1;
+  resetPeak();
+  const double before = megabytes("VmRSS");
+  off.setUp(&view, size); // compiles the lists
+  glFinish();
+  const double lists = megabytes("VmRSS") - before;
+  QElapsedTimer t;
+  t.start();
+  view.regenerateAll = true;
+  off.paint(&view);
+  const double seconds = double(t.nsecsElapsed()) / 1e9;
+  off.done();
+  std::printf("RESULT paint=%.4f lists=%.1f\n", seconds, lists);
+  return 0;
+}
+
+int runOpen(timedApplication &app, const QString &path) {
+  silentPresenter presenter;
+  messagePresenter::install(&presenter);
+  auto window = std::make_unique<mainWindow>();
+  window->resize(1024, 768);
+  window->slot_fileNew();
+  window->show();
+  QElapsedTimer settle;
+  settle.start();
+  while (settle.elapsed() < 2500)
+    QApplication::processEvents(QEventLoop::AllEvents, 50);
+  resetPeak();
+  const double start = megabytes("VmRSS");
+  const unsigned int hiddenBefore = window->offscreenWorld->listsGeneration();
+  app.clock.start();
+  app.lastBusyEnd = 0;
+  // The view made for the file's sheet is watched from its making.
+  QObject::connect(window.get(), &mainWindow::signal_worldWidgetAdded, &app,
+                   [&app](worldWidget *view) {
+                     if (!app.watched)
+                       app.watched = view;
+                   });
+  if (!window->loadOrMergeFile(path, false))
+    return 1;
+  const double opened = double(app.clock.nsecsElapsed()) / 1e6;
+  // The status message stays: its timeout repaints the window later,
+  // which is no part of the open.
+  window->statusBar()->showMessage(window->statusBar()->currentMessage());
+  const unsigned int compilesInOpen =
+      compiles(*window) + window->offscreenWorld->listsGeneration() - hiddenBefore;
+  app.lastBusyEnd = std::max(app.lastBusyEnd, opened);
+  while (double(app.clock.nsecsElapsed()) / 1e6 - app.lastBusyEnd < 3000.0 &&
+         app.clock.elapsed() < 900000)
+    QApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
+  const double idleMs = app.lastBusyEnd;
+  const double peak = megabytes("VmHWM") - start;
+  const double idle = megabytes("VmRSS") - start;
+  std::fprintf(stderr, "  open call %.0f ms (compiles in it %u); busy events:", opened,
+               compilesInOpen);
+  for (const auto &b : app.busy)
+    std::fprintf(stderr, " [%.0f +%.0f ms type %d %s g%u %.0f MB]", b.at, b.ms, b.type,
+                 b.receiver.constData(), b.generation, b.residentMb - start);
+  std::fprintf(stderr, "\n  view compiles %u, hidden view %u, %d tabs\n",
+               window->currentWorldWidget()->listsGeneration(),
+               window->offscreenWorld->listsGeneration(), int(window->sheetEntries.size()));
+  std::printf("RESULT idle=%.4f openpeak=%.1f openidle=%.1f "
+              "compiles=%u\n",
+              idleMs / 1000.0, peak, idle,
+              compiles(*window) + window->offscreenWorld->listsGeneration() - hiddenBefore);
+  std::fflush(stdout);
+  if (qEnvironmentVariableIsSet("BENCH_OPEN_GRAB"))
+    window->grab().save(qEnvironmentVariable("BENCH_OPEN_GRAB"));
+  window.reset();
+  return 0;
+}
+
+// Runs this program in the given mode on the file; the RESULT fields.
+std::map<QString, double> child(const QString &mode, const QString &path) {
+  QProcess p;
+  p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  p.start(QCoreApplication::applicationFilePath(), {mode, path});
+  p.waitForFinished(-1);
+  std::map<QString, double> fields;
+  const QString out = QString::fromLocal8Bit(p.readAllStandardOutput());
+  for (const QString &line : out.split(QLatin1Char('\n')))
+    if (line.startsWith(QLatin1String("RESULT ")))
+      for (const QString &pair : line.mid(7).split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        const int eq = pair.indexOf(QLatin1Char('='));
+        fields[pair.left(eq)] = pair.mid(eq + 1).toDouble();
+      }
+  if (p.exitCode() != 0 || fields.empty())
+    std::fprintf(stderr, "%s %s failed\n", qPrintable(mode), qPrintable(path));
+  return fields;
+}
+
+bool writeModel(int members, const QString &path) {
+  document doc;
+  buildModel(doc, members);
+  QFile file(path);
+  if (doc.writeModelFile(&file, false, QRegularExpression(QStringLiteral("[UH]"))))
+    return true;
+  std::fprintf(stderr, "could not write %s\n", qPrintable(path));
+  return false;
+}
+
+double median(std::vector<double> v) {
+  if (v.empty())
+    return 0;
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+double loadAverage() {
+  QFile f(QStringLiteral("/proc/loadavg"));
+  return f.open(QIODevice::ReadOnly) ? f.readAll().split(' ').value(0).toDouble() : -1.0;
+}
+} // namespace
+
+int main(int argc, char **argv) {
+  if (argc == 3 && argv[1][0] == '-' && argv[1][1] == '-') {
+    timedApplication app(argc, argv);
+    const QString path = QString::fromLocal8Bit(argv[2]);
+    if (std::strcmp(argv[1], "--load") == 0)
+      return runLoad(path);
+    if (std::strcmp(argv[1], "--paint") == 0)
+      return runPaint(path);
+    return runOpen(app, path);
+  }
+  QApplication app(argc, argv);
+  silentPresenter presenter;
+  messagePresenter::install(&presenter);
+  if (argc == 4 && std::strcmp(argv[1], "--make") == 0)
+    return writeModel(std::atoi(argv[2]), QString::fromLocal8Bit(argv[3])) ? 0 : 1;
+  std::vector<int> sizes;
+  for (int i = 1; i < argc; ++i)
+    sizes.push_back(std::atoi(argv[i]));
+  if (sizes.empty())
+    sizes = {10000, 100000};
+  constexpr int runs = 3;
+  std::printf("cores %d, load average at start %.2f\n", QThread::idealThreadCount(), loadAverage());
+  for (int members : sizes) {
+    const QString path =
+        QDir::current().absoluteFilePath(QStringLiteral("bench_open_%1.ormo").arg(members));
+    if (!writeModel(members, path))
+      return 1;
+    malloc_trim(0);
+    std::map<QString, std::vector<double>> all;
+    for (int r = 0; r < runs; ++r)
+      for (const char *mode : {"--load", "--paint", "--open"})
+        for (const auto &f : child(QString::fromLatin1(mode), path))
+          all[f.first].push_back(f.second);
+    QFile::remove(path);
+    const double load = median(all["load"]), first = median(all["paint"]);
+    const double idle = median(all["idle"]);
+    const double model = median(all["model"]), lists = median(all["lists"]);
+    std::printf("%d members: open to idle %.2f s (%.2f x of load %.2f s + first paint %.2f s); "
+                "compiles %.0f; model %.0f MB (load peak %.0f MB), lists %.0f MB; open peak %.0f "
+                "MB, idle %.0f MB (%.2f x the model beside one set of lists); load average "
+                "%.2f\n",
+                members, idle, idle / std::max(1e-9, load + first), load, first,
+                median(all["compiles"]), model, median(all["loadpeak"]), lists,
+                median(all["openpeak"]), median(all["openidle"]),
+                (median(all["openidle"]) - lists) / std::max(1e-9, model), loadAverage());
+    std::fflush(stdout);
+  }
+  return 0;
+}
