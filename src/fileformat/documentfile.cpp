@@ -82,12 +82,12 @@ bool document::writeModelFile(QFile *device, bool includeResults,
                               const QRegularExpression &flagsFilter) {
   if (!device)
     return false;
-  QByteArray text;
-  {
-    waitCursorScope wait;
-    text = composeModelText(modelElementKinds(this), flagsFilter, includeResults && resultsExist);
-  }
-  if (!saveModelText(device->fileName(), text))
+  // The text is packed as it is composed.
+  const std::vector<xmlElementKind> kinds = modelElementKinds(this);
+  const bool withResults = includeResults && resultsExist;
+  if (!saveComposedText(device->fileName(), [&](QIODevice &out) {
+        composeModelText(kinds, flagsFilter, withResults, out);
+      }))
     return false;
   if (modified) {
     modified = false;

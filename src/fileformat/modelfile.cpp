@@ -4,6 +4,7 @@
 #include "fileformat/scramble.h"
 
 #include <QBuffer>
+#include <QByteArrayView>
 #include <QFile>
 #include <QIODevice>
 #include <QSaveFile>
@@ -12,6 +13,7 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <deque>
 #include <cstring>
 #include <limits>
 #include <memory>
@@ -200,38 +202,130 @@ constexpr qsizetype packPiece = 1024 * 1024;
 // it as its dictionary, so the pieces pack almost as tightly as one stream.
 constexpr qsizetype deflateWindow = 32 * 1024;
 
-qsizetype pieceCount(qsizetype textSize) {
-  return std::max<qsizetype>(1, (textSize + packPiece - 1) / packPiece);
-}
-qsizetype pieceEnd(const QByteArray &text, qsizetype i) {
-  return std::min(text.size(), (i + 1) * packPiece);
+// A text in pieces of packPiece bytes, the last one shorter (empty for an
+// empty text), published in order as the text is written, so that the
+// first pieces are packed while the rest is still being written. A piece
+// once published never changes; every piece but the last is whole.
+class textPieces {
+public:
+  textPieces() = default;
+  // A text held whole: its pieces are views of it, all published.
+  explicit textPieces(const QByteArray &whole) {
+    for (qsizetype at = 0; at + packPiece < whole.size(); at += packPiece)
+      publish(QByteArray::fromRawData(whole.constData() + at, packPiece), false);
+    const qsizetype rest = whole.size() - pieceCount() * packPiece;
+    publish(QByteArray::fromRawData(whole.constData() + whole.size() - rest, rest), true);
+  }
+
+  void publish(QByteArray piece, bool last) {
+    std::lock_guard<std::mutex> held(lock);
+    total += piece.size();
+    pieces.push_back(std::move(piece));
+    ended = last;
+    changed.notify_all();
+  }
+  // Waits for piece i: false when the text ended before it, else whether it
+  // is the last.
+  bool waitFor(qsizetype i, bool *last) {
+    std::unique_lock<std::mutex> held(lock);
+    changed.wait(held, [&] { return ended || qsizetype(pieces.size()) > i; });
+    *last = ended && i == qsizetype(pieces.size()) - 1;
+    return i < qsizetype(pieces.size());
+  }
+  // A published piece (shared, not copied).
+  QByteArray at(qsizetype i) const {
+    std::lock_guard<std::mutex> held(lock);
+    return pieces[std::size_t(i)];
+  }
+  // Once the text is finished.
+  qsizetype pieceCount() const {
+    std::lock_guard<std::mutex> held(lock);
+    return qsizetype(pieces.size());
+  }
+  qint64 size() const {
+    std::lock_guard<std::mutex> held(lock);
+    return total;
+  }
+
+private:
+  mutable std::mutex lock;
+  std::condition_variable changed;
+  std::deque<QByteArray> pieces;
+  qint64 total = 0;
+  bool ended = false;
+};
+
+// The device a text is written to for a save: it cuts the text into the
+// pieces of a textPieces as it arrives.
+class pieceWriter : public QIODevice {
+public:
+  explicit pieceWriter(textPieces &text) : text(text) {
+    open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+  }
+  bool isSequential() const override { return true; }
+  // Publishes the rest as the last piece.
+  void finish() {
+    text.publish(std::move(current), true);
+    current = QByteArray();
+  }
+
+protected:
+  qint64 readData(char *, qint64) override { return -1; }
+  qint64 writeData(const char *data, qint64 size) override {
+    for (qint64 left = size; left > 0;) {
+      // A whole piece is published once the text goes on past it, so that
+      // the last piece is known as such.
+      if (current.size() == packPiece) {
+        text.publish(std::move(current), false);
+        current = QByteArray();
+      }
+      if (current.capacity() < packPiece)
+        current.reserve(packPiece);
+      const qint64 n = std::min(left, packPiece - current.size());
+      current.append(data, qsizetype(n));
+      data += n;
+      left -= n;
+    }
+    return size;
+  }
+
+private:
+  textPieces &text;
+  QByteArray current;
+};
+
+// The text before a piece that its window holds: the end of the piece
+// before (every piece but the last is whole, longer than the window).
+QByteArrayView windowOf(const QByteArray &before) {
+  const qsizetype n = std::min(deflateWindow, before.size());
+  return QByteArrayView(before.constData() + before.size() - n, n);
 }
 
 struct packedPiece_t {
   std::vector<char> bytes;
   uLong adler = 1;
+  qsizetype textSize = 0;
   bool ok = false;
   bool done = false;
 };
 
 // Packs one piece as raw deflate data that ends on a full flush (the last
 // piece with the stream's end), so that the pieces join into one stream.
-void packPieceOf(const QByteArray &data, qsizetype from, qsizetype to, int level,
+void packPieceOf(const QByteArray &pieceText, QByteArrayView window, bool last, int level,
                  packedPiece_t &piece) {
-  const auto *text = reinterpret_cast<const Bytef *>(data.constData());
-  piece.adler = adler32(adler32(0, nullptr, 0), text + from, uInt(to - from));
+  const auto *text = reinterpret_cast<const Bytef *>(pieceText.constData());
+  const qsizetype size = pieceText.size();
+  piece.textSize = size;
+  piece.adler = adler32(adler32(0, nullptr, 0), text, uInt(size));
   z_stream zs{};
   if (deflateInit2(&zs, level, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK)
     return;
-  bool ok = true;
-  if (from > 0) {
-    const qsizetype start = std::max<qsizetype>(0, from - deflateWindow);
-    ok = deflateSetDictionary(&zs, text + start, uInt(from - start)) == Z_OK;
-  }
-  const bool last = to == data.size();
-  zs.next_in = const_cast<Bytef *>(text + from);
-  zs.avail_in = uInt(to - from);
-  piece.bytes.resize(std::size_t(deflateBound(&zs, uLong(to - from)) + 64));
+  bool ok =
+      window.isEmpty() || deflateSetDictionary(&zs, reinterpret_cast<const Bytef *>(window.data()),
+                                               uInt(window.size())) == Z_OK;
+  zs.next_in = const_cast<Bytef *>(text);
+  zs.avail_in = uInt(size);
+  piece.bytes.resize(std::size_t(deflateBound(&zs, uLong(size)) + 64));
   std::size_t used = 0;
   while (ok) {
     if (used == piece.bytes.size())
@@ -252,7 +346,7 @@ void packPieceOf(const QByteArray &data, qsizetype from, qsizetype to, int level
 // The head of a block: the text's 4-byte length, then the zlib header for
 // the level (what deflate writes for it).
 constexpr int blockHeadSize = 6;
-void blockHead(qsizetype textSize, int level, char *head) {
+void blockHead(qint64 textSize, int level, char *head) {
   qToBigEndian<quint32>(quint32(textSize), head);
   const int flevel = level == Z_DEFAULT_COMPRESSION ? 2
                      : level < 2                    ? 0
@@ -272,94 +366,124 @@ struct packedLayout_t {
   quint32 adler = 1;
 };
 
-// Packs a text in pieces on every core (as parallel gzip tools do) into one
-// zlib stream. The block's bytes go to put on the calling thread, in order:
-// the head, each piece as soon as it and those before it are packed, then
-// the check value; the packers run at most a few pieces ahead of put, so a
-// slow disc holds little. False when a piece cannot be packed or put fails.
-bool packText(const QByteArray &data, int level,
-              const std::function<bool(const char *, qsizetype)> &put, packedLayout_t &layout) {
-  const qsizetype count = pieceCount(data.size());
-  std::vector<packedPiece_t> packed(static_cast<std::size_t>(count));
-  std::mutex lock;
-  std::condition_variable changed;
-  qsizetype taken = 0;     // pieces handed to packers
-  qsizetype delivered = 0; // pieces given to put
-  bool stop = false;
-  const int packers = int(std::min<qsizetype>(count, std::max(1, QThread::idealThreadCount())));
-  const qsizetype ahead = count == 1 ? 1 : 4 * qsizetype(packers);
-  auto pack = [&] {
+// Packs a text's pieces on every core (as parallel gzip tools do) into one
+// zlib stream, as they are published: the calling thread may go on writing
+// the text meanwhile. Each piece goes to put as soon as it and those before
+// it are packed, from whichever packer finds it next in line (one at a
+// time); the packers run at most a few pieces ahead of put, so a slow disc
+// holds little. finish() waits for the last piece and puts the check value;
+// the block's head is the caller's.
+class textPacker {
+public:
+  textPacker(textPieces &text, int level, std::function<bool(const char *, qsizetype)> put,
+             int packers)
+      : text(text), level(level), put(std::move(put)) {
+    ahead = 4 * qsizetype(packers);
+    for (int w = 0; w < packers; ++w)
+      threads.emplace_back([this] { pack(); });
+  }
+  ~textPacker() {
+    for (std::thread &t : threads)
+      t.join();
+  }
+  textPacker(const textPacker &) = delete;
+  textPacker &operator=(const textPacker &) = delete;
+
+  // Once the text is finished: false when a piece cannot be packed or put
+  // fails.
+  bool finish(packedLayout_t &out) {
+    for (std::thread &t : threads)
+      t.join();
+    threads.clear();
+    if (failed || delivered != text.pieceCount())
+      return false;
+    out = layout;
+    char check[4];
+    qToBigEndian<quint32>(layout.adler, check);
+    return put(check, 4);
+  }
+
+private:
+  void pack() {
     std::unique_lock<std::mutex> held(lock);
     for (;;) {
-      changed.wait(held, [&] { return stop || taken == count || taken < delivered + ahead; });
-      if (stop || taken == count)
+      changed.wait(held, [&] { return failed || taken < delivered + ahead; });
+      if (failed)
         return;
       const qsizetype i = taken++;
+      while (qsizetype(packed.size()) <= i)
+        packed.emplace_back();
+      packedPiece_t &piece = packed[std::size_t(i)];
       held.unlock();
-      packPieceOf(data, i * packPiece, pieceEnd(data, i), level, packed[std::size_t(i)]);
+      bool last = false;
+      if (!text.waitFor(i, &last))
+        return; // the text ended before it
+      const QByteArray before = i > 0 ? text.at(i - 1) : QByteArray();
+      packPieceOf(text.at(i), windowOf(before), last, level, piece);
       held.lock();
-      packed[std::size_t(i)].done = true;
+      piece.done = true;
+      if (writing)
+        continue; // the writer puts it
+      writing = true;
+      deliver(held);
+      writing = false;
       changed.notify_all();
     }
-  };
-  std::vector<std::thread> threads;
-  if (count == 1)
-    pack();
-  else
-    for (int w = 0; w < packers; ++w)
-      threads.emplace_back(pack);
-
-  char head[blockHeadSize];
-  blockHead(data.size(), level, head);
-  bool ok = put(head, blockHeadSize);
-  layout.pieceBytes.assign(std::size_t(count), 0);
-  uLong adler = 1;
-  for (qsizetype i = 0; ok && i < count; ++i) {
-    packedPiece_t &p = packed[std::size_t(i)];
-    {
-      std::unique_lock<std::mutex> held(lock);
-      changed.wait(held, [&] { return p.done; });
-    }
-    ok = p.ok && put(p.bytes.data(), qsizetype(p.bytes.size()));
-    layout.pieceBytes[std::size_t(i)] = qsizetype(p.bytes.size());
-    adler = i == 0 ? p.adler
-                   : adler32_combine(adler, p.adler, z_off_t(pieceEnd(data, i) - i * packPiece));
-    std::vector<char>().swap(p.bytes);
-    std::lock_guard<std::mutex> held(lock);
-    delivered = i + 1;
-    stop = !ok;
-    changed.notify_all();
   }
-  for (std::thread &t : threads)
-    t.join();
-  layout.adler = quint32(adler);
-  char check[4];
-  qToBigEndian<quint32>(layout.adler, check);
-  return ok && put(check, 4);
-}
+  // Puts every piece that is next in line, the lock released while a piece
+  // is put.
+  void deliver(std::unique_lock<std::mutex> &held) {
+    while (!failed && delivered < qsizetype(packed.size()) && packed[std::size_t(delivered)].done) {
+      packedPiece_t &p = packed[std::size_t(delivered)];
+      held.unlock();
+      const bool ok = p.ok && put(p.bytes.data(), qsizetype(p.bytes.size()));
+      layout.pieceBytes.push_back(qsizetype(p.bytes.size()));
+      layout.adler = delivered == 0
+                         ? quint32(p.adler)
+                         : quint32(adler32_combine(layout.adler, p.adler, z_off_t(p.textSize)));
+      std::vector<char>().swap(p.bytes);
+      held.lock();
+      ++delivered;
+      failed = failed || !ok;
+      changed.notify_all();
+    }
+  }
+
+  textPieces &text;
+  const int level;
+  const std::function<bool(const char *, qsizetype)> put;
+  std::vector<std::thread> threads;
+  std::mutex lock;
+  std::condition_variable changed;
+  std::deque<packedPiece_t> packed;
+  packedLayout_t layout;
+  qsizetype ahead = 1;
+  qsizetype taken = 0;     // pieces handed to packers
+  qsizetype delivered = 0; // pieces given to put
+  bool writing = false;
+  bool failed = false;
+};
 
 // Whether a piece's packed bytes, unpacked as a reader of the whole stream
-// meets them (the 32 KiB of text before the piece in its window), give
-// exactly text[from, to) and end where the next piece begins: on a block
-// boundary on a whole byte, the last piece with the stream's final block.
-// Pieces that each hold so make a stream that unpacks to the whole text.
-bool pieceHolds(const char *bytes, qsizetype size, const QByteArray &text, qsizetype from,
-                qsizetype to, bool last) {
+// meets them (the text before the piece in its window), give exactly the
+// piece's text and end where the next piece begins: on a block boundary on
+// a whole byte, the last piece with the stream's final block. Pieces that
+// each hold so make a stream that unpacks to the whole text.
+bool pieceHolds(const char *bytes, qsizetype size, const QByteArray &text, QByteArrayView window,
+                bool last) {
   z_stream zs{};
   if (inflateInit2(&zs, -MAX_WBITS) != Z_OK)
     return false;
-  const auto *t = reinterpret_cast<const Bytef *>(text.constData());
-  bool ok = true;
-  if (from > 0) {
-    const qsizetype start = std::max<qsizetype>(0, from - deflateWindow);
-    ok = inflateSetDictionary(&zs, t + start, uInt(from - start)) == Z_OK;
-  }
+  bool ok =
+      window.isEmpty() || inflateSetDictionary(&zs, reinterpret_cast<const Bytef *>(window.data()),
+                                               uInt(window.size())) == Z_OK;
   // One byte more than the piece's text, so that a longer piece shows.
-  const std::unique_ptr<char[]> out(new char[std::size_t(to - from + 1)]);
+  const qsizetype expected = text.size();
+  const std::unique_ptr<char[]> out(new char[std::size_t(expected + 1)]);
   zs.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(bytes));
   zs.avail_in = uInt(size);
   zs.next_out = reinterpret_cast<Bytef *>(out.get());
-  zs.avail_out = uInt(to - from + 1);
+  zs.avail_out = uInt(expected + 1);
   int rc = Z_OK;
   // Block by block, so that the state where the input ends is known.
   while (ok) {
@@ -372,23 +496,25 @@ bool pieceHolds(const char *bytes, qsizetype size, const QByteArray &text, qsize
   const bool wholeByte = (zs.data_type & 63) == 0; // no bits held over
   ok = ok && zs.avail_in == 0 &&
        (last ? rc == Z_STREAM_END : rc == Z_OK && atBoundary && !inFinalBlock && wholeByte) &&
-       qsizetype(zs.total_out) == to - from &&
-       std::memcmp(out.get(), t + from, std::size_t(to - from)) == 0;
+       qsizetype(zs.total_out) == expected &&
+       std::memcmp(out.get(), text.constData(), std::size_t(expected)) == 0;
   inflateEnd(&zs);
   return ok;
 }
 
-// Whether the device holds exactly the block packText gave put for the text:
+// Whether the device holds exactly the block a textPacker gave for the text:
 // its head, pieces that each unpack to their text (read a batch at a time,
 // the batch's pieces unpacked on every core) and the check value, nothing
 // after. No copy of the text or of the file is made.
-bool blockHolds(QIODevice &in, const QByteArray &text, int level, const packedLayout_t &layout) {
+bool blockHolds(QIODevice &in, const textPieces &text, int level, const packedLayout_t &layout) {
   char head[blockHeadSize];
   char read[blockHeadSize];
   blockHead(text.size(), level, head);
   if (in.read(read, blockHeadSize) != blockHeadSize || std::memcmp(head, read, blockHeadSize) != 0)
     return false;
   const qsizetype count = qsizetype(layout.pieceBytes.size());
+  if (count != text.pieceCount())
+    return false;
   const qsizetype batchPieces = 8 * std::max(1, QThread::idealThreadCount());
   std::vector<QByteArray> batch;
   for (qsizetype first = 0; first < count; first += batchPieces) {
@@ -404,8 +530,9 @@ bool blockHolds(QIODevice &in, const QByteArray &text, int level, const packedLa
     runOnEveryCore(n, [&](qsizetype k) {
       const qsizetype i = first + k;
       const QByteArray &bytes = batch[std::size_t(k)];
-      if (holds && !pieceHolds(bytes.constData(), bytes.size(), text, i * packPiece,
-                               pieceEnd(text, i), i == count - 1))
+      const QByteArray before = i > 0 ? text.at(i - 1) : QByteArray();
+      if (holds && !pieceHolds(bytes.constData(), bytes.size(), text.at(i), windowOf(before),
+                               i == count - 1))
         holds = false;
     });
     if (!holds)
@@ -417,21 +544,41 @@ bool blockHolds(QIODevice &in, const QByteArray &text, int level, const packedLa
   return in.read(read, 4) == 4 && std::memcmp(check, read, 4) == 0 && in.read(&more, 1) == 0;
 }
 
-enum attempt_t { attemptSaved, attemptCannotOpen, attemptFailed };
+enum attempt_t { attemptSaved, attemptCannotOpen, attemptTooLong, attemptFailed };
 
-// Packs the text into a save file as it is packed, then proves what the
-// file holds before it replaces the previous one.
-attempt_t saveAttempt(const QString &fileName, const QByteArray &xml, int level, int attempt,
+// Packs the text into a save file as it is packed (and, with compose, as it
+// is written: the first pieces are packed while compose writes the rest),
+// then proves what the file holds before it replaces the previous one.
+attempt_t saveAttempt(const QString &fileName, textPieces &text,
+                      const std::function<void(QIODevice &)> &compose, int level, int attempt,
                       QString *openError) {
   QSaveFile file(fileName);
   if (!file.open(QIODevice::WriteOnly)) {
     *openError = file.errorString();
     return attemptCannotOpen;
   }
+  // The text's length is written once it is known.
+  char head[blockHeadSize];
+  blockHead(0, level, head);
+  bool written = file.write(head, blockHeadSize) == blockHeadSize;
   packedLayout_t layout;
-  const bool written = packText(
-      xml, level, [&](const char *bytes, qsizetype n) { return file.write(bytes, n) == n; },
-      layout);
+  {
+    textPacker packer(
+        text, level, [&](const char *bytes, qsizetype n) { return file.write(bytes, n) == n; },
+        std::max(1, QThread::idealThreadCount()));
+    if (compose) {
+      pieceWriter device(text);
+      compose(device);
+      device.finish();
+    }
+    written = packer.finish(layout) && written;
+  }
+  if (quint64(text.size()) > maxStoredTextLength) {
+    file.cancelWriting();
+    return attemptTooLong;
+  }
+  blockHead(text.size(), level, head);
+  written = written && file.seek(0) && file.write(head, 4) == 4 && file.seek(file.size());
   if (saveFault())
     saveFault()(file, attempt);
   if (!written || !file.flush()) {
@@ -440,7 +587,7 @@ attempt_t saveAttempt(const QString &fileName, const QByteArray &xml, int level,
   }
   QFile reader;
   if (openReadBack(file, reader)) {
-    const bool holds = blockHolds(reader, xml, level, layout);
+    const bool holds = blockHolds(reader, text, level, layout);
     reader.close();
     if (!holds) {
       file.cancelWriting();
@@ -452,8 +599,55 @@ attempt_t saveAttempt(const QString &fileName, const QByteArray &xml, int level,
   if (!file.commit())
     return attemptFailed;
   QFile check(fileName);
-  return check.open(QIODevice::ReadOnly) && blockHolds(check, xml, level, layout) ? attemptSaved
-                                                                                  : attemptFailed;
+  return check.open(QIODevice::ReadOnly) && blockHolds(check, text, level, layout) ? attemptSaved
+                                                                                   : attemptFailed;
+}
+
+void refuseTooLongText(qint64 size) {
+  // Nothing is written: a model file states its text's length in 4 bytes.
+  messagePresenter::fail(
+      QStringLiteral("File could not be saved: the model's text is %1 bytes long, more than "
+                     "the %2 bytes a model file can hold. The file has not been changed.")
+          .arg(size)
+          .arg(qint64(maxStoredTextLength)));
+}
+
+// Saves a text (written by compose, when given, while its first pieces are
+// packed): one attempt at level 9, one retry at the default level.
+bool saveText(const QString &fileName, textPieces &text,
+              const std::function<void(QIODevice &)> &compose) {
+  messagePresenter &presenter = messagePresenter::instance();
+  presenter.pushWaitCursor();
+  QString openError;
+  const attempt_t first = saveAttempt(fileName, text, compose, 9, 0, &openError);
+  if (first == attemptCannotOpen) {
+    presenter.popCursor();
+    messagePresenter::warn(QStringLiteral("Cannot write file %1:\n%2.").arg(fileName, openError));
+    return false;
+  }
+  if (first == attemptTooLong) {
+    presenter.popCursor();
+    refuseTooLongText(text.size());
+    return false;
+  }
+  if (first == attemptSaved) {
+    presenter.popCursor();
+    return true;
+  }
+  // Retried once at the default level, and verified again: a retry that
+  // cannot be proved good is no success.
+  const attempt_t second = saveAttempt(fileName, text, nullptr, -1, 1, &openError);
+  presenter.popCursor();
+  if (second == attemptSaved) {
+    messagePresenter::warn(QStringLiteral(
+        "Difficulty was encountered saving the file, though it appears to have finally "
+        "succeeded. Please check your disc and if the problem persists then please report it to "
+        "Lumbrix Ltd. with a copy of this file."));
+    return true;
+  }
+  messagePresenter::fail(
+      QStringLiteral("File could not be correctly saved. Please try a different disc."));
+  return false;
 }
 } // namespace
 
@@ -475,16 +669,18 @@ void runOnEveryCore(qsizetype count, const std::function<void(qsizetype)> &work)
 QByteArray compressBlock(const QByteArray &data, int level) {
   if (quint64(data.size()) > maxStoredTextLength)
     return QByteArray();
-  QByteArray out;
+  textPieces text(data);
+  QByteArray out(blockHeadSize, Qt::Uninitialized);
+  blockHead(data.size(), level, out.data());
   packedLayout_t layout;
-  const bool packed = packText(
-      data, level,
+  textPacker packer(
+      text, level,
       [&](const char *bytes, qsizetype n) {
         out.append(bytes, n);
         return true;
       },
-      layout);
-  return packed ? out : QByteArray();
+      int(std::min<qsizetype>(text.pieceCount(), std::max(1, QThread::idealThreadCount()))));
+  return packer.finish(layout) ? out : QByteArray();
 }
 
 bool uncompressBlock(const QByteArray &block, QByteArray &out) {
@@ -639,41 +835,16 @@ QByteArray encodeModelBytes(const QByteArray &xml, storedForm_t form) {
 
 bool saveModelText(const QString &fileName, const QByteArray &xml) {
   if (quint64(xml.size()) > maxStoredTextLength) {
-    // Nothing is written: a model file states its text's length in 4 bytes.
-    messagePresenter::fail(
-        QStringLiteral("File could not be saved: the model's text is %1 bytes long, more than "
-                       "the %2 bytes a model file can hold. The file has not been changed.")
-            .arg(qint64(xml.size()))
-            .arg(qint64(maxStoredTextLength)));
+    refuseTooLongText(xml.size());
     return false;
   }
-  messagePresenter &presenter = messagePresenter::instance();
-  presenter.pushWaitCursor();
-  QString openError;
-  attempt_t first = saveAttempt(fileName, xml, 9, 0, &openError);
-  if (first == attemptCannotOpen) {
-    presenter.popCursor();
-    messagePresenter::warn(QStringLiteral("Cannot write file %1:\n%2.").arg(fileName, openError));
-    return false;
-  }
-  if (first == attemptSaved) {
-    presenter.popCursor();
-    return true;
-  }
-  // Retried once at the default level, and verified again: a retry that
-  // cannot be proved good is no success.
-  const attempt_t second = saveAttempt(fileName, xml, -1, 1, &openError);
-  presenter.popCursor();
-  if (second == attemptSaved) {
-    messagePresenter::warn(QStringLiteral(
-        "Difficulty was encountered saving the file, though it appears to have finally "
-        "succeeded. Please check your disc and if the problem persists then please report it to "
-        "Lumbrix Ltd. with a copy of this file."));
-    return true;
-  }
-  messagePresenter::fail(
-      QStringLiteral("File could not be correctly saved. Please try a different disc."));
-  return false;
+  textPieces text(xml);
+  return saveText(fileName, text, nullptr);
+}
+
+bool saveComposedText(const QString &fileName, const std::function<void(QIODevice &)> &compose) {
+  textPieces text;
+  return saveText(fileName, text, compose);
 }
 
 void setSaveFaultForTesting(std::function<void(QSaveFile &, int)> fault) {

@@ -93,5 +93,12 @@ QByteArray encodeModelBytes(const QByteArray &xml, storedForm_t form);
 // is false.
 bool saveModelText(const QString &fileName, const QByteArray &xml);
 
+// Saves the text compose writes to the device it is given, as saveModelText
+// saves a text; the first pieces of the text are packed on every core while
+// compose writes the rest, and the text is held in pieces, never as one
+// array. A text longer than maxStoredTextLength is refused once composed,
+// the previous file untouched.
+bool saveComposedText(const QString &fileName, const std::function<void(QIODevice &)> &compose);
+
 // Tests may damage the written bytes before they are verified.
 void setSaveFaultForTesting(std::function<void(QSaveFile &, int attempt)> fault);

@@ -245,6 +245,15 @@ void writeRows(const xmlElementKind &k, int from, int to, const QRegularExpressi
 
 QByteArray composeModelText(const std::vector<xmlElementKind> &kinds,
                             const QRegularExpression &flagsFilter, bool withResults) {
+  QByteArray bytes;
+  QBuffer buffer(&bytes);
+  buffer.open(QIODevice::WriteOnly);
+  composeModelText(kinds, flagsFilter, withResults, buffer);
+  return bytes;
+}
+
+void composeModelText(const std::vector<xmlElementKind> &kinds,
+                      const QRegularExpression &flagsFilter, bool withResults, QIODevice &out) {
   // Values are brought up to date here, once: a writer reading a pending
   // formula's values would otherwise recompute from a worker thread.
   updateQueue::instance().flush();
@@ -252,8 +261,7 @@ QByteArray composeModelText(const std::vector<xmlElementKind> &kinds,
   for (const xmlElementKind &k : kinds)
     if ((k.model && k.write) || k.writeSection)
       bySection[modelFileSectionOf(k.tag)].push_back(&k);
-  QByteArray bytes;
-  QTextStream stream(&bytes);
+  QTextStream stream(&out);
   stream.setEncoding(QStringConverter::Utf8);
   writeModelText(
       stream,
@@ -289,7 +297,6 @@ QByteArray composeModelText(const std::vector<xmlElementKind> &kinds,
         }
       },
       withResults);
-  return bytes;
 }
 
 void showReadNotices(document *doc, const modelFileRead_t &read) {

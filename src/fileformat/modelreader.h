@@ -9,6 +9,8 @@
 #include <QMap>
 #include <QRegularExpression>
 
+class QIODevice;
+
 // How the names of a read were settled.
 struct nameSettlement_t {
   // description read -> description of the entity it was merged into
@@ -77,6 +79,9 @@ private:
 // that the filter selects, in the file's section order.
 QByteArray composeModelText(const std::vector<xmlElementKind> &kinds,
                             const QRegularExpression &flagsFilter, bool withResults);
+// The same text, written to a device as it is composed.
+void composeModelText(const std::vector<xmlElementKind> &kinds,
+                      const QRegularExpression &flagsFilter, bool withResults, QIODevice &out);
 
 // What follows a successful read, in order: the import report window (when
 // anything was merged or renamed, through the document) and the renaming

@@ -65,6 +65,17 @@ private slots:
     QCOMPARE(link->link->flags, QString("L"));
   }
 
+  // The starting resources are pictures: a texture or logo whose file is
+  // missing would stand in every new model as an invalid, empty resource.
+  void startingResourcesHoldPictures() {
+    document doc;
+    doc.reset();
+    for (absResource *r : doc.resourceModel->container.rows()) {
+      QVERIFY2(!r->image.isNull(), qPrintable(r->name()));
+      QVERIFY2(r->isValid(), qPrintable(r->name()));
+    }
+  }
+
   void resetEndsUnmodifiedWithNothingToUndo() {
     document doc;
     QVERIFY(!doc.modified);

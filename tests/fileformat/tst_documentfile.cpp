@@ -573,6 +573,10 @@ private slots:
     }
     QCOMPARE(concurrent, 4); // nodes, members, node loads, member loads
     QCOMPARE(text, composeModelText(kinds, defaultFlagsFilter(), false));
+    // The save packs the text's pieces as it is composed: the file holds it.
+    QTemporaryDir dir;
+    QVERIFY(text.size() > 1024 * 1024);
+    QCOMPARE(qUncompress(save(d, dir.filePath("long.ormo"))), text);
     QCOMPARE(int(text.count("</Node>\n")), n + 3);
     QCOMPARE(int(text.count("</Member>\n")), n);
     QCOMPARE(int(text.count("</Node-load>\n")), n);

@@ -187,7 +187,8 @@ private slots:
   }
 
   // Texts are packed in pieces on every core, joined into one zlib stream
-  // that any zlib reader unpacks, at the save's level and the retry's.
+  // that any zlib reader unpacks, at the save's level and the retry's; a
+  // text saved as it is written gives the same stream.
   void piecesJoinIntoOneStream_data() {
     QTest::addColumn<int>("size");
     QTest::addColumn<int>("level");
@@ -211,6 +212,17 @@ private slots:
     QVERIFY(streamHolds(block, text.constData(), text.size()));
     if (size > 1024) // packs about as tightly as one stream
       QVERIFY(block.size() < qCompress(text, level).size() * 102 / 100);
+    if (level == 9) {
+      // Saved as it is written, in uneven chunks: the same block.
+      QTemporaryDir dir;
+      const QString path = dir.filePath("written.ormo");
+      scriptedPresenter presenter;
+      QVERIFY(saveComposedText(path, [&](QIODevice &out) {
+        for (qsizetype at = 0; at < text.size(); at += 7777)
+          out.write(text.constData() + at, std::min<qsizetype>(7777, text.size() - at));
+      }));
+      QCOMPARE(fileBytes(path), block);
+    }
   }
 
   // A text past 1 GiB is saved and verified without a copy of it; one past
