@@ -276,7 +276,12 @@ void transferExport_t::writeMembers() {
   for (objMember *m : members) {
     index[m] = ++n;
     firstMember.emplace(m->nodeA, std::make_pair(m, 0));
-    firstMember.emplace(m->nodeB, std::make_pair(m, 1));
+    // Read back, a load at position 1 goes to the node nearest the end,
+    // end A first: where both ends come back at one place, the file cannot
+    // name end B, so a load there is not carried by this member.
+    if (!(roundedToTenthMillimetre(m->nodeA->computedPosition()) ==
+          roundedToTenthMillimetre(m->nodeB->computedPosition())))
+      firstMember.emplace(m->nodeB, std::make_pair(m, 1));
     transferAxis_t axis;
     axis.global = true;
     axis.orthogonal = false;

@@ -50,7 +50,8 @@ QString transferName(const QString &name, bool *changed) {
       altered = true;
       break;
     }
-    if (ch.unicode() > 0xFF) {
+    // Beyond Latin-1, or a NUL, which would end the item when written.
+    if (ch.unicode() > 0xFF || ch.unicode() == 0) {
       out += QLatin1Char('?');
       altered = true;
     } else if (ch == QLatin1Char('"')) {
@@ -318,7 +319,9 @@ QStringList transferReader::readStringList() {
       }
     }
     if (assigned) {
-      list << QString::fromLatin1(item);
+      // The item is a C string: a NUL byte ends it.
+      const int nul = item.indexOf('\0');
+      list << QString::fromLatin1(nul < 0 ? item : item.left(nul));
       continue;
     }
     // Otherwise one word: a lone quote is the second quote of an empty item.

@@ -36,7 +36,10 @@ private slots:
     shell.slot_fileNew();
     shell.show();
     QVERIFY(QTest::qWaitForWindowExposed(&shell));
-    QTest::failOnWarning(QRegularExpression(QStringLiteral(".")));
+    // Any warning fails, but the font database's note on how long it took
+    // to look a missing family up, which depends on the machine's fonts.
+    QTest::failOnWarning(
+        QRegularExpression(QStringLiteral("^(?!Populating font family aliases took)")));
 
     // The selection and display settings windows belong to the document and
     // are only shown; the others are made anew and go when closed.

@@ -6,12 +6,19 @@
 // its loadcase records stay, so the model read back holds those loadcases
 // without loads, and a loadcase without loads is not written. Both texts
 // are therefore compared without loadcase records that no load names.
+// The import puts every node and member that comes without a group into its
+// default group; a model with such parts (a legacy file of an older
+// version) is compared one round later, once read back.
 
 #include "fuzzsupport.h"
 
 #include "document/document.h"
 #include "document/entityupdate.h"
+#include "entities/objmember.h"
+#include "entities/objnode.h"
 #include "legacy/legacyformats.h"
+#include "models/modelmember.h"
+#include "models/modelnode.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -86,6 +93,16 @@ QByteArray withoutUnusedLoadcases(const QByteArray &text) {
   return out;
 }
 
+bool everyPartInAGroup(document &doc) {
+  for (const objNode *n : doc.nodeModel->container.rows())
+    if (!n->groups.items.size())
+      return false;
+  for (const objMember *m : doc.memberModel->container.rows())
+    if (!m->groups.items.size())
+      return false;
+  return true;
+}
+
 [[noreturn]] void fail(const char *what, const QByteArray &first, const QByteArray &second) {
   fprintf(stderr, "%s\n--- first\n%s\n--- second\n%s\n", what, first.left(4000).constData(),
           second.left(4000).constData());
@@ -110,8 +127,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
       if (!loadBytes(again, text))
         fail("an exported model does not import again", text, QByteArray());
       const QByteArray rewritten = exported(again);
-      if (withoutUnusedLoadcases(rewritten) != withoutUnusedLoadcases(text))
+      if (!everyPartInAGroup(doc)) {
+        // The import puts what came in no group into its default group:
+        // from the model read back on, the file must stay the same.
+        document third;
+        if (!loadBytes(third, rewritten))
+          fail("an exported model does not import again", rewritten, QByteArray());
+        const QByteArray once = exported(third);
+        if (once != rewritten)
+          fail("a reimported model exports differently", rewritten, once);
+      } else if (withoutUnusedLoadcases(rewritten) != withoutUnusedLoadcases(text)) {
         fail("a reimported model exports differently", text, rewritten);
+      }
     }
   }
   ormofuzz::settleEvents();

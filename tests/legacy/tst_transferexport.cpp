@@ -247,6 +247,44 @@ private slots:
     QCOMPARE(g.doc.nodeModel->count(), 3);
   }
 
+  // A member whose ends lie at one place cannot carry a load at its end B:
+  // read back, the load would go to end A. The load goes on another member
+  // at that node, or is left out like one on a node no member touches.
+  void loadAtEndOfZeroLengthMember_data() {
+    QTest::addColumn<bool>("otherMember");
+    QTest::addColumn<QList<QByteArray>>("loads");
+    QTest::newRow("only that member") << false << QList<QByteArray>{};
+    QTest::newRow("and another") << true
+                                 << QList<QByteArray>{
+                                        "L:  1 P   2  1 1  1 1 |+0.000000e+00 +1.000000e+00"};
+  }
+  void loadAtEndOfZeroLengthMember() {
+    QFETCH(bool, otherMember);
+    QFETCH(QList<QByteArray>, loads);
+    legacyFixture f;
+    groupGroup *frame = f.doc.groupModel->createEntity("Frame");
+    objNode *a = f.node("a", {1, 0, 0}, frame);
+    objNode *b = f.node("b", {1, 0, 0.00001}, frame); // one place once rounded
+    f.member("zero", a, b, 4, frame);
+    if (otherMember)
+      f.member("m", b, f.node("c", {4, 0, 0}, frame), 4, frame);
+    objNodeLoad *load = f.doc.nodeLoadModel->createEntity("P");
+    load->setNode(b);
+    load->setLinear({0, 0, 1});
+    load->joinLoadcase(f.doc.loadcaseModel->createEntity("lc"));
+    const QByteArray text = f.exportText();
+    QCOMPARE(linesOf(text, "L:"), loads);
+    QCOMPARE(f.presenter.texts(),
+             otherMember ? QStringList()
+                         : QStringList{"The model contains some features which may not be "
+                                       "exported correctly:<br>Loads act on nodes with no "
+                                       "connecting members"});
+    legacyFixture g;
+    QVERIFY(g.load(text));
+    if (otherMember)
+      QCOMPARE(g.doc.nodeLoadModel->container.at(0)->node, g.doc.nodeModel->container.at(1));
+  }
+
   // A member without both end nodes is left out and named, and so are the
   // group and section type only it brings: the file reads back to a model
   // that writes the same file.

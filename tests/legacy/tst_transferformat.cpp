@@ -50,6 +50,8 @@ private slots:
     QTest::newRow("too few items") << QByteArray(" 2 \"a\"") << QStringList() << QByteArray();
     QTest::newRow("Latin-1") << QByteArray(" 1 \"Tr\xe4ger\"") << QStringList{"Tr\u00e4ger"}
                              << QByteArray();
+    QTest::newRow("a NUL ends the item")
+        << QByteArray(" 2 \"ab\0cd\" \"\0\" 5", 16) << QStringList{"ab", ""} << QByteArray(" 5");
   }
   void stringLists() {
     QFETCH(QByteArray, text);
@@ -71,10 +73,11 @@ private slots:
     const QString path = dir.filePath("t.txt");
     bool changed = false;
     const QString longName(300, QLatin1Char('x'));
-    const QStringList written{"plain", "", transferName("say \"hi\" \u4e2d", &changed),
-                              transferName(longName, nullptr)};
+    const QStringList written{
+        "plain", "", transferName(QStringLiteral("say \"hi\" \u4e2d") + QChar(0) + "x", &changed),
+        transferName(longName, nullptr)};
     QVERIFY(changed);
-    QCOMPARE(written[2], QStringLiteral("say 'hi' ?"));
+    QCOMPARE(written[2], QStringLiteral("say 'hi' ??x"));
     QCOMPARE(written[3].size(), 254);
     {
       stdioFile_t out(path, "w");
