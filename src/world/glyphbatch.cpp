@@ -29,14 +29,14 @@ const coneAngles_t &coneAngles(int slices) {
 }
 
 int headSlices(double radiusPixels, int fullSlices, double hiddenBelow) {
-  fullSlices = std::clamp(fullSlices, 4, 239);
+  fullSlices = std::clamp(fullSlices, 6, 239);
   if (!(radiusPixels >= hiddenBelow))
     return 0;
   if (radiusPixels >= 8.0)
     return fullSlices;
   // A chord of n slices stands R (1 - cos(pi / n)) inside the circle.
   constexpr double pi = 3.14159265358979323846;
-  const double c = 1.0 - 0.5 / radiusPixels;
+  const double c = 1.0 - 1.0 / radiusPixels;
   const int n = c <= 0.0 ? 4 : int(std::ceil(pi / std::acos(c)));
   return std::clamp(n, 4, fullSlices);
 }
@@ -98,6 +98,8 @@ void glyphBatches_t::addHead(const double frame[3][4], double radius, double hei
     h.y[i] = float(frame[i][1] * radius);
     h.z[i] = float(frame[i][2] * height);
   }
+  h.radius = float(radius);
+  h.height = float(height);
   heads.push_back(h);
   batches.back().headEnd = heads.size();
 }
@@ -110,13 +112,16 @@ double rowTimes(const double m[16], int r, const float p[3]) {
 double rowTimesDirection(const double m[16], int r, const float d[3]) {
   return m[r] * d[0] + m[4 + r] * d[1] + m[8 + r] * d[2];
 }
-double length(const float v[3]) {
-  return std::sqrt(double(v[0]) * v[0] + double(v[1]) * v[1] + double(v[2]) * v[2]);
-}
 } // namespace
 
-bool glyphBatches_t::chooseSlices(const double modelview[16], const double projection[16],
+void glyphBatches_t::chooseSlices(const double modelview[16], const double projection[16],
                                   const int viewport[4]) {
+  // The eye in world coordinates (the modelview turns without shearing);
+  // a parallel projection has none.
+  perspective = projection[11] != 0.0;
+  for (int c = 0; c < 3; ++c)
+    eye[c] = -(modelview[c * 4] * modelview[12] + modelview[c * 4 + 1] * modelview[13] +
+               modelview[c * 4 + 2] * modelview[14]);
   // The whole transform, column-major.
   double t[16];
   for (int c = 0; c < 4; ++c)
@@ -133,11 +138,10 @@ bool glyphBatches_t::chooseSlices(const double modelview[16], const double proje
   const double ndcPerUnit = std::max(std::fabs(projection[0]), std::fabs(projection[5]));
   const double hidden = double(zoomScaled(lineWidth)) / 2.0;
   const int full = std::clamp(fullSlices, 6, 239);
-  headSliceCounts.resize(heads.size(), 255);
-  bool changed = false;
+  headSliceCounts.resize(heads.size());
   for (std::size_t i = 0; i < heads.size(); ++i) {
     const head_t &h = heads[i];
-    const double radius = length(h.x), height = length(h.z);
+    const double radius = h.radius, height = h.height;
     const double wApex = rowTimes(t, 3, h.apex), wBase = wApex + rowTimesDirection(t, 3, h.z);
     const double w = std::min(wApex, wBase);
     int slices = full;
@@ -153,17 +157,24 @@ bool glyphBatches_t::chooseSlices(const double modelview[16], const double proje
                    ? 0
                    : headSlices(radius * pixels / w, full, hidden);
     }
-    if (headSliceCounts[i] != slices) {
-      headSliceCounts[i] = static_cast<unsigned char>(slices);
-      changed = true;
-    }
+    headSliceCounts[i] = static_cast<unsigned char>(slices);
   }
-  return changed;
 }
 
 void glyphBatches_t::makeTriangles() {
-  headVertexData.clear();
-  triangleIndices.clear();
+  // Sized for every chosen slice first, written through pointers, cut to
+  // what was written: a turning view makes them again every frame.
+  std::size_t vertices = 0, corners = 0;
+  for (unsigned char slices : headSliceCounts)
+    if (slices > 0) {
+      vertices += std::size_t(slices) + 1;
+      corners += 3 * std::size_t(slices);
+    }
+  headVertexData.resize(6 * vertices);
+  triangleIndices.resize(corners);
+  float *v = headVertexData.data();
+  const coneAngles_t *angles[240] = {};
+  unsigned int *index = triangleIndices.data();
   drawnHeads = 0;
   std::size_t first = 0;
   for (batch_t &b : batches) {
@@ -173,32 +184,80 @@ void glyphBatches_t::makeTriangles() {
         continue;
       ++drawnHeads;
       const head_t &h = heads[i];
-      const coneAngles_t &a = coneAngles(slices);
-      const double radius = length(h.x), height = length(h.z);
+      if (!angles[slices])
+        angles[slices] = &coneAngles(slices);
+      const coneAngles_t &a = *angles[slices];
+      const double radius = h.radius, height = h.height;
       const float k = float(radius * radius / (height * height));
+      // A head drawn with fewer slices than the full count turns its ring so
+      // that two corners lie on its outline as seen, and when the eye is on
+      // its tip's side draws only the facets that face the eye: they cover
+      // all it shows. A large head is drawn whole, as it always was.
+      float x[3], y[3];
+      std::copy(h.x, h.x + 3, x);
+      std::copy(h.y, h.y + 3, y);
+      bool tipSide = false;
+      double toEye[3] = {0, 0, 0};
+      if (slices < std::clamp(fullSlices, 6, 239) && perspective) {
+        for (int j = 0; j < 3; ++j)
+          toEye[j] = eye[j] - h.apex[j];
+        const double across[3] = {h.z[1] * toEye[2] - h.z[2] * toEye[1],
+                                  h.z[2] * toEye[0] - h.z[0] * toEye[2],
+                                  h.z[0] * toEye[1] - h.z[1] * toEye[0]};
+        const double a2 = across[0] * across[0] + across[1] * across[1] + across[2] * across[2];
+        if (a2 > 0.0) {
+          // The first corner (along y) goes across the axis as seen: with
+          // it, the corner half a turn away for an even count. x = y * z
+          // keeps the frame's handedness.
+          const double toY = radius / std::sqrt(a2), toX = toY / height;
+          const double yz[3] = {across[1] * h.z[2] - across[2] * h.z[1],
+                                across[2] * h.z[0] - across[0] * h.z[2],
+                                across[0] * h.z[1] - across[1] * h.z[0]};
+          for (int j = 0; j < 3; ++j) {
+            y[j] = float(across[j] * toY);
+            x[j] = float(yz[j] * toX);
+          }
+        }
+        double along = 0.0;
+        for (int j = 0; j < 3; ++j)
+          along += (toEye[j] - h.z[j]) * h.z[j];
+        tipSide = along < 0.0;
+      }
       // The apex (its normal out of the tip, seen only when shading is
       // smooth), then the ring, each point with the flat normal of the
       // facet it closes: flat shading takes a triangle's last corner.
-      const unsigned int apex = static_cast<unsigned int>(headVertexData.size() / 6);
-      headVertexData.insert(headVertexData.end(), h.apex, h.apex + 3);
-      for (int j = 0; j < 3; ++j)
-        headVertexData.push_back(-h.z[j]);
-      for (int s = 0; s < slices; ++s) {
+      const unsigned int apex = static_cast<unsigned int>((v - headVertexData.data()) / 6);
+      for (int j = 0; j < 3; ++j) {
+        v[j] = h.apex[j];
+        v[3 + j] = -h.z[j];
+      }
+      v += 6;
+      const float *ring = v;
+      for (int s = 0; s < slices; ++s, v += 6) {
         const float sa = a.sinA[std::size_t(s)], ca = a.cosA[std::size_t(s)];
         const float sn = a.sinN[std::size_t(s)], cn = a.cosN[std::size_t(s)];
-        for (int j = 0; j < 3; ++j)
-          headVertexData.push_back(h.apex[j] + h.x[j] * sa + h.y[j] * ca + h.z[j]);
-        for (int j = 0; j < 3; ++j)
-          headVertexData.push_back(h.x[j] * sn + h.y[j] * cn - h.z[j] * k);
-        const unsigned int corner = apex + 1 + unsigned(s);
-        const unsigned int next = s + 1 < slices ? corner + 1 : apex + 1;
-        triangleIndices.insert(triangleIndices.end(), {apex, corner, next});
+        for (int j = 0; j < 3; ++j) {
+          v[j] = h.apex[j] + x[j] * sa + y[j] * ca + h.z[j];
+          v[3 + j] = x[j] * sn + y[j] * cn - h.z[j] * k;
+        }
+      }
+      for (int s = 0; s < slices; ++s) {
+        const int next = s + 1 < slices ? s + 1 : 0;
+        if (tipSide) {
+          const float *n = ring + 6 * next + 3;
+          if (n[0] * toEye[0] + n[1] * toEye[1] + n[2] * toEye[2] <= 0.0)
+            continue;
+        }
+        *index++ = apex;
+        *index++ = apex + 1 + unsigned(s);
+        *index++ = apex + 1 + unsigned(next);
       }
     }
     first = b.headEnd;
-    b.indexEnd = triangleIndices.size();
-    b.vertexEnd = headVertexData.size() / 6;
+    b.indexEnd = std::size_t(index - triangleIndices.data());
+    b.vertexEnd = std::size_t(v - headVertexData.data()) / 6;
   }
+  triangleIndices.resize(std::size_t(index - triangleIndices.data()));
 }
 
 void glyphBatches_t::draw(glState_t &gl, const double modelview[16], const double projection[16],
@@ -210,8 +269,8 @@ void glyphBatches_t::draw(glState_t &gl, const double modelview[16], const doubl
   std::copy(projection, projection + 16, key + 16);
   std::copy(viewport, viewport + 4, key + 32);
   if (!made || !std::equal(key, key + 36, madeFor)) {
-    if (chooseSlices(modelview, projection, viewport) || !made)
-      makeTriangles();
+    chooseSlices(modelview, projection, viewport);
+    makeTriangles();
     std::copy(key, key + 36, madeFor);
     made = true;
   }

@@ -25,8 +25,8 @@ const coneAngles_t &coneAngles(int slices);
 
 // The slices of a head whose base radius covers `radiusPixels` on screen:
 // none below `hiddenBelow` (the shaft covers it); below 8 pixels as many as
-// keep its outline within half a pixel of the circle (at least 6); the full
-// count from 8 pixels on. Never more than the full count.
+// keep its outline within a pixel of the circle (at least 4); the full count
+// from 8 pixels on. Never more than the full count.
 int headSlices(double radiusPixels, int fullSlices, double hiddenBelow);
 
 class glyphBatches_t {
@@ -62,6 +62,7 @@ public:
 private:
   struct head_t {
     float apex[3], x[3], y[3], z[3]; // x and y scaled to the radius, z to the height
+    float radius, height;
   };
   struct batch_t {
     float colour[4];
@@ -69,14 +70,15 @@ private:
     // Made by the last draw: ends of its indices and vertices.
     std::size_t indexEnd = 0, vertexEnd = 0;
   };
-  // Whether any head's slices differ from those of the last draw.
-  bool chooseSlices(const double modelview[16], const double projection[16], const int viewport[4]);
+  void chooseSlices(const double modelview[16], const double projection[16], const int viewport[4]);
   void makeTriangles();
 
   std::vector<batch_t> batches;
   std::vector<float> lineVertices;
   std::vector<head_t> heads;
-  std::vector<unsigned char> headSliceCounts; // 255: not chosen yet
+  std::vector<unsigned char> headSliceCounts;
+  double eye[3] = {0, 0, 0};
+  bool perspective = true;
   // Position and normal of each distinct vertex, and the triangles' corners.
   std::vector<float> headVertexData;
   std::vector<unsigned int> triangleIndices;

@@ -148,10 +148,11 @@ private slots:
     QTest::newRow("under the shaft's half width") << 1.4 << 24 << 0;
     QTest::newRow("not a number") << std::nan("") << 24 << 0;
     QTest::newRow("just out of the shaft") << 1.5 << 24 << 4;
-    QTest::newRow("3 px: outline within half a pixel") << 3.0 << 24 << 6;
-    QTest::newRow("just under 8 px") << 7.9 << 24 << 9;
+    QTest::newRow("3 px: outline within a pixel") << 3.0 << 24 << 4;
+    QTest::newRow("4.5 px") << 4.5 << 24 << 5;
+    QTest::newRow("just under 8 px") << 7.9 << 24 << 7;
     QTest::newRow("8 px: the full count") << 8.0 << 24 << 24;
-    QTest::newRow("never above the full count") << 7.9 << 9 << 9;
+    QTest::newRow("never above the full count") << 7.9 << 6 << 6;
   }
   void headSlicesBySizeOnScreen() {
     QFETCH(double, radius);

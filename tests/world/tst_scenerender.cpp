@@ -202,7 +202,7 @@ private slots:
     QTest::addColumn<int>("lowest");
     QTest::addColumn<int>("highest"); // slices; -1: the full count
     QTest::newRow("near: whole") << vector3(4, 0, 0) << vector3(0, 0, -0.5) << -1 << -1;
-    QTest::newRow("a few pixels: few") << vector3(30, 0, 0) << vector3(0, 0, -0.5) << 4 << 12;
+    QTest::newRow("a few pixels: few") << vector3(30, 0, 0) << vector3(0, 0, -0.5) << 1 << 12;
     QTest::newRow("hidden by its shaft") << vector3(150, 0, 0) << vector3(0, 0, -0.5) << 0 << 0;
     QTest::newRow("off screen") << vector3(4, 0, 0) << vector3(0, 8, 0) << 0 << 0;
     QTest::newRow("behind the eye") << vector3(4, 0, 0) << vector3(8, 0, 0) << 0 << 0;
