@@ -14,6 +14,9 @@
 //                                         block holds 2.4 million result
 //                                         rows naming nothing (for --peak)
 //   bench_resultfile --peak FILE          one load of FILE and its peak memory
+//   bench_resultfile --save-peak FILE     one save of the model to FILE and
+//                                         its peak memory (run after the
+//                                         loads, in a process of its own)
 #include "support/filebench.h"
 
 #include "document/document.h"
@@ -27,6 +30,8 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QProcess>
+#include <QtEndian>
 #include <QTemporaryDir>
 #include <QThread>
 #include <algorithm>
@@ -138,6 +143,25 @@ int main(int argc, char **argv) {
     messagePresenter::install(nullptr);
     return rc;
   }
+  if (argc == 3 && std::strcmp(argv[1], "--save-peak") == 0) {
+    auto doc = std::make_unique<document>();
+    fill(*doc);
+    const bool reset = resetPeakMemory();
+    const long long start = statusKb("VmRSS");
+    QFile out(QString::fromLocal8Bit(argv[2]));
+    const bool saved = doc->writeModelFile(&out, true, defaultFlagsFilter());
+    const long long peak = statusKb("VmHWM");
+    QFile written(out.fileName());
+    const double textMb = written.open(QIODevice::ReadOnly)
+                              ? qFromBigEndian<quint32>(written.read(4).constData()) / 1048576.0
+                              : 0.0;
+    std::printf("save memory: text %.1f MB; peak %+.1f MB over the model (%.2f x the text)%s\n",
+                textMb, (peak - start) / 1024.0,
+                textMb > 0 ? (peak - start) / 1024.0 / textMb : 0.0,
+                reset ? "" : " [peak not reset: includes the model's making]");
+    messagePresenter::install(nullptr);
+    return saved ? 0 : 1;
+  }
   if (argc == 3 && std::strcmp(argv[1], "--write-empty") == 0) {
     const bool written = writeEmptyRows(QString::fromLocal8Bit(argv[2]));
     messagePresenter::install(nullptr);
@@ -239,7 +263,14 @@ int main(int argc, char **argv) {
   std::printf("load / floor: %.2f\n", loadFloor > 0 ? loadTime / loadFloor : 0.0);
   std::fflush(stdout);
 
-  const int rc = runPeakProcess(path);
+  int rc = runPeakProcess(path);
+  QProcess savePeak;
+  savePeak.setProcessChannelMode(QProcess::ForwardedChannels);
+  savePeak.start(QCoreApplication::applicationFilePath(),
+                 {QStringLiteral("--save-peak"), dir.filePath("peak.ormo")});
+  savePeak.waitForFinished(-1);
+  if (savePeak.exitCode() != 0)
+    rc = savePeak.exitCode();
   messagePresenter::install(nullptr);
   return rc;
 }

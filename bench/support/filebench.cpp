@@ -100,6 +100,13 @@ long long statusKb(const char *field) {
   return -1;
 }
 
+bool resetPeakMemory() {
+  malloc_trim(0);
+  // "5" resets the peak to the present size.
+  QFile clear(QStringLiteral("/proc/self/clear_refs"));
+  return clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
+}
+
 int measureLoadPeak(const QString &path) {
   QFile f(path);
   if (!f.open(QIODevice::ReadOnly))
@@ -109,11 +116,7 @@ int measureLoadPeak(const QString &path) {
   const double textMb =
       head.size() == 4 ? qFromBigEndian<quint32>(head.constData()) / 1048576.0 : 0.0;
   auto doc = std::make_unique<document>();
-  malloc_trim(0);
-  // "5" resets the peak to the present size.
-  QFile clear(QStringLiteral("/proc/self/clear_refs"));
-  const bool reset = clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
-  clear.close();
+  const bool reset = resetPeakMemory();
   const long long start = statusKb("VmRSS");
   if (!loadInto(*doc, path))
     return 1;

@@ -42,6 +42,9 @@ bool tokeniseModelFile(const QString &path, floorCount_t *count);
 
 // A field of /proc/self/status in kB, -1 when it cannot be read.
 long long statusKb(const char *field);
+// Gives freed memory back and resets the peak ("VmHWM") to the present
+// size; false where the peak cannot be reset.
+bool resetPeakMemory();
 
 // One load into a fresh document, in this process: the peak resident memory
 // over the start and what the loaded model keeps, printed against the size

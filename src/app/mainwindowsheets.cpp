@@ -187,15 +187,23 @@ void mainWindow::slot_newThumbnail(const worldWidget *view) {
   // A copy of the sheet's settings draws it: the sheet's own stay as they
   // are. A view whose lists hold what it shows draws it from them; one
   // about to compile them on screen makes it after that paint; any other
-  // is drawn by the hidden view, which compiles lists of its own for it.
+  // is drawn by the hidden view, which compiles lists of its own for it,
+  // once its view's own timer asks (an earlier request waits for that
+  // timer, which the changes that come with a new view start anyway).
   worldWidget *own = it->world;
   QPixmap image;
-  if (own->hasCurrentLists())
+  if (own->hasCurrentLists()) {
     image = own->renderThumbnail(view->settings(), nullptr, thumbnailSide);
-  else if (own->thumbnailAfterPaint())
+  } else if (own->thumbnailAfterPaint()) {
     return;
-  else
+  } else {
+    if (!own->thumbnailIsPending()) {
+      own->scheduleThumbnail();
+      if (own->thumbnailIsPending())
+        return;
+    }
     image = offscreenWorld->renderThumbnail(view->settings(), view->viewpoint(), thumbnailSide);
+  }
   if (image.isNull())
     return;
   // A quarter turn clockwise at half the size: the tabs stand on the left.

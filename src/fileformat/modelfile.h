@@ -85,8 +85,9 @@ modelText_t readModelText(QIODevice *device);
 QByteArray encodeModelBytes(const QByteArray &xml, storedForm_t form);
 
 // Saves a model text: compressed at level 9 into a QSaveFile, the written
-// bytes read back, unpacked chunk by chunk and compared before the file
-// replaces the previous one; one retry at the default level when that
+// bytes read back a batch of pieces at a time, each piece unpacked and
+// compared with its text on every core, before the file replaces the
+// previous one; one retry at the default level when that
 // fails. A text longer than maxStoredTextLength is refused before anything
 // is written. Shows the messages of the failures (and of a save that needed
 // the retry). On any failure the previous file is untouched and the result

@@ -42,7 +42,7 @@ void encodeBase64Groups(const char *in, qsizetype size, char *out) {
 // is held whole.
 void writeBlockBase64(QTextStream &stream, const groupResult *c) {
   constexpr qsizetype recordsPerRun = 1024;
-  constexpr qsizetype runsPerBatch = 32;
+  constexpr qsizetype runsPerBatch = 16;
   constexpr qsizetype bytesPerPiece = 3 * 64 * 1024;
   stream.flush();
   QIODevice *device = stream.device();

@@ -49,11 +49,16 @@ void QStringComboBox::slot_reapplyIndex() {
 
 void QStringComboBox::setCurrentText(const QString &text) {
   const int found = findData(text, Qt::DisplayRole, Qt::MatchExactly | Qt::MatchCaseSensitive);
-  if (found == currentIndex())
+  if (found != currentIndex()) {
+    // setCurrentIndex notifies through currentIndexChanged, which carries
+    // the text of the entry (none when not found).
+    setCurrentIndex(found);
     return;
-  // setCurrentIndex notifies through currentIndexChanged, which carries the
-  // text of the entry (none when not found).
-  setCurrentIndex(found);
+  }
+  // The entry stands, but the line edit may still hold a text that the
+  // table refused: it shows the entry (or nothing) again.
+  if (isEditable() && (found >= 0 || text.isEmpty()) && currentText() != text)
+    setEditText(text);
 }
 
 void QStringComboBox::connectModelSignals() {
@@ -290,6 +295,19 @@ QString widgetComboTreeDelegate::shownText(const QString &text) {
 void widgetComboTreeDelegate::drawDisplay(QPainter *painter, const QStyleOptionViewItem &option,
                                           const QRect &rect, const QString &text) const {
   QItemDelegate::drawDisplay(painter, option, rect, shownText(text));
+}
+
+// ------------------------------------------------------------ storedValueDelegate
+
+void storedValueDelegate::setModelData(QWidget *editor, QAbstractItemModel *model,
+                                       const QModelIndex &index) const {
+  const QByteArray name = editor->metaObject()->userProperty().name();
+  if (name.isEmpty()) {
+    QStyledItemDelegate::setModelData(editor, model, index);
+    return;
+  }
+  if (!model->setData(index, editor->property(name.constData()), Qt::EditRole))
+    setEditorData(editor, index);
 }
 
 // ------------------------------------------------------------ delegateLineEdit

@@ -12,6 +12,7 @@
 #include <QModelIndex>
 #include <QPersistentModelIndex>
 #include <QSpinBox>
+#include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTextEdit>
@@ -156,6 +157,18 @@ public:
 protected:
   void drawDisplay(QPainter *painter, const QStyleOptionViewItem &option, const QRect &rect,
                    const QString &text) const override;
+};
+
+// The delegate of a window's record mapper: a field whose value the table
+// refuses shows the stored value again, so that what the window shows is
+// always what the item holds, and leaving the field once more does not
+// offer the refused value (and its message) a second time.
+class storedValueDelegate : public QStyledItemDelegate {
+  Q_OBJECT
+public:
+  using QStyledItemDelegate::QStyledItemDelegate;
+  void setModelData(QWidget *editor, QAbstractItemModel *model,
+                    const QModelIndex &index) const override;
 };
 
 // A plain line-edit delegate for factor and formula tables; it remembers the

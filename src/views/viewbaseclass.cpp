@@ -186,6 +186,7 @@ viewBaseclass::viewBaseclass(document *doc, QAbstractItemModel *model, QWidget *
     headerLayout->addWidget(next, 0, 2);
 
     mapper = new QDataWidgetMapper(this);
+    mapper->setItemDelegate(new storedValueDelegate(mapper));
     mapper->setModel(sortProxy);
     connect(mapper, &QDataWidgetMapper::currentIndexChanged, this, &viewBaseclass::slot_checkLast);
     connect(mapper, &QDataWidgetMapper::currentIndexChanged, this,

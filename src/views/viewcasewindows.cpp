@@ -26,7 +26,6 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QItemDelegate>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMetaProperty>
@@ -42,23 +41,6 @@ QString titleFor(const char *kind, const document *doc) {
       .arg(doc ? doc->fileTitle : QString(), QCoreApplication::applicationName());
 }
 
-// A field whose value the table refuses shows the stored value again, so
-// that what the window shows is always what the case holds.
-class storedValueDelegate : public QItemDelegate {
-public:
-  using QItemDelegate::QItemDelegate;
-  void setModelData(QWidget *editor, QAbstractItemModel *model,
-                    const QModelIndex &index) const override {
-    const QByteArray name = editor->metaObject()->userProperty().name();
-    if (name.isEmpty()) {
-      QItemDelegate::setModelData(editor, model, index);
-      return;
-    }
-    if (!model->setData(index, editor->property(name.constData()), Qt::EditRole))
-      setEditorData(editor, index);
-  }
-};
-
 QHBoxLayout *rowLayout() {
   auto *row = new QHBoxLayout;
   row->setContentsMargins(0, 0, 0, 0);
@@ -70,10 +52,7 @@ QHBoxLayout *rowLayout() {
 
 viewCaseWindow::viewCaseWindow(document *doc, QAbstractItemModel *model, QWidget *parent,
                                Qt::WindowFlags flags)
-    : viewBaseclass(doc, model, parent, flags) {
-  if (mapper)
-    mapper->setItemDelegate(new storedValueDelegate(mapper));
-}
+    : viewBaseclass(doc, model, parent, flags) {}
 
 viewCaseWindow::~viewCaseWindow() {
   // A cell editor that has the focus ends while its table is still whole.

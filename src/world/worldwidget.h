@@ -134,6 +134,9 @@ public:
   // thumbnail waits for that paint, which schedules it (true). False when
   // the thumbnail should be made now.
   bool thumbnailAfterPaint();
+  // While a scheduled thumbnail is outstanding (also while its signal is
+  // being answered).
+  bool thumbnailIsPending() const { return thumbnailPending; }
 
   // Pictures of this view made off screen, under other display settings, a
   // viewpoint copied into the view's own (it stays) and another sheet's

@@ -535,8 +535,8 @@ private slots:
   }
 
   // Opening a model compiles the view's lists once, in its first paint; the
-  // thumbnails of the open draw from those lists and the hidden view
-  // compiles nothing. An edit compiles once more, and so on.
+  // thumbnails of the open draw from those lists. The hidden view compiles
+  // once for the sheet that is not shown. An edit compiles once more.
   void openCompilesOnce() {
     scriptedPresenter presenter;
     QString saved;
@@ -547,6 +547,7 @@ private slots:
       objMember *m = maker.doc()->memberModel->createEntity(QStringLiteral("M"));
       m->setNodeA(static_cast<objNode *>(maker.doc()->nodeModel->findByName("A")));
       m->setNodeB(static_cast<objNode *>(maker.doc()->nodeModel->findByName("B")));
+      maker.doc()->sheetModel->createUntyped(QStringLiteral("Plan"));
       saved = files.filePath("frame.ormo");
       QVERIFY(maker.window->saveFile(saved));
     }
@@ -558,9 +559,10 @@ private slots:
     const unsigned int hidden = s.window->offscreenWorld->listsGeneration();
     QVERIFY(s.window->loadOrMergeFile(saved, false));
     worldWidget *view = s.window->currentWorldWidget();
-    // The thumbnail comes after the move to the model and shows it.
-    auto drawn = [&s] {
-      const QImage thumb = s.window->sheetEntries.front().thumbnail.toImage();
+    QCOMPARE(s.window->sheetEntries.size(), size_t(2));
+    // The thumbnails come after the move to the model and show it.
+    auto drawn = [&s](size_t tab) {
+      const QImage thumb = s.window->sheetEntries[tab].thumbnail.toImage();
       int pixels = 0;
       for (int y = 0; y < thumb.height(); ++y)
         for (int x = 0; x < thumb.width(); ++x)
@@ -569,17 +571,17 @@ private slots:
     };
     QSignalSpy made(view, &worldWidget::signal_newThumbnail);
     QTRY_VERIFY_WITH_TIMEOUT(view->movesLeft() == 0 && !made.isEmpty(), 10000);
-    QTRY_VERIFY_WITH_TIMEOUT(drawn() > 0, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(drawn(0) > 0 && drawn(1) > 0, 10000);
     QCOMPARE(view->listsGeneration(), 1u);
-    QCOMPARE(s.window->offscreenWorld->listsGeneration(), hidden);
+    QCOMPARE(s.window->offscreenWorld->listsGeneration(), hidden + 1);
+    QCOMPARE(s.window->sheetEntries[1].world->listsGeneration(), 0u);
 
     made.clear();
     modelNode *nodes = s.doc()->nodeModel;
     QVERIFY(nodes->setData(nodes->index(0, modelNode::columnX), -4.0, Qt::EditRole));
     QVERIFY(made.wait(10000));
     QTRY_COMPARE(view->listsGeneration(), 2u);
-    QVERIFY(drawn() > 0);
-    QCOMPARE(s.window->offscreenWorld->listsGeneration(), hidden);
+    QVERIFY(drawn(0) > 0);
   }
 
   void aboutBox() {

@@ -111,6 +111,7 @@ private slots:
   void shellOpensMemberAndDofWindows();
   void typedSectionTypeIsCreated();
   void existingSectionTypeInOtherCase();
+  void unknownEndNodeRefusedOnce();
   void clicks_data();
   void clicks();
   void drops();
@@ -261,6 +262,31 @@ void tst_memberWindow::existingSectionTypeInOtherCase() {
   QCOMPARE(f.doc.sectionTypeModel->count(), types);
   QVERIFY(!presenter.texts().contains(
       QStringLiteral("A new Section Type has been created but requires a definition.")));
+}
+
+// A typed end node that names nothing is refused once: the field shows the
+// kept node again, so leaving it later offers nothing more.
+void tst_memberWindow::unknownEndNodeRefusedOnce() {
+  scriptedPresenter presenter;
+  frame_t f;
+  auto w = openWindow(f.doc);
+  QVERIFY(QTest::qWaitForWindowActive(w.get()));
+  w->slot_setCurrentIndex(QStringLiteral("M1"));
+  QComboBox *nodeA = w->nodeAField();
+  nodeA->setFocus(Qt::OtherFocusReason);
+  QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(nodeA));
+  nodeA->lineEdit()->selectAll();
+  QTest::keyClicks(nodeA, QStringLiteral("nosuch"));
+  QTest::keyClick(nodeA, Qt::Key_Tab);
+  QCOMPARE(presenter.texts(), QStringList{"There is no node named \"nosuch\"."});
+  QCOMPARE(f.m1->nodeA, f.n[0]);
+  QCOMPARE(nodeA->currentText(), QStringLiteral("N1"));
+  nodeA->setFocus(Qt::OtherFocusReason);
+  QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(nodeA));
+  w->sectionTypeField()->setFocus(Qt::OtherFocusReason);
+  QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(w->sectionTypeField()));
+  QCOMPARE(presenter.texts().size(), 1);
+  QVERIFY(!f.doc.canUndo());
 }
 
 // What a click on N3, on member M2 (releases pin/slide, section UB, axis Y)

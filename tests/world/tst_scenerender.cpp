@@ -1,8 +1,8 @@
 // The scene a document draws into a view, rendered off screen and read back:
 // member colours, lines against extruded sections, stippled members of a
-// partly shown group, node-load arrows with their labels (their heads at
-// the detail their size on screen needs as the view moves), and the stipple
-// of a dash pattern.
+// partly shown group, node-load arrows in their loadcase's colour with their
+// labels (their heads at the detail their size on screen needs as the view
+// moves), and the stipple of a dash pattern.
 
 #include "entities/abssection.h"
 #include "entities/abssectype.h"
@@ -246,6 +246,38 @@ private slots:
       // Drawn where the head widens away from the node, off its shaft.
       QVERIFY(!isBackground(v.pixel(vector3(0, 0.08, -0.25))));
       QVERIFY(isBackground(v.pixel(vector3(0, 0.08, -0.6))));
+    }
+  }
+
+  void eachLoadcaseDrawsItsColour() {
+    // Loads of three cases side by side, each case's shafts and heads in
+    // its own colour: red, blue, and the translucent green of no case.
+    view_t v;
+    groupGroup *g = v.group("G");
+    groupLoadcase *red = v.loadcase("Red"), *blue = v.loadcase("Blue");
+    red->nodeLoadColour.setRgb(255, 0, 0, 255);
+    blue->nodeLoadColour.setRgb(0, 0, 255, 255);
+    groupLoadcase *cases[3] = {red, blue, nullptr};
+    for (int i = 0; i < 3; ++i) {
+      objNode *n = v.node(QStringLiteral("N%1").arg(i), vector3(0, 1.5 * (i - 1), 0));
+      n->joinGroup(g);
+      v.nodeLoad(QStringLiteral("L%1").arg(i), n, cases[i], vector3(0, 0, 10000));
+    }
+    v.settings->loadScale = 0.01;
+    v.settings->flag[displaySettings::nodes] = false;
+    v.render(vector3(6, 0, 0), vector3(0, 0, -0.5));
+    const auto dominant = [](QRgb c) {
+      const int rgb[3] = {qRed(c), qGreen(c), qBlue(c)};
+      for (int k = 0; k < 3; ++k)
+        if (rgb[k] > rgb[(k + 1) % 3] + 40 && rgb[k] > rgb[(k + 2) % 3] + 40)
+          return k;
+      return -1;
+    };
+    const int expected[3] = {0, 2, 1};
+    for (int i = 0; i < 3; ++i) {
+      const double y = 1.5 * (i - 1);
+      QCOMPARE(dominant(v.pixel(vector3(0, y, -0.7))), expected[i]);         // shaft
+      QCOMPARE(dominant(v.pixel(vector3(0, y + 0.08, -0.25))), expected[i]); // head
     }
   }
 
