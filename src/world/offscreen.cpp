@@ -87,17 +87,56 @@ QImage offscreenRenderer::done() {
   return image;
 }
 
+// What a render into another context changes on the view and must give
+// back: its drawing area, resolution and symbol scale (and, when it draws
+// from the view's own lists, the matrices, viewport and triad its picking
+// and labels read).
+struct offscreenRenderer::viewDrawingState_t {
+  explicit viewDrawingState_t(const worldWidget *view)
+      : sizes{view->fullWidth,    view->fullHeight, view->fittedWidth,
+              view->fittedHeight, view->marginX,    view->marginY},
+        pixelsPerInch(view->drawingPixelsPerInch), zoom(view->zoomOfPixels),
+        symbolScale(view->symbolScaleFactor), triadOrigin(view->triadOriginPoint) {
+    std::copy(view->modelview, view->modelview + 16, modelview);
+    std::copy(view->projection, view->projection + 16, projection);
+    std::copy(view->viewport, view->viewport + 4, viewport);
+    std::copy(view->triadLabels, view->triadLabels + 3, triadLabels);
+  }
+  void restoreDrawingArea(worldWidget *view) const {
+    view->fullWidth = sizes[0];
+    view->fullHeight = sizes[1];
+    view->fittedWidth = sizes[2];
+    view->fittedHeight = sizes[3];
+    view->marginX = sizes[4];
+    view->marginY = sizes[5];
+    view->drawingPixelsPerInch = pixelsPerInch;
+    view->zoomOfPixels = zoom;
+    view->symbolScaleFactor = symbolScale;
+  }
+  void restoreProjection(worldWidget *view) const {
+    std::copy(modelview, modelview + 16, view->modelview);
+    std::copy(projection, projection + 16, view->projection);
+    std::copy(viewport, viewport + 4, view->viewport);
+    view->triadOriginPoint = triadOrigin;
+    std::copy(triadLabels, triadLabels + 3, view->triadLabels);
+  }
+  int sizes[6];
+  double pixelsPerInch;
+  float zoom;
+  double symbolScale;
+  double modelview[16], projection[16];
+  int viewport[4];
+  QPoint triadOrigin;
+  QPoint triadLabels[3];
+};
+
 QImage offscreenRenderer::render(worldWidget *view, const QSize &size, int dpi) {
   if (!view || !begin(size))
     return QImage();
   // The view's own drawing area and resolution come back afterwards: its
   // own context is not resized by this render.
   const int ownDpi = view->renderDotsPerInch;
-  const int sizes[6] = {view->fullWidth,    view->fullHeight, view->fittedWidth,
-                        view->fittedHeight, view->marginX,    view->marginY};
-  const double ownPixelsPerInch = view->drawingPixelsPerInch;
-  const float ownZoom = view->zoomOfPixels;
-  const double ownSymbolScale = view->symbolScaleFactor;
+  const viewDrawingState_t own(view);
   if (dpi > 0)
     view->renderDotsPerInch = dpi;
   view->updateLabelFont();
@@ -110,15 +149,7 @@ QImage offscreenRenderer::render(worldWidget *view, const QSize &size, int dpi) 
   view->paintGL();
   QImage image = done();
   view->renderDotsPerInch = ownDpi;
-  view->fullWidth = sizes[0];
-  view->fullHeight = sizes[1];
-  view->fittedWidth = sizes[2];
-  view->fittedHeight = sizes[3];
-  view->marginX = sizes[4];
-  view->marginY = sizes[5];
-  view->drawingPixelsPerInch = ownPixelsPerInch;
-  view->zoomOfPixels = ownZoom;
-  view->symbolScaleFactor = ownSymbolScale;
+  own.restoreDrawingArea(view);
   view->updateLabelFont();
   // The view's own context compiles its lists again when it next paints.
   view->regenerateAll = true;
@@ -126,27 +157,15 @@ QImage offscreenRenderer::render(worldWidget *view, const QSize &size, int dpi) 
 }
 
 QImage offscreenRenderer::renderFromOwnLists(worldWidget *view, const QSize &size) {
-  QOpenGLContext *own = view ? view->context() : nullptr;
-  if (!own || !QOpenGLContext::areSharing(own, glContext.get()) || !begin(size))
+  QOpenGLContext *ownContext = view ? view->context() : nullptr;
+  if (!ownContext || !QOpenGLContext::areSharing(ownContext, glContext.get()) || !begin(size))
     return QImage();
-  const int sizes[6] = {view->fullWidth,    view->fullHeight, view->fittedWidth,
-                        view->fittedHeight, view->marginX,    view->marginY};
-  const double ownPixelsPerInch = view->drawingPixelsPerInch;
-  const float ownZoom = view->zoomOfPixels;
-  const double ownSymbolScale = view->symbolScaleFactor;
-  double modelview[16], projection[16];
-  int viewport[4];
-  std::copy(view->modelview, view->modelview + 16, modelview);
-  std::copy(view->projection, view->projection + 16, projection);
-  std::copy(view->viewport, view->viewport + 4, viewport);
-  const QPoint triadOrigin = view->triadOriginPoint;
-  QPoint triadLabels[3];
-  std::copy(view->triadLabels, view->triadLabels + 3, triadLabels);
+  const viewDrawingState_t own(view);
   // The lists stay as they are: the flags that would compile any of them
   // wait for the view's own next paint.
   const bool flags[2] = {view->regenerateHighlights, view->regenerateModes};
   view->regenerateHighlights = view->regenerateModes = false;
-  view->borrowedLists = glContextRegistry::instance().keyOf(own);
+  view->borrowedLists = glContextRegistry::instance().keyOf(ownContext);
   view->initializeGL();
   view->resizeGL(size.width(), size.height());
   view->paintGL();
@@ -154,20 +173,8 @@ QImage offscreenRenderer::renderFromOwnLists(worldWidget *view, const QSize &siz
   QImage image = done();
   view->regenerateHighlights = flags[0];
   view->regenerateModes = flags[1];
-  view->fullWidth = sizes[0];
-  view->fullHeight = sizes[1];
-  view->fittedWidth = sizes[2];
-  view->fittedHeight = sizes[3];
-  view->marginX = sizes[4];
-  view->marginY = sizes[5];
-  view->drawingPixelsPerInch = ownPixelsPerInch;
-  view->zoomOfPixels = ownZoom;
-  view->symbolScaleFactor = ownSymbolScale;
-  std::copy(modelview, modelview + 16, view->modelview);
-  std::copy(projection, projection + 16, view->projection);
-  std::copy(viewport, viewport + 4, view->viewport);
-  view->triadOriginPoint = triadOrigin;
-  std::copy(triadLabels, triadLabels + 3, view->triadLabels);
+  own.restoreDrawingArea(view);
+  own.restoreProjection(view);
   return image;
 }
 

@@ -54,4 +54,5 @@ private:
   std::unique_ptr<QOpenGLContext> glContext;
   struct framebuffer_t;
   std::unique_ptr<framebuffer_t> fbo;
+  struct viewDrawingState_t;
 };
