@@ -3,7 +3,9 @@
 // the same preview document printed by QTextDocument::print on the same PDF
 // printer, without template or sheets. A plain timed program: it prints the
 // pages, the file sizes, both times and their ratio. Arguments: the members
-// (100,000) and the rows per printed slice (the window's own).
+// (100,000), the rows per printed slice (the window's own) and "preview": then
+// the window is shown and only the preview is timed, up to the pane's layout
+// of the whole text, as a person waits for it.
 #include "document/document.h"
 #include "document/entityupdate.h"
 #include "entities/absreport.h"
@@ -18,6 +20,7 @@
 #include "reports/reporttablegenerators.h"
 #include "reports/viewreport.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -78,9 +81,22 @@ int main(int argc, char **argv) {
   if (argc > 2)
     window.printSliceRows = QString::fromLocal8Bit(argv[2]).toInt();
   window.slot_setCurrentIndex(QStringLiteral("R"));
+  QElapsedTimer timer;
+  if (argc > 3 && QByteArray(argv[3]) == "preview") {
+    window.resize(900, 800);
+    window.show();
+    QCoreApplication::processEvents();
+    timer.start();
+    window.slot_preview();
+    const qint64 htmlMs = timer.elapsed();
+    const double height = window.previewText->document()->documentLayout()->documentSize().height();
+    std::printf("members %d: preview %lld ms (%lld ms before the pane's layout ends), %lld "
+                "characters of HTML, %.0f pixels high\n",
+                members, qint64(timer.elapsed()), htmlMs, qint64(window.reportHtml.size()), height);
+    return 0;
+  }
   QTemporaryDir dir;
 
-  QElapsedTimer timer;
   timer.start();
   window.slot_preview();
   const qint64 previewMs = timer.elapsed();

@@ -278,6 +278,13 @@ void viewReport::slot_preview() {
   }
 
   reportHtml = html;
+  // A vertical scroll bar that appears only after the text is laid out
+  // narrows the pane and has the whole text laid out again, tables and all:
+  // the bar stays while the text goes in and leaves again only when the text
+  // fits (a short text laid out once more at the full width).
+  const Qt::ScrollBarPolicy bar = previewText->verticalScrollBarPolicy();
+  previewText->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   previewText->setHtml(html);
+  previewText->setVerticalScrollBarPolicy(bar);
   previewValid = true;
 }

@@ -29,6 +29,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QSortFilterProxyModel>
 #include <QSpinBox>
 #include <QStackedWidget>
@@ -165,6 +166,7 @@ private slots:
   void groupFilterFollowsTheContents();
   void titleMarkersAndSheetPictures();
   void newPreviewReleasesOldPictures();
+  void textFillsThePane();
   void invalidation();
   void shellOpensIt();
   void realSheetPicture();
@@ -566,6 +568,27 @@ void tst_reportManager::newPreviewReleasesOldPictures() {
   const QString last = f.window->sheetImages.firstKey();
   f.window.reset();
   QVERIFY(!QFile::exists(last));
+}
+
+// Short and tall texts one after the other: the scroll bar shows only for
+// a tall text and the text is laid out at the width the pane leaves it.
+void tst_reportManager::textFillsThePane() {
+  fixture f;
+  viewReport &w = *f.window;
+  w.resize(600, 700);
+  w.show();
+  QVERIFY(QTest::qWaitForWindowExposed(&w));
+  QTextBrowser &pane = *w.previewText;
+  for (const int tables : {1, 200, 1, 200, 200}) {
+    f.preview(QStringList(tables, QStringLiteral("Nodes")));
+    QCoreApplication::processEvents();
+    const QString step = QStringLiteral("%1 tables").arg(tables);
+    QCOMPARE(pane.verticalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
+    QVERIFY2(pane.verticalScrollBar()->isVisible() == (tables > 1), qPrintable(step));
+    QVERIFY2(pane.document()->pageSize().width() == pane.viewport()->width(), qPrintable(step));
+    QVERIFY2((pane.document()->size().height() > pane.viewport()->height()) == (tables > 1),
+             qPrintable(step));
+  }
 }
 
 void tst_reportManager::invalidation() {
