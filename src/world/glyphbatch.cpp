@@ -223,6 +223,8 @@ void glyphBatches_t::makeTriangles() {
           along += (toEye[j] - h.z[j]) * h.z[j];
         tipSide = along < 0.0;
       }
+      if (slices == 4 && flatOutline(h, x, y, toEye, k, v, index))
+        continue;
       // The apex (its normal out of the tip, seen only when shading is
       // smooth), then the ring, each point with the flat normal of the
       // facet it closes: flat shading takes a triangle's last corner.
@@ -258,6 +260,80 @@ void glyphBatches_t::makeTriangles() {
     b.vertexEnd = std::size_t(v - headVertexData.data()) / 6;
   }
   triangleIndices.resize(std::size_t(index - triangleIndices.data()));
+  headVertexData.resize(std::size_t(v - headVertexData.data()));
+}
+
+bool glyphBatches_t::flatOutline(const head_t &h, const float x[3], const float y[3],
+                                 const double toEye[3], float k, float *&v, unsigned int *&index) {
+  // A head of a few pixels is drawn as its outline alone, two triangles
+  // facing the eye: the triangles' setup, not their pixels, is what a
+  // hundred thousand small heads cost. Its ring is turned to the eye (y
+  // across the axis as seen, x towards the eye), so the outline is a kite:
+  // the corners across, and the nearest and farthest along the axis as seen
+  // of the apex and the two corners along x.
+  const double e2 = toEye[0] * toEye[0] + toEye[1] * toEye[1] + toEye[2] * toEye[2];
+  double zd = 0.0, xd = 0.0, zz = 0.0;
+  for (int j = 0; j < 3; ++j) {
+    zd += h.z[j] * toEye[j];
+    xd += x[j] * toEye[j];
+    zz += double(h.z[j]) * h.z[j];
+  }
+  if (!(e2 > 0.0))
+    return false;
+  zd /= std::sqrt(e2);
+  xd /= std::sqrt(e2);
+  // Places along the axis as seen: the apex, the ring's centre +- x.
+  const double centre = zz - zd * zd, alongX = -zd * xd;
+  if (!(centre > 1e-6 * zz)) // seen along its axis: the ring is the outline
+    return false;
+  const double place[3] = {0.0, centre + alongX, centre - alongX};
+  int lo = 0, hi = 0;
+  for (int i = 1; i < 3; ++i) {
+    if (place[i] < place[lo])
+      lo = i;
+    if (place[i] > place[hi])
+      hi = i;
+  }
+  float corner[4][3]; // nearest, across +y, farthest, across -y
+  const float sign[3] = {0.0f, 1.0f, -1.0f};
+  for (int j = 0; j < 3; ++j) {
+    const float c = h.apex[j] + h.z[j];
+    corner[0][j] = lo == 0 ? h.apex[j] : c + sign[lo] * x[j];
+    corner[2][j] = hi == 0 ? h.apex[j] : c + sign[hi] * x[j];
+    corner[1][j] = c + y[j];
+    corner[3][j] = c - y[j];
+  }
+  // One normal, the cone's on the side facing the eye, towards it; the
+  // corners wound so that the eye sees their front.
+  float n[3];
+  double nd = 0.0;
+  for (int j = 0; j < 3; ++j) {
+    n[j] = x[j] - h.z[j] * k;
+    nd += n[j] * toEye[j];
+  }
+  if (nd < 0.0)
+    for (float &c : n)
+      c = -c;
+  double a[3], b[3];
+  for (int j = 0; j < 3; ++j) {
+    a[j] = corner[1][j] - corner[0][j];
+    b[j] = corner[2][j] - corner[0][j];
+  }
+  const double facing = (a[1] * b[2] - a[2] * b[1]) * toEye[0] +
+                        (a[2] * b[0] - a[0] * b[2]) * toEye[1] +
+                        (a[0] * b[1] - a[1] * b[0]) * toEye[2];
+  const unsigned int first = static_cast<unsigned int>((v - headVertexData.data()) / 6);
+  for (const float *c : corner) {
+    for (int j = 0; j < 3; ++j) {
+      v[j] = c[j];
+      v[3 + j] = n[j];
+    }
+    v += 6;
+  }
+  const unsigned int order[6] = {0, 1, 2, 0, 2, 3}, reversed[6] = {0, 2, 1, 0, 3, 2};
+  for (unsigned int i : facing >= 0.0 ? order : reversed)
+    *index++ = first + i;
+  return true;
 }
 
 void glyphBatches_t::draw(glState_t &gl, const double modelview[16], const double projection[16],

@@ -6,7 +6,8 @@
 // of its cone, turned into triangles when a paint's matrices differ from
 // the last ones, with as many slices as its size on screen needs: the full
 // count wherever a head is large enough to see, fewer where it covers a few
-// pixels, none where the shaft's width hides it or it lies off screen.
+// pixels (its outline alone, two triangles, under about 3.4 pixels of
+// radius), none where the shaft's width hides it or it lies off screen.
 
 #include "entities/vectors.h"
 
@@ -72,6 +73,8 @@ private:
   };
   void chooseSlices(const double modelview[16], const double projection[16], const int viewport[4]);
   void makeTriangles();
+  bool flatOutline(const head_t &h, const float x[3], const float y[3], const double toEye[3],
+                   float k, float *&v, unsigned int *&index);
 
   std::vector<batch_t> batches;
   std::vector<float> lineVertices;
