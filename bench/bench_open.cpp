@@ -57,49 +57,9 @@ namespace {
 // between neighbours until there are `members` of them, all in one group,
 // and as many node loads (two a node) in one loadcase.
 void buildModel(document &doc, int members) {
-  doc.beginBulkUpdateAll();
-  groupGroup *g = doc.groupModel->createEntity(QStringLiteral("Frame"));
   const int nx = 50, ny = 40, nz = std::max(2, members / (2 * nx * ny) + 1);
-  std::vector<objNode *> nodes;
-  nodes.reserve(std::size_t(nx) * ny * nz);
-  for (int k = 0; k < nz; ++k)
-    for (int j = 0; j < ny; ++j)
-      for (int i = 0; i < nx; ++i) {
-        objNode *n = doc.nodeModel->createEntity(QStringLiteral("N%1").arg(nodes.size() + 1));
-        n->setPosition(vector3(i * 2.0, k * 3.0, j * 2.0));
-        n->joinGroup(g);
-        nodes.push_back(n);
-      }
-  auto at = [&](int i, int j, int k) { return nodes[std::size_t((k * ny + j) * nx + i)]; };
-  int made = 0;
-  auto link = [&](objNode *a, objNode *b) {
-    if (made >= members)
-      return;
-    objMember *m = doc.memberModel->createEntity(QStringLiteral("M%1").arg(++made));
-    m->setNodeA(a);
-    m->setNodeB(b);
-    m->joinGroup(g);
-  };
-  for (int k = 0; k < nz; ++k)
-    for (int j = 0; j < ny; ++j)
-      for (int i = 0; i < nx; ++i) {
-        if (i + 1 < nx)
-          link(at(i, j, k), at(i + 1, j, k));
-        if (j + 1 < ny)
-          link(at(i, j, k), at(i, j + 1, k));
-        if (k + 1 < nz)
-          link(at(i, j, k), at(i, j, k + 1));
-      }
-  groupLoadcase *lc = doc.loadcaseModel->createEntity(QStringLiteral("Imposed"));
-  for (int l = 0; l < members; ++l) {
-    objNodeLoad *load = doc.nodeLoadModel->createEntity(QStringLiteral("L%1").arg(l + 1));
-    load->setNode(nodes[std::size_t(l) % nodes.size()]);
-    load->joinLoadcase(lc);
-    load->setLinear(vector3(0, -1000.0 * (1 + l % 7), 0));
-  }
-  doc.endBulkUpdateAll(false);
-  doc.clearUndo();
-  entityUpdater().flushPendingUpdates();
+  fillLoadedGrid(doc, {nx, ny, nz, 2.0, 3.0, 2.0, members, QStringLiteral("Frame"),
+                       QStringLiteral("Imposed")});
 }
 
 // The application, timing every event it delivers at the outermost level:

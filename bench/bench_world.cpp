@@ -3,6 +3,7 @@
 // lists; on screen (the widget's own context) and off screen (a context and
 // framebuffer of its own). Run under an X server (xvfb-run).
 
+#include "support/filebench.h"
 #include "document/document.h"
 #include "document/entityupdate.h"
 #include "entities/groupgroup.h"
@@ -175,46 +176,8 @@ struct modelView_t {
   viewpoint_t vp;
   std::unique_ptr<benchView> view;
   modelView_t() {
-    groupGroup *g = doc.groupModel->createEntity(QStringLiteral("G"));
-    groupLoadcase *lc = doc.loadcaseModel->createEntity(QStringLiteral("LC"));
-    const int nx = 50, ny = 40, nz = 25;
-    std::vector<objNode *> nodes;
-    nodes.reserve(nx * ny * nz);
-    for (int k = 0; k < nz; ++k)
-      for (int j = 0; j < ny; ++j)
-        for (int i = 0; i < nx; ++i) {
-          objNode *n = doc.nodeModel->createEntity(QStringLiteral("N%1").arg(nodes.size() + 1));
-          n->setPosition(vector3(i, k, j));
-          n->joinGroup(g);
-          nodes.push_back(n);
-        }
-    auto at = [&](int i, int j, int k) { return nodes[std::size_t((k * ny + j) * nx + i)]; };
-    int members = 0;
-    auto link = [&](objNode *a, objNode *b) {
-      if (members >= 100000)
-        return;
-      objMember *m = doc.memberModel->createEntity(QStringLiteral("M%1").arg(++members));
-      m->setNodeA(a);
-      m->setNodeB(b);
-      m->joinGroup(g);
-    };
-    for (int k = 0; k < nz; ++k)
-      for (int j = 0; j < ny; ++j)
-        for (int i = 0; i < nx; ++i) {
-          if (i + 1 < nx)
-            link(at(i, j, k), at(i + 1, j, k));
-          if (j + 1 < ny)
-            link(at(i, j, k), at(i, j + 1, k));
-          if (k + 1 < nz)
-            link(at(i, j, k), at(i, j, k + 1));
-        }
-    for (int l = 0; l < 100000; ++l) {
-      objNodeLoad *load = doc.nodeLoadModel->createEntity(QStringLiteral("L%1").arg(l + 1));
-      load->setNode(nodes[std::size_t(l) % nodes.size()]);
-      load->joinLoadcase(lc);
-      load->setLinear(vector3(0, -1000.0 * (1 + l % 7), 0));
-    }
-    entityUpdater().flushPendingUpdates();
+    fillLoadedGrid(doc,
+                   {50, 40, 25, 1.0, 1.0, 1.0, 100000, QStringLiteral("G"), QStringLiteral("LC")});
     settings = std::make_unique<displaySettings>(worldSources(&doc), false);
     settings->slot_updateModel();
     scene = std::make_unique<worldScene>(&doc);

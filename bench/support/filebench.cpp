@@ -1,8 +1,15 @@
 #include "filebench.h"
 
 #include "document/document.h"
+#include "document/entityupdate.h"
+#include "entities/groupgroup.h"
+#include "entities/grouploadcase.h"
 #include "entities/objmember.h"
 #include "entities/objnode.h"
+#include "entities/objnodeload.h"
+#include "models/modelgroup.h"
+#include "models/modelloadcase.h"
+#include "models/modelloads.h"
 #include "models/modelmember.h"
 #include "models/modelnode.h"
 #include "fileformat/modelfile.h"
@@ -42,6 +49,52 @@ void fillFrame(document &doc) {
   }
   doc.endBulkUpdateAll(false);
   doc.clearUndo();
+}
+
+void fillLoadedGrid(document &doc, const loadedGrid_t &grid) {
+  doc.beginBulkUpdateAll();
+  groupGroup *g = doc.groupModel->createEntity(grid.group);
+  const int nx = grid.nx, ny = grid.ny, nz = grid.nz;
+  std::vector<objNode *> nodes;
+  nodes.reserve(std::size_t(nx) * ny * nz);
+  for (int k = 0; k < nz; ++k)
+    for (int j = 0; j < ny; ++j)
+      for (int i = 0; i < nx; ++i) {
+        objNode *n = doc.nodeModel->createEntity(QStringLiteral("N%1").arg(nodes.size() + 1));
+        n->setPosition(vector3(i * grid.dx, k * grid.dy, j * grid.dz));
+        n->joinGroup(g);
+        nodes.push_back(n);
+      }
+  auto at = [&](int i, int j, int k) { return nodes[std::size_t((k * ny + j) * nx + i)]; };
+  int made = 0;
+  auto link = [&](objNode *a, objNode *b) {
+    if (made >= grid.members)
+      return;
+    objMember *m = doc.memberModel->createEntity(QStringLiteral("M%1").arg(++made));
+    m->setNodeA(a);
+    m->setNodeB(b);
+    m->joinGroup(g);
+  };
+  for (int k = 0; k < nz; ++k)
+    for (int j = 0; j < ny; ++j)
+      for (int i = 0; i < nx; ++i) {
+        if (i + 1 < nx)
+          link(at(i, j, k), at(i + 1, j, k));
+        if (j + 1 < ny)
+          link(at(i, j, k), at(i, j + 1, k));
+        if (k + 1 < nz)
+          link(at(i, j, k), at(i, j, k + 1));
+      }
+  groupLoadcase *lc = doc.loadcaseModel->createEntity(grid.loadcase);
+  for (int l = 0; l < grid.members; ++l) {
+    objNodeLoad *load = doc.nodeLoadModel->createEntity(QStringLiteral("L%1").arg(l + 1));
+    load->setNode(nodes[std::size_t(l) % nodes.size()]);
+    load->joinLoadcase(lc);
+    load->setLinear(vector3(0, -1000.0 * (1 + l % 7), 0));
+  }
+  doc.endBulkUpdateAll(false);
+  doc.clearUndo();
+  entityUpdater().flushPendingUpdates();
 }
 
 bool loadInto(document &doc, const QString &path) {

@@ -24,6 +24,18 @@ public:
 // neighbours in one bulk update, with nothing to undo afterwards.
 void fillFrame(document &doc);
 
+// Nodes on a grid nx by ny in plan and nz storeys (spacing along x, up and
+// across), members between neighbours until there are `members`, all in one
+// group, and as many node loads in one loadcase, taking the nodes in turn;
+// nothing to undo afterwards.
+struct loadedGrid_t {
+  int nx, ny, nz;
+  double dx, dy, dz;
+  int members;
+  QString group, loadcase;
+};
+void fillLoadedGrid(document &doc, const loadedGrid_t &grid);
+
 // Reads the model file at path into the document; false when it fails.
 bool loadInto(document &doc, const QString &path);
 
