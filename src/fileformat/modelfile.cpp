@@ -418,6 +418,13 @@ private:
       bool last = false;
       if (!text.waitFor(i, &last))
         return; // the text ended before it
+      if (quint64(text.size()) > maxStoredTextLength) {
+        // Refused once composed: packing it on would be work thrown away.
+        held.lock();
+        failed = true;
+        changed.notify_all();
+        return;
+      }
       const QByteArray before = i > 0 ? text.at(i - 1) : QByteArray();
       packPieceOf(text.at(i), windowOf(before), last, level, piece);
       held.lock();
