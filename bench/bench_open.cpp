@@ -10,11 +10,18 @@
 //   bench_open --open FILE         one open of FILE in a main window
 //   bench_open --make N FILE       writes the model of N members to FILE
 //
-// The open is idle once no event has kept the program busy for 3 s; its time
-// ends with the last busy event. The reference is the plain load plus one
-// compile of a view's lists and one paint; the open's idle memory is held
-// against the loaded model plus the memory of those lists.
+// The open is idle once no event has kept the program busy for 3 s and the
+// heap has settled; its time ends with the last busy event (the heap's trim,
+// which waits for the program to settle, is timed on its own). Beside the
+// wall time, the main thread's busy time (the open call and every event it
+// delivered until then) and its processor time: the wall time of a small
+// model is bound by the move's and the thumbnail's timers, not by work. The
+// reference is the plain load plus one compile of a view's lists and one
+// paint; the open's idle memory is held against the loaded model (what it
+// keeps once the load's own buffers are given back) plus the memory of
+// those lists.
 
+#include "app/heapsettle.h"
 #include "app/mainwindow.h"
 #include "document/document.h"
 #include "document/entityupdate.h"
@@ -44,9 +51,11 @@
 #include <QRegularExpression>
 #include <QStatusBar>
 #include <QThread>
+#include <QTimer>
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <malloc.h>
 #include <map>
 #include <memory>
@@ -62,15 +71,25 @@ void buildModel(document &doc, int members) {
                        QStringLiteral("Imposed")});
 }
 
+double cpuMs(clockid_t clock) {
+  timespec t{};
+  clock_gettime(clock, &t);
+  return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
 // The application, timing every event it delivers at the outermost level:
 // the end of the last one that took longer than `busyMs`, each such event
-// with the compiles of the watched view after it.
+// with the compiles of the watched view after it, the sum of all of them
+// until then and the processor time at that end; the heap's trim apart.
 class timedApplication : public QApplication {
 public:
   using QApplication::QApplication;
   static constexpr double busyMs = 5.0;
   QElapsedTimer clock;
   double lastBusyEnd = 0; // ms on the clock
+  double busySum = 0, busyAtLast = 0;
+  double threadCpuAtLast = 0, processCpuAtLast = 0;
+  double trimAt = -1, trimMs = 0, beforeTrimMb = 0, afterTrimMb = 0;
   const worldWidget *watched = nullptr;
   int depth = 0;
   struct busy_t {
@@ -79,6 +98,7 @@ public:
     QByteArray receiver;
     unsigned int generation; // of the watched view afterwards
     double residentMb;       // afterwards
+    double heapMb;           // in use afterwards
   };
   std::vector<busy_t> busy;
 
@@ -88,14 +108,29 @@ public:
     ++depth;
     const int type = int(event->type());
     const QByteArray name = receiver->metaObject()->className();
+    const unsigned int trims = heapSettle::trims();
+    const double before =
+        type == QEvent::Timer && heapSettle::pending() ? double(statusKb("VmRSS")) / 1024.0 : 0;
     const double start = double(clock.nsecsElapsed()) / 1e6;
     const bool result = QApplication::notify(receiver, event);
     const double end = double(clock.nsecsElapsed()) / 1e6;
     --depth;
+    if (heapSettle::trims() != trims) {
+      trimAt = start;
+      trimMs = heapSettle::lastTrimMs();
+      beforeTrimMb = before;
+      afterTrimMb = double(statusKb("VmRSS")) / 1024.0;
+      return result;
+    }
+    busySum += end - start;
     if (end - start > busyMs) {
       lastBusyEnd = end;
+      busyAtLast = busySum;
+      threadCpuAtLast = cpuMs(CLOCK_THREAD_CPUTIME_ID);
+      processCpuAtLast = cpuMs(CLOCK_PROCESS_CPUTIME_ID);
       busy.push_back({start, end - start, type, name, watched ? watched->listsGeneration() : 0,
-                      double(statusKb("VmRSS")) / 1024.0});
+                      double(statusKb("VmRSS")) / 1024.0,
+                      double(mallinfo2().uordblks) / 1048576.0});
     }
     return result;
   }
@@ -103,6 +138,15 @@ public:
 
 double megabytes(const char *field) {
   return double(statusKb(field)) / 1024.0;
+}
+
+// What the heap holds: in use, free inside it, and in blocks of their own.
+void printHeap(const char *when) {
+  const struct mallinfo2 m = mallinfo2();
+  std::fprintf(stderr,
+               "  heap %s: in use %.1f MB, free %.1f MB, own blocks %.1f MB; resident %.1f MB\n",
+               when, double(m.uordblks) / 1048576.0, double(m.fordblks) / 1048576.0,
+               double(m.hblkhd) / 1048576.0, megabytes("VmRSS"));
 }
 
 void resetPeak() {
@@ -124,6 +168,7 @@ int runLoad(const QString &path) {
   silentPresenter presenter;
   messagePresenter::install(&presenter);
   resetPeak();
+  printHeap("at the load's start");
   const double start = megabytes("VmRSS");
   auto doc = std::make_unique<document>();
   QElapsedTimer t;
@@ -132,8 +177,11 @@ int runLoad(const QString &path) {
     return 1;
   entityUpdater().flushPendingUpdates();
   const double seconds = double(t.nsecsElapsed()) / 1e9;
-  std::printf("RESULT load=%.4f loadpeak=%.1f model=%.1f\n", seconds, megabytes("VmHWM") - start,
-              megabytes("VmRSS") - start);
+  const double untrimmed = megabytes("VmRSS") - start;
+  malloc_trim(0);
+  printHeap("after the load");
+  std::printf("RESULT load=%.4f loadpeak=%.1f model=%.1f untrimmed=%.1f\n", seconds,
+              megabytes("VmHWM") - start, megabytes("VmRSS") - start, untrimmed);
   return 0;
 }
 
@@ -182,13 +230,21 @@ int runOpen(timedApplication &app, const QString &path) {
   window->resize(1024, 768);
   window->slot_fileNew();
   window->show();
+  // The waits sleep until an event comes (the tick's at the latest): a
+  // spinning loop would count as the main thread's processor time.
+  QTimer tick;
+  tick.start(100);
   QElapsedTimer settle;
   settle.start();
   while (settle.elapsed() < 2500)
-    QApplication::processEvents(QEventLoop::AllEvents, 50);
+    QApplication::processEvents(QEventLoop::WaitForMoreEvents);
   resetPeak();
+  printHeap("at the open's start");
   const double start = megabytes("VmRSS");
   const unsigned int hiddenBefore = window->offscreenWorld->listsGeneration();
+  const unsigned int trimsBefore = heapSettle::trims();
+  const double threadCpu0 = cpuMs(CLOCK_THREAD_CPUTIME_ID);
+  const double processCpu0 = cpuMs(CLOCK_PROCESS_CPUTIME_ID);
   app.clock.start();
   app.lastBusyEnd = 0;
   // The view made for the file's sheet is watched from its making.
@@ -205,25 +261,39 @@ int runOpen(timedApplication &app, const QString &path) {
   window->statusBar()->showMessage(window->statusBar()->currentMessage());
   const unsigned int compilesInOpen =
       compiles(*window) + window->offscreenWorld->listsGeneration() - hiddenBefore;
-  app.lastBusyEnd = std::max(app.lastBusyEnd, opened);
-  while (double(app.clock.nsecsElapsed()) / 1e6 - app.lastBusyEnd < 3000.0 &&
+  app.busySum += opened;
+  if (opened > app.lastBusyEnd) {
+    app.lastBusyEnd = app.busyAtLast = opened;
+    app.threadCpuAtLast = cpuMs(CLOCK_THREAD_CPUTIME_ID);
+    app.processCpuAtLast = cpuMs(CLOCK_PROCESS_CPUTIME_ID);
+  }
+  while ((double(app.clock.nsecsElapsed()) / 1e6 - app.lastBusyEnd < 3000.0 ||
+          heapSettle::pending()) &&
          app.clock.elapsed() < 900000)
-    QApplication::processEvents(QEventLoop::WaitForMoreEvents, 100);
+    QApplication::processEvents(QEventLoop::WaitForMoreEvents);
   const double idleMs = app.lastBusyEnd;
   const double peak = megabytes("VmHWM") - start;
   const double idle = megabytes("VmRSS") - start;
+  printHeap("at idle");
   std::fprintf(stderr, "  open call %.0f ms (compiles in it %u); busy events:", opened,
                compilesInOpen);
   for (const auto &b : app.busy)
-    std::fprintf(stderr, " [%.0f +%.0f ms type %d %s g%u %.0f MB]", b.at, b.ms, b.type,
-                 b.receiver.constData(), b.generation, b.residentMb - start);
-  std::fprintf(stderr, "\n  view compiles %u, hidden view %u, %d tabs\n",
+    std::fprintf(stderr, " [%.0f +%.0f ms type %d %s g%u %.0f MB, heap %.0f MB]", b.at, b.ms,
+                 b.type, b.receiver.constData(), b.generation, b.residentMb - start, b.heapMb);
+  std::fprintf(stderr, "\n  view compiles %u, hidden view %u, %d tabs; trims %u",
                window->currentWorldWidget()->listsGeneration(),
-               window->offscreenWorld->listsGeneration(), int(window->sheetEntries.size()));
-  std::printf("RESULT idle=%.4f openpeak=%.1f openidle=%.1f "
-              "compiles=%u\n",
-              idleMs / 1000.0, peak, idle,
-              compiles(*window) + window->offscreenWorld->listsGeneration() - hiddenBefore);
+               window->offscreenWorld->listsGeneration(), int(window->sheetEntries.size()),
+               heapSettle::trims() - trimsBefore);
+  if (app.trimAt >= 0)
+    std::fprintf(stderr, ", the last at %.0f ms: %.1f ms, %.0f -> %.0f MB", app.trimAt, app.trimMs,
+                 app.beforeTrimMb - start, app.afterTrimMb - start);
+  std::fprintf(stderr, "\n");
+  std::printf("RESULT idle=%.4f busy=%.4f threadcpu=%.4f processcpu=%.4f openpeak=%.1f "
+              "openidle=%.1f compiles=%u trims=%u trimms=%.2f trimmed=%.1f\n",
+              idleMs / 1000.0, app.busyAtLast / 1000.0, (app.threadCpuAtLast - threadCpu0) / 1000.0,
+              (app.processCpuAtLast - processCpu0) / 1000.0, peak, idle,
+              compiles(*window) + window->offscreenWorld->listsGeneration() - hiddenBefore,
+              heapSettle::trims() - trimsBefore, app.trimMs, app.beforeTrimMb - app.afterTrimMb);
   std::fflush(stdout);
   if (qEnvironmentVariableIsSet("BENCH_OPEN_GRAB"))
     window->grab().save(qEnvironmentVariable("BENCH_OPEN_GRAB"));
@@ -308,16 +378,20 @@ int main(int argc, char **argv) {
           all[f.first].push_back(f.second);
     QFile::remove(path);
     const double load = median(all["load"]), first = median(all["paint"]);
-    const double idle = median(all["idle"]);
+    const double idle = median(all["idle"]), busy = median(all["busy"]);
+    const double reference = std::max(1e-9, load + first);
     const double model = median(all["model"]), lists = median(all["lists"]);
     std::printf("%d members: open to idle %.2f s (%.2f x of load %.2f s + first paint %.2f s); "
-                "compiles %.0f; model %.0f MB (load peak %.0f MB), lists %.0f MB; open peak %.0f "
-                "MB, idle %.0f MB (%.2f x the model beside one set of lists); load average "
-                "%.2f\n",
-                members, idle, idle / std::max(1e-9, load + first), load, first,
-                median(all["compiles"]), model, median(all["loadpeak"]), lists,
-                median(all["openpeak"]), median(all["openidle"]),
-                (median(all["openidle"]) - lists) / std::max(1e-9, model), loadAverage());
+                "main thread busy %.2f s (%.2f x), its processor time %.2f s, all threads' "
+                "%.2f s; compiles %.0f; model %.0f MB (%.0f MB before the load's buffers are "
+                "given back; load peak %.0f MB), lists %.0f MB; open peak %.0f MB, idle %.0f MB "
+                "(%.2f x the model beside one set of lists); heap trims %.0f, the last %.1f ms, "
+                "gave back %.0f MB; load average %.2f\n",
+                members, idle, idle / reference, load, first, busy, busy / reference,
+                median(all["threadcpu"]), median(all["processcpu"]), median(all["compiles"]), model,
+                median(all["untrimmed"]), median(all["loadpeak"]), lists, median(all["openpeak"]),
+                median(all["openidle"]), (median(all["openidle"]) - lists) / std::max(1e-9, model),
+                median(all["trims"]), median(all["trimms"]), median(all["trimmed"]), loadAverage());
     std::fflush(stdout);
   }
   return 0;

@@ -114,6 +114,8 @@ mainWindow::mainWindow(document *d, QWidget *parent, Qt::WindowFlags flags)
   offscreenWorld->hide();
   offscreenWorld->detachDisplaySettings();
   scene->attach(offscreenWorld);
+  connect(offscreenWorld, &worldWidget::signal_worldGenerateRender, this,
+          &mainWindow::slot_listsCompiling);
   printer = newSheetPrinter(QPrinter::NativeFormat);
   pdfPrinter = newSheetPrinter(QPrinter::PdfFormat);
 

@@ -210,6 +210,8 @@ public slots:
   void slot_setSheet(int index);
   void slot_sheetMoved(int, int);
   void slot_newThumbnail(const worldWidget *view);
+  // A view compiles its lists: on a large model the heap settles after.
+  void slot_listsCompiling();
   void slot_fileNew();
   void slot_fileOpen();
   void slot_fileMerge();

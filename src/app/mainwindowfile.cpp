@@ -2,6 +2,7 @@
 // and files dropped on the window.
 
 #include "app/appglobals.h"
+#include "app/heapsettle.h"
 #include "app/mainwindow.h"
 #include "document/document.h"
 #include "models/messagepresenter.h"
@@ -61,6 +62,8 @@ void mainWindow::slot_fileNew() {
     entry.world->slot_viewReset(false);
     entry.world->slot_forceRegenerate();
   }
+  // The model before has gone.
+  heapSettle::request();
 }
 
 void mainWindow::slot_fileOpen() {
@@ -133,6 +136,8 @@ bool mainWindow::loadOrMergeFile(const QString &name, bool merge) {
     setCurrentFile(QString());
   }
   setWindowModified(doc->modified);
+  // The read's buffers have gone, and on an open the model before.
+  heapSettle::request();
   return true;
 }
 
@@ -184,7 +189,10 @@ bool mainWindow::saveFile(QString &name) {
       QStringLiteral("[%1%2]").arg(QStringLiteral("U"), QStringLiteral("H")));
   // The writer has said why it failed; the file, its name and the modified
   // mark stay as they were.
-  if (!doc->writeModelFile(&file, withResults, flags))
+  const bool saved = doc->writeModelFile(&file, withResults, flags);
+  // The text and its packing on every core have gone.
+  heapSettle::requestIfLarge();
+  if (!saved)
     return false;
   setCurrentFile(name);
   slot_statusMessage(QStringLiteral("File saved"));

@@ -3,6 +3,7 @@
 // it as the tab's picture.
 
 #include "app/mainwindow.h"
+#include "app/heapsettle.h"
 #include "world/scene.h"
 #include "document/document.h"
 #include "entities/abssheet.h"
@@ -210,6 +211,11 @@ void mainWindow::slot_newThumbnail(const worldWidget *view) {
   const QTransform turn(0.0, 0.5, -0.5, 0.0, 0.0, 0.0);
   it->thumbnail = image.transformed(turn, Qt::SmoothTransformation);
   drawThumbnailIcon(tab, it->thumbnail);
+  heapSettle::requestIfLarge();
+}
+
+void mainWindow::slot_listsCompiling() {
+  heapSettle::requestIfLarge();
 }
 
 void mainWindow::drawThumbnailIcon(int tab, const QPixmap &thumbnail) {
@@ -247,6 +253,8 @@ void mainWindow::connectWorldWidget(worldWidget *view) {
   if (connectSnapper)
     connectSnapper(view);
   connect(view, &worldWidget::signal_newThumbnail, this, &mainWindow::slot_newThumbnail,
+          Qt::UniqueConnection);
+  connect(view, &worldWidget::signal_worldGenerateRender, this, &mainWindow::slot_listsCompiling,
           Qt::UniqueConnection);
   connect(view, &worldWidget::signal_restoreFocus, this, &mainWindow::slot_restoreFocus,
           Qt::UniqueConnection);

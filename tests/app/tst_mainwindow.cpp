@@ -3,6 +3,7 @@
 // about box and the manual.
 
 #include "app/appglobals.h"
+#include "app/heapsettle.h"
 #include "app/mainwindow.h"
 #include "appsettings.h"
 #include "document/document.h"
@@ -582,6 +583,62 @@ private slots:
     QVERIFY(made.wait(10000));
     QTRY_COMPARE(view->listsGeneration(), 2u);
     QVERIFY(drawn(0) > 0);
+  }
+
+  // Work that leaves much freed memory behind gives it back once the program
+  // has settled: one trim for a whole open (the read, the compile, the move
+  // and the thumbnail), none for an edit of a small model, one after an edit
+  // of a large one.
+  void heapSettlesAfterLargeWork() {
+    scriptedPresenter presenter;
+    const QString saved = savedModel("settle.ormo", "A");
+    QVERIFY(!saved.isEmpty());
+    struct restore_t {
+      int ms = heapSettle::settleMs;
+      std::size_t large = heapSettle::largeModelBytes;
+      ~restore_t() {
+        heapSettle::settleMs = ms;
+        heapSettle::largeModelBytes = large;
+      }
+    } restore;
+    // The wait is set past the test's end: the test settles the heap itself.
+    heapSettle::settleMs = 3600 * 1000;
+    shell_t s;
+    s.window->resize(600, 400);
+    s.window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(s.window.get()));
+    QTRY_COMPARE(s.window->currentWorldWidget()->movesLeft(), 0);
+    heapSettle::settleNow();
+    const unsigned int trims = heapSettle::trims();
+    QVERIFY(!heapSettle::pending());
+
+    QVERIFY(s.window->loadOrMergeFile(saved, false));
+    worldWidget *view = s.window->currentWorldWidget();
+    QSignalSpy made(view, &worldWidget::signal_newThumbnail);
+    QTRY_VERIFY_WITH_TIMEOUT(view->movesLeft() == 0 && !made.isEmpty(), 10000);
+    QVERIFY(heapSettle::pending());
+    heapSettle::settleNow();
+    QCOMPARE(heapSettle::trims(), trims + 1);
+    QVERIFY(!heapSettle::pending());
+    heapSettle::settleNow();
+    QCOMPARE(heapSettle::trims(), trims + 1);
+
+    modelNode *nodes = s.doc()->nodeModel;
+    for (const bool large : {false, true}) {
+      heapSettle::largeModelBytes = large ? 0 : restore.large;
+      made.clear();
+      const unsigned int compiled = view->listsGeneration();
+      QVERIFY(
+          nodes->setData(nodes->index(0, modelNode::columnX), large ? -5.0 : -4.0, Qt::EditRole));
+      QVERIFY(made.wait(10000));
+      QCOMPARE(view->listsGeneration(), compiled + 1);
+      QCOMPARE(heapSettle::pending(), large);
+    }
+    // Left to itself, the wait ends in the trim once the loop is quiet.
+    heapSettle::settleMs = 100;
+    heapSettle::request();
+    QTRY_COMPARE(heapSettle::trims(), trims + 2);
+    QVERIFY(!heapSettle::pending());
   }
 
   void aboutBox() {

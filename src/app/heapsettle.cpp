@@ -1,0 +1,108 @@
+#include "app/heapsettle.h"
+
+#include "entities/entitypool.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QPointer>
+#include <QTimer>
+#include <algorithm>
+#include <cstdlib>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
+namespace heapSettle {
+int settleMs = 1000;
+std::size_t largeModelBytes = std::size_t(8) << 20;
+
+namespace {
+struct state_t {
+  QPointer<QTimer> timer;
+  QElapsedTimer waiting; // since the wait was last started
+  bool restartPosted = false;
+  unsigned int trims = 0;
+  double lastTrimMs = 0;
+};
+
+state_t &state() {
+  static state_t s;
+  return s;
+}
+
+void trim() {
+  state_t &s = state();
+  QElapsedTimer t;
+  t.start();
+#if defined(__GLIBC__)
+  // Also returns free pages inside the heap, not only those at its top.
+  malloc_trim(0);
+#endif
+  s.lastTrimMs = double(t.nsecsElapsed()) / 1e6;
+  ++s.trims;
+}
+
+void startWait() {
+  state_t &s = state();
+  if (!s.restartPosted) // settled at once meanwhile
+    return;
+  s.restartPosted = false;
+  s.waiting.start();
+  s.timer->start(settleMs);
+}
+
+void waitEnded() {
+  state_t &s = state();
+  // A timer that fires late had the loop held by other work since the wait
+  // began (a slow paint, a move): the program has not settled yet.
+  if (s.waiting.elapsed() > settleMs + std::max(settleMs / 4, 50)) {
+    startWait();
+    return;
+  }
+  trim();
+}
+} // namespace
+
+void request() {
+  state_t &s = state();
+  QCoreApplication *app = QCoreApplication::instance();
+  if (!app || s.restartPosted)
+    return;
+  if (!s.timer) {
+    s.timer = new QTimer(app);
+    s.timer->setSingleShot(true);
+    QObject::connect(s.timer, &QTimer::timeout, app, &waitEnded);
+  }
+  // The wait starts once the work that asks has ended: posted, it runs
+  // after the event that does the work.
+  s.restartPosted = true;
+  QMetaObject::invokeMethod(s.timer, &startWait, Qt::QueuedConnection);
+}
+
+void requestIfLarge() {
+  if (entityPool::bytesInUse() >= largeModelBytes)
+    request();
+}
+
+bool pending() {
+  const state_t &s = state();
+  return s.restartPosted || (s.timer && s.timer->isActive());
+}
+
+void settleNow() {
+  state_t &s = state();
+  if (!pending())
+    return;
+  s.timer->stop();
+  s.restartPosted = false;
+  trim();
+}
+
+unsigned int trims() {
+  return state().trims;
+}
+
+double lastTrimMs() {
+  return state().lastTrimMs;
+}
+} // namespace heapSettle
