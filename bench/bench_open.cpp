@@ -88,6 +88,8 @@ public:
   QElapsedTimer clock;
   double lastBusyEnd = 0; // ms on the clock
   double busySum = 0, busyAtLast = 0;
+  double movePaintMs = 0; // paints of the move's steps after the first paint
+  int movePaints = 0;
   double threadCpuAtLast = 0, processCpuAtLast = 0;
   double trimAt = -1, trimMs = 0, beforeTrimMb = 0, afterTrimMb = 0;
   const worldWidget *watched = nullptr;
@@ -109,6 +111,8 @@ public:
     const int type = int(event->type());
     const QByteArray name = receiver->metaObject()->className();
     const unsigned int trims = heapSettle::trims();
+    const bool movePaint = type == QEvent::UpdateRequest && watched &&
+                           watched->listsGeneration() > 0 && watched->movesLeft() > 0;
     const double before =
         type == QEvent::Timer && heapSettle::pending() ? double(statusKb("VmRSS")) / 1024.0 : 0;
     const double start = double(clock.nsecsElapsed()) / 1e6;
@@ -123,6 +127,10 @@ public:
       return result;
     }
     busySum += end - start;
+    if (movePaint) {
+      movePaintMs += end - start;
+      ++movePaints;
+    }
     if (end - start > busyMs) {
       lastBusyEnd = end;
       busyAtLast = busySum;
@@ -253,7 +261,11 @@ int runOpen(timedApplication &app, const QString &path) {
                      if (!app.watched)
                        app.watched = view;
                    });
-  if (!window->loadOrMergeFile(path, false))
+  // Events the open delivers itself are part of its call.
+  ++app.depth;
+  const bool loaded = window->loadOrMergeFile(path, false);
+  --app.depth;
+  if (!loaded)
     return 1;
   const double opened = double(app.clock.nsecsElapsed()) / 1e6;
   // The status message stays: its timeout repaints the window later,
@@ -288,9 +300,11 @@ int runOpen(timedApplication &app, const QString &path) {
     std::fprintf(stderr, ", the last at %.0f ms: %.1f ms, %.0f -> %.0f MB", app.trimAt, app.trimMs,
                  app.beforeTrimMb - start, app.afterTrimMb - start);
   std::fprintf(stderr, "\n");
-  std::printf("RESULT idle=%.4f busy=%.4f threadcpu=%.4f processcpu=%.4f openpeak=%.1f "
-              "openidle=%.1f compiles=%u trims=%u trimms=%.2f trimmed=%.1f\n",
-              idleMs / 1000.0, app.busyAtLast / 1000.0, (app.threadCpuAtLast - threadCpu0) / 1000.0,
+  std::printf("RESULT idle=%.4f busy=%.4f movepaint=%.4f movepaints=%d threadcpu=%.4f "
+              "processcpu=%.4f openpeak=%.1f openidle=%.1f compiles=%u trims=%u trimms=%.2f "
+              "trimmed=%.1f\n",
+              idleMs / 1000.0, app.busyAtLast / 1000.0, app.movePaintMs / 1000.0, app.movePaints,
+              (app.threadCpuAtLast - threadCpu0) / 1000.0,
               (app.processCpuAtLast - processCpu0) / 1000.0, peak, idle,
               compiles(*window) + window->offscreenWorld->listsGeneration() - hiddenBefore,
               heapSettle::trims() - trimsBefore, app.trimMs, app.beforeTrimMb - app.afterTrimMb);
@@ -315,6 +329,9 @@ std::map<QString, double> child(const QString &mode, const QString &path) {
         const int eq = pair.indexOf(QLatin1Char('='));
         fields[pair.left(eq)] = pair.mid(eq + 1).toDouble();
       }
+  if (fields.count(QStringLiteral("busy")))
+    fields[QStringLiteral("busyrest")] =
+        fields[QStringLiteral("busy")] - fields[QStringLiteral("movepaint")];
   if (p.exitCode() != 0 || fields.empty())
     std::fprintf(stderr, "%s %s failed\n", qPrintable(mode), qPrintable(path));
   return fields;
@@ -382,16 +399,19 @@ int main(int argc, char **argv) {
     const double reference = std::max(1e-9, load + first);
     const double model = median(all["model"]), lists = median(all["lists"]);
     std::printf("%d members: open to idle %.2f s (%.2f x of load %.2f s + first paint %.2f s); "
-                "main thread busy %.2f s (%.2f x), its processor time %.2f s, all threads' "
-                "%.2f s; compiles %.0f; model %.0f MB (%.0f MB before the load's buffers are "
+                "main thread busy %.2f s (%.2f x; %.0f paints of the move's steps %.2f s, the "
+                "rest %.2f x), its processor time %.2f s, all threads' %.2f s; compiles %.0f; "
+                "model %.0f MB (%.0f MB before the load's buffers are "
                 "given back; load peak %.0f MB), lists %.0f MB; open peak %.0f MB, idle %.0f MB "
                 "(%.2f x the model beside one set of lists); heap trims %.0f, the last %.1f ms, "
                 "gave back %.0f MB; load average %.2f\n",
                 members, idle, idle / reference, load, first, busy, busy / reference,
-                median(all["threadcpu"]), median(all["processcpu"]), median(all["compiles"]), model,
-                median(all["untrimmed"]), median(all["loadpeak"]), lists, median(all["openpeak"]),
-                median(all["openidle"]), (median(all["openidle"]) - lists) / std::max(1e-9, model),
-                median(all["trims"]), median(all["trimms"]), median(all["trimmed"]), loadAverage());
+                median(all["movepaints"]), median(all["movepaint"]),
+                median(all["busyrest"]) / reference, median(all["threadcpu"]),
+                median(all["processcpu"]), median(all["compiles"]), model, median(all["untrimmed"]),
+                median(all["loadpeak"]), lists, median(all["openpeak"]), median(all["openidle"]),
+                (median(all["openidle"]) - lists) / std::max(1e-9, model), median(all["trims"]),
+                median(all["trimms"]), median(all["trimmed"]), loadAverage());
     std::fflush(stdout);
   }
   return 0;

@@ -13,6 +13,7 @@
 #include "models/modelmember.h"
 #include "models/modelnode.h"
 #include "models/modelroles.h"
+#include "models/sortfilterproxy.h"
 #include "views/inputwidgets.h"
 #include "views/widgetmembersplit.h"
 #include "world/renderdetermination.h"
@@ -53,7 +54,10 @@ int rowOfType(int type) {
 }
 
 QSortFilterProxyModel *makeListProxy(QObject *parent, QAbstractItemModel *source) {
-  auto *proxy = new QSortFilterProxyModel(parent);
+  // The table proxy compares names without building their keys: a window
+  // made at every open sorts the whole node and member tables.
+  auto *proxy = new sortFilterProxy(parent);
+  proxy->plainSort = true;
   proxy->setSourceModel(source);
   proxy->setDynamicSortFilter(true);
   // Real entities and "<none>": not "<new>", not library entities.
