@@ -221,13 +221,18 @@ int runPaint(const QString &path) {
   off.setUp(&view, size); // compiles the lists
   glFinish();
   const double lists = megabytes("VmRSS") - before;
+  // The driver makes more of the lists at their first draw: what a view on
+  // screen holds beside the model once its free heap is given back.
+  off.paint(&view);
+  malloc_trim(0);
+  const double drawn = megabytes("VmRSS") - before;
   QElapsedTimer t;
   t.start();
   view.regenerateAll = true;
   off.paint(&view);
   const double seconds = double(t.nsecsElapsed()) / 1e9;
   off.done();
-  std::printf("RESULT paint=%.4f lists=%.1f\n", seconds, lists);
+  std::printf("RESULT paint=%.4f lists=%.1f drawn=%.1f\n", seconds, lists, drawn);
   return 0;
 }
 
@@ -403,14 +408,16 @@ int main(int argc, char **argv) {
                 "rest %.2f x), its processor time %.2f s, all threads' %.2f s; compiles %.0f; "
                 "model %.0f MB (%.0f MB before the load's buffers are "
                 "given back; load peak %.0f MB), lists %.0f MB; open peak %.0f MB, idle %.0f MB "
-                "(%.2f x the model beside one set of lists); heap trims %.0f, the last %.1f ms, "
+                "(%.2f x the model beside one set of lists; beyond the model it keeps %.0f MB, "
+                "a view compiled and drawn once %.0f MB); heap trims %.0f, the last %.1f ms, "
                 "gave back %.0f MB; load average %.2f\n",
                 members, idle, idle / reference, load, first, busy, busy / reference,
                 median(all["movepaints"]), median(all["movepaint"]),
                 median(all["busyrest"]) / reference, median(all["threadcpu"]),
                 median(all["processcpu"]), median(all["compiles"]), model, median(all["untrimmed"]),
                 median(all["loadpeak"]), lists, median(all["openpeak"]), median(all["openidle"]),
-                (median(all["openidle"]) - lists) / std::max(1e-9, model), median(all["trims"]),
+                (median(all["openidle"]) - lists) / std::max(1e-9, model),
+                median(all["openidle"]) - model, median(all["drawn"]), median(all["trims"]),
                 median(all["trimms"]), median(all["trimmed"]), loadAverage());
     std::fflush(stdout);
   }
