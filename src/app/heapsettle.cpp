@@ -66,13 +66,18 @@ void waitEnded() {
 void request() {
   state_t &s = state();
   QCoreApplication *app = QCoreApplication::instance();
-  if (!app || s.restartPosted)
+  if (!app)
     return;
   if (!s.timer) {
+    // The first request, or the application that held the timer has gone
+    // with whatever it had posted.
+    s.restartPosted = false;
     s.timer = new QTimer(app);
     s.timer->setSingleShot(true);
     QObject::connect(s.timer, &QTimer::timeout, app, &waitEnded);
   }
+  if (s.restartPosted)
+    return;
   // The wait starts once the work that asks has ended: posted, it runs
   // after the event that does the work.
   s.restartPosted = true;
@@ -86,7 +91,7 @@ void requestIfLarge() {
 
 bool pending() {
   const state_t &s = state();
-  return s.restartPosted || (s.timer && s.timer->isActive());
+  return s.timer && (s.restartPosted || s.timer->isActive());
 }
 
 void settleNow() {

@@ -9,7 +9,8 @@
 #include <cstddef>
 
 namespace heapSettle {
-// Starts the wait again, counted from the end of the event that asks.
+// Starts the wait again, counted from the end of the event that asks (on the
+// GUI thread, like everything here).
 void request();
 // Asks only when the model's entities hold at least `largeModelBytes`:
 // work on a small model leaves too little behind to be worth a trim.
