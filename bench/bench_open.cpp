@@ -284,10 +284,13 @@ int runOpen(timedApplication &app, const QString &path) {
     app.threadCpuAtLast = cpuMs(CLOCK_THREAD_CPUTIME_ID);
     app.processCpuAtLast = cpuMs(CLOCK_PROCESS_CPUTIME_ID);
   }
-  while ((double(app.clock.nsecsElapsed()) / 1e6 - app.lastBusyEnd < 3000.0 ||
-          heapSettle::pending()) &&
-         app.clock.elapsed() < 900000)
-    QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  auto waitIdle = [&app] {
+    while ((double(app.clock.nsecsElapsed()) / 1e6 - app.lastBusyEnd < 3000.0 ||
+            heapSettle::pending()) &&
+           app.clock.elapsed() < 900000)
+      QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  };
+  waitIdle();
   const double idleMs = app.lastBusyEnd;
   const double peak = megabytes("VmHWM") - start;
   const double idle = megabytes("VmRSS") - start;
@@ -313,6 +316,18 @@ int runOpen(timedApplication &app, const QString &path) {
               (app.processCpuAtLast - processCpu0) / 1000.0, peak, idle,
               compiles(*window) + window->offscreenWorld->listsGeneration() - hiddenBefore,
               heapSettle::trims() - trimsBefore, app.trimMs, app.beforeTrimMb - app.afterTrimMb);
+  std::fflush(stdout);
+  // Edits of the open model: each compiles the view's lists again; once
+  // settled, memory stays where the open left it.
+  const unsigned int trimsBeforeEdits = heapSettle::trims();
+  modelNode *nodes = window->doc->nodeModel;
+  for (int i = 1; i <= 3; ++i) {
+    nodes->setData(nodes->index(0, modelNode::columnX), -0.1 * i, Qt::EditRole);
+    app.lastBusyEnd = double(app.clock.nsecsElapsed()) / 1e6;
+    waitIdle();
+  }
+  std::printf("RESULT edited=%.1f edittrims=%u\n", megabytes("VmRSS") - start,
+              heapSettle::trims() - trimsBeforeEdits);
   std::fflush(stdout);
   if (qEnvironmentVariableIsSet("BENCH_OPEN_GRAB"))
     window->grab().save(qEnvironmentVariable("BENCH_OPEN_GRAB"));
@@ -410,7 +425,8 @@ int main(int argc, char **argv) {
                 "given back; load peak %.0f MB), lists %.0f MB; open peak %.0f MB, idle %.0f MB "
                 "(%.2f x the model beside one set of lists; beyond the model it keeps %.0f MB, "
                 "a view compiled and drawn once %.0f MB); heap trims %.0f, the last %.1f ms, "
-                "gave back %.0f MB; load average %.2f\n",
+                "gave back %.0f MB; after three edits %.0f MB (trims %.0f); load average "
+                "%.2f\n",
                 members, idle, idle / reference, load, first, busy, busy / reference,
                 median(all["movepaints"]), median(all["movepaint"]),
                 median(all["busyrest"]) / reference, median(all["threadcpu"]),
@@ -418,7 +434,8 @@ int main(int argc, char **argv) {
                 median(all["loadpeak"]), lists, median(all["openpeak"]), median(all["openidle"]),
                 (median(all["openidle"]) - lists) / std::max(1e-9, model),
                 median(all["openidle"]) - model, median(all["drawn"]), median(all["trims"]),
-                median(all["trimms"]), median(all["trimmed"]), loadAverage());
+                median(all["trimms"]), median(all["trimmed"]), median(all["edited"]),
+                median(all["edittrims"]), loadAverage());
     std::fflush(stdout);
   }
   return 0;
