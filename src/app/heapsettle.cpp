@@ -14,7 +14,7 @@
 
 namespace heapSettle {
 int settleMs = 1000;
-std::size_t largeModelBytes = std::size_t(8) << 20;
+std::size_t largeModelBytes = std::size_t(2) << 20;
 
 namespace {
 struct state_t {
