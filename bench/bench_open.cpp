@@ -381,6 +381,8 @@ double loadAverage() {
 } // namespace
 
 int main(int argc, char **argv) {
+  // As the program does.
+  heapSettle::keepFreedMemory();
   if (argc == 3 && argv[1][0] == '-' && argv[1][1] == '-') {
     timedApplication app(argc, argv);
     const QString path = QString::fromLocal8Bit(argv[2]);

@@ -4,6 +4,7 @@
 // framebuffer of its own). Run under an X server (xvfb-run).
 
 #include "support/filebench.h"
+#include "app/heapsettle.h"
 #include "document/document.h"
 #include "document/entityupdate.h"
 #include "entities/groupgroup.h"
@@ -370,6 +371,8 @@ BENCHMARK(BM_PaintOnScreen)->Unit(benchmark::kMillisecond)->Iterations(20);
 } // namespace
 
 int main(int argc, char **argv) {
+  // Paints allocate as they do in the program.
+  heapSettle::keepFreedMemory();
   QApplication app(argc, argv);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();

@@ -1,4 +1,5 @@
 #include "app/appglobals.h"
+#include "app/heapsettle.h"
 #include "app/mainwindow.h"
 #include "app/startup.h"
 #include "app/updater.h"
@@ -8,6 +9,7 @@
 #include <memory>
 
 int main(int argc, char **argv) {
+  heapSettle::keepFreedMemory();
   Q_INIT_RESOURCE(resources);
   QApplication app(argc, argv);
   configureApplication();

@@ -63,6 +63,16 @@ void waitEnded() {
 }
 } // namespace
 
+void keepFreedMemory() {
+#if defined(__GLIBC__)
+  // Fixed limits instead of glibc's adaptive ones (which end at 32 and
+  // 64 MiB, after a first large block has been given back): blocks below
+  // 32 MiB come from the heap, and up to 256 MiB free at its top stay.
+  mallopt(M_MMAP_THRESHOLD, 32 << 20);
+  mallopt(M_TRIM_THRESHOLD, 256 << 20);
+#endif
+}
+
 void request() {
   state_t &s = state();
   QCoreApplication *app = QCoreApplication::instance();

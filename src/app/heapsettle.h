@@ -9,6 +9,12 @@
 #include <cstddef>
 
 namespace heapSettle {
+// Freed memory stays in the heap for reuse instead of going back to the
+// system at each free: the GL driver allocates and frees a frame's worth of
+// memory at every paint, and handing it back made each paint fault all its
+// pages in again. What stays goes back at the next settle. Called once, at
+// the start.
+void keepFreedMemory();
 // Starts the wait again, counted from the end of the event that asks (on the
 // GUI thread, like everything here).
 void request();

@@ -115,7 +115,7 @@ mainWindow::mainWindow(document *d, QWidget *parent, Qt::WindowFlags flags)
   offscreenWorld->detachDisplaySettings();
   scene->attach(offscreenWorld);
   connect(offscreenWorld, &worldWidget::signal_worldGenerateRender, this,
-          &mainWindow::slot_listsCompiling);
+          &mainWindow::slot_viewWorked);
   printer = newSheetPrinter(QPrinter::NativeFormat);
   pdfPrinter = newSheetPrinter(QPrinter::PdfFormat);
 

@@ -210,8 +210,9 @@ public slots:
   void slot_setSheet(int index);
   void slot_sheetMoved(int, int);
   void slot_newThumbnail(const worldWidget *view);
-  // A view compiles its lists: on a large model the heap settles after.
-  void slot_listsCompiling();
+  // A view compiles its lists or paints: on a large model the heap settles
+  // after (a paint's driver memory stays in the heap until then).
+  void slot_viewWorked();
   void slot_fileNew();
   void slot_fileOpen();
   void slot_fileMerge();

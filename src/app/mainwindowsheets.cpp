@@ -214,7 +214,7 @@ void mainWindow::slot_newThumbnail(const worldWidget *view) {
   heapSettle::requestIfLarge();
 }
 
-void mainWindow::slot_listsCompiling() {
+void mainWindow::slot_viewWorked() {
   heapSettle::requestIfLarge();
 }
 
@@ -254,7 +254,9 @@ void mainWindow::connectWorldWidget(worldWidget *view) {
     connectSnapper(view);
   connect(view, &worldWidget::signal_newThumbnail, this, &mainWindow::slot_newThumbnail,
           Qt::UniqueConnection);
-  connect(view, &worldWidget::signal_worldGenerateRender, this, &mainWindow::slot_listsCompiling,
+  connect(view, &worldWidget::signal_worldGenerateRender, this, &mainWindow::slot_viewWorked,
+          Qt::UniqueConnection);
+  connect(view, &worldWidget::signal_worldRenderRealtime, this, &mainWindow::slot_viewWorked,
           Qt::UniqueConnection);
   connect(view, &worldWidget::signal_restoreFocus, this, &mainWindow::slot_restoreFocus,
           Qt::UniqueConnection);

@@ -20,12 +20,17 @@
 
 #include <QAction>
 #include <QDropEvent>
+#include <QFile>
 #include <QMimeData>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QTabBar>
+#include <cstring>
 #include <memory>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 namespace {
 using answer = messagePresenter::answer_t;
@@ -634,11 +639,47 @@ private slots:
       QCOMPARE(view->listsGeneration(), compiled + 1);
       QCOMPARE(heapSettle::pending(), large);
     }
+    // A paint of a large model leaves the driver's frame memory in the heap
+    // until the settle.
+    heapSettle::settleNow();
+    QVERIFY(!heapSettle::pending());
+    view->update();
+    QTRY_VERIFY(heapSettle::pending());
+    heapSettle::largeModelBytes = restore.large;
     // Left to itself, the wait ends in the trim once the loop is quiet.
     heapSettle::settleMs = 100;
     heapSettle::request();
-    QTRY_COMPARE(heapSettle::trims(), trims + 2);
+    QTRY_COMPARE(heapSettle::trims(), trims + 3);
     QVERIFY(!heapSettle::pending());
+  }
+
+  // Freed memory stays in the heap for the next frame and goes back to the
+  // system at the settle.
+  void freedMemoryWaitsForTheSettle() {
+#if defined(__GLIBC__)
+    heapSettle::keepFreedMemory();
+    heapSettle::request();
+    heapSettle::settleNow();
+    std::vector<void *> blocks;
+    for (int i = 0; i < 48; ++i) {
+      blocks.push_back(std::malloc(std::size_t(1) << 20));
+      std::memset(blocks.back(), i, std::size_t(1) << 20);
+    }
+    auto resident = [] {
+      QFile statm(QStringLiteral("/proc/self/statm"));
+      statm.open(QIODevice::ReadOnly);
+      return statm.readAll().split(' ').value(1).toLongLong() * 4096;
+    };
+    const qint64 grown = resident();
+    for (void *b : blocks)
+      std::free(b);
+    QVERIFY(resident() > grown - (qint64(8) << 20));
+    heapSettle::request();
+    heapSettle::settleNow();
+    QVERIFY(resident() < grown - (qint64(40) << 20));
+#else
+    QSKIP("The heap's limits are glibc's");
+#endif
   }
 
   void aboutBox() {
