@@ -44,6 +44,8 @@ int headSlices(double radiusPixels, int fullSlices, double hiddenBelow) {
 void glyphBatches_t::clear() {
   batches.clear();
   lineVertices.clear();
+  lineColours.clear();
+  shadedFor.clear();
   heads.clear();
   headSliceCounts.clear();
   headVertexData.clear();
@@ -336,6 +338,123 @@ bool glyphBatches_t::flatOutline(const head_t &h, const float x[3], const float 
   return true;
 }
 
+namespace {
+// The fixed-function lighting as it stands, when it is the plain kind the
+// views set up (one directional light, colour tracking ambient and diffuse):
+// its terms in eye coordinates, as the GL spec combines them.
+struct plainLight_t {
+  float ambient[3];  // the model's ambient plus the light's
+  float diffuse[3];  // the light's
+  float specular[3]; // the light's times the material's
+  float emission[4];
+  float shininess;
+  float toLight[3]; // unit
+  bool localViewer;
+};
+
+bool plainLight(plainLight_t &l) {
+  if (!glIsEnabled(GL_LIGHTING) || !glIsEnabled(GL_LIGHT0) || !glIsEnabled(GL_COLOR_MATERIAL))
+    return false;
+  GLint maxLights = 8, tracked = 0;
+  glGetIntegerv(GL_MAX_LIGHTS, &maxLights);
+  for (GLint i = 1; i < maxLights; ++i)
+    if (glIsEnabled(GLenum(GL_LIGHT0 + i)))
+      return false;
+  glGetIntegerv(GL_COLOR_MATERIAL_PARAMETER, &tracked);
+  if (tracked != GL_AMBIENT_AND_DIFFUSE)
+    return false;
+  GLfloat position[4], model[4], ambient[4], diffuse[4], specular[4], materialSpecular[4];
+  glGetLightfv(GL_LIGHT0, GL_POSITION, position);
+  if (position[3] != 0.0f)
+    return false;
+  const float length =
+      std::sqrt(position[0] * position[0] + position[1] * position[1] + position[2] * position[2]);
+  if (!(length > 0.0f))
+    return false;
+  glGetFloatv(GL_LIGHT_MODEL_AMBIENT, model);
+  glGetLightfv(GL_LIGHT0, GL_AMBIENT, ambient);
+  glGetLightfv(GL_LIGHT0, GL_DIFFUSE, diffuse);
+  glGetLightfv(GL_LIGHT0, GL_SPECULAR, specular);
+  glGetMaterialfv(GL_FRONT, GL_SPECULAR, materialSpecular);
+  glGetMaterialfv(GL_FRONT, GL_EMISSION, l.emission);
+  glGetMaterialfv(GL_FRONT, GL_SHININESS, &l.shininess);
+  GLint local = 0;
+  glGetIntegerv(GL_LIGHT_MODEL_LOCAL_VIEWER, &local);
+  l.localViewer = local != 0;
+  for (int c = 0; c < 3; ++c) {
+    l.ambient[c] = model[c] + ambient[c];
+    l.diffuse[c] = diffuse[c];
+    l.specular[c] = specular[c] * materialSpecular[c];
+    l.toLight[c] = position[c] / length;
+  }
+  return true;
+}
+} // namespace
+
+bool glyphBatches_t::shadeLines(const double modelview[16]) {
+  // Lines take one normal, turned towards the light: their shade varies
+  // only with the specular term of a local viewer, so it is worked out here
+  // once per view and the lines are drawn unlit, sparing the driver its
+  // lighting of every vertex at every paint.
+  plainLight_t l;
+  if (lineVertices.empty() || !plainLight(l)) {
+    lineColours.clear();
+    shadedFor.clear();
+    return false;
+  }
+  std::vector<float> key(modelview, modelview + 16);
+  for (const float *terms : {l.ambient, l.diffuse, l.specular, l.toLight})
+    key.insert(key.end(), terms, terms + 3);
+  key.insert(key.end(), l.emission, l.emission + 4);
+  key.push_back(l.shininess);
+  key.push_back(l.localViewer ? 1.0f : 0.0f);
+  if (key == shadedFor && lineColours.size() == lineVertices.size() / 3 * 4)
+    return true;
+  shadedFor = std::move(key);
+  lineColours.resize(lineVertices.size() / 3 * 4);
+  const float *L = l.toLight;
+  auto toByte = [](float c) {
+    return static_cast<unsigned char>(std::clamp(c, 0.0f, 1.0f) * 255.0f + 0.5f);
+  };
+  float m[12];
+  for (int k = 0; k < 12; ++k)
+    m[k] = float(modelview[k + k / 3]); // the upper three rows, column by column
+  const float t[3] = {float(modelview[12]), float(modelview[13]), float(modelview[14])};
+  std::size_t first = 0;
+  for (const batch_t &b : batches) {
+    float base[3];
+    for (int r = 0; r < 3; ++r)
+      base[r] = l.emission[r] + b.colour[r] * (l.ambient[r] + l.diffuse[r]);
+    const unsigned char alpha = toByte(b.colour[3]);
+    for (std::size_t i = first; i < b.lineEnd; i += 3) {
+      // The half-way vector between the light and the eye; with the normal
+      // along the light, the diffuse term is whole.
+      float h[3] = {L[0], L[1], L[2] + 1.0f};
+      if (l.localViewer) {
+        const float *p = &lineVertices[i];
+        float e[3];
+        for (int r = 0; r < 3; ++r)
+          e[r] = -(m[r] * p[0] + m[3 + r] * p[1] + m[6 + r] * p[2] + t[r]);
+        const float e2 = e[0] * e[0] + e[1] * e[1] + e[2] * e[2];
+        const float inverse = e2 > 0.0f ? 1.0f / std::sqrt(e2) : 0.0f;
+        for (int r = 0; r < 3; ++r)
+          h[r] = L[r] + e[r] * inverse;
+      }
+      const float h2 = h[0] * h[0] + h[1] * h[1] + h[2] * h[2];
+      const float nh = h2 > 0.0f ? (L[0] * h[0] + L[1] * h[1] + L[2] * h[2]) / std::sqrt(h2) : 0.0f;
+      const float shine = nh <= 0.0f             ? (l.shininess == 0.0f ? 1.0f : 0.0f)
+                          : l.shininess == 0.25f ? std::sqrt(std::sqrt(nh))
+                                                 : std::pow(nh, l.shininess);
+      unsigned char *c = &lineColours[i / 3 * 4];
+      for (int r = 0; r < 3; ++r)
+        c[r] = toByte(base[r] + l.specular[r] * shine);
+      c[3] = alpha;
+    }
+    first = b.lineEnd;
+  }
+  return true;
+}
+
 void glyphBatches_t::draw(glState_t &gl, const double modelview[16], const double projection[16],
                           const int viewport[4]) {
   if (batches.empty())
@@ -354,6 +473,7 @@ void glyphBatches_t::draw(glState_t &gl, const double modelview[16], const doubl
   gl.setLighting(true);
   gl.setNormalize(true);
   gl.setLineWidth(lineWidth);
+  const bool linesShaded = shadeLines(modelview);
   // Lines take one normal, turned towards the light, so that every shaft
   // shows the same shade.
   GLfloat light[4] = {0, 0, 1, 0};
@@ -371,7 +491,18 @@ void glyphBatches_t::draw(glState_t &gl, const double modelview[16], const doubl
       glDisableClientState(GL_NORMAL_ARRAY);
       glNormal3d(n[0], n[1], n[2]);
       glVertexPointer(3, GL_FLOAT, 0, lineVertices.data());
+      if (linesShaded) {
+        gl.setLighting(false);
+        glEnableClientState(GL_COLOR_ARRAY);
+        glColorPointer(4, GL_UNSIGNED_BYTE, 0, lineColours.data());
+      }
       glDrawArrays(GL_LINES, GLint(lineFirst / 3), GLsizei((b.lineEnd - lineFirst) / 3));
+      if (linesShaded) {
+        glDisableClientState(GL_COLOR_ARRAY);
+        // The colour array left the current colour undefined.
+        glColor4fv(b.colour);
+        gl.setLighting(true);
+      }
     }
     if (b.indexEnd > indexFirst) {
       glEnableClientState(GL_NORMAL_ARRAY);

@@ -72,12 +72,17 @@ private:
     std::size_t indexEnd = 0, vertexEnd = 0;
   };
   void chooseSlices(const double modelview[16], const double projection[16], const int viewport[4]);
+  bool shadeLines(const double modelview[16]);
   void makeTriangles();
   bool flatOutline(const head_t &h, const float x[3], const float y[3], const double toEye[3],
                    float k, float *&v, unsigned int *&index);
 
   std::vector<batch_t> batches;
   std::vector<float> lineVertices;
+  // The lit colour of each line vertex, worked out for the matrices and
+  // lighting they were shaded for (empty: lines are lit by GL).
+  std::vector<unsigned char> lineColours;
+  std::vector<float> shadedFor;
   std::vector<head_t> heads;
   std::vector<unsigned char> headSliceCounts;
   double eye[3] = {0, 0, 0};

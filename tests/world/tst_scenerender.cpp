@@ -15,6 +15,9 @@
 #include "world/worldwidget.h"
 #include "world_modelfixture.h"
 
+#include <GL/gl.h>
+#include <functional>
+
 Q_DECLARE_METATYPE(vector3)
 
 namespace {
@@ -51,6 +54,8 @@ class tst_scenerender : public QObject {
     QImage image;
     // The pixel lists alive while the view painted.
     int pixelListsInPaint = -1;
+    // Runs once the view has set its lights up, before the scene is drawn.
+    std::function<void()> afterSetup;
     // Renders the document seen from the eye towards the target.
     void render(const vector3 &eye, const vector3 &target, const QSize &size = QSize(300, 300)) {
       settle();
@@ -61,6 +66,9 @@ class tst_scenerender : public QObject {
       scene.attach(view.get());
       QObject::connect(view.get(), &worldWidget::signal_worldRenderOverlay, view.get(),
                        [this] { pixelListsInPaint = glPixelList_t::liveCount(); });
+      if (afterSetup)
+        QObject::connect(view.get(), &worldWidget::signal_worldContextSetup, view.get(),
+                         afterSetup);
       offscreenRenderer off;
       image = off.render(view.get(), size);
     }
@@ -279,6 +287,45 @@ private slots:
       QCOMPARE(dominant(v.pixel(vector3(0, y, -0.7))), expected[i]);         // shaft
       QCOMPARE(dominant(v.pixel(vector3(0, y + 0.08, -0.25))), expected[i]); // head
     }
+  }
+
+  void shaftsShadedAsTheDriverLightsThem() {
+    // The shafts' shade is worked out beside the driver's lighting; with a
+    // second, dark light on, the driver lights them itself. Seen in
+    // perspective from near (the specular term changes across the picture),
+    // both pictures agree to the rounding of a channel.
+    view_t v;
+    groupGroup *g = v.group("G");
+    groupLoadcase *lc = v.loadcase("LC");
+    lc->nodeLoadColour.setRgb(200, 60, 20, 255);
+    for (int i = 0; i < 25; ++i) {
+      objNode *n =
+          v.node(QStringLiteral("N%1").arg(i), vector3(0, 1.2 * (i % 5 - 2), 1.2 * (i / 5 - 2)));
+      n->joinGroup(g);
+      const vector3 force = i % 3 == 0   ? vector3(0, 0, 10000)
+                            : i % 3 == 1 ? vector3(0, 10000, 0)
+                                         : vector3(10000, 0, 10000);
+      v.nodeLoad(QStringLiteral("L%1").arg(i), n, lc, force);
+    }
+    v.settings->loadScale = 0.01;
+    v.settings->flag[displaySettings::nodes] = false;
+    v.settings->flag[displaySettings::members] = false;
+    v.render(vector3(4, 1, -2), vector3(0, 0, 0));
+    const QImage shaded = v.image;
+    v.afterSetup = [] { glEnable(GL_LIGHT1); };
+    v.render(vector3(4, 1, -2), vector3(0, 0, 0));
+    const QImage lit = v.image;
+    QCOMPARE(shaded.size(), lit.size());
+    int drawn = 0, largest = 0;
+    for (int y = 0; y < lit.height(); ++y)
+      for (int x = 0; x < lit.width(); ++x) {
+        const QRgb a = shaded.pixel(x, y), b = lit.pixel(x, y);
+        drawn += isBackground(b) ? 0 : 1;
+        largest = std::max({largest, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                            std::abs(qBlue(a) - qBlue(b))});
+      }
+    QVERIFY(drawn > 500);
+    QVERIFY2(largest <= 1, qPrintable(QString::number(largest)));
   }
 
   void loadsOfOneValueShareOneLabelImage() {
