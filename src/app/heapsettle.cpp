@@ -8,6 +8,8 @@
 #include <QTimer>
 #include <algorithm>
 #include <cstdlib>
+#include <utility>
+#include <vector>
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
@@ -23,6 +25,7 @@ struct state_t {
   bool restartPosted = false;
   unsigned int trims = 0;
   double lastTrimMs = 0;
+  std::vector<std::pair<QPointer<QObject>, std::function<void()>>> beforeTrim;
 };
 
 state_t &state() {
@@ -34,6 +37,12 @@ void trim() {
   state_t &s = state();
   QElapsedTimer t;
   t.start();
+  auto &work = s.beforeTrim;
+  work.erase(std::remove_if(work.begin(), work.end(), [](const auto &w) { return !w.first; }),
+             work.end());
+  for (const auto &w : std::vector(work))
+    if (w.first)
+      w.second();
 #if defined(__GLIBC__)
   // Also returns free pages inside the heap, not only those at its top.
   malloc_trim(0);
@@ -71,6 +80,10 @@ void keepFreedMemory() {
   mallopt(M_MMAP_THRESHOLD, 32 << 20);
   mallopt(M_TRIM_THRESHOLD, 256 << 20);
 #endif
+}
+
+void beforeTrim(QObject *owner, std::function<void()> work) {
+  state().beforeTrim.emplace_back(owner, std::move(work));
 }
 
 void request() {

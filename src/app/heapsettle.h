@@ -7,6 +7,9 @@
 // gives its free pages back to the system, once. Small edits never ask.
 
 #include <cstddef>
+#include <functional>
+
+class QObject;
 
 namespace heapSettle {
 // Freed memory stays in the heap for reuse instead of going back to the
@@ -15,6 +18,9 @@ namespace heapSettle {
 // pages in again. What stays goes back at the next settle. Called once, at
 // the start.
 void keepFreedMemory();
+// Work run just before each trim, while its owner lives: caches that are
+// quick to make again let their memory go with the rest.
+void beforeTrim(QObject *owner, std::function<void()> work);
 // Starts the wait again, counted from the end of the event that asks (on the
 // GUI thread, like everything here).
 void request();

@@ -1,6 +1,7 @@
 #include "app/mainwindow.h"
 
 #include "app/appglobals.h"
+#include "app/heapsettle.h"
 #include "world/scene.h"
 #include "document/document.h"
 #include "entities/abssheet.h"
@@ -116,6 +117,12 @@ mainWindow::mainWindow(document *d, QWidget *parent, Qt::WindowFlags flags)
   scene->attach(offscreenWorld);
   connect(offscreenWorld, &worldWidget::signal_worldGenerateRender, this,
           &mainWindow::slot_viewWorked);
+  // The load glyphs' triangles made for the last paint go with the heap's
+  // free pages; a paint after the quiet makes them again.
+  heapSettle::beforeTrim(this, [this] {
+    for (worldWidget *view : findChildren<worldWidget *>())
+      view->renderDetail.glyphs.releaseMade();
+  });
   printer = newSheetPrinter(QPrinter::NativeFormat);
   pdfPrinter = newSheetPrinter(QPrinter::PdfFormat);
 

@@ -54,6 +54,16 @@ void glyphBatches_t::clear() {
   drawnHeads = 0;
 }
 
+void glyphBatches_t::releaseMade() {
+  std::vector<float>().swap(headVertexData);
+  std::vector<unsigned int>().swap(triangleIndices);
+  std::vector<unsigned char>().swap(headSliceCounts);
+  std::vector<unsigned char>().swap(lineColours);
+  shadedFor.clear();
+  made = false;
+  drawnHeads = 0;
+}
+
 void glyphBatches_t::setColour(const float rgba[4]) {
   if (!batches.empty()) {
     batch_t &last = batches.back();

@@ -54,6 +54,10 @@ public:
   void draw(glState_t &gl, const double modelview[16], const double projection[16],
             const int viewport[4]);
 
+  // Lets what the last draw made for its view go; the next draw makes it
+  // again.
+  void releaseMade();
+
   // What the last draw made: heads drawn, the triangles and the distinct
   // vertices they took.
   std::size_t headsDrawn() const { return drawnHeads; }

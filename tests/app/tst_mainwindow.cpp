@@ -677,6 +677,16 @@ private slots:
     heapSettle::request();
     heapSettle::settleNow();
     QVERIFY(resident() < grown - (qint64(40) << 20));
+    // Work asked for before the trim runs with it while its owner lives.
+    int ran = 0;
+    auto owner = std::make_unique<QObject>();
+    heapSettle::beforeTrim(owner.get(), [&ran] { ++ran; });
+    heapSettle::request();
+    heapSettle::settleNow();
+    owner.reset();
+    heapSettle::request();
+    heapSettle::settleNow();
+    QCOMPARE(ran, 1);
 #else
     QSKIP("The heap's limits are glibc's");
 #endif

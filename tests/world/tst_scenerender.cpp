@@ -254,6 +254,17 @@ private slots:
       // Drawn where the head widens away from the node, off its shaft.
       QVERIFY(!isBackground(v.pixel(vector3(0, 0.08, -0.25))));
       QVERIFY(isBackground(v.pixel(vector3(0, 0.08, -0.6))));
+      // What the paint made goes when the program settles; the next paint
+      // makes it again.
+      const QImage first = v.image;
+      v.view->renderDetail.glyphs.releaseMade();
+      QCOMPARE(glyphs.headTriangles(), std::size_t(0));
+      QVERIFY(off.begin(size));
+      v.view->regenerateAll = false;
+      off.setUp(v.view.get(), size);
+      off.paint(v.view.get());
+      QCOMPARE(off.done().convertToFormat(QImage::Format_ARGB32), first);
+      QCOMPARE(int(glyphs.headTriangles()), slices);
     }
   }
 
