@@ -351,7 +351,7 @@ bool glyphBatches_t::flatOutline(const head_t &h, const float x[3], const float 
 namespace {
 // The fixed-function lighting as it stands, when it is the plain kind the
 // views set up (one directional light, colour tracking ambient and diffuse):
-// its terms in eye coordinates, as the GL spec combines them.
+// its terms in eye coordinates, combined as the fixed-function pipeline does.
 struct plainLight_t {
   float ambient[3];  // the model's ambient plus the light's
   float diffuse[3];  // the light's
