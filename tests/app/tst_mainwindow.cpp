@@ -28,8 +28,13 @@
 #include <QTabBar>
 #include <cstring>
 #include <memory>
-#if defined(__GLIBC__)
-#include <malloc.h>
+// The address checker brings an allocator of its own.
+#if defined(__SANITIZE_ADDRESS__)
+#define ORMO_OWN_ALLOCATOR 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ORMO_OWN_ALLOCATOR 1
+#endif
 #endif
 
 namespace {
@@ -656,10 +661,18 @@ private slots:
   // Freed memory stays in the heap for the next frame and goes back to the
   // system at the settle.
   void freedMemoryWaitsForTheSettle() {
-#if defined(__GLIBC__)
-    heapSettle::keepFreedMemory();
+    // Work asked for before a trim runs with it while its owner lives.
+    int ran = 0;
+    auto owner = std::make_unique<QObject>();
+    heapSettle::beforeTrim(owner.get(), [&ran] { ++ran; });
     heapSettle::request();
     heapSettle::settleNow();
+    owner.reset();
+    heapSettle::request();
+    heapSettle::settleNow();
+    QCOMPARE(ran, 1);
+#if defined(__GLIBC__) && !defined(ORMO_OWN_ALLOCATOR)
+    heapSettle::keepFreedMemory();
     std::vector<void *> blocks;
     for (int i = 0; i < 48; ++i) {
       blocks.push_back(std::malloc(std::size_t(1) << 20));
@@ -677,18 +690,8 @@ private slots:
     heapSettle::request();
     heapSettle::settleNow();
     QVERIFY(resident() < grown - (qint64(40) << 20));
-    // Work asked for before the trim runs with it while its owner lives.
-    int ran = 0;
-    auto owner = std::make_unique<QObject>();
-    heapSettle::beforeTrim(owner.get(), [&ran] { ++ran; });
-    heapSettle::request();
-    heapSettle::settleNow();
-    owner.reset();
-    heapSettle::request();
-    heapSettle::settleNow();
-    QCOMPARE(ran, 1);
 #else
-    QSKIP("The heap's limits are glibc's");
+    QSKIP("The heap's limits are glibc's allocator's");
 #endif
   }
 
