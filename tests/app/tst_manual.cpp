@@ -1,0 +1,110 @@
+// The manual that Help > Manual opens: the PDF the build makes from the
+// Markdown chapters, read back. Every chapter and section is in the contents
+// with the page it starts on, every picture the chapters name is drawn, and
+// every page carries its number.
+
+#include "ormotest.h"
+#include "pdfreader.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+
+namespace {
+// The PDF's fonts join letters such as "fi" into one glyph; compare text as
+// a reader searching the manual would.
+QStringList plain(const QStringList &texts) {
+  QStringList out;
+  for (const QString &t : texts)
+    out << t.normalized(QString::NormalizationForm_KC);
+  return out;
+}
+
+struct sources_t {
+  QStringList headings; // chapters and sections, in order
+  QStringList chapters;
+  int pictures = 0;
+};
+
+sources_t readSources() {
+  sources_t s;
+  const QDir dir(QStringLiteral(ORMO_MANUAL_DIR));
+  const QRegularExpression heading(QStringLiteral("^(#{1,2}) (.+)$"));
+  const QRegularExpression picture(QStringLiteral("!\\[[^\\]]*\\]\\(pictures/[^)]+\\.png\\)"));
+  for (const QString &name : dir.entryList({QStringLiteral("*.md")}, QDir::Files, QDir::Name)) {
+    QFile file(dir.filePath(name));
+    if (!file.open(QIODevice::ReadOnly))
+      continue;
+    const QString text = QString::fromUtf8(file.readAll());
+    for (const QString &line : text.split(QLatin1Char('\n'))) {
+      const auto m = heading.match(line);
+      if (!m.hasMatch())
+        continue;
+      s.headings << m.captured(2).trimmed();
+      if (m.captured(1).size() == 1)
+        s.chapters << m.captured(2).trimmed();
+    }
+    for (auto it = picture.globalMatch(text); it.hasNext(); it.next())
+      ++s.pictures;
+  }
+  return s;
+}
+} // namespace
+
+class tst_manual : public QObject {
+  Q_OBJECT
+
+private slots:
+  void contentsPicturesAndPageNumbers() {
+    const sources_t sources = readSources();
+    QVERIFY(sources.chapters.size() >= 10);
+    const pdfFile pdf(QStringLiteral(ORMO_MANUAL_PDF));
+    QVERIFY(pdf.isPdf());
+    QCOMPARE(pdf.pageCount, int(pdf.pages.size()));
+    QVERIFY(pdf.pageCount > sources.chapters.size());
+
+    // The contents: a title, then each heading followed by its page.
+    QStringList contents;
+    int page = 0;
+    for (; page < pdf.pages.size(); ++page) {
+      const QStringList texts = plain(pdf.pages.at(page).texts);
+      if (texts.contains(sources.chapters.first()) && !texts.contains(QStringLiteral("Contents")))
+        break;
+      contents += texts;
+    }
+    QVERIFY(contents.contains(QStringLiteral("ORMO Manual")));
+    QVERIFY(contents.contains(QStringLiteral("Contents")));
+    int at = 0;
+    for (const QString &heading : sources.headings) {
+      at = int(contents.indexOf(heading, at));
+      QVERIFY2(at >= 0 && at + 1 < contents.size(), qPrintable(heading));
+      bool isNumber = false;
+      const int number = contents.at(at + 1).toInt(&isNumber);
+      QVERIFY2(isNumber, qPrintable(heading));
+      // The heading stands on the page the contents give.
+      QVERIFY2(number >= 1 && number <= pdf.pages.size(), qPrintable(heading));
+      QVERIFY2(plain(pdf.pages.at(number - 1).texts).contains(heading),
+               qPrintable(QStringLiteral("%1 not on page %2").arg(heading).arg(number)));
+      ++at;
+    }
+
+    // Every picture is drawn, on the page and at a readable size.
+    int pictures = 0;
+    for (const pdfFile::page_t &p : pdf.pages) {
+      for (const pdfFile::image_t &image : p.images) {
+        ++pictures;
+        QVERIFY(image.width >= 200);
+        QVERIFY(image.height >= 100);
+      }
+    }
+    QCOMPARE(pictures, sources.pictures);
+
+    // The page number at the foot of every page.
+    for (int i = 0; i < pdf.pages.size(); ++i)
+      QVERIFY2(pdf.pages.at(i).texts.contains(QString::number(i + 1)),
+               qPrintable(QStringLiteral("page %1").arg(i + 1)));
+  }
+};
+
+ORMO_TEST(tst_manual)
+#include "tst_manual.moc"
