@@ -4,20 +4,23 @@
 #include "models/sortingpair.h"
 
 #include <memory>
+#include <vector>
 
 namespace {
 bool isNumberPairColumn(int c) {
   return (c >= 4 && c <= 10) || (c >= 12 && c <= 20);
 }
 
-// One row's keys for one sort, read once.
-struct rowKeys_t {
-  QString group; // the section type's key (grouped roles)
-  QString text;  // the member's key (column 1)
-  sortingPair<QString> nodes;
-  sortingPair<double> values;
-  QVariant other; // the sort role's own key (the remaining columns)
-  bool has = false;
+// The rows' keys for one sort, read once; only the kinds the column and
+// role need are filled, each kind in its own array, so that a sort of many
+// rows reads little memory.
+struct keys_t {
+  std::vector<QString> group; // the section type's key (grouped roles)
+  std::vector<QString> text;  // the member's key (column 1)
+  std::vector<sortingPair<QString>> nodes;
+  std::vector<sortingPair<double>> values;
+  std::vector<QVariant> other; // the sort role's own key (the remaining columns)
+  std::vector<char> has;
 };
 
 // Keys that are not of the expected kind (a row without a value there) come
@@ -60,55 +63,73 @@ modelMemberForceSortFilterProxy::orderOf(int c, const std::vector<int> &rows) co
   const Qt::CaseSensitivity cs = sortCaseSensitivity();
   const bool localeAware = isSortLocaleAware();
 
-  auto keys = std::make_shared<std::vector<rowKeys_t>>(rows.size());
-  for (std::size_t i = 0; i < rows.size(); ++i) {
-    rowKeys_t &k = (*keys)[i];
+  auto keys = std::make_shared<keys_t>();
+  keys_t &k = *keys;
+  const std::size_t n = rows.size();
+  if (grouped)
+    k.group.resize(n);
+  const bool pairs = c == 3 || isNumberPairColumn(c);
+  if (pairs)
+    k.has.resize(n);
+  if (grouped && c == 2) {
+    // The group alone.
+  } else if (c == 1) {
+    k.text.resize(n);
+  } else if (c == 3) {
+    k.nodes.resize(n);
+  } else if (isNumberPairColumn(c)) {
+    k.values.resize(n);
+  } else {
+    k.other.resize(n);
+  }
+  for (std::size_t i = 0; i < n; ++i) {
     const int row = rows[i];
     if (grouped)
-      k.group = source->index(row, 2).data(keyRole).toString();
+      k.group[i] = source->index(row, 2).data(keyRole).toString();
     if (grouped && c == 2)
       continue;
     const QModelIndex index = source->index(row, c);
     if (c == 1) {
-      k.text = index.data(keyRole).toString();
+      k.text[i] = index.data(keyRole).toString();
     } else if (c == 3) {
       const QVariant v = index.data(keyRole);
-      k.has = v.metaType() == QMetaType::fromType<sortingPair<QString>>();
-      if (k.has)
-        k.nodes = v.value<sortingPair<QString>>();
+      k.has[i] = v.metaType() == QMetaType::fromType<sortingPair<QString>>();
+      if (k.has[i])
+        k.nodes[i] = v.value<sortingPair<QString>>();
     } else if (isNumberPairColumn(c)) {
       const QVariant v = index.data(keyRole);
-      k.has = v.metaType() == QMetaType::fromType<sortingPair<double>>();
-      if (k.has)
-        k.values = v.value<sortingPair<double>>();
+      k.has[i] = v.metaType() == QMetaType::fromType<sortingPair<double>>();
+      if (k.has[i])
+        k.values[i] = v.value<sortingPair<double>>();
     } else {
       // Qt's own comparison of the sort role's keys.
-      k.other = index.data(role);
+      k.other[i] = index.data(role);
     }
   }
 
-  auto columnLess = [=](const rowKeys_t &l, const rowKeys_t &r) {
+  auto columnLess = [=](const keys_t &k, std::size_t l, std::size_t r) {
     if (c == 1) {
-      const int d = QString::compare(l.text, r.text, Qt::CaseInsensitive);
+      const int d = QString::compare(k.text[l], k.text[r], Qt::CaseInsensitive);
       return ascending ? d < 0 : d > 0;
     }
     if (c == 3)
-      return pairBefore(l.has, l.nodes, r.has, r.nodes, ascending);
+      return pairBefore(k.has[l], k.nodes[l], k.has[r], k.nodes[r], ascending);
     if (isNumberPairColumn(c))
-      return pairBefore(l.has, l.values, r.has, r.values, ascending);
-    return plainKeyLess(l.other, r.other, cs, localeAware);
+      return pairBefore(k.has[l], k.values[l], k.has[r], k.values[r], ascending);
+    return plainKeyLess(k.other[l], k.other[r], cs, localeAware);
   };
   return [=](int a, int b) {
-    const rowKeys_t &l = (*keys)[std::size_t(a)], &r = (*keys)[std::size_t(b)];
+    const keys_t &k = *keys;
+    const std::size_t l = std::size_t(a), r = std::size_t(b);
     if (grouped) {
       // Types whose keys differ only in case form one group, so that the
       // comparison stays a strict weak order.
-      const int group = QString::compare(l.group, r.group, Qt::CaseInsensitive);
+      const int group = QString::compare(k.group[l], k.group[r], Qt::CaseInsensitive);
       if (group != 0)
         return group < 0;
       if (c == 2)
         return false;
     }
-    return columnLess(l, r);
+    return columnLess(k, l, r);
   };
 }
