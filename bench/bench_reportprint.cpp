@@ -1,11 +1,16 @@
 // A report of "Members" and "Member end forces" of one combination over
-// 100,000 members, exported to PDF through the page template; the floor is
-// the same preview document printed by QTextDocument::print on the same PDF
-// printer, without template or sheets. A plain timed program: it prints the
-// pages, the file sizes, both times and their ratio. Arguments: the members
-// (100,000), the rows per printed slice (the window's own) and "preview": then
-// the window is shown and only the preview is timed, up to the pane's layout
-// of the whole text, as a person waits for it.
+// 10,000 and 100,000 members (half as many nodes, one group), each beside
+// its floor in the same run:
+// - the preview up to the pane's layout of the whole text, as a person
+//   waits for it, against setting the same text into the same pane alone;
+// - the export to PDF through the page template, against the same preview
+//   document printed by QTextDocument::print on the same PDF printer,
+//   without template or sheets.
+// The pages, slices, file sizes and the growth of the peak memory (VmHWM)
+// over the export are counters. The 100,000-member export takes minutes:
+// --benchmark_filter=/10000 keeps to the small model.
+#include "support/filebench.h"
+
 #include "document/document.h"
 #include "document/entityupdate.h"
 #include "entities/absreport.h"
@@ -30,7 +35,8 @@
 #include <QTemporaryDir>
 #include <QTextBrowser>
 #include <QTextDocument>
-#include <cstdio>
+#include <benchmark/benchmark.h>
+#include <memory>
 
 namespace {
 // The pages a PDF file's page tree holds.
@@ -41,88 +47,130 @@ int pdfPages(const QString &path) {
   static const QRegularExpression page(QStringLiteral("/Type\\s*/Page[^s]"));
   return int(QString::fromLatin1(file.readAll()).count(page));
 }
+
+struct model_t {
+  document doc;
+  explicit model_t(int members) {
+    groupGroup *g = doc.groupModel->createEntity(QStringLiteral("All"));
+    std::vector<objNode *> nodes;
+    for (int i = 0; i < members / 2 + 1; ++i) {
+      objNode *n = doc.nodeModel->createEntity(QStringLiteral("N%1").arg(i + 1));
+      n->setPosition(vector3(i % 100, (i / 100) % 100, i / 10000));
+      n->joinGroup(g);
+      nodes.push_back(n);
+    }
+    absSecType *type = doc.sectionTypeModel->createEntity(QStringLiteral("T1"));
+    auto *combination = doc.combinationModel->createEntity(QStringLiteral("ULS"));
+    for (int i = 0; i < members; ++i) {
+      objMember *m = doc.memberModel->createEntity(QStringLiteral("M%1").arg(i + 1));
+      m->setNodeA(nodes[std::size_t(i / 2)]);
+      m->setNodeB(nodes[std::size_t(i / 2 + 1)]);
+      m->setSectionType(type);
+      m->joinGroup(g);
+      auto *f = new abstractFEM;
+      f->member = m;
+      f->actions.assign(3, vector6());
+      f->stress.assign(3, 1e6 * i);
+      combination->addMemberForce(f, false);
+    }
+    entityUpdater().flushPendingUpdates();
+    doc.clearUndo();
+    absReport *report = doc.reportModel->createEntity(QStringLiteral("R"));
+    report->contents = QStringList{
+        viewReport::instructionText(viewReport::instructionGroups, QStringLiteral("All")),
+        QStringLiteral("Members"),
+        viewReport::instructionText(viewReport::instructionResults, QStringLiteral("ULS")),
+        QStringLiteral("Member end forces")};
+  }
+};
+
+void BM_preview(benchmark::State &state) {
+  const int members = int(state.range(0));
+  model_t m(members);
+  viewReport window(&m.doc, nullptr, nullptr, nullptr);
+  window.resize(900, 800);
+  window.show();
+  window.slot_setCurrentIndex(QStringLiteral("R"));
+  QCoreApplication::processEvents();
+  double previewS = 0, floorS = 0;
+  for (auto _ : state) {
+    QElapsedTimer t;
+    t.start();
+    window.slot_preview();
+    window.previewText->document()->documentLayout()->documentSize();
+    previewS += t.nsecsElapsed() / 1e9;
+    state.PauseTiming();
+    const QString text = window.reportHtml;
+    window.previewText->clear();
+    t.restart();
+    window.previewText->setHtml(text);
+    window.previewText->document()->documentLayout()->documentSize();
+    floorS += t.nsecsElapsed() / 1e9;
+    state.ResumeTiming();
+  }
+  const double n = double(state.iterations());
+  state.counters["preview_s"] = previewS / n;
+  state.counters["setHtml_floor_s"] = floorS / n;
+  state.counters["ratio"] = previewS / floorS;
+  state.counters["html_MB"] = double(window.reportHtml.size()) * 2 / 1e6;
+}
+BENCHMARK(BM_preview)->Arg(10000)->Arg(100000)->Unit(benchmark::kSecond)->Iterations(1);
+
+void BM_pdf(benchmark::State &state) {
+  const int members = int(state.range(0));
+  model_t m(members);
+  viewReport window(&m.doc, nullptr, nullptr, nullptr);
+  window.slot_setCurrentIndex(QStringLiteral("R"));
+  window.slot_preview();
+  QTemporaryDir dir;
+  const QString reportFile = dir.filePath(QStringLiteral("report.pdf"));
+  const QString floorFile = dir.filePath(QStringLiteral("floor.pdf"));
+  double printS = 0, floorS = 0, growthMB = 0;
+  for (auto _ : state) {
+    resetPeakMemory();
+    const long long before = statusKb("VmRSS");
+    window.pdfPrinter->setOutputFileName(reportFile);
+    QElapsedTimer t;
+    t.start();
+    if (!window.printDocument(window.pdfPrinter.get()))
+      state.SkipWithError("the export failed");
+    printS += t.nsecsElapsed() / 1e9;
+    growthMB = double(statusKb("VmHWM") - before) / 1024.0;
+    state.PauseTiming();
+    QPrinter floorPrinter(QPrinter::ScreenResolution);
+    floorPrinter.setOutputFormat(QPrinter::PdfFormat);
+    floorPrinter.setPageSize(QPageSize(QPageSize::A4));
+    floorPrinter.setResolution(600);
+    floorPrinter.setOutputFileName(floorFile);
+    std::unique_ptr<QTextDocument> copy(window.previewText->document()->clone());
+    t.restart();
+    copy->print(&floorPrinter);
+    floorS += t.nsecsElapsed() / 1e9;
+    state.ResumeTiming();
+  }
+  const double n = double(state.iterations());
+  state.counters["export_s"] = printS / n;
+  state.counters["print_floor_s"] = floorS / n;
+  state.counters["ratio"] = printS / floorS;
+  state.counters["pages"] = pdfPages(reportFile);
+  state.counters["floor_pages"] = pdfPages(floorFile);
+  state.counters["slices"] = window.printedSlices;
+  state.counters["export_MB"] = double(QFileInfo(reportFile).size()) / 1e6;
+  state.counters["peak_growth_MB"] = growthMB;
+}
+BENCHMARK(BM_pdf)->Arg(10000)->Arg(100000)->Unit(benchmark::kSecond)->Iterations(1);
 } // namespace
 
 int main(int argc, char **argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+    qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
-  const int members = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 100000;
+  silentPresenter presenter;
+  messagePresenter::install(&presenter);
   installReportTableGenerators();
-  document doc;
-  groupGroup *g = doc.groupModel->createEntity(QStringLiteral("All"));
-  std::vector<objNode *> nodes;
-  for (int i = 0; i < members / 2 + 1; ++i) {
-    objNode *n = doc.nodeModel->createEntity(QStringLiteral("N%1").arg(i + 1));
-    n->setPosition(vector3(i % 100, (i / 100) % 100, i / 10000));
-    n->joinGroup(g);
-    nodes.push_back(n);
-  }
-  absSecType *type = doc.sectionTypeModel->createEntity(QStringLiteral("T1"));
-  auto *combination = doc.combinationModel->createEntity(QStringLiteral("ULS"));
-  for (int i = 0; i < members; ++i) {
-    objMember *m = doc.memberModel->createEntity(QStringLiteral("M%1").arg(i + 1));
-    m->setNodeA(nodes[std::size_t(i / 2)]);
-    m->setNodeB(nodes[std::size_t(i / 2 + 1)]);
-    m->setSectionType(type);
-    m->joinGroup(g);
-    auto *f = new abstractFEM;
-    f->member = m;
-    f->actions.assign(3, vector6());
-    f->stress.assign(3, 1e6 * i);
-    combination->addMemberForce(f, false);
-  }
-  entityUpdater().flushPendingUpdates();
-  absReport *report = doc.reportModel->createEntity(QStringLiteral("R"));
-  report->contents = QStringList{
-      viewReport::instructionText(viewReport::instructionGroups, QStringLiteral("All")),
-      QStringLiteral("Members"),
-      viewReport::instructionText(viewReport::instructionResults, QStringLiteral("ULS")),
-      QStringLiteral("Member end forces")};
-  viewReport window(&doc, nullptr, nullptr, nullptr);
-  if (argc > 2)
-    window.printSliceRows = QString::fromLocal8Bit(argv[2]).toInt();
-  window.slot_setCurrentIndex(QStringLiteral("R"));
-  QElapsedTimer timer;
-  if (argc > 3 && QByteArray(argv[3]) == "preview") {
-    window.resize(900, 800);
-    window.show();
-    QCoreApplication::processEvents();
-    timer.start();
-    window.slot_preview();
-    const qint64 htmlMs = timer.elapsed();
-    const double height = window.previewText->document()->documentLayout()->documentSize().height();
-    std::printf("members %d: preview %lld ms (%lld ms before the pane's layout ends), %lld "
-                "characters of HTML, %.0f pixels high\n",
-                members, qint64(timer.elapsed()), htmlMs, qint64(window.reportHtml.size()), height);
-    return 0;
-  }
-  QTemporaryDir dir;
-
-  timer.start();
-  window.slot_preview();
-  const qint64 previewMs = timer.elapsed();
-
-  const QString reportFile = dir.filePath(QStringLiteral("report.pdf"));
-  window.pdfPrinter->setOutputFileName(reportFile);
-  timer.restart();
-  const bool ok = window.printDocument(window.pdfPrinter.get());
-  const qint64 printMs = timer.elapsed();
-
-  QPrinter floorPrinter(QPrinter::ScreenResolution);
-  floorPrinter.setOutputFormat(QPrinter::PdfFormat);
-  floorPrinter.setPageSize(QPageSize(QPageSize::A4));
-  floorPrinter.setResolution(600);
-  const QString floorFile = dir.filePath(QStringLiteral("floor.pdf"));
-  floorPrinter.setOutputFileName(floorFile);
-  std::unique_ptr<QTextDocument> copy(window.previewText->document()->clone());
-  timer.restart();
-  copy->print(&floorPrinter);
-  const qint64 floorMs = timer.elapsed();
-
-  std::printf(
-      "members %d: preview %lld ms; export %s, %d pages (%d slices), %lld bytes, %lld ms; floor "
-      "(QTextDocument::print) %d pages, %lld bytes, %lld ms; ratio %.2f\n",
-      members, previewMs, ok ? "ok" : "FAILED", pdfPages(reportFile), window.printedSlices,
-      QFileInfo(reportFile).size(), printMs, pdfPages(floorFile), QFileInfo(floorFile).size(),
-      floorMs, floorMs > 0 ? double(printMs) / double(floorMs) : 0.0);
-  return ok ? 0 : 1;
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  messagePresenter::install(nullptr);
+  return 0;
 }

@@ -5,18 +5,15 @@
 // the rows by section type first, then by the column within each type.
 // Sorting is always ascending: the direction lives in the role alone.
 
-#include <QSortFilterProxyModel>
+#include "models/rankedsortproxy.h"
 
-class modelMemberForceSortFilterProxy : public QSortFilterProxyModel {
+class modelMemberForceSortFilterProxy : public rankedSortProxy {
 public:
   explicit modelMemberForceSortFilterProxy(QObject *parent = nullptr);
 
   void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
 
 protected:
-  bool lessThan(const QModelIndex &left, const QModelIndex &right) const override;
-
-private:
-  // The column's own order for a key role (33 or 34).
-  bool columnLess(const QModelIndex &left, const QModelIndex &right, int keyRole) const;
+  bool ranksColumn(int column) const override;
+  std::function<bool(int, int)> orderOf(int column, const std::vector<int> &rows) const override;
 };

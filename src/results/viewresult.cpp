@@ -39,6 +39,7 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTableWidget>
+#include <QtConcurrent/QtConcurrentMap>
 
 #include <algorithm>
 
@@ -254,7 +255,7 @@ viewResult::viewResult(document *d, int m, QWidget *parent, Qt::WindowFlags flag
 
   for (int n = 0; n < tableCount; ++n) {
     QSortFilterProxyModel *proxy =
-        n == 0 || n == 3 ? new modelMemberForceSortFilterProxy : new QSortFilterProxyModel;
+        n == 0 || n == 3 ? new modelMemberForceSortFilterProxy : new rankedSortProxy;
     proxy->setDynamicSortFilter(false);
     proxy->setSortRole(roleSortAscending);
     proxy->setSortCaseSensitivity(Qt::CaseInsensitive);
@@ -282,7 +283,7 @@ viewResult::viewResult(document *d, int m, QWidget *parent, Qt::WindowFlags flag
   {
     auto *grid = new QGridLayout(intermediates);
     grid->addWidget(new QLabel(QStringLiteral("Member")), 0, 0);
-    auto *memberProxy = new QSortFilterProxyModel(this);
+    auto *memberProxy = new rankedSortProxy(this);
     memberProxy->setSourceModel(static_cast<QAbstractItemModel *>(doc->memberModel));
     memberProxy->setDynamicSortFilter(true);
     memberProxy->setFilterRole(roleFlags);
@@ -1102,46 +1103,85 @@ QByteArray viewResult::csvText(int n) const {
   const resultTable *direct = std::size_t(n) < resultModels.size() ? resultModels[n] : nullptr;
   if (!proxy || !direct || proxy->sourceModel() != itemModel(resultModels[n]))
     direct = nullptr;
-  QString second;
+  // The rows shown, and the case table's row behind each.
+  std::vector<int> shown, sourceRows;
   for (int r = 0, rows = model ? model->rowCount() : 0; r < rows; ++r) {
     if (t->isRowHidden(r))
       continue;
-    const int sourceRow = direct ? proxy->mapToSource(proxy->index(r, 0)).row() : -1;
-    second.clear();
-    bool twoLines = false;
-    bool firstField = true;
-    for (int c : columns) {
-      if (!firstField) {
-        out += QLatin1Char(',');
-        second += QLatin1Char(',');
-      }
-      firstField = false;
-      const QString text = direct ? direct->displayText(sourceRow, c)
-                                  : model->index(r, c).data(Qt::DisplayRole).toString();
-      const QStringView whole(text);
-      const qsizetype end = whole.indexOf(QLatin1Char('\n'));
-      if (end < 0) {
-        appendCellField(out, whole);
-        continue;
-      }
-      appendCellField(out, whole.left(end));
-      // Pieces after the second are dropped.
-      QStringView b = whole.mid(end + 1);
-      const qsizetype bEnd = b.indexOf(QLatin1Char('\n'));
-      if (bEnd >= 0)
-        b = b.left(bEnd);
-      if (!b.isEmpty())
-        twoLines = true;
-      appendCellField(second, b);
-    }
-    out += QLatin1Char('\n');
-    if (twoLines) {
-      out += second;
-      out += QLatin1Char('\n');
-    }
+    shown.push_back(r);
+    if (direct)
+      sourceRows.push_back(proxy->mapToSource(proxy->index(r, 0)).row());
   }
-  out += QLatin1Char('\n');
-  return out.toUtf8();
+  auto compose = [&](std::size_t from, std::size_t to, QString &text) {
+    QString second;
+    for (std::size_t i = from; i < to; ++i) {
+      const int r = shown[i];
+      second.clear();
+      bool twoLines = false;
+      bool firstField = true;
+      for (int c : columns) {
+        if (!firstField) {
+          text += QLatin1Char(',');
+          second += QLatin1Char(',');
+        }
+        firstField = false;
+        const QString cell = direct ? direct->displayText(sourceRows[i], c)
+                                    : model->index(r, c).data(Qt::DisplayRole).toString();
+        const QStringView whole(cell);
+        const qsizetype end = whole.indexOf(QLatin1Char('\n'));
+        if (end < 0) {
+          appendCellField(text, whole);
+          continue;
+        }
+        appendCellField(text, whole.left(end));
+        // Pieces after the second are dropped.
+        QStringView b = whole.mid(end + 1);
+        const qsizetype bEnd = b.indexOf(QLatin1Char('\n'));
+        if (bEnd >= 0)
+          b = b.left(bEnd);
+        if (!b.isEmpty())
+          twoLines = true;
+        appendCellField(second, b);
+      }
+      text += QLatin1Char('\n');
+      if (twoLines) {
+        text += second;
+        text += QLatin1Char('\n');
+      }
+    }
+  };
+  if (!direct) {
+    compose(0, shown.size(), out);
+    out += QLatin1Char('\n');
+    return out.toUtf8();
+  }
+  // The case's own table reads its rows without changing anything: blocks
+  // of rows are composed side by side, each to its bytes, joined in order.
+  struct block_t {
+    std::size_t from, to;
+    QByteArray bytes;
+  };
+  constexpr std::size_t blockRows = 2048;
+  std::vector<block_t> blocks;
+  for (std::size_t from = 0; from < shown.size(); from += blockRows)
+    blocks.push_back({from, std::min(shown.size(), from + blockRows), QByteArray()});
+  QtConcurrent::blockingMap(blocks, [&](block_t &b) {
+    QString text;
+    text.reserve(qsizetype(b.to - b.from) * 64);
+    compose(b.from, b.to, text);
+    b.bytes = text.toUtf8();
+  });
+  QByteArray bytes = out.toUtf8();
+  qsizetype size = bytes.size() + 1;
+  for (const block_t &b : blocks)
+    size += b.bytes.size();
+  bytes.reserve(size);
+  for (block_t &b : blocks) {
+    bytes += b.bytes;
+    b.bytes = QByteArray();
+  }
+  bytes += '\n';
+  return bytes;
 }
 
 void viewResult::slot_exportCSV() {

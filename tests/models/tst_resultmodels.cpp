@@ -675,6 +675,41 @@ private slots:
              expected);
   }
 
+  // Rows whose keys are equal keep the order the table showed before the
+  // sort, not the order of the case's rows.
+  void proxyKeepsShownOrderAmongEqualKeys_data() {
+    QTest::addColumn<int>("role");
+    QTest::addColumn<QStringList>("byName");
+    QTest::addColumn<QStringList>("byFx");
+    QTest::newRow("33") << int(roleSortAscending) << QStringList{"a", "b", "c", "d"}
+                        << QStringList{"b", "d", "a", "c"};
+    QTest::newRow("34") << int(roleSortDescending) << QStringList{"d", "c", "b", "a"}
+                        << QStringList{"c", "a", "d", "b"};
+  }
+  void proxyKeepsShownOrderAmongEqualKeys() {
+    QFETCH(int, role);
+    QFETCH(QStringList, byName);
+    QFETCH(QStringList, byFx);
+    modelMemberForce t;
+    const QList<QPair<const char *, double>> rows = {{"d", 1}, {"c", 2}, {"b", 1}, {"a", 2}};
+    for (const auto &r : rows)
+      t.appendRow(forceRow(member(QLatin1String(r.first), n1.get(), n2.get(), typeA.get()),
+                           r.second * 1000, 0));
+    modelMemberForceSortFilterProxy p;
+    p.setSourceModel(&t);
+    p.setSortRole(role);
+    auto shown = [&p] {
+      QStringList l;
+      for (int r = 0; r < p.rowCount(); ++r)
+        l << p.index(r, 1).data().toString();
+      return l;
+    };
+    p.sort(1);
+    QCOMPARE(shown(), byName);
+    p.sort(4);
+    QCOMPARE(shown(), byFx);
+  }
+
   // Grouped: section types in ascending order under both roles, within each
   // the column's own order; NaN and missing keys first.
   void proxyGroupsBySectionType_data() {

@@ -493,6 +493,39 @@ private slots:
     QCOMPARE(written, expected);
   }
 
+  // A long table is composed in blocks of rows side by side: the records
+  // still follow the table's rows one for one.
+  void csvOfALongTable() {
+    document doc;
+    groupLoadcase *lc = doc.loadcaseModel->createEntity(QStringLiteral("L1"));
+    constexpr int count = 5000;
+    for (int i = 0; i < count; ++i) {
+      objNode *n = doc.nodeModel->createEntity(QStringLiteral("N%1").arg(i + 1));
+      auto *d = new abstractDisplacement;
+      d->node = n;
+      d->offset = vector3(0.001 * (i % 7), -0.002 * (i % 13), 0);
+      lc->addDisplacement(d, true);
+    }
+    doc.clearUndo();
+    viewResult v(&doc, 0);
+    QTableView *t = v.tables[2];
+    t->horizontalHeader()->setSortIndicator(3, Qt::DescendingOrder);
+    QStringList expected;
+    for (int r = 0; r < t->model()->rowCount(); ++r) {
+      QStringList fields;
+      for (int c = 1; c < t->model()->columnCount(); ++c)
+        if (!t->isColumnHidden(c)) {
+          const QString text = t->model()->index(r, c).data().toString();
+          fields << (c == 1 ? QLatin1Char('"') + text + QLatin1Char('"') : text);
+        }
+      expected << fields.join(QLatin1Char(','));
+    }
+    QCOMPARE(expected.size(), count);
+    const QStringList lines = dataLines(QString::fromUtf8(v.csvText(2)), t);
+    QCOMPARE(lines.mid(2, count), expected);
+    QCOMPARE(lines.mid(2 + count), (QStringList{QString(), QString()}));
+  }
+
 private:
   std::unique_ptr<scriptedPresenter> presenter;
 };

@@ -1,0 +1,270 @@
+// The Results Viewer over a combination at 10,000 and 100,000 members (half
+// as many nodes), each member with forces at 11 stations and each node a
+// displacement, each beside its floor in the same run:
+// - opening a static viewer on the combination, against reading the sort
+//   key of every row of its four tables once (what any sorted table must
+//   read);
+// - sorting the local member forces by each shown column, largest end
+//   first, against reading the column's key of every row once and sorting
+//   those numbers;
+// - the CSV text of the member-force table and its one write, against
+//   writing the same bytes (median of three writes).
+// Times are given as wall time and as CPU time: on a machine shared with
+// other work the wall time mostly measures the wait for a core.
+#include "support/filebench.h"
+
+#include "document/document.h"
+#include "document/entityupdate.h"
+#include "entities/abssectype.h"
+#include "entities/groupcombination.h"
+#include "entities/groupgroup.h"
+#include "entities/resultrows.h"
+#include "models/modelcombination.h"
+#include "models/modelroles.h"
+#include "models/structuremodels.h"
+#include "results/viewresult.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QHeaderView>
+#include <QSortFilterProxyModel>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <benchmark/benchmark.h>
+#include <chrono>
+#include <ctime>
+#include <map>
+#include <memory>
+
+namespace {
+using steady = std::chrono::steady_clock;
+double msSince(steady::time_point t) {
+  return std::chrono::duration<double, std::milli>(steady::now() - t).count();
+}
+// The CPU time of the calling thread in ms: on a machine shared with other
+// work the wall time mostly measures the wait for a core.
+double threadCpuMs() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+double processCpuMs() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+struct model_t {
+  document doc;
+  groupCombination *combination = nullptr;
+
+  explicit model_t(int members) {
+    ++doc.undoList.suspendCount;
+    groupGroup *g = doc.groupModel->createEntity(QStringLiteral("G"));
+    absSecType *type = doc.sectionTypeModel->createEntity(QStringLiteral("T1"));
+    absSecType *other = doc.sectionTypeModel->createEntity(QStringLiteral("T2"));
+    std::vector<objNode *> nodes;
+    const int nodeCount = members / 2 + 1;
+    for (int i = 0; i < nodeCount; ++i) {
+      objNode *n = doc.nodeModel->createEntity(QStringLiteral("N%1").arg(i + 1));
+      n->setPosition(vector3(i % 100, (i / 100) % 100, i / 10000));
+      n->joinGroup(g);
+      nodes.push_back(n);
+    }
+    combination = doc.combinationModel->createEntity(QStringLiteral("C1"));
+    for (int i = 0; i < members; ++i) {
+      objMember *m = doc.memberModel->createEntity(QStringLiteral("M%1").arg(i + 1));
+      m->setNodeA(nodes[std::size_t(i / 2)]);
+      m->setNodeB(nodes[std::size_t(i / 2 + 1)]);
+      m->setSectionType(i % 3 == 0 ? other : type);
+      m->joinGroup(g);
+      auto *f = new abstractFEM;
+      f->member = m;
+      f->actions.resize(11);
+      f->deflections.resize(11);
+      f->stress.assign(11, 1e6 * double(i % 977));
+      for (int s = 0; s < 11; ++s)
+        for (int k = 0; k < 6; ++k) {
+          // Values that vary from row to row, so that sorts have work to do.
+          f->actions[std::size_t(s)][k] =
+              double((std::size_t(i) * 7919 + std::size_t(k) * 104729) % 100003) - 50000.0 +
+              37.0 * s;
+          f->deflections[std::size_t(s)][k] = 1e-7 * double((i * 31 + s) % 997);
+        }
+      for (int k = 0; k < 12; ++k)
+        f->globalEndForces[k] = double((std::size_t(i) * 613 + std::size_t(k) * 7) % 10007);
+      combination->addMemberForce(f, false);
+    }
+    for (int i = 0; i < nodeCount; ++i) {
+      auto *d = new abstractDisplacement;
+      d->node = nodes[std::size_t(i)];
+      d->offset = vector3(1e-3 * (i % 101), -2e-4 * (i % 17), 0);
+      combination->addDisplacement(d, false);
+    }
+    combination->indexMemberForces();
+    combination->indexDisplacements();
+    doc.resultsExist = true;
+    entityUpdater().flushPendingUpdates();
+    --doc.undoList.suspendCount;
+    doc.clearUndo();
+  }
+};
+
+std::map<int, std::unique_ptr<model_t>> &models() {
+  static std::map<int, std::unique_ptr<model_t>> m;
+  return m;
+}
+model_t &model(int members) {
+  auto &m = models()[members];
+  if (!m)
+    m = std::make_unique<model_t>(members);
+  return *m;
+}
+
+QAbstractItemModel *sourceOf(viewResult &viewer, int n) {
+  auto *proxy = qobject_cast<QSortFilterProxyModel *>(viewer.tables[std::size_t(n)]->model());
+  return proxy ? proxy->sourceModel() : nullptr;
+}
+
+// Reads the key of every row of the column once.
+double readKeys(const QAbstractItemModel *table, int column, int role) {
+  double sum = 0;
+  for (int r = 0, rows = table->rowCount(); r < rows; ++r)
+    sum += double(table->index(r, column).data(role).isValid());
+  return sum;
+}
+
+void BM_viewerOpen(benchmark::State &state) {
+  model_t &m = model(int(state.range(0)));
+  double openMs = 0, openCpu = 0, floorMs = 0, floorCpu = 0;
+  for (auto _ : state) {
+    auto t = steady::now();
+    double c = threadCpuMs();
+    auto viewer = std::make_unique<viewResult>(&m.doc, 0);
+    openMs += msSince(t);
+    openCpu += threadCpuMs() - c;
+    state.PauseTiming();
+    t = steady::now();
+    c = threadCpuMs();
+    for (int n : {0, 1, 2, 3})
+      if (QAbstractItemModel *table = sourceOf(*viewer, n))
+        benchmark::DoNotOptimize(readKeys(table, 1, roleSortAscending));
+    floorMs += msSince(t);
+    floorCpu += threadCpuMs() - c;
+    viewer.reset();
+    state.ResumeTiming();
+  }
+  const double n = double(state.iterations());
+  state.counters["open_ms"] = openMs / n;
+  state.counters["open_cpu_ms"] = openCpu / n;
+  state.counters["floor_ms"] = floorMs / n;
+  state.counters["floor_cpu_ms"] = floorCpu / n;
+  state.counters["open_over_floor_cpu"] = openCpu / floorCpu;
+}
+BENCHMARK(BM_viewerOpen)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_viewerSort(benchmark::State &state) {
+  model_t &m = model(int(state.range(0)));
+  auto viewer = std::make_unique<viewResult>(&m.doc, 0);
+  QHeaderView *header = viewer->tables[0]->horizontalHeader();
+  QAbstractItemModel *table = sourceOf(*viewer, 0);
+  double worst = 0, worstCpu = 0, floorMs = 0, floorCpu = 0;
+  for (auto _ : state) {
+    for (int column = 1; column <= 11; ++column) {
+      // Each column twice: one order, then the other.
+      for (Qt::SortOrder order : {Qt::DescendingOrder, Qt::AscendingOrder}) {
+        const auto t = steady::now();
+        const double c = threadCpuMs();
+        header->setSortIndicator(column, order);
+        const double ms = msSince(t);
+        const double cpu = threadCpuMs() - c;
+        worst = std::max(worst, ms);
+        worstCpu = std::max(worstCpu, cpu);
+        if (order == Qt::DescendingOrder)
+          state.counters
+              [QStringLiteral("col%1_cpu_ms").arg(column, 2, 10, QLatin1Char('0')).toStdString()] =
+              cpu;
+      }
+    }
+    state.PauseTiming();
+    const auto t = steady::now();
+    const double c = threadCpuMs();
+    std::vector<double> keys;
+    keys.reserve(std::size_t(table->rowCount()));
+    for (int r = 0, rows = table->rowCount(); r < rows; ++r) {
+      const QVariant v = table->index(r, 4).data(roleSortDescending);
+      keys.push_back(double(v.isValid()) * r);
+    }
+    std::stable_sort(keys.begin(), keys.end());
+    floorMs += msSince(t);
+    floorCpu += threadCpuMs() - c;
+    state.ResumeTiming();
+  }
+  state.counters["worst_ms"] = worst;
+  state.counters["worst_cpu_ms"] = worstCpu;
+  state.counters["floor_ms"] = floorMs / double(state.iterations());
+  state.counters["floor_cpu_ms"] = floorCpu / double(state.iterations());
+  viewer.reset();
+}
+BENCHMARK(BM_viewerSort)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_viewerCsv(benchmark::State &state) {
+  model_t &m = model(int(state.range(0)));
+  auto viewer = std::make_unique<viewResult>(&m.doc, 0);
+  QTemporaryDir dir;
+  double csvMs = 0, csvCpu = 0, writeMs = 0;
+  qint64 bytes = 0;
+  for (auto _ : state) {
+    auto t = steady::now();
+    const double c = processCpuMs();
+    const QByteArray csv = viewer->csvText(0);
+    {
+      QFile f(dir.filePath(QStringLiteral("table.csv")));
+      if (f.open(QIODevice::WriteOnly))
+        f.write(csv);
+    }
+    csvMs += msSince(t);
+    csvCpu += processCpuMs() - c;
+    bytes = csv.size();
+    state.PauseTiming();
+    // One write of the same bytes varies with the page cache: the median of
+    // three files.
+    std::vector<double> writes;
+    for (int k = 0; k < 3; ++k) {
+      t = steady::now();
+      QFile f(dir.filePath(QStringLiteral("plain%1.csv").arg(k)));
+      if (f.open(QIODevice::WriteOnly))
+        f.write(csv);
+      f.close();
+      writes.push_back(msSince(t));
+    }
+    std::sort(writes.begin(), writes.end());
+    writeMs += writes[1];
+    state.ResumeTiming();
+  }
+  const double n = double(state.iterations());
+  state.counters["csv_and_write_ms"] = csvMs / n;
+  state.counters["csv_and_write_cpu_ms"] = csvCpu / n;
+  state.counters["write_floor_ms"] = writeMs / n;
+  state.counters["ratio"] = csvMs / writeMs;
+  state.counters["MB"] = double(bytes) / 1e6;
+  state.counters["MB_per_s"] = double(bytes) / 1e3 / (csvMs / n);
+  viewer.reset();
+}
+BENCHMARK(BM_viewerCsv)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
+} // namespace
+
+int main(int argc, char **argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  silentPresenter presenter;
+  messagePresenter::install(&presenter);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  models().clear();
+  messagePresenter::install(nullptr);
+  return 0;
+}

@@ -1,0 +1,134 @@
+#include "models/rankedsortproxy.h"
+
+#include <algorithm>
+#include <memory>
+#include <numeric>
+
+rankedSortProxy::rankedSortProxy(QObject *parent) : QSortFilterProxyModel(parent) {
+  // Every sort reads the keys afresh.
+  connect(this, &QAbstractItemModel::layoutAboutToBeChanged, this, [this] {
+    dropRanks();
+    placing = false;
+  });
+  connect(this, &QAbstractItemModel::layoutChanged, this, [this] { dropRanks(); });
+}
+
+void rankedSortProxy::sort(int column, Qt::SortOrder order) {
+  dropRanks();
+  placing = false;
+  QSortFilterProxyModel::sort(column, order);
+}
+
+void rankedSortProxy::setSourceModel(QAbstractItemModel *source) {
+  dropRanks();
+  placing = false;
+  if (QAbstractItemModel *old = sourceModel())
+    disconnect(old, nullptr, this, nullptr);
+  // Connected ahead of the proxy's own handlers, so that a sort they start
+  // reads the changed keys.
+  if (source) {
+    auto drop = [this] { dropRanks(); };
+    auto place = [this] {
+      dropRanks();
+      placing = true;
+    };
+    auto resort = [this] {
+      dropRanks();
+      placing = false;
+    };
+    connect(source, &QAbstractItemModel::dataChanged, this, place);
+    connect(source, &QAbstractItemModel::rowsInserted, this, place);
+    connect(source, &QAbstractItemModel::rowsRemoved, this, drop);
+    connect(source, &QAbstractItemModel::rowsMoved, this, drop);
+    connect(source, &QAbstractItemModel::modelReset, this, resort);
+    connect(source, &QAbstractItemModel::layoutAboutToBeChanged, this, resort);
+    connect(source, &QAbstractItemModel::layoutChanged, this, resort);
+  }
+  QSortFilterProxyModel::setSourceModel(source);
+}
+
+void rankedSortProxy::dropRanks() const {
+  std::vector<int>().swap(ranks);
+  rankedColumn = -1;
+  rankedRole = -1;
+}
+
+bool rankedSortProxy::plainKeyLess(const QVariant &l, const QVariant &r, Qt::CaseSensitivity cs,
+                                   bool localeAware) {
+  if (l.userType() == QMetaType::UnknownType)
+    return false;
+  if (r.userType() == QMetaType::UnknownType)
+    return true;
+  switch (l.userType()) {
+  case QMetaType::Int:
+    return l.toInt() < r.toInt();
+  case QMetaType::UInt:
+    return l.toUInt() < r.toUInt();
+  case QMetaType::LongLong:
+    return l.toLongLong() < r.toLongLong();
+  case QMetaType::ULongLong:
+    return l.toULongLong() < r.toULongLong();
+  case QMetaType::Float:
+    return l.toFloat() < r.toFloat();
+  case QMetaType::Double:
+    return l.toDouble() < r.toDouble();
+  case QMetaType::QChar:
+    return l.toChar() < r.toChar();
+  default:
+    if (localeAware)
+      return l.toString().localeAwareCompare(r.toString()) < 0;
+    return l.toString().compare(r.toString(), cs) < 0;
+  }
+}
+
+bool rankedSortProxy::ranksColumn(int column) const {
+  return column >= 0;
+}
+
+std::function<bool(int, int)> rankedSortProxy::orderOf(int column,
+                                                       const std::vector<int> &rows) const {
+  const QAbstractItemModel *source = sourceModel();
+  auto keys = std::make_shared<std::vector<QVariant>>(rows.size());
+  for (std::size_t i = 0; i < rows.size(); ++i)
+    (*keys)[i] = source->index(rows[i], column).data(sortRole());
+  const Qt::CaseSensitivity cs = sortCaseSensitivity();
+  const bool localeAware = isSortLocaleAware();
+  return [keys, cs, localeAware](int a, int b) {
+    return plainKeyLess((*keys)[std::size_t(a)], (*keys)[std::size_t(b)], cs, localeAware);
+  };
+}
+
+void rankedSortProxy::rankRows(int column) const {
+  const QAbstractItemModel *source = sourceModel();
+  const int n = source ? source->rowCount() : 0;
+  std::vector<int> order(static_cast<std::size_t>(n));
+  std::iota(order.begin(), order.end(), 0);
+  const std::function<bool(int, int)> less = orderOf(column, order);
+  std::stable_sort(order.begin(), order.end(), less);
+  ranks.assign(order.size(), 0);
+  int r = 0;
+  for (std::size_t i = 1; i < order.size(); ++i) {
+    if (less(order[i - 1], order[i]))
+      ++r;
+    ranks[std::size_t(order[i])] = r;
+  }
+  rankedColumn = column;
+  rankedRole = sortRole();
+}
+
+bool rankedSortProxy::lessThan(const QModelIndex &left, const QModelIndex &right) const {
+  const int c = left.column();
+  const QAbstractItemModel *source = sourceModel();
+  if (!source || c != right.column() || left.parent().isValid() || right.parent().isValid() ||
+      !ranksColumn(c))
+    return QSortFilterProxyModel::lessThan(left, right);
+  if (placing)
+    return orderOf(c, {left.row(), right.row()})(0, 1);
+  if (rankedColumn != c || rankedRole != sortRole() ||
+      ranks.size() != std::size_t(source->rowCount()))
+    rankRows(c);
+  const std::size_t l = std::size_t(left.row()), r = std::size_t(right.row());
+  if (l >= ranks.size() || r >= ranks.size())
+    return QSortFilterProxyModel::lessThan(left, right);
+  return ranks[l] < ranks[r];
+}
