@@ -36,6 +36,7 @@
 #include "models/modelsheetshells.h"
 #include "models/structuremodels.h"
 #include "reports/viewreport.h"
+#include "sheets/viewcad.h"
 #include "views/viewbaseclass.h"
 #include "world/worldwidget.h"
 
@@ -44,11 +45,15 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QPainter>
 #include <QRegularExpression>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
+#include <QToolButton>
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -438,6 +443,11 @@ bool buildPortal(const QString &fileName) {
   absSheet *results = doc.sheetModel->createEntity(QStringLiteral("Results"));
   results->position = 1;
   showOnSheet(doc, results, shown({"nodes", "supports", "members", "moments", "combination:ULS"}));
+  absSheet *drawing = doc.sheetModel->createEntity(QStringLiteral("Drawing"));
+  drawing->position = 2;
+  showOnSheet(doc, drawing,
+              shown({"nodes", "supports", "members", "label-nodes", "constructions", "planes",
+                     "ink", "dimensions", "text"}));
   return writeModel(doc, fileName);
 }
 
@@ -459,6 +469,54 @@ void lookAt(mainWindow &window, const vector3 &eye, const vector3 &centre) {
       view->slot_takeMeThere(eye, centre);
     wait(800);
   }
+}
+
+// Draws on the current sheet with the CAD window's tools, clicking the view as
+// a person does: a point, a line, a circle about the point, its dimension and
+// a text. Gives the main window with the CAD window laid over its corner.
+QPixmap drawWithCad(mainWindow &window) {
+  auto *cad = qobject_cast<viewCAD *>(window.slot_openCADView());
+  worldWidget *view = window.currentWorldWidget();
+  if (!cad || !view)
+    return {};
+  cad->move(window.width() - cad->width(), 0);
+  wait(500);
+  auto tool = [cad](std::size_t k) {
+    for (auto *button : cad->findChildren<QToolButton *>())
+      if (button->defaultAction() == cad->toolActions[k])
+        QTest::mouseClick(button, Qt::LeftButton);
+    wait(100);
+  };
+  auto click = [view](double fx, double fy) {
+    const QPoint at(int(view->width() * fx), int(view->height() * fy));
+    QTest::mouseMove(view, at);
+    QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, at);
+    wait(200);
+  };
+  tool(0);
+  click(0.25, 0.3);
+  tool(1);
+  click(0.1, 0.85);
+  click(0.55, 0.85);
+  tool(2);
+  click(0.25, 0.3);
+  click(0.33, 0.3);
+  tool(4);
+  click(0.33, 0.3);
+  click(0.45, 0.15);
+  tool(6);
+  click(0.3, 0.93);
+  cad->activateWindow();
+  wait(200);
+  QTest::keyClicks(cad->exprEdit, QStringLiteral("Gable frame"));
+  QTest::keyClick(cad->exprEdit, Qt::Key_Return);
+  wait(800);
+  QPixmap picture = window.grab();
+  QPainter paint(&picture);
+  paint.drawPixmap(picture.width() - cad->width() - 8, 8, cad->grab());
+  paint.end();
+  cad->close();
+  return picture;
 }
 
 template <typename W> W *topLevel() {
@@ -536,6 +594,13 @@ int main(int argc, char **argv) {
     window.sheetTabs->setCurrentIndex(1);
     wait(1500);
     ok = ok && save(window.grab(), pictures.filePath(QStringLiteral("results.png")));
+    window.sheetTabs->setCurrentIndex(2);
+    wait(500);
+    // A drawing is made looking straight at its plane.
+    if (worldWidget *view = window.currentWorldWidget())
+      view->slot_takeMeThere(vector3(3, 2.5, -12), vector3(3, 2.5, 0));
+    wait(1500);
+    ok = ok && save(drawWithCad(window), pictures.filePath(QStringLiteral("cad.png")));
     window.sheetTabs->setCurrentIndex(0);
     wait(500);
   }
