@@ -4,6 +4,7 @@
 #include "ormotest.h"
 
 #include "legacyfixture.h"
+#include "model_sampler.h"
 
 #include <QDir>
 
@@ -306,6 +307,58 @@ private slots:
     legacyFixture g;
     QVERIFY(g.load(text));
     QCOMPARE(g.exportText(), text);
+  }
+
+  // The model of every kind through the format and back: every value the
+  // format holds comes back (pins, the section type's material, section and
+  // shape names), what it cannot hold is named, and from the second round
+  // on export and import change no byte.
+  void everyKindRoundTrip() {
+    legacyFixture source;
+    fillEveryKind(source.doc);
+    const QByteArray first = source.exportText();
+    QCOMPARE(source.presenter.texts().size(), 1);
+    const QString warning = source.presenter.texts().constFirst();
+    for (const char *named :
+         {"Complex member pins", "Support springs (pin)", "Section type flips (beam)",
+          "Thermal expansion and yield strength (beam)", "Section shape outlines (tube)",
+          "Torsion of distributed loads (dl1)",
+          "Shapes and shortened spans of distributed loads (dl1)", "Settlements (st1)",
+          "Lack of fit (lf1)", "Thermal effects (th1)"})
+      QVERIFY2(warning.contains(QLatin1String(named)), qPrintable(warning));
+
+    legacyFixture f;
+    QVERIFY(f.load(first));
+    // m1, pinned at end A by a DOF with springs, comes back with the plain
+    // pin the format holds.
+    objMember *m1 = f.doc.memberModel->container.at(0);
+    QVERIFY(m1->dofA);
+    QCOMPARE(int(m1->dofA->restrained), 0x0F);
+    QVERIFY(!m1->dofB);
+    absSecType *type = m1->sectionType;
+    QVERIFY(type);
+    QCOMPARE(type->material ? type->material->name() : QString(), QStringLiteral("steel"));
+    QCOMPARE(type->section ? type->section->name() : QString(), QStringLiteral("UB 203x133x25"));
+    QCOMPARE(type->shape ? type->shape->name() : QString(), QStringLiteral("tube"));
+    QCOMPARE(type->values[absSecType::valueE], 2.1e11);
+    QCOMPARE(type->values[absSecType::valueIxx], 2.3403e-5);
+
+    const QByteArray second = f.exportText();
+    // Items in no group come back in the default group: only the group
+    // lists differ.
+    for (const QByteArray &letter : {"S:", "T:", "L:"})
+      QCOMPARE(linesOf(second, letter), linesOf(first, letter));
+    auto records = [](const QByteArray &text) {
+      QList<QByteArray> out;
+      for (const QByteArray &line : text.split('\n'))
+        if (line.startsWith("M:"))
+          out << line;
+      return out;
+    };
+    QCOMPARE(records(second), records(first));
+    legacyFixture g;
+    QVERIFY(g.load(second));
+    QCOMPARE(g.exportText(), second);
   }
 
   // A file that cannot be written: false, a message, and whatever stood
