@@ -488,7 +488,8 @@ void transferExport_t::noteLostFeatures() {
       }
     // A shape comes back by its name alone: its outline only where the
     // reading model has a shape of that name (a library's).
-    if (type->shape && !type->shape->isLibrary())
+    if (type->shape && !type->shape->isLibrary() &&
+        !(type->shape->surfaces.empty() && type->shape->cylinders.empty()))
       addLost(QStringLiteral("Section shape outlines"), type->shape->name());
   }
   for (const objNode *n : doc->nodeModel->container.rows())

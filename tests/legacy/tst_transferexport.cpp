@@ -97,7 +97,9 @@ private slots:
     objMember *m3 = f.member("m3", a, c, 0);
     m3->setAxis(memberAxis_t{memberAxis_t::modeNode, b});
     const QByteArray text = f.exportText();
-    QVERIFY(!text.contains("\nS:"));
+    // The free support writes no record; the pinned end's DOF is written
+    // for the import, which gives pinned ends the first of its restraints.
+    QCOMPARE(linesOf(text, "S:"), QList<QByteArray>{"S: 1 1 \"Pin\" 15"});
     QVERIFY(!text.contains("\nT:"));
     QCOMPARE(linesOf(text, "N:  1").value(0), QByteArray("N:  1 (+0.000000e+00 +0.000000e+00 "
                                                          "+0.000000e+00)  0 |0"));
@@ -109,8 +111,9 @@ private slots:
              QByteArray("O: 2 1 \"Axis 2\" (+0.000000e+00 +0.000000e+00 +0.000000e+00)   2 G P"));
     QVERIFY(f.presenter.shown.isEmpty()); // a plain pin is no complex pin
 
+    // Another pin is written as the plain one the import makes of it.
     pin->restrained = 31;
-    f.exportText();
+    QCOMPARE(linesOf(f.exportText(), "S:"), QList<QByteArray>{"S: 1 1 \"Pinned\" 15"});
     QCOMPARE(f.presenter.texts(),
              QStringList{"The model contains some features which may not be exported "
                          "correctly:<br>Complex member pins"});
@@ -316,6 +319,10 @@ private slots:
   void everyKindRoundTrip() {
     legacyFixture source;
     fillEveryKind(source.doc);
+    // The pin (X, Y, Z) of n1's support and m1's end A springs about X.
+    auto *pin = static_cast<objDOF *>(source.doc.dofModel->findByName("pin"));
+    pin->setSpringRate(3, 50);
+    pin->updateHasSprings();
     const QByteArray first = source.exportText();
     QCOMPARE(source.presenter.texts().size(), 1);
     const QString warning = source.presenter.texts().constFirst();
@@ -329,8 +336,8 @@ private slots:
 
     legacyFixture f;
     QVERIFY(f.load(first));
-    // m1, pinned at end A by a DOF with springs, comes back with the plain
-    // pin the format holds.
+    // m1, pinned at end A by a DOF of other restraints and springs, comes
+    // back with the plain pin the format holds.
     objMember *m1 = f.doc.memberModel->container.at(0);
     QVERIFY(m1->dofA);
     QCOMPARE(int(m1->dofA->restrained), 0x0F);
@@ -346,8 +353,9 @@ private slots:
     const QByteArray second = f.exportText();
     // Items in no group come back in the default group: only the group
     // lists differ.
-    for (const QByteArray &letter : {"S:", "T:", "L:"})
+    for (const char *letter : {"S:", "T:", "L:"})
       QCOMPARE(linesOf(second, letter), linesOf(first, letter));
+    // The member records themselves; their group lists follow them.
     auto records = [](const QByteArray &text) {
       QList<QByteArray> out;
       for (const QByteArray &line : text.split('\n'))
