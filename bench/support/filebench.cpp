@@ -34,18 +34,19 @@ messagePresenter::answer_t silentPresenter::show(kind_t, const QString &, const 
   return a;
 }
 
-void fillFrame(document &doc) {
+void fillFrame(document &doc, int members) {
+  const int count = members / 2;
   doc.beginBulkUpdateAll();
   std::vector<objNode *> nodes;
-  for (int i = 0; i < 50000; ++i) {
+  for (int i = 0; i < count; ++i) {
     objNode *n = doc.nodeModel->createEntity(QStringLiteral("N%1").arg(i + 1));
     n->setPosition(vector3(i % 500, 0, i / 500));
     nodes.push_back(n);
   }
-  for (int i = 0; i < 100000; ++i) {
+  for (int i = 0; i < 2 * count; ++i) {
     objMember *m = doc.memberModel->createEntity(QStringLiteral("M%1").arg(i + 1));
-    m->setNodeA(nodes[std::size_t(i % 50000)]);
-    m->setNodeB(nodes[std::size_t((i + 1 + i / 50000) % 50000)]);
+    m->setNodeA(nodes[std::size_t(i % count)]);
+    m->setNodeB(nodes[std::size_t((i + 1 + i / count) % count)]);
   }
   doc.endBulkUpdateAll(false);
   doc.clearUndo();

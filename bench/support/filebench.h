@@ -21,8 +21,9 @@ public:
 };
 
 // Fills the document with 50,000 nodes in a grid and 100,000 members between
-// neighbours in one bulk update, with nothing to undo afterwards.
-void fillFrame(document &doc);
+// neighbours in one bulk update (or half as many nodes as the members asked
+// for), with nothing to undo afterwards.
+void fillFrame(document &doc, int members = 100000);
 
 // Nodes on a grid nx by ny in plan and nz storeys (spacing along x, up and
 // across), members between neighbours until there are `members`, all in one
