@@ -356,8 +356,10 @@ private slots:
     f.doc.combinationModel->deleteEntity(f.comb);
     QVERIFY(!v.chosenCase);
     QCOMPARE(v.tables[2]->model()->rowCount(), 0);
+    // "Combinations:" went with its last case: the first loadcase is shown.
     v.slot_analysisResultsChanged();
-    QCOMPARE(v.chosenCase, nullptr);
+    QCOMPARE(v.sourceCombo->currentText(), QStringLiteral("Loadcases:"));
+    QCOMPARE(v.chosenCase, f.l1);
   }
 
   // Forced dynamic results by time step: the box lists the chosen case's
