@@ -146,7 +146,7 @@ void BM_windowSelectDeleteUndo(benchmark::State &state) {
   viewSelection window(doc.get(), nullptr, nullptr, Qt::Dialog);
   QObject::connect(doc.get(), &document::signal_selectionChanged, &window,
                    &viewSelection::slot_selectionChanged);
-  double selectMs = 0, deleteMs = 0, undoMs = 0;
+  double selectMs = 0, deleteMs = 0, undoMs = 0, undoCallMs = 0;
   for (auto _ : state) {
     QElapsedTimer t;
     t.start();
@@ -160,6 +160,7 @@ void BM_windowSelectDeleteUndo(benchmark::State &state) {
     t.restart();
     doc->undo();
     doc->undo();
+    undoCallMs += t.nsecsElapsed() / 1e6;
     deliver(*doc);
     undoMs += t.nsecsElapsed() / 1e6;
     if (doc->memberModel->count() != members || doc->nodeModel->count() != members / 2)
@@ -174,6 +175,7 @@ void BM_windowSelectDeleteUndo(benchmark::State &state) {
   state.counters["select_ms"] = benchmark::Counter(selectMs / n);
   state.counters["delete_ms"] = benchmark::Counter(deleteMs / n);
   state.counters["undo_ms"] = benchmark::Counter(undoMs / n);
+  state.counters["undo_call_ms"] = benchmark::Counter(undoCallMs / n);
 }
 BENCHMARK(BM_windowSelectDeleteUndo)
     ->Arg(10000)
