@@ -11,7 +11,8 @@
 // lines, and a point on the X axis with 10,000 dependants (the 5,000 lines
 // through it and 5,000 points on them). Editing that point: the start of
 // the edit, 1,000 pointer moves along the axis (each until the preview's
-// geometry and its dependants' are current) and the click that finishes
+// geometry and its dependants' are current and delivered to the tables, as
+// the event loop does before the next pointer event) and the click that finishes
 // it; then the same for a point that nothing depends on, as the floor.
 // Median and worst of the moves as counters.
 #include "support/filebench.h"
@@ -32,6 +33,7 @@
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -182,7 +184,13 @@ struct dragModel_t {
     }
     --doc.undoList.suspendCount;
     entityUpdater().flushPendingUpdates();
-    QCoreApplication::processEvents();
+    // The notice about the ungrouped frame, shown and laid out before the
+    // drag as it would be long before a person starts one.
+    doc.runGroupingCheck(std::numeric_limits<qint64>::max());
+    QElapsedTimer settle;
+    settle.start();
+    while (settle.elapsed() < 3000)
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
   }
 };
 
@@ -205,7 +213,7 @@ void BM_dragPoint(benchmark::State &state) {
     QElapsedTimer t;
     t.start();
     cad.slot_startEdit(point);
-    entityUpdater().flushPendingUpdates();
+    deliver(doc);
     startMs += millis(t);
     for (int i = 0; i < 1000; ++i) {
       nearestSnap_t snap;
@@ -214,11 +222,12 @@ void BM_dragPoint(benchmark::State &state) {
       snap.mouseDirection = vector3(0, 0, -1);
       t.restart();
       cad.slot_worldPicked(snap);
-      entityUpdater().flushPendingUpdates();
+      deliver(doc);
       moves.push_back(millis(t));
     }
     nearestObject_t nearest;
     nearest.entity = axis;
+    nearest.position = vector3(7, 0, 0);
     mouseClicked_t click;
     click.buttons = Qt::LeftButton;
     click.mousePoint = vector3(7, 0.5, 5);
@@ -226,7 +235,7 @@ void BM_dragPoint(benchmark::State &state) {
     bool advance = true;
     t.restart();
     cad.objectClickedReference(nullptr, &click, &nearest, &advance);
-    entityUpdater().flushPendingUpdates();
+    deliver(doc);
     finishMs += millis(t);
     if (updateQueue::instance().hasWork() || std::abs(point->pos.x() - 7) > 1e-9)
       state.SkipWithError("edit not finished");

@@ -61,7 +61,9 @@ bool resetPeakMemory();
 
 // One load into a fresh document, in this process: the peak resident memory
 // over the start and what the loaded model keeps, printed against the size
-// of the unpacked text. Returns the process exit code.
+// of the text (a model file's unpacked text, or the whole of a transfer or
+// legacy file, which loads through the foreign-file import). Returns the
+// process exit code.
 int measureLoadPeak(const QString &path);
 // Runs this program again as "program --peak path" and waits for it.
 int runPeakProcess(const QString &path);

@@ -16,14 +16,15 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 
 namespace {
 document *model = nullptr;
 
+// Equal values, or both not a number: -0 written as "0" reads back as 0,
+// which is the same value.
 bool sameValues(const std::vector<double> &a, const std::vector<double> &b) {
-  return a.size() == b.size() &&
-         (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0);
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                    [](double x, double y) { return x == y || (std::isnan(x) && std::isnan(y)); });
 }
 
 [[noreturn]] void fail(const char *what, const absExpression &a, const absExpression &b) {
