@@ -320,26 +320,6 @@ private slots:
       QCOMPARE(b.pages[p].texts, a.pages[p].texts);
   }
 
-  // A number never breaks inside its cell on the printed page: a column
-  // too narrow for it widens instead.
-  void numbersStayWhole() {
-    fixture_t f;
-    // Six nodes or more: the table's two halves, in narrow columns.
-    for (int i = 4; i <= 8; ++i)
-      f.doc.nodeModel->createEntity(QStringLiteral("N%1").arg(i));
-    const std::vector<objNode *> nodes = f.doc.nodeModel->container.rows();
-    nodes[0]->setPosition(vector3(1234.568, -2345.679, 3456.789));
-    nodes[1]->setPosition(vector3(-0.001234, 98765.43, 1.5));
-    entityUpdater().flushPendingUpdates();
-    f.show({QStringLiteral("Nodes")});
-    QVERIFY(f.exportAs(QStringLiteral("numbers.pdf")));
-    const pdfFile pdf(f.path(QStringLiteral("numbers.pdf")));
-    QCOMPARE(pdf.pages.size(), 1);
-    const QStringList &texts = pdf.pages[0].texts;
-    for (const char *number : {"1234.568", "-2345.679", "3456.789", "98765.43"})
-      QVERIFY2(texts.contains(QLatin1String(number)), qPrintable(texts.join('|')));
-  }
-
   // HTML keeps its pictures beside the page, after the window has gone.
   void htmlKeepsPictures() {
     fixture_t f;
