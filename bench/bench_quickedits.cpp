@@ -1,6 +1,6 @@
 // The quick edits at scale, each against creating the same entities
 // directly through the tables in one bulk update: the quick split of
-// 100,000 members carrying 100,000 distributed loads, the quick copy of
+// 10,000 and 100,000 members each carrying a distributed load, the quick copy of
 // 50,000 members with their nodes and loads, and members added between
 // 50,000 selected nodes.
 #include "document/document.h"
@@ -28,11 +28,11 @@ void deliver(document &doc) {
     QCoreApplication::processEvents();
 }
 
-// The shared frame, its nodes in a group (so that they are valid) and a
-// distributed load on every member.
-std::unique_ptr<document> frame() {
+// The shared frame (100,000 members unless asked), its nodes in a group
+// (so that they are valid) and a distributed load on every member.
+std::unique_ptr<document> frame(int members = 100000) {
   auto doc = std::make_unique<document>();
-  fillFrame(*doc);
+  fillFrame(*doc, members);
   doc->beginBulkUpdateAll();
   groupGroup *g = doc->groupModel->createEntity("G");
   for (objNode *n : doc->nodeModel->container.rows())
@@ -56,15 +56,16 @@ template <typename T> std::vector<abstractEntity *> firstOf(const std::vector<T 
   return std::vector<abstractEntity *>(rows.begin(), rows.begin() + n);
 }
 
-// 0: quick split of every member; 1: the same nodes, members and loads
-// made directly.
+// First argument 0: quick split of every member; 1: the same nodes, members
+// and loads made directly. Second: members in the frame.
 void BM_quickSplit(benchmark::State &state) {
   silentPresenter presenter;
   messagePresenter::install(&presenter);
+  const int members = int(state.range(1));
   for (auto _ : state) {
     state.PauseTiming();
-    auto doc = frame();
-    doc->selectList(firstOf(doc->memberModel->container.rows(), 100000));
+    auto doc = frame(members);
+    doc->selectList(firstOf(doc->memberModel->container.rows(), members));
     state.ResumeTiming();
     if (state.range(0) == 0) {
       doc->slot_mobile_splitMembers();
@@ -84,7 +85,7 @@ void BM_quickSplit(benchmark::State &state) {
       doc->endBulkUpdateStructure();
     }
     deliver(*doc);
-    if (doc->memberModel->count() != 200000 || doc->distLoadModel->count() != 200000)
+    if (doc->memberModel->count() != 2 * members || doc->distLoadModel->count() != 2 * members)
       state.SkipWithError("wrong count");
     state.PauseTiming();
     doc.reset();
@@ -92,7 +93,13 @@ void BM_quickSplit(benchmark::State &state) {
   }
   messagePresenter::install(nullptr);
 }
-BENCHMARK(BM_quickSplit)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_quickSplit)
+    ->Args({0, 10000})
+    ->Args({1, 10000})
+    ->Args({0, 100000})
+    ->Args({1, 100000})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 // 0: quick copy of 50,000 members (with their end nodes and loads); 1: the
 // same entities made directly.
@@ -172,6 +179,8 @@ BENCHMARK(BM_addMembers)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterati
 } // namespace
 
 int main(int argc, char **argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+    qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();

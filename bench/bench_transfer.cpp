@@ -7,9 +7,12 @@
 //                number converted.
 // Then two imports that only the import can do: 100,000 members in a row,
 // each with a mid-span point load (100,000 splits), and a legacy binary
-// file of 100,000 nodes and members.
+// file of 100,000 nodes and members. Last, a fresh process imports the
+// transfer file and one the legacy file, each once, and reports its peak
+// memory over the file's size and what the model keeps.
 //
 //   bench_transfer [repetitions]   (default 3)
+//   bench_transfer --peak FILE     one import of FILE and its peak memory
 #include "support/filebench.h"
 
 #include "document/document.h"
@@ -198,6 +201,11 @@ int main(int argc, char **argv) {
   silentPresenter presenter;
   messagePresenter::install(&presenter);
   installLegacyFormats();
+  if (isPeakRun(argc, argv)) {
+    const int rc = measureLoadPeak(QString::fromLocal8Bit(argv[2]));
+    messagePresenter::install(nullptr);
+    return rc;
+  }
   const int repetitions = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
   QTemporaryDir dir;
   const QString path = dir.filePath("large.ormox");
@@ -301,6 +309,13 @@ int main(int argc, char **argv) {
   std::printf("import, 100,000 splits  %8.3f s: %d members\n", splitTime, splitMembers);
   std::printf("legacy import     %8.3f s: %d nodes, %d members\n", legacyTime, legacyNodes,
               legacyMembers);
+  std::printf("transfer import, ");
+  std::fflush(stdout);
+  int rc = runPeakProcess(path);
+  std::printf("legacy import, ");
+  std::fflush(stdout);
+  if (const int legacyRc = runPeakProcess(legacyPath))
+    rc = legacyRc;
   messagePresenter::install(nullptr);
-  return ok ? 0 : 1;
+  return ok && rc == 0 ? 0 : 1;
 }

@@ -1,5 +1,6 @@
-// Transreplication at scale, against creating the same entities directly;
-// and the selection window's bulk commands on a large frame.
+// Transreplication at scale, against creating the same entities directly
+// (10 copies of 1,000 and 10,000 nodes, members and node loads); and the
+// selection window's bulk commands on a frame of 10,000 and 100,000 members.
 #include "document/document.h"
 #include "document/entityupdate.h"
 #include "editing/viewselection.h"
@@ -22,7 +23,6 @@
 #include <memory>
 
 namespace {
-constexpr int sourceCount = 10000;
 constexpr int copyCount = 10;
 
 void deliver(document &doc) {
@@ -31,8 +31,8 @@ void deliver(document &doc) {
     QCoreApplication::processEvents();
 }
 
-// 10,000 nodes on a line, a member from each to the next, a load on each.
-std::unique_ptr<document> sourceDocument(std::vector<abstractEntity *> &listed) {
+// Nodes on a line, a member from each to the next, a load on each.
+std::unique_ptr<document> sourceDocument(int sourceCount, std::vector<abstractEntity *> &listed) {
   auto doc = std::make_unique<document>();
   doc->beginBulkUpdateAll();
   groupGroup *g = doc->groupModel->createEntity("G");
@@ -62,13 +62,15 @@ std::unique_ptr<document> sourceDocument(std::vector<abstractEntity *> &listed) 
   return doc;
 }
 
-// Ten copies of everything with consolidation; argument 1: parametric.
+// Ten copies of everything with consolidation; arguments: parametric (1)
+// or not, nodes in the source.
 void BM_transreplicate(benchmark::State &state) {
   const bool parametric = state.range(0) != 0;
+  const int sourceCount = int(state.range(1));
   for (auto _ : state) {
     state.PauseTiming();
     std::vector<abstractEntity *> listed;
-    auto doc = sourceDocument(listed);
+    auto doc = sourceDocument(sourceCount, listed);
     absExpression *d = nullptr;
     if (parametric) {
       d = doc->expressionModel->createEntity("d");
@@ -88,14 +90,22 @@ void BM_transreplicate(benchmark::State &state) {
     state.ResumeTiming();
   }
 }
-BENCHMARK(BM_transreplicate)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_transreplicate)
+    ->Args({0, 1000})
+    ->Args({0, 10000})
+    ->Args({1, 1000})
+    ->Args({1, 10000})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2);
 
-// The same entities made directly through the tables in one bulk update.
+// The same entities made directly through the tables in one bulk update;
+// argument: nodes in the source.
 void BM_directCreation(benchmark::State &state) {
+  const int sourceCount = int(state.range(0));
   for (auto _ : state) {
     state.PauseTiming();
     std::vector<abstractEntity *> listed;
-    auto doc = sourceDocument(listed);
+    auto doc = sourceDocument(sourceCount, listed);
     auto *g = static_cast<groupGroup *>(doc->groupModel->findByName("G"));
     state.ResumeTiming();
     doc->beginBulkUpdateStructure();
@@ -125,17 +135,18 @@ void BM_directCreation(benchmark::State &state) {
     state.ResumeTiming();
   }
 }
-BENCHMARK(BM_directCreation)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_directCreation)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(2);
 
-// 50,000 nodes and 100,000 members: "All (filtered)", Delete, Undo.
+// Half as many nodes as members (argument): "All (filtered)", Delete, Undo.
 void BM_windowSelectDeleteUndo(benchmark::State &state) {
+  const int members = int(state.range(0));
   auto doc = std::make_unique<document>();
-  fillFrame(*doc);
+  fillFrame(*doc, members);
   deliver(*doc);
   viewSelection window(doc.get(), nullptr, nullptr, Qt::Dialog);
   QObject::connect(doc.get(), &document::signal_selectionChanged, &window,
                    &viewSelection::slot_selectionChanged);
-  double selectMs = 0, deleteMs = 0, undoMs = 0;
+  double selectMs = 0, deleteMs = 0, undoMs = 0, undoCallMs = 0;
   for (auto _ : state) {
     QElapsedTimer t;
     t.start();
@@ -149,9 +160,10 @@ void BM_windowSelectDeleteUndo(benchmark::State &state) {
     t.restart();
     doc->undo();
     doc->undo();
+    undoCallMs += t.nsecsElapsed() / 1e6;
     deliver(*doc);
     undoMs += t.nsecsElapsed() / 1e6;
-    if (doc->memberModel->count() != 100000 || doc->nodeModel->count() != 50000)
+    if (doc->memberModel->count() != members || doc->nodeModel->count() != members / 2)
       state.SkipWithError("not restored");
     state.PauseTiming();
     doc->clearSelection();
@@ -163,8 +175,13 @@ void BM_windowSelectDeleteUndo(benchmark::State &state) {
   state.counters["select_ms"] = benchmark::Counter(selectMs / n);
   state.counters["delete_ms"] = benchmark::Counter(deleteMs / n);
   state.counters["undo_ms"] = benchmark::Counter(undoMs / n);
+  state.counters["undo_call_ms"] = benchmark::Counter(undoCallMs / n);
 }
-BENCHMARK(BM_windowSelectDeleteUndo)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_windowSelectDeleteUndo)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2);
 } // namespace
 
 int main(int argc, char **argv) {

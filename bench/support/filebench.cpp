@@ -34,18 +34,19 @@ messagePresenter::answer_t silentPresenter::show(kind_t, const QString &, const 
   return a;
 }
 
-void fillFrame(document &doc) {
+void fillFrame(document &doc, int members) {
+  const int count = members / 2;
   doc.beginBulkUpdateAll();
   std::vector<objNode *> nodes;
-  for (int i = 0; i < 50000; ++i) {
+  for (int i = 0; i < count; ++i) {
     objNode *n = doc.nodeModel->createEntity(QStringLiteral("N%1").arg(i + 1));
     n->setPosition(vector3(i % 500, 0, i / 500));
     nodes.push_back(n);
   }
-  for (int i = 0; i < 100000; ++i) {
+  for (int i = 0; i < 2 * count; ++i) {
     objMember *m = doc.memberModel->createEntity(QStringLiteral("M%1").arg(i + 1));
-    m->setNodeA(nodes[std::size_t(i % 50000)]);
-    m->setNodeB(nodes[std::size_t((i + 1 + i / 50000) % 50000)]);
+    m->setNodeA(nodes[std::size_t(i % count)]);
+    m->setNodeB(nodes[std::size_t((i + 1 + i / count) % count)]);
   }
   doc.endBulkUpdateAll(false);
   doc.clearUndo();
@@ -164,23 +165,37 @@ int measureLoadPeak(const QString &path) {
   QFile f(path);
   if (!f.open(QIODevice::ReadOnly))
     return 1;
+  // A model file holds its text packed behind its size; a transfer or
+  // legacy file is its own text.
+  const bool native = path.endsWith(QLatin1String(".ormo"));
   const QByteArray head = f.read(4);
+  const qint64 fileSize = f.size();
   f.close();
-  const double textMb =
-      head.size() == 4 ? qFromBigEndian<quint32>(head.constData()) / 1048576.0 : 0.0;
+  const double textMb = !native            ? fileSize / 1048576.0
+                        : head.size() == 4 ? qFromBigEndian<quint32>(head.constData()) / 1048576.0
+                                           : 0.0;
   auto doc = std::make_unique<document>();
   const bool reset = resetPeakMemory();
   const long long start = statusKb("VmRSS");
-  if (!loadInto(*doc, path))
-    return 1;
+  if (native) {
+    if (!loadInto(*doc, path))
+      return 1;
+  } else {
+    QFile in(path);
+    if (!in.open(QIODevice::ReadOnly) || !doc->loadFile(&in, false))
+      return 1;
+  }
   const long long peak = statusKb("VmHWM");
+  // What the model keeps once the freed memory has gone back, as the
+  // program's heap settle gives it back after a quiet moment.
+  malloc_trim(0);
   const long long kept = statusKb("VmRSS");
   const double peakMb = (peak - start) / 1024.0;
   const double keptMb = (kept - start) / 1024.0;
-  std::printf("load memory: unpacked text %.1f MB; peak %+.1f MB over the start (%.2f x the "
+  std::printf("load memory: %s text %.1f MB; peak %+.1f MB over the start (%.2f x the "
               "text)%s; the loaded model keeps %+.1f MB (%.2f x); the load's own buffers "
               "peak at %.2f x the text\n",
-              textMb, peakMb, textMb > 0 ? peakMb / textMb : 0.0,
+              native ? "unpacked" : "file", textMb, peakMb, textMb > 0 ? peakMb / textMb : 0.0,
               reset ? "" : " [peak not reset: includes start-up]", keptMb,
               textMb > 0 ? keptMb / textMb : 0.0, textMb > 0 ? (peakMb - keptMb) / textMb : 0.0);
   return 0;

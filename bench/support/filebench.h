@@ -21,8 +21,9 @@ public:
 };
 
 // Fills the document with 50,000 nodes in a grid and 100,000 members between
-// neighbours in one bulk update, with nothing to undo afterwards.
-void fillFrame(document &doc);
+// neighbours in one bulk update (or half as many nodes as the members asked
+// for), with nothing to undo afterwards.
+void fillFrame(document &doc, int members = 100000);
 
 // Nodes on a grid nx by ny in plan and nz storeys (spacing along x, up and
 // across), members between neighbours until there are `members`, all in one
@@ -60,7 +61,9 @@ bool resetPeakMemory();
 
 // One load into a fresh document, in this process: the peak resident memory
 // over the start and what the loaded model keeps, printed against the size
-// of the unpacked text. Returns the process exit code.
+// of the text (a model file's unpacked text, or the whole of a transfer or
+// legacy file, which loads through the foreign-file import). Returns the
+// process exit code.
 int measureLoadPeak(const QString &path);
 // Runs this program again as "program --peak path" and waits for it.
 int runPeakProcess(const QString &path);

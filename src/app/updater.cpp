@@ -11,6 +11,7 @@
 #include <QSettings>
 #include <QUrl>
 #include <QVersionNumber>
+#include <algorithm>
 
 const char *const Updater::addressKey = "UpdateCheckAddress";
 const QString Updater::defaultAddress = QStringLiteral("http://www.lumbrix.com/ormo/");
@@ -87,17 +88,20 @@ void Updater::parseReply(QNetworkReply *reply) {
   QString text;
   // A failed request says nothing about versions: its error page is not
   // read as an answer.
-  if (reply->error() == QNetworkReply::NoError) {
-    QByteArray bytes = reply->read(replyLimit);
-    const int zero = bytes.indexOf('\0');
-    if (zero >= 0)
-      bytes.truncate(zero);
-    text = QString::fromLatin1(bytes);
-  }
+  if (reply->error() == QNetworkReply::NoError)
+    text = replyText(reply->read(replyLimit));
   reply->close();
   reply->deleteLater();
   parseText(text);
   emit signal_replyHandled();
+}
+
+QString Updater::replyText(QByteArray bytes) {
+  bytes.truncate(int(std::min<qint64>(bytes.size(), replyLimit)));
+  const int zero = bytes.indexOf('\0');
+  if (zero >= 0)
+    bytes.truncate(zero);
+  return QString::fromLatin1(bytes);
 }
 
 QString Updater::noticeFor(const QString &text, const QString &runningVersion) {

@@ -31,6 +31,9 @@ public:
 
   // The URL the request goes to, from the address setting.
   static QUrl requestUrl();
+  // The text of a reply's bytes: at most replyLimit of them, up to the
+  // first zero byte, in Latin-1.
+  static QString replyText(QByteArray bytes);
   // The notice for the first line of the answer that offers a version newer
   // than the running one; empty when none does.
   static QString noticeFor(const QString &text, const QString &runningVersion);

@@ -5,38 +5,29 @@
 #include "entities/objmember.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
-#include <unordered_map>
-#include <utility>
+#include <functional>
 
 namespace {
 // Entities closer than this in every coordinate coincide.
 constexpr double coincidence = 1.0 / 1024.0;
+// Cells are much wider than the tolerance and centred on round coordinates,
+// so that a place's tolerance box usually lies in one cell: one look-up
+// instead of the 27 of cells as wide as the tolerance.
+constexpr double cellWidth = 64.0 * coincidence;
 
-struct cell_t {
-  qint64 x, y, z;
-  bool operator==(const cell_t &o) const { return x == o.x && y == o.y && z == o.z; }
-};
-struct cellHash {
-  std::size_t operator()(const cell_t &c) const {
-    return (std::size_t(c.x) * 73856093u) ^ (std::size_t(c.y) * 19349663u) ^
-           (std::size_t(c.z) * 83492791u);
-  }
-};
+using cellKey_t = std::array<qint64, 3>;
 
 qint64 cellOf(double c) {
   // Far-off or undefined coordinates share the outermost cells; the
   // coincidence test still decides.
-  const double f = std::floor(c / coincidence);
+  const double f = std::floor(c / cellWidth + 0.5);
   if (!(f > -4.0e18))
     return qint64(-4.0e18);
   if (f > 4.0e18)
     return qint64(4.0e18);
   return qint64(f);
-}
-
-cell_t cellAt(const vector3 &p) {
-  return {cellOf(p.x()), cellOf(p.y()), cellOf(p.z())};
 }
 
 vector3 placeOf(const abstractEntity *e) {
@@ -45,38 +36,85 @@ vector3 placeOf(const abstractEntity *e) {
   return vector3();
 }
 
-using pair_t = std::pair<const void *, const void *>;
-struct pairHash {
-  std::size_t operator()(const pair_t &p) const {
-    return std::hash<const void *>()(p.first) * 31 + std::hash<const void *>()(p.second);
-  }
-};
-
-pair_t pairOf(const abstractEntity *e) {
+cellKey_t pairOf(const abstractEntity *e) {
   auto *m = static_cast<const objMember *>(e);
   const void *a = m->nodeA;
   const void *b = m->nodeB;
-  return std::less<const void *>()(a, b) ? pair_t(a, b) : pair_t(b, a);
+  if (std::less<const void *>()(b, a))
+    std::swap(a, b);
+  return {qint64(reinterpret_cast<quintptr>(a)), qint64(reinterpret_cast<quintptr>(b)), 0};
+}
+
+std::size_t hashOf(const cellKey_t &k) {
+  quint64 h = quint64(k[0]) * 0x9E3779B97F4A7C15ull;
+  h ^= quint64(k[1]) * 0xC2B2AE3D27D4EB4Full + (h >> 29);
+  h ^= quint64(k[2]) * 0x165667B19E3779F9ull + (h >> 32);
+  return std::size_t(h ^ (h >> 31));
 }
 } // namespace
 
 struct coincidenceIndex::buckets_t {
   bool ends = false;
-  std::unordered_map<pair_t, std::vector<int>, pairHash> byPair;
-  std::unordered_map<cell_t, std::vector<int>, cellHash> byCell;
+  // Every filed entity's key and position, sorted by key and then by
+  // position; equal keys form one run.
+  struct entry_t {
+    cellKey_t key;
+    int position;
+  };
+  std::vector<entry_t> entries;
+  // Open addressing over the distinct keys: the first entry of a key's run,
+  // -1 for an empty slot.
+  std::vector<int> table;
+  std::size_t mask = 0;
+
+  // Appends the positions filed under the key.
+  void collect(const cellKey_t &key, std::vector<int> &out) const {
+    if (table.empty())
+      return;
+    for (std::size_t s = hashOf(key) & mask;; s = (s + 1) & mask) {
+      const int first = table[s];
+      if (first < 0)
+        return;
+      if (entries[std::size_t(first)].key != key)
+        continue;
+      for (std::size_t i = std::size_t(first); i < entries.size() && entries[i].key == key; ++i)
+        out.push_back(entries[i].position);
+      return;
+    }
+  }
 };
 
 coincidenceIndex::coincidenceIndex(const std::vector<abstractEntity *> &entities, bool byEnds)
     : d(new buckets_t) {
   d->ends = byEnds;
+  auto &entries = d->entries;
+  entries.reserve(entities.size());
   for (int i = 0; i < int(entities.size()); ++i) {
     const abstractEntity *e = entities[std::size_t(i)];
     if (!e)
       continue;
-    if (byEnds)
-      d->byPair[pairOf(e)].push_back(i);
-    else
-      d->byCell[cellAt(placeOf(e))].push_back(i);
+    if (byEnds) {
+      entries.push_back({pairOf(e), i});
+    } else {
+      const vector3 p = placeOf(e);
+      entries.push_back({{cellOf(p.x()), cellOf(p.y()), cellOf(p.z())}, i});
+    }
+  }
+  std::sort(entries.begin(), entries.end(), [](const auto &a, const auto &b) {
+    return a.key != b.key ? a.key < b.key : a.position < b.position;
+  });
+  std::size_t size = 16;
+  while (size < 2 * entries.size())
+    size *= 2;
+  d->table.assign(size, -1);
+  d->mask = size - 1;
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    if (i > 0 && entries[i].key == entries[i - 1].key)
+      continue;
+    std::size_t s = hashOf(entries[i].key) & d->mask;
+    while (d->table[s] >= 0)
+      s = (s + 1) & d->mask;
+    d->table[s] = int(i);
   }
 }
 
@@ -85,19 +123,24 @@ coincidenceIndex::~coincidenceIndex() = default;
 void coincidenceIndex::candidates(const abstractEntity *target, std::vector<int> &out) const {
   out.clear();
   if (d->ends) {
-    auto it = d->byPair.find(pairOf(target));
-    if (it != d->byPair.end())
-      out = it->second;
+    d->collect(pairOf(target), out);
     return;
   }
-  const cell_t c = cellAt(placeOf(target));
-  for (qint64 dx = -1; dx <= 1; ++dx)
-    for (qint64 dy = -1; dy <= 1; ++dy)
-      for (qint64 dz = -1; dz <= 1; ++dz) {
-        auto it = d->byCell.find({c.x + dx, c.y + dy, c.z + dz});
-        if (it != d->byCell.end())
-          out.insert(out.end(), it->second.begin(), it->second.end());
+  // Every cell that the target's tolerance box touches: one or two along
+  // each axis.
+  const vector3 p = placeOf(target);
+  cellKey_t low, high;
+  for (int i = 0; i < 3; ++i) {
+    low[std::size_t(i)] = cellOf(p[i] - coincidence);
+    high[std::size_t(i)] = cellOf(p[i] + coincidence);
+  }
+  int cells = 0;
+  for (qint64 x = low[0]; x <= high[0]; ++x)
+    for (qint64 y = low[1]; y <= high[1]; ++y)
+      for (qint64 z = low[2]; z <= high[2]; ++z) {
+        d->collect({x, y, z}, out);
+        ++cells;
       }
-  std::sort(out.begin(), out.end());
-  out.erase(std::unique(out.begin(), out.end()), out.end());
+  if (cells > 1)
+    std::sort(out.begin(), out.end());
 }

@@ -1,8 +1,8 @@
 #pragma once
 // Finding coincident entities without comparing every pair: members are
 // bucketed by their pair of end nodes, everything else by the grid cell of
-// its place (cells as wide as the coincidence tolerance, so a partner lies
-// in one of the 27 cells around). Used by every consolidation.
+// its place (a partner lies in one of the cells that the place's tolerance
+// box touches, usually one). Used by every consolidation.
 
 #include <memory>
 #include <vector>

@@ -3,6 +3,7 @@
 #include "document/analysisinterface.h"
 #include "document/analysisthread.h"
 #include "document/entityupdate.h"
+#include "document/groupingnotice.h"
 #include "entities/entitytype.h"
 #include "expressions/absexpression.h"
 #include "models/messagepresenter.h"
@@ -138,6 +139,7 @@ void document::endBulkUpdateStructure() {
 // ---------------------------------------------------------------- update events
 
 void document::slot_modelChanged() {
+  noteGroupingChange(*this, sender());
   // Marked at once: a change made while an update is still pending (right
   // after a load or a save) is a change all the same.
   if (!modified) {

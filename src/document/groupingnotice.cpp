@@ -3,6 +3,8 @@
 // ones that a group still holds, and shows them in its notice window. The
 // window comes forward only when the notice changed.
 
+#include "document/groupingnotice.h"
+
 #include "document/document.h"
 
 #include "entities/groupgroup.h"
@@ -14,9 +16,13 @@
 
 #include <QTextBrowser>
 #include <QTimer>
+#include <algorithm>
 
 namespace {
 constexpr int pollIntervalMs = 250;
+// Held on the document as a property: the notice is all that reads it.
+// A document without it has never been checked, so its notice is due.
+constexpr const char *currentProperty = "groupingNoticeCurrent";
 
 QString listed(const QString &heading, const QStringList &nodes, const QStringList &members) {
   return heading + QStringLiteral("<h1>Nodes</h1><p>") + nodes.join(QStringLiteral(", ")) +
@@ -36,6 +42,16 @@ template <typename T> QStringList notInOneGroup(modelBaseclass_statics *model) {
   return names;
 }
 } // namespace
+
+void noteGroupingChange(document &doc, const QObject *from) {
+  if (!from || from == doc.nodeModel || from == doc.memberModel || from == doc.groupModel ||
+      std::find(doc.allModels.begin(), doc.allModels.end(), from) == doc.allModels.end())
+    markGroupingStale(doc);
+}
+
+void markGroupingStale(document &doc) {
+  doc.setProperty(currentProperty, false);
+}
 
 QString document::groupingNotice() const {
   QString text;
@@ -76,7 +92,8 @@ bool document::runGroupingCheck(qint64 now) {
   // Once per burst: the deadline is set when a burst begins and cleared here.
   if (updateDeadline.isForever() || updateDeadline.deadline() >= now)
     return false;
-  const QString text = groupingNotice();
+  const QString text = property(currentProperty).toBool() ? groupingNoticeText : groupingNotice();
+  setProperty(currentProperty, true);
   if (text != groupingNoticeText) {
     groupingNoticeText = text;
     if (logWindow) {

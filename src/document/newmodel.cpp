@@ -16,6 +16,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QImage>
 #include <QRegularExpression>
 
@@ -26,6 +27,16 @@ const char *const regionCodes[] = {"GB", "EU", "US", "CA", "AU", "JP", "RU", "SA
 const char *const builtInRegional[] = {":/10-gb.lib.ormo", ":/10-eu.lib.ormo", ":/10-us.lib.ormo",
                                        ":/10-ca.lib.ormo", ":/10-au.lib.ormo", ":/10-sa.lib.ormo",
                                        ":/10-jp.lib.ormo", ":/10-ru.lib.ormo"};
+
+// The built-in images, decoded once for the whole run: every new model
+// (and every reset before a read) shares them instead of decoding them again.
+QImage builtInImage(const QString &path) {
+  static QHash<QString, QImage> decoded;
+  auto it = decoded.constFind(path);
+  if (it == decoded.constEnd())
+    it = decoded.insert(path, QFile::exists(path) ? QImage(path) : QImage()); // missing: null
+  return *it;
+}
 
 void markLibrary(abstractEntity *e, const QString &flags) {
   if (e && e->link)
@@ -100,9 +111,7 @@ void document::createDefaultContents() {
     absResource *r = resourceModel->createEntity(QString::fromLatin1(image[0]));
     if (!r)
       continue;
-    // A missing image leaves a null one.
-    const QString path = QString::fromLatin1(image[1]);
-    r->setImage(QFile::exists(path) ? QImage(path) : QImage());
+    r->setImage(builtInImage(QString::fromLatin1(image[1])));
     markLibrary(r, QStringLiteral("L"));
   }
 

@@ -12,28 +12,34 @@
 #include "entities/objmember.h"
 #include "entities/objnode.h"
 #include "entities/objthermal.h"
+#include "models/flatindex.h"
 #include "models/modelloads.h"
 #include "models/modelmember.h"
 #include "models/modelnode.h"
 
 #include <algorithm>
 #include <cmath>
-#include <unordered_set>
 
+// The list's entries filed by address as positions in the list (which
+// only grows while the index is in use): no allocation per entry.
 struct document::splitListIndex_t {
   const ptrarray<abstractEntity> *list = nullptr;
   std::size_t seen = 0;
-  std::unordered_set<const abstractEntity *> members;
+  flatSlots positions{&addressAt, this};
 
+  static std::uint64_t addressAt(const void *context, std::uint32_t position) {
+    const auto *self = static_cast<const splitListIndex_t *>(context);
+    return std::uint64_t(reinterpret_cast<quintptr>(self->list->items[position]));
+  }
   bool holds(const abstractEntity *entity) {
     const auto &items = list->items;
     if (items.size() < seen) { // never expected: start again
-      members.clear();
+      positions.clear();
       seen = 0;
     }
     for (; seen < items.size(); ++seen)
-      members.insert(items[seen]);
-    return members.count(entity) != 0;
+      positions.insert(addressAt(this, std::uint32_t(seen)), std::uint32_t(seen));
+    return positions.findKey(std::uint64_t(reinterpret_cast<quintptr>(entity))) != flatSlots::npos;
   }
 };
 

@@ -28,7 +28,6 @@
 #include <cmath>
 #include <type_traits>
 #include <unordered_map>
-#include <unordered_set>
 
 namespace {
 constexpr double radiansPerDegree = 0.017453292519943295;
@@ -96,14 +95,33 @@ struct transform_t {
   }
 };
 
-// Copies of each source entity, copy k at k - 1; null once merged away.
-template <typename T>
-using copyTable = std::unordered_map<const abstractEntity *, std::vector<T *>>;
+// The copies of every listed source, copy k of source i at
+// (k - 1) * sources + i (the order they are made in); null once merged away.
+template <typename T> struct copyTable {
+  std::unordered_map<const abstractEntity *, std::size_t> sourceIndex;
+  std::vector<T *> copies;
+
+  explicit copyTable(const std::vector<T *> &sources) {
+    sourceIndex.reserve(sources.size());
+    for (std::size_t i = 0; i < sources.size(); ++i)
+      sourceIndex.emplace(sources[i], i);
+  }
+  std::size_t sourceCount() const { return sourceIndex.size(); }
+  // Copy k (from 1) of the source, null when the source is not listed.
+  T *copy(const abstractEntity *source, int k) const {
+    const auto it = sourceIndex.find(source);
+    if (it == sourceIndex.end())
+      return nullptr;
+    const std::size_t at = std::size_t(k - 1) * sourceCount() + it->second;
+    return at < copies.size() ? copies[at] : nullptr;
+  }
+};
 
 template <typename L, typename Table, typename Target>
-bool copyLoad(Table *table, L *source, const std::vector<Target *> &targets,
-              ptrarray<abstractEntity> *created) {
-  for (Target *target : targets) {
+bool copyLoad(Table *table, L *source, const copyTable<Target> &targets, const abstractEntity *on,
+              int copies, ptrarray<abstractEntity> *created) {
+  for (int k = 1; k <= copies; ++k) {
+    Target *target = targets.copy(on, k);
     if (!target)
       continue;
     L *copy = table->createEntity(source->name());
@@ -229,9 +247,12 @@ bool document::transreplicate(int copies, bool translateBefore, bool scale, bool
   }
   std::vector<abstractEntity *> N(listedNodes.begin(), listedNodes.end());
   std::vector<abstractEntity *> M(listedMembers.begin(), listedMembers.end());
-  copyTable<objNode> nodeCopies;
-  copyTable<objMember> memberCopies;
-  std::unordered_map<const objNode *, objNode *> nodeCopyK;
+  copyTable<objNode> nodeCopies(listedNodes);
+  copyTable<objMember> memberCopies(listedMembers);
+  nodeCopies.copies.reserve(std::size_t(copies) * listedNodes.size());
+  memberCopies.copies.reserve(std::size_t(copies) * listedMembers.size());
+  N.reserve(N.size() + nodeCopies.copies.capacity());
+  M.reserve(M.size() + memberCopies.copies.capacity());
 
   // A formula the program writes that does not compile, or an entity that
   // cannot be made, ends the operation: everything it did is taken back.
@@ -309,7 +330,6 @@ bool document::transreplicate(int copies, bool translateBefore, bool scale, bool
       mapped = back * mapped;
     const vector3 v = mapTranslation ? mapped : translation * double(k);
 
-    nodeCopyK.clear();
     for (objNode *source : listedNodes) {
       objNode *copy = nodeModel->createEntity(source->name());
       if (!copy) {
@@ -342,8 +362,7 @@ bool document::transreplicate(int copies, bool translateBefore, bool scale, bool
         }
       }
       copy->recomputeAndPropagate();
-      nodeCopyK[source] = copy;
-      nodeCopies[source].push_back(copy);
+      nodeCopies.copies.push_back(copy);
       N.push_back(copy);
     }
     if (!failure.isEmpty())
@@ -357,28 +376,27 @@ bool document::transreplicate(int copies, bool translateBefore, bool scale, bool
       }
       record(copy);
       copy->copyValuesFrom(source);
-      copy->setNodeA(nodeCopyK[source->nodeA]);
-      copy->setNodeB(nodeCopyK[source->nodeB]);
+      copy->setNodeA(nodeCopies.copy(source->nodeA, k));
+      copy->setNodeB(nodeCopies.copy(source->nodeB, k));
       const memberAxis_t a = source->axis();
-      if (a.node) {
-        auto it = nodeCopyK.find(a.node);
-        if (it != nodeCopyK.end())
-          copy->setAxis(memberAxis_t{memberAxis_t::modeNode, it->second});
-      }
+      if (a.node)
+        if (objNode *axisCopy = nodeCopies.copy(a.node, k))
+          copy->setAxis(memberAxis_t{memberAxis_t::modeNode, axisCopy});
       copy->recomputeAndPropagate();
-      memberCopies[source].push_back(copy);
+      memberCopies.copies.push_back(copy);
       M.push_back(copy);
     }
   }
 
   std::vector<abstractEntity *> failedNodes, failedMembers;
   if (failure.isEmpty() && consolidate) {
-    std::unordered_set<const abstractEntity *> removed;
     // The earlier entity of a coincident pair survives; the grid offers each
-    // one only the entities that may coincide with it.
+    // one only the entities that may coincide with it. The sequence holds
+    // the sources, then the copies in the order they were made.
     auto pass = [&](modelBaseclass_statics *table, const std::vector<abstractEntity *> &sequence,
-                    bool byEnds, std::vector<abstractEntity *> &failed) {
+                    bool byEnds, std::vector<abstractEntity *> &failed, auto &made) {
       const coincidenceIndex index(sequence, byEnds);
+      const std::size_t sources = sequence.size() - made.copies.size();
       std::vector<char> gone(sequence.size(), 0);
       std::vector<abstractEntity *> taken;
       std::vector<int> near;
@@ -400,61 +418,44 @@ bool document::transreplicate(int copies, bool translateBefore, bool scale, bool
           }
           gone[std::size_t(j)] = 1;
           taken.push_back(b);
-          removed.insert(b);
+          if (std::size_t(j) >= sources)
+            made.copies[std::size_t(j) - sources] = nullptr;
         }
       }
       if (!taken.empty())
         table->detachEntities(taken);
     };
-    pass(nodeModel, N, false, failedNodes);
-    pass(memberModel, M, true, failedMembers);
-    for (auto &entry : nodeCopies)
-      for (objNode *&c : entry.second)
-        if (removed.count(c))
-          c = nullptr;
-    for (auto &entry : memberCopies)
-      for (objMember *&c : entry.second)
-        if (removed.count(c))
-          c = nullptr;
+    pass(nodeModel, N, false, failedNodes, nodeCopies);
+    pass(memberModel, M, true, failedMembers, memberCopies);
   }
 
   if (failure.isEmpty()) {
-    static const std::vector<objNode *> noNodes;
-    static const std::vector<objMember *> noMembers;
-    auto copiesOfNode = [&](const objNode *n) -> const std::vector<objNode *> & {
-      auto it = nodeCopies.find(n);
-      return it == nodeCopies.end() ? noNodes : it->second;
-    };
-    auto copiesOfMember = [&](const objMember *m) -> const std::vector<objMember *> & {
-      auto it = memberCopies.find(m);
-      return it == memberCopies.end() ? noMembers : it->second;
-    };
     for (abstractEntity *e : listedLoads) {
       bool made = true;
       switch (e->typeCode()) {
       case entityType::typeNodeLoad: {
         auto *l = static_cast<objNodeLoad *>(e);
-        made = copyLoad(nodeLoadModel, l, copiesOfNode(l->node), created);
+        made = copyLoad(nodeLoadModel, l, nodeCopies, l->node, copies, created);
         break;
       }
       case entityType::typeSettlement: {
         auto *l = static_cast<objSettlement *>(e);
-        made = copyLoad(settlementModel, l, copiesOfNode(l->node), created);
+        made = copyLoad(settlementModel, l, nodeCopies, l->node, copies, created);
         break;
       }
       case entityType::typeDistLoad: {
         auto *l = static_cast<objDistLoad *>(e);
-        made = copyLoad(distLoadModel, l, copiesOfMember(l->member), created);
+        made = copyLoad(distLoadModel, l, memberCopies, l->member, copies, created);
         break;
       }
       case entityType::typeLackOfFit: {
         auto *l = static_cast<objLOF *>(e);
-        made = copyLoad(lofModel, l, copiesOfMember(l->member), created);
+        made = copyLoad(lofModel, l, memberCopies, l->member, copies, created);
         break;
       }
       case entityType::typeThermalEffect: {
         auto *l = static_cast<objThermal *>(e);
-        made = copyLoad(thermalModel, l, copiesOfMember(l->member), created);
+        made = copyLoad(thermalModel, l, memberCopies, l->member, copies, created);
         break;
       }
       default:

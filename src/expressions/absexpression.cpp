@@ -30,11 +30,22 @@ bool isBareName(const QString &name) {
   return true;
 }
 
-// The text a reference segment takes for an entity's new name.
+// The white space a bare name's segment holds after the name.
+int trailingSpaceOf(const QString &text) {
+  int n = 0;
+  while (n < text.size() && text.at(text.size() - 1 - n).isSpace())
+    ++n;
+  return n;
+}
+
+// The text a reference segment takes for an entity's new name. A bare
+// name's segment also covers the white space after it, which stays: a
+// rename changes the name and nothing around it.
 QString referenceText(const absExpression::formulaSegment_t &segment, const QString &name) {
+  const QString space = segment.text.right(trailingSpaceOf(segment.text));
   if (segment.bare && !isBareName(name))
-    return QStringLiteral("var\"%1\"").arg(name);
-  return name;
+    return QStringLiteral("var\"%1\"").arg(name) + space;
+  return name + space;
 }
 
 absExpression *asExpression(abstractEntity *e) {
@@ -874,9 +885,9 @@ void absExpression::refreshReferenceNames() {
     if (seg.kind != formulaSegment_t::kindReference)
       continue;
     if (seg.entity) {
-      const QString current = seg.entity->name();
+      const QString current = referenceText(seg, seg.entity->name());
       if (changed || current != seg.text) {
-        seg.text = referenceText(seg, current);
+        seg.text = current;
         changed = true;
       }
     } else if (seg.text.startsWith(QLatin1String("___"))) {

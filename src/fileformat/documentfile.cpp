@@ -2,6 +2,7 @@
 
 #include "models/messagepresenter.h"
 #include "document/document.h"
+#include "document/groupingnotice.h"
 #include "fileformat/modelfile.h"
 #include "fileformat/modelreader.h"
 #include "models/modelgroup.h"
@@ -41,10 +42,12 @@ bool document::readModelFile(QIODevice *device, bool import) {
     waitCursorScope wait;
     endBulkUpdateAll(false);
     // A failed read has taken out what it made: the model is unchanged.
-    if (r.ok)
+    if (r.ok) {
       slot_modelChanged();
-    else
+    } else {
+      markGroupingStale(*this);
       postModelUpdate();
+    }
   }
   fileLoaded = true;
   return r.ok;
@@ -56,6 +59,7 @@ bool document::readLibraryFile(QIODevice *device) {
   reader.refreshModels = allModels;
   const modelFileRead_t r = reader.read(device);
   endBulkUpdateAll(false);
+  markGroupingStale(*this);
   postModelUpdate();
   fileLoaded = true;
   return r.ok;

@@ -86,12 +86,16 @@ std::shared_ptr<displaySettings> readSettings(const sheetModels_t &lists, const 
 
 // ------------------------------------------------------------ viewpoint
 
-QString viewpointText(const viewpoint_t &v) {
+QString viewpointText(const viewpoint_t &v, const modelCamera *written) {
   QStringList fields;
   fields.reserve(viewpointNumbers + 1);
   // A camera's name is escaped once more for the list: the parser gives
-  // back its commas before the fields are split.
-  fields << (v.camera() ? escapedXml(escapeListItem(v.camera()->name())) : escapedXml(noCamera));
+  // back its commas before the fields are split. A camera the list does not
+  // hold (removed, kept only for undo) is not written, so it is not named.
+  const absCamera *camera = v.camera();
+  if (camera && !(written && written->container.findByName(camera->name()) == camera))
+    camera = nullptr;
+  fields << (camera ? escapedXml(escapeListItem(camera->name())) : escapedXml(noCamera));
   fields << floatNumber(v.distance);
   for (int i = 0; i < 3; ++i)
     fields << fileNumber(v.centre[i]);
@@ -100,30 +104,37 @@ QString viewpointText(const viewpoint_t &v) {
   return fields.join(QLatin1Char(','));
 }
 
-void readViewpointText(viewpoint_t &v, const QString &text, const modelCamera *cameras) {
+bool readViewpointText(viewpoint_t &v, const QString &text, const modelCamera *cameras,
+                       QString *missing) {
   const QStringList parts = text.split(QLatin1Char(','));
   // The numbers are the last thirteen fields when there are more: a comma
   // left bare in the camera's name then stays in the name.
   const int first = std::max(1, int(parts.size()) - viewpointNumbers);
   const QString name = unescapeListItem(parts.mid(0, first).join(QLatin1Char(',')).trimmed());
-  v.setCamera(name == noCamera ? nullptr : findReference(cameras, name));
+  absCamera *camera = name == noCamera ? nullptr : findReference(cameras, name);
+  v.setCamera(camera);
   const float distance = float(viewpointNumber(parts.value(first)));
   v.distance = std::isfinite(distance) ? distance : 0.0f;
   for (int i = 0; i < 3; ++i)
     v.centre[i] = viewpointNumber(parts.value(first + 1 + i));
   for (int i = 0; i < 9; ++i)
     v.orientation.m[i] = viewpointNumber(parts.value(first + 4 + i));
+  if (camera || name.isEmpty() || name == noCamera)
+    return true;
+  if (missing)
+    *missing = name;
+  return false;
 }
 
 // ------------------------------------------------------------ sheet
 
-QTextStream &writeElement(QTextStream &stream, const absSheet *s) {
+QTextStream &writeElement(QTextStream &stream, const absSheet *s, const modelCamera *cameras) {
   stream.reset();
   writeElementOpen(s, stream);
   if (const displaySettings *d = settingsOf(s))
     writeChild(stream, QStringLiteral("settings"), d->toSettingsText());
   if (s->viewpoint())
-    writeChild(stream, QStringLiteral("viewpoint"), viewpointText(*s->viewpoint()));
+    writeChild(stream, QStringLiteral("viewpoint"), viewpointText(*s->viewpoint(), cameras));
   writeChild(stream, QStringLiteral("position"), QString::number(s->position));
   writeChild(stream, QStringLiteral("paper-size"),
              escapedXml(absSheet::paperFormatNames().value(s->paperFormat)));
@@ -147,7 +158,12 @@ bool absSheet::xmlSubhandler::elementEnded(const QString &tag, const QXmlStreamA
     // Held by the sheet first, so that its camera is the sheet's reference.
     auto v = std::make_shared<viewpoint_t>();
     s->setViewpoint(v);
-    readViewpointText(*v, text, lists.cameras);
+    QString missing;
+    if (!readViewpointText(*v, text, lists.cameras, &missing))
+      addMessage(QStringLiteral("The sheet '%1' views through the camera '%2', which the file "
+                                "does not hold; the view has no camera.")
+                     .arg(nameInFile(s), missing)
+                     .toHtmlEscaped());
     return true;
   }
   if (tag == QLatin1String("position")) {
@@ -265,8 +281,15 @@ std::vector<xmlElementKind> sheetElementKinds(const sheetModels_t &m) {
   if (m.cameras)
     kinds.push_back(entityElementKind<absCamera, modelCamera, absCamera::xmlSubhandler>(
         QStringLiteral("Camera"), m.cameras, false, settle::consolidate, &writeElement, m));
-  if (m.sheets)
-    kinds.push_back(entityElementKind<absSheet, modelSheet, absSheet::xmlSubhandler>(
-        QStringLiteral("Sheet"), m.sheets, false, settle::consolidate, &writeElement, m));
+  if (m.sheets) {
+    xmlElementKind sheets = entityElementKind<absSheet, modelSheet, absSheet::xmlSubhandler>(
+        QStringLiteral("Sheet"), m.sheets, false, settle::consolidate,
+        static_cast<QTextStream &(*)(QTextStream &, const absSheet *)>(nullptr), m);
+    // A viewpoint names its camera only when the file holds it.
+    sheets.write = [cameras = m.cameras](QTextStream &stream, const abstractEntity *e) {
+      writeElement(stream, static_cast<const absSheet *>(e), cameras);
+    };
+    kinds.push_back(std::move(sheets));
+  }
   return kinds;
 }

@@ -29,16 +29,20 @@ struct sheetModels_t {
   modelBaseclass_statics *displayLists[5] = {nullptr, nullptr, nullptr, nullptr, nullptr};
 };
 
-QTextStream &writeElement(QTextStream &stream, const absSheet *sheet);
+// The sheet's viewpoint names its camera only when the given list holds it.
+QTextStream &writeElement(QTextStream &stream, const absSheet *sheet, const modelCamera *cameras);
 QTextStream &writeElement(QTextStream &stream, const absCamera *camera);
 
 // The viewpoint as 14 fields joined by ",": the camera's name (escaped for
-// the list and for XML, "<none>" without a camera), the distance, the
-// centre and the nine orientation entries row by row.
-QString viewpointText(const viewpoint_t &viewpoint);
+// the list and for XML, "<none>" without a camera or when the camera is not
+// one of the written list), the distance, the centre and the nine
+// orientation entries row by row.
+QString viewpointText(const viewpoint_t &viewpoint, const modelCamera *written);
 // Fills the viewpoint from such a text; missing or unreadable numbers read
-// as 0 and an unknown camera as none. Never fails.
-void readViewpointText(viewpoint_t &viewpoint, const QString &text, const modelCamera *cameras);
+// as 0 and an unknown camera as none. False (with the name in missing) when
+// the text names a camera the list does not hold.
+bool readViewpointText(viewpoint_t &viewpoint, const QString &text, const modelCamera *cameras,
+                       QString *missing = nullptr);
 
 class absSheet::xmlSubhandler : public genericXmlSubhandler {
 public:

@@ -80,13 +80,18 @@ struct legacyImport_t {
   caseEntry_t<groupGroup> groups[tableSize];
   absSectionShape *shapes[5] = {};
   QHash<qint32, absSecType *> sectionTypes;
+  // The support, spring and section type names nodes and members refer
+  // to, resolved once every record is read, each name held once: a large
+  // file names the same few again and again. Index 0 is no name.
+  QStringList names{QString()};
+  QHash<QString, int> nameIndex;
   struct nodeEntry_t {
     objNode *node;
-    QString restraint, springs;
+    int restraint, springs;
   };
   struct memberEntry_t {
     objMember *member;
-    QString sectionType, dofA, dofB;
+    int sectionType, dofA, dofB;
   };
   std::vector<nodeEntry_t> nodes;
   std::vector<memberEntry_t> members;
@@ -100,6 +105,16 @@ struct legacyImport_t {
     auto *e = model->createEntity(name);
     ok = ok && e;
     return e;
+  }
+  int nameOf(const QString &name) {
+    if (name.isEmpty())
+      return 0;
+    auto it = nameIndex.constFind(name);
+    if (it == nameIndex.constEnd()) {
+      it = nameIndex.insert(name, int(names.size()));
+      names << name;
+    }
+    return *it;
   }
   // A number carried as a real.
   static qint32 numberOf(double v) {
@@ -269,7 +284,7 @@ void legacyImport_t::readNode(qint32 number) {
   node->setZ(z);
   if (version >= 322)
     joinGroups(node, bits);
-  nodes.push_back({node, restraint, springs});
+  nodes.push_back({node, nameOf(restraint), nameOf(springs)});
   if (!nodeByNumber.contains(number)) // the first of a number is the one found
     nodeByNumber.insert(number, node);
   node->recomputeAndPropagate();
@@ -350,7 +365,7 @@ void legacyImport_t::readMember(qint32 number) {
     break;
   }
   member->setAxis(axis);
-  members.push_back({member, sectionType, dofA, dofB});
+  members.push_back({member, nameOf(sectionType), nameOf(dofA), nameOf(dofB)});
   if (!memberByNumber.contains(number))
     memberByNumber.insert(number, member);
   member->recomputeAndPropagate();
@@ -608,8 +623,8 @@ void legacyImport_t::resolve() {
   };
   for (const nodeEntry_t &entry : nodes) {
     objDOF *dof = nullptr;
-    const QString &R = entry.restraint;
-    const QString &S = entry.springs;
+    const QString &R = names[entry.restraint];
+    const QString &S = names[entry.springs];
     if (R.isEmpty() != S.isEmpty()) {
       dof = static_cast<objDOF *>(doc->dofModel->findByName(R.isEmpty() ? S : R));
     } else if (!R.isEmpty()) {
@@ -632,13 +647,13 @@ void legacyImport_t::resolve() {
     entry.node->recomputeAndPropagate();
   }
   for (const memberEntry_t &entry : members) {
-    if (!entry.sectionType.isEmpty())
+    if (entry.sectionType)
       entry.member->setSectionType(
-          static_cast<absSecType *>(doc->sectionTypeModel->findByName(entry.sectionType)));
-    if (!entry.dofA.isEmpty())
-      entry.member->setDofA(static_cast<objDOF *>(doc->dofModel->findByName(entry.dofA)));
-    if (!entry.dofB.isEmpty())
-      entry.member->setDofB(static_cast<objDOF *>(doc->dofModel->findByName(entry.dofB)));
+          static_cast<absSecType *>(doc->sectionTypeModel->findByName(names[entry.sectionType])));
+    if (entry.dofA)
+      entry.member->setDofA(static_cast<objDOF *>(doc->dofModel->findByName(names[entry.dofA])));
+    if (entry.dofB)
+      entry.member->setDofB(static_cast<objDOF *>(doc->dofModel->findByName(names[entry.dofB])));
     entry.member->recomputeAndPropagate();
   }
 }

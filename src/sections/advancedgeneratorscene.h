@@ -39,7 +39,9 @@ public:
     bool isIntersection() const { return ref1 >= 0 && ref2 >= 0; }
     bool isReference() const { return ref1 >= 0 && ref2 < 0; }
     QString encode() const;
-    void decode(const QString &text);
+    // Texts that would break the fields when written again are left out and
+    // added to refused.
+    void decode(const QString &text, QStringList *refused);
   };
 
   // One element: type 1 line, 2 circle, 3 inked boundary. A line keeps a
@@ -53,7 +55,7 @@ public:
     double x = 0, y = 0, u = 0, v = 0;
 
     QString encode() const;
-    void decode(const QString &text);
+    void decode(const QString &text, QStringList *refused);
   };
 
   struct variableValue_t {
@@ -125,6 +127,7 @@ public:
   // Refuses (with a message) a name or formula that would break the fields of
   // the drawing text.
   static bool acceptableText(const QString &text);
+  static bool breaksFields(const QString &text);
 
   // What the panel and the tests read.
   const QList<element_t> &elementList() const { return elements; }

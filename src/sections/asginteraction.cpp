@@ -65,9 +65,13 @@ const QPen &advancedGeneratorScene::pen(int which) const {
   }
 }
 
+bool advancedGeneratorScene::breaksFields(const QString &text) {
+  return text.contains(QLatin1Char(';')) || text.contains(QLatin1Char('[')) ||
+         text.contains(QLatin1Char(']'));
+}
+
 bool advancedGeneratorScene::acceptableText(const QString &text) {
-  if (!text.contains(QLatin1Char(';')) && !text.contains(QLatin1Char('[')) &&
-      !text.contains(QLatin1Char(']')))
+  if (!breaksFields(text))
     return true;
   messagePresenter::instance().show(
       messagePresenter::warning, QStringLiteral("Generator"),

@@ -81,13 +81,13 @@ void advancedGeneratorScene::solveLine(element_t &e) {
       const element_t *ref = s1.isReference() ? elementAt(s1.ref1) : nullptr;
       if (s1.isFreePoint()) {
         letters += QLatin1Char('V');
-        if (!s1.text.isEmpty()) {
-          const double a = evaluate(s1.text) * degree;
-          p2 = p1 + vector2(std::cos(a), -std::sin(a));
-        } else {
-          p2 = vector2(s1.x, s1.y);
-          s1.text = oneDecimal(angleOf(p2 - p1));
-        }
+        // A clicked point gives the angle, which is stored with one decimal
+        // and governs from the first solve on: the drawing reads back as it
+        // was drawn.
+        if (s1.text.isEmpty())
+          s1.text = oneDecimal(angleOf(vector2(s1.x, s1.y) - p1));
+        const double a = evaluate(s1.text) * degree;
+        p2 = p1 + vector2(std::cos(a), -std::sin(a));
         s1.pending = false;
       } else if (s1.isIntersection()) {
         letters += QLatin1Char('P');
@@ -103,17 +103,15 @@ void advancedGeneratorScene::solveLine(element_t &e) {
           letters += s1.shift ? QLatin1Char('R') : QLatin1Char('E');
           letters += QLatin1Char('V');
           step_t &s2 = e.steps[2];
-          if (!s2.text.isEmpty()) {
-            const double a = evaluate(s2.text) * degree;
-            const double c = std::cos(a), s = std::sin(a);
-            p2 = p1 + vector2(d.x() * c + d.y() * s, d.y() * c - d.x() * s);
-          } else {
-            p2 = vector2(s2.x, s2.y);
-            const vector2 w = p2 - p1;
+          if (s2.text.isEmpty()) {
+            const vector2 w = vector2(s2.x, s2.y) - p1;
             const double m1 = d.x() * w.x() + d.y() * w.y();
             const double m2 = -d.y() * w.x() + d.x() * w.y();
             s2.text = oneDecimal(std::atan2(-m2, m1) / degree);
           }
+          const double a = evaluate(s2.text) * degree;
+          const double c = std::cos(a), s = std::sin(a);
+          p2 = p1 + vector2(d.x() * c + d.y() * s, d.y() * c - d.x() * s);
           s2.pending = false;
         }
       } else if (ref && ref->type == 2) {
@@ -180,18 +178,35 @@ void advancedGeneratorScene::solveLine(element_t &e) {
           s1.text.clear();
         } else if (s1.isFreePoint()) {
           letters += QLatin1Char('V');
-          if (s1.text.isEmpty() || s1.pending) {
-            tangentFrom(q1);
-            if (s1.text.isEmpty())
-              s1.text = oneDecimal(angleOf(p2 - p1));
-          } else {
-            const double a = evaluate(s1.text) * degree;
-            if (s0.pending)
-              s0.flip = signRule(std::cos(a) * (s0.y - c.y()) + std::sin(a) * (s0.x - c.x()), r);
-            const double rr = s0.flip ? -r : r;
-            p1 = vector2(c.x() + rr * std::sin(a), c.y() + rr * std::cos(a));
-            p2 = p1 + vector2(std::cos(a), -std::sin(a));
+          // The side of the circle a tangent at angle a touches, as the
+          // first step's flip holds it.
+          auto side = [&](const vector2 &t, double a) {
+            return signRule((t.x() - c.x()) * std::sin(a) + (t.y() - c.y()) * std::cos(a), r);
+          };
+          const bool clicked = s1.text.isEmpty();
+          if (clicked) {
+            // The click gives the angle of the tangent through it (one
+            // decimal), which governs from here on like a typed one.
+            vector2 t1, t2;
+            double a = 0;
+            if (geometry::tangentsFromPointToCircle2D(c, r, q1, &t1, &t2)) {
+              const vector2 at(s0.x, s0.y);
+              const auto angle = [&](const vector2 &t) { return angleOf(q1 - t) * degree; };
+              const bool second = s0.pending ? (t1 - at).length() > (t2 - at).length()
+                                             : side(t1, angle(t1)) != s0.flip;
+              const vector2 t = second ? t2 : t1;
+              a = angle(t);
+              s0.flip = side(t, a);
+            }
+            s1.text = oneDecimal(a / degree);
+            s0.pending = false;
           }
+          const double a = evaluate(s1.text) * degree;
+          if (s0.pending && !clicked)
+            s0.flip = signRule(std::cos(a) * (s0.y - c.y()) + std::sin(a) * (s0.x - c.x()), r);
+          const double rr = s0.flip ? -r : r;
+          p1 = vector2(c.x() + rr * std::sin(a), c.y() + rr * std::cos(a));
+          p2 = p1 + vector2(std::cos(a), -std::sin(a));
         }
       } else {
         const vector2 a = elementPoint(*first), d = lineDirection(*first);
@@ -230,14 +245,15 @@ void advancedGeneratorScene::solveLine(element_t &e) {
             vector2 f;
             vector2::projectOntoLine(a, d, q1, &f);
             const vector2 w = q1 - f;
-            const double magnitude = s1.text.isEmpty() ? w.length() : evaluate(s1.text);
+            // A clicked offset is stored with one decimal and governs.
+            if (s1.text.isEmpty())
+              s1.text = oneDecimal(w.length());
+            const double magnitude = evaluate(s1.text);
             auto agree = [](double p, double q) {
               return (p >= 0 && q >= 0) || (p <= 0 && q <= 0);
             };
             const bool left = agree(w.x(), n.x()) && agree(w.y(), n.y());
             offset = left ? magnitude : -magnitude;
-            if (s1.text.isEmpty())
-              s1.text = oneDecimal(magnitude);
             s1.flip = offset < 0;
           } else {
             offset = evaluate(s1.text);
@@ -292,12 +308,10 @@ void advancedGeneratorScene::solveCircle(element_t &e) {
     const vector2 q1(s1.x, s1.y);
     if (s1.isFreePoint()) {
       letters += QLatin1Char('V');
-      if (!s1.text.isEmpty()) {
-        radius = evaluate(s1.text) + o;
-      } else {
-        radius = (q1 - centre).length();
-        s1.text = oneDecimal(radius - o);
-      }
+      // A clicked radius is stored with one decimal and governs.
+      if (s1.text.isEmpty())
+        s1.text = oneDecimal((q1 - centre).length() - o);
+      radius = evaluate(s1.text) + o;
       s1.pending = false;
     } else if (s1.isIntersection()) {
       letters += QLatin1Char('P');

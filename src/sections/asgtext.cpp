@@ -3,6 +3,9 @@
 // the undo list of earlier texts.
 #include "sections/advancedgeneratorscene.h"
 
+#include "entities/numeric.h"
+#include "models/messagepresenter.h"
+
 #include <QDataStream>
 #include <QGraphicsPathItem>
 #include <QPainterPath>
@@ -71,14 +74,15 @@ const QString &advancedGeneratorScene::defaultDrawingText() {
 
 QString advancedGeneratorScene::step_t::encode() const {
   QStringList f;
-  f << (shift ? QStringLiteral("s") : QString()) << QString::number(x, 'g', 6)
-    << QString::number(y, 'g', 6) << (pending ? QStringLiteral("v") : QString())
-    << QString::number(ref1) << QString::number(ref2) << text
-    << (flip ? QStringLiteral("-") : QStringLiteral("+"));
+  // Positions in their shortest exact text: six digits would move a point
+  // at every save, and the picture of the path would change with it.
+  f << (shift ? QStringLiteral("s") : QString()) << shortestNumberText(x) << shortestNumberText(y)
+    << (pending ? QStringLiteral("v") : QString()) << QString::number(ref1) << QString::number(ref2)
+    << text << (flip ? QStringLiteral("-") : QStringLiteral("+"));
   return f.join(separator);
 }
 
-void advancedGeneratorScene::step_t::decode(const QString &source) {
+void advancedGeneratorScene::step_t::decode(const QString &source, QStringList *refused) {
   const QStringList f = source.split(separator);
   shift = f.value(0).compare(QLatin1String("s"), Qt::CaseInsensitive) == 0;
   x = finiteNumber(f.value(1));
@@ -88,6 +92,11 @@ void advancedGeneratorScene::step_t::decode(const QString &source) {
   ref2 = f.value(5).toInt();
   text = f.value(6);
   flip = f.value(7) == QLatin1String("-");
+  // More than eight fields: the formula held ";" or a group of its own.
+  if (f.size() > 8 || breaksFields(text)) {
+    *refused << f.mid(6, f.size() - 7).join(separator);
+    text.clear();
+  }
 }
 
 QString advancedGeneratorScene::element_t::encode() const {
@@ -103,17 +112,19 @@ QString advancedGeneratorScene::element_t::encode() const {
   return f.join(separator);
 }
 
-void advancedGeneratorScene::element_t::decode(const QString &source) {
+void advancedGeneratorScene::element_t::decode(const QString &source, QStringList *refused) {
   const QStringList f = source.split(separator);
   const QString letter = f.value(0);
   type = letter == QLatin1String("L") ? 1 : letter == QLatin1String("C") ? 2 : 3;
-  signature = f.value(1);
+  // The signature only says how the steps were drawn (solving derives it
+  // again): a bracket there would open or close a group when written.
+  signature = breaksFields(f.value(1)) ? QString() : f.value(1);
   // The stored path is only a picture of what the steps give: it is never
   // read, so nothing in it can do harm.
   int i = f.size() > 2 && f[2].startsWith(QLatin1Char('{')) ? 3 : 2;
   while (i < f.size() && f[i] == open) {
     step_t s;
-    s.decode(readGroup(f, i).join(separator));
+    s.decode(readGroup(f, i).join(separator), refused);
     steps << s;
   }
 }
@@ -122,9 +133,9 @@ QString advancedGeneratorScene::stateText() const {
   QStringList f;
   if (!variableFormulas.isEmpty()) {
     f << QStringLiteral("m");
+    // A variable without a formula is written too: it is kept when read.
     for (auto it = variableFormulas.cbegin(); it != variableFormulas.cend(); ++it)
-      if (!it.value().isEmpty())
-        f << group(it.key() + separator + it.value());
+      f << group(it.key() + separator + it.value());
   }
   if (!elements.isEmpty()) {
     f << QStringLiteral("i");
@@ -136,6 +147,9 @@ QString advancedGeneratorScene::stateText() const {
 
 void advancedGeneratorScene::loadStateText(const QString &text) {
   const QStringList fields = text.split(separator);
+  // Names and formulas the panel would refuse (they would break the text
+  // when written again) are left out, and the user is told.
+  QStringList refused;
   int i = 0;
   while (i < fields.size()) {
     if (fields[i].compare(QLatin1String("m"), Qt::CaseInsensitive) == 0) {
@@ -143,6 +157,10 @@ void advancedGeneratorScene::loadStateText(const QString &text) {
       while (i < fields.size() && fields[i] == open) {
         const QStringList g = readGroup(fields, i);
         const QString name = g.value(0), formula = g.value(1);
+        if (g.size() > 2 || breaksFields(name) || breaksFields(formula)) {
+          refused << g.join(separator);
+          continue;
+        }
         if (name.isEmpty())
           continue;
         variableFormulas.insert(name, formula);
@@ -159,7 +177,7 @@ void advancedGeneratorScene::loadStateText(const QString &text) {
       while (i < fields.size() && fields[i] == open) {
         element_t e;
         e.item = new QGraphicsPathItem;
-        e.decode(readGroup(fields, i).join(separator));
+        e.decode(readGroup(fields, i).join(separator), &refused);
         checkReferences(e, elements.size());
         updateElementGeometry(e);
         styleElement(e);
@@ -172,6 +190,12 @@ void advancedGeneratorScene::loadStateText(const QString &text) {
     }
   }
   evaluateVariables();
+  if (!refused.isEmpty())
+    messagePresenter::instance().show(
+        messagePresenter::warning, QStringLiteral("Generator"),
+        QStringLiteral("The drawing holds names or formulas that contain \";\", \"[\" or "
+                       "\"]\"; they were left out: %1")
+            .arg(refused.join(QStringLiteral(", ")).toHtmlEscaped()));
 }
 
 void advancedGeneratorScene::emitChangedInternal() {

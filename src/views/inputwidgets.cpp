@@ -44,6 +44,15 @@ void QStringComboBox::slot_recordIndex() {
 }
 
 void QStringComboBox::slot_reapplyIndex() {
+  // Nothing was chosen: nothing stays chosen, without looking for an empty
+  // name through every row of a large table.
+  if (rememberedText.isEmpty()) {
+    if (currentIndex() != -1)
+      setCurrentIndex(-1);
+    else if (isEditable() && !currentText().isEmpty())
+      setEditText(QString());
+    return;
+  }
   setCurrentText(rememberedText);
 }
 

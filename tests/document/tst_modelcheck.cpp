@@ -269,6 +269,36 @@ private slots:
     QVERIFY(!f.doc.runGroupingCheck(deadline + 1000));
   }
 
+  // An edit through the node, member or group table is one the notice
+  // follows at the next check.
+  void noticeFollowsItsTables_data() {
+    QTest::addColumn<int>("edit");
+    QTest::addColumn<QString>("listed");
+    QTest::newRow("node renamed") << 0 << "<p>3, Renamed</p>";
+    QTest::newRow("node removed") << 1 << "<p>3</p>";
+    QTest::newRow("member added") << 2 << "<p>M1</p>";
+  }
+  void noticeFollowsItsTables() {
+    QFETCH(int, edit);
+    QFETCH(QString, listed);
+    scriptedPresenter presenter;
+    fixture_t f({"1@0,0,0!", "2@1,0,0", "3@2,0,0!"}, {});
+    QCoreApplication::processEvents();
+    f.doc.runGroupingCheck(std::numeric_limits<qint64>::max());
+    QVERIFY(f.doc.groupingNoticeText.contains(QStringLiteral("<p>1, 3</p>")));
+    modelBaseclass_statics *nodes = f.doc.nodeModel;
+    const int row = nodes->rowOf(f.nodes["1"]);
+    if (edit == 0)
+      QVERIFY(nodes->setData(nodes->index(row, 0), QStringLiteral("Renamed"), Qt::EditRole));
+    else if (edit == 1)
+      QVERIFY(nodes->removeRows(row, 1));
+    else
+      QVERIFY(f.doc.memberModel->createEntity(QStringLiteral("M1")));
+    QVERIFY(f.doc.runGroupingCheck(std::numeric_limits<qint64>::max()));
+    QVERIFY(f.doc.groupingNoticeText.contains(listed));
+    QCOMPARE(f.doc.groupingNoticeText, f.doc.groupingNotice());
+  }
+
   // The window comes forward when the notice changes, also when it becomes
   // empty, and stays where it is when the notice is the same.
   void windowRaisedOnlyOnChange() {

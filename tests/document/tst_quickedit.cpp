@@ -79,12 +79,17 @@ private slots:
     QTest::addColumn<vector3>("first");
     QTest::addColumn<vector3>("second");
     QTest::addColumn<bool>("merged");
-    // Coordinates are kept at 0.1 mm; the tolerance is 2^-10 m (0.977 mm),
-    // and the grid cells are that wide.
+    // Coordinates are kept at 0.1 mm; the tolerance is 2^-10 m (0.977 mm).
+    // The rows across an edge straddle the edges of tolerance-wide cells and
+    // of cells 64 times as wide, centred on round coordinates.
     QTest::newRow("same place") << vector3(1, 2, 3) << vector3(1, 2, 3) << true;
     QTest::newRow("just inside") << vector3(1, 2, 3) << vector3(1, 2, 3.0009) << true;
     QTest::newRow("just beyond") << vector3(1, 2, 3) << vector3(1, 2, 3.001) << false;
     QTest::newRow("across a cell edge") << vector3(0.0009, 0, 0) << vector3(0.001, 0, 0) << true;
+    QTest::newRow("across a wide cell edge")
+        << vector3(0.0309, 0, 0) << vector3(0.0316, 0, 0) << true;
+    QTest::newRow("across a wide cell edge below zero")
+        << vector3(-0.0316, 1, 0) << vector3(-0.0309, 1, 0.0009) << true;
     QTest::newRow("around zero") << vector3(-0.0004, -0.0004, 0) << vector3(0.0004, 0.0004, 0)
                                  << true;
     QTest::newRow("apart in two axes") << vector3(0, 0, 0) << vector3(0.0005, 0.002, 0) << false;

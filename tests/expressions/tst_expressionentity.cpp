@@ -120,19 +120,35 @@ private slots:
     node.setName(QStringLiteral("B"));
     QCOMPARE(e.formulaText(), QStringLiteral("node\"B\".x + w   *2"));
     w.setName(QStringLiteral("width"));
-    QCOMPARE(e.formulaText(), QStringLiteral("node\"B\".x + width*2"));
+    QCOMPARE(e.formulaText(), QStringLiteral("node\"B\".x + width   *2"));
     QVERIFY(e.compiledCode().size() == code.size());
     QCOMPARE(e.values(), v({9}));
     // A name that could not stand bare is written as a quoted reference,
     // so the text still reads back to the same formula.
     w.setName(QStringLiteral("net width"));
-    QCOMPARE(e.formulaText(), QStringLiteral("node\"B\".x + var\"net width\"*2"));
+    QCOMPARE(e.formulaText(), QStringLiteral("node\"B\".x + var\"net width\"   *2"));
     w.setName(QStringLiteral("pi"));
-    QCOMPARE(e.formulaText(), QStringLiteral("node\"B\".x + var\"pi\"*2"));
+    QCOMPARE(e.formulaText(), QStringLiteral("node\"B\".x + var\"pi\"   *2"));
     e.setFormula(e.formulaText());
     QVERIFY2(e.isCompiled(), qPrintable(e.errorText()));
     QCOMPARE(e.values(), v({9}));
     QVERIFY(updateQueue::instance().isChanged(&e)); // the tables hear of the new text
+  }
+
+  // A rename changes the name and nothing around it: renaming "a" away and
+  // back used to take the blank after it along ("a + 1" came back "a+ 1").
+  void renameKeepsTheFormulasSpacing() {
+    absExpression a(QStringLiteral("a")), b(QStringLiteral("b"));
+    doc->addExpression(&a);
+    doc->addExpression(&b);
+    a.setFormula(QStringLiteral("1"));
+    b.setFormula(QStringLiteral("a + 1"));
+    QCOMPARE(b.values(), v({2}));
+    a.setName(QStringLiteral("x"));
+    QCOMPARE(b.formulaText(), QStringLiteral("x + 1"));
+    a.setName(QStringLiteral("a"));
+    QCOMPARE(b.formulaText(), QStringLiteral("a + 1"));
+    QCOMPARE(b.values(), v({2}));
   }
 
   void unresolvedNameCompilesAfterItAppears() {

@@ -559,6 +559,47 @@ private slots:
     delete gone;
     QVERIFY(!loose.viewpoint()->camera());
   }
+  // A camera removed through its table while the undo list holds it stays
+  // the sheet's camera (undo brings it back), but the save does not write
+  // it: the viewpoint must not name it either, or the file would name a
+  // camera it does not hold.
+  void cameraRemovedForUndoIsNotNamed() {
+    scriptedPresenter presenter;
+    model m;
+    QVERIFY(m.read(fileWithSheets("<Camera name=\"C\">\n<pos>1,2,3</pos>\n</Camera>\n"
+                                  "<Sheet name=\"S\">\n<viewpoint>C,5</viewpoint>\n</Sheet>\n")));
+    document &d = m.doc;
+    auto *camera = m.find<absCamera>(d.cameraModel, "C");
+    auto *sheet = m.find<absSheet>(d.sheetModel, "S");
+    QVERIFY(camera && sheet && sheet->viewpoint());
+    QVERIFY(d.cameraModel->removeRows(d.cameraModel->container.indexOf(camera), 1));
+    QCOMPARE(d.cameraModel->count(), 0);
+    const QByteArray saved = m.text();
+    QVERIFY2(!saved.contains("<viewpoint>C,"), saved.constData());
+    QVERIFY(saved.contains("<viewpoint>&lt;none&gt;,5,"));
+    model again;
+    QVERIFY(again.read(saved));
+    QCOMPARE(again.text(), saved);
+    QVERIFY2(presenter.shown.isEmpty(), qPrintable(presenter.texts().join('\n')));
+    d.undo();
+    entityUpdater().flushPendingUpdates();
+    QCOMPARE(sheet->viewpoint()->camera(), camera);
+    QVERIFY(m.text().contains("<viewpoint>C,5,"));
+  }
+
+  // A viewpoint naming a camera the file does not hold is read without a
+  // camera, and the user is told.
+  void viewpointWithoutItsCameraIsRemarked() {
+    scriptedPresenter presenter;
+    model m;
+    QVERIFY(m.read(fileWithSheets("<Sheet name=\"S\">\n<viewpoint>cam,5</viewpoint>\n</Sheet>\n")));
+    auto *sheet = m.find<absSheet>(m.doc.sheetModel, "S");
+    QVERIFY(sheet && sheet->viewpoint());
+    QVERIFY(!sheet->viewpoint()->camera());
+    QVERIFY2(presenter.texts().join('\n').contains("views through the camera 'cam'"),
+             qPrintable(presenter.texts().join('\n')));
+  }
+
   // A camera in node mode whose nodes are missing keeps its mode through a
   // save (it came back as a camera at the origin), and a name the file does
   // not hold is remarked.

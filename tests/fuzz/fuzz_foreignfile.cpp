@@ -9,6 +9,9 @@
 // The import puts every node and member that comes without a group into its
 // default group; a model with such parts (a legacy file of an older
 // version) is compared one round later, once read back.
+//
+// The documents live for the whole run: every load starts by resetting its
+// document to a new model.
 
 #include "fuzzsupport.h"
 
@@ -29,6 +32,7 @@
 
 namespace {
 QTemporaryDir *folder = nullptr;
+document *documents[3] = {nullptr, nullptr, nullptr};
 
 bool loadBytes(document &doc, const QByteArray &bytes) {
   const QString path = folder->filePath(QStringLiteral("in.ormox"));
@@ -114,31 +118,29 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv) {
   ormofuzz::startApplication(argc, argv);
   installLegacyFormats();
   folder = new QTemporaryDir;
+  for (document *&d : documents)
+    d = new document;
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   const QByteArray bytes(reinterpret_cast<const char *>(data), int(size));
-  {
-    document doc;
-    if (loadBytes(doc, bytes)) {
-      const QByteArray text = exported(doc);
-      document again;
-      if (!loadBytes(again, text))
-        fail("an exported model does not import again", text, QByteArray());
-      const QByteArray rewritten = exported(again);
-      if (!everyPartInAGroup(doc)) {
-        // The import puts what came in no group into its default group:
-        // from the model read back on, the file must stay the same.
-        document third;
-        if (!loadBytes(third, rewritten))
-          fail("an exported model does not import again", rewritten, QByteArray());
-        const QByteArray once = exported(third);
-        if (once != rewritten)
-          fail("a reimported model exports differently", rewritten, once);
-      } else if (withoutUnusedLoadcases(rewritten) != withoutUnusedLoadcases(text)) {
-        fail("a reimported model exports differently", text, rewritten);
-      }
+  document &doc = *documents[0], &again = *documents[1], &third = *documents[2];
+  if (loadBytes(doc, bytes)) {
+    const QByteArray text = exported(doc);
+    if (!loadBytes(again, text))
+      fail("an exported model does not import again", text, QByteArray());
+    const QByteArray rewritten = exported(again);
+    if (!everyPartInAGroup(doc)) {
+      // The import puts what came in no group into its default group:
+      // from the model read back on, the file must stay the same.
+      if (!loadBytes(third, rewritten))
+        fail("an exported model does not import again", rewritten, QByteArray());
+      const QByteArray once = exported(third);
+      if (once != rewritten)
+        fail("a reimported model exports differently", rewritten, once);
+    } else if (withoutUnusedLoadcases(rewritten) != withoutUnusedLoadcases(text)) {
+      fail("a reimported model exports differently", text, rewritten);
     }
   }
   ormofuzz::settleEvents();

@@ -3,6 +3,10 @@
 // model they gave; what the program then holds is saved and loaded again,
 // and saving that must give the same text: anything the program writes has
 // to read back to the same model.
+//
+// The two documents live for the whole run: every load starts by resetting
+// its document to a new model, so making and destroying documents (their
+// windows, worker thread and first reset) for each input only cost time.
 
 #include "fuzzsupport.h"
 
@@ -18,6 +22,9 @@
 #include <cstdlib>
 
 namespace {
+document *first = nullptr;
+document *second = nullptr;
+
 bool readInto(document &doc, const QByteArray &bytes, bool merge) {
   QByteArray copy = bytes;
   QBuffer buffer(&copy);
@@ -40,23 +47,21 @@ QByteArray savedText(document &doc) {
 
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv) {
   ormofuzz::startApplication(argc, argv);
+  first = new document;
+  second = new document;
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   const QByteArray bytes(reinterpret_cast<const char *>(data), int(size));
-  {
-    document doc;
-    if (readInto(doc, bytes, false)) {
-      readInto(doc, bytes, true);
-      const QByteArray text = savedText(doc);
-      document again;
-      if (!readInto(again, encodeModelBytes(text, storedForm_t::compressed), false))
-        fail("a saved model does not load again", text, QByteArray());
-      const QByteArray rewritten = savedText(again);
-      if (rewritten != text)
-        fail("a reloaded model saves differently", text, rewritten);
-    }
+  if (readInto(*first, bytes, false)) {
+    readInto(*first, bytes, true);
+    const QByteArray text = savedText(*first);
+    if (!readInto(*second, encodeModelBytes(text, storedForm_t::compressed), false))
+      fail("a saved model does not load again", text, QByteArray());
+    const QByteArray rewritten = savedText(*second);
+    if (rewritten != text)
+      fail("a reloaded model saves differently", text, rewritten);
   }
   ormofuzz::settleEvents();
   return 0;

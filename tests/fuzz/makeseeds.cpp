@@ -1,8 +1,10 @@
 // Writes the seed inputs of the fuzz targets from models the program builds
 // itself: a small model file and one of every element kind (sheets with
 // viewpoints, cameras in each mode, dynamic cases, stored results) in every
-// stored form, each checked to load back to the same text, and result
-// blocks of a load case. Run once by hand after a format change:
+// stored form, each checked to load back to the same text, result blocks
+// of a load case, generator drawings and formulas as the program writes
+// them, pictures from the program's PNG writer, its page templates and
+// update replies. Run once by hand after a format change:
 //   build/tests/fuzz/fuzz_makeseeds tests/fuzz/seeds
 
 #include "fuzzsupport.h"
@@ -22,12 +24,17 @@
 #include "fileformat/modelreader.h"
 #include "fileformat/modelwriter.h"
 #include "fileformat/xmlhandler.h"
+#include "models/modelbaseclass.h"
 #include "models/modelsheetshells.h"
 #include "models/structuremodels.h"
+#include "entities/object.h"
+#include "expressions/absexpression.h"
+#include "sections/advancedgeneratorscene.h"
 
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <cstdio>
 #include <memory>
 
@@ -43,7 +50,7 @@ bool writeSeed(const QDir &dir, const QString &name, const QByteArray &bytes) {
 
 // Supports, a material, nodes whose names need escaping, a formula position
 // and a group of them.
-QByteArray modelText() {
+QByteArray smallModelText() {
   document doc;
   objDOF *pin = doc.dofModel->createEntity("pin");
   pin->restrained = 7;
@@ -193,6 +200,146 @@ struct resultBlocks_t {
     return lc.resultBlock();
   }
 };
+
+// Drawings of the advanced generator as the program writes them: each text
+// is read into a scene and what the scene writes is the seed (every kind of
+// line, circle and inked boundary, variables with and without formulas).
+bool writeDrawingSeeds(const QDir &dir) {
+  const QString refs = QStringLiteral("[;L;;[;;0;0;;-1;-1;;+;];[;;0;0;;-1;-1;0;+;];];[;C;;[;;0;0;;-"
+                                      "1;-1;;+;];[;;0;0;;-1;-1;10;+;];];"
+                                      "[;C;;[;;30;0;;-1;-1;;+;];[;;0;0;;-1;-1;5;+;];];[;L;;[;;0;10;"
+                                      ";-1;-1;;+;];[;;0;0;;-1;-1;90;+;];]");
+  const QStringList extra = {
+      QStringLiteral("[;L;;[;;0;0;;-1;-1;;+;];[;;3;-2;v;-1;-1;;+;];]"),
+      QStringLiteral("[;L;;[;;0;0;;0;3;;+;];[;;0;0;;0;1;;-;];]"),
+      QStringLiteral("[;L;;[;;5;5;;-1;-1;;+;];[;s;0;0;;0;-1;;+;];[;;3;3;v;-1;-1;;+;];]"),
+      QStringLiteral("[;L;;[;;8;-6;v;1;-1;;+;];[;;0;-30;v;-1;-1;;+;];]"),
+      QStringLiteral("[;L;;[;;0;0;;0;-1;;+;];[;;3;-7;v;-1;-1;;+;];]"),
+      QStringLiteral("[;L;;[;;0;0;v;1;-1;;+;];[;;30;-6;v;2;-1;;+;];]"),
+      QStringLiteral("[;C;;[;;0;0;;-1;-1;;+;];[;;3;2;;-1;-1;;+;];]"),
+      QStringLiteral("[;C;;[;;20;0;;-1;-1;;+;];[;;20;14;v;2;-1;;+;];]"),
+      QStringLiteral("[;C;;[;s;0;0;;0;-1;;+;];[;;0;0;;3;-1;;+;];[;;0;0;;-1;-1;4;+;];]"),
+      QStringLiteral("[;C;;[;s;0;0;;1;-1;;+;];[;;0;0;;2;-1;;+;];[;;0;0;;0;-1;;+;];]"),
+      QStringLiteral(
+          "[;K;;[;;0;0;;0;3;;+;];[;;-10;0;v;1;-1;;+;];[;;0;10;;-1;-1;;+;];[;;0;0;;0;3;;+;];]"),
+  };
+  const QString variables = QStringLiteral("m;[;w;2*h+1;];[;h;3;];[;empty;;];[;Angle;atan2(1,2);]");
+  QStringList texts = {QString(), variables};
+  for (int i = 0; i < extra.size(); ++i)
+    texts << variables + QStringLiteral(";i;") + refs + QLatin1Char(';') + extra[i];
+  bool ok = true;
+  for (int i = 0; i < texts.size(); ++i) {
+    advancedGeneratorScene scene(nullptr);
+    scene.loadState(texts[i]);
+    const QString written = scene.stateText();
+    advancedGeneratorScene again(nullptr);
+    again.reload(written);
+    if (again.stateText() != written) {
+      fprintf(stderr, "drawing %d does not read back to the same text\n", i);
+      ok = false;
+    }
+    ok &= writeSeed(dir, QStringLiteral("drawing-%1.txt").arg(i, 2, 10, QLatin1Char('0')),
+                    written.toUtf8());
+  }
+  return ok;
+}
+
+// Formulas as the model holds them (named expressions, positions and loads
+// given by formulas, the drawing objects' definitions), frozen values and
+// each built-in function.
+bool writeFormulaSeeds(const QDir &dir) {
+  document doc;
+  fillEveryKind(doc);
+  entityUpdater().flushPendingUpdates();
+  QStringList formulas;
+  for (modelBaseclass_statics *m : doc.allModels)
+    for (int row = 0; row < m->count(); ++row) {
+      abstractEntity *e = m->entityAt(row);
+      if (auto *x = dynamic_cast<absExpression *>(e))
+        formulas << x->formulaText();
+      else if (auto *o = dynamic_cast<object *>(e))
+        formulas << o->expressionText();
+    }
+  absExpression frozen;
+  frozen.setFormula(QStringLiteral("span/3, -0.1, 1e300, pi"));
+  frozen.removeParametrics();
+  formulas << frozen.formulaText();
+  for (const char *f :
+       {"abs(-2)+acos(0.5)+acosh(2)+asin(0.5)+asinh(1)+atan(1)+atanh(0.5)",
+        "angle({1,0,0},{0,1,0})", "cbrt(27)*ceil(1.2)*cos(1)*cosh(1)*deg(1)*exp(1)*floor(2.5)",
+        "if(span > 10, 1, 2)", "innerproduct({1,2,3},{4,5,6})", "length({3,4,0})",
+        "ln(2)+log10(100)", "max(1,2,3)-min(4,5)", "rad(180)+round(2.5)+sin(1)+sinh(1)+sqrt(2)",
+        "node\"n1\".x + node\"n-3\".z*2", "var\"span\"^2", "{1, 2, {3, 4}}[1]",
+        "span >= 12.5 && span < 13 || !(1 == 2)", "2**3 % 5"})
+    formulas << QString::fromLatin1(f);
+  formulas.removeAll(QString());
+  formulas.removeDuplicates();
+  bool ok = true;
+  for (int i = 0; i < formulas.size(); ++i)
+    ok &= writeSeed(dir, QStringLiteral("formula-%1.txt").arg(i, 2, 10, QLatin1Char('0')),
+                    formulas[i].toUtf8());
+  return ok;
+}
+
+// Pictures as the program writes them (Qt's PNG writer) in each colour
+// type and depth it produces: grey, indexed, colour, colour with alpha and
+// sixteen bits, larger and smaller than the target.
+bool writePngSeeds(const QDir &dir) {
+  struct form_t {
+    const char *name;
+    QImage::Format format;
+    QSize size;
+  };
+  const form_t forms[] = {{"grey", QImage::Format_Grayscale8, QSize(7, 5)},
+                          {"indexed", QImage::Format_Indexed8, QSize(9, 4)},
+                          {"mono", QImage::Format_Mono, QSize(13, 3)},
+                          {"rgb", QImage::Format_RGB32, QSize(6, 6)},
+                          {"argb", QImage::Format_ARGB32, QSize(5, 8)},
+                          {"rgba64", QImage::Format_RGBA64, QSize(4, 4)},
+                          {"large", QImage::Format_ARGB32, QSize(100, 60)}};
+  bool ok = true;
+  for (const form_t &f : forms) {
+    QImage image(f.size, QImage::Format_ARGB32);
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x)
+        image.setPixel(
+            x, y, qRgba(x * 37 % 256, y * 53 % 256, (x + y) * 19 % 256, 255 - (x * y * 7) % 200));
+    QImage converted = f.format == QImage::Format_Indexed8
+                           ? image.convertToFormat(f.format, Qt::ThresholdDither)
+                           : image.convertToFormat(f.format);
+    QByteArray bytes;
+    QBuffer out(&bytes);
+    out.open(QIODevice::WriteOnly);
+    ok &= converted.save(&out, "PNG");
+    ok &= writeSeed(dir, QStringLiteral("%1.png").arg(QLatin1String(f.name)), bytes);
+  }
+  return ok;
+}
+
+// The program's own page templates.
+bool writePageTemplateSeeds(const QDir &dir) {
+  bool ok = true;
+  for (const char *name : {"report-default-portrait.svg", "report-default-landscape.svg"}) {
+    QFile f(QStringLiteral(":/%1").arg(QLatin1String(name)));
+    ok &= f.open(QIODevice::ReadOnly) && writeSeed(dir, QLatin1String(name), f.readAll());
+  }
+  return ok;
+}
+
+// Replies of the update endpoint: lines of a download address and a
+// version, separated by a tab.
+bool writeUpdateReplySeeds(const QDir &dir) {
+  const char *const replies[] = {
+      "http://www.lumbrix.com/ormo/download.html\t2.6\n",
+      "https://example.com/get?v=3&lang=en\t3.0.1\nhttps://example.com/old\t1.0\n",
+      "# nothing new\nhttp://example.com/\t2.5.1\n", "ftp://example.com/\t9\n\n",
+      "http://example.com/a b\t10.1.2.3.4.5\r\n"};
+  bool ok = true;
+  int i = 0;
+  for (const char *r : replies)
+    ok &= writeSeed(dir, QStringLiteral("reply-%1.txt").arg(i++), QByteArray(r));
+  return ok;
+}
 } // namespace
 
 int main(int argc, char **argv) {
@@ -207,11 +354,24 @@ int main(int argc, char **argv) {
   const QDir models(root.filePath("modelfile"));
   const QDir blocks(root.filePath("resultblock"));
 
-  bool ok = writeModelSeeds(models, QString(), modelText());
+  bool ok = writeModelSeeds(models, QString(), smallModelText());
   ok &= writeModelSeeds(models, QStringLiteral("everykind-"), everyKindText());
 
   resultBlocks_t results;
   ok &= writeSeed(blocks, "static.bin", results.staticBlock());
   ok &= writeSeed(blocks, "modal.bin", results.modalBlock());
+
+  const struct {
+    const char *folder;
+    bool (*write)(const QDir &);
+  } others[] = {{"asgdrawing", writeDrawingSeeds},
+                {"expressions", writeFormulaSeeds},
+                {"png", writePngSeeds},
+                {"pagetemplate", writePageTemplateSeeds},
+                {"updatereply", writeUpdateReplySeeds}};
+  for (const auto &o : others) {
+    root.mkpath(QLatin1String(o.folder));
+    ok &= o.write(QDir(root.filePath(QLatin1String(o.folder))));
+  }
   return ok ? 0 : 1;
 }

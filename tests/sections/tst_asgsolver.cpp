@@ -121,8 +121,62 @@ private slots:
     const element_t &ev = solved(scene, "L", {ref(1, 8, -6, true), far});
     QCOMPARE(ev.signature, QString("EV"));
     QVERIFY(std::fabs(lineDistance(ev, 0, 0) - 10) < 1e-9);
-    QVERIFY(lineDistance(ev, 0, -30) < 1e-9);
+    // Along the angle stored with one decimal: near the click, not through.
+    QVERIFY(lineDistance(ev, 0, -30) < 0.05);
     QVERIFY(ev.x > 0); // the tangent point on the side of the first click
+  }
+
+  // A value that a click gives (an angle, an offset, a radius) is stored
+  // with one decimal and governs from the first solve on, so the drawing
+  // reads back as it was drawn: a line through (0, 0) and (3, -2) at 33.690
+  // degrees used to turn to 33.7 at the first reload.
+  void clickedValuesGovern_data() {
+    QTest::addColumn<QString>("letter");
+    QTest::addColumn<QList<step>>("steps");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<double>("angle");
+    const double none = std::nan("");
+    QTest::newRow("two points") << "L" << QList<step>{point(0, 0), point(3, -2)} << "33.7" << 33.7;
+    step shifted = ref(0);
+    shifted.shift = true;
+    QTest::newRow("angle to a line")
+        << "L" << QList<step>{point(0, 5), shifted, point(3, 3)} << "33.7" << 33.7;
+    step far = point(0, -30);
+    far.pending = true;
+    QTest::newRow("circle tangent through a click")
+        << "L" << QList<step>{ref(1, 8, -6, true), far} << "109.5" << 109.5;
+    step offset = point(3, -7.04);
+    offset.pending = true;
+    QTest::newRow("parallel at a clicked offset")
+        << "L" << QList<step>{ref(0), offset} << "7.0" << none;
+    QTest::newRow("clicked radius")
+        << "C" << QList<step>{point(0, 0), point(3, 2)} << "3.6" << none;
+  }
+  void clickedValuesGovern() {
+    QFETCH(QString, letter);
+    QFETCH(QList<step>, steps);
+    QFETCH(QString, value);
+    QFETCH(double, angle);
+    advancedGeneratorScene scene(nullptr);
+    const element_t first = solved(scene, letter, steps);
+    QCOMPARE(first.steps.last().text, value);
+    if (std::isfinite(angle)) {
+      const double a = angle * 3.141592653589793 / 180;
+      QVERIFY2(std::fabs(first.u - std::cos(a)) < 1e-12 && std::fabs(first.v + std::sin(a)) < 1e-12,
+               qPrintable(QString("%1 %2").arg(first.u).arg(first.v)));
+    } else if (letter == "C") {
+      QCOMPARE(first.u, 3.6);
+    } else {
+      QCOMPARE(first.y, -7.0);
+    }
+    const QString text = scene.stateText();
+    scene.reload(text);
+    const element_t &again = scene.elementList().last();
+    QCOMPARE(scene.stateText(), text);
+    QCOMPARE(again.x, first.x);
+    QCOMPARE(again.y, first.y);
+    QCOMPARE(again.u, first.u);
+    QCOMPARE(again.v, first.v);
   }
 
   void circles_data() {

@@ -5,6 +5,7 @@
 #include "sections/advancedgeneratorscene.h"
 
 #include <QDataStream>
+#include <QRegularExpression>
 #include <QGraphicsPathItem>
 #include <QSignalSpy>
 
@@ -47,13 +48,15 @@ private slots:
     QTest::addColumn<QString>("encoded");
     QTest::newRow("empty") << ""
                            << "";
-    QTest::newRow("empty formulas") << "m;[;a;;]"
-                                    << "m";
+    QTest::newRow("empty formula") << "m;[;a;;]"
+                                   << "m;[;a;;]";
+    QTest::newRow("no formula field") << "m;[;a;]"
+                                      << "m;[;a;;]";
     QTest::newRow("upper-case sections")
         << "M;[;b;2;];I;[;L;;[;;1;2;;-1;-1;;+;];[;;3;4;;-1;-1;;+;];]"
         << "m;[;b;2;]";
-    QTest::newRow("rounded position") << "i;[;C;;[;;123.4567;-0.000012345678;;-1;-1;;+;];]"
-                                      << "i;[;C;P;[;;123.457;-1.23457e-05;;-1;-1;;+;];]";
+    QTest::newRow("exact position") << "i;[;C;;[;;123.4567;-0.000012345678;;-1;-1;;+;];]"
+                                    << "i;[;C;P;[;;123.4567;-1.2345678e-05;;-1;-1;;+;];]";
     QTest::newRow("unknown letter is ink") << "i;[;l;;[;;1000000;0;;-1;-1;;+;];]"
                                            << "i;[;K;P;[;;1e+06;0;;-1;-1;;+;];]";
     QTest::newRow("other section ends") << "x;m;[;a;1;]"
@@ -75,6 +78,42 @@ private slots:
       QVERIFY(out.startsWith(encoded + ";i;[;L;PV;{"));
     else
       QCOMPARE(out, encoded);
+  }
+
+  // Names and formulas that hold a field breaker are left out with one
+  // remark, so that nothing kept can break the text when it is written: a
+  // name "[" used to come back as a group that swallowed the next variable.
+  void fieldBreakersRead_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("encoded");
+    QTest::addColumn<QString>("left");
+    QTest::newRow("bracket name") << "m;[;[;d;];];[;e;2;]"
+                                  << "m;[;e;2;]"
+                                  << "[;d;]";
+    QTest::newRow("separator in a formula") << "m;[;a;1;2;];[;b;3;]"
+                                            << "m;[;b;3;]"
+                                            << "a;1;2";
+    QTest::newRow("step formula") << "i;[;C;;[;;1;2;;-1;-1;;+;];[;;3;4;;-1;-1;[;r;];+;];]"
+                                  << "i;[;C;PV;[;;1;2;;-1;-1;;+;];[;;3;4;;-1;-1;2.8;+;];]"
+                                  << "[;r;]";
+  }
+  void fieldBreakersRead() {
+    QFETCH(QString, text);
+    QFETCH(QString, encoded);
+    QFETCH(QString, left);
+    scriptedPresenter presenter;
+    advancedGeneratorScene scene(nullptr);
+    scene.reload(text);
+    QCOMPARE(presenter.shown.size(), 1);
+    QCOMPARE(presenter.shown[0].title, QString("Generator"));
+    QVERIFY2(presenter.shown[0].text.contains(left.toHtmlEscaped()),
+             qPrintable(presenter.shown[0].text));
+    const QString out = scene.stateText().remove(QRegularExpression("\\{[^}]*\\};"));
+    QCOMPARE(out, encoded);
+    const QString again = scene.stateText();
+    scene.reload(again);
+    QCOMPARE(scene.stateText(), again);
+    QCOMPARE(presenter.shown.size(), 1);
   }
 
   // One notice per burst; the empty drawing never enters the list; at most

@@ -19,6 +19,8 @@ class tst_inputWidgets : public QObject {
 private slots:
   void comboTextIsCaseSensitive();
   void pickedEntryIsCommitted();
+  void choiceOutlivesReset_data();
+  void choiceOutlivesReset();
   void validator_data();
   void validator();
   void spinList_data();
@@ -65,6 +67,31 @@ void tst_inputWidgets::pickedEntryIsCommitted() {
   emit combo->activated(1);
   QCOMPARE(model.data(model.index(0, 0)).toString(), QStringLiteral("Beta"));
   QCOMPARE(QApplication::focusWidget(), combo);
+}
+
+void tst_inputWidgets::choiceOutlivesReset_data() {
+  QTest::addColumn<QString>("chosen");
+  QTest::addColumn<int>("indexAfter");
+  QTest::newRow("an entry") << "Beta" << 0;
+  QTest::newRow("nothing") << "" << -1;
+}
+
+// The table behind the combo is reset (rows reordered): the chosen entry
+// stays chosen at its new row, and a combo with nothing chosen keeps
+// nothing chosen and shows no text.
+void tst_inputWidgets::choiceOutlivesReset() {
+  QFETCH(QString, chosen);
+  QFETCH(int, indexAfter);
+  QStringListModel model({QStringLiteral("Alpha"), QStringLiteral("Beta")});
+  QStringComboBox combo;
+  combo.setEditable(true);
+  combo.setModel(&model);
+  combo.connectModelSignals();
+  combo.setCurrentText(chosen);
+  QCOMPARE(combo.currentText(), chosen);
+  model.setStringList({QStringLiteral("Beta"), QStringLiteral("Alpha"), QStringLiteral("Gamma")});
+  QCOMPARE(combo.currentIndex(), indexAfter);
+  QCOMPARE(combo.currentText(), chosen);
 }
 
 void tst_inputWidgets::validator_data() {
