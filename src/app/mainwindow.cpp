@@ -385,7 +385,16 @@ void mainWindow::slot_appAbout() {
 }
 
 void mainWindow::slot_appHelp() {
-  if (!openUrl(QUrl::fromLocalFile(manualPath())))
+  const QString path = manualPath();
+  // The desktop's opener may fail only after it said yes: a missing
+  // manual is reported without asking it.
+  if (!QFileInfo::exists(path)) {
+    messagePresenter::warn(QStringLiteral("The manual cannot be found: %1 is missing.")
+                               .arg(QDir::toNativeSeparators(path).toHtmlEscaped()),
+                           appName);
+    return;
+  }
+  if (!openUrl(QUrl::fromLocalFile(path)))
     messagePresenter::warn(
         QStringLiteral("A PDF reader, such as Adobe Acrobat Reader, is required for the manual."),
         appName);

@@ -7,6 +7,7 @@
 #include "app/appglobals.h"
 #include "app/mainwindow.h"
 #include "app/pagetemplate.h"
+#include "app/printers.h"
 #include "document/document.h"
 #include "entities/abssheet.h"
 #include "models/messagepresenter.h"
@@ -159,6 +160,16 @@ bool mainWindow::slot_openPrintDialogue() {
   worldWidget *view = currentWorldWidget();
   if (!printer || !view)
     return false;
+  if (!printerInstalled()) {
+    // The print dialog would offer an empty printer and no file.
+    if (messagePresenter::ask(QStringLiteral("No printer is installed. Do you want to write the "
+                                             "sheet to a PDF file instead?"),
+                              messagePresenter::buttonsYesNo,
+                              messagePresenter::answerYes) == messagePresenter::answerYes)
+      return slot_exportPDF();
+    slot_statusMessage(QStringLiteral("Printing aborted"));
+    return true;
+  }
   printer->setPrintRange(QPrinter::AllPages);
   printer->setOutputFileName(QString());
   orientFor(printer, sheetSize(view));

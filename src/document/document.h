@@ -528,7 +528,6 @@ signals:
   void signal_timeStarted();
   void signal_timeStopped();
   void signal_badClick();
-  void signal_openReport(QString title, QString html);
   // Asks for a report window with this title: a receiver stores a new one.
   void signal_openReportWidget(const QString &title, widgetReport **window);
 
@@ -693,9 +692,8 @@ public:
   // The model check report (HTML): invalid entities, consolidation
   // candidates, identical entities, overlapping members and nodes and
   // members wrongly grouped, or that no problem was found.
+  // The model check window (runCheck) shows it.
   QString modelCheckReport();
-  // Computes the report and opens it in a report window.
-  void openModelCheckReport();
   // Whether member b lies on the line of member a and shares part of its
   // span (ends that merely touch do not).
   static bool membersOverlap(const objMember *a, const objMember *b);

@@ -669,7 +669,3 @@ QString document::modelCheckReport() {
                         "<h1 align=\"center\">Model Check Report</h1>%2</body></html>")
       .arg(QLatin1String(reportStyle), body);
 }
-
-void document::openModelCheckReport() {
-  emit signal_openReport(QStringLiteral("Model Check Report"), modelCheckReport());
-}

@@ -167,7 +167,7 @@ quint32 fileColour(const QString &text) {
 }
 
 QString xmlContentHandler::errorString() const {
-  return QStringLiteral("error triggered by consumer");
+  return QString();
 }
 
 // ------------------------------------------------------------ element readers
@@ -384,17 +384,18 @@ QString documentXmlHandler::errorString() const {
 bool documentXmlHandler::fatalError(qint64 line, qint64 column, const QString &message) {
   // The refusal is often one of the collected remarks (or all of them, when
   // this handler refused): it is shown once, followed by the others.
-  QStringList others;
+  QStringList shown;
+  if (!message.isEmpty())
+    shown.append(message);
   if (message != errorString())
     for (const QString &m : messages)
       if (m != message)
-        others.append(m);
-  const QString where = QString::number(line), at = QString::number(column);
+        shown.append(m);
+  if (shown.isEmpty())
+    shown.append(QStringLiteral("The file could not be read."));
   messagePresenter::warn(
-      others.isEmpty()
-          ? QStringLiteral("Parse error at line %1, column %2:<br>%3").arg(where, at, message)
-          : QStringLiteral("Parse error at line %1, column %2:<br>%3<br>%4")
-                .arg(where, at, message, others.join(QStringLiteral("<br>"))),
+      QStringLiteral("Parse error at line %1, column %2:<br>%3")
+          .arg(QString::number(line), QString::number(column), shown.join(QStringLiteral("<br>"))),
       QStringLiteral("ORMO file loading"));
   return false;
 }
@@ -577,8 +578,13 @@ bool documentXmlHandler::run(QXmlStreamReader &xml) {
     }
     if (!ok) {
       // The refusing handler's reason; a reader's own reasons are in the
-      // message list that the box shows after it.
-      return fatalError(xml.lineNumber(), xml.columnNumber(), h->errorString());
+      // message list that the box shows after it. A reader that gave none
+      // refused the element it stands in.
+      QString reason = h->errorString();
+      if (reason.isEmpty() && messages.isEmpty())
+        reason = QStringLiteral("The element \"%1\" could not be read.")
+                     .arg(xml.qualifiedName().toString().toHtmlEscaped());
+      return fatalError(xml.lineNumber(), xml.columnNumber(), reason);
     }
   }
   if (xml.hasError())

@@ -81,7 +81,8 @@ public:
   virtual bool startElement(const QString &name, const QXmlStreamAttributes &attributes) = 0;
   virtual bool endElement(const QString &name) = 0;
   virtual bool characters(QStringView text) = 0;
-  // Why the handler stopped the parse.
+  // Why the handler stopped the parse, in the program's words; empty when
+  // the reader said why in the document's messages, or not at all.
   virtual QString errorString() const;
 };
 

@@ -21,6 +21,7 @@
 #include "models/modelloads.h"
 #include "models/modelmember.h"
 #include "models/modelnode.h"
+#include "models/modelsectiontype.h"
 #include "views/membershipops.h"
 
 #include <QDir>
@@ -36,32 +37,6 @@ namespace {
 constexpr double tiny = 1.0 / 1099511627776.0; // 2^-40
 // Names listed in the warning, at most this many.
 constexpr int listedNames = 10;
-
-// The library section's name in three parts: before the first "-", from
-// there to the first ":", the rest.
-QStringList designationParts(const QString &name) {
-  int dash = name.indexOf(QLatin1Char('-'));
-  int colon = name.indexOf(QLatin1Char(':'));
-  if (dash < 0 && colon < 0)
-    return {name.simplified()};
-  QStringList parts;
-  QString rest = name;
-  if (dash >= 0) {
-    parts << rest.left(dash).simplified();
-    rest = rest.mid(dash + 1);
-    colon -= dash + 1;
-  } else {
-    parts << QString();
-  }
-  if (colon >= 0) {
-    parts << rest.left(colon).simplified();
-    rest = rest.mid(colon + 1);
-  } else {
-    parts << QString();
-  }
-  parts << rest.simplified();
-  return parts;
-}
 
 QString shapeText(const absSecType *type) {
   if (!type->shape)
@@ -87,6 +62,10 @@ std::vector<groupLoadcase *> inNameOrder(const loadcaseSet_t &set) {
   return out;
 }
 
+// The restraints of the plain pin: the import gives a pinned end the first
+// DOF with these and no springs.
+constexpr int pinBits = 0x0F;
+
 struct transferExport_t {
   document *doc = nullptr;
   std::FILE *file = nullptr;
@@ -107,6 +86,23 @@ struct transferExport_t {
   QStringList memberlessLoads;
   // The first written member at each node, and at which end (0 A, 1 B).
   std::unordered_map<const objNode *, std::pair<const objMember *, int>> firstMember;
+  // The restraint bits an "S" record carries: the import reads every later
+  // DOF of those bits as the first.
+  bool bitsWritten[64] = {};
+  bool pinWritten = false;
+  // What the format cannot hold, by kind, with the entities concerned.
+  std::vector<std::pair<QString, QStringList>> lost;
+
+  // The warning lists a few names of each kind: more are not kept.
+  void addLost(const QString &what, const QString &name) {
+    for (auto &kind : lost)
+      if (kind.first == what) {
+        if (kind.second.size() <= listedNames && !kind.second.contains(name))
+          kind.second << name;
+        return;
+      }
+    lost.push_back({what, {name}});
+  }
 
   int indexOf(const abstractEntity *e) const {
     const auto it = index.find(e);
@@ -140,6 +136,9 @@ struct transferExport_t {
   }
 
   void write();
+  void writeSupport(const objDOF *dof, const QString &name, int bits);
+  void writePin();
+  void noteLostFeatures();
   void writeGroups();
   void writeNodes();
   void writeSectionTypes();
@@ -167,6 +166,46 @@ void transferExport_t::write() {
   writeMembers();
   writeNodeLoads();
   writeDistLoads();
+  noteLostFeatures();
+}
+
+// An "S" record. Its restraint bits are all the import keeps of a DOF: a
+// DOF whose bits an earlier record carries reads back as that one.
+void transferExport_t::writeSupport(const objDOF *dof, const QString &name, int bits) {
+  const int i = ++supports;
+  if (dof)
+    index[dof] = i;
+  std::fprintf(file, "S:%2d", i);
+  writeStringList(file, padStringList({name}, 1, QStringLiteral("DOF %1").arg(i)));
+  std::fprintf(file, " %2d\n", bits);
+  if (!bitsWritten[bits])
+    bitsWritten[bits] = true;
+  else if (dof)
+    addLost(QStringLiteral("DOFs read back as another with the same restraints"), dof->name());
+  if (dof && dof->hasSprings)
+    addLost(QStringLiteral("Support springs"), dof->name());
+}
+
+// A pinned end reads back as the first DOF of the plain pin's restraints:
+// when no support carried those, one is written before the first pinned
+// end, the first plain pin (no springs) among the ends, else a new one.
+void transferExport_t::writePin() {
+  if (pinWritten)
+    return;
+  pinWritten = true;
+  if (bitsWritten[pinBits])
+    return;
+  const objDOF *pin = nullptr;
+  for (const objMember *m : members) {
+    for (const objDOF *end : {m->dofA, m->dofB})
+      if (end && end->restrained == pinBits && !end->hasSprings) {
+        pin = end;
+        break;
+      }
+    if (pin)
+      break;
+  }
+  writeSupport(pin, pin ? name(pin) : QStringLiteral("Pinned"), pinBits);
 }
 
 void transferExport_t::writeGroups() {
@@ -200,13 +239,8 @@ void transferExport_t::writeNodes() {
   for (objNode *node : doc->nodeModel->container.rows()) {
     index[node] = ++n;
     const objDOF *dof = node->dof && node->dof->restrained ? node->dof : nullptr;
-    if (dof && !indexOf(dof)) {
-      const int i = ++supports;
-      index[dof] = i;
-      std::fprintf(file, "S:%2d", i);
-      writeStringList(file, padStringList({name(dof)}, 1, QStringLiteral("DOF %1").arg(i)));
-      std::fprintf(file, " %2d\n", int(dof->restrained));
-    }
+    if (dof && !indexOf(dof))
+      writeSupport(dof, name(dof), int(dof->restrained) & 63);
     const vector3 &p = node->computedPosition();
     std::fprintf(file, "N:%3d (", n);
     writeReal(file, p.x());
@@ -232,7 +266,13 @@ void transferExport_t::writeSectionTypes() {
     QStringList parts = designationParts(type->section ? type->section->name() : QString());
     for (QString &p : parts)
       p = part(p, type->section);
-    writeStringList(file, padStringList(parts, 3, QStringLiteral("Custom")));
+    parts = padStringList(parts, 3, QStringLiteral("Custom"));
+    // The import joins the parts again: a name they do not give back is
+    // one the format cannot hold.
+    if (type->section && designationName(parts) != type->section->name() &&
+        !cleanedNames.contains(type->section->name()))
+      cleanedNames << type->section->name();
+    writeStringList(file, parts);
     writeStringList(file, {type->shape ? part(shapeText(type), type->shape) : shapeText(type)});
     const double *v = type->values;
     std::fputs(" U\n\t", file);
@@ -293,12 +333,17 @@ void transferExport_t::writeMembers() {
       axis.direction = orientation.direction(vector3());
     const int axisIndex = memberAxes.write(file, 'O', axis, index);
     auto endLetter = [&](const objDOF *dof) {
-      if (dof && !complexPins && (dof->restrained != 0x0F || dof->hasSprings))
+      if (dof && !complexPins && (dof->restrained != pinBits || dof->hasSprings))
         complexPins = true;
       return dof ? 'P' : 'F';
     };
     const char a = endLetter(m->dofA);
     const char b = endLetter(m->dofB);
+    if (a == 'P' || b == 'P')
+      writePin();
+    for (const objDOF *end : {m->dofA, m->dofB})
+      if (end && end->restrained == pinBits && !end->hasSprings && !indexOf(end))
+        addLost(QStringLiteral("DOFs read back as another with the same restraints"), end->name());
     std::fprintf(file, "M:%3d %3d - %3d %c%c %2d %2d\n", n, indexOf(m->nodeA), indexOf(m->nodeB), a,
                  b, indexOf(m->sectionType), axisIndex);
     groupList(m);
@@ -423,6 +468,52 @@ void transferExport_t::writeDistLoads() {
   }
 }
 
+// Features of the model that the format has no place for.
+void transferExport_t::noteLostFeatures() {
+  for (const absSecType *type : doc->sectionTypeModel->container.rows()) {
+    if (!indexOf(type))
+      continue;
+    const double *v = type->values;
+    if (type->flip)
+      addLost(QStringLiteral("Section type flips"), type->name());
+    if (type->generator.kind != absSecType::generator_t::kindNone)
+      addLost(QStringLiteral("Section generator settings"), type->name());
+    if (v[absSecType::valueAlpha] != 0 || v[absSecType::valuePy] != 0)
+      addLost(QStringLiteral("Thermal expansion and yield strength"), type->name());
+    for (int i :
+         {absSecType::valueD_t, absSecType::valueB_t, absSecType::valueSxx, absSecType::valueSyy})
+      if (v[i] != 0) {
+        addLost(QStringLiteral("Section values D/t, B/t, Sxx and Syy"), type->name());
+        break;
+      }
+    // A shape comes back by its name alone: its outline only where the
+    // reading model has a shape of that name (a library's).
+    if (type->shape && !type->shape->isLibrary() &&
+        !(type->shape->surfaces.empty() && type->shape->cylinders.empty()))
+      addLost(QStringLiteral("Section shape outlines"), type->shape->name());
+  }
+  for (const objNode *n : doc->nodeModel->container.rows())
+    if (n->groups.items.size() > 1)
+      addLost(QStringLiteral("Memberships of more than one group"), n->name());
+  for (const objMember *m : members)
+    if (m->groups.items.size() > 1)
+      addLost(QStringLiteral("Memberships of more than one group"), m->name());
+  for (const objDistLoad *load : doc->distLoadModel->container.rows()) {
+    if (!indexOf(load->member))
+      continue;
+    if (load->torsionA != 0 || load->torsionB != 0)
+      addLost(QStringLiteral("Torsion of distributed loads"), load->name());
+    if (load->shape != 0 || load->from != 0 || load->to != 0)
+      addLost(QStringLiteral("Shapes and shortened spans of distributed loads"), load->name());
+  }
+  for (const abstractEntity *e : doc->settlementModel->container.rows())
+    addLost(QStringLiteral("Settlements"), e->name());
+  for (const abstractEntity *e : doc->lofModel->container.rows())
+    addLost(QStringLiteral("Lack of fit"), e->name());
+  for (const abstractEntity *e : doc->thermalModel->container.rows())
+    addLost(QStringLiteral("Thermal effects"), e->name());
+}
+
 QString listed(const QString &what, QStringList names) {
   QStringList shown;
   for (const QString &n : names.mid(0, listedNames))
@@ -445,6 +536,8 @@ QStringList transferExport_t::problems() const {
   if (!memberlessLoads.isEmpty())
     items << listed(QStringLiteral("Distributed loads without a member, left out"),
                     memberlessLoads);
+  for (const auto &kind : lost)
+    items << listed(kind.first, kind.second);
   if (!cleanedNames.isEmpty())
     items << listed(QStringLiteral("Names written with the characters the format cannot hold "
                                    "replaced"),

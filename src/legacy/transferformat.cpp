@@ -66,6 +66,43 @@ QString transferName(const QString &name, bool *changed) {
   return out;
 }
 
+QStringList designationParts(const QString &name) {
+  int dash = name.indexOf(QLatin1Char('-'));
+  int colon = name.indexOf(QLatin1Char(':'));
+  if (dash < 0 && colon < 0)
+    return {name.simplified()};
+  QStringList parts;
+  QString rest = name;
+  if (dash >= 0) {
+    parts << rest.left(dash).simplified();
+    rest = rest.mid(dash + 1);
+    colon -= dash + 1;
+  } else {
+    parts << QString();
+  }
+  if (colon >= 0) {
+    parts << rest.left(colon).simplified();
+    rest = rest.mid(colon + 1);
+  } else {
+    parts << QString();
+  }
+  parts << rest.simplified();
+  return parts;
+}
+
+QString designationName(const QStringList &parts) {
+  const QString missing = QStringLiteral("Custom");
+  auto at = [&](int i) { return parts.value(i) == missing ? QString() : parts.value(i); };
+  // The second part stands between the "-" and the ":"; without it the
+  // third followed the "-".
+  if (at(1).isEmpty())
+    return at(2).isEmpty() ? at(0) : at(0) + QLatin1Char('-') + at(2);
+  QString name = at(0).isEmpty() ? at(1) : at(0) + QLatin1Char('-') + at(1);
+  if (!at(2).isEmpty())
+    name += QLatin1Char(':') + at(2);
+  return name;
+}
+
 int formatReal(char *buffer, double v, bool sign) {
   v += 0.0; // a negated zero is written as zero
   char *start = buffer;

@@ -34,6 +34,15 @@ void writeStringList(std::FILE *file, const QStringList &list);
 // "?"), no double quote (it becomes "'"), at most 254 bytes. `changed` tells
 // whether anything had to go.
 QString transferName(const QString &name, bool *changed);
+// A library section's name in the three parts of a designation list: before
+// the first "-", from there to the first ":", the rest (a missing part is
+// empty, so "A-B" gives "A", "", "B"; a name with neither gives one part),
+// each trimmed.
+QStringList designationParts(const QString &name);
+// The name a designation list gives back: its parts joined by "-" and ":",
+// "Custom" standing for a missing part; empty when all are missing.
+QString designationName(const QStringList &parts);
+
 // Writes v with the digits of "%+e" ("%e" without `sign`), more only where
 // six decimals would not read back the same double.
 void writeReal(std::FILE *file, double v, bool sign = true);

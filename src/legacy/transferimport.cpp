@@ -8,6 +8,8 @@
 
 #include "app/appglobals.h"
 #include "document/entityupdate.h"
+#include "entities/absmaterial.h"
+#include "entities/abssection.h"
 #include "entities/abssectype.h"
 #include "entities/groupgroup.h"
 #include "entities/grouploadcase.h"
@@ -24,8 +26,10 @@
 #include "models/modelgroup.h"
 #include "models/modelloadcase.h"
 #include "models/modelloads.h"
+#include "models/modelmaterial.h"
 #include "models/modelmember.h"
 #include "models/modelnode.h"
+#include "models/modelsection.h"
 #include "models/modelsectionshape.h"
 #include "models/modelsectiontype.h"
 
@@ -39,6 +43,20 @@
 namespace {
 constexpr double tiny = 1.0 / 1099511627776.0; // 2^-40
 constexpr int pinBits = 0x0F;                  // X, Y, Z and RX restrained
+
+// The shape's name as the export writes it, back to the model's name;
+// empty for "Custom", which stands for no shape.
+QString shapeNameOf(const QString &item) {
+  if (item == QLatin1String("Custom"))
+    return QString();
+  if (item == QLatin1String("IBeam"))
+    return QStringLiteral("I");
+  if (item == QLatin1String("Oval Hollow"))
+    return QStringLiteral("Elliptical");
+  if (item == QLatin1String("Rectangle Hollow"))
+    return QStringLiteral("Rectangular");
+  return item;
+}
 
 quint64 recordKey(char letter, long index) {
   return (quint64((unsigned char)letter) << 32) | quint32(index);
@@ -75,6 +93,7 @@ struct transferImport_t {
   void readSupport(quint64 key);
   void readNode(quint64 key);
   void readSectionType(quint64 key);
+  void linkSources(absSecType *type, const QString &materialName, const QString &sectionName);
   void readAxis(quint64 key);
   void readMember(quint64 key);
   void readLoad(quint64 key);
@@ -216,7 +235,7 @@ void transferImport_t::readNode(quint64 key) {
 }
 
 void transferImport_t::readSectionType(quint64 key) {
-  in.readStringList(); // the material's name: the values stand on their own
+  const QStringList materials = in.readStringList();
   const QStringList designations = in.readStringList();
   const QStringList shapeList = in.readStringList();
   absSecType *type = doc->sectionTypeModel->createEntity(QString());
@@ -271,17 +290,81 @@ void transferImport_t::readSectionType(quint64 key) {
   auto holds = [](const QStringList &list, const char *text) {
     return list.contains(QLatin1String(text), Qt::CaseInsensitive);
   };
-  for (int r = 0; r < 5; ++r) {
+  // The shape the export named, when the model has it; else the rules; a
+  // shape the model lacks is made by its name (its outline is not carried).
+  const QString shapeName = shapeNameOf(shapeList.value(0));
+  absSectionShape *shape =
+      shapeName.isEmpty()
+          ? nullptr
+          : static_cast<absSectionShape *>(doc->sectionShapeModel->findByName(shapeName));
+  for (int r = 0; r < 5 && !shape; ++r) {
     bool match = holds(shapeList, rules[r].shape);
     for (const char *d : rules[r].designations)
       match = match || holds(designations, d);
     if (match) {
-      type->setShape(shapes[r]);
+      shape = shapes[r];
       break;
     }
   }
+  // A name the table refuses leaves the type without: no reason to refuse
+  // the file.
+  if (!shape && !shapeName.isEmpty())
+    shape = doc->sectionShapeModel->createEntity(shapeName);
+  type->setShape(shape);
+  linkSources(type, materials.value(0), designationName(designations));
   type->recomputeAndPropagate();
   records.insert(key, type);
+}
+
+// The material and library section the record names come back: one the
+// model has is linked when it gives the record's values, one it lacks is
+// made from them. Values always win: a namesake that differs stays apart,
+// and a name its table refuses is left out.
+void transferImport_t::linkSources(absSecType *type, const QString &materialName,
+                                   const QString &sectionName) {
+  const double *v = type->values;
+  absMaterial *material = nullptr;
+  if (!materialName.isEmpty() && materialName != QLatin1String("Custom")) {
+    material = static_cast<absMaterial *>(doc->materialModel->findByName(materialName));
+    if (!material) {
+      material = doc->materialModel->createEntity(materialName);
+      if (material) {
+        material->E = v[absSecType::valueE];
+        material->G = v[absSecType::valueG];
+        material->density = v[absSecType::valueDensity];
+      }
+    } else {
+      // The record's values went through the type's rounding.
+      bool agrees = true;
+      for (int i : {absSecType::valueE, absSecType::valueG, absSecType::valueDensity})
+        agrees = agrees && roundSignificant(material->value(i), 5) == v[i];
+      if (!agrees)
+        material = nullptr;
+    }
+  }
+  absSection *section = nullptr;
+  if (!sectionName.isEmpty()) {
+    section = static_cast<absSection *>(doc->sectionModel->findByName(sectionName));
+    if (!section) {
+      section = doc->sectionModel->createEntity(sectionName);
+      if (section) {
+        for (int i = 0; i < absSection::valueCount; ++i)
+          section->setValue(i, v[absSecType::materialValues + i]);
+        section->setMaterial(material);
+        section->setShape(type->shape);
+      }
+    } else {
+      bool agrees = section->material == material && section->shape == type->shape;
+      for (int i = 0; agrees && i < absSection::valueCount; ++i)
+        agrees = roundSignificant(section->value(i), 5) == v[absSecType::materialValues + i];
+      if (!agrees)
+        section = nullptr;
+    }
+  }
+  if (section)
+    type->setSection(section); // takes its material and shape too
+  else if (material)
+    type->setMaterial(material);
 }
 
 void transferImport_t::readAxis(quint64 key) {

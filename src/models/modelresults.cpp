@@ -57,8 +57,9 @@ QVariant magnitudeKey(double v) {
 }
 
 namespace {
+// A quantity without a unit (a ratio) has no unit line.
 QString valueHeader(const QString &quantity, const QString &unit) {
-  return QStringLiteral("%1\n(%2)").arg(quantity, unit);
+  return unit.isEmpty() ? quantity : QStringLiteral("%1\n(%2)").arg(quantity, unit);
 }
 
 // Column 2 to 7 of a node table: x, y, z of the first vector, then of the second.

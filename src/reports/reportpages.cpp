@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QTextOption>
 #include <QTextFrame>
 #include <QTextLayout>
 #include <QTextTable>
@@ -74,7 +75,11 @@ std::unique_ptr<QTextDocument> layOut(const QTextDocument &source, const QString
   doc->setUndoRedoEnabled(false);
   doc->setDefaultFont(source.defaultFont());
   doc->setDefaultStyleSheet(source.defaultStyleSheet());
-  doc->setDefaultTextOption(source.defaultTextOption());
+  // A word, and above all a number, never breaks inside a cell: a column
+  // too narrow for it widens instead.
+  QTextOption option = source.defaultTextOption();
+  option.setWrapMode(QTextOption::WordWrap);
+  doc->setDefaultTextOption(option);
   doc->setIndentWidth(source.indentWidth());
   doc->setDocumentMargin(source.documentMargin());
   doc->setBaseUrl(source.baseUrl());

@@ -6,6 +6,7 @@
 #include "app/appglobals.h"
 #include "app/mainwindow.h"
 #include "app/pagetemplate.h"
+#include "app/printers.h"
 #include "document/document.h"
 #include "entities/abssheet.h"
 #include "models/messagepresenter.h"
@@ -83,6 +84,15 @@ QString viewReport::pageNumberFormat() const {
 }
 
 bool viewReport::slot_openPrintDialogue() {
+  if (!printerInstalled()) {
+    // The print dialog would offer an empty printer and no file.
+    if (messagePresenter::ask(QStringLiteral("No printer is installed. Do you want to write the "
+                                             "report to a PDF file instead?"),
+                              messagePresenter::buttonsYesNo,
+                              messagePresenter::answerYes) == messagePresenter::answerYes)
+      return slot_exportPdf();
+    return true;
+  }
   printer->setPrintRange(QPrinter::AllPages);
   printer->setOutputFileName(QString());
   if (!printDialog()(printer.get(), this))
@@ -102,8 +112,9 @@ bool viewReport::slot_exportPdf() {
   else if (name.endsWith(QLatin1String(".html"), Qt::CaseInsensitive) ||
            name.endsWith(QLatin1String(".htm"), Qt::CaseInsensitive))
     format = html;
-  else if (name.endsWith(QLatin1String(".odf"), Qt::CaseInsensitive))
-    format = odf;
+  else if (name.endsWith(QLatin1String(".odf"), Qt::CaseInsensitive) ||
+           name.endsWith(QLatin1String(".odt"), Qt::CaseInsensitive))
+    format = odf; // ".odt" is the usual ending of an OpenDocument text
   else
     name += QLatin1String(".pdf");
   const QFileInfo info(name);

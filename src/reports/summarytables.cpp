@@ -55,8 +55,10 @@ QString reportTables::statistics(reportTableContext &context, abstractEntity *,
       group("Nodes :", doc->nodeModel->container.count()) +
           group("Members :", doc->memberModel->container.count()) +
           group("Node loads :", doc->nodeLoadModel->container.count()),
-      group("Supports :", supportCount, QStringLiteral("|L|of %1").arg(supports.size())) +
-          group("Member pins :", pinCount, QStringLiteral("|L|of %1").arg(pins.size())) +
+      // The space before "of" is part of the text: a reader of the HTML
+      // without the preview's cell padding would join it to the count.
+      group("Supports :", supportCount, QStringLiteral("|L|&nbsp;of %1").arg(supports.size())) +
+          group("Member pins :", pinCount, QStringLiteral("|L|&nbsp;of %1").arg(pins.size())) +
           group("Distributed loads :", doc->distLoadModel->container.count()),
       none + group("Section types :", doc->sectionTypeModel->container.count()) +
           group("Settlements :", doc->settlementModel->container.count()),

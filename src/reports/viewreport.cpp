@@ -251,6 +251,8 @@ viewReport::viewReport(document *doc, mainWindow *mainWin, worldWidget *world, Q
 
   previewText->clear();
   previewText->document()->setDefaultStyleSheet(previewStyleSheet());
+  // As printed: numbers never break inside a cell.
+  previewText->setWordWrapMode(QTextOption::WordWrap);
   slot_invalidate();
 
   finishView();

@@ -212,19 +212,9 @@ viewResult::viewResult(document *d, int m, QWidget *parent, Qt::WindowFlags flag
   sourceCombo = new QComboBox(this);
   QString first;
   if (mode == 0) {
-    sourceCombo->addItems({QStringLiteral("Combinations:"), QStringLiteral("Loadcases:"),
-                           QStringLiteral("Swaycases:"), QStringLiteral("Specials:")});
-    auto holds = [](QAbstractItemModel *list) {
-      return list && static_cast<modelBaseclass_statics *>(list)->count() > 0;
-    };
-    if (holds(static_cast<QAbstractItemModel *>(doc->combinationModel)))
-      first = QStringLiteral("Combinations:");
-    else if (holds(static_cast<QAbstractItemModel *>(doc->loadcaseModel)))
-      first = QStringLiteral("Loadcases:");
-    else if (holds(static_cast<QAbstractItemModel *>(doc->swaycaseModel)))
-      first = QStringLiteral("Swaycases:");
-    else
-      first = QStringLiteral("Specials:");
+    // The first source that holds cases is chosen first.
+    sourceCombo->addItems(staticSources());
+    first = sourceCombo->itemText(0);
   } else {
     first = mode == 1   ? QStringLiteral("Natural modes:")
             : mode == 2 ? QStringLiteral("Forcings:")
@@ -511,6 +501,41 @@ void viewResult::leaveEvent(QEvent *event) {
 
 // ------------------------------------------------------------ sources, cases
 
+QStringList viewResult::staticSources() const {
+  auto holds = [](modelBaseclass_statics *list) { return list && list->count() > 0; };
+  QStringList offered;
+  if (holds(doc->combinationModel))
+    offered << QStringLiteral("Combinations:");
+  if (holds(doc->loadcaseModel))
+    offered << QStringLiteral("Loadcases:");
+  if (holds(doc->swaycaseModel))
+    offered << QStringLiteral("Swaycases:");
+  offered << QStringLiteral("Specials:"); // the gravity loadcases are always there
+  return offered;
+}
+
+bool viewResult::refreshSourceCombo() {
+  if (mode != 0)
+    return false;
+  const QStringList offered = staticSources();
+  QStringList listed;
+  for (int i = 0; i < sourceCombo->count(); ++i)
+    listed << sourceCombo->itemText(i);
+  if (offered == listed)
+    return false;
+  const QString current = sourceCombo->currentText();
+  {
+    const QSignalBlocker block(sourceCombo);
+    sourceCombo->clear();
+    sourceCombo->addItems(offered);
+    sourceCombo->setCurrentIndex(int(offered.indexOf(current)));
+  }
+  if (sourceCombo->currentIndex() >= 0)
+    return false;
+  sourceCombo->setCurrentIndex(0); // chooses it, with its cases
+  return true;
+}
+
 void viewResult::slot_sourceChosen(const QString &text) {
   dropCase();
   caseList = nullptr;
@@ -751,6 +776,10 @@ void viewResult::setupTimeSpinBox(widgetSpinList *box, const QList<double> &time
 
 void viewResult::slot_analysisResultsChanged() {
   takeBackHighlights();
+  // A source whose last case went is no longer offered; the first that
+  // remains is chosen, with its tables.
+  if (refreshSourceCombo())
+    return;
   // A change that leaves the case and its tables as they are (an edit that
   // kept the results) needs no rebuild: the tables repaint what they show.
   groupResult *before = chosenCase;

@@ -132,6 +132,11 @@ private:
   // there is none.
   bool selectRowOfSubject(int n, abstractEntity *subject);
   void refreshCaseCombo();
+  // The static sources that hold cases, in their order; "Specials:" always.
+  QStringList staticSources() const;
+  // Offers the static sources that hold cases; true when the one on show
+  // went and another was chosen.
+  bool refreshSourceCombo();
   void setupTimeSpinBox(widgetSpinList *box, const QList<double> &times);
   void sortMemberForces(int table, int choice);
   void takeBackHighlights();

@@ -19,8 +19,10 @@
 #include "world/worldwidget.h"
 
 #include <QAction>
+#include <QDir>
 #include <QDropEvent>
 #include <QFile>
+#include <QFileInfo>
 #include <QMimeData>
 #include <QPointer>
 #include <QSignalSpy>
@@ -707,27 +709,60 @@ private slots:
     QVERIFY(presenter.shown.first().text.contains("<p>v.1.152 "));
   }
 
+  // The manual beside the program goes to the desktop's viewer; one that
+  // is missing is reported without asking the desktop, whose opener may
+  // fail only after it said yes.
   void manual_data() {
+    QTest::addColumn<bool>("installed");
     QTest::addColumn<bool>("opened");
-    QTest::newRow("viewer found") << true;
-    QTest::newRow("no viewer") << false;
+    QTest::newRow("viewer found") << true << true;
+    QTest::newRow("no viewer") << true << false;
+    QTest::newRow("no manual") << false << true;
   }
   void manual() {
+    QFETCH(bool, installed);
     QFETCH(bool, opened);
     scriptedPresenter presenter;
     shell_t s;
+    const QString path = QCoreApplication::applicationDirPath() + "/docs/manual.pdf";
+    QCOMPARE(mainWindow::manualPath(), path);
+    // A manual that stood there before comes back when the test ends.
+    struct manual_t {
+      QString path;
+      QByteArray bytes;
+      bool existed = false;
+      explicit manual_t(const QString &p) : path(p) {
+        QFile before(path);
+        existed = before.open(QIODevice::ReadOnly);
+        bytes = before.readAll();
+      }
+      ~manual_t() {
+        QFile::remove(path);
+        QFile after(path);
+        if (existed && after.open(QIODevice::WriteOnly))
+          after.write(bytes);
+      }
+    } manual(path);
+    QFile::remove(path);
+    if (installed) {
+      QVERIFY(QDir().mkpath(QFileInfo(path).path()));
+      QFile file(path);
+      QVERIFY(file.open(QIODevice::WriteOnly));
+      file.write("%PDF-1.4\n");
+    }
     QList<QUrl> asked;
     s.window->openUrl = [&](const QUrl &url) {
       asked << url;
       return opened;
     };
     s.window->slot_appHelp();
-    QCOMPARE(asked, QList<QUrl>{QUrl::fromLocalFile(QCoreApplication::applicationDirPath() +
-                                                    "/docs/manual.pdf")});
+    QCOMPARE(asked, installed ? QList<QUrl>{QUrl::fromLocalFile(path)} : QList<QUrl>{});
     QCOMPARE(presenter.texts(),
-             opened ? QStringList{}
-                    : QStringList{"A PDF reader, such as Adobe Acrobat Reader, is required for "
-                                  "the manual."});
+             !installed ? QStringList{QStringLiteral("The manual cannot be found: %1 is missing.")
+                                          .arg(QDir::toNativeSeparators(path))}
+             : opened   ? QStringList{}
+                        : QStringList{"A PDF reader, such as Adobe Acrobat Reader, is required "
+                                      "for the manual."});
   }
 };
 

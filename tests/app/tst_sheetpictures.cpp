@@ -7,6 +7,7 @@
 #include "app/appglobals.h"
 #include "app/mainwindow.h"
 #include "app/pagetemplate.h"
+#include "app/printers.h"
 #include "appsettings.h"
 #include "document/document.h"
 #include "document/entityupdate.h"
@@ -42,6 +43,14 @@
 #include <memory>
 
 namespace {
+// The printer the system offers, or none, while it lives.
+struct printerProbe {
+  explicit printerProbe(bool installed) {
+    setPrinterProbe([installed] { return installed; });
+  }
+  ~printerProbe() { setPrinterProbe(nullptr); }
+};
+
 bool isBackground(QRgb c) {
   return qRed(c) > 250 && qGreen(c) > 250 && qBlue(c) > 250;
 }
@@ -328,6 +337,7 @@ private slots:
   // that cannot start is reported, never "Printing completed".
   void printSheet() {
     scriptedPresenter presenter;
+    printerProbe installed(true);
     shell_t s;
     s.setSheet(QSize(800, 400), QSize(0, 0));
     absTitle *title = s.doc()->titleModel->createEntity(QStringLiteral("Block"));
@@ -368,6 +378,37 @@ private slots:
              QStringList{"The printer could not be started. Nothing was printed."});
     QCOMPARE(s.status(), QStringLiteral("Ready"));
     QCOMPARE(presenter.cursorDepth, 0);
+  }
+
+  // On a machine without a printer, Print... offers a PDF file instead of
+  // a dialog with no printer in it: Yes writes the sheet's page as Export
+  // PDF... does, No prints nothing.
+  void printWithoutPrinter() {
+    scriptedPresenter presenter;
+    printerProbe none(false);
+    shell_t s;
+    bool dialogShown = false;
+    s.window->runPrintDialog = [&](QPrinter *) { return dialogShown = true; };
+    const QString file = QDir(temp.path()).filePath(QStringLiteral("instead.pdf"));
+    s.chosen << file;
+    presenter.answers << messagePresenter::answerYes;
+    QVERIFY(s.window->slot_openPrintDialogue());
+    QVERIFY(!dialogShown);
+    QCOMPARE(presenter.texts(), QStringList{"No printer is installed. Do you want to write the "
+                                            "sheet to a PDF file instead?"});
+    QCOMPARE(s.captions, QStringList{"Export to PDF"});
+    const pdfFile pdf(file);
+    QVERIFY(pdf.isPdf());
+    QCOMPARE(pdf.pages.size(), 1);
+    QVERIFY(pdf.pages[0].texts.contains(QStringLiteral("untitled.ormo")));
+    QVERIFY(QFile::remove(file));
+
+    presenter.answers << messagePresenter::answerNo;
+    QVERIFY(s.window->slot_openPrintDialogue());
+    QCOMPARE(s.status(), QStringLiteral("Printing aborted"));
+    QCOMPARE(s.captions.size(), 1);
+    QVERIFY(!QFileInfo::exists(file));
+    QVERIFY(!dialogShown);
   }
 
   // Without a sheet tab the commands do nothing and say nothing.

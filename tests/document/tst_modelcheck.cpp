@@ -2,6 +2,7 @@
 
 #include "document/document.h"
 #include "document/entityupdate.h"
+#include "document/runcheck.h"
 #include "entities/abssection.h"
 #include "entities/abssectype.h"
 #include "entities/groupgroup.h"
@@ -102,16 +103,19 @@ class tst_modelcheck : public QObject {
   Q_OBJECT
 
 private slots:
+  // The report is shown by its own window, which first says what is
+  // coming and replaces that with the report when run.
   void newModelHasNoProblems() {
     scriptedPresenter presenter;
     document doc;
-    QSignalSpy opened(&doc, &document::signal_openReport);
-    doc.openModelCheckReport();
-    QCOMPARE(opened.count(), 1);
-    QCOMPARE(opened[0][0].toString(), QStringLiteral("Model Check Report"));
-    const QString html = opened[0][1].toString();
-    QVERIFY(html.contains(QStringLiteral("<h1 align=\"center\">Model Check Report</h1>")));
-    QVERIFY(html.contains(nothingFound));
+    runCheck window(&doc);
+    QVERIFY(window.toPlainText().contains(QStringLiteral("The model will be checked")));
+    window.slot_run();
+    const QString text = window.toPlainText();
+    QVERIFY(text.startsWith(QStringLiteral("Model Check Report")));
+    QVERIFY(text.contains(nothingFound));
+    QVERIFY(!text.contains(QStringLiteral("The model will be checked")));
+    const QString html = doc.modelCheckReport();
     QCOMPARE(reportFindings(html), QStringList());
     QCOMPARE(presenter.cursorDepth, 0);
   }

@@ -252,7 +252,7 @@ private slots:
         << encodeModelBytes("<ormo version=\"0.20\"><Node name=\"z\"><pos>1,2,3</pos></Node>"
                             "<Node name=\"y\"><pos>1,2</pos></Node></ormo>",
                             storedForm_t::compressed)
-        << true << "error triggered by consumer";
+        << true << "could not be read.";
     QTest::newRow("not native") << good << false << "The file is not a native ORMO file";
   }
   void failedLoadLeavesANewModel() {

@@ -288,12 +288,13 @@ private slots:
         << "Cannot interpret section-type parameters";
     QTest::newRow("distributed load pair of three")
         << QByteArray("<Distributed-load name=\"d\"><linearX>1,2,3</linearX></Distributed-load>")
-        << "";
+        << "could not be read.";
     QTest::newRow("annotation on a node load")
         << QByteArray("<Node-load name=\"l\"><annotation>x</annotation></Node-load>")
         << "Unknown tag 'annotation'";
     QTest::newRow("style pattern word")
-        << QByteArray("<Style name=\"s\"><pattern>1,dash</pattern></Style>") << "";
+        << QByteArray("<Style name=\"s\"><pattern>1,dash</pattern></Style>")
+        << "could not be read.";
     // A packed block inside the file obeys the file's own limits: this one
     // claims 1,000 times its size, 100 MB (it was allocated in full).
     QByteArray bomb(100000 + 4, 'x');
@@ -316,9 +317,12 @@ private slots:
                       m.doc.nodeLoadModel->count() + m.doc.distLoadModel->count();
     QVERIFY(!m.read(wrap(body), false));
     QVERIFY(!presenter.shown.isEmpty());
+    const QString shown = presenter.texts().join('\n');
     if (!message.isEmpty())
-      QVERIFY2(presenter.texts().join('\n').contains(message),
-               qPrintable(presenter.texts().join('\n')));
+      QVERIFY2(shown.contains(message), qPrintable(shown));
+    // The program's own words only: no line of the XML reader's.
+    QVERIFY2(!shown.contains(QLatin1String("error triggered by consumer")), qPrintable(shown));
+    QVERIFY2(!shown.contains(QLatin1String("<br><br>")), qPrintable(shown));
     QVERIFY(m.doc.fileName().isEmpty());
     QCOMPARE(m.doc.loadcaseModel->count() + m.doc.combinationModel->count() +
                  m.doc.sectionTypeModel->count() + m.doc.styleModel->count() +

@@ -285,7 +285,7 @@ private slots:
     QTest::newRow("bad child")
         << QByteArray("<ormo version=\"0.20\"><DOF name=\"d\"><restrained>11</restrained></DOF>"
                       "<Node name=\"x1\"><pos>1,2</pos></Node></ormo>")
-        << "error triggered by consumer";
+        << "could not be read.";
     QTest::newRow("truncated") << QByteArray("<ormo version=\"0.20\"><Node name=\"x1\"><pos>1,2,3")
                                << "Parse error";
   }
@@ -301,6 +301,7 @@ private slots:
     QVERIFY(r.addedEntities().empty());
     QCOMPARE(presenter.shown.size(), 1);
     QVERIFY2(presenter.shown[0].text.contains(message), qPrintable(presenter.shown[0].text));
+    QVERIFY(!presenter.shown[0].text.contains(QLatin1String("error triggered by consumer")));
     QCOMPARE(doc.text(), before);
     QCOMPARE(
         int(static_cast<groupGroup *>(doc.groups.findByName("ground floor"))->members().size()), 2);

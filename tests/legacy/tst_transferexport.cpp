@@ -4,6 +4,7 @@
 #include "ormotest.h"
 
 #include "legacyfixture.h"
+#include "model_sampler.h"
 
 #include <QDir>
 
@@ -96,7 +97,9 @@ private slots:
     objMember *m3 = f.member("m3", a, c, 0);
     m3->setAxis(memberAxis_t{memberAxis_t::modeNode, b});
     const QByteArray text = f.exportText();
-    QVERIFY(!text.contains("\nS:"));
+    // The free support writes no record; the pinned end's DOF is written
+    // for the import, which gives pinned ends the first of its restraints.
+    QCOMPARE(linesOf(text, "S:"), QList<QByteArray>{"S: 1 1 \"Pin\" 15"});
     QVERIFY(!text.contains("\nT:"));
     QCOMPARE(linesOf(text, "N:  1").value(0), QByteArray("N:  1 (+0.000000e+00 +0.000000e+00 "
                                                          "+0.000000e+00)  0 |0"));
@@ -108,8 +111,9 @@ private slots:
              QByteArray("O: 2 1 \"Axis 2\" (+0.000000e+00 +0.000000e+00 +0.000000e+00)   2 G P"));
     QVERIFY(f.presenter.shown.isEmpty()); // a plain pin is no complex pin
 
+    // Another pin is written as the plain one the import makes of it.
     pin->restrained = 31;
-    f.exportText();
+    QCOMPARE(linesOf(f.exportText(), "S:"), QList<QByteArray>{"S: 1 1 \"Pinned\" 15"});
     QCOMPARE(f.presenter.texts(),
              QStringList{"The model contains some features which may not be exported "
                          "correctly:<br>Complex member pins"});
@@ -306,6 +310,63 @@ private slots:
     legacyFixture g;
     QVERIFY(g.load(text));
     QCOMPARE(g.exportText(), text);
+  }
+
+  // The model of every kind through the format and back: every value the
+  // format holds comes back (pins, the section type's material, section and
+  // shape names), what it cannot hold is named, and from the second round
+  // on export and import change no byte.
+  void everyKindRoundTrip() {
+    legacyFixture source;
+    fillEveryKind(source.doc);
+    // The pin (X, Y, Z) of n1's support and m1's end A springs about X.
+    auto *pin = static_cast<objDOF *>(source.doc.dofModel->findByName("pin"));
+    pin->setSpringRate(3, 50);
+    pin->updateHasSprings();
+    const QByteArray first = source.exportText();
+    QCOMPARE(source.presenter.texts().size(), 1);
+    const QString warning = source.presenter.texts().constFirst();
+    for (const char *named :
+         {"Complex member pins", "Support springs (pin)", "Section type flips (beam)",
+          "Thermal expansion and yield strength (beam)", "Section shape outlines (tube)",
+          "Torsion of distributed loads (dl1)",
+          "Shapes and shortened spans of distributed loads (dl1)", "Settlements (st1)",
+          "Lack of fit (lf1)", "Thermal effects (th1)"})
+      QVERIFY2(warning.contains(QLatin1String(named)), qPrintable(warning));
+
+    legacyFixture f;
+    QVERIFY(f.load(first));
+    // m1, pinned at end A by a DOF of other restraints and springs, comes
+    // back with the plain pin the format holds.
+    objMember *m1 = f.doc.memberModel->container.at(0);
+    QVERIFY(m1->dofA);
+    QCOMPARE(int(m1->dofA->restrained), 0x0F);
+    QVERIFY(!m1->dofB);
+    absSecType *type = m1->sectionType;
+    QVERIFY(type);
+    QCOMPARE(type->material ? type->material->name() : QString(), QStringLiteral("steel"));
+    QCOMPARE(type->section ? type->section->name() : QString(), QStringLiteral("UB 203x133x25"));
+    QCOMPARE(type->shape ? type->shape->name() : QString(), QStringLiteral("tube"));
+    QCOMPARE(type->values[absSecType::valueE], 2.1e11);
+    QCOMPARE(type->values[absSecType::valueIxx], 2.3403e-5);
+
+    const QByteArray second = f.exportText();
+    // Items in no group come back in the default group: only the group
+    // lists differ.
+    for (const char *letter : {"S:", "T:", "L:"})
+      QCOMPARE(linesOf(second, letter), linesOf(first, letter));
+    // The member records themselves; their group lists follow them.
+    auto records = [](const QByteArray &text) {
+      QList<QByteArray> out;
+      for (const QByteArray &line : text.split('\n'))
+        if (line.startsWith("M:"))
+          out << line;
+      return out;
+    };
+    QCOMPARE(records(second), records(first));
+    legacyFixture g;
+    QVERIFY(g.load(second));
+    QCOMPARE(g.exportText(), second);
   }
 
   // A file that cannot be written: false, a message, and whatever stood

@@ -3,6 +3,7 @@
 // records, and which lines a file may hold.
 #include "ormotest.h"
 
+#include "app/appglobals.h"
 #include "entities/groupgroup.h"
 #include "entities/objmember.h"
 #include "entities/objnode.h"
@@ -142,6 +143,25 @@ private slots:
       if (ok)
         QCOMPARE(v, value);
     });
+  }
+
+  // A library section's name split into a designation list and joined
+  // again: the name comes back.
+  void designations_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QStringList>("parts");
+    QTest::newRow("no separator") << "UB 203x133x25"
+                                  << QStringList{"UB 203x133x25", "Custom", "Custom"};
+    QTest::newRow("dash") << "UB-406x178x54" << QStringList{"UB", "Custom", "406x178x54"};
+    QTest::newRow("colon") << "X:Y" << QStringList{"Custom", "X", "Y"};
+    QTest::newRow("both") << "CHS-48.3:3.2" << QStringList{"CHS", "48.3", "3.2"};
+    QTest::newRow("none") << "" << QStringList{"Custom", "Custom", "Custom"};
+  }
+  void designations() {
+    QFETCH(QString, name);
+    QFETCH(QStringList, parts);
+    QCOMPARE(padStringList(designationParts(name), 3, QStringLiteral("Custom")), parts);
+    QCOMPARE(designationName(parts), name);
   }
 
   // Equal axes share a record: the same node, or the same flags and a

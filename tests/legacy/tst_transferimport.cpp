@@ -95,9 +95,10 @@ private slots:
     QVERIFY(m->nodeA->groups.contains(frame));
     absSecType *type = m->sectionType;
     QVERIFY(type);
-    // The shape is the document's own "I", when it has one.
-    auto *shapeI = f.doc.sectionShapeModel->findByName("I");
-    QCOMPARE(static_cast<abstractEntity *>(type->shape), shapeI);
+    // The shape, material and library section come back by name.
+    QCOMPARE(type->shape ? type->shape->name() : QString(), QStringLiteral("I"));
+    QCOMPARE(type->material ? type->material->name() : QString(), QStringLiteral("Steel"));
+    QCOMPARE(type->section ? type->section->name() : QString(), QStringLiteral("UB-406x178x54"));
     QCOMPARE(type->values[absSecType::valueIxx], 1.87e-4);
     QCOMPARE(type->values[absSecType::valueWidth], 0.1777);
     QCOMPARE(type->values[absSecType::valueE], 2.05e11);
@@ -107,13 +108,7 @@ private slots:
     QCOMPARE(w->linearB, vector3(0, 0, -1000));
     QCOMPARE(w->loadcases.items[0]->name(), QStringLiteral("Dead"));
     // Exported again, the file is the same.
-    // The material and library section are not carried, only their values.
-    QByteArray again = text;
-    again.replace("1 \"Steel\" 3 \"UB\" \"Custom\" \"406x178x54\"",
-                  "1 \"Custom\" 3 \"Custom\" \"Custom\" \"Custom\"");
-    if (!shapeI)
-      again.replace("1 \"IBeam\"", "1 \"Custom\"");
-    QCOMPARE(f.exportText(), again);
+    QCOMPARE(f.exportText(), text);
   }
 
   void loadsOnMembers_data() {
@@ -281,8 +276,13 @@ private slots:
         << QByteArray("1 \"S\" 3 \"UB\" \"Custom\" \"x\" 1 \"Custom\"") << 'U' << "I";
     QTest::newRow("shape list IBeam")
         << QByteArray("1 \"S\" 3 \"a\" \"b\" \"c\" 1 \"ibeam\"") << 'U' << "I";
-    QTest::newRow("Oval Hollow is no rule")
-        << QByteArray("1 \"S\" 3 \"a\" \"b\" \"c\" 1 \"Oval Hollow\"") << 'U' << "";
+    // What the export writes for the elliptical shape.
+    QTest::newRow("Oval Hollow") << QByteArray("1 \"S\" 3 \"a\" \"b\" \"c\" 1 \"Oval Hollow\"")
+                                 << 'U' << "Elliptical";
+    QTest::newRow("a shape the model lacks")
+        << QByteArray("1 \"S\" 3 \"a\" \"b\" \"c\" 1 \"tube\"") << 'U' << "tube";
+    QTest::newRow("no shape") << QByteArray("1 \"S\" 3 \"a\" \"b\" \"c\" 1 \"Custom\"") << 'U'
+                              << "";
     QTest::newRow("CHS") << QByteArray("1 \"S\" 3 \"CHS\" \"b\" \"c\" 1 \"x\"") << 'R'
                          << "Elliptical";
   }

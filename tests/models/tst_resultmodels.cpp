@@ -497,8 +497,9 @@ private slots:
     QCOMPARE(h[6], QStringLiteral("Drx\n(mrad)"));
     QCOMPARE(h[10], QStringLiteral("Vy\n(mm/s)"));
     QCOMPARE(h[20], QStringLiteral("Arz\n(mrad/s^2)"));
+    // A ratio without a unit shows no empty unit line.
     QCOMPARE(h.mid(21), QStringList({"Ax\n(x3.57)", "Ay\n(x5.00)", "Az\n(x3.57)", "Axz\n(x3.57)",
-                                     "Axyz\n()", "\n()"}));
+                                     "Axyz", ""}));
     // Negative times sort by their signed value.
     r->time = -2;
     QCOMPARE(t.index(0, 2).data(roleSortAscending).toDouble(), -2.0);

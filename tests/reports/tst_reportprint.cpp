@@ -7,6 +7,7 @@
 #include "ormotest.h"
 
 #include "app/appglobals.h"
+#include "app/printers.h"
 #include "document/document.h"
 #include "document/entityupdate.h"
 #include "entities/absreport.h"
@@ -21,6 +22,7 @@
 #include "models/modelnode.h"
 #include "models/modelsheetshells.h"
 #include "models/structuremodels.h"
+#include "odfreader.h"
 #include "pdfreader.h"
 #include "reports/reporttablegenerators.h"
 #include "reports/viewreport.h"
@@ -130,6 +132,9 @@ private slots:
     QTest::newRow("odf") << "e.odf"
                          << "e.odf"
                          << "odf";
+    QTest::newRow("odt") << "f.odt"
+                         << "f.odt"
+                         << "odf";
   }
   void exportByEnding() {
     QFETCH(QString, name);
@@ -158,6 +163,13 @@ private slots:
       QVERIFY(!browser.toPlainText().contains(QStringLiteral("Preview appears here")));
     } else {
       QVERIFY(bytes.startsWith("PK"));
+      const odfFile odf(f.path(written));
+      QVERIFY(odf.valid);
+      QCOMPARE(odf.tables.size(), 1);
+      bool found = false;
+      for (const QStringList &row : odf.tables[0])
+        found = found || row.value(0) == QLatin1String("Nodes :");
+      QVERIFY(found);
     }
     QCOMPARE(exportDirectory, f.dir.path());
     QVERIFY(f.presenter.shown.isEmpty());
@@ -329,6 +341,7 @@ private slots:
 
   // Print goes through the dialog onto the window's printer.
   void printThroughTheDialog() {
+    setPrinterProbe([] { return true; });
     fixture_t f;
     f.show({QStringLiteral("Statistics")});
     const QString out = f.path(QStringLiteral("printed.pdf"));
@@ -344,12 +357,37 @@ private slots:
     });
     QVERIFY(f.window->slot_openPrintDialogue());
     viewReport::setPrintDialog(nullptr);
+    setPrinterProbe(nullptr);
     QVERIFY(asked);
     QCOMPARE(before, QString()); // printing goes to the device
     QCOMPARE(readPdf(out).pages, 1);
     QCOMPARE(f.window->pageNumberFormat(), QStringLiteral("%1 of %2"));
     f.window->numberingCombo->setCurrentIndex(1);
     QCOMPARE(f.window->pageNumberFormat(), QStringLiteral("%1"));
+  }
+
+  // Without a printer, Print... offers a PDF file instead of a dialog with
+  // no printer in it; No prints nothing.
+  void printWithoutPrinter() {
+    setPrinterProbe([] { return false; });
+    fixture_t f;
+    f.show({QStringLiteral("Statistics")});
+    bool asked = false;
+    viewReport::setPrintDialog([&](QPrinter *, QWidget *) { return asked = true; });
+    f.presenter.answers << messagePresenter::answerNo << messagePresenter::answerYes;
+    QVERIFY(f.window->slot_openPrintDialogue());
+    f.chosen << f.path(QStringLiteral("instead"));
+    QVERIFY(f.window->slot_openPrintDialogue());
+    viewReport::setPrintDialog(nullptr);
+    setPrinterProbe(nullptr);
+    QVERIFY(!asked);
+    QCOMPARE(f.presenter.texts(),
+             QStringList(2, QStringLiteral("No printer is installed. Do you want to write the "
+                                           "report to a PDF file instead?")));
+    const pdfFile pdf(f.path(QStringLiteral("instead.pdf")));
+    QVERIFY(pdf.isPdf());
+    QCOMPARE(pdf.pages.size(), 1);
+    QVERIFY(pdf.pages[0].texts.join(' ').contains(QStringLiteral("Nodes :")));
   }
 };
 

@@ -477,9 +477,10 @@ private slots:
     QCOMPARE(t.widths, (QList<int>{18, 6, 6, 3, 18, 6, 6, 3, 18, 6, 6, 3}));
     QCOMPARE(t.rows.size(), 6);
     QCOMPARE(t.rows[1].mid(0, 8), (QStringList{"Nodes :", "10", "", "", "Members :", "2", "", ""}));
-    QCOMPARE(t.rows[2].mid(0, 8),
-             (QStringList{"Supports :", "4", "of 2", "", "Member pins :", "3", "of 2", ""}));
-    QVERIFY(html.contains(QStringLiteral("align=\"left\">of 2</td>")));
+    QCOMPARE(t.rows[2].mid(0, 8), (QStringList{"Supports :", "4", "&nbsp;of 2", "",
+                                               "Member pins :", "3", "&nbsp;of 2", ""}));
+    // The space is the text's own: the HTML export keeps no cell padding.
+    QVERIFY(html.contains(QStringLiteral("align=\"left\">&nbsp;of 2</td>")));
     QCOMPARE(t.rows[3][5], QString::number(m.doc.sectionTypeModel->container.count()));
     QCOMPARE(t.rows[4], QStringList(12, QString()));
     auto *lof = m.doc.lofModel->createEntity(QStringLiteral("F"));

@@ -147,11 +147,12 @@ private slots:
     QTest::addColumn<QString>("cases"); // "c" combination, "l" loadcase, "s" swaycase
     QTest::addColumn<QStringList>("offered");
     QTest::addColumn<QString>("first");
+    // Only sources that hold cases, and the specials, are offered.
     const QStringList statics{"Combinations:", "Loadcases:", "Swaycases:", "Specials:"};
     QTest::newRow("combination") << 0 << "cls" << statics << "Combinations:";
-    QTest::newRow("loadcase") << 0 << "ls" << statics << "Loadcases:";
-    QTest::newRow("swaycase") << 0 << "s" << statics << "Swaycases:";
-    QTest::newRow("nothing") << 0 << "" << statics << "Specials:";
+    QTest::newRow("loadcase") << 0 << "ls" << statics.mid(1) << "Loadcases:";
+    QTest::newRow("swaycase") << 0 << "s" << statics.mid(2) << "Swaycases:";
+    QTest::newRow("nothing") << 0 << "" << statics.mid(3) << "Specials:";
     QTest::newRow("modes") << 1 << "" << QStringList{"Natural modes:"} << "Natural modes:";
     QTest::newRow("forcings") << 2 << "" << QStringList{"Forcings:"} << "Forcings:";
     QTest::newRow("footfalls") << 3 << "" << QStringList{"Footfalls:"} << "Footfalls:";
@@ -185,6 +186,29 @@ private slots:
     QCOMPARE(v.sortStack->currentIndex(), (QList<int>{0, 5, 6, 12}).at(mode));
     QVERIFY(v.rafPanel->isHidden());
     QCOMPARE(v.settingsGroup(), QStringLiteral("result"));
+  }
+
+  // A source whose last case is deleted is no longer offered: the first
+  // that remains is shown with its cases; a new case brings it back.
+  void sourceWithoutCasesGoes() {
+    fixture_t f;
+    viewResult v(&f.doc, 0);
+    QCOMPARE(v.sourceCombo->currentText(), QStringLiteral("Combinations:"));
+    QVERIFY(f.doc.deleteEntities(ptrarray<abstractEntity>({f.comb})));
+    entityUpdater().flushPendingUpdates();
+    v.slot_analysisResultsChanged();
+    QStringList texts;
+    for (int i = 0; i < v.sourceCombo->count(); ++i)
+      texts << v.sourceCombo->itemText(i);
+    QCOMPARE(texts, (QStringList{"Loadcases:", "Specials:"}));
+    QCOMPARE(v.sourceCombo->currentText(), QStringLiteral("Loadcases:"));
+    QCOMPARE(v.chosenCase, f.l1);
+    QCOMPARE(v.tables[2]->model()->rowCount(), 3);
+    f.doc.combinationModel->createEntity(QStringLiteral("C2"));
+    v.slot_analysisResultsChanged();
+    QCOMPARE(v.sourceCombo->itemText(0), QStringLiteral("Combinations:"));
+    QCOMPARE(v.sourceCombo->currentText(), QStringLiteral("Loadcases:"));
+    QCOMPARE(v.chosenCase, f.l1);
   }
 
   // Cases in natural order without blank rows; the row kept across sources;
@@ -332,8 +356,10 @@ private slots:
     f.doc.combinationModel->deleteEntity(f.comb);
     QVERIFY(!v.chosenCase);
     QCOMPARE(v.tables[2]->model()->rowCount(), 0);
+    // "Combinations:" went with its last case: the first loadcase is shown.
     v.slot_analysisResultsChanged();
-    QCOMPARE(v.chosenCase, nullptr);
+    QCOMPARE(v.sourceCombo->currentText(), QStringLiteral("Loadcases:"));
+    QCOMPARE(v.chosenCase, f.l1);
   }
 
   // Forced dynamic results by time step: the box lists the chosen case's
