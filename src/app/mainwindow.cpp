@@ -25,6 +25,8 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
+#include <QKeyEvent>
+#include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPainter>
@@ -168,6 +170,7 @@ mainWindow::mainWindow(document *d, QWidget *parent, Qt::WindowFlags flags)
     restoreGeometry(geometry);
   setFocusProxy(sheetTabs);
   connect(qApp, &QApplication::focusChanged, this, &mainWindow::slot_focusChanged);
+  qApp->installEventFilter(this);
   connect(this, &mainWindow::signal_forceRestoreFocus, this, &mainWindow::slot_restoreFocus,
           Qt::QueuedConnection);
 }
@@ -185,6 +188,35 @@ mainWindow::~mainWindow() {
   delete printer;
   delete pdfPrinter;
   delete doc;
+}
+
+bool mainWindow::eventFilter(QObject *watched, QEvent *event) {
+  if (event->type() != QEvent::KeyPress || !watched->isWidgetType())
+    return QMainWindow::eventFilter(watched, event);
+  const auto *key = static_cast<const QKeyEvent *>(event);
+  const Qt::KeyboardModifiers held =
+      key->modifiers() & (Qt::AltModifier | Qt::ControlModifier | Qt::MetaModifier);
+  const int k = key->key();
+  const bool mnemonic = held == Qt::AltModifier &&
+                        ((k >= Qt::Key_A && k <= Qt::Key_Z) || (k >= Qt::Key_0 && k <= Qt::Key_9));
+  QWidget *window = static_cast<QWidget *>(watched)->window();
+  // A key press arrives only when no shortcut of the tool window took it. An
+  // open menu or list and a modal dialog keep their own letters.
+  if (!mnemonic || window == this || !isWidgetWithin(window, this) ||
+      window->windowType() == Qt::Popup || window->isModal())
+    return QMainWindow::eventFilter(watched, event);
+  for (QAction *entry : menuBar()->actions()) {
+    if (!entry->menu() || !entry->isVisible() || !entry->isEnabled())
+      continue;
+    const QKeySequence letter = QKeySequence::mnemonic(entry->text());
+    if (!letter.isEmpty() && letter[0].key() == Qt::Key(k)) {
+      activateWindow();
+      raise();
+      menuBar()->setActiveAction(entry);
+      break;
+    }
+  }
+  return true;
 }
 
 // ---------------------------------------------------------------- document wiring

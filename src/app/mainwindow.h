@@ -299,6 +299,10 @@ public slots:
   void slot_mobilePolariseMembers();
   void slot_mobileToggleMemberPins();
 
+  // A menu mnemonic (Alt and a letter) pressed in one of this window's tool
+  // windows opens that menu here instead of typing into a field.
+  bool eventFilter(QObject *watched, QEvent *event) override;
+
 protected:
   void customEvent(QEvent *event) override;
   void closeEvent(QCloseEvent *event) override;

@@ -5,6 +5,8 @@
 #include "models/modelroles.h"
 #include "models/modelvalues.h"
 
+#include <algorithm>
+
 sortFilterProxy::sortFilterProxy(QObject *parent) : QSortFilterProxyModel(parent) {
   for (int role = 0; role <= 13; ++role)
     frozenRoles.append(role);
@@ -53,7 +55,39 @@ QVariant sortFilterProxy::data(const QModelIndex &index, int role) const {
   return QSortFilterProxyModel::data(index, role);
 }
 
+bool sortFilterProxy::holdTick(const QModelIndex &index, const QVariant &value) {
+  const int c = index.column();
+  if (heldTicksFrom < 0 || c < heldTicksFrom || index.parent().isValid() ||
+      !isNewRow(mapToSource(this->index(index.row(), 0))))
+    return false;
+  // The memberships the "<new>" row shows now (frozen or its own), as one
+  // frozen run that the tick then changes.
+  auto covers = [c](const frozenCell_t &f) {
+    return !f.childBlock && f.count == -1 && f.column <= c && c - f.column < f.values.size();
+  };
+  auto run = std::find_if(frozenCells.begin(), frozenCells.end(), covers);
+  if (run == frozenCells.end()) {
+    frozenCell_t record;
+    record.column = heldTicksFrom;
+    record.count = -1;
+    for (int column = heldTicksFrom; column < columnCount(); ++column) {
+      QMap<int, QVariant> roles;
+      const QModelIndex shown = this->index(index.row(), column);
+      for (int role : frozenRoles)
+        roles.insert(role, data(shown, role));
+      record.values.append(roles);
+    }
+    frozenCells.prepend(record);
+    run = frozenCells.begin();
+  }
+  (*run).values[c - run->column].insert(Qt::CheckStateRole, value);
+  emitAllChanged();
+  return true;
+}
+
 bool sortFilterProxy::setData(const QModelIndex &index, const QVariant &value, int role) {
+  if (role == Qt::CheckStateRole && index.isValid() && holdTick(index, value))
+    return true;
   const bool outer = insideSetData;
   insideSetData = true;
   bool result = false;

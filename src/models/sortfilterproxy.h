@@ -48,6 +48,10 @@ public:
   // Holds a given value for the "<new>" row's top-level cell in column, as a
   // frozen cell: what is dropped on a field of a blank item.
   void freezeValue(int column, const QVariant &value);
+  // From this column on (memberships), a tick on the "<new>" row is held as
+  // a frozen value for the next item instead of creating an item that has
+  // nothing but the tick (a load without its node or member); -1: none.
+  int heldTicksFrom = -1;
   // Entities with a creation number from here on were created after this proxy.
   quint32 creationThreshold = 0;
   // While set, lessThan is the plain comparison of the sort role.
@@ -67,4 +71,6 @@ private:
   // The "<new>" row is told by its role values, not by its flags alone: an
   // unnamed entity also carries the flags "X".
   static bool isNewRow(const QModelIndex &sourceIndex);
+  // Keeps a tick of the "<new>" row in the frozen memberships.
+  bool holdTick(const QModelIndex &index, const QVariant &value);
 };

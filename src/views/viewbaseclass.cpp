@@ -10,6 +10,7 @@
 #include "views/inputwidgets.h"
 #include "world/worldwidget.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QCheckBox>
 #include <QCompleter>
@@ -22,6 +23,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QGridLayout>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
@@ -761,17 +763,50 @@ bool viewBaseclass::event(QEvent *e) {
   }
   if (direction != 0 && focusWidget()) {
     e->accept();
-    QWidget *focus = focusWidget();
-    for (QWidget *composite : compositeWidgets) {
-      if (within(focus, composite)) {
-        emit signal_advanceFocus(focus, direction > 0);
-        return true;
-      }
-    }
-    slot_advanceFocus(direction > 0, true);
+    // An open name list keeps the field's keys and its focus-out (so its
+    // text would never be written) until it closes.
+    closeNameList();
+    advanceFrom(focusWidget(), direction > 0);
     return true;
   }
   return QWidget::event(e);
+}
+
+void viewBaseclass::advanceFrom(QWidget *focus, bool forward) {
+  for (QWidget *composite : compositeWidgets) {
+    if (within(focus, composite)) {
+      emit signal_advanceFocus(focus, forward);
+      return;
+    }
+  }
+  slot_advanceFocus(forward, true);
+}
+
+QComboBox *viewBaseclass::nameListOwner(const QObject *list) const {
+  for (QComboBox *combo : findChildren<QComboBox *>()) {
+    const QCompleter *completer = combo->completer();
+    if (completer && (list ? completer->popup() == list : completer->popup()->isVisible()))
+      return combo;
+  }
+  return nullptr;
+}
+
+void viewBaseclass::closeNameList() {
+  QComboBox *combo = nameListOwner(nullptr);
+  if (!combo)
+    return;
+  QCompleter *completer = combo->completer();
+  QAbstractItemView *list = completer->popup();
+  // A name chosen in the list is the field's text, as Return makes it.
+  const QModelIndex chosen = list->currentIndex();
+  if (chosen.isValid() && list->selectionModel() && list->selectionModel()->isSelected(chosen) &&
+      combo->lineEdit()) {
+    const QString text = chosen.data(completer->completionRole()).toString();
+    combo->lineEdit()->setText(text);
+    if (combo == nameCombo)
+      pendingName = text;
+  }
+  list->hide();
 }
 
 bool viewBaseclass::eventFilter(QObject *watched, QEvent *e) {
@@ -779,6 +814,13 @@ bool viewBaseclass::eventFilter(QObject *watched, QEvent *e) {
     return QObject::eventFilter(watched, e);
   auto *k = static_cast<QKeyEvent *>(e);
   const int key = k->key();
+  // Tab that reaches an open name list itself (no window shortcut took it).
+  if ((key == Qt::Key_Tab || key == Qt::Key_Backtab) && watched != this && nameListOwner(watched)) {
+    closeNameList();
+    if (QWidget *focus = focusWidget(); focus && within(focus, this))
+      advanceFrom(focus, key == Qt::Key_Tab && !(k->modifiers() & Qt::ShiftModifier));
+    return true;
+  }
   if (watched == this && (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Tab ||
                           key == Qt::Key_Backtab)) {
     if (!(k->modifiers() & Qt::ShiftModifier) || key == Qt::Key_Tab || key == Qt::Key_Backtab)
@@ -1022,6 +1064,9 @@ QComboBox *viewBaseclass::makeComboBox(bool editable, int widthChars, QAbstractI
   if (QCompleter *completer = combo->completer()) {
     completer->setCompletionMode(QCompleter::PopupCompletion);
     completer->setCaseSensitivity(Qt::CaseInsensitive);
+    // The name list, while open, holds the keys and the field's focus-out:
+    // Tab closes it first (event, eventFilter).
+    completer->popup()->installEventFilter(this);
   }
   combo->setAcceptDrops(false);
   fixHeight(combo);
@@ -1111,6 +1156,8 @@ QAbstractButton *viewBaseclass::makeListFreezeButton(QListView *list, bool check
   record.frozenPolicy = frozenPolicy;
   auto *shown = list ? qobject_cast<QAbstractProxyModel *>(list->model()) : nullptr;
   record.proxy = shown ? qobject_cast<sortFilterProxy *>(shown->sourceModel()) : nullptr;
+  if (record.proxy)
+    record.proxy->heldTicksFrom = column;
   record.column = column;
   record.kind = kind;
   freezeList.append(record);
@@ -1166,15 +1213,11 @@ void viewBaseclass::finishView() {
       restoreGeometry(geometry.toByteArray());
   }
   slot_freezeToggled();
-  if (nameCombo) {
+  // The window opens on "<new>" with the caret in its name: what a person
+  // types first names the new item, and Tab goes on to the first free field
+  // (a name typed into a number field would be lost).
+  if (nameCombo)
     nameCombo->setFocus(Qt::OtherFocusReason);
-    for (const freezeEntry_t &f : std::as_const(freezeList)) {
-      if (f.field && f.button && !f.button->isChecked() && f.field->isEnabled()) {
-        f.field->setFocus(Qt::OtherFocusReason);
-        break;
-      }
-    }
-  }
   if (mapper) {
     mapper->toLast();
     slot_checkLast(mapper->currentIndex());

@@ -260,6 +260,14 @@ protected:
   QMenu *selectionMenu = nullptr;
 
 private:
+  // Tab or Backtab from the focused field, as the window's own keys move it.
+  void advanceFrom(QWidget *focus, bool forward);
+  // Closes the open name list of an editable combo, its highlighted name
+  // taken: Tab then commits the typed name and moves on.
+  void closeNameList();
+  // The editable combo whose name list is the object (the one whose list is
+  // open when null), or null.
+  QComboBox *nameListOwner(const QObject *list) const;
   void applyWidgetWidth(QWidget *widget, int widthChars);
   void fixHeight(QWidget *widget);
   int nameRowInCombo(const QString &name, bool caseSensitive) const;

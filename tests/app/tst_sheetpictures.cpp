@@ -17,6 +17,7 @@
 #include "entities/objmember.h"
 #include "entities/objnode.h"
 #include "entities/viewpoint.h"
+#include "models/displaysettings.h"
 #include "models/modelgroup.h"
 #include "models/modelmember.h"
 #include "models/modelmiscshells.h"
@@ -75,6 +76,10 @@ struct shell_t {
     window->resize(900, 700);
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    // The new model's axes and planes, shown on its sheet, would cross the
+    // picture's middle column: only the member is drawn.
+    view()->settings()->flag[displaySettings::constructions] = false;
+    view()->settings()->flag[displaySettings::planes] = false;
     objMember *m = doc()->memberModel->createEntity(QStringLiteral("M"));
     m->setNodeA(node("A", vector3(-3, 0, 0)));
     m->setNodeB(node("B", vector3(3, 0, 0)));

@@ -4,11 +4,16 @@
 #include "document/entityupdate.h"
 #include "entities/abssection.h"
 #include "entities/abssectype.h"
+#include "entities/abssheet.h"
 #include "entities/objmember.h"
 #include "fileformat/modelreader.h"
 #include "fileformat/modelwriter.h"
+#include "models/displaysettings.h"
+#include "models/modelloadcase.h"
+#include "models/modelsheetshells.h"
 #include "models/structuremodels.h"
 #include "scriptedpresenter.h"
+#include "world/scene.h"
 
 #include <QFile>
 
@@ -24,8 +29,15 @@ static bool initTemplateResources() {
 class tst_defaultTemplate : public QObject {
   Q_OBJECT
 
+  // The display options a person drawing on the new model's sheet needs to
+  // see what the CAD window makes.
+  static constexpr displaySettings::flag_t drawingFlags[] = {
+      displaySettings::constructions, displaySettings::planes, displaySettings::ink,
+      displaySettings::dimensions, displaySettings::text};
+
   // One group for analysis, steel (the default material), a circular
-  // hollow section of it and the section type that members take.
+  // hollow section of it, the section type that members take and one sheet
+  // that shows drawings.
   static QByteArray templateText() {
     document doc;
     groupGroup *group = doc.groupModel->createEntity("Structure");
@@ -51,6 +63,12 @@ class tst_defaultTemplate : public QObject {
     absSecType *type = doc.sectionTypeModel->createEntity("Steel CHS 139.7x5.0");
     type->setSection(chs);
     type->setMaterial(steel);
+    absSheet *sheet = doc.sheetModel->createEntity("Untitled");
+    sheet->position = 0;
+    auto settings = std::make_shared<displaySettings>(worldSources(&doc), true);
+    for (displaySettings::flag_t f : drawingFlags)
+      settings->flag[f] = true;
+    sheet->settings = settings;
     entityUpdater().flushPendingUpdates();
     return composeModelText(modelElementKinds(&doc), defaultFlagsFilter(), false);
   }
@@ -94,6 +112,21 @@ private slots:
     auto *type = static_cast<absSecType *>(doc.sectionTypeModel->findByName("Steel CHS 139.7x5.0"));
     QVERIFY(type && type->isValid());
     QVERIFY(type->section && type->material && type->shape);
+    // One sheet, drawing objects shown, and shown in every style, group
+    // and loadcase of the new model.
+    QCOMPARE(doc.sheetModel->count(), 1);
+    auto *sheet = static_cast<absSheet *>(doc.sheetModel->entityAt(0));
+    auto *settings = qobject_cast<displaySettings *>(sheet->settings.get());
+    QVERIFY(settings);
+    for (displaySettings::flag_t f : drawingFlags)
+      QVERIFY2(settings->flag[f], qPrintable(displaySettings::flagWord(f)));
+    QVERIFY(settings->flag[displaySettings::nodes] && settings->flag[displaySettings::members]);
+    QVERIFY(doc.styleModel->count() > 0);
+    for (int i = 0; i < doc.styleModel->count(); ++i)
+      QCOMPARE(settings->styleState(doc.styleModel->entityAt(i)), 2);
+    QCOMPARE(settings->groupState(doc.groupModel->entityAt(0)), 2);
+    for (int i = 0; i < doc.loadcaseModel->count(); ++i)
+      QVERIFY(settings->isLoadcaseShown(doc.loadcaseModel->entityAt(i)));
 
     modelNode *nodes = doc.nodeModel;
     for (const char *name : {"N1", "N2"})

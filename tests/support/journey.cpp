@@ -1,0 +1,358 @@
+#include "journey.h"
+
+#include "entities/vectors.h"
+#include "world/worldwidget.h"
+
+#include <QAbstractItemView>
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QListView>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTest>
+#include <QTimer>
+#include <QWindow>
+
+namespace journey {
+namespace {
+QString plain(QString text) {
+  // "&&" stands for a shown "&".
+  text.replace(QLatin1String("&&"), QString(QChar(0x1)));
+  text.remove(QLatin1Char('&'));
+  text.replace(QChar(0x1), QLatin1Char('&'));
+  return text;
+}
+
+// The key of the text's mnemonic, or 0.
+int mnemonicKey(const QString &text) {
+  const QKeySequence seq = QKeySequence::mnemonic(text);
+  return seq.isEmpty() ? 0 : seq[0].key();
+}
+
+QAction *actionNamed(const QList<QAction *> &actions, const QString &text) {
+  for (QAction *a : actions)
+    if (!a->isSeparator() && plain(a->text()) == text)
+      return a;
+  return nullptr;
+}
+
+QMenu *openPopupMenu() {
+  return qobject_cast<QMenu *>(QApplication::activePopupWidget());
+}
+
+// Moves the highlight of an open menu onto the action by the arrow keys.
+bool highlight(QMenu *menu, QAction *action) {
+  const int steps = 2 * int(menu->actions().size()) + 2;
+  for (int i = 0; i < steps && menu->activeAction() != action; ++i)
+    key(Qt::Key_Down);
+  return menu->activeAction() == action;
+}
+
+// Its mnemonic, when no other entry of the menu shares it.
+int ownMnemonic(const QMenu *menu, const QAction *action) {
+  const int k = mnemonicKey(action->text());
+  if (!k)
+    return 0;
+  for (const QAction *other : menu->actions())
+    if (other != action && other->isVisible() && mnemonicKey(other->text()) == k)
+      return 0;
+  return k;
+}
+} // namespace
+
+bool activate(QWidget *window) {
+  if (!window)
+    return false;
+  if (!window->isVisible())
+    window->show();
+  if (!QTest::qWaitForWindowExposed(window))
+    return false;
+  window->raise();
+  window->activateWindow();
+  QApplication::setActiveWindow(window);
+  // Keys go to the window that holds the keyboard focus of the window
+  // system, which follows a moment later.
+  QWindow *handle = window->windowHandle();
+  return QTest::qWaitForWindowActive(window) &&
+         QTest::qWaitFor([handle] { return QGuiApplication::focusWindow() == handle; }, 2000);
+}
+
+void settle(int ms) {
+  QCoreApplication::processEvents();
+  // The document coalesces model updates for up to 125 ms.
+  QTest::qWait(ms > 0 ? ms : 20);
+  QCoreApplication::processEvents();
+}
+
+namespace {
+// The window system hands keys to the window that holds the keyboard: an
+// open popup grabs it, else the focus window has it.
+QWindow *keyTarget() {
+  if (QWidget *popup = QApplication::activePopupWidget())
+    if (QWindow *w = popup->window()->windowHandle())
+      return w;
+  if (QWindow *w = QGuiApplication::focusWindow())
+    return w;
+  return QApplication::activeWindow() ? QApplication::activeWindow()->windowHandle() : nullptr;
+}
+} // namespace
+
+void key(int k, Qt::KeyboardModifiers modifiers) {
+  QWindow *target = keyTarget();
+  if (!target)
+    return;
+  QString text;
+  if (k >= 0x20 && k < 0x7f && !(modifiers & Qt::ControlModifier)) {
+    QChar c(k);
+    text = (modifiers & Qt::ShiftModifier) ? QString(c.toUpper()) : QString(c.toLower());
+  }
+  QTest::sendKeyEvent(QTest::Click, target, Qt::Key(k), text, modifiers);
+  QCoreApplication::processEvents();
+}
+
+void type(const QString &text) {
+  for (const QChar c : text) {
+    const char ascii = c.toLatin1();
+    QWindow *target = keyTarget();
+    if (!target)
+      return;
+    QTest::sendKeyEvent(QTest::Click, target, QTest::asciiToKey(ascii), QString(c), Qt::NoModifier);
+    QCoreApplication::processEvents();
+  }
+}
+
+void tab(int times) {
+  for (int i = 0; i < times; ++i) {
+    key(Qt::Key_Tab);
+    // A line edit reached by Tab selects its text a moment later.
+    settle(10);
+  }
+}
+
+void fill(const QString &text) {
+  key(Qt::Key_A, Qt::ControlModifier);
+  type(text);
+  tab();
+}
+
+bool chooseMenu(QMainWindow *window, const QString &menuTitle, const QString &entry) {
+  if (!window || !activate(window))
+    return false;
+  QMenu *menu = nullptr;
+  for (QAction *a : window->menuBar()->actions())
+    if (a->menu() && plain(a->text()) == menuTitle)
+      menu = a->menu();
+  if (!menu)
+    return false;
+  const int letter = mnemonicKey(menu->title());
+  if (!letter)
+    return false;
+  key(letter, Qt::AltModifier);
+  if (!QTest::qWaitFor([menu] { return menu->isVisible(); }, 2000))
+    return false;
+  return chooseInOpenMenu(entry);
+}
+
+bool chooseInOpenMenu(const QString &path) {
+  const QStringList steps = path.split(QLatin1Char('/'));
+  for (int i = 0; i < steps.size(); ++i) {
+    QMenu *menu = nullptr;
+    if (!QTest::qWaitFor([&menu] { return (menu = openPopupMenu()) != nullptr; }, 2000))
+      return false;
+    QAction *action = actionNamed(menu->actions(), steps[i]);
+    if (!action || !action->isEnabled())
+      return false;
+    const bool last = i == steps.size() - 1;
+    if (const int k = ownMnemonic(menu, action); k && last) {
+      key(k);
+    } else {
+      if (!highlight(menu, action))
+        return false;
+      if (last) {
+        key(Qt::Key_Return);
+      } else {
+        key(Qt::Key_Right);
+        QMenu *sub = action->menu();
+        if (!sub || !QTest::qWaitFor([sub] { return sub->isVisible(); }, 2000))
+          return false;
+      }
+    }
+  }
+  settle();
+  return true;
+}
+
+bool chooseInContextMenu(QWidget *window, const QString &path) {
+  if (!window)
+    return false;
+  // The menu runs its own loop: the choice is made from inside it.
+  bool chosen = false;
+  QTimer::singleShot(0, window, [&chosen, path] { chosen = chooseInOpenMenu(path); });
+  const QPoint at(4, window->height() - 4);
+  QTest::mouseClick(window, Qt::RightButton, Qt::NoModifier, at);
+  settle();
+  return chosen;
+}
+
+bool chooseInCombo(QComboBox *combo, const QString &text) {
+  if (!combo)
+    return false;
+  const int target = combo->findText(text);
+  if (target < 0)
+    return false;
+  if (QApplication::focusWidget() == combo) {
+    for (int i = 0; i < combo->count() + 1 && combo->currentIndex() != target; ++i)
+      key(combo->currentIndex() < target ? Qt::Key_Down : Qt::Key_Up);
+    return combo->currentIndex() == target;
+  }
+  // A combo that takes no focus opens its list at a click.
+  click(combo, combo->rect().center());
+  if (!QTest::qWaitFor([combo] { return combo->view()->isVisible(); }, 2000))
+    return false;
+  for (int i = 0; i < combo->count() + 1; ++i) {
+    const int row = combo->view()->currentIndex().row();
+    if (row == target)
+      break;
+    key(row < target ? Qt::Key_Down : Qt::Key_Up);
+  }
+  key(Qt::Key_Return);
+  settle();
+  return combo->currentIndex() == target;
+}
+
+QList<QWidget *> topLevelWindows() {
+  QList<QWidget *> out;
+  for (QWidget *w : QApplication::topLevelWidgets())
+    if (w->isVisible() && w->windowType() != Qt::Popup && w->windowType() != Qt::ToolTip)
+      out << w;
+  return out;
+}
+
+QPoint pointOf(worldWidget *view, const vector3 &at) {
+  const vector3 p = view->projectToWidget(at);
+  const qreal ratio = view->devicePixelRatioF();
+  return QPoint(qRound(p.x() / ratio), qRound(p.y() / ratio));
+}
+
+void click(QWidget *widget, const QPoint &at, Qt::MouseButton button,
+           Qt::KeyboardModifiers modifiers) {
+  // A click in another window makes it the active one first, as the window
+  // manager does.
+  if (!widget->window()->isActiveWindow())
+    activate(widget->window());
+  QTest::mouseMove(widget, at);
+  QTest::mouseClick(widget, button, modifiers, at);
+  QCoreApplication::processEvents();
+}
+
+namespace {
+int listRow(QListView *list, const QString &name) {
+  const QAbstractItemModel *m = list->model();
+  // A membership row shows its group's name and a tick.
+  for (int r = 0; m && r < m->rowCount(list->rootIndex()); ++r) {
+    const QModelIndex cell = m->index(r, list->modelColumn(), list->rootIndex());
+    if (!list->isRowHidden(r) && cell.data(Qt::CheckStateRole).isValid() &&
+        cell.data(Qt::DisplayRole).toString() == name)
+      return r;
+  }
+  return -1;
+}
+} // namespace
+
+bool clickListTick(QListView *list, const QString &name) {
+  const int r = listRow(list, name);
+  if (r < 0)
+    return false;
+  const QModelIndex cell = list->model()->index(r, list->modelColumn(), list->rootIndex());
+  list->scrollTo(cell);
+  const QRect box = list->visualRect(cell);
+  // The tick sits at the start of the row.
+  click(list->viewport(), QPoint(box.left() + box.height() / 2, box.center().y()));
+  return true;
+}
+
+bool listTicked(QListView *list, const QString &name) {
+  const int r = listRow(list, name);
+  return r >= 0 && list->model()
+                           ->index(r, list->modelColumn(), list->rootIndex())
+                           .data(Qt::CheckStateRole)
+                           .toInt() == Qt::Checked;
+}
+
+QImage grabView(worldWidget *view) {
+  view->update();
+  settle(50);
+  return view->grabFramebuffer().convertToFormat(QImage::Format_RGB32);
+}
+
+int countPixels(const QImage &image, const std::function<bool(QRgb)> &test, const QRect &area) {
+  const QRect r = (area.isEmpty() ? image.rect() : area).intersected(image.rect());
+  int n = 0;
+  for (int y = r.top(); y <= r.bottom(); ++y)
+    for (int x = r.left(); x <= r.right(); ++x)
+      if (test(image.pixel(x, y)))
+        ++n;
+  return n;
+}
+
+int differingPixels(const QImage &a, const QImage &b, const QRect &area) {
+  if (a.size() != b.size())
+    return -1;
+  const QRect r = (area.isEmpty() ? a.rect() : area).intersected(a.rect());
+  int n = 0;
+  for (int y = r.top(); y <= r.bottom(); ++y)
+    for (int x = r.left(); x <= r.right(); ++x)
+      if (!near(a.pixel(x, y), b.pixel(x, y), 8))
+        ++n;
+  return n;
+}
+
+bool near(QRgb colour, QRgb reference, int tolerance) {
+  return std::abs(qRed(colour) - qRed(reference)) <= tolerance &&
+         std::abs(qGreen(colour) - qGreen(reference)) <= tolerance &&
+         std::abs(qBlue(colour) - qBlue(reference)) <= tolerance;
+}
+} // namespace journey
+
+#include "document/document.h"
+#include "models/modelbaseclass.h"
+
+namespace journey {
+namespace {
+QString cellText(const QModelIndex &cell) {
+  QString text = cell.data(Qt::DisplayRole).toString();
+  const QVariant check = cell.data(Qt::CheckStateRole);
+  if (check.isValid())
+    text += QLatin1Char('[') + QString::number(check.toInt()) + QLatin1Char(']');
+  return text;
+}
+} // namespace
+
+QStringList tableRows(const document *doc) {
+  QStringList out;
+  if (!doc)
+    return out;
+  for (modelBaseclass_statics *table : doc->allModels) {
+    const QString type = table->typeName();
+    const int columns = table->columnCount();
+    for (int r = 0; r < table->count(); ++r) {
+      const QModelIndex row = table->index(r, 0);
+      QStringList cells;
+      for (int c = 0; c < columns; ++c)
+        cells << cellText(table->index(r, c));
+      out << type + QLatin1String(": ") + cells.join(QLatin1String(" | "));
+      const int children = table->rowCount(row);
+      const int childColumns = table->columnCount(row);
+      for (int cr = 0; cr < children; ++cr) {
+        QStringList childCells;
+        for (int cc = 0; cc < childColumns; ++cc)
+          childCells << cellText(table->index(cr, cc, row));
+        out << type + QLatin1String("  > ") + childCells.join(QLatin1String(" | "));
+      }
+    }
+  }
+  return out;
+}
+} // namespace journey

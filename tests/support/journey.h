@@ -1,0 +1,108 @@
+#pragma once
+// Driving the program as a person does, for the journey tests. Keys go in
+// the way the window system hands them over (the shortcut map first, then the
+// open popup or the focused field of the window that has the keyboard); menus
+// open by Alt and their mnemonics; fields are filled by typing and Tab;
+// combos are chosen by keys; a 3D view is clicked where an entity is drawn;
+// what a window shows is read from its pixels.
+//
+// There is no window manager under the test display: `activate` stands in
+// for it, making a newly shown window the active one.
+
+#include <QImage>
+#include <QList>
+#include <QPoint>
+#include <QRect>
+#include <QString>
+#include <QWidget>
+#include <functional>
+
+class QComboBox;
+class QListView;
+class QMainWindow;
+class QMenu;
+class worldWidget;
+class vector3;
+
+namespace journey {
+// Shows the window (when hidden) and makes it the active one.
+bool activate(QWidget *window);
+// Lets queued work and the document's coalesced updates run.
+void settle(int ms = 0);
+
+// One key, pressed and released, into whatever has the keyboard now.
+void key(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+// Each character of the text as a key of its own.
+void type(const QString &text);
+// Tab, and the time a field takes to select its text on arrival.
+void tab(int times = 1);
+// Types the text into the field that has the focus, replacing its text,
+// then Tab.
+void fill(const QString &text);
+
+// The menu bar's menu whose mnemonic is pressed with Alt, and in it the entry
+// of that text (without its '&'): by the entry's own mnemonic when it has
+// one, else by the arrow keys and Return. False when either is not found or
+// does not open.
+bool chooseMenu(QMainWindow *window, const QString &menuTitle, const QString &entry);
+// In an open menu (a context menu), the entry at the path ("Selection/Apply
+// to nodes"), submenus entered by the arrow keys.
+bool chooseInOpenMenu(const QString &path);
+// Opens the window's context menu with the Menu key over the focus and
+// chooses the entry at the path.
+bool chooseInContextMenu(QWidget *window, const QString &path);
+// The entry of that text in a non-editable combo: by the arrow keys when
+// the combo has the focus, else in its list opened by a click.
+bool chooseInCombo(QComboBox *combo, const QString &text);
+
+// The shown top-level windows (no popups or tool tips).
+QList<QWidget *> topLevelWindows();
+// The shown window of the class, or null (the journeys open one of each).
+template <class T> T *shownWindow() {
+  for (QWidget *w : topLevelWindows())
+    if (T *found = qobject_cast<T *>(w))
+      return found;
+  return nullptr;
+}
+// Opens the window by the menu and returns it, active.
+template <class T> T *openByMenu(QMainWindow *window, const QString &menu, const QString &entry) {
+  if (!chooseMenu(window, menu, entry))
+    return nullptr;
+  T *w = shownWindow<T>();
+  if (w && !activate(w))
+    return nullptr;
+  return w;
+}
+
+// Where a world point is drawn in the view, in the view's coordinates.
+QPoint pointOf(worldWidget *view, const vector3 &at);
+// A click at a point of the widget, as the mouse gives it; a widget of
+// another window makes that window active first (click to focus).
+void click(QWidget *widget, const QPoint &at, Qt::MouseButton button = Qt::LeftButton,
+           Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+
+// Clicks the tick of the shown list row of that name (a membership of a
+// property window); false when there is no such row.
+bool clickListTick(QListView *list, const QString &name);
+// Whether that row is ticked.
+bool listTicked(QListView *list, const QString &name);
+
+// What the view shows now, after it has painted.
+QImage grabView(worldWidget *view);
+// The pixels of the area (the whole image when empty) that pass the test.
+int countPixels(const QImage &image, const std::function<bool(QRgb)> &test,
+                const QRect &area = QRect());
+// The pixels of the area that differ between two pictures of one size.
+int differingPixels(const QImage &a, const QImage &b, const QRect &area = QRect());
+// Whether the colour is near the reference (each channel within tolerance).
+bool near(QRgb colour, QRgb reference, int tolerance = 24);
+} // namespace journey
+
+class document;
+namespace journey {
+// Every row of every table of the document as its cells show it (display
+// text and tick of each top-level cell and of the child rows under it), one
+// line per row, prefixed by the table's entity type: two documents that
+// give the same lines hold the same model as a person sees it.
+QStringList tableRows(const document *doc);
+} // namespace journey
