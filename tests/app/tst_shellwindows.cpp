@@ -139,6 +139,8 @@ private slots:
       w->move(s.window->frameGeometry().right() + 1, 0);
       QCOMPARE(QApplication::focusWidget(), w->nameField());
     }
+    // The view has come to rest on the model.
+    QTRY_COMPARE(s.view()->movesLeft(), 0);
     journey::settle(200);
     QStringList shown;
     bool bold = false;
