@@ -458,9 +458,11 @@ void relinkOne(const QString &typeField, const QString &nameField,
 } // namespace
 
 void objectParametric::relinkArguments(const entityLookup_t &find) {
+  bool stored = false;
   for (parameter_t &p : parameters) {
     if (p.snapText.isEmpty())
       continue;
+    stored = true;
     const QStringList fields = p.snapText.split(QLatin1Char(','), Qt::KeepEmptyParts);
     if (fields.size() == 8 && find) {
       relinkOne(fields[0], fields[1], find, &p.entity);
@@ -468,6 +470,11 @@ void objectParametric::relinkArguments(const entityLookup_t &find) {
     }
     p.snapText.clear();
   }
+  // The definition follows the construction as found again, whatever the
+  // file stored beside it. An object this read did not bring has no stored
+  // parameters and keeps the definition it was built with.
+  if (stored)
+    setDefinition(constructionPrefix());
 }
 
 void objectParametric::redirectParameters(

@@ -94,6 +94,7 @@ modelFileRead_t modelFileReader::read(QIODevice *device) {
     undoSuspension noUndo(doc);
     loadingScope loading;
     documentXmlHandler handler(doc, nullptr, kindList);
+    handler.fileDefaultsWin = fileDefaultsWin;
     {
       waitCursorScope wait;
       // The handler's own boxes are shown while the parse is suspended.
