@@ -150,6 +150,10 @@ protected:
   std::vector<double> definitionValues(std::size_t count) const;
 
 private:
+  // With settled names, an entity of a file being read is named as it will
+  // be once the read is over (without its loading prefix).
+  QStringList referenceList(bool settledNames) const;
+  QString definitionText(const QString &prefix, bool settledNames) const;
   // Position of a parameter counted from the end; -1 when outside.
   int positionFromEnd(int index) const;
   void dropLastParameter();

@@ -90,7 +90,7 @@ void fill(document &d) {
   objLine *l = defined(d.lineModel, QStringLiteral("L1"), {{a, {}, 0}, {nullptr, "1,0,0", number}});
   objPoint *q = defined(d.pointModel, QStringLiteral("Q"), {{nullptr, "3,4,0", point}, {l, {}, 0}});
   // Two steps along the line from (3, 4, 0).
-  q->parameters[1].setFormulaText(QStringLiteral("2"));
+  q->parameters[1].setFormula(QStringLiteral("2"), q->parameters[1].kind);
   q->setDefinition(q->constructionPrefix());
   q->setStyle(style);
   q->link->setAnnotation(QStringLiteral("on <L1> & more"));
