@@ -150,6 +150,15 @@ bool chooseMenu(QMainWindow *window, const QString &menuTitle, const QString &en
   if (!letter)
     return false;
   key(letter, Qt::AltModifier);
+  // Menus may share a mnemonic ("&Results", "&Reports"): the first opens,
+  // and the arrow keys go on along the bar to the one wanted.
+  if (!QTest::qWaitFor([] { return openPopupMenu() != nullptr; }, 2000))
+    return false;
+  for (int i = 0; i < window->menuBar()->actions().size() && openPopupMenu() != menu; ++i) {
+    QMenu *open = openPopupMenu();
+    key(Qt::Key_Right);
+    QTest::qWaitFor([open] { return openPopupMenu() && openPopupMenu() != open; }, 2000);
+  }
   if (!QTest::qWaitFor([menu] { return menu->isVisible(); }, 2000))
     return false;
   return chooseInOpenMenu(entry);

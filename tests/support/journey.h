@@ -40,7 +40,8 @@ void tab(int times = 1);
 // then Tab.
 void fill(const QString &text);
 
-// The menu bar's menu whose mnemonic is pressed with Alt, and in it the entry
+// The menu bar's menu whose mnemonic is pressed with Alt (then the arrow keys
+// when menus share the letter), and in it the entry
 // of that text (without its '&'): by the entry's own mnemonic when it has
 // one, else by the arrow keys and Return. False when either is not found or
 // does not open.
