@@ -49,8 +49,8 @@ bool chooseMenu(QMainWindow *window, const QString &menuTitle, const QString &en
 // In an open menu (a context menu), the entry at the path ("Selection/Apply
 // to nodes"), submenus entered by the arrow keys.
 bool chooseInOpenMenu(const QString &path);
-// Opens the window's context menu with the Menu key over the focus and
-// chooses the entry at the path.
+// Opens the widget's context menu by a right click near its bottom left
+// corner and chooses the entry at the path.
 bool chooseInContextMenu(QWidget *window, const QString &path);
 // The entry of that text in a non-editable combo: by the arrow keys when
 // the combo has the focus, else in its list opened by a click.
