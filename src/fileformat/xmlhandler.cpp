@@ -263,6 +263,13 @@ documentXmlHandler::documentXmlHandler(document *d, ptrarray<abstractEntity> *c,
 
 documentXmlHandler::~documentXmlHandler() = default;
 
+bool documentXmlHandler::takesDefault(const void *list, bool listHasCurrent) {
+  if (defaultsTaken.contains(list) || (listHasCurrent && !fileDefaultsWin))
+    return false;
+  defaultsTaken.insert(list);
+  return true;
+}
+
 void documentXmlHandler::indexKinds() {
   if (!kindList)
     kindList = std::make_shared<const std::vector<xmlElementKind>>();

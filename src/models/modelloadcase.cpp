@@ -13,6 +13,23 @@ void modelLoadcase::slotRelay_modelChanged() {
   emit signal_modelChanged();
 }
 
+void modelLoadcase::slot_loadsChanged() {
+  // A burst of load changes (an undo replays one per load) is told once,
+  // when it is over: every load table follows this table's changes.
+  if (countsPending)
+    return;
+  countsPending = true;
+  QMetaObject::invokeMethod(
+      this,
+      [this]() {
+        countsPending = false;
+        const int rows = count();
+        if (rows > 0)
+          emit dataChanged(index(0, firstCountColumn), index(rows - 1, lastCountColumn));
+      },
+      Qt::QueuedConnection);
+}
+
 void modelLoadcase::slot_casesArrived(const QModelIndex &parent, int, int) {
   // A row made from the blank row is announced as the fresh blank row below
   // it, so the announced rows do not name the new loadcase: every loadcase
@@ -249,6 +266,20 @@ void loadcaseMembershipColumns::follow(modelBaseclass_statics *table,
   modelLoadcase *previous = loadcases;
   table->replaceFollowed(previous, loadcaseModel,
                          [this, loadcaseModel]() { loadcases = loadcaseModel; });
+  // A load joins and leaves its loadcases through its own table: the
+  // loadcases' counts follow every change of it.
+  if (previous) {
+    QObject::disconnect(table, &modelBaseclass_statics::signal_modelChanged, previous,
+                        &modelLoadcase::slot_loadsChanged);
+    QObject::disconnect(table, &QAbstractItemModel::modelReset, previous,
+                        &modelLoadcase::slot_loadsChanged);
+  }
+  if (loadcaseModel) {
+    QObject::connect(table, &modelBaseclass_statics::signal_modelChanged, loadcaseModel,
+                     &modelLoadcase::slot_loadsChanged, Qt::UniqueConnection);
+    QObject::connect(table, &QAbstractItemModel::modelReset, loadcaseModel,
+                     &modelLoadcase::slot_loadsChanged, Qt::UniqueConnection);
+  }
 }
 
 int loadcaseMembershipColumns::columnCount() const {

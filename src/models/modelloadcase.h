@@ -67,6 +67,10 @@ public:
   void clear() override;
   void copyBlankRowValues(int row) override;
 
+public slots:
+  // The loads of some kind changed: the counts of every loadcase may have.
+  void slot_loadsChanged();
+
 private slots:
   void slotRelay_modelChanged();
   void slot_casesArrived(const QModelIndex &parent, int first, int last);
@@ -78,6 +82,7 @@ private:
   // member-force tables to the relay, once.
   void connectRelay(groupLoadcase *loadcase);
 
+  bool countsPending = false; // a change of the counts waits to be told
   modelLoadcase *partner = nullptr;
   bool userTable = false;
   std::array<groupLoadcase *, 3> gravity{{nullptr, nullptr, nullptr}};
