@@ -613,3 +613,5 @@ bool viewSectionType::objectClickedReference(QWidget *field, const mouseClicked_
   }
   return false;
 }
+
+#include "moc_viewsectiontype.cpp"

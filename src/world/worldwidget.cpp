@@ -1709,3 +1709,5 @@ void worldWidget::slot_ignoreEntity(ptrarray<abstractEntity> entities, bool igno
         ignoreList.erase(e->identity);
     }
 }
+
+#include "moc_worldwidget.cpp"
