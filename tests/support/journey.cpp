@@ -1,5 +1,6 @@
 #include "journey.h"
 
+#include "app/mainwindow.h"
 #include "entities/vectors.h"
 #include "world/worldwidget.h"
 
@@ -7,6 +8,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QContextMenuEvent>
+#include <QCursor>
 #include <QListView>
 #include <QMainWindow>
 #include <QMenu>
@@ -178,7 +181,8 @@ bool chooseInOpenMenu(const QString &path) {
     QAction *action = actionNamed(menu->actions(), steps[i]);
     if (!action || !action->isEnabled())
       return false;
-    const bool last = i == steps.size() - 1;
+    // A submenu at the end of the path is opened and left open.
+    const bool last = i == steps.size() - 1 && !action->menu();
     if (const int k = ownMnemonic(menu, action); k && last) {
       key(k);
     } else {
@@ -198,16 +202,37 @@ bool chooseInOpenMenu(const QString &path) {
   return true;
 }
 
-bool chooseInContextMenu(QWidget *window, const QString &path) {
+bool inContextMenu(QWidget *window, const std::function<bool()> &inside) {
   if (!window)
     return false;
-  // The menu runs its own loop: the choice is made from inside it.
-  bool chosen = false;
-  QTimer::singleShot(0, window, [&chosen, path] { chosen = chooseInOpenMenu(path); });
-  const QPoint at(4, window->height() - 4);
-  QTest::mouseClick(window, Qt::RightButton, Qt::NoModifier, at);
+  // The menu runs its own loop: the work is done from inside it, once it is
+  // open (the press that opens it may run queued work first).
+  bool done = false;
+  QTimer poll;
+  poll.setInterval(10);
+  QObject::connect(&poll, &QTimer::timeout, [&poll, &done, &inside] {
+    if (!openPopupMenu())
+      return;
+    poll.stop();
+    done = inside();
+    // A menu left open would hold the test in its loop.
+    while (QApplication::activePopupWidget())
+      QApplication::activePopupWidget()->close();
+  });
+  poll.start();
+  // The click goes in through the window, as the window system hands it
+  // over: the window makes the context menu event of it.
+  QWidget *top = window->window();
+  const QPoint at = window->mapTo(top, QPoint(4, window->height() - 4));
+  QTest::mouseMove(top->windowHandle(), at);
+  QTest::mouseClick(top->windowHandle(), Qt::RightButton, Qt::NoModifier, at);
+  poll.stop();
   settle();
-  return chosen;
+  return done;
+}
+
+bool chooseInContextMenu(QWidget *window, const QString &path) {
+  return inContextMenu(window, [path] { return chooseInOpenMenu(path); });
 }
 
 bool chooseInCombo(QComboBox *combo, const QString &text) {
@@ -256,9 +281,33 @@ void click(QWidget *widget, const QPoint &at, Qt::MouseButton button,
   // manager does.
   if (!widget->window()->isActiveWindow())
     activate(widget->window());
+  // A 3D view picks what is under a resting pointer only a moment after
+  // its last pick: the pointer arrives as a hand moves it.
+  // It asks the window system where the pointer is.
+  if (qobject_cast<worldWidget *>(widget)) {
+    QCursor::setPos(widget->mapToGlobal(at));
+    QTest::mouseMove(widget, at + QPoint(1, 0));
+    settle(80);
+  }
   QTest::mouseMove(widget, at);
+  settle();
   QTest::mouseClick(widget, button, modifiers, at);
   QCoreApplication::processEvents();
+}
+
+void focusField(QWidget *field) {
+  if (QApplication::focusWidget() != field)
+    click(field, QPoint(5, field->height() / 2));
+}
+
+std::unique_ptr<QMainWindow> startMainWindow(const QString &fileName) {
+  auto window = std::make_unique<mainWindow>();
+  window->chooseFileName = [fileName](mainWindow::fileDialog_t, const QString &, const QString &,
+                                      const QString &) { return fileName; };
+  window->slot_fileNew();
+  if (!activate(window.get()))
+    return nullptr;
+  return window;
 }
 
 namespace {
@@ -299,6 +348,20 @@ QImage grabView(worldWidget *view) {
   view->update();
   settle(50);
   return view->grabFramebuffer().convertToFormat(QImage::Format_RGB32);
+}
+
+bool waitForRest(worldWidget *view) {
+  // A view flies to its new viewpoint over some steps: it rests when two
+  // pictures a step apart are the same.
+  QImage last = grabView(view);
+  for (int i = 0; i < 60; ++i) {
+    settle(40);
+    const QImage now = grabView(view);
+    if (differingPixels(last, now) == 0)
+      return true;
+    last = now;
+  }
+  return false;
 }
 
 int countPixels(const QImage &image, const std::function<bool(QRgb)> &test, const QRect &area) {
