@@ -35,7 +35,10 @@
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTabWidget>
+#include <cmath>
+#include <iterator>
 #include <memory>
+#include <vector>
 
 using namespace asg;
 using answer_t = messagePresenter::answer_t;
@@ -120,6 +123,9 @@ private slots:
   void generateFromEitherTab();
   void failedGenerationKeepsKind_data();
   void failedGenerationKeepsKind();
+  void failedBasicGenerationChangesNothing_data();
+  void failedBasicGenerationChangesNothing();
+  void ownModuleGenerates();
   void applyAndUnapplyInOneUndo();
   void selectDeselectAndState();
   void clickedMember();
@@ -400,6 +406,78 @@ void tst_sectionTypeWindow::failedGenerationKeepsKind() {
   w->tabs()->setCurrentIndex(0);
   QCOMPARE(presenter.texts().last(), keepText);
   QCOMPARE(type->generator.kind, int(absSecType::generator_t::kindNone));
+}
+
+// A failed basic generation leaves the type as it was: its kind, its
+// generator parameters, its values and the library section they came from.
+void tst_sectionTypeWindow::failedBasicGenerationChangesNothing_data() {
+  QTest::addColumn<bool>("withModule");
+  QTest::addColumn<bool>("linked");
+  QTest::newRow("no module") << false << false;
+  QTest::newRow("refused") << true << false;
+  QTest::newRow("refused, library section") << true << true;
+}
+
+void tst_sectionTypeWindow::failedBasicGenerationChangesNothing() {
+  QFETCH(bool, withModule);
+  QFETCH(bool, linked);
+  scriptedPresenter presenter;
+  fixture_t f;
+  if (!withModule)
+    f.doc.analysisWorker->analysisInterface = nullptr;
+  if (linked)
+    f.beam->setSection(f.library);
+  f.beam->generator.params[8] = 0.3;
+  const int kindBefore = f.beam->generator.kind;
+  const std::vector<double> before(std::begin(f.beam->values), std::end(f.beam->values));
+  auto w = f.open();
+  w->tabs()->setCurrentIndex(1);
+  absSecType::generator_t g;
+  g.kind = absSecType::generator_t::kindOpen;
+  g.params[2] = 0.2; // a depth without flanges or web: nothing to generate
+  emit w->basicGenerator()->signal_generate(g);
+  QCOMPARE(presenter.texts().last(),
+           withModule ? QStringLiteral("Property generator error - please check submitted values")
+                      : QStringLiteral("Property generator module not available."));
+  QCOMPARE(f.beam->generator.kind, kindBefore);
+  QCOMPARE(f.beam->generator.params[2], 0.0);
+  QCOMPARE(f.beam->generator.params[8], 0.3);
+  QCOMPARE(std::vector<double>(std::begin(f.beam->values), std::end(f.beam->values)), before);
+  QCOMPARE(f.beam->section, linked ? f.library : nullptr);
+}
+
+// With no module attached, every document generates with the program's own:
+// an I from the basic generator, a rectangle drawn in the advanced one.
+void tst_sectionTypeWindow::ownModuleGenerates() {
+  scriptedPresenter presenter;
+  fixture_t f;
+  auto w = f.open();
+  w->tabs()->setCurrentIndex(1);
+  absSecType::generator_t g;
+  g.kind = absSecType::generator_t::kindOpen;
+  const double b = 0.15, tf = 0.012, d = 0.3, tw = 0.008;
+  const double params[8] = {b, tf, d, tw, b, tf, b / 2, b / 2};
+  std::copy(std::begin(params), std::end(params), std::begin(g.params));
+  emit w->basicGenerator()->signal_generate(g);
+  QVERIFY(presenter.texts().isEmpty());
+  QCOMPARE(f.beam->generator.kind, int(absSecType::generator_t::kindOpen));
+  QCOMPARE(f.beam->generator.params[2], d);
+  const double Ixx = (b * d * d * d - (b - tw) * std::pow(d - 2 * tf, 3)) / 12;
+  QVERIFY(std::fabs(f.beam->values[absSecType::valueIxx] / Ixx - 1) < 1e-4);
+  QCOMPARE(f.beam->values[absSecType::valueFlange], tf);
+  QVERIFY(f.beam->values[absSecType::valueJ] > 0);
+
+  w->tabs()->setCurrentIndex(2);
+  advancedGeneratorWidget *panel = w->advancedGenerator();
+  panel->replaceDrawing(rectangleDrawing(100, 50));
+  QTest::mouseClick(panel->generateButton, Qt::LeftButton);
+  QCOMPARE(presenter.texts().last(), QStringLiteral("Generation successfully completed"));
+  QCOMPARE(f.beam->generator.kind, int(absSecType::generator_t::kindCustom));
+  QCOMPARE(f.beam->values[absSecType::valueArea], 0.005);
+  QCOMPARE(f.beam->values[absSecType::valueDepth], 0.05);
+  // The series solution of a 2:1 rectangle: 0.2287 b d^3.
+  QVERIFY(std::fabs(f.beam->values[absSecType::valueJ] / (0.2287 * 0.1 * 0.05 * 0.05 * 0.05) - 1) <
+          0.002);
 }
 
 void tst_sectionTypeWindow::applyAndUnapplyInOneUndo() {
