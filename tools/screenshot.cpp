@@ -41,7 +41,6 @@
 #include "world/worldwidget.h"
 
 #include <QApplication>
-#include <QDataStream>
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
@@ -74,14 +73,14 @@ bool save(const QPixmap &picture, const QString &path) {
   return true;
 }
 
-// A settings text as the file stores it: the tokens in a data stream, base64.
-QString settingsText(const QStringList &tokens) {
-  QByteArray bytes;
-  QDataStream out(&bytes, QIODevice::WriteOnly);
-  out << qint32(tokens.size());
-  for (const QString &t : tokens)
-    out << t;
-  return QString::fromLatin1(bytes.toBase64());
+// A new model comes with a sheet of its own: a person renames it for the first
+// sheet rather than keeping an empty one beside it.
+absSheet *firstSheet(document &doc, const QString &name) {
+  if (doc.sheetModel->count() == 0)
+    return doc.sheetModel->createEntity(name);
+  auto *sheet = static_cast<absSheet *>(doc.sheetModel->rowEntity(0));
+  doc.sheetModel->renameUnique(sheet, name);
+  return sheet;
 }
 
 void showOnSheet(document &doc, absSheet *sheet, const QStringList &tokens) {
@@ -92,7 +91,7 @@ void showOnSheet(document &doc, absSheet *sheet, const QStringList &tokens) {
   sources.models[displaySettings::listNaturalModes] = doc.naturalModeModel;
   sources.models[displaySettings::listStyles] = doc.styleModel;
   auto settings = std::make_shared<displaySettings>(sources, false);
-  settings->fromSettingsText(settingsText(tokens));
+  settings->fromSettingsText(displaySettings::settingsTextOf(tokens));
   sheet->settings = settings;
 }
 
@@ -232,7 +231,7 @@ bool buildFrame(const QString &fileName) {
       b.nodeLoad(next("W", l), at[frame][level][0], vector3(level == 2 ? 12000 : 20000, 0, 0),
                  wind);
 
-  absSheet *model = doc.sheetModel->createEntity(QStringLiteral("Model"));
+  absSheet *model = firstSheet(doc, QStringLiteral("Model"));
   showOnSheet(doc, model,
               shown({"nodes", "supports", "members", "xsections", "nodeloads", "memberloads",
                      "loadcase:Dead", "loadcase:Wind"}));
@@ -436,7 +435,7 @@ bool buildPortal(const QString &fileName) {
   for (const char *table : {"Nodes", "Members", "Section types"})
     report->appendEntry(QString::fromLatin1(table));
 
-  absSheet *frame = doc.sheetModel->createEntity(QStringLiteral("Frame"));
+  absSheet *frame = firstSheet(doc, QStringLiteral("Frame"));
   showOnSheet(doc, frame,
               shown({"nodes", "supports", "members", "xsections", "nodeloads", "memberloads",
                      "label-nodes", "loadcase:Wind"}));

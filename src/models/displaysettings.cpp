@@ -449,6 +449,10 @@ QString displaySettings::toSettingsText() const {
     }
   }
   tokens.removeAll(QString());
+  return settingsTextOf(tokens);
+}
+
+QString displaySettings::settingsTextOf(const QStringList &tokens) {
   QByteArray bytes;
   {
     QDataStream out(&bytes, QIODevice::WriteOnly);

@@ -130,6 +130,8 @@ public:
   // of a list by name (the file reader tries the loading name first); without
   // one the list's model is asked.
   QString toSettingsText() const;
+  // The stored form of a token list: the tokens in a data stream, base64.
+  static QString settingsTextOf(const QStringList &tokens);
   static QStringList settingsTokens(const QString &text);
   using resolver_t = std::function<abstractEntity *(int list, const QString &name)>;
   void fromSettingsText(const QString &text, const resolver_t &resolver = resolver_t());

@@ -21,7 +21,6 @@
 #include "scriptedpresenter.h"
 
 #include <QBuffer>
-#include <QDataStream>
 #include <climits>
 
 Q_DECLARE_METATYPE(vector3)
@@ -59,16 +58,6 @@ displaySettings::sources_t sourcesOf(document &d) {
 
 displaySettings *settingsOf(const absSheet *s) {
   return qobject_cast<displaySettings *>(s->settings.get());
-}
-
-// The settings text of a token list, as the writer stores it.
-QString tokenText(const QStringList &tokens) {
-  QByteArray bytes;
-  QDataStream out(&bytes, QIODevice::WriteOnly);
-  out << qint32(tokens.size());
-  for (const QString &t : tokens)
-    out << t;
-  return QString::fromLatin1(bytes.toBase64());
 }
 
 QByteArray wrap(const QByteArray &body) {
@@ -450,8 +439,9 @@ private slots:
     QFETCH(QStringList, tokens);
     scriptedPresenter presenter;
     model m;
-    const QByteArray sheet =
-        "<Sheet name=\"S\">\n<settings>" + tokenText(tokens).toLatin1() + "</settings>\n</Sheet>\n";
+    const QByteArray sheet = "<Sheet name=\"S\">\n<settings>" +
+                             displaySettings::settingsTextOf(tokens).toLatin1() +
+                             "</settings>\n</Sheet>\n";
     QVERIFY(m.read(fileWithSheets(sheet)));
     QVERIFY2(presenter.shown.isEmpty(), qPrintable(presenter.texts().join('\n')));
     document &d = m.doc;

@@ -31,7 +31,6 @@
 #include "models/modelswaycase.h"
 #include "models/structuremodels.h"
 
-#include <QDataStream>
 #include <QIODevice>
 #include <QImage>
 
@@ -178,16 +177,6 @@ void fillEveryKind(document &d) {
 }
 
 namespace {
-// A settings text as the file stores it: the tokens in a data stream, base64.
-QString settingsText(const QStringList &tokens) {
-  QByteArray bytes;
-  QDataStream out(&bytes, QIODevice::WriteOnly);
-  out << qint32(tokens.size());
-  for (const QString &t : tokens)
-    out << t;
-  return QString::fromLatin1(bytes.toBase64());
-}
-
 vector6 six(double a, double b, double c, double d, double e, double f) {
   vector6 v;
   const double x[6] = {a, b, c, d, e, f};
@@ -243,9 +232,9 @@ void addSampleViews(document &d) {
   sources.models[displaySettings::listNaturalModes] = d.naturalModeModel;
   sources.models[displaySettings::listStyles] = d.styleModel;
   auto settings = std::make_shared<displaySettings>(sources, false);
-  settings->fromSettingsText(
-      settingsText({"nodes", "members", "group,1:floor", "loadcase:dead", "combination:ULS",
-                    "style:house", "fog:250,8", "stressScale:5e6"}));
+  settings->fromSettingsText(displaySettings::settingsTextOf(
+      {"nodes", "members", "group,1:floor", "loadcase:dead", "combination:ULS", "style:house",
+       "fog:250,8", "stressScale:5e6"}));
   side->settings = settings;
   entityUpdater().flushPendingUpdates();
 }

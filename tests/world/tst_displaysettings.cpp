@@ -5,7 +5,6 @@
 #include "models_testmodel.h"
 #include "ormotest.h"
 
-#include <QDataStream>
 #include <QSignalSpy>
 
 namespace {
@@ -231,12 +230,7 @@ private slots:
     fixture_t f;
     abstractEntity *style = f.add(displaySettings::listStyles, "S");
     displaySettings d(f.sources(), true);
-    QByteArray bytes;
-    QDataStream out(&bytes, QIODevice::WriteOnly);
-    out << qint32(tokens.size());
-    for (const QString &t : tokens)
-      out << t;
-    d.fromSettingsText(QString::fromLatin1(bytes.toBase64()));
+    d.fromSettingsText(displaySettings::settingsTextOf(tokens));
     QTEST(d.flag[displaySettings::nodes], "nodes");
     QVERIFY(!d.flag[displaySettings::members]); // every flag starts off
     QTEST(d.zoomScale, "zoom");
