@@ -12,6 +12,7 @@
 #include <QPainterPath>
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <unordered_map>
 
 namespace sectionProperties {
@@ -676,15 +677,26 @@ bool finiteOutline(const outline_t &o) {
 
 // ------------------------------------------------------------ shapes
 
+namespace {
+// The thickness of a flange tapered over its outstand, given halfway along,
+// at the tip and at the root. False when the dimensions make no flanged
+// shape of that depth.
+bool flanged(double depth, double width, double web, double flange, double rootRadius,
+             double toeRadius, double slope, double outstand, double &tip, double &root) {
+  tip = flange - slope * outstand / 2;
+  root = flange + slope * outstand / 2;
+  return positive(depth) && positive(width) && positive(web) && positive(flange) &&
+         nonNegative(rootRadius) && nonNegative(toeRadius) && nonNegative(slope) && web < width &&
+         tip > 0 && 2 * root < depth;
+}
+} // namespace
+
 outline_t iSection(double depth, double width, double web, double flange, double rootRadius,
                    double toeRadius, double flangeSlope) {
   outline_t o;
-  const double outstand = (width - web) / 2;
-  const double tip = flange - flangeSlope * outstand / 2,
-               root = flange + flangeSlope * outstand / 2;
-  if (!positive(depth) || !positive(width) || !positive(web) || !positive(flange) ||
-      !nonNegative(rootRadius) || !nonNegative(toeRadius) || !nonNegative(flangeSlope) ||
-      web >= width || !(tip > 0) || 2 * root >= depth)
+  double tip, root;
+  if (!flanged(depth, width, web, flange, rootRadius, toeRadius, flangeSlope, (width - web) / 2,
+               tip, root))
     return o;
   const double b = width / 2, d = depth / 2, w = web / 2, r = rootRadius, t = toeRadius;
   o.rings.push_back(rounded({{-b, -d, 0},
@@ -707,12 +719,9 @@ outline_t iSection(double depth, double width, double web, double flange, double
 outline_t channel(double depth, double width, double web, double flange, double rootRadius,
                   double toeRadius, double flangeSlope) {
   outline_t o;
-  const double outstand = width - web;
-  const double tip = flange - flangeSlope * outstand / 2,
-               root = flange + flangeSlope * outstand / 2;
-  if (!positive(depth) || !positive(width) || !positive(web) || !positive(flange) ||
-      !nonNegative(rootRadius) || !nonNegative(toeRadius) || !nonNegative(flangeSlope) ||
-      web >= width || !(tip > 0) || 2 * root >= depth)
+  double tip, root;
+  if (!flanged(depth, width, web, flange, rootRadius, toeRadius, flangeSlope, width - web, tip,
+               root))
     return o;
   const double r = rootRadius, t = toeRadius;
   o.rings.push_back(rounded({{0, 0, 0},
@@ -859,21 +868,33 @@ outline_t ellipse(double semiMajor, double semiMinor, double wall) {
 
 // ------------------------------------------------------------ properties
 
-bool compute(const outline_t &outline, output_t &out, const std::atomic<bool> *stop,
-             int refinements) {
-  if (outline.rings.empty() || !finiteOutline(outline) || stopped(stop))
-    return false;
-  std::vector<piece_t> pieces = piecesOf(outline.rings);
+namespace {
+// The area properties of the pieces, then J on the mesh (made only when
+// those succeeded).
+bool allProperties(std::vector<piece_t> &pieces, double flange, double web,
+                   const std::function<mesh_t()> &meshed, output_t &out,
+                   const std::atomic<bool> *stop, int refinements) {
   output_t r;
-  if (!areaProperties(pieces, outline.flange, outline.web, r) || stopped(stop))
+  if (!areaProperties(pieces, flange, web, r) || stopped(stop))
     return false;
-  mesh_t mesh = meshOfPolygons(meshOfOutline(outline.rings));
+  mesh_t mesh = meshed();
   const double J = torsionConstant(mesh, refinements, stop);
   if (!(J > 0) || !std::isfinite(J) || stopped(stop))
     return false;
   r.J = J;
   out = r;
   return true;
+}
+} // namespace
+
+bool compute(const outline_t &outline, output_t &out, const std::atomic<bool> *stop,
+             int refinements) {
+  if (outline.rings.empty() || !finiteOutline(outline) || stopped(stop))
+    return false;
+  std::vector<piece_t> pieces = piecesOf(outline.rings);
+  return allProperties(
+      pieces, outline.flange, outline.web,
+      [&] { return meshOfPolygons(meshOfOutline(outline.rings)); }, out, stop, refinements);
 }
 
 bool fromMesh(const analysis_interface::polygonList_t &polygons, output_t &out,
@@ -889,16 +910,8 @@ bool fromMesh(const analysis_interface::polygonList_t &polygons, output_t &out,
     if (a != 0)
       pieces.push_back({p, a < 0 ? -1.0 : 1.0, {0, 0}, {0, 0}});
   }
-  output_t r;
-  if (!areaProperties(pieces, -1, -1, r) || stopped(stop))
-    return false;
-  mesh_t mesh = meshOfPolygons(polygons);
-  const double J = torsionConstant(mesh, refinements, stop);
-  if (!(J > 0) || !std::isfinite(J) || stopped(stop))
-    return false;
-  r.J = J;
-  out = r;
-  return true;
+  return allProperties(
+      pieces, -1, -1, [&] { return meshOfPolygons(polygons); }, out, stop, refinements);
 }
 } // namespace sectionProperties
 
@@ -910,13 +923,19 @@ bool sectionPropertyModule::requestStop() {
   return true; // no analysis to stop
 }
 
-bool sectionPropertyModule::run(const sectionProperties::outline_t &outline,
-                                section_generator_output_t &out) {
+bool sectionPropertyModule::run(const std::function<bool(const std::atomic<bool> *)> &job) {
   if (running.fetch_add(1) == 0)
     stopping.store(false);
-  const bool ok = sectionProperties::compute(outline, out, &stopping);
+  const bool ok = job(&stopping);
   running.fetch_sub(1);
   return ok;
+}
+
+bool sectionPropertyModule::run(const sectionProperties::outline_t &outline,
+                                section_generator_output_t &out) {
+  return run([&](const std::atomic<bool> *stop) {
+    return sectionProperties::compute(outline, out, stop);
+  });
 }
 
 bool sectionPropertyModule::generateOpenSection(section_generator_output_t &out, double topWidth,
@@ -944,9 +963,7 @@ bool sectionPropertyModule::generateEllipticalSection(section_generator_output_t
 
 bool sectionPropertyModule::generateFromPolygons(section_generator_output_t &out,
                                                  const polygonList_t &polygons) {
-  if (running.fetch_add(1) == 0)
-    stopping.store(false);
-  const bool ok = sectionProperties::fromMesh(polygons, out, &stopping);
-  running.fetch_sub(1);
-  return ok;
+  return run([&](const std::atomic<bool> *stop) {
+    return sectionProperties::fromMesh(polygons, out, stop);
+  });
 }

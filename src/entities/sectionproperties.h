@@ -15,6 +15,7 @@
 #include "entities/vectors.h"
 
 #include <atomic>
+#include <functional>
 #include <vector>
 
 namespace sectionProperties {
@@ -95,6 +96,8 @@ public:
                             const polygonList_t &polygons) override;
 
 private:
+  // One generation at a time may be stopped; a new one clears the request.
+  bool run(const std::function<bool(const std::atomic<bool> *)> &job);
   bool run(const sectionProperties::outline_t &outline, section_generator_output_t &out);
   std::atomic<int> running{0};
   std::atomic<bool> stopping{false};
