@@ -446,7 +446,7 @@ bool buildPortal(const QString &fileName) {
   drawing->position = 2;
   showOnSheet(doc, drawing,
               shown({"nodes", "supports", "members", "label-nodes", "constructions", "planes",
-                     "ink", "dimensions", "text"}));
+                     "ink", "dimensions", "text", "style,1:Default"}));
   return writeModel(doc, fileName);
 }
 
@@ -480,6 +480,14 @@ QPixmap drawWithCad(mainWindow &window) {
     return {};
   cad->move(window.width() - cad->width(), 0);
   wait(500);
+  // The main window hands a click on the sheet to the window whose field had
+  // the focus just before, as when a person goes from the CAD window's entry
+  // to the view; without a window manager a click does not activate the main
+  // window, so that change of focus is announced here.
+  cad->activateWindow();
+  cad->exprEdit->setFocus();
+  wait(100);
+  emit qApp->focusChanged(cad->exprEdit, view);
   auto tool = [cad](std::size_t k) {
     for (auto *button : cad->findChildren<QToolButton *>())
       if (button->defaultAction() == cad->toolActions[k])
@@ -501,8 +509,9 @@ QPixmap drawWithCad(mainWindow &window) {
   click(0.25, 0.3);
   click(0.33, 0.3);
   tool(4);
+  click(0.25, 0.3);
   click(0.33, 0.3);
-  click(0.45, 0.15);
+  click(0.29, 0.2);
   tool(6);
   click(0.3, 0.93);
   cad->activateWindow();

@@ -104,15 +104,22 @@ void viewReport::storeContents() {
 }
 
 void viewReport::storeAndShow(int row) {
-  // Storing on "<new>" makes a report and fills the list again from it,
-  // so the row is shown rather than an item that may be gone.
+  // Storing on "<new>" makes a report, and moving onto it fills the list
+  // from it before its contents are stored: the list is filled again from
+  // what the report holds, so the row is shown rather than an item that
+  // may be gone, and the next edit keeps this one.
   storeContents();
+  const auto *report = static_cast<const absReport *>(current());
+  bool same = report && report->contents.size() == contentsList->count();
+  for (int i = 0; same && i < contentsList->count(); ++i)
+    same = contentsList->item(i)->text() == report->contents.at(i);
+  if (report && !same)
+    fillContents();
   if (QListWidgetItem *item = contentsList->item(row))
     contentsList->scrollToItem(item);
 }
 
-void viewReport::slot_setCurrentIndex(int row) {
-  viewBaseclass::slot_setCurrentIndex(row);
+void viewReport::fillContents() {
   contentsList->clear();
   if (const auto *report = static_cast<const absReport *>(current())) {
     for (const QString &text : report->contents) {
@@ -121,6 +128,11 @@ void viewReport::slot_setCurrentIndex(int row) {
       insertContentsItem(nullptr, item);
     }
   }
+}
+
+void viewReport::slot_setCurrentIndex(int row) {
+  viewBaseclass::slot_setCurrentIndex(row);
+  fillContents();
 }
 
 void viewReport::slot_setItem() {

@@ -156,6 +156,8 @@ protected:
   void insertContentsItem(int *row, QListWidgetItem *item);
   void storeContents();
   void storeAndShow(int row);
+  // The contents list as the current report holds it.
+  void fillContents();
 
 private:
   void buildSourcePages();

@@ -289,12 +289,28 @@ void tst_reportManager::addingOnNewCreatesAReport() {
   auto *made = static_cast<absReport *>(f.doc.reportModel->findByName(QStringLiteral("Mine")));
   QVERIFY(made);
   QCOMPARE(made->contents, QStringList{"Nodes"});
-  // Or with a name of its own.
+  // The new report is shown with what was added, and the next addition
+  // keeps it.
+  QCOMPARE(w.current(), made);
+  QCOMPARE(f.shown(), QStringList{"Nodes"});
+  w.tableList->clearSelection();
+  w.tableList->item(3)->setSelected(true);
+  QTest::mouseClick(w.tableButton, Qt::LeftButton);
+  QCOMPARE(made->contents, (QStringList{"Nodes", "Members"}));
+  QCOMPARE(f.shown(), (QStringList{"Nodes", "Members"}));
+  // Or with a name of its own, by an instruction.
   w.slot_setCurrentIndex(-1);
   w.slot_setCurrentIndex(f.doc.reportModel->container.count());
   QVERIFY(!w.current());
-  QTest::mouseClick(w.tableButton, Qt::LeftButton);
+  QTest::mouseClick(w.groupButton, Qt::LeftButton);
   QCOMPARE(f.doc.reportModel->container.count(), 3);
+  const QString filter = QStringLiteral("--> Filter by groups\n    <all>");
+  auto *named = static_cast<absReport *>(f.doc.reportModel->container.at(2));
+  QCOMPARE(named->contents, QStringList{filter});
+  QCOMPARE(w.current(), named);
+  QCOMPARE(f.shown(), QStringList{filter});
+  QTest::mouseClick(w.tableButton, Qt::LeftButton);
+  QCOMPARE(named->contents, (QStringList{filter, "Members"}));
 }
 
 void tst_reportManager::insertionAndMoves() {

@@ -35,6 +35,7 @@
 #include <QTemporaryDir>
 #include <QTextBrowser>
 #include <QTextDocumentWriter>
+#include <QTextLayout>
 #include <memory>
 
 namespace {
@@ -318,6 +319,44 @@ private slots:
     QCOMPARE(b.pages.size(), a.pages.size());
     for (int p = 0; p < a.pages.size(); ++p)
       QCOMPARE(b.pages[p].texts, a.pages[p].texts);
+  }
+
+  // A number never breaks inside its cell on the printed page: a column
+  // too narrow for it widens instead. The nodes lie in the group the
+  // report names, as a table lists only the groups' items.
+  void numbersStayWhole() {
+    fixture_t f;
+    groupGroup *all = f.doc.groupModel->createEntity(QStringLiteral("All"));
+    // Six nodes or more: the table's two halves, in narrow columns.
+    for (int i = 4; i <= 8; ++i)
+      f.doc.nodeModel->createEntity(QStringLiteral("N%1").arg(i));
+    const std::vector<objNode *> nodes = f.doc.nodeModel->container.rows();
+    for (objNode *n : nodes)
+      n->joinGroup(all);
+    nodes[0]->setPosition(vector3(1234.568, -2345.679, 3456.789));
+    nodes[1]->setPosition(vector3(-0.001234, 98765.43, 1.5));
+    entityUpdater().flushPendingUpdates();
+    f.show({viewReport::instructionText(viewReport::instructionGroups, QStringLiteral("All")),
+            QStringLiteral("Nodes")});
+    QVERIFY(f.exportAs(QStringLiteral("numbers.pdf")));
+    const pdfFile pdf(f.path(QStringLiteral("numbers.pdf")));
+    QCOMPARE(pdf.pages.size(), 1);
+    const QStringList &texts = pdf.pages[0].texts;
+    QVERIFY2(texts.contains(QStringLiteral("N8")), qPrintable(texts.join('|')));
+    for (const char *number : {"1234.568", "-2345.679", "3456.789", "98765.430"})
+      QVERIFY2(texts.contains(QLatin1String(number)), qPrintable(texts.join('|')));
+    // Nor in the preview, each number on one line of its cell.
+    f.window->resize(500, 400);
+    f.window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(f.window.get()));
+    f.window->slot_preview();
+    QTextDocument *shown = f.window->previewText->document();
+    shown->size(); // laid out at the pane's width
+    for (const char *number : {"1234.568", "-2345.679", "3456.789", "98765.430"}) {
+      const QTextCursor at = shown->find(QLatin1String(number));
+      QVERIFY2(!at.isNull(), number);
+      QCOMPARE(at.block().layout()->lineCount(), 1);
+    }
   }
 
   // HTML keeps its pictures beside the page, after the window has gone.

@@ -7,6 +7,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QContextMenuEvent>
+#include <QCursor>
 #include <QListView>
 #include <QMainWindow>
 #include <QMenu>
@@ -150,6 +152,15 @@ bool chooseMenu(QMainWindow *window, const QString &menuTitle, const QString &en
   if (!letter)
     return false;
   key(letter, Qt::AltModifier);
+  // Menus may share a mnemonic ("&Results", "&Reports"): the first opens,
+  // and the arrow keys go on along the bar to the one wanted.
+  if (!QTest::qWaitFor([] { return openPopupMenu() != nullptr; }, 2000))
+    return false;
+  for (int i = 0; i < window->menuBar()->actions().size() && openPopupMenu() != menu; ++i) {
+    QMenu *open = openPopupMenu();
+    key(Qt::Key_Right);
+    QTest::qWaitFor([open] { return openPopupMenu() && openPopupMenu() != open; }, 2000);
+  }
   if (!QTest::qWaitFor([menu] { return menu->isVisible(); }, 2000))
     return false;
   return chooseInOpenMenu(entry);
@@ -187,11 +198,28 @@ bool chooseInOpenMenu(const QString &path) {
 bool chooseInContextMenu(QWidget *window, const QString &path) {
   if (!window)
     return false;
-  // The menu runs its own loop: the choice is made from inside it.
+  // The menu runs its own loop: the choice is made from inside it, once it
+  // is open (the press that opens it may run queued work first).
   bool chosen = false;
-  QTimer::singleShot(0, window, [&chosen, path] { chosen = chooseInOpenMenu(path); });
-  const QPoint at(4, window->height() - 4);
-  QTest::mouseClick(window, Qt::RightButton, Qt::NoModifier, at);
+  QTimer poll;
+  poll.setInterval(10);
+  QObject::connect(&poll, &QTimer::timeout, [&poll, &chosen, path] {
+    if (!openPopupMenu())
+      return;
+    poll.stop();
+    chosen = chooseInOpenMenu(path);
+    // A menu left open would hold the test in its loop.
+    while (!chosen && QApplication::activePopupWidget())
+      QApplication::activePopupWidget()->close();
+  });
+  poll.start();
+  // The click goes in through the window, as the window system hands it
+  // over: the window makes the context menu event of it.
+  QWidget *top = window->window();
+  const QPoint at = window->mapTo(top, QPoint(4, window->height() - 4));
+  QTest::mouseMove(top->windowHandle(), at);
+  QTest::mouseClick(top->windowHandle(), Qt::RightButton, Qt::NoModifier, at);
+  poll.stop();
   settle();
   return chosen;
 }
@@ -242,7 +270,16 @@ void click(QWidget *widget, const QPoint &at, Qt::MouseButton button,
   // manager does.
   if (!widget->window()->isActiveWindow())
     activate(widget->window());
+  // A 3D view picks what is under a resting pointer only a moment after
+  // its last pick: the pointer arrives as a hand moves it.
+  // It asks the window system where the pointer is.
+  if (qobject_cast<worldWidget *>(widget)) {
+    QCursor::setPos(widget->mapToGlobal(at));
+    QTest::mouseMove(widget, at + QPoint(1, 0));
+    settle(80);
+  }
   QTest::mouseMove(widget, at);
+  settle();
   QTest::mouseClick(widget, button, modifiers, at);
   QCoreApplication::processEvents();
 }

@@ -40,7 +40,8 @@ void tab(int times = 1);
 // then Tab.
 void fill(const QString &text);
 
-// The menu bar's menu whose mnemonic is pressed with Alt, and in it the entry
+// The menu bar's menu whose mnemonic is pressed with Alt (then the arrow keys
+// when menus share the letter), and in it the entry
 // of that text (without its '&'): by the entry's own mnemonic when it has
 // one, else by the arrow keys and Return. False when either is not found or
 // does not open.
@@ -48,8 +49,8 @@ bool chooseMenu(QMainWindow *window, const QString &menuTitle, const QString &en
 // In an open menu (a context menu), the entry at the path ("Selection/Apply
 // to nodes"), submenus entered by the arrow keys.
 bool chooseInOpenMenu(const QString &path);
-// Opens the window's context menu with the Menu key over the focus and
-// chooses the entry at the path.
+// Opens the widget's context menu by a right click near its bottom left
+// corner and chooses the entry at the path.
 bool chooseInContextMenu(QWidget *window, const QString &path);
 // The entry of that text in a non-editable combo: by the arrow keys when
 // the combo has the focus, else in its list opened by a click.

@@ -1,0 +1,463 @@
+// What a person takes out of the program, in the real main window: the
+// Results Viewer's table sorted and exported as CSV, a report of every table
+// kind exported as PDF, HTML and ODF, the model through the transfer format
+// and a legacy file through its import, and the Help menu. Each output is
+// read back as an outside reader would.
+
+#include "app/mainwindow.h"
+#include "appsettings.h"
+#include "document/document.h"
+#include "document/entityupdate.h"
+#include "entities/absmaterial.h"
+#include "entities/abssection.h"
+#include "entities/abssectype.h"
+#include "entities/objdof.h"
+#include "entities/objmember.h"
+#include "entities/objnode.h"
+#include "journey.h"
+#include "legacybytes.h"
+#include "model_sampler.h"
+#include "models/modeldof.h"
+#include "models/modelmember.h"
+#include "models/modelnode.h"
+#include "odfreader.h"
+#include "ormotest.h"
+#include "pdfreader.h"
+#include "reports/viewreport.h"
+#include "results/viewresult.h"
+#include "scriptedpresenter.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QHeaderView>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTextDocument>
+#include <QTextTable>
+#include <algorithm>
+#include <memory>
+
+namespace {
+// A click, and the work it sets going.
+void press(QWidget *widget, const QPoint &at, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+  journey::click(widget, at, Qt::LeftButton, modifiers);
+  journey::settle();
+}
+
+QByteArray readAll(const QString &path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The every-kind model with dynamics and stored results, as a saved file.
+bool writeEveryKind(const QString &path) {
+  document d;
+  fillEveryKind(d);
+  addSampleDynamics(d);
+  addSampleResults(d);
+  entityUpdater().flushPendingUpdates();
+  QFile file(path);
+  return d.writeModelFile(&file, true, QRegularExpression(QStringLiteral("[UH]")));
+}
+
+// The records of a CSV text: fields split at commas outside quotes, a
+// doubled quote inside quotes standing for one, lines inside quotes kept.
+QList<QStringList> parseCsv(const QString &text) {
+  QList<QStringList> records;
+  QStringList record;
+  QString field;
+  bool quoted = false;
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const QChar c = text[i];
+    if (quoted) {
+      if (c != QLatin1Char('"'))
+        field += c;
+      else if (i + 1 < text.size() && text[i + 1] == QLatin1Char('"'))
+        field += text[++i];
+      else
+        quoted = false;
+    } else if (c == QLatin1Char('"')) {
+      quoted = true;
+    } else if (c == QLatin1Char(',')) {
+      record << field;
+      field.clear();
+    } else if (c == QLatin1Char('\n')) {
+      record << field;
+      records << record;
+      record.clear();
+      field.clear();
+    } else {
+      field += c;
+    }
+  }
+  return records;
+}
+
+// The text of every cell of every table of an HTML page, as the program
+// itself reads HTML.
+QList<QStringList> htmlCells(const QString &html) {
+  QTextDocument doc;
+  doc.setHtml(html);
+  QList<QStringList> tables;
+  for (QTextFrame *frame : doc.rootFrame()->childFrames())
+    if (auto *table = qobject_cast<QTextTable *>(frame)) {
+      QStringList cells;
+      for (int r = 0; r < table->rows(); ++r)
+        for (int c = 0; c < table->columns(); ++c) {
+          const QTextTableCell cell = table->cellAt(r, c);
+          if (cell.row() != r || cell.column() != c)
+            continue; // a spanned cell, read once
+          QTextCursor from = cell.firstCursorPosition();
+          from.setPosition(cell.lastCursorPosition().position(), QTextCursor::KeepAnchor);
+          cells << from.selectedText().replace(QChar::Nbsp, QLatin1Char(' ')).trimmed();
+        }
+      tables << cells;
+    }
+  return tables;
+}
+
+// The structure a legacy file brings, one line per node, member and DOF.
+QStringList structureOf(const document *doc) {
+  QStringList lines;
+  auto named = [](const abstractEntity *e) { return e ? e->name() : QStringLiteral("-"); };
+  for (const objDOF *dof : doc->dofModel->container.rows())
+    lines << QStringLiteral("DOF %1 %2").arg(dof->name()).arg(int(dof->restrained));
+  for (const objNode *n : doc->nodeModel->container.rows()) {
+    const vector3 &p = n->computedPosition();
+    lines << QStringLiteral("Node %1 %2 %3 %4 %5")
+                 .arg(n->name())
+                 .arg(p.x())
+                 .arg(p.y())
+                 .arg(p.z())
+                 .arg(named(n->dof));
+  }
+  for (const objMember *m : doc->memberModel->container.rows())
+    lines << QStringLiteral("Member %1 %2-%3 %4 %5 %6")
+                 .arg(m->name(), named(m->nodeA), named(m->nodeB), named(m->dofA), named(m->dofB),
+                      named(m->sectionType));
+  return lines;
+}
+
+bool isNumber(const QString &text) {
+  static const QRegularExpression number(
+      QStringLiteral("^[-+]?(\\d+\\.?\\d*|\\.\\d+)([eE][-+]?\\d+)?$"));
+  return number.match(text).hasMatch();
+}
+
+// The main window with the model file opened by File > Open..., shown and
+// active; the file dialogs answer with the names in `names`.
+struct shellUnderTest {
+  scriptedPresenter &presenter;
+  std::unique_ptr<mainWindow> window;
+  QStringList names;
+
+  shellUnderTest(scriptedPresenter &p, const QString &model) : presenter(p) {
+    window = std::make_unique<mainWindow>();
+    window->chooseFileName = [this](mainWindow::fileDialog_t, const QString &, const QString &,
+                                    const QString &) {
+      return names.isEmpty() ? QString() : names.takeFirst();
+    };
+    window->openUrl = [](const QUrl &) { return true; };
+    window->resize(1000, 720);
+    window->slot_fileNew();
+    if (!model.isEmpty())
+      open(model);
+  }
+  bool open(const QString &file) {
+    names << file;
+    // A model changed by its import is let go.
+    if (window->doc->modified)
+      presenter.answers << messagePresenter::answerNo;
+    const bool chosen =
+        journey::chooseMenu(window.get(), QStringLiteral("File"), QStringLiteral("Open..."));
+    journey::settle();
+    return chosen && window->currentFile == file;
+  }
+  bool saveAs(const QString &file) {
+    names << file;
+    const bool chosen =
+        journey::chooseMenu(window.get(), QStringLiteral("File"), QStringLiteral("Save As..."));
+    journey::settle();
+    return chosen && QFile::exists(file);
+  }
+  document *doc() const { return window->doc; }
+};
+} // namespace
+
+class tst_journeyOutputs : public QObject {
+  Q_OBJECT
+  std::unique_ptr<scratchSettings> scratch;
+  QTemporaryDir files;
+
+private slots:
+  void init() { scratch = std::make_unique<scratchSettings>(); }
+  void cleanup() { scratch.reset(); }
+
+  // The displacements of a loadcase sorted by a column, exported and read
+  // back: every record as the table shows it, in its order.
+  void resultsSortedAndExported() {
+    scriptedPresenter presenter;
+    const QString model = files.filePath(QStringLiteral("results.ormo"));
+    QVERIFY(writeEveryKind(model));
+    shellUnderTest shell(presenter, model);
+    QCOMPARE(shell.window->currentFile, model);
+    QVERIFY(shell.doc()->resultsExist);
+    auto *viewer = journey::openByMenu<viewResult>(shell.window.get(), QStringLiteral("Results"),
+                                                   QStringLiteral("Statics..."));
+    QVERIFY(viewer);
+    QVERIFY(journey::chooseInCombo(viewer->sourceCombo, QStringLiteral("Loadcases:")));
+    QVERIFY(journey::chooseInCombo(viewer->caseCombo, QStringLiteral("dead")));
+    QTabBar *tabs = viewer->staticTabs->tabBar();
+    press(tabs, tabs->tabRect(2).center());
+    QCOMPARE(viewer->tableOnShow(), 2);
+    QTableView *table = viewer->tables[2];
+    QAbstractItemModel *shown = table->model();
+    QCOMPARE(shown->rowCount(), 2);
+    // The columns by their headers ("Dz\n(mm)").
+    auto column = [shown](const QString &head) {
+      for (int c = 0; c < shown->columnCount(); ++c)
+        if (shown->headerData(c, Qt::Horizontal).toString().section(QLatin1Char('\n'), 0, 0) ==
+            head)
+          return c;
+      return -1;
+    };
+    const int node = column(QStringLiteral("Node"));
+    const int dz = column(QStringLiteral("Dz"));
+    QVERIFY(node >= 0 && dz >= 0);
+    QVERIFY(!table->isColumnHidden(node) && !table->isColumnHidden(dz));
+
+    // Dz clicked (twice when the first click sorts down): smallest first,
+    // which turns the table's own order round.
+    QCOMPARE(shown->index(0, node).data().toString(), QStringLiteral("n1"));
+    QHeaderView *header = table->horizontalHeader();
+    const QPoint at(header->sectionViewportPosition(dz) + header->sectionSize(dz) / 2,
+                    header->height() / 2);
+    press(header->viewport(), at);
+    if (header->sortIndicatorOrder() != Qt::AscendingOrder)
+      press(header->viewport(), at);
+    QCOMPARE(header->sortIndicatorSection(), dz);
+    QCOMPARE(header->sortIndicatorOrder(), Qt::AscendingOrder);
+    QCOMPARE(shown->index(0, node).data().toString(), QStringLiteral("n2"));
+
+    const QString csv = files.filePath(QStringLiteral("dead.csv"));
+    viewResult::setExportFileChooser([&csv](QWidget *, const QString &) { return csv; });
+    press(viewer->exportButton, viewer->exportButton->rect().center());
+    viewResult::setExportFileChooser(nullptr);
+    QCOMPARE(presenter.texts(), QStringList());
+
+    const QList<QStringList> records = parseCsv(QString::fromUtf8(readAll(csv)));
+    QVERIFY(records.size() > 3);
+    QCOMPARE(records[0].value(2), QStringLiteral("Nodal displacements"));
+    QCOMPARE(records[0].value(4), QStringLiteral("dead"));
+    QStringList headers;
+    std::vector<int> columns;
+    for (int c = 0; c < shown->columnCount(); ++c)
+      if (!table->isColumnHidden(c)) {
+        headers << shown->headerData(c, Qt::Horizontal).toString();
+        columns.push_back(c);
+      }
+    const qsizetype head = records.indexOf(headers);
+    QVERIFY2(head > 0, qPrintable(records.value(2).join('|')));
+    for (int r = 0; r < shown->rowCount(); ++r) {
+      QStringList cells;
+      for (int c : columns)
+        cells << shown->index(r, c).data().toString().section(QLatin1Char('\n'), 0, 0).simplified();
+      QCOMPARE(records.value(head + 1 + r), cells);
+    }
+    // Then the end of the table.
+    QCOMPARE(records.value(head + 1 + shown->rowCount()), QStringList{QString()});
+    const int dzField = int(std::find(columns.begin(), columns.end(), dz) - columns.begin());
+    QVERIFY(records.value(head + 1).value(dzField).toDouble() <
+            records.value(head + 2).value(dzField).toDouble());
+  }
+
+  // A report of every table kind, previewed, then exported as PDF, HTML and
+  // ODF: every number whole and in its cell in each, page numbers right.
+  void reportOfEveryTable() {
+    scriptedPresenter presenter;
+    const QString model = files.filePath(QStringLiteral("report.ormo"));
+    QVERIFY(writeEveryKind(model));
+    shellUnderTest shell(presenter, model);
+    QCOMPARE(shell.window->currentFile, model);
+    auto *manager = journey::openByMenu<viewReport>(shell.window.get(), QStringLiteral("Reports"),
+                                                    QStringLiteral("Report manager..."));
+    QVERIFY(manager);
+    // Every group as the filter (a table lists only the items of its
+    // groups), and every case of each kind for the tables made per case:
+    // each source offers all of its rows chosen.
+    const std::pair<const char *, QPushButton *> sources[] = {
+        {"Group filter", manager->groupButton},
+        {"Loadcases", manager->loadcaseButton},
+        {"Natural modes", manager->naturalModeButton},
+        {"Footfalls", manager->footfallButton},
+        {"Combinations", manager->combinationButton}};
+    for (const auto &[source, button] : sources) {
+      QVERIFY(journey::chooseInCombo(manager->sourceCombo, QLatin1String(source)));
+      press(button, button->rect().center());
+    }
+    const int instructions = int(std::size(sources));
+    QCOMPARE(manager->contentsList->count(), instructions);
+    QVERIFY(journey::chooseInCombo(manager->sourceCombo, QStringLiteral("Tables (data)")));
+    QListWidget *list = manager->tableList;
+    press(list->viewport(), list->visualItemRect(list->item(0)).center());
+    list->scrollToBottom();
+    QListWidgetItem *last = list->item(list->count() - 1);
+    press(list->viewport(), list->visualItemRect(last).center(), Qt::ShiftModifier);
+    QCOMPARE(list->selectedItems().size(), list->count());
+    press(manager->tableButton, manager->tableButton->rect().center());
+    QCOMPARE(manager->contentsList->count(), instructions + list->count());
+    press(manager->previewButton, manager->previewButton->rect().center());
+    QVERIFY(manager->previewValid);
+
+    QStringList chosen;
+    viewReport::setExportFileChooser(
+        [&chosen](QWidget *, const QString &) { return chosen.takeFirst(); });
+    for (const char *name : {"report.pdf", "report.html", "report.odt"}) {
+      chosen << files.filePath(QLatin1String(name));
+      press(manager->exportButton, manager->exportButton->rect().center());
+    }
+    viewReport::setExportFileChooser(nullptr);
+    QCOMPARE(presenter.texts(), QStringList());
+
+    // The HTML as the program reads it: the cells whose text is a number.
+    const QString html = QString::fromUtf8(readAll(files.filePath(QStringLiteral("report.html"))));
+    const QList<QStringList> tables = htmlCells(html);
+    QVERIFY(tables.size() > 10);
+    QStringList numbers;
+    for (const QStringList &cells : tables)
+      for (const QString &cell : cells)
+        if (isNumber(cell))
+          numbers << cell;
+    QVERIFY(numbers.contains(QStringLiteral("1234.568")));
+    // A reader of the HTML that pads no cell (and drops the blanks between
+    // tags, which a table ignores) still parts a count from the "of" after
+    // it.
+    QString joined = html;
+    joined.replace(QRegularExpression(QStringLiteral(">\\s+<")), QStringLiteral("><"));
+    joined.remove(QRegularExpression(QStringLiteral("<[^>]*>")));
+    joined.replace(QStringLiteral("&nbsp;"), QStringLiteral(" "));
+    joined.replace(QChar::Nbsp, QLatin1Char(' '));
+    QVERIFY(joined.contains(QRegularExpression(QStringLiteral("\\d of \\d"))));
+    QVERIFY(!joined.contains(QRegularExpression(QStringLiteral("\\dof \\d"))));
+
+    // The PDF: each number one text of its own, each page numbered.
+    const pdfFile pdf(files.filePath(QStringLiteral("report.pdf")));
+    QVERIFY(pdf.isPdf());
+    QStringList printed;
+    for (int p = 0; p < pdf.pages.size(); ++p) {
+      printed += pdf.pages[p].texts;
+      QVERIFY2(
+          pdf.pages[p].texts.contains(QStringLiteral("%1 of %2").arg(p + 1).arg(pdf.pages.size())),
+          qPrintable(pdf.pages[p].texts.join('|')));
+    }
+    for (const QString &n : numbers)
+      QVERIFY2(printed.contains(n), qPrintable(n));
+
+    // The ODF: the same numbers in the same cells.
+    const odfFile odf(files.filePath(QStringLiteral("report.odt")));
+    QVERIFY(odf.valid);
+    QStringList written;
+    for (const QList<QStringList> &rows : odf.tables)
+      for (const QStringList &row : rows)
+        for (const QString &cell : row)
+          if (isNumber(cell.trimmed()))
+            written << cell.trimmed();
+    QCOMPARE(written, numbers);
+  }
+
+  // The every-kind model saved as a transfer file and opened again: what
+  // the format holds comes back, and from the second round on nothing
+  // changes. A legacy file opened and saved reads back as imported.
+  void transferAndLegacyRoundTrips() {
+    scriptedPresenter presenter;
+    const QString model = files.filePath(QStringLiteral("every.ormo"));
+    QVERIFY(writeEveryKind(model));
+    shellUnderTest shell(presenter, model);
+    QCOMPARE(shell.window->currentFile, model);
+    const QString first = files.filePath(QStringLiteral("first.ormox"));
+    QVERIFY(shell.saveAs(first));
+    QCOMPARE(presenter.shown.size(), 1);
+    QVERIFY(presenter.texts().constFirst().contains(QLatin1String("Complex member pins")));
+    presenter.shown.clear();
+
+    QVERIFY(shell.open(first));
+    // The format numbers the members: m1 is the first, pinned at end A,
+    // as the Member table shows it.
+    modelMember *members = shell.doc()->memberModel;
+    QCOMPARE(members->count(), 2);
+    objMember *m1 = members->container.at(0);
+    QVERIFY(!members->index(0, modelMember::columnDofA).data().toString().isEmpty());
+    absSecType *type = m1->sectionType;
+    QVERIFY(type && type->material && type->section && type->shape);
+    QCOMPARE(type->material->name(), QStringLiteral("steel"));
+    QCOMPARE(type->section->name(), QStringLiteral("UB 203x133x25"));
+    QCOMPARE(type->shape->name(), QStringLiteral("tube"));
+
+    const QString second = files.filePath(QStringLiteral("second.ormox"));
+    const QString third = files.filePath(QStringLiteral("third.ormox"));
+    QVERIFY(shell.saveAs(second));
+    QVERIFY(shell.open(second));
+    QVERIFY(shell.saveAs(third));
+    QCOMPARE(readAll(third), readAll(second));
+
+    // A legacy file: two nodes, a member, a pin.
+    legacyBytes x = legacyBytes::header(331);
+    x.record(3, 0).str("PIN").integer(7).end();
+    x.record(2, 1).reals({0, 0, 0}).str("PIN").str("").integer(1).str("").str("").str("").end();
+    x.record(2, 2).reals({4, 0, 0}).str("").str("").integer(2).str("").str("").str("").end();
+    x.record(5, 1).integer(1).integer(2).integer(0x90000).str("").str("").str("").integer(1).end();
+    const QString legacy = files.filePath(QStringLiteral("old.b87"));
+    {
+      QFile f(legacy);
+      QVERIFY(f.open(QIODevice::WriteOnly));
+      f.write(x.b);
+    }
+    presenter.shown.clear();
+    QVERIFY(shell.open(legacy));
+    QCOMPARE(shell.doc()->memberModel->count(), 1);
+    const QStringList imported = structureOf(shell.doc());
+    const QString saved = files.filePath(QStringLiteral("old.ormo"));
+    QVERIFY(shell.saveAs(saved));
+    QVERIFY(shell.open(saved));
+    QCOMPARE(structureOf(shell.doc()), imported);
+  }
+
+  // Help > About names the program; Help > Manual... opens the manual
+  // beside the program, or says that it is missing.
+  void helpMenu() {
+    scriptedPresenter presenter;
+    shellUnderTest shell(presenter, QString());
+    QList<QUrl> asked;
+    shell.window->openUrl = [&asked](const QUrl &url) {
+      asked << url;
+      return true;
+    };
+    QVERIFY(
+        journey::chooseMenu(shell.window.get(), QStringLiteral("Help"), QStringLiteral("About")));
+    QCOMPARE(presenter.shown.size(), 1);
+    QCOMPARE(presenter.shown[0].title, QStringLiteral("About ORMO"));
+
+    const QString path = mainWindow::manualPath();
+    const bool present = QFile::exists(path);
+    QVERIFY(journey::chooseMenu(shell.window.get(), QStringLiteral("Help"),
+                                QStringLiteral("Manual...")));
+    if (present) {
+      QCOMPARE(asked, QList<QUrl>{QUrl::fromLocalFile(path)});
+      QCOMPARE(presenter.shown.size(), 1);
+    } else {
+      QCOMPARE(asked, QList<QUrl>());
+      QCOMPARE(presenter.texts().value(1),
+               QStringLiteral("The manual cannot be found: %1 is missing.")
+                   .arg(QDir::toNativeSeparators(path)));
+    }
+  }
+};
+
+ORMO_TEST(tst_journeyOutputs)
+#include "tst_journeyoutputs.moc"

@@ -1,0 +1,238 @@
+// A portal frame made by keyboard in the real main window, as a person
+// builds it: four nodes, a section type, three members, supports from the DOF
+// window, a loadcase with a node load and a member load, a combination of
+// it. Saved by the File menu, closed and opened again: every value is back
+// and nothing more.
+
+#include "app/mainwindow.h"
+#include "appsettings.h"
+#include "document/document.h"
+#include "entities/vectors.h"
+#include "journey.h"
+#include "models/modelnode.h"
+#include "ormotest.h"
+#include "scriptedpresenter.h"
+#include "sections/viewsectiontype.h"
+#include "views/inputwidgets.h"
+#include "views/viewcases.h"
+#include "views/viewcasewindows.h"
+#include "views/viewdof.h"
+#include "views/viewloadbase.h"
+#include "views/viewmember.h"
+#include "views/viewnode.h"
+#include "world/worldwidget.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <memory>
+
+namespace {
+// The rows a person made, without the new model's own.
+QStringList madeRows(const document *doc) {
+  QStringList out;
+  for (const QString &row : journey::tableRows(doc))
+    if (row.startsWith(QLatin1String("Node")) || row.startsWith(QLatin1String("Member")) ||
+        row.startsWith(QLatin1String("DOF")) ||
+        row.startsWith(QLatin1String("SectionType: Frame")) ||
+        row.startsWith(QLatin1String("Node-load")) ||
+        row.startsWith(QLatin1String("Distributed")) ||
+        row.startsWith(QLatin1String("Loadcase: Live")) ||
+        row.startsWith(QLatin1String("Combination")))
+      out << row;
+  return out;
+}
+
+// Clicks the field when the focus is elsewhere (the name field takes no Tab).
+void into(QWidget *field) {
+  if (QApplication::focusWidget() != field)
+    journey::click(field, QPoint(5, field->height() / 2));
+}
+} // namespace
+
+class tst_journeyPortal : public QObject {
+  Q_OBJECT
+private slots:
+  void portalByKeyboard() {
+    scratchSettings scratch;
+    scriptedPresenter presenter;
+    QTemporaryDir files;
+    const QString path = files.filePath(QStringLiteral("portal.ormo"));
+    auto window = std::make_unique<mainWindow>();
+    mainWindow *main = window.get();
+    main->chooseFileName = [&path](mainWindow::fileDialog_t, const QString &, const QString &,
+                                   const QString &) { return path; };
+    main->slot_fileNew();
+    QVERIFY(journey::activate(main));
+    const QStringList before = journey::tableRows(main->doc);
+
+    // Four nodes: a name, Tab, X, Tab, Y, Tab, Z, Tab.
+    auto *nodes =
+        journey::openByMenu<viewNode>(main, QStringLiteral("Edit"), QStringLiteral("Nodes..."));
+    QVERIFY(nodes);
+    const struct {
+      const char *name, *x, *y;
+    } corners[] = {{"N1", "0", "0"}, {"N2", "0", "4"}, {"N3", "6", "4"}, {"N4", "6", "0"}};
+    for (const auto &c : corners) {
+      into(nodes->nameField()->lineEdit());
+      journey::type(QString::fromLatin1(c.name));
+      journey::tab();
+      journey::fill(QString::fromLatin1(c.x));
+      journey::fill(QString::fromLatin1(c.y));
+      journey::fill(QStringLiteral("0"));
+    }
+
+    // A section type of steel with its values typed.
+    auto *types = journey::openByMenu<viewSectionType>(main, QStringLiteral("Edit"),
+                                                       QStringLiteral("Section types..."));
+    QVERIFY(types);
+    journey::type(QStringLiteral("Frame"));
+    journey::tab();
+    QVERIFY(journey::chooseInCombo(types->materialField(), QStringLiteral("Steel")));
+    into(types->field(4));
+    for (const char *v : {"2000", "600", "1500", "60", "300", "150", "130", "80"})
+      journey::fill(QString::fromLatin1(v));
+
+    // Three members: name, Node A, Node B, major axis, section.
+    auto *members =
+        journey::openByMenu<viewMember>(main, QStringLiteral("Edit"), QStringLiteral("Members..."));
+    QVERIFY(members);
+    const struct {
+      const char *name, *a, *b;
+    } spans[] = {{"M1", "N1", "N2"}, {"M2", "N2", "N3"}, {"M3", "N3", "N4"}};
+    for (const auto &m : spans) {
+      into(members->nameField()->lineEdit());
+      journey::type(QString::fromLatin1(m.name));
+      journey::tab();
+      for (const char *v : {m.a, m.b, "Z", "Frame"})
+        journey::fill(QString::fromLatin1(v));
+    }
+
+    // A fixed support: the DOF's six restraints ticked, the two feet
+    // selected in the view, and "Apply to nodes" from the window's menu.
+    auto *dofs =
+        journey::openByMenu<viewDOF>(main, QStringLiteral("Edit"), QStringLiteral("DOFs..."));
+    QVERIFY(dofs);
+    journey::type(QStringLiteral("Fixed"));
+    journey::tab();
+    for (int k = 0; k < 6; ++k)
+      journey::click(dofs->restraintBox(k), QPoint(5, 5));
+    worldWidget *view = main->currentWorldWidget();
+    QVERIFY(view);
+    for (const vector3 &foot : {vector3(0, 0, 0), vector3(6, 0, 0)})
+      journey::click(view, journey::pointOf(view, foot), Qt::LeftButton, Qt::ControlModifier);
+    journey::settle();
+    QCOMPARE(main->doc->selection.items.size(), 2);
+    QVERIFY(journey::activate(dofs));
+    QVERIFY(journey::chooseInContextMenu(dofs, QStringLiteral("Selection/Apply to nodes")));
+
+    // A loadcase, a node load and a member load in it.
+    auto *cases = journey::openByMenu<viewLoadcase>(main, QStringLiteral("Edit"),
+                                                    QStringLiteral("Loadcases..."));
+    QVERIFY(cases);
+    journey::type(QStringLiteral("Live"));
+    journey::tab();
+    auto *nodeLoads = journey::openByMenu<viewNodeLoad>(main, QStringLiteral("Edit"),
+                                                        QStringLiteral("Node loads..."));
+    QVERIFY(nodeLoads);
+    journey::type(QStringLiteral("P1"));
+    journey::tab();
+    journey::fill(QStringLiteral("N2"));
+    journey::fill(QStringLiteral("10"));
+    QVERIFY(journey::clickListTick(nodeLoads->loadcaseField(), QStringLiteral("Live")));
+    auto *memberLoads = journey::openByMenu<viewDistLoad>(main, QStringLiteral("Edit"),
+                                                          QStringLiteral("Member loads..."));
+    QVERIFY(memberLoads);
+    journey::type(QStringLiteral("W1"));
+    journey::tab();
+    journey::fill(QStringLiteral("M2"));
+    for (const char *v : {"0", "-5", "0", "0", "-5"})
+      journey::fill(QString::fromLatin1(v));
+    QVERIFY(journey::clickListTick(memberLoads->loadcaseField(), QStringLiteral("Live")));
+
+    // A combination of it: the loadcase ticked and its factor typed.
+    auto *combos = journey::openByMenu<viewCombination>(main, QStringLiteral("Edit"),
+                                                        QStringLiteral("Combinations..."));
+    QVERIFY(combos);
+    journey::type(QStringLiteral("ULS"));
+    journey::tab();
+    widgetTableView *terms = combos->factors();
+    const QModelIndex live = terms->model()->index(0, 0, terms->rootIndex());
+    QCOMPARE(live.data().toString(), QStringLiteral("Live"));
+    QRect box = terms->visualRect(live);
+    journey::click(terms->viewport(), QPoint(box.left() + box.height() / 2, box.center().y()));
+    journey::click(terms->viewport(), terms->visualRect(live.siblingAtColumn(1)).center());
+    journey::type(QStringLiteral("1.5"));
+    journey::key(Qt::Key_Return);
+    journey::settle();
+
+    const QStringList expected = {
+        QStringLiteral("DOF: Fixed | 63 | 0.000 | 0.000 | 0.000 | 0.000 | 0.000 | 0.000 | true | "
+                       "true | true | true | true | true"),
+        QStringLiteral(
+            "Node: N1 | 0.0000 | 0.0000 | 0.0000 |  | Fixed | 0.0000 | 0.0000 | 0.0000 | "
+            "Structure[2] |  | "),
+        QStringLiteral("Node: N2 | 0.0000 | 4.0000 | 0.0000 |  |  | 0.0000 | 4.0000 | 0.0000 | "
+                       "Structure[2] |  | "),
+        QStringLiteral("Node: N3 | 6.0000 | 4.0000 | 0.0000 |  |  | 6.0000 | 4.0000 | 0.0000 | "
+                       "Structure[2] |  | "),
+        QStringLiteral(
+            "Node: N4 | 6.0000 | 0.0000 | 0.0000 |  | Fixed | 6.0000 | 0.0000 | 0.0000 | "
+            "Structure[2] |  | "),
+        QStringLiteral("SectionType: Frame | 210 | 81 | 7850 | 12 | 275 | 2000 | 600 | 1500 | 60 | "
+                       "300 | 150 | 130 | 80 | 0 | 0 | 0 | 0 | 0 | 0 | 47.1 | Steel |  |  | Normal "
+                       "| None | 0.0 | 0.0 | 0.0 | 0.0 | 0.0 | 0.0 | 0.0 | 0.0 | 0.0 | 0.0 | 0.0 | "
+                       "0.0 | 0.0 | 0.0 | 0.0"),
+        QStringLiteral("Member: M1 | N1 | N2 | Z |  |  |  | Frame | Structure[2] |  | "),
+        QStringLiteral("Member: M2 | N2 | N3 | Z |  |  |  | Frame | Structure[2] |  | "),
+        QStringLiteral("Member: M3 | N3 | N4 | Z |  |  |  | Frame | Structure[2] |  | "),
+        QStringLiteral("Loadcase: Live | Analysis | true | 2149747490 | 2155674624 | 2154532387 | "
+                       "2147483903 | 2158307882 | 1 | 1 | 0 | 0 | 0"),
+        QStringLiteral("Node-load: P1 | N2 | 10.000 | 0.000 | 0.000 | 0.000 | 0.000 | 0.000 |  | "
+                       "Live[2] |  | "),
+        QStringLiteral(
+            "Distributed-load: W1 | M2 | Global | Trapezoial |  | 0.000 | -5.000 | 0.000 "
+            "| 0.000 | -5.000 | 0.000 | 0.000 | 0.000 | 0.000 | 0.000 | Live[2] |  | "),
+        QStringLiteral("Combination: ULS | false |  | 0.000 | 0.000 | 1.000"),
+        QStringLiteral("Combination  > Live[2] | 1.500"),
+        QStringLiteral("Combination  > Gravity in X[0] | 1.000"),
+        QStringLiteral("Combination  > Gravity in Y[0] | 1.000"),
+        QStringLiteral("Combination  > Gravity in Z[0] | 1.000"),
+    };
+    const QStringList made = madeRows(main->doc);
+    QCOMPARE(made, expected);
+    // Nothing else appeared: the new model's rows and those typed.
+    const QStringList all = journey::tableRows(main->doc);
+    QCOMPARE(all.size(), before.size() + expected.size());
+    for (const QString &row : before)
+      QVERIFY2(all.contains(row), qPrintable(row));
+
+    // Saved by the menu, closed by a new model, opened by the menu.
+    QVERIFY(journey::chooseMenu(main, QStringLiteral("File"), QStringLiteral("Save")));
+    QTRY_VERIFY(!main->doc->modified);
+    QVERIFY(journey::chooseMenu(main, QStringLiteral("File"), QStringLiteral("New")));
+    QTRY_VERIFY(!main->doc->nodeModel->count());
+    QVERIFY(journey::chooseMenu(main, QStringLiteral("File"), QStringLiteral("Open...")));
+    journey::settle();
+    QCOMPARE(journey::tableRows(main->doc), all);
+    QVERIFY(presenter.shown.isEmpty());
+
+    // The windows show it again: the second member with its ends and type.
+    members =
+        journey::openByMenu<viewMember>(main, QStringLiteral("Edit"), QStringLiteral("Members..."));
+    QVERIFY(members);
+    into(members->nameField()->lineEdit());
+    journey::type(QStringLiteral("M2"));
+    journey::key(Qt::Key_Return);
+    journey::settle();
+    QCOMPARE(members->nodeAField()->currentText(), QStringLiteral("N2"));
+    QCOMPARE(members->nodeBField()->currentText(), QStringLiteral("N3"));
+    QCOMPARE(members->sectionTypeField()->currentText(), QStringLiteral("Frame"));
+    QCOMPARE(journey::tableRows(main->doc), all);
+    main->doc->modified = false;
+  }
+};
+
+ORMO_TEST(tst_journeyPortal)
+#include "tst_journeyportal.moc"
