@@ -5,7 +5,9 @@
 #include "ormotest.h"
 
 #include "entities/sectionproperties.h"
+#include "entities/sectiontessellator.h"
 
+#include <QPainterPath>
 #include <QThread>
 #include <cmath>
 #include <thread>
@@ -62,6 +64,7 @@ private slots:
   void converges();
   void moduleOperations();
   void meshOfPolygons();
+  void drawnHollowSection();
   void refused_data();
   void refused();
   void stops();
@@ -219,6 +222,33 @@ void tst_sectionProperties::meshOfPolygons() {
   // A hole filled would carry more: the cell's constant adds its area.
   QVERIFY(fromOutline.J < rectangleJ(0.1, 0.05));
   QVERIFY(fromOutline.J > 0.5 * rectangleJ(0.1, 0.05));
+}
+
+// The drawing's mesher (millimetres in, metres out) on a box drawn as two
+// nested rectangles: the module finds the closed cell in the mesh and gives
+// what the outline gives.
+void tst_sectionProperties::drawnHollowSection() {
+  QPainterPath drawn;
+  drawn.addRect(0, 0, 200, 100);
+  drawn.addRect(10, 10, 180, 80);
+  const QList<QPolygonF> mesh = sectionTessellator::meshOf(drawn);
+  analysis_interface::polygonList_t polygons;
+  for (const QPolygonF &p : mesh) {
+    polygons.emplace_back();
+    for (const QPointF &q : p)
+      polygons.back().emplace_back(q.x(), q.y());
+  }
+  output_t fromDrawing;
+  QVERIFY(fromMesh(polygons, fromDrawing));
+  const output_t fromOutline = computed(rectangularHollow(0.1, 0.2, 0.01));
+  QVERIFY(near(fromDrawing.area, fromOutline.area, 1e-9, "area"));
+  QVERIFY(near(fromDrawing.J, fromOutline.J, 0.005, "J"));
+  QVERIFY(near(fromDrawing.web, 0.01, 1e-9, "web"));
+  QVERIFY(near(fromDrawing.flange, 0.01, 1e-9, "flange"));
+  // A closed cell: Bredt's 4 A^2 t / s on the mid-line, a few per cent low
+  // for walls this thick (an open section would give some twenty times less).
+  const double bredt = 4 * std::pow(0.19 * 0.09, 2) * 0.01 / (2 * (0.19 + 0.09));
+  QVERIFY(near(fromOutline.J, bredt, 0.05, "J"));
 }
 
 void tst_sectionProperties::refused_data() {
