@@ -72,13 +72,20 @@ void viewSectionLibrary::fillTree(modelSection *model, widgetComboTree *tree, bo
         branch = newBranch(first);
         top.append(branch);
       }
-      const QString second = branchText(parts, 1);
-      QTreeWidgetItem *&twig = secondLevel[branch][second.toCaseFolded()];
-      if (!twig) {
-        twig = newBranch(second);
-        branch->addChild(twig);
+      // A label of one part ("Special: Rigid Link", "Plain") files its
+      // section right under that part: an empty "<unnamed>" level between
+      // would only hide it.
+      QTreeWidgetItem *parent = branch;
+      const QString second = parts.size() > 1 ? parts[1].toString().simplified() : QString();
+      if (!second.isEmpty()) {
+        QTreeWidgetItem *&twig = secondLevel[branch][second.toCaseFolded()];
+        if (!twig) {
+          twig = newBranch(second);
+          branch->addChild(twig);
+        }
+        parent = twig;
       }
-      twig->addChild(newItem(name, section->nameSortKey(), leafFlags));
+      parent->addChild(newItem(name, section->nameSortKey(), leafFlags));
     }
     tree->addTopLevelItems(top);
   }
@@ -206,6 +213,9 @@ void viewSectionLibrary::slot_setCurrentIndex(int row) {
 
 void viewSectionLibrary::slot_rebuildTreeView() {
   fillTree(doc ? doc->sectionModel : nullptr, tree, false, QString());
+  // The new items replace the shown one: show the current section again.
+  if (currentEntity)
+    tree->selectText(currentEntity->name(), 0);
 }
 
 bool viewSectionLibrary::objectClickedReference(QWidget *field, const mouseClicked_t *,

@@ -358,6 +358,15 @@ void viewSectionType::slot_sectionSelected(const QString &name) {
 
 void viewSectionType::slot_rebuildTreeView() {
   viewSectionLibrary::fillTree(doc ? doc->sectionModel : nullptr, tree, true, QString());
+  // The new items replace the shown one: the list shows the type's section
+  // again, or nothing.
+  const absSecType *type = currentType();
+  if (type && type->section)
+    widgetComboTree::selectText(tree, type->section->name(), 0);
+  else {
+    libraryCombo->setCurrentIndex(-1);
+    widgetComboTree::selectText(tree, QString(), 0);
+  }
 }
 
 void viewSectionType::slot_tabChanged(int index) {

@@ -252,8 +252,11 @@ QTreeWidgetItem *widgetComboTree::findItem(const QString &text, int column) cons
     while (!stack.empty()) {
       QTreeWidgetItem *item = stack.back();
       stack.pop_back();
+      // A branch may carry the name of a section filed under it ("Plain"
+      // under "Plain"): the item that can be chosen wins.
       QTreeWidgetItem *&first = index[item->text(column).toCaseFolded()];
-      if (!first)
+      if (!first ||
+          (!(first->flags() & Qt::ItemIsSelectable) && (item->flags() & Qt::ItemIsSelectable)))
         first = item;
       for (int i = item->childCount() - 1; i >= 0; --i)
         stack.push_back(item->child(i));

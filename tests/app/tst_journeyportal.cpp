@@ -120,6 +120,7 @@ private slots:
       journey::click(dofs->restraintBox(k), QPoint(5, 5));
     worldWidget *view = main->currentWorldWidget();
     QVERIFY(view);
+    QVERIFY(journey::waitForRest(view));
     for (const vector3 &foot : {vector3(0, 0, 0), vector3(6, 0, 0)})
       journey::click(view, journey::pointOf(view, foot), Qt::LeftButton, Qt::ControlModifier);
     journey::settle();

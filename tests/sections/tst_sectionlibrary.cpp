@@ -1,5 +1,5 @@
 // The section library tree (branches from the name prefixes, designations in
-// natural order, the "<unnamed>" rules), selecting a name with its companion
+// natural order, one level for a label of one part), selecting a name with its companion
 // combo, and the read-only browser window.
 #include "ormotest.h"
 
@@ -50,6 +50,8 @@ private slots:
   void itemFlagsAndSelection();
   void selectTextWithCombo();
   void browserWindow();
+  void browserShowsEveryName_data();
+  void browserShowsEveryName();
   void clickedMemberShowsItsSection();
 };
 
@@ -72,9 +74,10 @@ void tst_sectionLibrary::fillTree_data() {
       << QStringList{"Uk-ub:a", "UK-UB:b"} << false
       << QStringList{"Uk", "  ub", "    Uk-ub:a", "    UK-UB:b"};
   QTest::newRow("no hyphen, no colon")
-      << QStringList{"Plain"} << false << QStringList{"Plain", "  <unnamed>", "    Plain"};
-  QTest::newRow("leading colon") << QStringList{":x"} << false
-                                 << QStringList{"<unnamed>", "  <unnamed>", "    :x"};
+      << QStringList{"Plain"} << false << QStringList{"Plain", "  Plain"};
+  QTest::newRow("one part") << QStringList{"Special: Rigid Link", "Special-:x"} << false
+                            << QStringList{"Special", "  Special-:x", "  Special: Rigid Link"};
+  QTest::newRow("leading colon") << QStringList{":x"} << false << QStringList{"<unnamed>", "  :x"};
   QTest::newRow("third part unused, blanks trimmed")
       << QStringList{"A- B c -C:x", "a-b c:y"} << false
       << QStringList{"A", "  B c", "    A- B c -C:x", "    a-b c:y"};
@@ -216,6 +219,29 @@ void tst_sectionLibrary::browserWindow() {
   // A new library section rebuilds the tree.
   addSections(doc.sectionModel, {"EU-HE:100A"});
   QVERIFY(w->libraryTree()->findItem(QStringLiteral("EU-HE:100A"), 0));
+}
+
+void tst_sectionLibrary::browserShowsEveryName_data() {
+  QTest::addColumn<QString>("name");
+  QTest::newRow("no colon, no hyphen") << QStringLiteral("Plain");
+  QTest::newRow("colon, no hyphen") << QStringLiteral("Special: Rigid Link");
+  QTest::newRow("hyphen, no colon") << QStringLiteral("UK-UB");
+  QTest::newRow("both") << QStringLiteral("UK-UB: 203x133x25");
+}
+
+// Whatever its name, the section chosen is the one the name combo shows.
+void tst_sectionLibrary::browserShowsEveryName() {
+  QFETCH(QString, name);
+  document doc;
+  addSections(doc.sectionModel, {name, QStringLiteral("Other-Sections: 1")});
+  std::unique_ptr<viewSectionLibrary> w(new viewSectionLibrary(&doc, nullptr));
+  w->setAttribute(Qt::WA_DeleteOnClose, false);
+  w->show();
+  QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+  w->slot_setCurrentIndex(name);
+  QCOMPARE(w->current()->name(), name);
+  QCOMPARE(w->nameField()->currentText(), name);
+  QCOMPARE(w->libraryTree()->currentItem()->text(0), name);
 }
 
 void tst_sectionLibrary::clickedMemberShowsItsSection() {

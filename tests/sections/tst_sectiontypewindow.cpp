@@ -27,6 +27,7 @@
 #include "sections/basicgenerator.h"
 #include "sections/viewsectiontype.h"
 #include "views/draggablewidget.h"
+#include "views/inputwidgets.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -115,6 +116,7 @@ private slots:
   void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
   void titleTabsAndMenu();
   void librarySectionLocks();
+  void libraryChoiceStaysShown();
   void generatedTypeKeepsItsTab();
   void keepQuestion_data();
   void keepQuestion();
@@ -189,6 +191,37 @@ void tst_sectionTypeWindow::librarySectionLocks() {
   QVERIFY(w->shapeField()->isEnabled());
   QVERIFY(w->tabs()->isTabEnabled(1) && w->tabs()->isTabEnabled(2));
   QCOMPARE(w->libraryField()->currentIndex(), -1);
+}
+
+// The library list keeps showing the chosen section once the document has
+// handled the change (which rebuilds the tree), and again when the window
+// comes back to the type.
+void tst_sectionTypeWindow::libraryChoiceStaysShown() {
+  fixture_t f;
+  auto w = f.open();
+  QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+  emit w->libraryField()->textActivated(libraryName);
+  QCOMPARE(f.beam->section, f.library);
+  QCOMPARE(w->libraryField()->currentText(), libraryName);
+  QTest::qWait(300); // the model update
+  QCOMPARE(w->libraryField()->currentText(), libraryName);
+  w->slot_setCurrentIndex(QStringLiteral("column"));
+  QCOMPARE(w->libraryField()->currentIndex(), -1);
+  w->slot_setCurrentIndex(QStringLiteral("beam"));
+  QCOMPARE(w->libraryField()->currentText(), libraryName);
+  // A section whose label has one part sits right under it, with no
+  // "<unnamed>" level between.
+  absSection *special = f.doc.sectionModel->createEntity(QStringLiteral("Special: Link"));
+  special->link->flags = QStringLiteral("L");
+  QTest::qWait(300);
+  QCOMPARE(w->libraryField()->currentText(), libraryName);
+  QTreeWidgetItem *leaf = w->libraryTree()->findItem(QStringLiteral("Special: Link"), 0);
+  QVERIFY(leaf && leaf->parent());
+  QCOMPARE(leaf->parent()->text(0), QStringLiteral("Special"));
+  QVERIFY(!leaf->parent()->parent());
+  emit w->libraryField()->textActivated(QStringLiteral("Special: Link"));
+  QTest::qWait(300);
+  QCOMPARE(w->libraryField()->currentText(), QStringLiteral("Special: Link"));
 }
 
 void tst_sectionTypeWindow::generatedTypeKeepsItsTab() {

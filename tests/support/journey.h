@@ -47,11 +47,15 @@ void fill(const QString &text);
 // does not open.
 bool chooseMenu(QMainWindow *window, const QString &menuTitle, const QString &entry);
 // In an open menu (a context menu), the entry at the path ("Selection/Apply
-// to nodes"), submenus entered by the arrow keys.
+// to nodes"), submenus entered by the arrow keys; a submenu at the end of
+// the path is left open.
 bool chooseInOpenMenu(const QString &path);
 // Opens the widget's context menu by a right click near its bottom left
 // corner and chooses the entry at the path.
 bool chooseInContextMenu(QWidget *window, const QString &path);
+// Opens the widget's context menu so, and runs the work inside it; the menu
+// is closed after. The work's answer, false when no menu opened.
+bool inContextMenu(QWidget *window, const std::function<bool()> &inside);
 // The entry of that text in a non-editable combo: by the arrow keys when
 // the combo has the focus, else in its list opened by a click.
 bool chooseInCombo(QComboBox *combo, const QString &text);
@@ -90,6 +94,9 @@ bool listTicked(QListView *list, const QString &name);
 
 // What the view shows now, after it has painted.
 QImage grabView(worldWidget *view);
+// Waits until the view has come to rest (a flight to a new viewpoint, as
+// after New and Open, has ended), as a person waits before clicking in it.
+bool waitForRest(worldWidget *view);
 // The pixels of the area (the whole image when empty) that pass the test.
 int countPixels(const QImage &image, const std::function<bool(QRgb)> &test,
                 const QRect &area = QRect());
