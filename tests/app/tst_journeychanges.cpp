@@ -85,12 +85,6 @@ void buildPortal(document *doc) {
   w->joinLoadcase(live);
   entityUpdater().flushPendingUpdates();
 }
-
-// Clicks the field when the focus is elsewhere.
-void into(QWidget *field) {
-  if (QApplication::focusWidget() != field)
-    journey::click(field, QPoint(5, field->height() / 2));
-}
 } // namespace
 
 class tst_journeyChanges : public QObject {
@@ -101,12 +95,9 @@ private slots:
     scriptedPresenter presenter;
     QTemporaryDir files;
     const QString path = files.filePath(QStringLiteral("frame.ormo"));
-    auto window = std::make_unique<mainWindow>();
-    mainWindow *main = window.get();
-    main->chooseFileName = [&path](mainWindow::fileDialog_t, const QString &, const QString &,
-                                   const QString &) { return path; };
-    main->slot_fileNew();
-    QVERIFY(journey::activate(main));
+    std::unique_ptr<QMainWindow> window = journey::startMainWindow(path);
+    auto *main = static_cast<mainWindow *>(window.get());
+    QVERIFY(main);
     buildPortal(main->doc);
     QVERIFY(journey::chooseMenu(main, QStringLiteral("File"), QStringLiteral("Save")));
     QVERIFY(journey::chooseMenu(main, QStringLiteral("File"), QStringLiteral("Open...")));
@@ -135,11 +126,11 @@ private slots:
     journey::click(pages, pages->tabRect(1).center());
     QCOMPARE(selection->tabs->currentIndex(), 1);
     QVERIFY(journey::chooseInCombo(selection->rotateMethod, QStringLiteral("Global +Y axis")));
-    into(selection->axisAngle[1]);
+    journey::focusField(selection->axisAngle[1]);
     journey::fill(QStringLiteral("90"));
-    into(selection->axisPivot[1]->lineEdit());
+    journey::focusField(selection->axisPivot[1]->lineEdit());
     journey::fill(QStringLiteral("N4"));
-    into(selection->copiesSpin);
+    journey::focusField(selection->copiesSpin);
     journey::key(Qt::Key_A, Qt::ControlModifier);
     journey::type(QStringLiteral("1"));
     journey::tab();
@@ -202,7 +193,7 @@ private slots:
     journey::type(QStringLiteral("N3"));
     journey::key(Qt::Key_Return);
     journey::settle();
-    into(nodes->coordinateEdit(0));
+    journey::focusField(nodes->coordinateEdit(0));
     journey::fill(QStringLiteral("7"));
     journey::settle();
     QVERIFY(journey::tableRows(main->doc).contains(

@@ -47,12 +47,9 @@ private slots:
     scriptedPresenter presenter;
     QTemporaryDir files;
     const QString path = files.filePath(QStringLiteral("drawing.ormo"));
-    auto window = std::make_unique<mainWindow>();
-    mainWindow *main = window.get();
-    main->chooseFileName = [&path](mainWindow::fileDialog_t, const QString &, const QString &,
-                                   const QString &) { return path; };
-    main->slot_fileNew();
-    QVERIFY(journey::activate(main));
+    std::unique_ptr<QMainWindow> window = journey::startMainWindow(path);
+    auto *main = static_cast<mainWindow *>(window.get());
+    QVERIFY(main);
     worldWidget *view = main->currentWorldWidget();
     QVERIFY(view);
     QVERIFY(journey::waitForRest(view));

@@ -1,5 +1,6 @@
 #include "journey.h"
 
+#include "app/mainwindow.h"
 #include "entities/vectors.h"
 #include "world/worldwidget.h"
 
@@ -287,6 +288,21 @@ void click(QWidget *widget, const QPoint &at, Qt::MouseButton button,
   settle();
   QTest::mouseClick(widget, button, modifiers, at);
   QCoreApplication::processEvents();
+}
+
+void focusField(QWidget *field) {
+  if (QApplication::focusWidget() != field)
+    click(field, QPoint(5, field->height() / 2));
+}
+
+std::unique_ptr<QMainWindow> startMainWindow(const QString &fileName) {
+  auto window = std::make_unique<mainWindow>();
+  window->chooseFileName = [fileName](mainWindow::fileDialog_t, const QString &, const QString &,
+                                      const QString &) { return fileName; };
+  window->slot_fileNew();
+  if (!activate(window.get()))
+    return nullptr;
+  return window;
 }
 
 namespace {

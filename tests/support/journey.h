@@ -16,6 +16,7 @@
 #include <QString>
 #include <QWidget>
 #include <functional>
+#include <memory>
 
 class QComboBox;
 class QListView;
@@ -69,6 +70,9 @@ template <class T> T *shownWindow() {
       return found;
   return nullptr;
 }
+// A main window on a new model, shown and active, whose file dialogs
+// answer the path (null when it could not be made active).
+std::unique_ptr<QMainWindow> startMainWindow(const QString &fileName);
 // Opens the window by the menu and returns it, active.
 template <class T> T *openByMenu(QMainWindow *window, const QString &menu, const QString &entry) {
   if (!chooseMenu(window, menu, entry))
@@ -85,6 +89,10 @@ QPoint pointOf(worldWidget *view, const vector3 &at);
 // another window makes that window active first (click to focus).
 void click(QWidget *widget, const QPoint &at, Qt::MouseButton button = Qt::LeftButton,
            Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+
+// Gives the field the focus by a click unless it has it already (fields
+// that Tab passes over, such as a property window's name).
+void focusField(QWidget *field);
 
 // Clicks the tick of the shown list row of that name (a membership of a
 // property window); false when there is no such row.
