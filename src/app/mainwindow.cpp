@@ -433,3 +433,5 @@ void mainWindow::slot_appHelp() {
         QStringLiteral("A PDF reader, such as Adobe Acrobat Reader, is required for the manual."),
         appName);
 }
+
+#include "moc_mainwindow.cpp"

@@ -129,3 +129,5 @@ void Updater::parseText(QString text) {
   if (!notice.isEmpty())
     messagePresenter::instance().show(messagePresenter::information, appName, notice);
 }
+
+#include "moc_updater.cpp"

@@ -52,3 +52,5 @@ void analysisThread::run() {
   else
     emit signal_log(notAvailableMessage());
 }
+
+#include "moc_analysisthread.cpp"

@@ -480,3 +480,5 @@ void document::clearAnalysisWorkspace() {
     std::vector<std::unique_ptr<QObject>>().swap(l);
   clearAnalysisPieces();
 }
+
+#include "moc_document.cpp"

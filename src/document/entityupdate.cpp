@@ -71,3 +71,5 @@ void entityUpdate_t::slot_doRetry() {
 void entityUpdate_t::markCycles(const std::vector<abstractEntity *> &entities) {
   updateQueue::markCycles(entities);
 }
+
+#include "moc_entityupdate.cpp"

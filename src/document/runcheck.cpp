@@ -24,3 +24,5 @@ void runCheck::slot_run() {
   if (doc)
     setHtml(doc->modelCheckReport());
 }
+
+#include "moc_runcheck.cpp"

@@ -758,3 +758,5 @@ bool viewSelection::objectClickedReference(QWidget *field, const mouseClicked_t 
   }
   return true;
 }
+
+#include "moc_viewselection.cpp"

@@ -604,3 +604,5 @@ void groupResult::finishReadingResults() {
   for (int i = 0, n = flexures->count(); i < n; ++i)
     flexures->at(i)->resolveEndDisplacements();
 }
+
+#include "moc_groupresult.cpp"

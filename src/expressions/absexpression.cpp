@@ -960,3 +960,5 @@ bool absExpression::canReplaceReferenceTo(const abstractEntity *oldEntity,
       return true;
   return false;
 }
+
+#include "moc_absexpression.cpp"

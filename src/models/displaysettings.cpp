@@ -553,3 +553,5 @@ void displaySettings::fromSettingsText(const QString &text, const resolver_t &re
   }
   postSettingsUpdate();
 }
+
+#include "moc_displaysettings.cpp"

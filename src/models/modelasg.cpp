@@ -16,3 +16,7 @@ bool modelASG::setCell(cellEdit_t<absASG> &edit, QList<cellRange_t> &) {
   edit.entity->setContent(edit.value->toString());
   return true;
 }
+
+ORMO_MODEL_TEMPLATE_CODE(absASG);
+
+#include "moc_modelasg.cpp"

@@ -10,6 +10,7 @@ template <> struct modelTypeInfo<absASG> {
   static int typeCode() { return entityType::typeASG; }
   static QString typeName() { return QStringLiteral("asg"); }
 };
+ORMO_MODEL_TEMPLATE_ELSEWHERE(absASG);
 
 class modelASG : public modelBaseclass<containerPointer<absASG>, absASG> {
   Q_OBJECT

@@ -831,3 +831,5 @@ void modelBaseclass_statics::offeredRowsAboutToBeRemoved(const modelBaseclass_st
   // The reduced view holds for every parent until the table has removed
   // the rows.
 }
+
+#include "moc_modelbaseclass.cpp"

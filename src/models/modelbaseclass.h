@@ -978,3 +978,15 @@ protected:
     namesChanged();
   }
 };
+
+// The model template's code for one entity class is compiled once, in the
+// source file of that class's table (ORMO_MODEL_TEMPLATE_CODE there, after
+// everything the code uses); every other file only refers to it, where it
+// was compiled again in each (the meta-object file alone took a minute and
+// a half). The table's header says so right after its type information.
+#define ORMO_MODEL_TEMPLATE_ELSEWHERE(T)                                                           \
+  extern template class containerPointer<T>;                                                       \
+  extern template class modelBaseclass<containerPointer<T>, T>
+#define ORMO_MODEL_TEMPLATE_CODE(T)                                                                \
+  template class containerPointer<T>;                                                              \
+  template class modelBaseclass<containerPointer<T>, T>

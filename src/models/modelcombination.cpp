@@ -120,3 +120,8 @@ void superposeAllCombinations(const modelCombination *combinations) {
     if (groupCombination *c = combinations->container.at(i))
       c->superpose();
 }
+
+ORMO_MODEL_TEMPLATE_CODE(groupCombination);
+template class modelCaseFactors<groupCombination>;
+
+#include "moc_modelcombination.cpp"

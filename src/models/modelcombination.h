@@ -13,7 +13,9 @@ template <> struct modelTypeInfo<groupCombination> {
   static int typeCode() { return entityType::typeCombination; }
   static QString typeName() { return QStringLiteral("Combination"); }
 };
+ORMO_MODEL_TEMPLATE_ELSEWHERE(groupCombination);
 
+extern template class modelCaseFactors<groupCombination>;
 class modelCombination : public modelCaseFactors<groupCombination> {
   Q_OBJECT
 public:

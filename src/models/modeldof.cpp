@@ -73,3 +73,7 @@ bool modelDOF::setCell(cellEdit_t<objDOF> &edit, QList<cellRange_t> &) {
   d->updateHasSprings();
   return true;
 }
+
+ORMO_MODEL_TEMPLATE_CODE(objDOF);
+
+#include "moc_modeldof.cpp"

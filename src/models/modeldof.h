@@ -10,6 +10,7 @@ template <> struct modelTypeInfo<objDOF> {
   static int typeCode() { return entityType::typeDOF; }
   static QString typeName() { return QStringLiteral("DOF"); }
 };
+ORMO_MODEL_TEMPLATE_ELSEWHERE(objDOF);
 
 class modelDOF : public modelBaseclass<containerPointer<objDOF>, objDOF> {
   Q_OBJECT

@@ -51,3 +51,20 @@ modelDimension::modelDimension(undoRecorder *owner, QObject *parent)
     : modelDrawing(owner, parent) {}
 modelInk::modelInk(undoRecorder *owner, QObject *parent) : modelDrawing(owner, parent) {}
 modelText::modelText(undoRecorder *owner, QObject *parent) : modelDrawing(owner, parent) {}
+
+ORMO_MODEL_TEMPLATE_CODE(objPoint);
+ORMO_MODEL_TEMPLATE_CODE(objLine);
+ORMO_MODEL_TEMPLATE_CODE(objCircle);
+ORMO_MODEL_TEMPLATE_CODE(objPlane);
+ORMO_MODEL_TEMPLATE_CODE(objDimension);
+ORMO_MODEL_TEMPLATE_CODE(objInk);
+ORMO_MODEL_TEMPLATE_CODE(objText);
+template class modelDrawing<objPoint>;
+template class modelDrawing<objLine>;
+template class modelDrawing<objCircle>;
+template class modelDrawing<objPlane>;
+template class modelDrawing<objDimension>;
+template class modelDrawing<objInk>;
+template class modelDrawing<objText>;
+
+#include "moc_modeldrawing.cpp"

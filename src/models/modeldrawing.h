@@ -16,30 +16,37 @@ template <> struct modelTypeInfo<objPoint> {
   static int typeCode() { return entityType::typePoint; }
   static QString typeName() { return QStringLiteral("Point"); }
 };
+ORMO_MODEL_TEMPLATE_ELSEWHERE(objPoint);
 template <> struct modelTypeInfo<objLine> {
   static int typeCode() { return entityType::typeLine; }
   static QString typeName() { return QStringLiteral("Line"); }
 };
+ORMO_MODEL_TEMPLATE_ELSEWHERE(objLine);
 template <> struct modelTypeInfo<objCircle> {
   static int typeCode() { return entityType::typeCircle; }
   static QString typeName() { return QStringLiteral("Circle"); }
 };
+ORMO_MODEL_TEMPLATE_ELSEWHERE(objCircle);
 template <> struct modelTypeInfo<objPlane> {
   static int typeCode() { return entityType::typePlane; }
   static QString typeName() { return QStringLiteral("Plane"); }
 };
+ORMO_MODEL_TEMPLATE_ELSEWHERE(objPlane);
 template <> struct modelTypeInfo<objDimension> {
   static int typeCode() { return entityType::typeDimension; }
   static QString typeName() { return QStringLiteral("Dimension"); }
 };
+ORMO_MODEL_TEMPLATE_ELSEWHERE(objDimension);
 template <> struct modelTypeInfo<objInk> {
   static int typeCode() { return entityType::typeInk; }
   static QString typeName() { return QStringLiteral("Ink"); }
 };
+ORMO_MODEL_TEMPLATE_ELSEWHERE(objInk);
 template <> struct modelTypeInfo<objText> {
   static int typeCode() { return entityType::typeText; }
   static QString typeName() { return QStringLiteral("Text"); }
 };
+ORMO_MODEL_TEMPLATE_ELSEWHERE(objText);
 
 // The cells every drawing table shares, whatever its class.
 namespace drawingCells {
@@ -87,42 +94,49 @@ private:
   const modelBaseclass_statics *styleModel = nullptr;
 };
 
+extern template class modelDrawing<objPoint>;
 class modelPoint : public modelDrawing<objPoint> {
   Q_OBJECT
 public:
   modelPoint(undoRecorder *owner, QObject *parent);
 };
 
+extern template class modelDrawing<objLine>;
 class modelLine : public modelDrawing<objLine> {
   Q_OBJECT
 public:
   modelLine(undoRecorder *owner, QObject *parent);
 };
 
+extern template class modelDrawing<objCircle>;
 class modelCircle : public modelDrawing<objCircle> {
   Q_OBJECT
 public:
   modelCircle(undoRecorder *owner, QObject *parent);
 };
 
+extern template class modelDrawing<objPlane>;
 class modelPlane : public modelDrawing<objPlane> {
   Q_OBJECT
 public:
   modelPlane(undoRecorder *owner, QObject *parent);
 };
 
+extern template class modelDrawing<objDimension>;
 class modelDimension : public modelDrawing<objDimension> {
   Q_OBJECT
 public:
   modelDimension(undoRecorder *owner, QObject *parent);
 };
 
+extern template class modelDrawing<objInk>;
 class modelInk : public modelDrawing<objInk> {
   Q_OBJECT
 public:
   modelInk(undoRecorder *owner, QObject *parent);
 };
 
+extern template class modelDrawing<objText>;
 class modelText : public modelDrawing<objText> {
   Q_OBJECT
 public:

@@ -58,3 +58,7 @@ bool modelExpression::setCell(cellEdit_t<absExpression> &edit, QList<cellRange_t
   refresh.append(cellRange_t{index(edit.row, columnFormula), index(edit.row, columnEditValue)});
   return true;
 }
+
+ORMO_MODEL_TEMPLATE_CODE(absExpression);
+
+#include "moc_modelexpression.cpp"

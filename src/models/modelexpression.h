@@ -11,6 +11,7 @@ template <> struct modelTypeInfo<absExpression> {
   static int typeCode() { return entityType::typeExpression; }
   static QString typeName() { return QStringLiteral("Expression"); }
 };
+ORMO_MODEL_TEMPLATE_ELSEWHERE(absExpression);
 
 class modelExpression : public modelBaseclass<containerPointer<absExpression>, absExpression> {
   Q_OBJECT

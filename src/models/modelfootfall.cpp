@@ -169,3 +169,8 @@ QVariant modelFootfall::blankChildCellData(const modelCell_t<groupFootfall> &cel
     return caseFactorCells::childAlignment(cell.childColumn == 0, false);
   return modelCaseFactors::blankChildCellData(cell, offered);
 }
+
+ORMO_MODEL_TEMPLATE_CODE(groupFootfall);
+template class modelCaseFactors<groupFootfall>;
+
+#include "moc_modelfootfall.cpp"

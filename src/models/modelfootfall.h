@@ -13,7 +13,9 @@ template <> struct modelTypeInfo<groupFootfall> {
   static int typeCode() { return entityType::typeFootfall; }
   static QString typeName() { return QStringLiteral("Footfall"); }
 };
+ORMO_MODEL_TEMPLATE_ELSEWHERE(groupFootfall);
 
+extern template class modelCaseFactors<groupFootfall>;
 class modelFootfall : public modelCaseFactors<groupFootfall> {
   Q_OBJECT
 public:

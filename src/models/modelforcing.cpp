@@ -329,3 +329,8 @@ bool modelForcing::setChildValue(cellEdit_t<groupForcing> &edit, groupResult *of
   edit.changed = edit.entity->setForcing(r);
   return true;
 }
+
+ORMO_MODEL_TEMPLATE_CODE(groupForcing);
+template class modelCaseFactors<groupForcing>;
+
+#include "moc_modelforcing.cpp"

@@ -14,7 +14,9 @@ template <> struct modelTypeInfo<groupForcing> {
   static int typeCode() { return entityType::typeForcing; }
   static QString typeName() { return QStringLiteral("Forcing"); }
 };
+ORMO_MODEL_TEMPLATE_ELSEWHERE(groupForcing);
 
+extern template class modelCaseFactors<groupForcing>;
 class modelForcing : public modelCaseFactors<groupForcing> {
   Q_OBJECT
 public:

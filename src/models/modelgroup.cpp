@@ -131,3 +131,7 @@ QVariant groupMembershipColumns::blankCellData(int column, int role,
   const QVariant v = modelGroup::membershipData(g, g == groups->currentEntity, role);
   return v.isValid() ? v : fallback;
 }
+
+ORMO_MODEL_TEMPLATE_CODE(groupGroup);
+
+#include "moc_modelgroup.cpp"

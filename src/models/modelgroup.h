@@ -10,6 +10,7 @@ template <> struct modelTypeInfo<groupGroup> {
   static int typeCode() { return entityType::typeGroup; }
   static QString typeName() { return QStringLiteral("Group"); }
 };
+ORMO_MODEL_TEMPLATE_ELSEWHERE(groupGroup);
 
 class modelGroup : public modelBaseclass<containerPointer<groupGroup>, groupGroup> {
   Q_OBJECT

@@ -320,3 +320,7 @@ QVariant loadcaseMembershipColumns::blankCellData(int column, int role) const {
   groupLoadcase *lc = loadcaseAt(column);
   return membershipData(lc, lc && lc == loadcases->currentEntity, role);
 }
+
+ORMO_MODEL_TEMPLATE_CODE(groupLoadcase);
+
+#include "moc_modelloadcase.cpp"

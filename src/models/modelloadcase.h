@@ -14,6 +14,7 @@ template <> struct modelTypeInfo<groupLoadcase> {
   static int typeCode() { return entityType::typeLoadcase; }
   static QString typeName() { return QStringLiteral("Loadcase"); }
 };
+ORMO_MODEL_TEMPLATE_ELSEWHERE(groupLoadcase);
 
 class modelLoadcase : public modelBaseclass<containerPointer<groupLoadcase>, groupLoadcase> {
   Q_OBJECT

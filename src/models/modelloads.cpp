@@ -466,3 +466,16 @@ bool modelDistLoad::setKindCell(cellEdit_t<objDistLoad> &edit, QList<cellRange_t
     return false;
   }
 }
+
+ORMO_MODEL_TEMPLATE_CODE(objNodeLoad);
+ORMO_MODEL_TEMPLATE_CODE(objDistLoad);
+ORMO_MODEL_TEMPLATE_CODE(objSettlement);
+ORMO_MODEL_TEMPLATE_CODE(objLOF);
+ORMO_MODEL_TEMPLATE_CODE(objThermal);
+template class loadModel<objNodeLoad>;
+template class loadModel<objDistLoad>;
+template class loadModel<objSettlement>;
+template class loadModel<objLOF>;
+template class loadModel<objThermal>;
+
+#include "moc_modelloads.cpp"

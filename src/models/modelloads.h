@@ -19,22 +19,27 @@ template <> struct modelTypeInfo<objNodeLoad> {
   static int typeCode() { return entityType::typeNodeLoad; }
   static QString typeName() { return QStringLiteral("Node-load"); }
 };
+ORMO_MODEL_TEMPLATE_ELSEWHERE(objNodeLoad);
 template <> struct modelTypeInfo<objDistLoad> {
   static int typeCode() { return entityType::typeDistLoad; }
   static QString typeName() { return QStringLiteral("Distributed-load"); }
 };
+ORMO_MODEL_TEMPLATE_ELSEWHERE(objDistLoad);
 template <> struct modelTypeInfo<objSettlement> {
   static int typeCode() { return entityType::typeSettlement; }
   static QString typeName() { return QStringLiteral("Settlement"); }
 };
+ORMO_MODEL_TEMPLATE_ELSEWHERE(objSettlement);
 template <> struct modelTypeInfo<objLOF> {
   static int typeCode() { return entityType::typeLackOfFit; }
   static QString typeName() { return QStringLiteral("Lack-of-fit"); }
 };
+ORMO_MODEL_TEMPLATE_ELSEWHERE(objLOF);
 template <> struct modelTypeInfo<objThermal> {
   static int typeCode() { return entityType::typeThermalEffect; }
   static QString typeName() { return QStringLiteral("Thermal-effect"); }
 };
+ORMO_MODEL_TEMPLATE_ELSEWHERE(objThermal);
 
 // What the load tables share that does not depend on the load kind.
 namespace loadCells {
@@ -290,6 +295,7 @@ protected:
   modelBaseclass_statics *referenceModel = nullptr;
 };
 
+extern template class loadModel<objNodeLoad>;
 class modelNodeLoad : public loadModel<objNodeLoad> {
   Q_OBJECT
 public:
@@ -303,6 +309,7 @@ protected:
                   QList<cellRange_t> &refresh) override;
 };
 
+extern template class loadModel<objDistLoad>;
 class modelDistLoad : public loadModel<objDistLoad> {
   Q_OBJECT
 public:
@@ -334,6 +341,7 @@ protected:
   bool setKindCell(cellEdit_t<objDistLoad> &edit, QList<cellRange_t> &refresh) override;
 };
 
+extern template class loadModel<objSettlement>;
 class modelSettlement : public loadModel<objSettlement> {
   Q_OBJECT
 public:
@@ -347,6 +355,7 @@ protected:
                   QList<cellRange_t> &refresh) override;
 };
 
+extern template class loadModel<objLOF>;
 class modelLOF : public loadModel<objLOF> {
   Q_OBJECT
 public:
@@ -360,6 +369,7 @@ protected:
                   QList<cellRange_t> &refresh) override;
 };
 
+extern template class loadModel<objThermal>;
 class modelThermal : public loadModel<objThermal> {
   Q_OBJECT
 public:

@@ -17,3 +17,8 @@ bool modelMasscase::storeFactor(groupMasscase *entity, groupResult *offered, dou
 bool modelMasscase::removeFactor(groupMasscase *entity, groupResult *offered) {
   return entity->removeCaseFactor(offered);
 }
+
+ORMO_MODEL_TEMPLATE_CODE(groupMasscase);
+template class modelCaseFactors<groupMasscase>;
+
+#include "moc_modelmasscase.cpp"

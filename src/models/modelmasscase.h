@@ -11,7 +11,9 @@ template <> struct modelTypeInfo<groupMasscase> {
   static int typeCode() { return entityType::typeMasscase; }
   static QString typeName() { return QStringLiteral("Masscase"); }
 };
+ORMO_MODEL_TEMPLATE_ELSEWHERE(groupMasscase);
 
+extern template class modelCaseFactors<groupMasscase>;
 class modelMasscase : public modelCaseFactors<groupMasscase> {
   Q_OBJECT
 public:

@@ -50,3 +50,7 @@ bool modelMaterial::setCell(cellEdit_t<absMaterial> &edit, QList<cellRange_t> &)
   }
   return true;
 }
+
+ORMO_MODEL_TEMPLATE_CODE(absMaterial);
+
+#include "moc_modelmaterial.cpp"

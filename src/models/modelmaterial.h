@@ -10,6 +10,7 @@ template <> struct modelTypeInfo<absMaterial> {
   static int typeCode() { return entityType::typeMaterial; }
   static QString typeName() { return QStringLiteral("Material"); }
 };
+ORMO_MODEL_TEMPLATE_ELSEWHERE(absMaterial);
 
 class modelMaterial : public modelBaseclass<containerPointer<absMaterial>, absMaterial> {
   Q_OBJECT

@@ -228,3 +228,7 @@ void swapMemberEnds(modelBaseclass_statics *memberTable, objMember *member) {
   if (memberTable)
     emit memberTable->signal_modelChanged();
 }
+
+ORMO_MODEL_TEMPLATE_CODE(objMember);
+
+#include "moc_modelmember.cpp"

@@ -12,6 +12,7 @@ template <> struct modelTypeInfo<objMember> {
   static int typeCode() { return entityType::typeMember; }
   static QString typeName() { return QStringLiteral("Member"); }
 };
+ORMO_MODEL_TEMPLATE_ELSEWHERE(objMember);
 
 class modelMember : public modelBaseclass<containerPointer<objMember>, objMember> {
   Q_OBJECT

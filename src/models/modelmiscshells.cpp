@@ -225,3 +225,9 @@ bool modelReport::setCell(cellEdit_t<absReport> &edit, QList<cellRange_t> &) {
   r->setContents(contents);
   return true;
 }
+
+ORMO_MODEL_TEMPLATE_CODE(absResource);
+ORMO_MODEL_TEMPLATE_CODE(absCamera);
+ORMO_MODEL_TEMPLATE_CODE(absReport);
+
+#include "moc_modelmiscshells.cpp"

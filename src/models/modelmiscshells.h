@@ -11,14 +11,17 @@ template <> struct modelTypeInfo<absResource> {
   static int typeCode() { return entityType::typeResource; }
   static QString typeName() { return QStringLiteral("Resource"); }
 };
+ORMO_MODEL_TEMPLATE_ELSEWHERE(absResource);
 template <> struct modelTypeInfo<absCamera> {
   static int typeCode() { return entityType::typeCamera; }
   static QString typeName() { return QStringLiteral("Camera"); }
 };
+ORMO_MODEL_TEMPLATE_ELSEWHERE(absCamera);
 template <> struct modelTypeInfo<absReport> {
   static int typeCode() { return entityType::typeReport; }
   static QString typeName() { return QStringLiteral("Report"); }
 };
+ORMO_MODEL_TEMPLATE_ELSEWHERE(absReport);
 
 // Image resources: the name and the image (an image value, no text).
 class modelResource : public modelBaseclass<containerPointer<absResource>, absResource> {

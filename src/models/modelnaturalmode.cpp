@@ -151,3 +151,7 @@ void allocateAllModeResults(const modelNaturalMode *modes) {
     if (groupNaturalMode *mode = modes->container.at(i))
       mode->allocateModeResults();
 }
+
+ORMO_MODEL_TEMPLATE_CODE(groupNaturalMode);
+
+#include "moc_modelnaturalmode.cpp"

@@ -13,6 +13,7 @@ template <> struct modelTypeInfo<groupNaturalMode> {
   static int typeCode() { return entityType::typeNaturalMode; }
   static QString typeName() { return QStringLiteral("Natural-mode"); }
 };
+ORMO_MODEL_TEMPLATE_ELSEWHERE(groupNaturalMode);
 
 class modelNaturalMode
     : public modelBaseclass<containerPointer<groupNaturalMode>, groupNaturalMode> {

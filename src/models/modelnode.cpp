@@ -144,3 +144,7 @@ bool modelNode::dropMimeData(const QMimeData *data, Qt::DropAction, int row, int
     return false;
   return setData(target, data->text(), Qt::EditRole);
 }
+
+ORMO_MODEL_TEMPLATE_CODE(objNode);
+
+#include "moc_modelnode.cpp"

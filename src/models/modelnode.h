@@ -12,6 +12,7 @@ template <> struct modelTypeInfo<objNode> {
   static int typeCode() { return entityType::typeNode; }
   static QString typeName() { return QStringLiteral("Node"); }
 };
+ORMO_MODEL_TEMPLATE_ELSEWHERE(objNode);
 
 class modelNode : public modelBaseclass<containerPointer<objNode>, objNode> {
   Q_OBJECT

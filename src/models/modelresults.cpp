@@ -395,3 +395,29 @@ QVariant modelMemberForce::key(const abstractFEM *row, int column, bool ascendin
   return QVariant::fromValue(sortingPair<double>(roundToPowerOfTen(std::fabs(a), -3),
                                                  roundToPowerOfTen(std::fabs(b), -3), flag));
 }
+
+ORMO_MODEL_TEMPLATE_CODE(abstractDisplacement);
+ORMO_MODEL_TEMPLATE_CODE(abstractAcceleration);
+ORMO_MODEL_TEMPLATE_CODE(abstractVelocity);
+ORMO_MODEL_TEMPLATE_CODE(abstractResponse);
+ORMO_MODEL_TEMPLATE_CODE(abstractReaction);
+ORMO_MODEL_TEMPLATE_CODE(abstractFEM);
+ORMO_MODEL_TEMPLATE_CODE(abstractOscillation);
+ORMO_MODEL_TEMPLATE_CODE(abstractFlexure);
+ORMO_MODEL_TEMPLATE_CODE(abstractFootfallResponse);
+template class modelResultBase<abstractDisplacement>;
+template class modelNodeVectors<abstractDisplacement>;
+template class modelResultBase<abstractAcceleration>;
+template class modelNodeVectors<abstractAcceleration>;
+template class modelResultBase<abstractVelocity>;
+template class modelNodeVectors<abstractVelocity>;
+template class modelResultBase<abstractReaction>;
+template class modelNodeVectors<abstractReaction>;
+template class modelResultBase<abstractOscillation>;
+template class modelNodeVectors<abstractOscillation>;
+template class modelResultBase<abstractFlexure>;
+template class modelResultBase<abstractFEM>;
+template class modelResultBase<abstractResponse>;
+template class modelResultBase<abstractFootfallResponse>;
+
+#include "moc_modelresults.cpp"

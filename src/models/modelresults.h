@@ -29,6 +29,15 @@ ORMO_RESULT_TYPE_INFO(abstractFlexure, entityType::typeFlexure, "Flexure")
 ORMO_RESULT_TYPE_INFO(abstractFootfallResponse, entityType::typeFootfallResponse,
                       "FootfallResponse")
 #undef ORMO_RESULT_TYPE_INFO
+ORMO_MODEL_TEMPLATE_ELSEWHERE(abstractDisplacement);
+ORMO_MODEL_TEMPLATE_ELSEWHERE(abstractAcceleration);
+ORMO_MODEL_TEMPLATE_ELSEWHERE(abstractVelocity);
+ORMO_MODEL_TEMPLATE_ELSEWHERE(abstractResponse);
+ORMO_MODEL_TEMPLATE_ELSEWHERE(abstractReaction);
+ORMO_MODEL_TEMPLATE_ELSEWHERE(abstractFEM);
+ORMO_MODEL_TEMPLATE_ELSEWHERE(abstractOscillation);
+ORMO_MODEL_TEMPLATE_ELSEWHERE(abstractFlexure);
+ORMO_MODEL_TEMPLATE_ELSEWHERE(abstractFootfallResponse);
 
 // The part shared by the nine tables; result cases hold them as result tables.
 template <typename T>
@@ -186,6 +195,8 @@ public:
   virtual double component(const T *row, int column) const = 0;
 };
 
+extern template class modelResultBase<abstractDisplacement>;
+extern template class modelNodeVectors<abstractDisplacement>;
 class modelDisplacement : public modelNodeVectors<abstractDisplacement> {
   Q_OBJECT
 public:
@@ -197,6 +208,8 @@ public:
   void sortByNode() { this->rebuildIndex(); }
 };
 
+extern template class modelResultBase<abstractAcceleration>;
+extern template class modelNodeVectors<abstractAcceleration>;
 class modelAcceleration : public modelNodeVectors<abstractAcceleration> {
   Q_OBJECT
 public:
@@ -206,6 +219,8 @@ public:
   double component(const abstractAcceleration *row, int column) const override;
 };
 
+extern template class modelResultBase<abstractVelocity>;
+extern template class modelNodeVectors<abstractVelocity>;
 class modelVelocity : public modelNodeVectors<abstractVelocity> {
   Q_OBJECT
 public:
@@ -215,6 +230,8 @@ public:
   double component(const abstractVelocity *row, int column) const override;
 };
 
+extern template class modelResultBase<abstractReaction>;
+extern template class modelNodeVectors<abstractReaction>;
 class modelReaction : public modelNodeVectors<abstractReaction> {
   Q_OBJECT
 public:
@@ -225,6 +242,8 @@ public:
   double component(const abstractReaction *row, int column) const override;
 };
 
+extern template class modelResultBase<abstractOscillation>;
+extern template class modelNodeVectors<abstractOscillation>;
 class modelOscillation : public modelNodeVectors<abstractOscillation> {
   Q_OBJECT
 public:
@@ -236,6 +255,7 @@ public:
   bool editShowsText() const override { return true; }
 };
 
+extern template class modelResultBase<abstractFlexure>;
 class modelFlexure : public modelResultBase<abstractFlexure> {
   Q_OBJECT
 public:
@@ -248,6 +268,7 @@ public:
   bool editShowsText() const override { return true; }
 };
 
+extern template class modelResultBase<abstractFEM>;
 class modelMemberForce : public modelResultBase<abstractFEM> {
   Q_OBJECT
 public:
@@ -262,6 +283,7 @@ public:
   static const double displayFactor[20];
 };
 
+extern template class modelResultBase<abstractResponse>;
 class modelResponse : public modelResultBase<abstractResponse> {
   Q_OBJECT
 public:
@@ -274,6 +296,7 @@ public:
   void rebuildLookup() { this->rebuildIndex(); }
 };
 
+extern template class modelResultBase<abstractFootfallResponse>;
 class modelFootfallResponse : public modelResultBase<abstractFootfallResponse> {
   Q_OBJECT
 public:

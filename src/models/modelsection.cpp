@@ -36,3 +36,7 @@ bool modelSection::setCell(cellEdit_t<absSection> &edit, QList<cellRange_t> &) {
                         exact ? edit.doubleValue : edit.doubleValue / absSection::displayFactor(i));
   return true;
 }
+
+ORMO_MODEL_TEMPLATE_CODE(absSection);
+
+#include "moc_modelsection.cpp"

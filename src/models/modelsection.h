@@ -10,6 +10,7 @@ template <> struct modelTypeInfo<absSection> {
   static int typeCode() { return entityType::typeSection; }
   static QString typeName() { return QStringLiteral("Section"); }
 };
+ORMO_MODEL_TEMPLATE_ELSEWHERE(absSection);
 
 class modelSection : public modelBaseclass<containerPointer<absSection>, absSection> {
   Q_OBJECT

@@ -7,3 +7,7 @@ void modelSectionShape::slot_contextDestroyed(QOpenGLContext *context) {
   for (absSectionShape *shape : container.rows())
     shape->displayLists.remove(context);
 }
+
+ORMO_MODEL_TEMPLATE_CODE(absSectionShape);
+
+#include "moc_modelsectionshape.cpp"

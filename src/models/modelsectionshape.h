@@ -12,6 +12,7 @@ template <> struct modelTypeInfo<absSectionShape> {
   static int typeCode() { return entityType::typeSectionShape; }
   static QString typeName() { return QStringLiteral("SectionShape"); }
 };
+ORMO_MODEL_TEMPLATE_ELSEWHERE(absSectionShape);
 
 class modelSectionShape
     : public modelBaseclass<containerPointer<absSectionShape>, absSectionShape> {

@@ -138,3 +138,7 @@ bool modelSectionType::setCell(cellEdit_t<absSecType> &edit, QList<cellRange_t> 
     return false;
   }
 }
+
+ORMO_MODEL_TEMPLATE_CODE(absSecType);
+
+#include "moc_modelsectiontype.cpp"

@@ -12,6 +12,7 @@ template <> struct modelTypeInfo<absSecType> {
   static int typeCode() { return entityType::typeSectionType; }
   static QString typeName() { return QStringLiteral("SectionType"); }
 };
+ORMO_MODEL_TEMPLATE_ELSEWHERE(absSecType);
 
 class modelSectionType : public modelBaseclass<containerPointer<absSecType>, absSecType> {
   Q_OBJECT

@@ -398,3 +398,9 @@ QString modelStyle::patternText(const QList<double> &lengths) {
     texts << variantFromDouble(l, 1).toString();
   return texts.join(QStringLiteral(", "));
 }
+
+ORMO_MODEL_TEMPLATE_CODE(absTitle);
+ORMO_MODEL_TEMPLATE_CODE(absSheet);
+ORMO_MODEL_TEMPLATE_CODE(absStyle);
+
+#include "moc_modelsheetshells.cpp"

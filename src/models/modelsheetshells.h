@@ -9,14 +9,17 @@ template <> struct modelTypeInfo<absTitle> {
   static int typeCode() { return entityType::typeTitle; }
   static QString typeName() { return QStringLiteral("Title"); }
 };
+ORMO_MODEL_TEMPLATE_ELSEWHERE(absTitle);
 template <> struct modelTypeInfo<absSheet> {
   static int typeCode() { return entityType::typeSheet; }
   static QString typeName() { return QStringLiteral("Sheet"); }
 };
+ORMO_MODEL_TEMPLATE_ELSEWHERE(absSheet);
 template <> struct modelTypeInfo<absStyle> {
   static int typeCode() { return entityType::typeStyle; }
   static QString typeName() { return QStringLiteral("Style"); }
 };
+ORMO_MODEL_TEMPLATE_ELSEWHERE(absStyle);
 
 // Title blocks: the name and the logo resource on the top row; below it one
 // child row per line (label, text) and a trailing empty row into which a new

@@ -79,3 +79,8 @@ bool modelSwaycase::setTopCell(cellEdit_t<groupSwaycase> &edit, QList<cellRange_
   *field = value;
   return true;
 }
+
+ORMO_MODEL_TEMPLATE_CODE(groupSwaycase);
+template class modelCaseFactors<groupSwaycase>;
+
+#include "moc_modelswaycase.cpp"

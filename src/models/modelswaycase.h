@@ -11,7 +11,9 @@ template <> struct modelTypeInfo<groupSwaycase> {
   static int typeCode() { return entityType::typeSwaycase; }
   static QString typeName() { return QStringLiteral("Swaycase"); }
 };
+ORMO_MODEL_TEMPLATE_ELSEWHERE(groupSwaycase);
 
+extern template class modelCaseFactors<groupSwaycase>;
 class modelSwaycase : public modelCaseFactors<groupSwaycase> {
   Q_OBJECT
 public:

@@ -200,3 +200,5 @@ void proxyTranspose::sourceLayoutChanged(QAbstractItemModel::LayoutChangeHint hi
   layoutSourceIndexes.clear();
   emit layoutChanged(QList<QPersistentModelIndex>(), transposed(hint));
 }
+
+#include "moc_proxytranspose.cpp"

@@ -268,3 +268,5 @@ bool sortFilterProxy::lessThan(const QModelIndex &left, const QModelIndex &right
     return false;
   return a < b;
 }
+
+#include "moc_sortfilterproxy.cpp"

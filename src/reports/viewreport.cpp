@@ -442,3 +442,5 @@ void installReportManager(mainWindow &shell) {
     return new viewReport(m.doc, &m, m.offscreenWorld, &m, Qt::Dialog);
   });
 }
+
+#include "moc_viewreport.cpp"

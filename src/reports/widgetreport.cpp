@@ -128,3 +128,5 @@ void nameMapping(widgetReport *window, const QString &title, const QString &text
 void installReportWindow() {
   document::reportWindowHooks = {makeReport, showRaised, entityList, nameMapping};
 }
+
+#include "moc_widgetreport.cpp"

@@ -109,3 +109,5 @@ void viewAnalysis::slot_analysis_log(QString html) {
   logPane->viewport()->repaint();
   logPane->verticalScrollBar()->setValue(logPane->verticalScrollBar()->maximum());
 }
+
+#include "moc_viewanalysis.cpp"

@@ -1241,3 +1241,5 @@ void viewResult::slot_exportCSV() {
   if (!ok)
     messagePresenter::warn(QStringLiteral("The table could not be exported."), appName);
 }
+
+#include "moc_viewresult.cpp"

@@ -453,3 +453,5 @@ void advancedGeneratorWidget::slot_focusWidget(QWidget *widget) {
 void advancedGeneratorWidget::slot_focusNext() {
   focusNextChild();
 }
+
+#include "moc_advancedgenerator.cpp"

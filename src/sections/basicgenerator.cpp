@@ -214,3 +214,5 @@ void basicGeneratorWidget::leaveEvent(QEvent *event) {
   emit signal_mouseLeaving();
   event->ignore();
 }
+
+#include "moc_basicgenerator.cpp"

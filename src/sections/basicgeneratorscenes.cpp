@@ -398,3 +398,5 @@ void basicGeneratorSceneOvalBar::readFields(param_t &g) {
   g.params[14] = std::max(g.params[12], g.params[13]); // a wall that fills the section
   g.shapeName = QStringLiteral("CHS");
 }
+
+#include "moc_basicgeneratorscenes.cpp"

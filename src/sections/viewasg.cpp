@@ -66,3 +66,5 @@ void viewASG::slot_modelChanged() {
   remembered = shown->content;
   drawingWidget->loadState(remembered);
 }
+
+#include "moc_viewasg.cpp"

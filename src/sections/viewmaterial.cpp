@@ -71,3 +71,5 @@ bool viewMaterial::objectClickedReference(QWidget *field, const mouseClicked_t *
       return setCurrentData(k + 1, type->values[k] * absSecType::displayFactor(k));
   return false;
 }
+
+#include "moc_viewmaterial.cpp"

@@ -232,3 +232,5 @@ bool viewSectionLibrary::objectClickedReference(QWidget *field, const mouseClick
   slot_setCurrentIndex(type->section->name());
   return true;
 }
+
+#include "moc_viewsectionlibrary.cpp"

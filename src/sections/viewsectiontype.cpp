@@ -671,3 +671,5 @@ bool viewSectionType::objectClickedReference(QWidget *field, const mouseClicked_
   }
   return false;
 }
+
+#include "moc_viewsectiontype.cpp"

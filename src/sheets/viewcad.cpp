@@ -557,3 +557,5 @@ void viewCAD::entitiesLeaving(const std::vector<const abstractEntity *> &gone) {
     }
   }
 }
+
+#include "moc_viewcad.cpp"

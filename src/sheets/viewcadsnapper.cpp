@@ -122,3 +122,5 @@ void viewCADsnapper::slot_worldComplexPicked(
         QStringLiteral("point:ixCC(circle\"%1\",circle\"%2\",%3)").arg(a, b, k);
   }
 }
+
+#include "moc_viewcadsnapper.cpp"

@@ -44,3 +44,5 @@ void draggableWidget::mousePressEvent(QMouseEvent *event) {
   const Qt::DropAction action = drag->exec(supportedActions, defaultAction);
   emit signal_dragFinished(action);
 }
+
+#include "moc_draggablewidget.cpp"

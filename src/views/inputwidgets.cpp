@@ -417,3 +417,5 @@ void stickyWidget::paintEvent(QPaintEvent *) {
   painter.setBrush(isChecked() ? QColor(192, 0, 0, 255) : QColor(192, 255, 192, 255));
   painter.drawRect(0, 0, 9, 13);
 }
+
+#include "moc_inputwidgets.cpp"

@@ -1391,3 +1391,5 @@ void viewBaseclass::slot_getFrozenName(QString &name) {
   if (sortProxy)
     sortProxy->slot_getFrozenName(name);
 }
+
+#include "moc_viewbaseclass.cpp"

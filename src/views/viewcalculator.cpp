@@ -388,3 +388,5 @@ bool viewCalculator::objectClickedReference(QWidget *, const mouseClicked_t *,
 bool viewCalculator::dropOnField(QWidget *, const QMimeData *) {
   return false;
 }
+
+#include "moc_viewcalculator.cpp"

@@ -229,3 +229,5 @@ bool viewCamera::objectClickedReference(QWidget *field, const mouseClicked_t *,
     }
   return false;
 }
+
+#include "moc_viewcamera.cpp"

@@ -544,3 +544,5 @@ bool viewGroup::objectClickedReference(QWidget *field, const mouseClicked_t *,
   viewBaseclass::slot_setCurrentIndex(first->link ? first->name() : QString());
   return true;
 }
+
+#include "moc_viewcases.cpp"

@@ -650,3 +650,5 @@ bool viewFootfall::objectClickedReference(QWidget *field, const mouseClicked_t *
                                           const nearestObject_t *nearest, bool *) {
   return responseGroupClick(field, nearest, 9);
 }
+
+#include "moc_viewcasewindows.cpp"

@@ -471,3 +471,5 @@ void viewDisplaySettings::closeEvent(QCloseEvent *event) {
   QSettings().setValue(QLatin1String(geometryKey), saveGeometry());
   QWidget::closeEvent(event);
 }
+
+#include "moc_viewdisplaysettings.cpp"

@@ -339,3 +339,5 @@ bool viewDOF::objectClickedReference(QWidget *field, const mouseClicked_t *,
       return setCurrentData(2 + k, found->springRate(k) * modelDOF::springFactor);
   return false;
 }
+
+#include "moc_viewdof.cpp"

@@ -131,3 +131,5 @@ bool viewExpression::objectClickedReference(QWidget *field, const mouseClicked_t
   line->insert(text);
   return true;
 }
+
+#include "moc_viewexpression.cpp"

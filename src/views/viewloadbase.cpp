@@ -300,3 +300,5 @@ void viewLoadBase::slot_sort() {
 void viewLoadBase::slot_renumber() {
   loadWindowOps::renumberAll(qobject_cast<modelBaseclass_statics *>(model));
 }
+
+#include "moc_viewloadbase.cpp"

@@ -390,3 +390,5 @@ void viewMember::slot_renumber() {
 void viewMember::slot_consolidate() {
   consolidateAll(this, doc, qobject_cast<modelBaseclass_statics *>(model));
 }
+
+#include "moc_viewmember.cpp"

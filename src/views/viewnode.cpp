@@ -262,3 +262,5 @@ void viewNode::slot_renumber() {
 void viewNode::slot_consolidate() {
   consolidateAll(this, doc, qobject_cast<modelBaseclass_statics *>(model));
 }
+
+#include "moc_viewnode.cpp"

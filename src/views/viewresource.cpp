@@ -176,3 +176,5 @@ void viewResource::dropEvent(QDropEvent *event) {
   loadImageFile(urls.first().toLocalFile());
   event->acceptProposedAction();
 }
+
+#include "moc_viewresource.cpp"

@@ -134,3 +134,5 @@ void widgetMemberSplit::slot_splitDistance() {
   const double fraction = memberLength > 0 ? distance / memberLength : 0.0;
   emit signal_splitFraction(fraction, distanceEndCombo->currentIndex() == 0);
 }
+
+#include "moc_widgetmembersplit.cpp"

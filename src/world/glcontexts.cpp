@@ -141,3 +141,5 @@ glPixelList_t::~glPixelList_t() {
 int glPixelList_t::liveCount() {
   return pixelListsAlive;
 }
+
+#include "moc_glcontexts.cpp"

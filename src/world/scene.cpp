@@ -1294,3 +1294,5 @@ void worldScene::slot_worldDeselected(std::vector<abstractEntity::identity_t> id
   if (doc && picksSelectDirectly)
     doc->deselectList(entitiesOf(identities, true));
 }
+
+#include "moc_scene.cpp"

@@ -1712,3 +1712,5 @@ void worldWidget::slot_ignoreEntity(ptrarray<abstractEntity> entities, bool igno
         ignoreList.erase(e->identity);
     }
 }
+
+#include "moc_worldwidget.cpp"

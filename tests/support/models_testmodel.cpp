@@ -79,3 +79,5 @@ bool modelTestModel::setCell(cellEdit_t<modelTestEntity> &edit, QList<cellRange_
     return false;
   }
 }
+
+ORMO_MODEL_TEMPLATE_CODE(modelTestEntity);

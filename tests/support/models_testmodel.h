@@ -30,6 +30,7 @@ template <> struct modelTypeInfo<modelTestEntity> {
   static int typeCode() { return 17; }
   static QString typeName() { return QStringLiteral("Node"); }
 };
+ORMO_MODEL_TEMPLATE_ELSEWHERE(modelTestEntity);
 
 class modelTestModel : public modelBaseclass<containerPointer<modelTestEntity>, modelTestEntity> {
   Q_OBJECT

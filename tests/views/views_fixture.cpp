@@ -88,3 +88,5 @@ QString shownName(const viewBaseclass *window) {
   const QComboBox *combo = window->nameField();
   return combo->model()->index(combo->currentIndex(), combo->modelColumn()).data().toString();
 }
+
+ORMO_MODEL_TEMPLATE_CODE(viewsTestEntity);

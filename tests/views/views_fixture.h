@@ -19,6 +19,7 @@ template <> struct modelTypeInfo<viewsTestEntity> {
   static int typeCode() { return 17; }
   static QString typeName() { return QStringLiteral("Node"); }
 };
+ORMO_MODEL_TEMPLATE_ELSEWHERE(viewsTestEntity);
 
 class viewsTestModel : public modelBaseclass<containerPointer<viewsTestEntity>, viewsTestEntity> {
   Q_OBJECT
