@@ -203,6 +203,11 @@ private slots:
     // Saved by the menu, closed by a new model, opened by the menu.
     QVERIFY(journey::chooseMenu(main, QStringLiteral("File"), QStringLiteral("Save")));
     QTRY_VERIFY(!main->doc->modified);
+    // The windows open name the saved file.
+    for (QWidget *w :
+         QList<QWidget *>{nodes, types, members, dofs, cases, nodeLoads, memberLoads, combos})
+      QVERIFY2(w->windowTitle().contains(QLatin1String("(portal.ormo)")),
+               qPrintable(w->windowTitle()));
     QVERIFY(journey::chooseMenu(main, QStringLiteral("File"), QStringLiteral("New")));
     QTRY_VERIFY(!main->doc->nodeModel->count());
     QVERIFY(journey::chooseMenu(main, QStringLiteral("File"), QStringLiteral("Open...")));
