@@ -118,6 +118,9 @@ private slots:
     const QString html = doc.modelCheckReport();
     QCOMPARE(reportFindings(html), QStringList());
     QCOMPARE(presenter.cursorDepth, 0);
+    // Its window is the only way the report is shown: the document has no
+    // signal that hands it on (one that nothing received showed nothing).
+    QCOMPARE(document::staticMetaObject.indexOfSignal("signal_openReport(QString,QString)"), -1);
   }
 
   void findings_data() {

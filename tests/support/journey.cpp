@@ -152,6 +152,11 @@ bool chooseMenu(QMainWindow *window, const QString &menuTitle, const QString &en
   const int letter = mnemonicKey(menu->title());
   if (!letter)
     return false;
+  // A bar that still holds the keyboard from an earlier choice takes a
+  // letter shared by two menus as a move between them: Escape gives the
+  // keyboard back first.
+  if (window->menuBar()->hasFocus())
+    key(Qt::Key_Escape);
   key(letter, Qt::AltModifier);
   // Menus may share a mnemonic ("&Results", "&Reports"): the first opens,
   // and the arrow keys go on along the bar to the one wanted.
