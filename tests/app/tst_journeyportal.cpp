@@ -43,12 +43,6 @@ QStringList madeRows(const document *doc) {
       out << row;
   return out;
 }
-
-// Clicks the field when the focus is elsewhere (the name field takes no Tab).
-void into(QWidget *field) {
-  if (QApplication::focusWidget() != field)
-    journey::click(field, QPoint(5, field->height() / 2));
-}
 } // namespace
 
 class tst_journeyPortal : public QObject {
@@ -59,12 +53,9 @@ private slots:
     scriptedPresenter presenter;
     QTemporaryDir files;
     const QString path = files.filePath(QStringLiteral("portal.ormo"));
-    auto window = std::make_unique<mainWindow>();
-    mainWindow *main = window.get();
-    main->chooseFileName = [&path](mainWindow::fileDialog_t, const QString &, const QString &,
-                                   const QString &) { return path; };
-    main->slot_fileNew();
-    QVERIFY(journey::activate(main));
+    std::unique_ptr<QMainWindow> window = journey::startMainWindow(path);
+    auto *main = static_cast<mainWindow *>(window.get());
+    QVERIFY(main);
     const QStringList before = journey::tableRows(main->doc);
 
     // Four nodes: a name, Tab, X, Tab, Y, Tab, Z, Tab.
@@ -75,7 +66,7 @@ private slots:
       const char *name, *x, *y;
     } corners[] = {{"N1", "0", "0"}, {"N2", "0", "4"}, {"N3", "6", "4"}, {"N4", "6", "0"}};
     for (const auto &c : corners) {
-      into(nodes->nameField()->lineEdit());
+      journey::focusField(nodes->nameField()->lineEdit());
       journey::type(QString::fromLatin1(c.name));
       journey::tab();
       journey::fill(QString::fromLatin1(c.x));
@@ -90,7 +81,7 @@ private slots:
     journey::type(QStringLiteral("Frame"));
     journey::tab();
     QVERIFY(journey::chooseInCombo(types->materialField(), QStringLiteral("Steel")));
-    into(types->field(4));
+    journey::focusField(types->field(4));
     for (const char *v : {"2000", "600", "1500", "60", "300", "150", "130", "80"})
       journey::fill(QString::fromLatin1(v));
 
@@ -102,7 +93,7 @@ private slots:
       const char *name, *a, *b;
     } spans[] = {{"M1", "N1", "N2"}, {"M2", "N2", "N3"}, {"M3", "N3", "N4"}};
     for (const auto &m : spans) {
-      into(members->nameField()->lineEdit());
+      journey::focusField(members->nameField()->lineEdit());
       journey::type(QString::fromLatin1(m.name));
       journey::tab();
       for (const char *v : {m.a, m.b, "Z", "Frame"})
@@ -120,6 +111,7 @@ private slots:
       journey::click(dofs->restraintBox(k), QPoint(5, 5));
     worldWidget *view = main->currentWorldWidget();
     QVERIFY(view);
+    QVERIFY(journey::waitForRest(view));
     for (const vector3 &foot : {vector3(0, 0, 0), vector3(6, 0, 0)})
       journey::click(view, journey::pointOf(view, foot), Qt::LeftButton, Qt::ControlModifier);
     journey::settle();
@@ -222,7 +214,7 @@ private slots:
     members =
         journey::openByMenu<viewMember>(main, QStringLiteral("Edit"), QStringLiteral("Members..."));
     QVERIFY(members);
-    into(members->nameField()->lineEdit());
+    journey::focusField(members->nameField()->lineEdit());
     journey::type(QStringLiteral("M2"));
     journey::key(Qt::Key_Return);
     journey::settle();

@@ -1,5 +1,6 @@
 #include "journey.h"
 
+#include "app/mainwindow.h"
 #include "entities/vectors.h"
 #include "world/worldwidget.h"
 
@@ -175,7 +176,8 @@ bool chooseInOpenMenu(const QString &path) {
     QAction *action = actionNamed(menu->actions(), steps[i]);
     if (!action || !action->isEnabled())
       return false;
-    const bool last = i == steps.size() - 1;
+    // A submenu at the end of the path is opened and left open.
+    const bool last = i == steps.size() - 1 && !action->menu();
     if (const int k = ownMnemonic(menu, action); k && last) {
       key(k);
     } else {
@@ -195,21 +197,21 @@ bool chooseInOpenMenu(const QString &path) {
   return true;
 }
 
-bool chooseInContextMenu(QWidget *window, const QString &path) {
+bool inContextMenu(QWidget *window, const std::function<bool()> &inside) {
   if (!window)
     return false;
-  // The menu runs its own loop: the choice is made from inside it, once it
-  // is open (the press that opens it may run queued work first).
-  bool chosen = false;
+  // The menu runs its own loop: the work is done from inside it, once it is
+  // open (the press that opens it may run queued work first).
+  bool done = false;
   QTimer poll;
   poll.setInterval(10);
-  QObject::connect(&poll, &QTimer::timeout, [&poll, &chosen, path] {
+  QObject::connect(&poll, &QTimer::timeout, [&poll, &done, &inside] {
     if (!openPopupMenu())
       return;
     poll.stop();
-    chosen = chooseInOpenMenu(path);
+    done = inside();
     // A menu left open would hold the test in its loop.
-    while (!chosen && QApplication::activePopupWidget())
+    while (QApplication::activePopupWidget())
       QApplication::activePopupWidget()->close();
   });
   poll.start();
@@ -221,7 +223,11 @@ bool chooseInContextMenu(QWidget *window, const QString &path) {
   QTest::mouseClick(top->windowHandle(), Qt::RightButton, Qt::NoModifier, at);
   poll.stop();
   settle();
-  return chosen;
+  return done;
+}
+
+bool chooseInContextMenu(QWidget *window, const QString &path) {
+  return inContextMenu(window, [path] { return chooseInOpenMenu(path); });
 }
 
 bool chooseInCombo(QComboBox *combo, const QString &text) {
@@ -284,6 +290,21 @@ void click(QWidget *widget, const QPoint &at, Qt::MouseButton button,
   QCoreApplication::processEvents();
 }
 
+void focusField(QWidget *field) {
+  if (QApplication::focusWidget() != field)
+    click(field, QPoint(5, field->height() / 2));
+}
+
+std::unique_ptr<QMainWindow> startMainWindow(const QString &fileName) {
+  auto window = std::make_unique<mainWindow>();
+  window->chooseFileName = [fileName](mainWindow::fileDialog_t, const QString &, const QString &,
+                                      const QString &) { return fileName; };
+  window->slot_fileNew();
+  if (!activate(window.get()))
+    return nullptr;
+  return window;
+}
+
 namespace {
 int listRow(QListView *list, const QString &name) {
   const QAbstractItemModel *m = list->model();
@@ -322,6 +343,20 @@ QImage grabView(worldWidget *view) {
   view->update();
   settle(50);
   return view->grabFramebuffer().convertToFormat(QImage::Format_RGB32);
+}
+
+bool waitForRest(worldWidget *view) {
+  // A view flies to its new viewpoint over some steps: it rests when two
+  // pictures a step apart are the same.
+  QImage last = grabView(view);
+  for (int i = 0; i < 60; ++i) {
+    settle(40);
+    const QImage now = grabView(view);
+    if (differingPixels(last, now) == 0)
+      return true;
+    last = now;
+  }
+  return false;
 }
 
 int countPixels(const QImage &image, const std::function<bool(QRgb)> &test, const QRect &area) {

@@ -16,6 +16,7 @@
 #include <QString>
 #include <QWidget>
 #include <functional>
+#include <memory>
 
 class QComboBox;
 class QListView;
@@ -47,11 +48,15 @@ void fill(const QString &text);
 // does not open.
 bool chooseMenu(QMainWindow *window, const QString &menuTitle, const QString &entry);
 // In an open menu (a context menu), the entry at the path ("Selection/Apply
-// to nodes"), submenus entered by the arrow keys.
+// to nodes"), submenus entered by the arrow keys; a submenu at the end of
+// the path is left open.
 bool chooseInOpenMenu(const QString &path);
 // Opens the widget's context menu by a right click near its bottom left
 // corner and chooses the entry at the path.
 bool chooseInContextMenu(QWidget *window, const QString &path);
+// Opens the widget's context menu so, and runs the work inside it; the menu
+// is closed after. The work's answer, false when no menu opened.
+bool inContextMenu(QWidget *window, const std::function<bool()> &inside);
 // The entry of that text in a non-editable combo: by the arrow keys when
 // the combo has the focus, else in its list opened by a click.
 bool chooseInCombo(QComboBox *combo, const QString &text);
@@ -65,6 +70,9 @@ template <class T> T *shownWindow() {
       return found;
   return nullptr;
 }
+// A main window on a new model, shown and active, whose file dialogs
+// answer the path (null when it could not be made active).
+std::unique_ptr<QMainWindow> startMainWindow(const QString &fileName);
 // Opens the window by the menu and returns it, active.
 template <class T> T *openByMenu(QMainWindow *window, const QString &menu, const QString &entry) {
   if (!chooseMenu(window, menu, entry))
@@ -82,6 +90,10 @@ QPoint pointOf(worldWidget *view, const vector3 &at);
 void click(QWidget *widget, const QPoint &at, Qt::MouseButton button = Qt::LeftButton,
            Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 
+// Gives the field the focus by a click unless it has it already (fields
+// that Tab passes over, such as a property window's name).
+void focusField(QWidget *field);
+
 // Clicks the tick of the shown list row of that name (a membership of a
 // property window); false when there is no such row.
 bool clickListTick(QListView *list, const QString &name);
@@ -90,6 +102,9 @@ bool listTicked(QListView *list, const QString &name);
 
 // What the view shows now, after it has painted.
 QImage grabView(worldWidget *view);
+// Waits until the view has come to rest (a flight to a new viewpoint, as
+// after New and Open, has ended), as a person waits before clicking in it.
+bool waitForRest(worldWidget *view);
 // The pixels of the area (the whole image when empty) that pass the test.
 int countPixels(const QImage &image, const std::function<bool(QRgb)> &test,
                 const QRect &area = QRect());

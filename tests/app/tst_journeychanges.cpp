@@ -1,0 +1,227 @@
+// Changing a saved frame in the real main window, as a person does: the
+// members and their nodes selected in the view, a rotated copy made by the
+// selection window, a member carrying a member load split by the member
+// window, a node moved by the node window; then everything undone by the
+// Edit menu, and the model is the saved file again.
+
+#include "app/mainwindow.h"
+#include "appsettings.h"
+#include "document/document.h"
+#include "document/entityupdate.h"
+#include "editing/viewselection.h"
+#include "entities/abssectype.h"
+#include "entities/groupgroup.h"
+#include "entities/grouploadcase.h"
+#include "entities/objdistload.h"
+#include "entities/objdof.h"
+#include "entities/objmember.h"
+#include "entities/objnode.h"
+#include "journey.h"
+#include "models/modeldof.h"
+#include "models/modelgroup.h"
+#include "models/modelloadcase.h"
+#include "models/modelloads.h"
+#include "models/modelmember.h"
+#include "models/modelnode.h"
+#include "models/modelsectiontype.h"
+#include "ormotest.h"
+#include "scriptedpresenter.h"
+#include "views/inputwidgets.h"
+#include "views/viewmember.h"
+#include "views/viewnode.h"
+#include "views/widgetmembersplit.h"
+#include "world/worldwidget.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <memory>
+
+namespace {
+// The portal: four nodes, three members of one section type, fixed feet, a
+// member load on the beam in the loadcase "Live".
+void buildPortal(document *doc) {
+  auto *structure = static_cast<groupGroup *>(doc->groupModel->rowEntity(0));
+  objDOF *fixed = doc->dofModel->createEntity(QStringLiteral("Fixed"));
+  fixed->restrained = 63;
+  const struct {
+    const char *name;
+    double x, y;
+  } corners[] = {{"N1", 0, 0}, {"N2", 0, 4}, {"N3", 6, 4}, {"N4", 6, 0}};
+  std::vector<objNode *> nodes;
+  for (const auto &c : corners) {
+    objNode *n = doc->nodeModel->createEntity(QString::fromLatin1(c.name));
+    n->setPosition(vector3(c.x, c.y, 0));
+    n->joinGroup(structure);
+    nodes.push_back(n);
+  }
+  nodes[0]->setDOF(fixed);
+  nodes[3]->setDOF(fixed);
+  auto *type = static_cast<absSecType *>(doc->sectionTypeModel->entityAt(0));
+  memberAxis_t z;
+  z.mode = memberAxis_t::modeZ;
+  std::vector<objMember *> members;
+  for (int k = 0; k < 3; ++k) {
+    objMember *m = doc->memberModel->createEntity(QStringLiteral("M%1").arg(k + 1));
+    m->setNodeA(nodes[std::size_t(k)]);
+    m->setNodeB(nodes[std::size_t(k + 1)]);
+    m->setAxis(z);
+    m->setSectionType(type);
+    m->joinGroup(structure);
+    members.push_back(m);
+  }
+  groupLoadcase *live = doc->loadcaseModel->createEntity(QStringLiteral("Live"));
+  objDistLoad *w = doc->distLoadModel->createEntity(QStringLiteral("W1"));
+  w->setMember(members[1]);
+  w->setLinearA(vector3(0, -5000, 0));
+  w->setLinearB(vector3(0, -5000, 0));
+  w->joinLoadcase(live);
+  entityUpdater().flushPendingUpdates();
+}
+} // namespace
+
+class tst_journeyChanges : public QObject {
+  Q_OBJECT
+private slots:
+  void changingTheFrame() {
+    scratchSettings scratch;
+    scriptedPresenter presenter;
+    QTemporaryDir files;
+    const QString path = files.filePath(QStringLiteral("frame.ormo"));
+    std::unique_ptr<QMainWindow> window = journey::startMainWindow(path);
+    auto *main = static_cast<mainWindow *>(window.get());
+    QVERIFY(main);
+    buildPortal(main->doc);
+    QVERIFY(journey::chooseMenu(main, QStringLiteral("File"), QStringLiteral("Save")));
+    QVERIFY(journey::chooseMenu(main, QStringLiteral("File"), QStringLiteral("Open...")));
+    journey::settle();
+    const QStringList saved = journey::tableRows(main->doc);
+    QCOMPARE(main->doc->memberModel->count(), 3);
+    QVERIFY(!main->doc->canUndo());
+
+    // The three members picked in the view, their nodes added by the menu.
+    worldWidget *view = main->currentWorldWidget();
+    QVERIFY(view);
+    QVERIFY(journey::waitForRest(view));
+    const QImage opened = journey::grabView(view);
+    for (const vector3 &mid : {vector3(0, 2, 0), vector3(3, 4, 0), vector3(6, 2, 0)})
+      journey::click(view, journey::pointOf(view, mid), Qt::LeftButton, Qt::ControlModifier);
+    journey::settle();
+    QCOMPARE(main->doc->selection.items.size(), 3);
+    QVERIFY(journey::chooseMenu(main, QStringLiteral("Select"),
+                                QStringLiteral("Auto-select for copying")));
+    QCOMPARE(main->doc->selection.items.size(), 7);
+
+    auto *selection = journey::openByMenu<viewSelection>(main, QStringLiteral("Select"),
+                                                         QStringLiteral("Manipulate..."));
+    QVERIFY(selection);
+    QTabBar *pages = selection->tabs->tabBar();
+    journey::click(pages, pages->tabRect(1).center());
+    QCOMPARE(selection->tabs->currentIndex(), 1);
+    QVERIFY(journey::chooseInCombo(selection->rotateMethod, QStringLiteral("Global +Y axis")));
+    journey::focusField(selection->axisAngle[1]);
+    journey::fill(QStringLiteral("90"));
+    journey::focusField(selection->axisPivot[1]->lineEdit());
+    journey::fill(QStringLiteral("N4"));
+    journey::focusField(selection->copiesSpin);
+    journey::key(Qt::Key_A, Qt::ControlModifier);
+    journey::type(QStringLiteral("1"));
+    journey::tab();
+    QPushButton *go = nullptr;
+    for (QPushButton *b : selection->findChildren<QPushButton *>())
+      if (b->text() == QLatin1String("Transreplicate"))
+        go = b;
+    QVERIFY(go);
+    presenter.answers << messagePresenter::answerYes;
+    journey::click(go, go->rect().center());
+    journey::settle();
+    // The feet and the column at N4 turned a quarter about the global Y axis
+    // through N4: two new nodes and two new members (the column at N4 falls
+    // on itself).
+    QCOMPARE(presenter.texts(),
+             QStringList({QStringLiteral("You are copying nodes or members upon which "
+                                         "there are unselected loads. Do you wish to "
+                                         "proceed without copying those loads?"),
+                          QStringLiteral("Transreplication finished")}));
+    QCOMPARE(main->doc->nodeModel->count(), 6);
+    QCOMPARE(main->doc->memberModel->count(), 5);
+    QVERIFY(journey::tableRows(main->doc).contains(
+        QStringLiteral("Node: N5 | 6.0000 | 0.0000 | 6.0000 |  | Fixed | 6.0000 | 0.0000 | 6.0000 "
+                       "| Structure[2] |  | ")));
+
+    // The beam that carries the member load split in two by the member window.
+    auto *members =
+        journey::openByMenu<viewMember>(main, QStringLiteral("Edit"), QStringLiteral("Members..."));
+    QVERIFY(members);
+    journey::type(QStringLiteral("M2"));
+    journey::key(Qt::Key_Return);
+    journey::settle();
+    QVERIFY(journey::inContextMenu(members, [members] {
+      if (!journey::chooseInOpenMenu(QStringLiteral("Split")))
+        return false;
+      widgetMemberSplit *panel = members->splitPanel();
+      if (!panel->isVisible() || !panel->isEnabled())
+        return false;
+      QPushButton *split = panel->widget(0)->findChild<QPushButton *>();
+      QTest::mouseClick(split, Qt::LeftButton, Qt::NoModifier, split->rect().center());
+      return true;
+    }));
+    journey::settle();
+    // A new node halfway, the beam's second half, and the load on both.
+    QCOMPARE(main->doc->memberModel->count(), 6);
+    QCOMPARE(main->doc->distLoadModel->count(), 2);
+    QVERIFY(journey::tableRows(main->doc).contains(
+        QStringLiteral("Node: 1 | 3.0000 | 4.0000 | 0.0000 |  |  | 3.0000 | 4.0000 | 0.0000 | "
+                       "Structure[2] |  | ")));
+    for (const QString &load :
+         journey::tableRows(main->doc).filter(QStringLiteral("Distributed-load")))
+      QVERIFY2(load.contains(QLatin1String("| 0.000 | -5.000 | 0.000 | 0.000 | -5.000 |")) &&
+                   load.contains(QLatin1String("Live[2]")),
+               qPrintable(load));
+
+    // A node moved by the node window.
+    auto *nodes =
+        journey::openByMenu<viewNode>(main, QStringLiteral("Edit"), QStringLiteral("Nodes..."));
+    QVERIFY(nodes);
+    journey::type(QStringLiteral("N3"));
+    journey::key(Qt::Key_Return);
+    journey::settle();
+    journey::focusField(nodes->coordinateEdit(0));
+    journey::fill(QStringLiteral("7"));
+    journey::settle();
+    QVERIFY(journey::tableRows(main->doc).contains(
+        QStringLiteral("Node: N3 | 7.0000 | 4.0000 | 0.0000 |  |  | 7.0000 | 4.0000 | 0.0000 | "
+                       "Structure[2] |  | ")));
+
+    // Everything undone by the Edit menu.
+    int undone = 0;
+    while (main->actionUndo->isEnabled() && undone < 10) {
+      QVERIFY(journey::chooseMenu(main, QStringLiteral("Edit"), QStringLiteral("Undo")));
+      ++undone;
+    }
+    journey::settle();
+    QVERIFY(!main->doc->canUndo());
+    QCOMPARE(journey::tableRows(main->doc), saved);
+    QVERIFY(main->doc->selection.isEmpty());
+    // And the view shows the frame as it was opened, without the copy.
+    QVERIFY(journey::waitForRest(view));
+    // (The node window's node is marked as its current one.)
+    const QImage after = journey::grabView(view);
+    const QPoint n3 = journey::pointOf(view, vector3(6, 4, 0));
+    const QRect mark(n3 - QPoint(12, 12), n3 + QPoint(12, 12));
+    QVERIFY(journey::differingPixels(opened, after) -
+                journey::differingPixels(opened, after, mark) <
+            20);
+    main->doc->modified = false;
+  }
+};
+
+ORMO_TEST(tst_journeyChanges)
+#include "tst_journeychanges.moc"
