@@ -2,6 +2,7 @@
 
 #include "app/appglobals.h"
 #include "app/heapsettle.h"
+#include "app/windowfit.h"
 #include "world/scene.h"
 #include "document/document.h"
 #include "entities/abssheet.h"
@@ -101,6 +102,7 @@ sheetTab_t::sheetTab_t(document *doc, absSheet *s, QWidget *parent) : sheet(s) {
 
 mainWindow::mainWindow(document *d, QWidget *parent, Qt::WindowFlags flags)
     : QMainWindow(parent, flags) {
+  installWindowFit();
   setWindowFlags(windowFlags() | Qt::WindowContextHelpButtonHint);
   setWhatsThis(QStringLiteral("This is the main window of ORMO-IV."));
   doc = d ? d : new document(nullptr);
@@ -287,10 +289,42 @@ void mainWindow::setCurrentFile(const QString &name) {
   if (!QDir(modelDirectory).exists())
     modelDirectory = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
   if (doc) {
+    const QString oldTitle = doc->fileTitle;
     doc->setFileName(name);
     shown = doc->fileTitle;
+    retitleWindows(oldTitle, shown);
   }
   setWindowTitle(QStringLiteral("%1 [*] - %2").arg(shown, appName));
+}
+
+void mainWindow::retitleWindows(const QString &oldTitle, const QString &newTitle) {
+  if (oldTitle.isEmpty() || oldTitle == newTitle)
+    return;
+  const QString from = QLatin1Char('(') + oldTitle + QLatin1Char(')');
+  const QString to = QLatin1Char('(') + newTitle + QLatin1Char(')');
+  QList<QWidget *> windows = viewers;
+  for (QWidget *w : findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
+    if (w->isWindow() && !windows.contains(w))
+      windows << w;
+  for (QWidget *w : std::as_const(windows)) {
+    QString title = w->windowTitle();
+    const int at = title.indexOf(from);
+    if (at >= 0)
+      w->setWindowTitle(title.replace(at, from.size(), to));
+  }
+}
+
+QString mainWindow::dialogStart() const {
+  if (!currentFile.isEmpty())
+    return currentFile;
+  QString folder = QDir::cleanPath(QFileInfo(modelDirectory).absoluteFilePath());
+  while (!QFileInfo(folder).isDir()) {
+    const QString up = QFileInfo(folder).absolutePath();
+    if (up == folder)
+      return QDir::homePath();
+    folder = up;
+  }
+  return folder;
 }
 
 void mainWindow::ensureSheet() {

@@ -322,6 +322,13 @@ private:
   // filter admits, sorted by name.
   void fillPopup(QMenu *popup, modelBaseclass_statics *table, const QString &letters);
   void showCameraOfView();
+  // Where a file dialog opens: the current file, else the model folder or
+  // the nearest folder above it that exists (a missing folder would be
+  // offered as the file's name).
+  QString dialogStart() const;
+  // The open windows name the document's file in their titles: a new name
+  // replaces the old one there.
+  void retitleWindows(const QString &oldTitle, const QString &newTitle);
   // A model needs a sheet to be seen: one named "Untitled" joins a model
   // that has none, without counting as a change.
   void ensureSheet();

@@ -391,7 +391,7 @@ void mainWindow::createMenus() {
   results->addActions({actionResultView, actionResultNaturalModeView, actionResultForcedDynamicView,
                        actionResultFootfallView});
 
-  menuReports = menuBar()->addMenu(QStringLiteral("&Reports"));
+  menuReports = menuBar()->addMenu(QStringLiteral("Re&ports"));
   menuReports->addAction(actionReportNew);
   menuView = menuBar()->addMenu(QStringLiteral("&View"));
   menuView->addAction(actionDisplaySettingsView);

@@ -70,8 +70,7 @@ void mainWindow::slot_fileOpen() {
   if (!askToSave())
     return;
   const QString name =
-      chooseFileName(openDialog, QStringLiteral("Open file"),
-                     currentFile.isEmpty() ? modelDirectory : currentFile, openFilter);
+      chooseFileName(openDialog, QStringLiteral("Open file"), dialogStart(), openFilter);
   if (name.isEmpty())
     return;
   notifyDocumentClosed();
@@ -80,8 +79,7 @@ void mainWindow::slot_fileOpen() {
 
 void mainWindow::slot_fileMerge() {
   const QString name =
-      chooseFileName(mergeDialog, QStringLiteral("Merge file"),
-                     currentFile.isEmpty() ? modelDirectory : currentFile, mergeFilter);
+      chooseFileName(mergeDialog, QStringLiteral("Merge file"), dialogStart(), mergeFilter);
   if (!name.isEmpty())
     loadOrMergeFile(name, true);
 }
@@ -149,8 +147,7 @@ bool mainWindow::slot_fileSave() {
 }
 
 bool mainWindow::slot_fileSaveAs() {
-  QString name = chooseFileName(saveDialog, QStringLiteral("Save file"),
-                                currentFile.isEmpty() ? modelDirectory : currentFile, saveFilter);
+  QString name = chooseFileName(saveDialog, QStringLiteral("Save file"), dialogStart(), saveFilter);
   if (name.isEmpty())
     return false;
   return saveFile(name);

@@ -458,8 +458,14 @@ void mainWindow::slot_objectClickedReference(const mouseClicked_t *click,
   const bool shifted = click && click->modifiers != 0 && (click->modifiers & Qt::ShiftModifier);
   const bool plainRight = click && (click->buttons & Qt::RightButton) && plain;
 
+  abstractEntity *entity = nearest ? nearest->entity : nullptr;
+  // A plain right click on something drawn is for its menu, unless the
+  // window of the kept field uses right clicks itself.
+  const bool forMenu = plainRight && entity &&
+                       !(focusViewer && windowServices.takesRightClicks &&
+                         windowServices.takesRightClicks(focusViewer));
   // A field waiting for a click takes it first.
-  if (focusField && focusViewer && viewers.contains(focusViewer.data())) {
+  if (!forMenu && focusField && focusViewer && viewers.contains(focusViewer.data())) {
     focusViewer->activateWindow();
     if (click && (!click->doubleClick || plain || shifted)) {
       bool handled = false;
@@ -469,7 +475,6 @@ void mainWindow::slot_objectClickedReference(const mouseClicked_t *click,
         return;
     }
   }
-  abstractEntity *entity = nearest ? nearest->entity : nullptr;
   if (!doc || !click || !entity)
     return;
   if (plainRight) {

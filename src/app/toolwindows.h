@@ -82,6 +82,9 @@ struct toolWindowServices_t {
   std::function<void(QWidget *window, const mouseClicked_t *click, const nearestObject_t *nearest,
                      bool *handled)>
       offerClick;
+  // Whether the window uses plain right clicks itself (else they open the
+  // 3D view's context menu).
+  std::function<bool(const QWidget *window)> takesRightClicks;
   // Gives the window's last focused field its focus back.
   std::function<void(QWidget *window)> restoreFocus;
   // The settings group under which the window keeps its geometry.

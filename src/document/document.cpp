@@ -38,6 +38,9 @@ document::document(QObject *parent) : QObject(parent) {
     worldMenu = new QMenu;
     logWindow = new QTextBrowser;
     logWindow->setAttribute(Qt::WA_QuitOnClose, false);
+    logWindow->setWindowTitle(
+        QStringLiteral("Grouping notice - %1").arg(QCoreApplication::applicationName()));
+    logWindow->resize(480, 320);
     logWindow->hide();
   }
 

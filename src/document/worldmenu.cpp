@@ -82,7 +82,7 @@ void document::worldContextMenu(abstractEntity *entity) {
   QAction *title = worldMenu->addAction(entity->typeAndName());
   title->setEnabled(false);
   QFont bold = title->font();
-  bold.setWeight(QFont::Weight(75));
+  bold.setWeight(QFont::Bold);
   title->setFont(bold);
   worldMenu->addSeparator();
 

@@ -210,6 +210,27 @@ bool objMember::isValid() const {
   return lengthValid && axesValid && sectionType && !groups.isEmpty();
 }
 
+QStringList objMember::sanityMessages() const {
+  QStringList list = object::sanityMessages();
+  if (!nodeA)
+    list << QStringLiteral("ERR:Node A not chosen");
+  if (!nodeB)
+    list << QStringLiteral("ERR:Node B not chosen");
+  if (nodeA && nodeB && !lengthValid)
+    list << QStringLiteral("ERR:Nodes A and B at one place");
+  if (axisMode == memberAxis_t::modeUndefined)
+    list << QStringLiteral("ERR:Major axis not chosen");
+  else if (axisMode == memberAxis_t::modeNode && (!axisNode || !axisNode->isValid()))
+    list << QStringLiteral("ERR:Axis node not chosen");
+  else if (lengthValid && !axesValid)
+    list << QStringLiteral("ERR:Major axis along the member");
+  if (!sectionType)
+    list << QStringLiteral("ERR:Section type not chosen");
+  if (groups.isEmpty())
+    list << QStringLiteral("ERR:In no group");
+  return list;
+}
+
 void objMember::collectRequired(std::vector<abstractEntity *> &required) const {
   if (nodeA)
     required.push_back(nodeA);

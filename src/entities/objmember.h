@@ -33,6 +33,8 @@ public:
   int attributeIndex(const QString &attributeName, bool *packArguments) const override;
   bool pushAttribute(int index, evaluatorStack_t &stack) const override;
   bool isValid() const override;
+  // Why the member is not valid, one line for each missing part.
+  QStringList sanityMessages() const override;
   void collectRequired(std::vector<abstractEntity *> &required) const override;
   void unlinkReferences() override;
   void relinkReferences() override;

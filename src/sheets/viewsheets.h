@@ -34,6 +34,7 @@ class viewTitle : public viewBaseclass {
 public:
   viewTitle(document *doc, QWidget *parent, Qt::WindowFlags flags = Qt::WindowFlags());
   QString settingsGroup() const override;
+  QSize sizeHint() const override { return QSize(512, 256); }
 
   widgetTableView *linesTable = nullptr;
   QComboBox *imageCombo = nullptr;

@@ -35,6 +35,8 @@
 #include <QSignalMapper>
 #include <QSortFilterProxyModel>
 #include <QTimer>
+#include <QToolTip>
+#include <QHelpEvent>
 #include <QWidgetAction>
 
 namespace {
@@ -809,7 +811,28 @@ void viewBaseclass::closeNameList() {
   list->hide();
 }
 
+namespace {
+// What a person is told about an item marked not valid: its own reasons.
+QString whyNotValid(const abstractEntity *entity) {
+  QStringList lines;
+  for (QString line : entity->sanityMessages())
+    lines << line.remove(QRegularExpression(QStringLiteral("^ERR:")));
+  if (lines.isEmpty())
+    lines << QStringLiteral("Not complete yet");
+  return QStringLiteral("%1 is not valid:\n%2")
+      .arg(entity->typeAndName(), lines.join(QLatin1Char('\n')));
+}
+} // namespace
+
 bool viewBaseclass::eventFilter(QObject *watched, QEvent *e) {
+  // The name field shows the mark of an item that is not valid; resting on
+  // it tells why.
+  if (e->type() == QEvent::ToolTip && watched == nameCombo && currentEntity && entityTable(model) &&
+      entityTable(model)->rowOf(currentEntity) >= 0 && !currentEntity->isValid()) {
+    QToolTip::showText(static_cast<QHelpEvent *>(e)->globalPos(), whyNotValid(currentEntity),
+                       nameCombo);
+    return true;
+  }
   if (e->type() != QEvent::KeyPress)
     return QObject::eventFilter(watched, e);
   auto *k = static_cast<QKeyEvent *>(e);

@@ -97,7 +97,9 @@ public:
 
   bool wrapToNextItem = true;
   bool offersEmptyClicks = false;
-  bool offersPlainRightClicks = true;
+  // A plain right click in a 3D view opens the context menu of what is
+  // drawn there; only a window that uses it (the drawing window) takes it.
+  bool offersPlainRightClicks = false;
 
 signals:
   void signal_currentEntity(const abstractEntity *entity, bool active);

@@ -57,6 +57,8 @@ viewExpression::viewExpression(document *doc, QWidget *parent, Qt::WindowFlags f
       new QPushButton(doc && doc->clockRunning ? tr("Stop clock") : tr("Start clock"), this);
   clockButton->setObjectName(QStringLiteral("clockButton"));
   connect(clockButton, &QPushButton::clicked, this, &viewExpression::slot_timerToggle);
+  // Kept for its label, which follows the clock; it is never shown.
+  clockButton->hide();
   if (doc) {
     connect(doc, &document::signal_timeStarted, this, &viewExpression::slot_timerStarted);
     connect(doc, &document::signal_timeStopped, this, &viewExpression::slot_timerStopped);

@@ -69,6 +69,10 @@ void installViewWindows(mainWindow &shell) {
     if (viewBaseclass *v = asView(w))
       v->slot_objectClickedReference(click, nearest, handled);
   };
+  s.takesRightClicks = [](const QWidget *w) {
+    const viewBaseclass *v = asView(w);
+    return v && v->offersPlainRightClicks;
+  };
   s.restoreFocus = [](QWidget *w) {
     if (viewBaseclass *v = asView(w))
       v->slot_restoreFocus();

@@ -1043,7 +1043,10 @@ void worldWidget::mouseReleaseEvent(QMouseEvent *e) {
       vector3 at, direction;
       approximateMousePosition(mousePosition, at, direction);
       complexPickList.clear();
-      nearestSnap_t snap = pickAt(mousePosition, &complexPickList, 15, true, false);
+      // A plain right click asks for the menu of what is drawn there: the
+      // focused field's snap filter does not choose it.
+      const bool forMenu = (pressButtons & Qt::RightButton) && !e->modifiers();
+      nearestSnap_t snap = pickAt(mousePosition, &complexPickList, 15, !forMenu, false);
       snap.mousePoint = at;
       snap.mouseDirection = direction;
       snap.modifiers = int(e->modifiers());

@@ -5,7 +5,7 @@
 // never types into a field.
 
 #include "app/mainwindow.h"
-#include "appsettings.h"
+#include "appshell.h"
 #include "document/document.h"
 #include "document/entityupdate.h"
 #include "entities/grouploadcase.h"
@@ -35,45 +35,7 @@
 #include <memory>
 
 namespace {
-// The main window on a new model, shown and active.
-struct shell_t {
-  scratchSettings scratch;
-  scriptedPresenter presenter;
-  std::unique_ptr<mainWindow> window;
-  shell_t() {
-    window = std::make_unique<mainWindow>();
-    window->slot_fileNew();
-    journey::activate(window.get());
-  }
-  ~shell_t() {
-    window->doc->modified = false;
-    window->close();
-  }
-  document *doc() const { return window->doc; }
-  objNode *node(const QString &name, double x, double y) {
-    modelNode *nodes = doc()->nodeModel;
-    const int row = nodes->count();
-    nodes->setData(nodes->index(row, 0), name, Qt::EditRole);
-    nodes->setData(nodes->index(row, modelNode::columnX), x, Qt::EditRole);
-    nodes->setData(nodes->index(row, modelNode::columnY), y, Qt::EditRole);
-    entityUpdater().flushPendingUpdates();
-    return static_cast<objNode *>(nodes->findByName(name));
-  }
-  objMember *member(const QString &name, const QString &a, const QString &b) {
-    modelMember *members = doc()->memberModel;
-    const int row = members->count();
-    members->setData(members->index(row, 0), name, Qt::EditRole);
-    members->setData(members->index(row, modelMember::columnNodeA), a, Qt::EditRole);
-    members->setData(members->index(row, modelMember::columnNodeB), b, Qt::EditRole);
-    entityUpdater().flushPendingUpdates();
-    return static_cast<objMember *>(members->findByName(name));
-  }
-  groupLoadcase *loadcase(const QString &name) {
-    modelLoadcase *cases = doc()->loadcaseModel;
-    cases->setData(cases->index(cases->count(), 0), name, Qt::EditRole);
-    return static_cast<groupLoadcase *>(cases->findByName(name));
-  }
-};
+using shell_t = appShell;
 
 // Whether the completer's list of a combo is open.
 bool listOpen(QComboBox *combo) {

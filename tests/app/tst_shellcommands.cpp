@@ -118,7 +118,7 @@ private slots:
     shell_t s;
     QMenuBar *bar = s.window->menuBar();
     QCOMPARE(entries(bar->actions()), (QStringList{"&File", "&Edit", "&Select", "&Results",
-                                                   "&Reports", "&View", "-", "&Help"}));
+                                                   "Re&ports", "&View", "-", "&Help"}));
     QStringList contents;
     for (QAction *a : bar->actions())
       if (a->menu()) {

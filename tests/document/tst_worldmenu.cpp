@@ -149,7 +149,8 @@ private slots:
     QCOMPARE(run.runs, 1);
     QCOMPARE(run.shown, expected);
     QCOMPARE(run.title, doc.worldMenu->actions().first());
-    QCOMPARE(run.title->font().weight(), QFont::Weight(75));
+    // Bold on the weight scale of today's fonts (75 was bold on the old one).
+    QCOMPARE(run.title->font().weight(), QFont::Bold);
   }
 
   // Each "Edit..." entry opens its candidate by index; the list keeps null

@@ -57,7 +57,8 @@ void tst_viewClicks::clickFillsField_data() {
   const int left = Qt::LeftButton, right = Qt::RightButton, shift = Qt::ShiftModifier;
   QTest::newRow("left click on an object")
       << left << 0 << true << false << false << true << true << "y";
-  QTest::newRow("plain right click") << right << 0 << true << false << false << true << true << "y";
+  QTest::newRow("plain right click: the view's menu")
+      << right << 0 << true << false << false << false << false << "x";
   QTest::newRow("modifier keeps focus")
       << left << shift << true << false << false << true << false << "x";
   QTest::newRow("window keeps focus") << left << 0 << true << false << true << true << false << "x";

@@ -1,0 +1,341 @@
+// The main window's windows as a person meets them: menus reached by their
+// mnemonics, the 3D view's context menu on what is drawn, windows that open
+// whole, readable and on screen, and what they tell.
+
+#include "app/appglobals.h"
+#include "app/mainwindow.h"
+#include "appshell.h"
+#include "entities/objmember.h"
+#include "ormotest.h"
+#include "sheets/viewsheets.h"
+#include "views/inputwidgets.h"
+#include "views/viewexpression.h"
+#include "views/viewmember.h"
+#include "world/worldwidget.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QHelpEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QTextBrowser>
+#include <QTimer>
+#include <QToolTip>
+
+namespace {
+struct shell_t : appShell {
+  worldWidget *view() const { return window->currentWorldWidget(); }
+};
+
+QString plain(QString text) {
+  return text.remove(QLatin1Char('&'));
+}
+
+// The mnemonic keys of the entries, each listed with the entries that share it.
+QStringList sharedMnemonics(const QList<QAction *> &actions) {
+  QMap<int, QStringList> byKey;
+  for (QAction *a : actions) {
+    const QKeySequence k = QKeySequence::mnemonic(a->text());
+    if (!a->isSeparator() && !k.isEmpty())
+      byKey[k[0].key()] << plain(a->text());
+  }
+  QStringList out;
+  for (const QStringList &names : std::as_const(byKey))
+    if (names.size() > 1)
+      out << names.join(QLatin1String(" / "));
+  return out;
+}
+
+void walkMenu(const QMenu *menu, QStringList &clashes) {
+  for (const QString &c : sharedMnemonics(menu->actions()))
+    clashes << plain(menu->title()) + QLatin1String(": ") + c;
+  for (QAction *a : menu->actions())
+    if (a->menu())
+      walkMenu(a->menu(), clashes);
+}
+
+// The tool tip a person sees when resting the mouse on the widget.
+QString toolTipOver(QWidget *widget) {
+  const QPoint at = widget->rect().center();
+  QHelpEvent help(QEvent::ToolTip, at, widget->mapToGlobal(at));
+  QApplication::sendEvent(widget, &help);
+  journey::settle();
+  const QString text = QToolTip::isVisible() ? QToolTip::text() : QString();
+  QToolTip::hideText();
+  return text;
+}
+
+// The widths a window's title needs to be shown whole in a title bar: the
+// text, and the window manager's buttons beside it.
+int titleBarWidth(const QWidget *window) {
+  QFont font = QApplication::font();
+  font.setBold(true);
+  return QFontMetrics(font).horizontalAdvance(window->windowTitle()) + 96;
+}
+} // namespace
+
+class tst_shellWindows : public QObject {
+  Q_OBJECT
+private slots:
+  // No two menus of the menu bar and no two entries of one menu answer the
+  // same Alt key: Alt+R opens Results, Alt+P Reports.
+  void menusHaveTheirOwnMnemonics() {
+    shell_t s;
+    QMenuBar *bar = s.window->menuBar();
+    QStringList clashes = sharedMnemonics(bar->actions());
+    for (QAction *a : bar->actions())
+      if (a->menu())
+        walkMenu(a->menu(), clashes);
+    QVERIFY2(clashes.isEmpty(), qPrintable(clashes.join(QLatin1String("; "))));
+    for (const auto &[letter, title] :
+         {std::pair{Qt::Key_R, "Results"}, std::pair{Qt::Key_P, "Reports"},
+          std::pair{Qt::Key_R, "Results"}}) {
+      journey::key(letter, Qt::AltModifier);
+      QVERIFY(QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }, 2000));
+      auto *open = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+      QVERIFY(open);
+      QCOMPARE(plain(open->title()), QString::fromLatin1(title));
+      journey::key(Qt::Key_Escape);
+      journey::key(Qt::Key_Escape);
+      journey::settle();
+    }
+  }
+
+  // A plain right click on what is drawn opens its menu (with a bold
+  // title), also while a property window keeps a field that would take
+  // the clicked item.
+  void rightClickOpensTheMenu_data() {
+    QTest::addColumn<double>("along");
+    QTest::addColumn<bool>("memberWindow");
+    QTest::addColumn<QString>("title");
+    for (bool window : {false, true}) {
+      const char *open = window ? ", Member window open" : "";
+      QTest::addRow("on node A%s", open) << 0.0 << window << "Node A";
+      QTest::addRow("a third along the member%s", open) << 1.0 / 3 << window << "Member M1";
+      QTest::addRow("halfway along the member%s", open) << 0.5 << window << "Member M1";
+    }
+  }
+  void rightClickOpensTheMenu() {
+    QFETCH(double, along);
+    QFETCH(bool, memberWindow);
+    QFETCH(QString, title);
+    shell_t s;
+    objNode *a = s.node(QStringLiteral("A"), 0, 0);
+    objNode *b = s.node(QStringLiteral("B"), 4, 3);
+    QVERIFY(s.member(QStringLiteral("M1"), QStringLiteral("A"), QStringLiteral("B")));
+    s.view()->slot_viewReset(false);
+    viewMember *w = nullptr;
+    if (memberWindow) {
+      w = journey::openByMenu<viewMember>(s.window.get(), QStringLiteral("Edit"),
+                                          QStringLiteral("Members..."));
+      QVERIFY(w);
+      // Out of the view's way, as a person places it.
+      w->move(s.window->frameGeometry().right() + 1, 0);
+      QCOMPARE(QApplication::focusWidget(), w->nameField());
+    }
+    // The view has come to rest on the model.
+    QTRY_COMPARE(s.view()->movesLeft(), 0);
+    journey::settle(200);
+    QStringList shown;
+    bool bold = false;
+    s.doc()->runWorldMenu = [&](QMenu *, QAction *titleEntry) {
+      shown << titleEntry->text();
+      bold = titleEntry->font().weight() >= QFont::Bold;
+    };
+    const vector3 at =
+        a->computedPosition() + (b->computedPosition() - a->computedPosition()) * along;
+    const QPoint p = journey::pointOf(s.view(), at);
+    QVERIFY(s.view()->rect().contains(p));
+    journey::click(s.view(), p, Qt::RightButton);
+    journey::settle(50);
+    QCOMPARE(shown, QStringList{title});
+    QVERIFY(bold);
+    if (w)
+      QVERIFY(w->inEntryMode());
+  }
+
+  // Each window opens whole: at least its layout's minimum size, wide
+  // enough for its title, inside the screen.
+  void windowsOpenWholeAndOnScreen_data() {
+    QTest::addColumn<QString>("menu");
+    QTest::addColumn<QString>("entry");
+    for (const char *entry : {"Titles...",        "Nodes...",
+                              "Members...",       "Section types...",
+                              "DOFs...",          "Node loads...",
+                              "Member loads...",  "Settlements...",
+                              "Lack of fit...",   "Thermal effects...",
+                              "Groups...",        "Loadcases...",
+                              "Swaycases...",     "Mass-cases...",
+                              "Natural modes...", "Forced dynamics...",
+                              "Footfall...",      "Combinations...",
+                              "Materials...",     "Cross-sections...",
+                              "Cameras...",       "Images...",
+                              "Sheets...",        "Expressions...",
+                              "Styles...",        "CAD..."})
+      QTest::newRow(entry) << "Edit" << entry;
+    for (const char *entry :
+         {"Statics...", "Natural modes...", "Forced dynamics...", "Footfall..."})
+      QTest::newRow(qPrintable(QStringLiteral("Results ") + entry)) << "Results" << entry;
+    QTest::newRow("Manipulate...") << "Select"
+                                   << "Manipulate...";
+    QTest::newRow("Report manager...") << "Reports"
+                                       << "Report manager...";
+    QTest::newRow("Display settings...") << "View"
+                                         << "Display settings...";
+  }
+  void windowsOpenWholeAndOnScreen() {
+    QFETCH(QString, menu);
+    QFETCH(QString, entry);
+    shell_t s;
+    const QList<QWidget *> before = journey::topLevelWindows();
+    QVERIFY(journey::chooseMenu(s.window.get(), menu, entry));
+    journey::settle(50);
+    QWidget *w = nullptr;
+    for (QWidget *t : journey::topLevelWindows())
+      if (!before.contains(t) && !t->testAttribute(Qt::WA_DontShowOnScreen))
+        w = t;
+    QVERIFY(w);
+    const QRect screen = w->screen()->availableGeometry();
+    const QSize least = w->minimumSizeHint();
+    QVERIFY2(w->width() >= least.width() && w->height() >= least.height(),
+             qPrintable(QStringLiteral("%1 x %2 of %3 x %4")
+                            .arg(w->width())
+                            .arg(w->height())
+                            .arg(least.width())
+                            .arg(least.height())));
+    QVERIFY2(w->width() >= std::min(titleBarWidth(w), screen.width()),
+             qPrintable(QStringLiteral("%1 for \"%2\"").arg(w->width()).arg(w->windowTitle())));
+    QVERIFY2(screen.contains(w->frameGeometry()),
+             qPrintable(QStringLiteral("%1,%2 %3x%4")
+                            .arg(w->frameGeometry().x())
+                            .arg(w->frameGeometry().y())
+                            .arg(w->frameGeometry().width())
+                            .arg(w->frameGeometry().height())));
+  }
+
+  // The grouping notice comes up titled, whole and on screen.
+  void groupingNoticeOnScreen() {
+    shell_t s;
+    // A node in no group, then an edit: the notice lists it.
+    s.doc()->nodeModel->createEntity(QStringLiteral("U"));
+    s.node(QStringLiteral("A"), 0, 0);
+    QTextBrowser *notice = s.doc()->logWindow;
+    QVERIFY(notice);
+    QVERIFY(QTest::qWaitFor([notice] { return notice->isVisible(); }, 5000));
+    journey::settle(50);
+    const QRect screen = notice->screen()->availableGeometry();
+    QVERIFY(!notice->windowTitle().isEmpty());
+    QVERIFY(notice->width() >= titleBarWidth(notice));
+    QVERIFY(screen.contains(notice->frameGeometry()));
+  }
+
+  // The title window's own size.
+  void titleWindowSize() {
+    shell_t s;
+    auto *w = journey::openByMenu<viewTitle>(s.window.get(), QStringLiteral("Edit"),
+                                             QStringLiteral("Titles..."));
+    QVERIFY(w);
+    QCOMPARE(w->sizeHint(), QSize(512, 256));
+    QCOMPARE(w->width(), 512);
+  }
+
+  // The expression window shows no clock button.
+  void expressionWindowHasNoClockButton() {
+    shell_t s;
+    auto *w = journey::openByMenu<viewExpression>(s.window.get(), QStringLiteral("Edit"),
+                                                  QStringLiteral("Expressions..."));
+    QVERIFY(w);
+    auto *clock = w->findChild<QPushButton *>(QStringLiteral("clockButton"));
+    QVERIFY(clock);
+    QVERIFY(!clock->isVisible());
+    const QImage picture = w->grab().toImage();
+    QVERIFY(!picture.isNull());
+    // Nothing but the table fills the window's top.
+    QVERIFY(w->tableView()->geometry().top() < clock->sizeHint().height());
+  }
+
+  // A member that is not valid yet says why where its mark is shown.
+  void invalidMarkSaysWhy() {
+    shell_t s;
+    s.node(QStringLiteral("A"), 0, 0);
+    s.node(QStringLiteral("B"), 4, 0);
+    auto *w = journey::openByMenu<viewMember>(s.window.get(), QStringLiteral("Edit"),
+                                              QStringLiteral("Members..."));
+    QVERIFY(w);
+    journey::type(QStringLiteral("M1"));
+    journey::tab();
+    journey::fill(QStringLiteral("A"));
+    journey::fill(QStringLiteral("B"));
+    journey::settle(200);
+    auto *m = static_cast<objMember *>(s.doc()->memberModel->findByName(QStringLiteral("M1")));
+    QVERIFY(m);
+    QVERIFY(!m->isValid());
+    QCOMPARE(w->current(), m);
+    const QString why = toolTipOver(w->nameField());
+    QVERIFY2(why.contains(QLatin1String("Major axis not chosen")), qPrintable(why));
+    journey::click(w->axisField(), w->axisField()->rect().center());
+    journey::fill(QStringLiteral("Y"));
+    journey::settle(200);
+    QCOMPARE(m->axis().mode, int(memberAxis_t::modeY));
+    // What is still missing, and once nothing is, the field's own tip.
+    const QString still = toolTipOver(w->nameField());
+    QVERIFY2(!still.contains(QLatin1String("axis")), qPrintable(still));
+    QCOMPARE(still.contains(QLatin1String("Section type not chosen")), !m->sectionType);
+    QCOMPARE(still.contains(QLatin1String("not valid")), !m->isValid());
+  }
+
+  // After Save As the open windows name the new file; the dialog's name
+  // box starts empty in a folder that exists.
+  void saveAsRenamesTheWindows() {
+    shell_t s;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("frame.ormo"));
+    QVERIFY(
+        journey::chooseMenu(s.window.get(), QStringLiteral("Edit"), QStringLiteral("Nodes...")));
+    QVERIFY(
+        journey::chooseMenu(s.window.get(), QStringLiteral("Edit"), QStringLiteral("Groups...")));
+    QVERIFY(journey::chooseMenu(s.window.get(), QStringLiteral("Select"),
+                                QStringLiteral("Manipulate...")));
+    s.window->chooseFileName = [&](mainWindow::fileDialog_t, const QString &, const QString &,
+                                   const QString &) { return path; };
+    QVERIFY(s.window->slot_fileSaveAs());
+    journey::settle();
+    int titled = 0;
+    for (QWidget *w : journey::topLevelWindows()) {
+      QVERIFY2(!w->windowTitle().contains(QLatin1String("untitled")), qPrintable(w->windowTitle()));
+      titled += w->windowTitle().contains(QLatin1String("(frame.ormo)")) ? 1 : 0;
+    }
+    QCOMPARE(titled, 3);
+  }
+
+  void saveAsDialogNameBox() {
+    shell_t s;
+    QTemporaryDir dir;
+    // A person without a Documents folder.
+    modelDirectory = dir.filePath(QStringLiteral("Documents"));
+    QString nameBox = QStringLiteral("(no dialog)");
+    QString folder;
+    QTimer::singleShot(0, [&] {
+      (void)QTest::qWaitFor(
+          [] { return qobject_cast<QFileDialog *>(QApplication::activeModalWidget()); }, 5000);
+      if (auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget())) {
+        if (auto *edit = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
+          nameBox = edit->text();
+        folder = dialog->directory().absolutePath();
+        dialog->reject();
+      }
+    });
+    QVERIFY(!s.window->slot_fileSaveAs());
+    QVERIFY2(nameBox.isEmpty() || nameBox.endsWith(QLatin1String(".ormo")), qPrintable(nameBox));
+    QVERIFY(QDir(folder).exists());
+  }
+};
+
+ORMO_TEST(tst_shellWindows)
+#include "tst_shellwindows.moc"
