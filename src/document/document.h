@@ -444,8 +444,9 @@ public:
   // ------------------------------------------------------------ model file
   // Reads a model file into the document (import: a merge, whose entities
   // are then selected). False when the file could not be read; whatever
-  // the read created is then taken out again.
-  bool readModelFile(QIODevice *device, bool import);
+  // the read created is then taken out again. A model opened whole makes
+  // its own default-marked entities current over those the new model had.
+  bool readModelFile(QIODevice *device, bool import, bool opened = false);
   // Imports a native file into the open model. Only a read that succeeded
   // clears the stored results and marks the document modified.
   bool mergeFile(QIODevice *device, bool native);

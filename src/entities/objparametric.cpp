@@ -27,7 +27,12 @@ bool isType(const abstractEntity *e, int type) {
   return e && e->typeCode() == type;
 }
 
-QString referenceTextOf(const abstractEntity *e) {
+// The prefix an entity of a file being read carries until the read is over.
+const QLatin1String loadingPrefix("___");
+
+// With `settled`, the name an entity of a file being read will carry once
+// the read is over, as a formula read from that file names it.
+QString referenceTextOf(const abstractEntity *e, bool settled = false) {
   if (!e)
     return QString();
   const char *prefix = nullptr;
@@ -47,7 +52,21 @@ QString referenceTextOf(const abstractEntity *e) {
   default:
     return QString();
   }
-  return QStringLiteral("%1\"%2\"").arg(QLatin1String(prefix), e->link ? e->name() : QString());
+  QString name = e->link ? e->name() : QString();
+  if (settled && name.startsWith(loadingPrefix))
+    name.remove(0, loadingPrefix.size());
+  return QStringLiteral("%1\"%2\"").arg(QLatin1String(prefix), name);
+}
+
+QString argumentText(const objectParametric::parameter_t &p, bool settled) {
+  QStringList parts;
+  const QString reference = referenceTextOf(p.entity, settled);
+  if (!reference.isEmpty())
+    parts << reference;
+  const QString text = p.formulaText();
+  if (!text.isEmpty())
+    parts << text;
+  return parts.join(QLatin1Char(','));
 }
 } // namespace
 
@@ -118,14 +137,7 @@ void objectParametric::parameter_t::setFormula(const QString &text, int newKind)
 }
 
 QString objectParametric::parameter_t::referenceText() const {
-  QStringList parts;
-  const QString reference = referenceTextOf(entity);
-  if (!reference.isEmpty())
-    parts << reference;
-  const QString text = formulaText();
-  if (!text.isEmpty())
-    parts << text;
-  return parts.join(QLatin1Char(','));
+  return argumentText(*this, false);
 }
 
 // ---------------------------------------------------------------- entity
@@ -374,10 +386,14 @@ QString objectParametric::clickSignature() const {
 }
 
 QStringList objectParametric::referenceList() const {
+  return referenceList(false);
+}
+
+QStringList objectParametric::referenceList(bool settledNames) const {
   QStringList list;
   bool anyChoice = false;
   for (const parameter_t &p : parameters) {
-    list << p.referenceText();
+    list << argumentText(p, settledNames);
     anyChoice = anyChoice || p.choice != 0;
   }
   if (!planeText.isEmpty())
@@ -399,8 +415,12 @@ QStringList objectParametric::referenceList() const {
 }
 
 QString objectParametric::definitionText(const QString &prefix) const {
+  return definitionText(prefix, false);
+}
+
+QString objectParametric::definitionText(const QString &prefix, bool settledNames) const {
   return QStringLiteral("%1%2(%3)")
-      .arg(prefix, signatureLetters(), referenceList().join(QLatin1Char(',')));
+      .arg(prefix, signatureLetters(), referenceList(settledNames).join(QLatin1Char(',')));
 }
 
 void objectParametric::setDefinition(const QString &prefix) {
@@ -451,16 +471,18 @@ void relinkOne(const QString &typeField, const QString &nameField,
   abstractEntity *e = find(type, name);
   // Only the loading prefix is taken off: a name cut anywhere else could
   // find an unrelated entity.
-  if (!e && name.startsWith(QLatin1String("___")))
-    e = find(type, name.mid(3));
+  if (!e && name.startsWith(loadingPrefix))
+    e = find(type, name.mid(loadingPrefix.size()));
   *target = e;
 }
 } // namespace
 
 void objectParametric::relinkArguments(const entityLookup_t &find) {
+  bool stored = false;
   for (parameter_t &p : parameters) {
     if (p.snapText.isEmpty())
       continue;
+    stored = true;
     const QStringList fields = p.snapText.split(QLatin1Char(','), Qt::KeepEmptyParts);
     if (fields.size() == 8 && find) {
       relinkOne(fields[0], fields[1], find, &p.entity);
@@ -468,6 +490,12 @@ void objectParametric::relinkArguments(const entityLookup_t &find) {
     }
     p.snapText.clear();
   }
+  // The definition follows the construction as found again, whatever the
+  // file stored beside it, written as the file would write it: the read
+  // compiles it as it compiles the file's own formulas. An object this read
+  // did not bring has no stored parameters and keeps its definition.
+  if (stored)
+    setExpressionText(definitionText(constructionPrefix(), true));
 }
 
 void objectParametric::redirectParameters(

@@ -129,8 +129,8 @@ public:
 
   // After a read: finds each parameter's entities again from the stored
   // "snap" text (its type and name fields, base64 of UTF-8; the name first
-  // as stored, under its loading prefix, then without the prefix), then
-  // clears every snap text.
+  // as stored, under its loading prefix, then without the prefix), clears
+  // every snap text and builds the definition from the parameters again.
   void relinkArguments(const entityLookup_t &find);
   // Parameters that picked an entity merged into another one take that one.
   void redirectParameters(const QHash<const abstractEntity *, abstractEntity *> &mergedInto);
@@ -150,6 +150,10 @@ protected:
   std::vector<double> definitionValues(std::size_t count) const;
 
 private:
+  // With settled names, an entity of a file being read is named as it will
+  // be once the read is over (without its loading prefix).
+  QStringList referenceList(bool settledNames) const;
+  QString definitionText(const QString &prefix, bool settledNames) const;
   // Position of a parameter counted from the end; -1 when outside.
   int positionFromEnd(int index) const;
   void dropLastParameter();

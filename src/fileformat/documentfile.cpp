@@ -11,10 +11,11 @@
 #include <QFile>
 #include <QFileInfo>
 
-bool document::readModelFile(QIODevice *device, bool import) {
+bool document::readModelFile(QIODevice *device, bool import, bool opened) {
   beginBulkUpdateAll();
   modelFileReader reader(this, modelElementKinds(this));
   reader.refreshModels = allModels;
+  reader.fileDefaultsWin = opened && !import;
   const modelFileRead_t r = reader.read(device);
   if (r.ok) {
     // A list without a current entity takes its first one by name.
@@ -105,7 +106,7 @@ bool document::loadFile(QIODevice *device, bool native) {
   setFileName(QString());
   bool ok = false;
   if (native) {
-    ok = readModelFile(device, false);
+    ok = readModelFile(device, false, true);
   } else {
     // Transfer text never begins with a 0 byte, a legacy binary file always
     // does (the type byte of its header string); the name's ending is not

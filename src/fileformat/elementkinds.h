@@ -22,12 +22,13 @@ entityElementKind(const QString &tag, M *model, bool defaultMarking, nameSettlin
   k.model = model;
   k.typeCode = model ? model->typeCode() : -1;
   k.makeReader = [readerArgs...] { return std::make_unique<Reader>(readerArgs...); };
-  k.create = [model, defaultMarking](documentXmlHandler &,
+  k.create = [model, defaultMarking](documentXmlHandler &handler,
                                      const xmlElementStart_t &start) -> abstractEntity * {
     if (!model)
       return nullptr;
     T *e = model->createEntity(start.loadingName);
-    if (e && defaultMarking && start.defaultMarked && !model->currentEntity)
+    if (e && defaultMarking && start.defaultMarked &&
+        handler.takesDefault(model, model->currentEntity != nullptr))
       model->currentEntity = e;
     return e;
   };

@@ -94,6 +94,7 @@ modelFileRead_t modelFileReader::read(QIODevice *device) {
     undoSuspension noUndo(doc);
     loadingScope loading;
     documentXmlHandler handler(doc, nullptr, kindList);
+    handler.fileDefaultsWin = fileDefaultsWin;
     {
       waitCursorScope wait;
       // The handler's own boxes are shown while the parse is suspended.
@@ -137,9 +138,17 @@ modelFileRead_t modelFileReader::finish(modelFileRead_t r, bool parsed) {
   {
     waitCursorScope wait;
     // While the read's entities still carry their loading names, so that
-    // the file's own are found before older ones of the same name.
-    if (doc)
-      doc->relinkAllDrawingArguments();
+    // the file's own are found before older ones of the same name; the
+    // definitions built again are compiled as the file's formulas are, and
+    // one naming an entity the document held before binds once the read
+    // is over.
+    if (doc) {
+      {
+        loadingScope loading;
+        doc->relinkAllDrawingArguments();
+      }
+      entityUpdater().processRetries();
+    }
     r.names = settleLoadingNames(r.added);
     entityUpdater().flushPendingUpdates();
     discardChangedEntities();

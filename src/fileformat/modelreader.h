@@ -63,6 +63,9 @@ public:
   const std::vector<xmlElementKind> &kinds() const { return kindList; }
   // The lists refreshed after the parse; the kinds' own lists unless set.
   std::vector<modelBaseclass_statics *> refreshModels;
+  // A model opened whole: its default-marked entities become current over
+  // those of the new model it is read into.
+  bool fileDefaultsWin = false;
 
 private:
   modelFileRead_t finish(modelFileRead_t r, bool parsed);

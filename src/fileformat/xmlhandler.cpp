@@ -258,6 +258,13 @@ documentXmlHandler::documentXmlHandler(document *d, ptrarray<abstractEntity> *c,
 
 documentXmlHandler::~documentXmlHandler() = default;
 
+bool documentXmlHandler::takesDefault(const void *list, bool listHasCurrent) {
+  if (defaultsTaken.contains(list) || (listHasCurrent && !fileDefaultsWin))
+    return false;
+  defaultsTaken.insert(list);
+  return true;
+}
+
 void documentXmlHandler::addKinds(std::vector<xmlElementKind> kinds) {
   for (xmlElementKind &k : kinds) {
     if (k.tag.isEmpty() || !k.makeReader || !k.create || kindByTag.contains(k.tag))

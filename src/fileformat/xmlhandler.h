@@ -20,6 +20,7 @@
 #include <vector>
 
 #include <QHash>
+#include <QSet>
 
 class QIODevice;
 class abstractEntity;
@@ -228,6 +229,11 @@ public:
   // The reader of a tag, null when the tag is not known.
   genericXmlSubhandler *reader(const QString &tag) const;
   bool newerFile() const { return fileVersion > formatVersion; }
+  // Whether a default-marked element makes its entity the current one of its
+  // list: the first marked one of the file does when the list has none yet,
+  // or, when the file's own defaults win, over the current one the document
+  // had before the read.
+  bool takesDefault(const void *list, bool listHasCurrent);
 
   QStringList messages;
   // Names made acceptable while reading; the first few are named in the
@@ -238,6 +244,8 @@ public:
   int fileVersion = 0;
   document *doc = nullptr;
   ptrarray<abstractEntity> *collected = nullptr;
+  // Set for a model opened whole: its marks win over the new model's.
+  bool fileDefaultsWin = false;
 
 private:
   bool run(class QXmlStreamReader &xml);
@@ -248,6 +256,7 @@ private:
   std::vector<xmlElementKind> kindList;
   std::vector<std::unique_ptr<genericXmlSubhandler>> readers;
   QHash<QString, int> kindByTag;
+  QSet<const void *> defaultsTaken; // the lists a marked element of the file set
 };
 
 // The element kinds of the document's model files, in the order of the

@@ -13,6 +13,12 @@ void modelLoadcase::slotRelay_modelChanged() {
   emit signal_modelChanged();
 }
 
+void modelLoadcase::slot_loadsChanged() {
+  const int rows = count();
+  if (rows > 0)
+    emit dataChanged(index(0, firstCountColumn), index(rows - 1, lastCountColumn));
+}
+
 void modelLoadcase::slot_casesArrived(const QModelIndex &parent, int, int) {
   // A row made from the blank row is announced as the fresh blank row below
   // it, so the announced rows do not name the new loadcase: every loadcase
@@ -249,6 +255,20 @@ void loadcaseMembershipColumns::follow(modelBaseclass_statics *table,
   modelLoadcase *previous = loadcases;
   table->replaceFollowed(previous, loadcaseModel,
                          [this, loadcaseModel]() { loadcases = loadcaseModel; });
+  // A load joins and leaves its loadcases through its own table: the
+  // loadcases' counts follow every change of it.
+  if (previous) {
+    QObject::disconnect(table, &modelBaseclass_statics::signal_modelChanged, previous,
+                        &modelLoadcase::slot_loadsChanged);
+    QObject::disconnect(table, &QAbstractItemModel::modelReset, previous,
+                        &modelLoadcase::slot_loadsChanged);
+  }
+  if (loadcaseModel) {
+    QObject::connect(table, &modelBaseclass_statics::signal_modelChanged, loadcaseModel,
+                     &modelLoadcase::slot_loadsChanged, Qt::UniqueConnection);
+    QObject::connect(table, &QAbstractItemModel::modelReset, loadcaseModel,
+                     &modelLoadcase::slot_loadsChanged, Qt::UniqueConnection);
+  }
 }
 
 int loadcaseMembershipColumns::columnCount() const {

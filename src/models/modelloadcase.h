@@ -67,6 +67,10 @@ public:
   void clear() override;
   void copyBlankRowValues(int row) override;
 
+public slots:
+  // The loads of some kind changed: the counts of every loadcase may have.
+  void slot_loadsChanged();
+
 private slots:
   void slotRelay_modelChanged();
   void slot_casesArrived(const QModelIndex &parent, int first, int last);

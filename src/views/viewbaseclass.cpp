@@ -537,10 +537,13 @@ void viewBaseclass::slot_nameEdited() {
 }
 
 void viewBaseclass::slot_modelAboutToBeReset() {
-  if (nameCombo)
-    rememberedName = nameCombo->currentText();
-  rememberedOnNew =
-      mapper && mapper->currentIndex() >= 0 && model && !entityAtProxyRow(mapper->currentIndex());
+  // A bulk change has taken its rows out unannounced: the mapper's row may
+  // name another item by now, or none. The window's own record of its item
+  // still holds, as long as the table does.
+  modelBaseclass_statics *table = entityTable(model);
+  const bool held = currentEntity && table && table->rowOf(currentEntity) >= 0;
+  rememberedName = held ? currentEntity->name() : QString();
+  rememberedOnNew = mapper && mapper->currentIndex() >= 0 && model && !currentEntity;
   rememberedSource = frozenSource;
 }
 
@@ -1145,6 +1148,21 @@ QListView *viewBaseclass::makeListView(int widthChars, QAbstractItemModel *sourc
     connect(source, &QAbstractItemModel::layoutChanged, listChangedMapper,
             qOverload<>(&QSignalMapper::map));
     connect(source, &QAbstractItemModel::modelReset, listChangedMapper,
+            qOverload<>(&QSignalMapper::map));
+    // A list marks its hidden rows in the model's first column: items made
+    // or deleted (the columns of a transposed model) move that column's
+    // cells, and the marks with them.
+    connect(source, &QAbstractItemModel::columnsAboutToBeInserted, listAboutToChangeMapper,
+            qOverload<>(&QSignalMapper::map));
+    connect(source, &QAbstractItemModel::columnsAboutToBeRemoved, listAboutToChangeMapper,
+            qOverload<>(&QSignalMapper::map));
+    connect(source, &QAbstractItemModel::columnsAboutToBeMoved, listAboutToChangeMapper,
+            qOverload<>(&QSignalMapper::map));
+    connect(source, &QAbstractItemModel::columnsInserted, listChangedMapper,
+            qOverload<>(&QSignalMapper::map));
+    connect(source, &QAbstractItemModel::columnsRemoved, listChangedMapper,
+            qOverload<>(&QSignalMapper::map));
+    connect(source, &QAbstractItemModel::columnsMoved, listChangedMapper,
             qOverload<>(&QSignalMapper::map));
     listAboutToChangeMapper->setMapping(source, list);
     listChangedMapper->setMapping(source, list);

@@ -21,7 +21,7 @@
 #include <QLabel>
 #include <QListView>
 #include <QMenu>
-#include <QPainter>
+#include <QPixmap>
 #include <QRegularExpression>
 #include <QSortFilterProxyModel>
 
@@ -48,49 +48,24 @@ modelBaseclass_statics *targetTable(document *doc, const loadWindowDesc_t &desc)
   return doc->memberModel;
 }
 
-// The picture of a drag icon; a drawn arrow onto a dot where the program
-// carries no picture of that name.
-QPixmap dragPicture(const QString &path, QColor colour) {
-  QPixmap picture(path);
-  if (!picture.isNull())
-    return picture;
-  picture = QPixmap(24, 24);
-  picture.fill(Qt::transparent);
-  QPainter p(&picture);
-  p.setRenderHint(QPainter::Antialiasing);
-  p.setPen(QPen(colour, 2.5));
-  p.drawLine(QPointF(12, 2), QPointF(12, 15));
-  p.drawLine(QPointF(7, 10), QPointF(12, 15));
-  p.drawLine(QPointF(17, 10), QPointF(12, 15));
-  p.setBrush(Qt::darkGray);
-  p.setPen(Qt::NoPen);
-  p.drawEllipse(QPointF(12, 19), 3.5, 3.5);
-  return picture;
-}
-
 draggableWidget *makeDragIcon(int loadType, QWidget *parent) {
   const Qt::DropActions copy = Qt::CopyAction;
   switch (loadType) {
   case entityType::typeNodeLoad:
-    return new draggableNodeLoadWidget(
-        dragPicture(QStringLiteral(":/drag-nodeload.png"), QColor(200, 40, 40)), copy,
-        Qt::CopyAction, parent);
+    return new draggableNodeLoadWidget(QPixmap(QStringLiteral(":/drag-nodeload.png")), copy,
+                                       Qt::CopyAction, parent);
   case entityType::typeSettlement:
-    return new draggableSettlementWidget(
-        dragPicture(QStringLiteral(":/drag-settlement.png"), QColor(40, 120, 40)), copy,
-        Qt::CopyAction, parent);
+    return new draggableSettlementWidget(QPixmap(QStringLiteral(":/drag-settlement.png")), copy,
+                                         Qt::CopyAction, parent);
   case entityType::typeDistLoad:
-    return new draggableMemberLoadWidget(
-        dragPicture(QStringLiteral(":/drag-memberload.png"), QColor(40, 40, 200)), copy,
-        Qt::CopyAction, parent);
+    return new draggableMemberLoadWidget(QPixmap(QStringLiteral(":/drag-memberload.png")), copy,
+                                         Qt::CopyAction, parent);
   case entityType::typeThermalEffect:
-    return new draggableThermalWidget(
-        dragPicture(QStringLiteral(":/drag-thermal.png"), QColor(220, 120, 0)), copy,
-        Qt::CopyAction, parent);
+    return new draggableThermalWidget(QPixmap(QStringLiteral(":/drag-thermal.png")), copy,
+                                      Qt::CopyAction, parent);
   default:
-    return new draggableLOFWidget(
-        dragPicture(QStringLiteral(":/drag-lof.png"), QColor(120, 40, 160)), copy, Qt::CopyAction,
-        parent);
+    return new draggableLOFWidget(QPixmap(QStringLiteral(":/drag-lof.png")), copy, Qt::CopyAction,
+                                  parent);
   }
 }
 } // namespace

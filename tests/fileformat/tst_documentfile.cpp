@@ -619,6 +619,30 @@ private slots:
     QCOMPARE(presenter.shown.last().text, QStringLiteral("The file is not a native ORMO file"));
     QCOMPARE(d.text(), before);
   }
+
+  // A new model draws with the library's "Default" style; an opened file's
+  // own default style (the first marked "D") takes over from it, while a
+  // merged file's mark leaves the current style as it was.
+  void openedFileDefaultStyleWins() {
+    QTemporaryDir dir;
+    scriptedPresenter presenter;
+    fileDocument d;
+    d.doc.reset();
+    QVERIFY(d.doc.styleModel->currentEntity);
+    QCOMPARE(d.doc.styleModel->currentEntity->name(), QStringLiteral("Default"));
+    const QString path = dir.filePath("styles.ormo");
+    writeBytes(path, encodeModelBytes("<ormo version=\"0.20\"><Style flags=\"U\" name=\"plain\"/>"
+                                      "<Style flags=\"UD\" name=\"bold\"/>"
+                                      "<Style flags=\"UD\" name=\"late\"/></ormo>",
+                                      storedForm_t::compressed));
+    QVERIFY(d.load(path));
+    QVERIFY(d.doc.styleModel->currentEntity);
+    QCOMPARE(d.doc.styleModel->currentEntity->name(), QStringLiteral("bold"));
+
+    QVERIFY(d.read("<ormo version=\"0.20\"><Style flags=\"UD\" name=\"merged\"/></ormo>", true));
+    QVERIFY(d.doc.styleModel->findByName("merged"));
+    QCOMPARE(d.doc.styleModel->currentEntity->name(), QStringLiteral("bold"));
+  }
 };
 
 ORMO_TEST(tst_documentfile)

@@ -90,7 +90,8 @@ void fill(document &d) {
   objLine *l = defined(d.lineModel, QStringLiteral("L1"), {{a, {}, 0}, {nullptr, "1,0,0", number}});
   objPoint *q = defined(d.pointModel, QStringLiteral("Q"), {{nullptr, "3,4,0", point}, {l, {}, 0}});
   // Two steps along the line from (3, 4, 0).
-  q->setExpressionText(QStringLiteral("point:pl(3,4,0,line\"L1\",2)"));
+  q->parameters[1].setFormula(QStringLiteral("2"), q->parameters[1].kind);
+  q->setDefinition(q->constructionPrefix());
   q->setStyle(style);
   q->link->setAnnotation(QStringLiteral("on <L1> & more"));
   defined(d.planeModel, QStringLiteral("W"), {{nullptr, "0,0,1,0,0,0,1,0,0", plane}});
@@ -178,6 +179,27 @@ private slots:
     QCOMPARE(q->style->name(), QStringLiteral("Sé<&"));
     QCOMPARE(q->link->annotation(), QStringLiteral("on <L1> & more"));
     // The point on the line (a forward reference in the file) is placed.
+    QVERIFY(q->isValid());
+    QCOMPARE(q->pos, vector3(5, 4, 0));
+  }
+
+  // A read builds each object's definition again from the parameters it
+  // found: a stored definition out of step with them gives way.
+  void definitionFollowsTheRelinkedParameters() {
+    model source;
+    source.doc.reset();
+    fill(source.doc);
+    auto *stale = source.find<objPoint>(source.doc.pointModel, QStringLiteral("Q"));
+    QCOMPARE(stale->expressionText(), QStringLiteral("point:PL(3,4,0,line\"L1\",2)"));
+    stale->setExpressionText(QStringLiteral("point:p(9,9,9)"));
+    entityUpdater().flushPendingUpdates();
+    source.doc.sheetModel->createEntity(QStringLiteral("Untitled"));
+
+    model n;
+    QVERIFY(n.load(source.text()));
+    auto *q = n.find<objPoint>(n.doc.pointModel, QStringLiteral("Q"));
+    QVERIFY(q);
+    QCOMPARE(q->expressionText(), QStringLiteral("point:PL(3,4,0,line\"L1\",2)"));
     QVERIFY(q->isValid());
     QCOMPARE(q->pos, vector3(5, 4, 0));
   }

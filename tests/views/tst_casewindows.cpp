@@ -25,6 +25,8 @@
 #include "views/membershipops.h"
 #include "views/colourchooser.h"
 #include "views/viewcases.h"
+#include "views/viewloadbase.h"
+#include "journey.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -135,6 +137,7 @@ private slots:
   void colourChoosers();
   void swatchesFollowTheItem();
   void countsAndSelectionMenu();
+  void countsFollowLoadsMadeWhileOpen();
   void clickShowsFirstCaseByName();
   void applyToMixedSelection_data();
   void applyToMixedSelection();
@@ -360,6 +363,43 @@ void tst_caseWindows::countsAndSelectionMenu() {
   QVERIFY(!m.doc.isSelected(m.load));
   w->deselectNoneAction()->trigger();
   QVERIFY(!m.doc.isSelected(loose));
+}
+
+// The counts of the loadcase shown follow the loads made, ticked and
+// deleted in the load windows while it stays open.
+void tst_caseWindows::countsFollowLoadsMadeWhileOpen() {
+  loadedModel_t m;
+  auto cases = openWindow<viewLoadcase>(m.doc);
+  cases->slot_setCurrentIndex(QStringLiteral("A"));
+  QCOMPARE(cases->countLabel(0)->text(), QStringLiteral("1"));
+  QCOMPARE(cases->countLabel(1)->text(), QStringLiteral("0"));
+
+  // A node load typed on "<new>" after L1 joins L1's loadcases.
+  auto nodeLoads = openWindow<viewNodeLoad>(m.doc);
+  QVERIFY(journey::activate(nodeLoads.get()));
+  nodeLoads->slot_setCurrentIndex(QStringLiteral("L1"));
+  nodeLoads->slot_setCurrentIndex(m.doc.nodeLoadModel->count());
+  nodeLoads->valueField(0)->setFocus(Qt::OtherFocusReason);
+  journey::fill(QStringLiteral("4"));
+  QCOMPARE(m.doc.nodeLoadModel->count(), 2);
+  journey::settle();
+  QCOMPARE(cases->countLabel(0)->text(), QStringLiteral("2"));
+
+  // The member load D1 ticked into A.
+  auto memberLoads = openWindow<viewDistLoad>(m.doc);
+  QVERIFY(journey::activate(memberLoads.get()));
+  memberLoads->slot_setCurrentIndex(QStringLiteral("D1"));
+  QVERIFY(journey::clickListTick(memberLoads->loadcaseField(), QStringLiteral("A")));
+  journey::settle();
+  QVERIFY(m.dist->loadcases.contains(m.a));
+  QCOMPARE(cases->countLabel(1)->text(), QStringLiteral("1"));
+
+  // L1 deleted.
+  ptrarray<abstractEntity> gone;
+  gone.items.push_back(m.load);
+  QVERIFY(m.doc.deleteEntities(gone));
+  journey::settle();
+  QCOMPARE(cases->countLabel(0)->text(), QStringLiteral("1"));
 }
 
 // A load in B and C clicked from the name field shows B, the first by

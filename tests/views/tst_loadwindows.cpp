@@ -151,32 +151,38 @@ void tst_loadWindows::textsAndMenus_data() {
   QTest::addColumn<QString>("apply");
   QTest::addColumn<QString>("sortTip");
   QTest::addColumn<QStringList>("labels");
+  QTest::addColumn<QString>("icon");
   QTest::newRow("node load") << int(entityType::typeNodeLoad) << "Node Load (f.ormo) - ORMO"
                              << "nodeload"
                              << "Copy onto selected nodes"
                              << "Sorts all the loads in alphanumerical order."
-                             << QStringList{"Node", "Fx", "Mz", "kN", "kNm", "P"};
+                             << QStringList{"Node", "Fx", "Mz", "kN", "kNm", "P"}
+                             << ":/drag-nodeload.png";
   QTest::newRow("member load") << int(entityType::typeDistLoad) << "Member Load (f.ormo) - ORMO"
                                << "distload"
                                << "Copy onto selected members"
                                << "Sorts all the loads in alphanumerical order."
                                << QStringList{"Member",  "Axes",      "Shape",     "Fx",
-                                              "Torsion", "Force @ A", "Force @ B", "kNm"};
+                                              "Torsion", "Force @ A", "Force @ B", "kNm"}
+                               << ":/drag-memberload.png";
   QTest::newRow("settlement") << int(entityType::typeSettlement) << "Settlement (f.ormo) - ORMO"
                               << "settlement"
                               << "Copy onto selected nodes"
                               << "Sorts all the loads in alphanumerical order."
-                              << QStringList{"Node", "Dx", "Rz", "mm", "mrad"};
+                              << QStringList{"Node", "Dx", "Rz", "mm", "mrad"}
+                              << ":/drag-settlement.png";
   QTest::newRow("thermal") << int(entityType::typeThermalEffect) << "Thermal effect (f.ormo) - ORMO"
                            << "thermal"
                            << "Copy onto selected members"
                            << "Sorts all the thermal effects in alphanumerical order."
-                           << QStringList{"Member", "+T @ A", "dT(min)", "&deg;C"};
+                           << QStringList{"Member", "+T @ A", "dT(min)", "&deg;C"}
+                           << ":/drag-thermal.png";
   QTest::newRow("lack of fit") << int(entityType::typeLackOfFit) << "Lack of Fit (f.ormo) - ORMO"
                                << "lof"
                                << "Copy onto selected members"
                                << "Sorts all the lack of fits in alphanumerical order."
-                               << QStringList{"Member", "dL", "Error", "mm", "%"};
+                               << QStringList{"Member", "dL", "Error", "mm", "%"}
+                               << ":/drag-lof.png";
 }
 
 void tst_loadWindows::textsAndMenus() {
@@ -186,6 +192,7 @@ void tst_loadWindows::textsAndMenus() {
   QFETCH(QString, apply);
   QFETCH(QString, sortTip);
   QFETCH(QStringList, labels);
+  QFETCH(QString, icon);
   document doc;
   doc.fileTitle = QStringLiteral("f.ormo");
   auto w = openLoadWindow(doc, kind);
@@ -198,6 +205,12 @@ void tst_loadWindows::textsAndMenus() {
     QVERIFY2(shown.contains(l), qPrintable(l));
   QCOMPARE(w->parametricField()->focusPolicy(), Qt::ClickFocus);
   QCOMPARE(w->loadcaseField()->focusPolicy(), Qt::NoFocus);
+  // The drag icon shows the program's own picture of the load.
+  const QImage picture(icon);
+  QVERIFY2(!picture.isNull(), qPrintable(icon));
+  // (A pixmap keeps its colours premultiplied.)
+  QCOMPARE(w->dragField()->pixmap().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied),
+           picture.convertToFormat(QImage::Format_ARGB32_Premultiplied));
 
   const QList<QAction *> entries = w->itemMenu()->actions();
   QVERIFY(entries.size() >= 3);

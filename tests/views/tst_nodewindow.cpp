@@ -60,6 +60,29 @@ QList<QAbstractButton *> freezeToggles(viewNode *w) {
   return out;
 }
 
+// The texts the list shows, in the current node's column (the columns of
+// the group table's blank rows show nothing).
+QStringList shownRows(const QListView *list) {
+  QStringList out;
+  for (int r = 0; r < list->model()->rowCount(list->rootIndex()); ++r) {
+    const QString text =
+        list->model()->index(r, list->modelColumn(), list->rootIndex()).data().toString();
+    if (!list->isRowHidden(r) && !text.isEmpty())
+      out << text;
+  }
+  return out;
+}
+
+// Keys into whatever has the focus now, as the keyboard gives them.
+void typeKeys(const QString &text) {
+  for (QChar c : text)
+    QTest::keyClick(QApplication::focusWidget(), c.toLatin1());
+}
+void tabKey() {
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  QCoreApplication::processEvents();
+}
+
 QString position(const objNode *n) {
   const vector3 p = n->computedPosition();
   return QStringLiteral("%1%2%3").arg(p.x()).arg(p.y()).arg(p.z());
@@ -74,6 +97,8 @@ private slots:
   void shellOpensIt();
   void freezeDefaultsCarryIntoNewNode();
   void typedCoordinateAndGroups();
+  void groupListShowsGroupsOnly();
+  void staysOnItemWhenAnotherIsDeleted();
   void clicks_data();
   void clicks();
   void parametricClickInsertsReference();
@@ -221,6 +246,72 @@ void tst_nodeWindow::typedCoordinateAndGroups() {
   }
   QCOMPARE(checked.size(), 1);
   QVERIFY(!list->grab().isNull());
+}
+
+// Nodes typed one after another on "<new>" of a model without nodes, one
+// renamed and the first deleted: the list never shows the node's own
+// values, only its groups.
+void tst_nodeWindow::groupListShowsGroupsOnly() {
+  document doc;
+  doc.groupModel->createEntity(QStringLiteral("Structure"));
+  auto w = openWindow(doc);
+  QVERIFY(QTest::qWaitForWindowActive(w.get()));
+  QListView *list = w->groupField();
+  const QStringList groupsOnly{QStringLiteral("Structure")};
+  w->slot_setCurrentIndex(doc.nodeModel->count());
+  QCOMPARE(shownRows(list), groupsOnly);
+
+  for (const char *name : {"N1", "A", "N2"}) {
+    w->nameField()->setFocus(Qt::OtherFocusReason);
+    typeKeys(QString::fromLatin1(name));
+    tabKey();
+    for (const char *value : {"1", "2", "3"}) {
+      typeKeys(QString::fromLatin1(value));
+      tabKey();
+    }
+    QTRY_VERIFY(w->inEntryMode());
+    QCOMPARE(shownRows(list), groupsOnly);
+  }
+  QCOMPARE(doc.nodeModel->count(), 3);
+  // A node renamed to sort first, and the first node deleted.
+  w->slot_setCurrentIndex(QStringLiteral("N2"));
+  const int n2 = doc.nodeModel->rowOf(doc.nodeModel->findByName(QStringLiteral("N2")));
+  QVERIFY(doc.nodeModel->setData(doc.nodeModel->index(n2, 0), QStringLiteral("0"), Qt::EditRole));
+  QCoreApplication::processEvents();
+  QCOMPARE(shownRows(list), groupsOnly);
+  ptrarray<abstractEntity> gone;
+  gone.items.push_back(doc.nodeModel->findByName(QStringLiteral("N1")));
+  QVERIFY(doc.deleteEntities(gone));
+  QCoreApplication::processEvents();
+  QCOMPARE(shownRows(list), groupsOnly);
+  w->slot_setCurrentIndex(doc.nodeModel->count());
+  QCOMPARE(shownRows(list), groupsOnly);
+}
+
+// Nodes P1, P2 and P3 with the window on P3: deleting P1 moves P3 one row
+// up, and the window stays on it; the next value typed goes into P3.
+void tst_nodeWindow::staysOnItemWhenAnotherIsDeleted() {
+  document doc;
+  objNode *p1 = node(doc, QStringLiteral("P1"), 1, 0, 0);
+  node(doc, QStringLiteral("P2"), 2, 0, 0);
+  objNode *p3 = node(doc, QStringLiteral("P3"), 3, 0, 0);
+  auto w = openWindow(doc);
+  QVERIFY(QTest::qWaitForWindowActive(w.get()));
+  w->slot_setCurrentIndex(QStringLiteral("P3"));
+  ptrarray<abstractEntity> gone;
+  gone.items.push_back(p1);
+  QVERIFY(doc.deleteEntities(gone));
+  QCoreApplication::processEvents();
+  QCOMPARE(w->current(), static_cast<abstractEntity *>(p3));
+  QCOMPARE(w->nameField()->currentText(), QStringLiteral("P3"));
+  QCOMPARE(w->coordinateEdit(0)->text().toDouble(), 3.0);
+  QLineEdit *y = w->coordinateEdit(1);
+  y->setFocus(Qt::OtherFocusReason);
+  y->selectAll();
+  typeKeys(QStringLiteral("5"));
+  tabKey();
+  QCOMPARE(p3->coordinates().y(), 5.0);
+  QCOMPARE(doc.nodeModel->count(), 2);
 }
 
 // What a click offers each field and what it leaves in the current node N1
