@@ -14,9 +14,20 @@ void modelLoadcase::slotRelay_modelChanged() {
 }
 
 void modelLoadcase::slot_loadsChanged() {
-  const int rows = count();
-  if (rows > 0)
-    emit dataChanged(index(0, firstCountColumn), index(rows - 1, lastCountColumn));
+  // A burst of load changes (an undo replays one per load) is told once,
+  // when it is over: every load table follows this table's changes.
+  if (countsPending)
+    return;
+  countsPending = true;
+  QMetaObject::invokeMethod(
+      this,
+      [this]() {
+        countsPending = false;
+        const int rows = count();
+        if (rows > 0)
+          emit dataChanged(index(0, firstCountColumn), index(rows - 1, lastCountColumn));
+      },
+      Qt::QueuedConnection);
 }
 
 void modelLoadcase::slot_casesArrived(const QModelIndex &parent, int, int) {

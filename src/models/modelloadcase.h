@@ -82,6 +82,7 @@ private:
   // member-force tables to the relay, once.
   void connectRelay(groupLoadcase *loadcase);
 
+  bool countsPending = false; // a change of the counts waits to be told
   modelLoadcase *partner = nullptr;
   bool userTable = false;
   std::array<groupLoadcase *, 3> gravity{{nullptr, nullptr, nullptr}};
