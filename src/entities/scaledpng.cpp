@@ -29,6 +29,10 @@ bool readExactly(QIODevice *device, uchar *to, qint64 n) {
   return true;
 }
 
+bool isLetter(uchar c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
 int paeth(int a, int b, int c) {
   const int p = a + b - c;
   const int pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
@@ -291,7 +295,7 @@ bool readScaledPng(QIODevice *device, const QSize &target, QImage *out) {
   std::unique_ptr<scaler_t> scaler;
   QImage image;
   std::vector<uchar> buffer;
-  bool seenHeader = false;
+  bool seenHeader = false, seenPalette = false, seenTransparency = false;
   for (;;) {
     uchar chunk[8];
     if (!readExactly(device, chunk, 8))
@@ -299,73 +303,99 @@ bool readScaledPng(QIODevice *device, const QSize &target, QImage *out) {
     const quint32 length = bigEndian32(chunk);
     if (length > 0x7FFFFFFFu)
       return false;
-    const char *type = reinterpret_cast<const char *>(chunk + 4);
-    const bool header = std::memcmp(type, "IHDR", 4) == 0;
+    const uchar *type = chunk + 4;
+    for (int i = 0; i < 4; ++i)
+      if (!isLetter(type[i]))
+        return false; // not a chunk: the file is damaged
+    const auto is = [type](const char *name) { return std::memcmp(type, name, 4) == 0; };
+    // A chunk whose checksum fails is damaged: one the picture needs makes
+    // the file unreadable, an ancillary one is left out, as Qt's own
+    // decoder does, so that a file reads the same whichever reader takes it.
+    const bool critical = type[0] <= 'Z';
+    uLong crc = crc32(0, type, 4);
+    const auto checksumHolds = [&]() {
+      uchar stored[4];
+      return readExactly(device, stored, 4) && bigEndian32(stored) == quint32(crc);
+    };
+    const bool header = is("IHDR");
     if (seenHeader == header)
       return false; // the header first, and once
-    if (header) {
-      uchar h[13];
-      if (length != 13 || !readExactly(device, h, 13) || !layout.set(h))
+    uchar data[768];
+    if (header || is("PLTE") || (is("tRNS") && length <= sizeof data)) {
+      // Small chunks, checked before they are used.
+      if (length > sizeof data || !readExactly(device, data, length))
         return false;
-      if (target.width() > qint64(layout.width) || target.height() > qint64(layout.height))
-        return false; // only ever smaller
-      seenHeader = true;
-    } else if (std::memcmp(type, "PLTE", 4) == 0) {
-      uchar p[768];
-      if (length % 3 != 0 || length > 768 || !readExactly(device, p, length))
-        return false;
-      layout.paletteSize = int(length / 3);
-      for (int i = 0; i < layout.paletteSize; ++i)
-        layout.palette[i] = qRgba(p[3 * i], p[3 * i + 1], p[3 * i + 2], 255);
-    } else if (std::memcmp(type, "tRNS", 4) == 0) {
-      uchar t[256];
-      if (length > 256 || !readExactly(device, t, length))
-        return false;
-      if (layout.colourType == 3) {
-        for (quint32 i = 0; i < length && int(i) < layout.paletteSize; ++i)
-          layout.palette[i] = qRgba(qRed(layout.palette[i]), qGreen(layout.palette[i]),
-                                    qBlue(layout.palette[i]), t[i]);
-        layout.hasAlpha = true;
-      } else if ((layout.colourType == 0 && length >= 2) ||
-                 (layout.colourType == 2 && length >= 6)) {
-        for (quint32 i = 0; i < length / 2 && i < 3; ++i)
-          layout.key[i] = quint16(t[2 * i] << 8 | t[2 * i + 1]);
-        layout.hasKey = layout.hasAlpha = true;
-      }
-    } else if (std::memcmp(type, "IDAT", 4) == 0) {
-      if (!rows) {
-        if (layout.colourType == 3 && layout.paletteSize == 0)
+      crc = crc32(crc, data, length);
+      if (!checksumHolds()) {
+        if (critical)
           return false;
-        image = QImage(target, layout.hasAlpha ? QImage::Format_ARGB32_Premultiplied
-                                               : QImage::Format_RGB32);
-        if (image.isNull())
-          return false;
-        rows = std::make_unique<rowReader_t>(layout);
-        scaler = std::make_unique<scaler_t>(layout, target, &image);
+        continue;
       }
-      quint32 left = length;
-      buffer.resize(64 * 1024);
-      while (left > 0) {
-        const quint32 n = std::min<quint32>(left, quint32(buffer.size()));
-        if (!readExactly(device, buffer.data(), n) || !rows->feed(buffer.data(), n, *scaler))
+      if (header) {
+        if (length != 13 || !layout.set(data))
           return false;
-        left -= n;
-      }
-    } else if (std::memcmp(type, "IEND", 4) == 0) {
-      break;
-    } else {
-      // Chunks this reader does not use, read in pieces whatever they claim.
-      quint32 left = length;
-      buffer.resize(64 * 1024);
-      while (left > 0) {
-        const quint32 n = std::min<quint32>(left, quint32(buffer.size()));
-        if (!readExactly(device, buffer.data(), n))
+        if (target.width() > qint64(layout.width) || target.height() > qint64(layout.height))
+          return false; // only ever smaller
+        seenHeader = true;
+      } else if (is("PLTE")) {
+        if (seenPalette || rows)
           return false;
-        left -= n;
+        // Only a palette picture uses its palette.
+        if (layout.colourType != 3)
+          continue;
+        if (length % 3 != 0)
+          return false;
+        seenPalette = true;
+        layout.paletteSize = int(length / 3);
+        for (int i = 0; i < layout.paletteSize; ++i)
+          layout.palette[i] = qRgba(data[3 * i], data[3 * i + 1], data[3 * i + 2], 255);
+      } else if (!seenTransparency && !rows) {
+        // Transparency of the wrong size for its picture, before the
+        // palette it completes, or after one already taken, is left out.
+        if (layout.colourType == 3 && seenPalette && length > 0 &&
+            int(length) <= layout.paletteSize) {
+          seenTransparency = true;
+          for (quint32 i = 0; i < length; ++i)
+            layout.palette[i] = qRgba(qRed(layout.palette[i]), qGreen(layout.palette[i]),
+                                      qBlue(layout.palette[i]), data[i]);
+          layout.hasAlpha = true;
+        } else if ((layout.colourType == 0 && length == 2) ||
+                   (layout.colourType == 2 && length == 6)) {
+          for (quint32 i = 0; i < length / 2; ++i)
+            layout.key[i] = quint16(data[2 * i] << 8 | data[2 * i + 1]);
+          layout.hasKey = layout.hasAlpha = seenTransparency = true;
+        }
       }
+      continue;
     }
-    uchar crc[4];
-    if (!readExactly(device, crc, 4))
+    if (is("IEND"))
+      break;
+    if (critical && !is("IDAT"))
+      return false; // a chunk the picture needs and this reader does not know
+    const bool imageData = is("IDAT");
+    if (imageData && !rows) {
+      if (layout.colourType == 3 && layout.paletteSize == 0)
+        return false;
+      image = QImage(target,
+                     layout.hasAlpha ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+      if (image.isNull())
+        return false;
+      rows = std::make_unique<rowReader_t>(layout);
+      scaler = std::make_unique<scaler_t>(layout, target, &image);
+    }
+    // Read in pieces, whatever the chunk claims.
+    quint32 left = length;
+    buffer.resize(64 * 1024);
+    while (left > 0) {
+      const quint32 n = std::min<quint32>(left, quint32(buffer.size()));
+      if (!readExactly(device, buffer.data(), n))
+        return false;
+      crc = crc32(crc, buffer.data(), n);
+      if (imageData && !rows->feed(buffer.data(), n, *scaler))
+        return false;
+      left -= n;
+    }
+    if (!checksumHolds() && imageData)
       return false;
     if (rows && rows->done())
       break;

@@ -13,7 +13,7 @@
 
 bool document::readModelFile(QIODevice *device, bool import, bool opened) {
   beginBulkUpdateAll();
-  modelFileReader reader(this, modelElementKinds(this));
+  modelFileReader reader(this, documentElementKinds(this));
   reader.refreshModels = allModels;
   reader.fileDefaultsWin = opened && !import;
   const modelFileRead_t r = reader.read(device);
@@ -56,7 +56,7 @@ bool document::readModelFile(QIODevice *device, bool import, bool opened) {
 
 bool document::readLibraryFile(QIODevice *device) {
   beginBulkUpdateAll();
-  modelFileReader reader(this, modelElementKinds(this));
+  modelFileReader reader(this, documentElementKinds(this));
   reader.refreshModels = allModels;
   const modelFileRead_t r = reader.read(device);
   endBulkUpdateAll(false);
@@ -88,10 +88,10 @@ bool document::writeModelFile(QFile *device, bool includeResults,
   if (!device)
     return false;
   // The text is packed as it is composed.
-  const std::vector<xmlElementKind> kinds = modelElementKinds(this);
+  const sharedElementKinds kinds = documentElementKinds(this);
   const bool withResults = includeResults && resultsExist;
   if (!saveComposedText(device->fileName(), [&](QIODevice &out) {
-        composeModelText(kinds, flagsFilter, withResults, out);
+        composeModelText(*kinds, flagsFilter, withResults, out);
       }))
     return false;
   if (modified) {
@@ -122,8 +122,10 @@ bool document::loadFile(QIODevice *device, bool native) {
   }
   if (!ok) {
     // The read has already said why; what it left behind goes, so the
-    // document is a new model again.
-    reset();
+    // document is a new model again. A foreign importer leaves a file it
+    // refuses in a reset document itself, and without one nothing was read.
+    if (native)
+      reset();
     return false;
   }
   // A model is seen through a sheet: one without any gets an empty one.

@@ -18,6 +18,16 @@
 #include "models/modelswaycase.h"
 
 namespace {
+// The kinds of one document, living as its child so that they go with it.
+class elementKindsHolder : public QObject {
+public:
+  elementKindsHolder(document *doc, sharedElementKinds kinds)
+      : QObject(doc), kinds(std::move(kinds)) {
+    setObjectName(QStringLiteral("elementKinds"));
+  }
+  const sharedElementKinds kinds;
+};
+
 template <typename Kinds> void append(std::vector<xmlElementKind> &all, Kinds kinds) {
   for (xmlElementKind &k : kinds)
     all.push_back(std::move(k));
@@ -106,4 +116,17 @@ std::vector<xmlElementKind> modelElementKinds(document *doc) {
   append(kinds, sheetElementKinds(s));
   append(kinds, resultElementKinds(r));
   return kinds;
+}
+
+sharedElementKinds documentElementKinds(document *doc) {
+  if (!doc)
+    return std::make_shared<const std::vector<xmlElementKind>>();
+  // The kinds reach the document's lists through pointers that stay the
+  // same while it lives, so they are made at the first read or save.
+  for (QObject *child : doc->children())
+    if (auto *holder = dynamic_cast<elementKindsHolder *>(child))
+      return holder->kinds;
+  auto *holder = new elementKindsHolder(
+      doc, std::make_shared<const std::vector<xmlElementKind>>(modelElementKinds(doc)));
+  return holder->kinds;
 }

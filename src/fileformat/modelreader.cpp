@@ -53,18 +53,23 @@ private:
 } // namespace
 
 modelFileReader::modelFileReader(document *d, std::vector<xmlElementKind> kinds)
-    : doc(d), kindList(std::move(kinds)) {
-  for (std::size_t i = 0; i < kindList.size(); ++i)
-    if (kindList[i].typeCode >= 0 && !kindByType.contains(kindList[i].typeCode))
-      kindByType.insert(kindList[i].typeCode, int(i));
-  for (const xmlElementKind &k : kindList)
+    : modelFileReader(d, std::make_shared<const std::vector<xmlElementKind>>(std::move(kinds))) {}
+
+modelFileReader::modelFileReader(document *d, sharedElementKinds kinds)
+    : doc(d),
+      kindList(kinds ? std::move(kinds) : std::make_shared<const std::vector<xmlElementKind>>()) {
+  const std::vector<xmlElementKind> &list = *kindList;
+  for (std::size_t i = 0; i < list.size(); ++i)
+    if (list[i].typeCode >= 0 && !kindByType.contains(list[i].typeCode))
+      kindByType.insert(list[i].typeCode, int(i));
+  for (const xmlElementKind &k : list)
     if (k.model)
       refreshModels.push_back(k.model);
 }
 
 const xmlElementKind *modelFileReader::kindOf(const abstractEntity *entity) const {
   const int i = entity ? kindByType.value(entity->typeCode(), -1) : -1;
-  return i < 0 ? nullptr : &kindList[std::size_t(i)];
+  return i < 0 ? nullptr : &(*kindList)[std::size_t(i)];
 }
 
 modelFileRead_t modelFileReader::readBytes(const QByteArray &bytes) {
@@ -86,7 +91,7 @@ modelFileRead_t modelFileReader::read(QIODevice *device) {
       return r;
     }
     r.decoded = true;
-    for (const xmlElementKind &k : kindList) {
+    for (const xmlElementKind &k : *kindList) {
       const auto known = [&](const readRows_t &t) { return t.model == k.model; };
       if (k.model && k.newEntity && std::none_of(r.added.begin(), r.added.end(), known))
         r.added.push_back({k.model, k.model->count()});

@@ -42,6 +42,7 @@ struct modelFileRead_t {
 class modelFileReader {
 public:
   modelFileReader(document *doc, std::vector<xmlElementKind> kinds);
+  modelFileReader(document *doc, sharedElementKinds kinds);
 
   // Reads a device positioned at the start of a file. Shows what went
   // wrong; on failure everything the read created has been removed again.
@@ -60,7 +61,7 @@ public:
   void removeEntities(const std::vector<readRows_t> &added);
   const xmlElementKind *kindOf(const abstractEntity *entity) const;
 
-  const std::vector<xmlElementKind> &kinds() const { return kindList; }
+  const std::vector<xmlElementKind> &kinds() const { return *kindList; }
   // The lists refreshed after the parse; the kinds' own lists unless set.
   std::vector<modelBaseclass_statics *> refreshModels;
   // A model opened whole: its default-marked entities become current over
@@ -74,7 +75,7 @@ private:
                          QHash<const abstractEntity *, abstractEntity *> &mergedInto);
 
   document *doc;
-  std::vector<xmlElementKind> kindList;
+  sharedElementKinds kindList;
   QHash<int, int> kindByType;
 };
 

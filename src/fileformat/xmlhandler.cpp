@@ -248,12 +248,17 @@ void genericXmlSubhandler::delegateTo(genericXmlSubhandler *reader, abstractEnti
 // ------------------------------------------------------------ document level
 
 documentXmlHandler::documentXmlHandler(document *d, ptrarray<abstractEntity> *c)
-    : documentXmlHandler(d, c, modelElementKinds(d)) {}
+    : documentXmlHandler(d, c, documentElementKinds(d)) {}
 
 documentXmlHandler::documentXmlHandler(document *d, ptrarray<abstractEntity> *c,
                                        std::vector<xmlElementKind> kinds)
-    : doc(d), collected(c), current(this) {
-  addKinds(std::move(kinds));
+    : documentXmlHandler(d, c,
+                         std::make_shared<const std::vector<xmlElementKind>>(std::move(kinds))) {}
+
+documentXmlHandler::documentXmlHandler(document *d, ptrarray<abstractEntity> *c,
+                                       sharedElementKinds kinds)
+    : doc(d), collected(c), current(this), kindList(std::move(kinds)) {
+  indexKinds();
 }
 
 documentXmlHandler::~documentXmlHandler() = default;
@@ -265,29 +270,41 @@ bool documentXmlHandler::takesDefault(const void *list, bool listHasCurrent) {
   return true;
 }
 
-void documentXmlHandler::addKinds(std::vector<xmlElementKind> kinds) {
-  for (xmlElementKind &k : kinds) {
+void documentXmlHandler::indexKinds() {
+  if (!kindList)
+    kindList = std::make_shared<const std::vector<xmlElementKind>>();
+  const std::vector<xmlElementKind> &kinds = *kindList;
+  readers.resize(kinds.size());
+  for (std::size_t i = 0; i < kinds.size(); ++i) {
+    const xmlElementKind &k = kinds[i];
     if (k.tag.isEmpty() || !k.makeReader || !k.create || kindByTag.contains(k.tag))
       continue;
-    std::unique_ptr<genericXmlSubhandler> r = k.makeReader();
+    kindByTag.insert(k.tag, int(i));
+  }
+}
+
+genericXmlSubhandler *documentXmlHandler::readerOf(int k) const {
+  std::unique_ptr<genericXmlSubhandler> &r = readers[std::size_t(k)];
+  if (!r) {
+    const xmlElementKind &kind = (*kindList)[std::size_t(k)];
+    r = kind.makeReader();
     if (!r)
-      continue;
-    r->owner = this;
-    r->returnHandler = this;
-    r->messages = &messages;
-    r->fileVersion = &fileVersion;
+      return nullptr;
+    auto *self = const_cast<documentXmlHandler *>(this);
+    r->owner = self;
+    r->returnHandler = self;
+    r->messages = &self->messages;
+    r->fileVersion = &self->fileVersion;
     r->doc = doc;
     if (r->elementTag.isEmpty())
-      r->elementTag = k.tag;
-    kindByTag.insert(k.tag, int(kindList.size()));
-    kindList.push_back(std::move(k));
-    readers.push_back(std::move(r));
+      r->elementTag = kind.tag;
   }
+  return r.get();
 }
 
 genericXmlSubhandler *documentXmlHandler::reader(const QString &tag) const {
   const int i = kindByTag.value(tag, -1);
-  return i < 0 ? nullptr : readers[std::size_t(i)].get();
+  return i < 0 ? nullptr : readerOf(i);
 }
 
 bool documentXmlHandler::startElement(const QString &name, const QXmlStreamAttributes &attributes) {
@@ -340,7 +357,8 @@ bool documentXmlHandler::startElement(const QString &name, const QXmlStreamAttri
   start.defaultMarked = start.flags.contains(QLatin1Char('D'));
 
   const int k = kindByTag.value(name, -1);
-  if (k < 0) {
+  genericXmlSubhandler *r = k < 0 ? nullptr : readerOf(k);
+  if (!r) {
     if (fileVersion <= formatVersion) {
       messages.append(QStringLiteral("Unknown tag '%1'").arg(name.toHtmlEscaped()));
       return false;
@@ -350,8 +368,7 @@ bool documentXmlHandler::startElement(const QString &name, const QXmlStreamAttri
     return true;
   }
 
-  const xmlElementKind &kind = kindList[std::size_t(k)];
-  genericXmlSubhandler *r = readers[std::size_t(k)].get();
+  const xmlElementKind &kind = (*kindList)[std::size_t(k)];
   const int before = messages.size();
   abstractEntity *e = kind.create(*this, start);
   if (!e) {

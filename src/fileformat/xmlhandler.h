@@ -190,6 +190,10 @@ struct xmlElementKind {
   std::function<void(QTextStream &, const QRegularExpression &)> writeSection;
 };
 
+// A list of element kinds shared by the reads that use it: a document's
+// kinds are made once and every read of its files takes them as they are.
+using sharedElementKinds = std::shared_ptr<const std::vector<xmlElementKind>>;
+
 class documentXmlHandler : public xmlContentHandler {
 public:
   // The element kinds of the document's model files.
@@ -197,6 +201,7 @@ public:
   // Only the given kinds.
   documentXmlHandler(document *doc, ptrarray<abstractEntity> *collected,
                      std::vector<xmlElementKind> kinds);
+  documentXmlHandler(document *doc, ptrarray<abstractEntity> *collected, sharedElementKinds kinds);
   ~documentXmlHandler() override;
   documentXmlHandler(const documentXmlHandler &) = delete;
   documentXmlHandler &operator=(const documentXmlHandler &) = delete;
@@ -249,12 +254,15 @@ public:
 
 private:
   bool run(class QXmlStreamReader &xml);
-  void addKinds(std::vector<xmlElementKind> kinds);
+  void indexKinds();
+  // The reader of kind k, made when its tag is first met: a file uses few
+  // of the kinds, and a read is not to pay for the others.
+  genericXmlSubhandler *readerOf(int k) const;
 
   xmlContentHandler *current = nullptr;
   class rawTextTap *tap = nullptr; // during a parse of a device
-  std::vector<xmlElementKind> kindList;
-  std::vector<std::unique_ptr<genericXmlSubhandler>> readers;
+  sharedElementKinds kindList;
+  mutable std::vector<std::unique_ptr<genericXmlSubhandler>> readers;
   QHash<QString, int> kindByTag;
   QSet<const void *> defaultsTaken; // the lists a marked element of the file set
 };
@@ -262,3 +270,5 @@ private:
 // The element kinds of the document's model files, in the order of the
 // file's sections (defined with the document's file operations).
 std::vector<xmlElementKind> modelElementKinds(document *doc);
+// The same kinds, made once for the document and kept while it lives.
+sharedElementKinds documentElementKinds(document *doc);

@@ -458,9 +458,16 @@ void transferImport_t::splitAt(std::vector<objMember *> &list, const vector3 &X)
     if (!piece->nodeA || !piece->nodeB)
       continue;
     const vector3 &u = piece->direction;
-    const double along = (X - piece->nodeA->computedPosition()).dot(u);
-    if (along < 0 || (X - piece->nodeB->computedPosition()).dot(u) > 0)
+    const vector3 fromA = X - piece->nodeA->computedPosition();
+    const vector3 fromB = X - piece->nodeB->computedPosition();
+    const double along = fromA.dot(u);
+    if (along < 0 || fromB.dot(u) > 0)
       continue;
+    // A point at an end splits nothing. Asked as a distance: on a member
+    // longer than about 1e13 its fraction of the length cannot tell it
+    // from a point just short of the end, and a node was made on the end.
+    if (fromA.dot(fromA) < 1e-6 || fromB.dot(fromB) < 1e-6)
+      return;
     if (piece->length > 0)
       if (objMember *second =
               doc->splitMember(piece, along / piece->length, true, false, nullptr, false))

@@ -58,9 +58,11 @@ QString encodePath(const QPainterPath &path) {
   return QString::fromLatin1(qCompress(raw, 9).toBase64());
 }
 
+// A position as read; "-0" reads as 0, as it is written, so that the
+// picture drawn from it is the same once read back.
 double finiteNumber(const QString &text) {
   const double v = text.toDouble();
-  return std::isfinite(v) ? v : 0.0;
+  return std::isfinite(v) && v != 0 ? v : 0.0;
 }
 } // namespace
 
@@ -150,6 +152,10 @@ void advancedGeneratorScene::loadStateText(const QString &text) {
   // Names and formulas the panel would refuse (they would break the text
   // when written again) are left out, and the user is told.
   QStringList refused;
+  // The elements are solved once the whole text is read: a variable given
+  // after them (or given again) governs them as it does when the text is
+  // written back, variables first.
+  QList<element_t> read;
   int i = 0;
   while (i < fields.size()) {
     if (fields[i].compare(QLatin1String("m"), Qt::CaseInsensitive) == 0) {
@@ -170,25 +176,28 @@ void advancedGeneratorScene::loadStateText(const QString &text) {
       }
     } else if (fields[i].compare(QLatin1String("i"), Qt::CaseInsensitive) == 0) {
       ++i;
-      // The variables are not evaluated yet: their values, reached through
-      // their formulas, are kept for the whole section.
-      QHash<QString, double> cache;
-      evaluationCache = &cache;
       while (i < fields.size() && fields[i] == open) {
         element_t e;
-        e.item = new QGraphicsPathItem;
         e.decode(readGroup(fields, i).join(separator), &refused);
-        checkReferences(e, elements.size());
-        updateElementGeometry(e);
-        styleElement(e);
-        elements << e;
-        addItem(e.item);
+        checkReferences(e, int(elements.size() + read.size()));
+        read << e;
       }
-      evaluationCache = nullptr;
     } else {
       break;
     }
   }
+  // The variables are not evaluated yet: their values, reached through
+  // their formulas, are kept while the elements are solved.
+  QHash<QString, double> cache;
+  evaluationCache = &cache;
+  for (element_t &e : read) {
+    e.item = new QGraphicsPathItem;
+    updateElementGeometry(e);
+    styleElement(e);
+    elements << e;
+    addItem(e.item);
+  }
+  evaluationCache = nullptr;
   evaluateVariables();
   if (!refused.isEmpty())
     messagePresenter::instance().show(

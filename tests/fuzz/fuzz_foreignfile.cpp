@@ -1,11 +1,15 @@
 // Fuzz target for the foreign file loads: the bytes are loaded as a file
 // that is not native (the transfer import or, when the first byte is 0,
 // the legacy binary import). What a load accepts is exported; that file
-// must import again and export to the same text, but for the one loss the
-// format has: a load on a node that no member touches is left out while
+// must import again and export to the same text, but for the two losses
+// the format has. A load on a node that no member touches is left out while
 // its loadcase records stay, so the model read back holds those loadcases
-// without loads, and a loadcase without loads is not written. Both texts
-// are therefore compared without loadcase records that no load names.
+// without loads, and a loadcase without loads is not written: both texts
+// are compared without loadcase records that no load names. And the import
+// gives all supports with the same restraint bits one DOF (the first), so
+// a model with two such DOF (a legacy file may bring them) comes back with
+// one: both texts are compared with each node's support taken as the first
+// "S" record of its bits and the others left out.
 // The import puts every node and member that comes without a group into its
 // default group; a model with such parts (a legacy file of an older
 // version) is compared one round later, once read back.
@@ -97,6 +101,57 @@ QByteArray withoutUnusedLoadcases(const QByteArray &text) {
   return out;
 }
 
+// The text with each "S" record whose restraint bits an earlier one has
+// left out, the others numbered again in their order and the nodes'
+// support indices following them.
+QByteArray supportsMergedByBits(const QByteArray &text) {
+  const QList<QByteArray> lines = text.split('\n');
+  auto fields = [](const QByteArray &line) { return line.mid(2).simplified().split(' '); };
+  // "S:" index, count, the count's names, restraint bits (the last field).
+  std::map<QByteArray, long> firstOfBits;
+  std::map<long, long> renumbered;
+  for (const QByteArray &line : lines)
+    if (line.startsWith("S:")) {
+      const QList<QByteArray> f = fields(line);
+      const auto first = firstOfBits.find(f.last());
+      if (first != firstOfBits.end()) {
+        renumbered[f.value(0).toLong()] = first->second;
+      } else {
+        const long again = long(firstOfBits.size()) + 1;
+        firstOfBits[f.last()] = again;
+        renumbered[f.value(0).toLong()] = again;
+      }
+    }
+  QByteArray out;
+  std::set<long> written;
+  for (const QByteArray &line : lines) {
+    QByteArray kept = line;
+    if (line.startsWith("S:")) {
+      const QList<QByteArray> f = fields(line);
+      const long again = renumbered[f.value(0).toLong()];
+      if (!written.insert(again).second)
+        continue;
+      const QByteArray rest = line.mid(2).trimmed();
+      const int blank = rest.indexOf(' ');
+      kept = "S:" + QByteArray::number(qlonglong(again)) +
+             (blank < 0 ? QByteArray() : rest.mid(blank));
+    } else if (line.startsWith("N:")) {
+      // "N:" index, the position in brackets, the support index (last).
+      QList<QByteArray> f = fields(line);
+      const auto it = renumbered.find(f.last().toLong());
+      if (it != renumbered.end())
+        f.last() = QByteArray::number(qlonglong(it->second));
+      kept = "N: " + f.join(' ');
+    }
+    out += kept + '\n';
+  }
+  return out;
+}
+
+QByteArray comparable(const QByteArray &text) {
+  return supportsMergedByBits(withoutUnusedLoadcases(text));
+}
+
 bool everyPartInAGroup(document &doc) {
   for (const objNode *n : doc.nodeModel->container.rows())
     if (!n->groups.items.size())
@@ -139,7 +194,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
       const QByteArray once = exported(third);
       if (once != rewritten)
         fail("a reimported model exports differently", rewritten, once);
-    } else if (withoutUnusedLoadcases(rewritten) != withoutUnusedLoadcases(text)) {
+    } else if (comparable(rewritten) != comparable(text)) {
       fail("a reimported model exports differently", text, rewritten);
     }
   }

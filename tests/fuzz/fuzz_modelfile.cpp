@@ -35,7 +35,7 @@ bool readInto(document &doc, const QByteArray &bytes, bool merge) {
 }
 
 QByteArray savedText(document &doc) {
-  return composeModelText(modelElementKinds(&doc), defaultFlagsFilter(), doc.resultsExist);
+  return composeModelText(*documentElementKinds(&doc), defaultFlagsFilter(), doc.resultsExist);
 }
 
 [[noreturn]] void fail(const char *what, const QByteArray &first, const QByteArray &second) {

@@ -145,6 +145,25 @@ private slots:
     QVERIFY(!f.doc.canUndo()); // the splits' records went with the load
   }
 
+  // A point at the end of a member far longer than its fraction can place
+  // splits nothing: a node used to be made on the end, twice for two loads.
+  void pointAtTheEndOfALongMember() {
+    legacyFixture f;
+    QVERIFY(f.load("V:3 1 \"x\"\n"
+                   "N: 1 (+0 +1.6e35 +0) 0\n\t0\n"
+                   "N: 2 (+0 +0 +0) 0\n\t0\n"
+                   "O: 1 1 \"Axis 1\" (+0 +0 +1) 0 G P\n"
+                   "M: 1 1 - 2 FF 0 1\n\t0\n"
+                   "C: 1 1 \"lc\"\n"
+                   "A: 1 1 \"Axis 1\" (+0 +0 +1) 0 G P\n" +
+                   pointLoad(1, 1, -1000) + pointLoad(2, 1, 7, 'M')));
+    QCOMPARE(f.doc.nodeModel->count(), 2);
+    QCOMPARE(f.doc.memberModel->count(), 1);
+    objNode *end = f.doc.memberModel->container.at(0)->nodeB;
+    for (objNodeLoad *l : f.doc.nodeLoadModel->container.rows())
+      QCOMPARE(l->node, end);
+  }
+
   // The default group is made only when something joins it, so that a
   // file's own group of that name keeps it (the file reads back as it was).
   void fileGroupNamedDefault() {

@@ -5,6 +5,7 @@
 #include "sections/advancedgeneratorscene.h"
 
 #include <QDataStream>
+#include <cmath>
 #include <QRegularExpression>
 #include <QGraphicsPathItem>
 #include <QSignalSpy>
@@ -114,6 +115,44 @@ private slots:
     scene.reload(again);
     QCOMPARE(scene.stateText(), again);
     QCOMPARE(presenter.shown.size(), 1);
+  }
+
+  // Variables given after the elements, or given again, govern the elements
+  // as they do once the text is written back with the variables first: an
+  // ink around a circle of radius r was drawn without r and read back with
+  // it, so its picture changed at every save.
+  void variablesAfterElements_data() {
+    QTest::addColumn<QString>("variables");
+    QTest::addColumn<QString>("after");
+    QTest::newRow("only after") << QString() << "m;[;r;5;]";
+    QTest::newRow("given again after") << "m;[;r;2;]"
+                                       << "m;[;r;5;]";
+  }
+  void variablesAfterElements() {
+    QFETCH(QString, variables);
+    QFETCH(QString, after);
+    advancedGeneratorScene scene(nullptr);
+    scene.reload(drawing({element("C", {point(1, 1), point(0, 0, "r")}), element("K", {ref(0)})},
+                         variables) +
+                 ";" + after);
+    const QRectF ink = scene.elementList().value(1).item->path().boundingRect();
+    QCOMPARE(ink, QRectF(-4, -4, 10, 10));
+    const QString written = scene.stateText();
+    scene.reload(written);
+    QCOMPARE(scene.stateText(), written);
+  }
+
+  // A position "-0" reads as 0: the ink's picture kept the sign and lost it
+  // when written, so it changed at the next read.
+  void negativeZeroPosition() {
+    advancedGeneratorScene scene(nullptr);
+    scene.reload("i;[;K;;[;;0;10;;-1;-1;;+;];[;;0;-0;;-1;-1;;+;];]");
+    const QPainterPath ink = scene.elementList().value(0).item->path();
+    QCOMPARE(ink.elementCount(), 3);
+    QVERIFY(!std::signbit(ink.elementAt(1).y));
+    const QString written = scene.stateText();
+    scene.reload(written);
+    QCOMPARE(scene.stateText(), written);
   }
 
   // One notice per burst; the empty drawing never enters the list; at most

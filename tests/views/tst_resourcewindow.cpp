@@ -4,6 +4,7 @@
 // turns restoring the image, files that are no image or that claim a huge
 // picture refused with a message, and the drags it takes.
 #include "ormotest.h"
+#include "pngchunks.h"
 #include "scriptedpresenter.h"
 #include "views_fixture.h"
 
@@ -27,7 +28,6 @@
 #include <QTemporaryDir>
 #include <QUrl>
 #include <memory>
-#include <zlib.h>
 
 namespace {
 const QString cannotRead = QStringLiteral("Cannot read image file");
@@ -70,30 +70,12 @@ bool near(QRgb a, QRgb b, int tolerance) {
          std::abs(qBlue(a) - qBlue(b)) <= tolerance && std::abs(qAlpha(a) - qAlpha(b)) <= tolerance;
 }
 
-void appendChunk(QByteArray &png, const char *type, const QByteArray &data) {
-  QByteArray head(4, 0);
-  qToBigEndian(quint32(data.size()), head.data());
-  png += head;
-  const QByteArray body = QByteArray(type, 4) + data;
-  png += body;
-  QByteArray crc(4, 0);
-  qToBigEndian(
-      quint32(crc32(0, reinterpret_cast<const Bytef *>(body.constData()), uInt(body.size()))),
-      crc.data());
-  png += crc;
-}
-
 // A few hundred bytes whose header claims 100000 by 100000 pixels.
 QByteArray hugeClaim() {
-  QByteArray png("\x89PNG\r\n\x1a\n", 8);
-  QByteArray header(13, 0);
-  qToBigEndian(quint32(100000), header.data());
-  qToBigEndian(quint32(100000), header.data() + 4);
-  header[8] = 8; // depth
-  header[9] = 6; // RGBA
-  appendChunk(png, "IHDR", header);
-  appendChunk(png, "IDAT", qCompress(QByteArray(4000, 0)).mid(4));
-  appendChunk(png, "IEND", QByteArray());
+  QByteArray png = pngchunks::signature();
+  pngchunks::append(png, "IHDR", pngchunks::header(100000, 100000, 8, 6));
+  pngchunks::append(png, "IDAT", pngchunks::imageData(QByteArray(4000, 0)));
+  pngchunks::append(png, "IEND", QByteArray());
   return png;
 }
 
