@@ -117,6 +117,7 @@ private slots:
   void titleTabsAndMenu();
   void librarySectionLocks();
   void libraryChoiceStaysShown();
+  void builtInLibraryChoice();
   void generatedTypeKeepsItsTab();
   void keepQuestion_data();
   void keepQuestion();
@@ -222,6 +223,37 @@ void tst_sectionTypeWindow::libraryChoiceStaysShown() {
   emit w->libraryField()->textActivated(QStringLiteral("Special: Link"));
   QTest::qWait(300);
   QCOMPARE(w->libraryField()->currentText(), QStringLiteral("Special: Link"));
+}
+
+// In a new model the library list offers the regions and their series;
+// choosing a built-in section fills the values, the region's steel and the
+// drawing shape of its kind.
+void tst_sectionTypeWindow::builtInLibraryChoice() {
+  document doc;
+  absSecType *type = doc.sectionTypeModel->createEntity(QStringLiteral("rafter"));
+  std::unique_ptr<viewSectionType> w(new viewSectionType(&doc, nullptr));
+  w->setAttribute(Qt::WA_DeleteOnClose, false);
+  w->show();
+  QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+  w->slot_setCurrentIndex(QStringLiteral("rafter"));
+  QStringList regions;
+  for (int i = 0; i < w->libraryTree()->topLevelItemCount(); ++i)
+    regions << w->libraryTree()->topLevelItem(i)->text(0);
+  for (const char *region : {"GB", "EU", "US", "CA", "AU", "SA", "JP", "RU"})
+    QVERIFY2(regions.contains(QLatin1String(region)), region);
+  QTreeWidgetItem *ub = w->libraryTree()->findItem(QStringLiteral("GB-UB: UB 203x133x25"), 0);
+  QVERIFY(ub && ub->parent() && ub->parent()->parent());
+  QCOMPARE(ub->parent()->text(0), QStringLiteral("UB"));
+  QCOMPARE(ub->parent()->parent()->text(0), QStringLiteral("GB"));
+
+  emit w->libraryField()->textActivated(QStringLiteral("GB-UB: UB 203x133x25"));
+  QTest::qWait(300);
+  QVERIFY(type->section);
+  QCOMPARE(w->libraryField()->currentText(), QStringLiteral("GB-UB: UB 203x133x25"));
+  QVERIFY(std::abs(w->field(4)->text().toDouble() - 2340) < 23);   // Ixx, cm^4
+  QVERIFY(std::abs(w->field(7)->text().toDouble() - 32.0) < 0.32); // area, cm^2
+  QCOMPARE(w->materialField()->currentText(), QStringLiteral("GB: S355"));
+  QCOMPARE(type->shape->name(), QStringLiteral("I-section"));
 }
 
 void tst_sectionTypeWindow::generatedTypeKeepsItsTab() {
