@@ -10,7 +10,7 @@
 #include "entities/objmember.h"
 #include "models/modelmember.h"
 #include "models/modelsectiontype.h"
-#include "sections/sectiontessellator.h"
+#include "entities/sectiontessellator.h"
 #include "sections/viewsectiontype.h"
 
 #include <QApplication>

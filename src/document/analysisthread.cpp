@@ -1,15 +1,20 @@
 #include "document/analysisthread.h"
 
 #include "document/analysisinterface.h"
+#include "entities/sectionproperties.h"
 
-analysisThread::analysisThread(QObject *parent) : QThread(parent) {}
+analysisThread::analysisThread(QObject *parent)
+    : QThread(parent), sectionModule(std::make_unique<sectionPropertyModule>()) {
+  analysisInterface = sectionModule.get();
+}
 
 analysisThread::~analysisThread() {
   if (isRunning()) {
     requestInterruption();
     wait();
   }
-  delete analysisInterface;
+  if (analysisInterface != sectionModule.get())
+    delete analysisInterface;
   analysisInterface = nullptr;
 }
 
@@ -37,9 +42,13 @@ void analysisThread::slot_setFootfall(bool on) {
 
 // A module runs the analysis; only without one is it said that this
 // version cannot analyse.
+analysis_interface *analysisThread::analysisModule() const {
+  return analysisInterface && analysisInterface->offersAnalysis() ? analysisInterface : nullptr;
+}
+
 void analysisThread::run() {
-  if (analysisInterface)
-    analysisInterface->runAnalysis(-3);
+  if (analysis_interface *module = analysisModule())
+    module->runAnalysis(-3);
   else
     emit signal_log(notAvailableMessage());
 }

@@ -1,9 +1,11 @@
 #pragma once
 // The document's analysis worker. It owns the interface to an analysis
-// module, which is null here: no module ships with the program, so a run
-// only reports that analysis is not available.
+// module. No analysis module ships with the program: the interface is the
+// program's own section property generator, which offers no analysis, so a
+// run only reports that analysis is not available.
 
 #include <QThread>
+#include <memory>
 
 class analysis_interface;
 
@@ -13,8 +15,11 @@ public:
   explicit analysisThread(QObject *parent = nullptr);
   ~analysisThread() override;
 
-  // Owned (deleted with the thread); null when no module is present.
+  // Owned (deleted with the thread) when it is another module; the
+  // section property generator until one is attached, null for none at all.
   analysis_interface *analysisInterface = nullptr;
+  // The interface when it offers an analysis, else null.
+  analysis_interface *analysisModule() const;
   bool secondOrder = false;
   bool naturalModes = false;
   bool forcing = false;
@@ -34,4 +39,7 @@ public slots:
 
 protected:
   void run() override;
+
+private:
+  std::unique_ptr<analysis_interface> sectionModule;
 };

@@ -368,7 +368,7 @@ int document::analysisStopPolls = 100;
 
 // Bounded: a module that never stops must not hang the program.
 bool document::waitForAnalysisToStop() {
-  analysis_interface *a = analysisWorker ? analysisWorker->analysisInterface : nullptr;
+  analysis_interface *a = analysisWorker ? analysisWorker->analysisModule() : nullptr;
   if (!a)
     return true;
   for (int poll = 0; poll < analysisStopPolls; ++poll) {
@@ -382,7 +382,7 @@ bool document::waitForAnalysisToStop() {
 }
 
 void document::slot_clearAnalysis(bool emitCleared) {
-  analysis_interface *a = analysisWorker ? analysisWorker->analysisInterface : nullptr;
+  analysis_interface *a = analysisWorker ? analysisWorker->analysisModule() : nullptr;
   if (a && !a->isIdle())
     waitForAnalysisToStop();
   if (!resultsExist)
@@ -443,14 +443,14 @@ void document::slot_analyse_stage2() {}
 
 void document::slot_analyse_stage3() {
   // A module reports for itself.
-  if (analysisWorker && analysisWorker->analysisInterface)
+  if (analysisWorker && analysisWorker->analysisModule())
     return;
   emit signal_analysis_log(QStringLiteral(
       "<p style='font-weight:bold; color:red'>This version of ORMO cannot perform analysis.</p>"));
 }
 
 void document::slot_cancelAnalysis() {
-  analysis_interface *a = analysisWorker ? analysisWorker->analysisInterface : nullptr;
+  analysis_interface *a = analysisWorker ? analysisWorker->analysisModule() : nullptr;
   if (!a || a->isIdle())
     return;
   emit signal_analysis_log(QStringLiteral(

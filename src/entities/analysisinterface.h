@@ -1,7 +1,9 @@
 #pragma once
-// What the program asks of an outside analysis module. No module ships with
-// the program: the analysis thread's interface pointer stays null, every wait
-// for the analysis is skipped and requests complete at once. The result
+// What the program asks of an outside analysis module. No analysis module
+// ships with the program: the analysis thread holds only the program's own
+// section property generator (sectionproperties.h), which offers no
+// analysis, so every wait for the analysis is skipped and requests complete
+// at once. The result
 // operations answer as a module without solutions would (no member, no
 // sub-members, no nodes, zeros), so a module needs override only what it
 // offers. The section operations refuse (false) unless the module offers
@@ -35,6 +37,9 @@ public:
   using polygonList_t = std::vector<std::vector<vector2>>;
 
   virtual ~analysis_interface() = default;
+  // False for a module that only generates section properties: the program
+  // then behaves as without a module wherever an analysis is concerned.
+  virtual bool offersAnalysis() const { return true; }
   // Runs the analysis; the analysis thread passes -3.
   virtual void runAnalysis(int request);
   // True when no analysis is running.

@@ -493,9 +493,13 @@ void objectParametric::relinkArguments(const entityLookup_t &find) {
   // The definition follows the construction as found again, whatever the
   // file stored beside it, written as the file would write it: the read
   // compiles it as it compiles the file's own formulas. An object this read
-  // did not bring has no stored parameters and keeps its definition.
-  if (stored)
-    setExpressionText(definitionText(constructionPrefix(), true));
+  // did not bring has no stored parameters and keeps its definition. The
+  // file's own text, the same in all but a damaged file, is compiled already.
+  if (stored) {
+    const QString text = definitionText(constructionPrefix(), true);
+    if (text != expressionText())
+      setExpressionText(text);
+  }
 }
 
 void objectParametric::redirectParameters(

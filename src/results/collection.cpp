@@ -290,7 +290,7 @@ void document::collectAnalysisResults(groupResult *resultCase, groupLoadcase *lo
                                       groupSwaycase *swaycase, groupCombination *combination,
                                       groupNaturalMode *naturalMode, groupForcing *forcing,
                                       groupFootfall *footfall) {
-  analysis_interface *a = analysisWorker ? analysisWorker->analysisInterface : nullptr;
+  analysis_interface *a = analysisWorker ? analysisWorker->analysisModule() : nullptr;
   if (!resultCase || !a)
     return;
   if (naturalMode)

@@ -64,14 +64,14 @@ QList<int> selectedColumns(QTableWidget *table) {
 } // namespace
 
 bool viewResult::intermediatesAvailable() const {
-  return chosenCase && doc->analysisWorker && doc->analysisWorker->analysisInterface &&
+  return chosenCase && doc->analysisWorker && doc->analysisWorker->analysisModule() &&
          intermediateMemberForce && intermediateMemberForce->member &&
          intermediateMemberForce->member->isValid();
 }
 
 void viewResult::intermediateValuesAt(double fraction, vector6 &forces, double &stress,
                                       vector6 &displacements) const {
-  analysis_interface *module = doc->analysisWorker->analysisInterface;
+  analysis_interface *module = doc->analysisWorker->analysisModule();
   chosenCase->memberResultsAt(module, module->memberIndex(intermediateMemberForce->member),
                               fraction, forces, stress, displacements);
 }

@@ -398,7 +398,7 @@ viewResult::viewResult(document *d, int m, QWidget *parent, Qt::WindowFlags flag
   staticTabs->addTab(intermediates, QStringLiteral("Member intermediates"));
   // The page asks the analysis module for its values: without one it
   // would stay empty.
-  staticTabs->setTabEnabled(4, doc->analysisWorker && doc->analysisWorker->analysisInterface);
+  staticTabs->setTabEnabled(4, doc->analysisWorker && doc->analysisWorker->analysisModule());
 
   modeStack = new QStackedWidget;
   modeStack->addWidget(staticTabs);

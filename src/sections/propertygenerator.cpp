@@ -71,12 +71,12 @@ const char *const notAvailable = "Property generator module not available.";
 const char *const checkValues = "Property generator error - please check submitted values";
 } // namespace
 
-void absSecType::generateFromParameters(document *doc) {
+bool absSecType::generateFromParameters(document *doc) {
   analysis_interface *module = moduleOf(doc);
   if (!module) {
     messagePresenter::warn(QString::fromLatin1(notAvailable));
     clearAndAnnounce(doc, this);
-    return;
+    return false;
   }
   const double *p = generator.params;
   output_t result;
@@ -98,10 +98,11 @@ void absSecType::generateFromParameters(document *doc) {
   }
   if (ok && allFinite(result)) {
     store(doc, this, result);
-    return;
+    return true;
   }
   messagePresenter::warn(QString::fromLatin1(checkValues));
   clearAndAnnounce(doc, this);
+  return false;
 }
 
 bool absSecType::propertyGeneratorTask(analysis_interface *module, output_t *out,

@@ -23,6 +23,8 @@
 #include "views/inputwidgets.h"
 
 #include <QCoreApplication>
+#include <algorithm>
+#include <iterator>
 #include <QDataWidgetMapper>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -451,7 +453,25 @@ void viewSectionType::slot_generator(const absSecType::generator_t &given) {
   // A copy: creating a type from "<new>" moves the window, which reloads the
   // generator pages and so the record given.
   const absSecType::generator_t g = given;
-  setCurrentData(modelSectionType::columnKind, absSecType::kindNames().value(g.kind));
+  const QString kind = absSecType::kindNames().value(g.kind);
+  // The kind, shape and parameters are written only once the module has
+  // given the values: a failed generation leaves the type as it was. On
+  // "<new>" the type is made first, from the blank row.
+  const bool creating = currentType() == nullptr;
+  if (creating) {
+    setCurrentData(modelSectionType::columnKind, kind);
+    refreshCurrent();
+  }
+  absSecType *type = currentType();
+  if (!type)
+    return;
+  if (!generateInPlace(type, g)) {
+    if (creating)
+      setCurrentData(modelSectionType::columnKind, absSecType::kindNames().value(0));
+    slot_setCurrentIndex(mapper ? mapper->currentIndex() : -1);
+    return;
+  }
+  setCurrentData(modelSectionType::columnKind, kind);
   const abstractEntity *shape =
       doc && doc->sectionShapeModel
           ? findEntityByKeyword(doc->sectionShapeModel->container.rows(), g.shapeName)
@@ -464,9 +484,38 @@ void viewSectionType::slot_generator(const absSecType::generator_t &given) {
       model->setData(index, g.params[i], roleExactValue);
   }
   refreshCurrent();
-  if (absSecType *type = currentType())
-    type->generateFromParameters(doc);
   slot_setCurrentIndex(mapper ? mapper->currentIndex() : -1);
+}
+
+// The driver reads the record from the type: it is lent the new one for the
+// generation. After a failure the values, and the library section they came
+// from, are put back as they were.
+bool viewSectionType::generateInPlace(absSecType *type, const absSecType::generator_t &g) {
+  const absSecType::generator_t before = type->generator;
+  double values[absSecType::valueCount];
+  std::copy(std::begin(type->values), std::end(type->values), std::begin(values));
+  absSection *section = type->section;
+  absMaterial *material = type->material;
+  type->generator.kind = g.kind;
+  std::copy(std::begin(g.params), std::end(g.params), std::begin(type->generator.params));
+  const bool generated = type->generateFromParameters(doc);
+  if (generated) {
+    type->generator = before;
+    return true;
+  }
+  if (section) {
+    // Linking takes the section's material and resets the kind.
+    type->setSection(section);
+    if (type->material != material)
+      type->setMaterial(material);
+  } else {
+    std::copy(std::begin(values), std::end(values), std::begin(type->values));
+  }
+  type->generator = before;
+  type->update();
+  if (doc && doc->sectionTypeModel)
+    doc->sectionTypeModel->entityChanged(type, true);
+  return false;
 }
 
 void viewSectionType::slot_generator(const QList<QPolygonF> &outlines) {

@@ -76,6 +76,7 @@ public slots:
 
 private:
   absSecType *drawingOwner() const;
+  bool generateInPlace(absSecType *type, const absSecType::generator_t &g);
 
   QLineEdit *fields[12] = {};
   QLabel *massLabel = nullptr;

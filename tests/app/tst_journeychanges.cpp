@@ -156,13 +156,16 @@ private slots:
         QStringLiteral("Node: N5 | 6.0000 | 0.0000 | 6.0000 |  | Fixed | 6.0000 | 0.0000 | 6.0000 "
                        "| Structure[2] |  | ")));
 
-    // The beam that carries the member load split in two by the member window.
-    auto *members =
-        journey::openByMenu<viewMember>(main, QStringLiteral("Edit"), QStringLiteral("Members..."));
+    // The beam that carries the member load, right-clicked in the view: its
+    // menu opens its member window, whose menu splits it in two.
+    QVERIFY(journey::inMenu(
+        [view] { journey::click(view, journey::pointOf(view, vector3(3, 4, 0)), Qt::RightButton); },
+        [] { return journey::chooseInOpenMenu(QStringLiteral("Edit...")); }));
+    auto *members = journey::shownWindow<viewMember>();
     QVERIFY(members);
-    journey::type(QStringLiteral("M2"));
-    journey::key(Qt::Key_Return);
-    journey::settle();
+    QVERIFY(journey::activate(members));
+    QVERIFY(members->current());
+    QCOMPARE(members->current()->name(), QStringLiteral("M2"));
     QVERIFY(journey::inContextMenu(members, [members] {
       if (!journey::chooseInOpenMenu(QStringLiteral("Split")))
         return false;

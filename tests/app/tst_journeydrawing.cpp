@@ -86,7 +86,11 @@ private slots:
     at(dimensionAt);
     use(7);
     at(textAt);
-    journey::click(cad->exprEdit, QPoint(5, 5));
+    // The text takes the pointer's place when Return is pressed: the pointer
+    // stays where it was clicked and the keyboard goes to the CAD window,
+    // whose expression field the click has focused.
+    QVERIFY(journey::activate(cad));
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(cad->exprEdit));
     journey::type(QStringLiteral("Hello"));
     journey::key(Qt::Key_Return);
     journey::settle();

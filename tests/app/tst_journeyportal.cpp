@@ -24,7 +24,9 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QTemporaryDir>
 #include <memory>
 
@@ -192,6 +194,19 @@ private slots:
         QStringLiteral("Combination  > Gravity in Y[0] | 1.000"),
         QStringLiteral("Combination  > Gravity in Z[0] | 1.000"),
     };
+    // The loadcase window, open all along, counts the two loads; the node
+    // window's membership list shows groups alone.
+    QCOMPARE(cases->countLabel(0)->text(), QStringLiteral("1"));
+    QCOMPARE(cases->countLabel(1)->text(), QStringLiteral("1"));
+    QListView *groups = nodes->groupField();
+    QStringList shownGroups;
+    for (int r = 0; r < groups->model()->rowCount(groups->rootIndex()); ++r) {
+      const QString text =
+          groups->model()->index(r, groups->modelColumn(), groups->rootIndex()).data().toString();
+      if (!groups->isRowHidden(r) && !text.isEmpty())
+        shownGroups << text;
+    }
+    QCOMPARE(shownGroups, QStringList{QStringLiteral("Structure")});
     const QStringList made = madeRows(main->doc);
     QCOMPARE(made, expected);
     // Nothing else appeared: the new model's rows and those typed.
@@ -203,6 +218,11 @@ private slots:
     // Saved by the menu, closed by a new model, opened by the menu.
     QVERIFY(journey::chooseMenu(main, QStringLiteral("File"), QStringLiteral("Save")));
     QTRY_VERIFY(!main->doc->modified);
+    // The windows open name the saved file.
+    for (QWidget *w :
+         QList<QWidget *>{nodes, types, members, dofs, cases, nodeLoads, memberLoads, combos})
+      QVERIFY2(w->windowTitle().contains(QLatin1String("(portal.ormo)")),
+               qPrintable(w->windowTitle()));
     QVERIFY(journey::chooseMenu(main, QStringLiteral("File"), QStringLiteral("New")));
     QTRY_VERIFY(!main->doc->nodeModel->count());
     QVERIFY(journey::chooseMenu(main, QStringLiteral("File"), QStringLiteral("Open...")));

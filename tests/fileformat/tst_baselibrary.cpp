@@ -3,6 +3,7 @@
 #include "document/document.h"
 #include "document/entityupdate.h"
 #include "fileformat/modelreader.h"
+#include "fileformat/xmlhandler.h"
 #include "fileformat/modelwriter.h"
 #include "models/modeldrawing.h"
 #include "models/modelmiscshells.h"
@@ -11,11 +12,12 @@
 #include "scriptedpresenter.h"
 
 #include <QFile>
+#include <cmath>
 
-// The built-in base library is written by the program's own writer: this
-// test makes its content, and the shipped file must be exactly that text.
-// To regenerate it after a deliberate change:
-//   ORMO_WRITE_BASELIB=resources/base.lib.ormo build/tests/test_fileformat tst_baselibrary
+// The built-in base library is made by tools/makelibraries.cpp with the
+// program's own writer: the shipped file, read into empty lists and written
+// again, must give back exactly its own text, and its style is the default
+// one.
 static bool initLibraryResources() {
   Q_INIT_RESOURCE(resources);
   return true;
@@ -24,31 +26,54 @@ static bool initLibraryResources() {
 class tst_baselibrary : public QObject {
   Q_OBJECT
 
-  // What every new model finds in its lists: the drawing style "Default"
-  // and the unit section shape "Elliptical" (a cylinder that sections scale
-  // to their depth and width), both library entities.
-  static QByteArray libraryText() {
-    document doc;
-    // A new document holds the shipped library already (and the reset's
-    // own library entities): start the lists empty.
+  // A document whose lists are empty of what the base library holds (a new
+  // document holds the shipped libraries and the reset's own entities).
+  static void emptyLists(document &doc) {
     doc.resourceModel->clear();
     doc.sectionModel->clear();
+    doc.materialModel->clear();
     doc.styleModel->clear();
     doc.sectionShapeModel->clear();
-    // The reset's reference geometry is made by the program, not shipped.
     doc.planeModel->clear();
     doc.circleModel->clear();
     doc.lineModel->clear();
     doc.pointModel->clear();
-    absStyle *style = doc.styleModel->createEntity("Default");
-    style->setDefaults();
-    style->link->flags = QStringLiteral("L");
-    absSectionShape *shape = doc.sectionShapeModel->createEntity("Elliptical");
-    shape->cylinders.push_back({0.5, 0.5, 1.0});
-    shape->link->flags = QStringLiteral("L");
+  }
+
+  // The text of the library entities of a document.
+  static QByteArray libraryText(document &doc) {
     entityUpdater().flushPendingUpdates();
     return composeModelText(modelElementKinds(&doc), QRegularExpression(QStringLiteral("L")),
                             false);
+  }
+
+  // The shipped file read and written again.
+  static QByteArray rewritten() {
+    document doc;
+    emptyLists(doc);
+    QFile f(QStringLiteral(":/base.lib.ormo"));
+    if (!f.open(QIODevice::ReadOnly))
+      return QByteArray();
+    modelFileReader reader(&doc, modelElementKinds(&doc));
+    if (!reader.read(&f).ok)
+      return QByteArray();
+    return libraryText(doc);
+  }
+
+  // The element of the style "Default" made with the default looks.
+  static QByteArray defaultStyleElement() {
+    document doc;
+    emptyLists(doc);
+    absStyle *style = doc.styleModel->createEntity("Default");
+    style->setDefaults();
+    style->link->flags = QStringLiteral("L");
+    return element(libraryText(doc), "<Style ");
+  }
+
+  static QByteArray element(const QByteArray &text, const char *start) {
+    const int from = text.indexOf(start);
+    const int to = text.indexOf("\n</", from);
+    return from < 0 || to < 0 ? QByteArray() : text.mid(from, text.indexOf('\n', to + 1) - from);
   }
 
   static QByteArray shipped() {
@@ -60,14 +85,11 @@ private slots:
   void initTestCase() { QVERIFY(initLibraryResources()); }
 
   void shippedFileIsTheWritersText() {
-    const QByteArray text = libraryText();
-    const QByteArray target = qgetenv("ORMO_WRITE_BASELIB");
-    if (!target.isEmpty()) {
-      QFile out(QString::fromLocal8Bit(target));
-      QVERIFY(out.open(QIODevice::WriteOnly));
-      QCOMPARE(out.write(text), qint64(text.size()));
-    }
-    QCOMPARE(shipped(), text);
+    const QByteArray text = shipped();
+    QVERIFY(text.startsWith("<ormo version=\"0.20\">\n<!-- ORMO v."));
+    QCOMPARE(rewritten(), text);
+    QVERIFY(!defaultStyleElement().isEmpty());
+    QCOMPARE(element(text, "<Style "), defaultStyleElement());
   }
 
   // Read in plain mode (no report, no renaming notice, nothing selected),
@@ -88,6 +110,42 @@ private slots:
     QCOMPARE(style->link->flags, QStringLiteral("L"));
     QCOMPARE(shape->cylinders.size(), std::size_t(1));
     QVERIFY(doc.selection.isEmpty());
+  }
+
+  // Every kind the generators and the regional libraries draw has its
+  // shape, found by the keyword the basic generator gives.
+  void shapeForEveryKind_data() {
+    QTest::addColumn<QString>("keyword");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("I") << "UB"
+                       << "I-section";
+    QTest::newRow("channel") << "RSC"
+                             << "Channel";
+    QTest::newRow("zed") << "ZED"
+                         << "Zed";
+    QTest::newRow("angle") << "ANGLE"
+                           << "Angle";
+    QTest::newRow("tee") << "TEE"
+                         << "Tee";
+    QTest::newRow("rectangular hollow") << "RHS"
+                                        << "Rectangular hollow";
+    QTest::newRow("circular hollow") << "CHS"
+                                     << "Circular hollow";
+  }
+  void shapeForEveryKind() {
+    QFETCH(QString, keyword);
+    QFETCH(QString, name);
+    document doc;
+    const auto *shape = static_cast<const absSectionShape *>(
+        findEntityByKeyword(doc.sectionShapeModel->container.rows(), keyword));
+    QVERIFY(shape);
+    QCOMPARE(shape->name(), name);
+    QCOMPARE(shape->link->flags, QStringLiteral("L"));
+    QVERIFY(!shape->surfaces.empty() || shape->cylinders.size() == 2);
+    // Unit outlines: every corner within the unit square, z from 0 to 1.
+    for (const absSectionShape::surface_t &s : shape->surfaces)
+      for (const vector3 &c : s.corner)
+        QVERIFY(std::abs(c.x()) <= 0.5 && std::abs(c.y()) <= 0.5 && (c.z() == 0 || c.z() == 1));
   }
 };
 

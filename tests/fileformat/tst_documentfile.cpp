@@ -1,4 +1,5 @@
 #include "ormotest.h"
+#include "ownentities.h"
 
 #include "document/document.h"
 #include "document/entityupdate.h"
@@ -77,7 +78,7 @@ class tst_documentfile : public QObject {
     }
     bool isEmpty() const {
       return nodes->count() == 0 && groups->count() == 0 && dofs->count() == 0 &&
-             materials->count() == 0;
+             ownEntities(materials) == 0;
     }
   };
 
@@ -336,7 +337,7 @@ private slots:
     QVERIFY(d.doc.modified);
     QVERIFY(!d.doc.resultsExist);
     QCOMPARE(d.nodes->count(), 6);
-    QCOMPARE(d.materials->count(), 1);
+    QCOMPARE(ownEntities(d.materials), 1);
     QCOMPARE(d.dofs->count(), 1);
     QCOMPARE(d.groups->count(), 2);
     QCOMPARE(int(d.doc.selection.items.size()), 4);

@@ -1,4 +1,5 @@
 #include "ormotest.h"
+#include "ownentities.h"
 
 #include "document/document.h"
 #include "document/entityupdate.h"
@@ -521,7 +522,7 @@ private slots:
     QVERIFY(shown.contains("Some imported objects have had to be renamed"));
     QVERIFY(shown.contains("The imported structure has been selected"));
     QCOMPARE(target.doc.nodeModel->count(), 4);
-    QCOMPARE(target.doc.materialModel->count(), 1);
+    QCOMPARE(ownEntities(target.doc.materialModel), 1);
     // The imported members point at the renamed node, not the existing one.
     auto *m1 = target.find<objMember>(target.doc.memberModel, "m1");
     QVERIFY(m1 && m1->nodeA && m1->nodeA != existing);

@@ -117,6 +117,8 @@ private slots:
 
 void tst_propertyGenerator::withoutModule() {
   document doc;
+  // Not even the program's own generator.
+  doc.analysisWorker->analysisInterface = nullptr;
   absSecType *t = doc.sectionTypeModel->createEntity(QStringLiteral("t"));
   for (int entry = 0; entry < 2; ++entry) {
     scriptedPresenter presenter;

@@ -6,7 +6,7 @@
 #include "scriptedpresenter.h"
 
 #include "sections/advancedgeneratorscene.h"
-#include "sections/sectiontessellator.h"
+#include "entities/sectiontessellator.h"
 
 #include <QGraphicsPolygonItem>
 #include <QSignalSpy>

@@ -36,7 +36,10 @@
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTabWidget>
+#include <cmath>
+#include <iterator>
 #include <memory>
+#include <vector>
 
 using namespace asg;
 using answer_t = messagePresenter::answer_t;
@@ -114,6 +117,7 @@ private slots:
   void titleTabsAndMenu();
   void librarySectionLocks();
   void libraryChoiceStaysShown();
+  void builtInLibraryChoice();
   void generatedTypeKeepsItsTab();
   void keepQuestion_data();
   void keepQuestion();
@@ -122,6 +126,9 @@ private slots:
   void generateFromEitherTab();
   void failedGenerationKeepsKind_data();
   void failedGenerationKeepsKind();
+  void failedBasicGenerationChangesNothing_data();
+  void failedBasicGenerationChangesNothing();
+  void ownModuleGenerates();
   void applyAndUnapplyInOneUndo();
   void selectDeselectAndState();
   void clickedMember();
@@ -216,6 +223,37 @@ void tst_sectionTypeWindow::libraryChoiceStaysShown() {
   emit w->libraryField()->textActivated(QStringLiteral("Special: Link"));
   QTest::qWait(300);
   QCOMPARE(w->libraryField()->currentText(), QStringLiteral("Special: Link"));
+}
+
+// In a new model the library list offers the regions and their series;
+// choosing a built-in section fills the values, the region's steel and the
+// drawing shape of its kind.
+void tst_sectionTypeWindow::builtInLibraryChoice() {
+  document doc;
+  absSecType *type = doc.sectionTypeModel->createEntity(QStringLiteral("rafter"));
+  std::unique_ptr<viewSectionType> w(new viewSectionType(&doc, nullptr));
+  w->setAttribute(Qt::WA_DeleteOnClose, false);
+  w->show();
+  QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+  w->slot_setCurrentIndex(QStringLiteral("rafter"));
+  QStringList regions;
+  for (int i = 0; i < w->libraryTree()->topLevelItemCount(); ++i)
+    regions << w->libraryTree()->topLevelItem(i)->text(0);
+  for (const char *region : {"GB", "EU", "US", "CA", "AU", "SA", "JP", "RU"})
+    QVERIFY2(regions.contains(QLatin1String(region)), region);
+  QTreeWidgetItem *ub = w->libraryTree()->findItem(QStringLiteral("GB-UB: UB 203x133x25"), 0);
+  QVERIFY(ub && ub->parent() && ub->parent()->parent());
+  QCOMPARE(ub->parent()->text(0), QStringLiteral("UB"));
+  QCOMPARE(ub->parent()->parent()->text(0), QStringLiteral("GB"));
+
+  emit w->libraryField()->textActivated(QStringLiteral("GB-UB: UB 203x133x25"));
+  QTest::qWait(300);
+  QVERIFY(type->section);
+  QCOMPARE(w->libraryField()->currentText(), QStringLiteral("GB-UB: UB 203x133x25"));
+  QVERIFY(std::abs(w->field(4)->text().toDouble() - 2340) < 23);   // Ixx, cm^4
+  QVERIFY(std::abs(w->field(7)->text().toDouble() - 32.0) < 0.32); // area, cm^2
+  QCOMPARE(w->materialField()->currentText(), QStringLiteral("GB: S355"));
+  QCOMPARE(type->shape->name(), QStringLiteral("I-section"));
 }
 
 void tst_sectionTypeWindow::generatedTypeKeepsItsTab() {
@@ -433,6 +471,78 @@ void tst_sectionTypeWindow::failedGenerationKeepsKind() {
   w->tabs()->setCurrentIndex(0);
   QCOMPARE(presenter.texts().last(), keepText);
   QCOMPARE(type->generator.kind, int(absSecType::generator_t::kindNone));
+}
+
+// A failed basic generation leaves the type as it was: its kind, its
+// generator parameters, its values and the library section they came from.
+void tst_sectionTypeWindow::failedBasicGenerationChangesNothing_data() {
+  QTest::addColumn<bool>("withModule");
+  QTest::addColumn<bool>("linked");
+  QTest::newRow("no module") << false << false;
+  QTest::newRow("refused") << true << false;
+  QTest::newRow("refused, library section") << true << true;
+}
+
+void tst_sectionTypeWindow::failedBasicGenerationChangesNothing() {
+  QFETCH(bool, withModule);
+  QFETCH(bool, linked);
+  scriptedPresenter presenter;
+  fixture_t f;
+  if (!withModule)
+    f.doc.analysisWorker->analysisInterface = nullptr;
+  if (linked)
+    f.beam->setSection(f.library);
+  f.beam->generator.params[8] = 0.3;
+  const int kindBefore = f.beam->generator.kind;
+  const std::vector<double> before(std::begin(f.beam->values), std::end(f.beam->values));
+  auto w = f.open();
+  w->tabs()->setCurrentIndex(1);
+  absSecType::generator_t g;
+  g.kind = absSecType::generator_t::kindOpen;
+  g.params[2] = 0.2; // a depth without flanges or web: nothing to generate
+  emit w->basicGenerator()->signal_generate(g);
+  QCOMPARE(presenter.texts().last(),
+           withModule ? QStringLiteral("Property generator error - please check submitted values")
+                      : QStringLiteral("Property generator module not available."));
+  QCOMPARE(f.beam->generator.kind, kindBefore);
+  QCOMPARE(f.beam->generator.params[2], 0.0);
+  QCOMPARE(f.beam->generator.params[8], 0.3);
+  QCOMPARE(std::vector<double>(std::begin(f.beam->values), std::end(f.beam->values)), before);
+  QCOMPARE(f.beam->section, linked ? f.library : nullptr);
+}
+
+// With no module attached, every document generates with the program's own:
+// an I from the basic generator, a rectangle drawn in the advanced one.
+void tst_sectionTypeWindow::ownModuleGenerates() {
+  scriptedPresenter presenter;
+  fixture_t f;
+  auto w = f.open();
+  w->tabs()->setCurrentIndex(1);
+  absSecType::generator_t g;
+  g.kind = absSecType::generator_t::kindOpen;
+  const double b = 0.15, tf = 0.012, d = 0.3, tw = 0.008;
+  const double params[8] = {b, tf, d, tw, b, tf, b / 2, b / 2};
+  std::copy(std::begin(params), std::end(params), std::begin(g.params));
+  emit w->basicGenerator()->signal_generate(g);
+  QVERIFY(presenter.texts().isEmpty());
+  QCOMPARE(f.beam->generator.kind, int(absSecType::generator_t::kindOpen));
+  QCOMPARE(f.beam->generator.params[2], d);
+  const double Ixx = (b * d * d * d - (b - tw) * std::pow(d - 2 * tf, 3)) / 12;
+  QVERIFY(std::fabs(f.beam->values[absSecType::valueIxx] / Ixx - 1) < 1e-4);
+  QCOMPARE(f.beam->values[absSecType::valueFlange], tf);
+  QVERIFY(f.beam->values[absSecType::valueJ] > 0);
+
+  w->tabs()->setCurrentIndex(2);
+  advancedGeneratorWidget *panel = w->advancedGenerator();
+  panel->replaceDrawing(rectangleDrawing(100, 50));
+  QTest::mouseClick(panel->generateButton, Qt::LeftButton);
+  QCOMPARE(presenter.texts().last(), QStringLiteral("Generation successfully completed"));
+  QCOMPARE(f.beam->generator.kind, int(absSecType::generator_t::kindCustom));
+  QCOMPARE(f.beam->values[absSecType::valueArea], 0.005);
+  QCOMPARE(f.beam->values[absSecType::valueDepth], 0.05);
+  // The series solution of a 2:1 rectangle: 0.2287 b d^3.
+  QVERIFY(std::fabs(f.beam->values[absSecType::valueJ] / (0.2287 * 0.1 * 0.05 * 0.05 * 0.05) - 1) <
+          0.002);
 }
 
 void tst_sectionTypeWindow::applyAndUnapplyInOneUndo() {

@@ -202,9 +202,7 @@ bool chooseInOpenMenu(const QString &path) {
   return true;
 }
 
-bool inContextMenu(QWidget *window, const std::function<bool()> &inside) {
-  if (!window)
-    return false;
+bool inMenu(const std::function<void()> &open, const std::function<bool()> &inside) {
   // The menu runs its own loop: the work is done from inside it, once it is
   // open (the press that opens it may run queued work first).
   bool done = false;
@@ -220,15 +218,25 @@ bool inContextMenu(QWidget *window, const std::function<bool()> &inside) {
       QApplication::activePopupWidget()->close();
   });
   poll.start();
-  // The click goes in through the window, as the window system hands it
-  // over: the window makes the context menu event of it.
-  QWidget *top = window->window();
-  const QPoint at = window->mapTo(top, QPoint(4, window->height() - 4));
-  QTest::mouseMove(top->windowHandle(), at);
-  QTest::mouseClick(top->windowHandle(), Qt::RightButton, Qt::NoModifier, at);
+  open();
   poll.stop();
   settle();
   return done;
+}
+
+bool inContextMenu(QWidget *window, const std::function<bool()> &inside) {
+  if (!window)
+    return false;
+  return inMenu(
+      [window] {
+        // The click goes in through the window, as the window system hands
+        // it over: the window makes the context menu event of it.
+        QWidget *top = window->window();
+        const QPoint at = window->mapTo(top, QPoint(4, window->height() - 4));
+        QTest::mouseMove(top->windowHandle(), at);
+        QTest::mouseClick(top->windowHandle(), Qt::RightButton, Qt::NoModifier, at);
+      },
+      inside);
 }
 
 bool chooseInContextMenu(QWidget *window, const QString &path) {

@@ -54,8 +54,11 @@ bool chooseInOpenMenu(const QString &path);
 // Opens the widget's context menu by a right click near its bottom left
 // corner and chooses the entry at the path.
 bool chooseInContextMenu(QWidget *window, const QString &path);
-// Opens the widget's context menu so, and runs the work inside it; the menu
-// is closed after. The work's answer, false when no menu opened.
+// Does what opens a menu (a right click) and runs the work inside the menu
+// once it is open; the menu is closed after. The work's answer, false when
+// no menu opened.
+bool inMenu(const std::function<void()> &open, const std::function<bool()> &inside);
+// The same with the widget's context menu, opened as above.
 bool inContextMenu(QWidget *window, const std::function<bool()> &inside);
 // The entry of that text in a non-editable combo: by the arrow keys when
 // the combo has the focus, else in its list opened by a click.

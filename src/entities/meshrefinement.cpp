@@ -1,7 +1,7 @@
 // The refinement of the section mesh: Delaunay edge flips, interior points on
 // four ever finer grids in badly shaped triangles, and pairs of triangles
 // merged into nearly rectangular quadrilaterals.
-#include "sections/sectiontessellator.h"
+#include "entities/sectiontessellator.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,19 +1,10 @@
 // Outline cleaning, the vertex registry, the GLU triangulation and the
-// triangle housekeeping of the section mesh; the Generate slot of the
-// drawing, which runs the whole road and shows the mesh over the drawing.
-#include "sections/sectiontessellator.h"
-
-#include "models/messagepresenter.h"
-#include "sections/advancedgeneratorscene.h"
+// triangle housekeeping of the section mesh, and the whole road from an
+// inked area to its mesh.
+#include "entities/sectiontessellator.h"
 
 #include <GL/glu.h>
-#include <QBrush>
-#include <QCoreApplication>
-#include <QGraphicsItemGroup>
-#include <QGraphicsPathItem>
-#include <QGraphicsPolygonItem>
 #include <QPainterPath>
-#include <QPen>
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -412,41 +403,4 @@ QList<QPolygonF> sectionTessellator::meshOf(const QPainterPath &inked) {
   tessellator.tessellate();
   tessellator.refine();
   return tessellator.result;
-}
-
-void advancedGeneratorScene::slot_prepareForGenerator() {
-  messagePresenter &presenter = messagePresenter::instance();
-  presenter.pushWaitCursor();
-  removeMeshOverlay();
-  for (int i = 0; i < 25; ++i)
-    QCoreApplication::processEvents();
-
-  QPainterPath inked;
-  for (const element_t &e : std::as_const(elements))
-    if (e.type == 3 && e.item)
-      inked.addPath(e.item->path());
-  const QList<QPolygonF> mesh = sectionTessellator::meshOf(inked);
-
-  QList<QGraphicsItem *> items;
-  QPen edge{QColor(QStringLiteral("green")), 1};
-  edge.setCosmetic(true); // one pixel at any zoom, though the items are scaled
-  const QBrush fill(QColor(255, 0, 0, 255));
-  for (const QPolygonF &p : std::as_const(mesh)) {
-    auto *item = new QGraphicsPolygonItem(p);
-    item->setPen(edge);
-    item->setBrush(fill);
-    item->setZValue(4);
-    item->setTransform(QTransform::fromScale(1000, 1000));
-    addItem(item);
-    items.append(item);
-  }
-  if (!items.isEmpty()) {
-    meshOverlay = createItemGroup(items);
-    meshOverlay->setZValue(4); // over the inked boundaries, as its items
-  }
-
-  for (int i = 0; i < 25; ++i)
-    QCoreApplication::processEvents();
-  presenter.popCursor();
-  emit signal_generate(mesh);
 }
