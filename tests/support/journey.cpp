@@ -165,7 +165,8 @@ bool chooseMenu(QMainWindow *window, const QString &menuTitle, const QString &en
   for (int i = 0; i < window->menuBar()->actions().size() && openPopupMenu() != menu; ++i) {
     QMenu *open = openPopupMenu();
     key(Qt::Key_Right);
-    QTest::qWaitFor([open] { return openPopupMenu() && openPopupMenu() != open; }, 2000);
+    // The loop's own condition tells whether the wanted menu was reached.
+    (void)QTest::qWaitFor([open] { return openPopupMenu() && openPopupMenu() != open; }, 2000);
   }
   if (!QTest::qWaitFor([menu] { return menu->isVisible(); }, 2000))
     return false;
