@@ -104,16 +104,20 @@ double rowTop(const QTextDocument &doc, const QTextTable &table, int row) {
 
 } // namespace
 
-struct reportPages::slice_t {
-  std::unique_ptr<QTextDocument> doc;
-  int firstPage = 0;
-};
+QString reportPages::sliceText(const slice_t &slice) const {
+  QString text = html.mid(slice.headStart, slice.headEnd - slice.headStart);
+  text += slice.to < 0 ? QStringView(html).mid(slice.from)
+                       : QStringView(html).mid(slice.from, slice.to - slice.from);
+  if (slice.closes)
+    text += QLatin1String("</table>");
+  return text;
+}
 
 reportPages::~reportPages() = default;
 
 reportPages::reportPages(const QTextDocument &source, const QString &html, QPaintDevice *device,
                          const QSizeF &pageSize, int sliceRows)
-    : page(pageSize) {
+    : page(pageSize), source(source), html(html), device(device) {
   std::vector<table_t> tables = headedTables(html);
   // Rows are counted through all tables: the first row of each.
   std::vector<qsizetype> firstRow(tables.size() + 1, 0);
@@ -148,20 +152,18 @@ reportPages::reportPages(const QTextDocument &source, const QString &html, QPain
         }
         c = firstRow[std::size_t(t) + 1];
       }
-      QString text;
+      slice_t slice;
+      slice.firstPage = int(leading.size());
       if (resumeTable >= 0) {
-        const table_t &t = tables[std::size_t(resumeTable)];
-        text = html.mid(t.start, t.headEnd - t.start);
+        slice.headStart = tables[std::size_t(resumeTable)].start;
+        slice.headEnd = tables[std::size_t(resumeTable)].headEnd;
       }
-      if (cutTable < 0) {
-        text += QStringView(html).mid(from);
-      } else {
-        text += QStringView(html).mid(
-            from, tables[std::size_t(cutTable)].rows[std::size_t(cutRow)] - from);
-        text += QLatin1String("</table>");
+      slice.from = from;
+      if (cutTable >= 0) {
+        slice.to = tables[std::size_t(cutTable)].rows[std::size_t(cutRow)];
+        slice.closes = true;
       }
-      std::unique_ptr<QTextDocument> doc = layOut(source, text, device, page);
-      text.clear();
+      std::unique_ptr<QTextDocument> doc = layOut(source, sliceText(slice), device, page);
       QAbstractTextDocumentLayout *layout = doc->documentLayout();
       if (slices.empty())
         reach = layout->blockBoundingRect(doc->begin()).top() + 8;
@@ -228,8 +230,6 @@ reportPages::reportPages(const QTextDocument &source, const QString &html, QPain
       }
 
       // The picture at the top of each kept page.
-      auto slice = std::make_unique<slice_t>();
-      slice->firstPage = int(leading.size());
       leading.resize(leading.size() + std::size_t(keep));
       for (QTextBlock block = doc->begin(); block.isValid(); block = block.next())
         for (auto it = block.begin(); !it.atEnd(); ++it) {
@@ -241,25 +241,31 @@ reportPages::reportPages(const QTextDocument &source, const QString &html, QPain
           const double y = layout->blockBoundingRect(block).top() + (line.isValid() ? line.y() : 0);
           const int p = int(y / H);
           if (p >= 0 && p < keep && y - double(p) * H <= reach)
-            leading[std::size_t(slice->firstPage + p)] = f.charFormat().toImageFormat().name();
+            leading[std::size_t(slice.firstPage + p)] = f.charFormat().toImageFormat().name();
         }
-      slice->doc = std::move(doc);
-      slices.push_back(std::move(slice));
+      // The first slice stays laid out for the first page printed.
+      if (slices.empty())
+        held = std::move(doc);
+      slices.push_back(slice);
       break;
     }
   }
 }
 
 void reportPages::draw(QPainter *painter, int p) const {
-  const auto it = std::upper_bound(
-      slices.begin(), slices.end(), p,
-      [](int page, const std::unique_ptr<slice_t> &s) { return page < s->firstPage; });
+  const auto it = std::upper_bound(slices.begin(), slices.end(), p,
+                                   [](int page, const slice_t &s) { return page < s.firstPage; });
   if (it == slices.begin())
     return;
-  const slice_t &slice = **(it - 1);
-  const double top = double(p - slice.firstPage) * page.height();
+  const std::size_t index = std::size_t(it - slices.begin()) - 1;
+  if (!held || heldSlice != index) {
+    held.reset();
+    held = layOut(source, sliceText(slices[index]), device, page);
+    heldSlice = index;
+  }
+  const double top = double(p - slices[index].firstPage) * page.height();
   painter->save();
   painter->translate(0, -top);
-  slice.doc->drawContents(painter, QRectF(0, top, page.width(), page.height()));
+  held->drawContents(painter, QRectF(0, top, page.width(), page.height()));
   painter->restore();
 }

@@ -8,7 +8,9 @@
 // (its first row stands where a document of the table's head and that row
 // puts it; Qt sometimes carries a break over into a lower first row), and
 // the next slice starts with the table's head and that row, so every page
-// shows what the whole document would show there.
+// shows what the whole document would show there. Only one slice stays laid
+// out at a time (a large report's layouts filled gigabytes): a page of
+// another slice lays that slice out again from its piece of the text.
 
 #include <QSizeF>
 #include <QString>
@@ -37,10 +39,28 @@ public:
   const QString &leadingImage(int page) const { return leading[std::size_t(page)]; }
   // Draws the page with the painter's origin at the page's top left.
   void draw(QPainter *painter, int page) const;
+  // The slices laid out at the moment (at most one).
+  int slicesHeld() const { return held ? 1 : 0; }
 
 private:
-  struct slice_t;
-  std::vector<std::unique_ptr<slice_t>> slices;
+  struct slice_t {
+    int firstPage = 0;
+    qsizetype headStart = 0; // the head of the table it continues (empty: none)
+    qsizetype headEnd = 0;
+    qsizetype from = 0;  // its piece of the HTML
+    qsizetype to = -1;   // -1: to the end
+    bool closes = false; // it cuts a table, which it ends
+  };
+  // The slice's text: the head of the table it continues, its piece of the
+  // HTML, and the table's end when it cuts a table.
+  QString sliceText(const slice_t &slice) const;
+
+  std::vector<slice_t> slices;
   std::vector<QString> leading;
   QSizeF page;
+  const QTextDocument &source;
+  const QString html;
+  QPaintDevice *device;
+  mutable std::unique_ptr<QTextDocument> held;
+  mutable std::size_t heldSlice = 0;
 };

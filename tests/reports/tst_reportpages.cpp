@@ -1,7 +1,8 @@
 // The report laid out in slices draws every page as the whole document
 // draws it, pixel for pixel, whatever the slice size: also where Qt carries
 // a page break over into a lower first row (rows whose cells differ in
-// padding), which a slice cannot start with.
+// padding), which a slice cannot start with; and again when drawn out of
+// order, with one slice laid out at a time.
 #include "ormotest.h"
 
 #include "reports/reportpages.h"
@@ -59,6 +60,12 @@ private slots:
     for (int p = 0; p < whole.count(); ++p)
       QVERIFY2(pageImage(sliced, p, page) == pageImage(whole, p, page),
                qPrintable(QStringLiteral("page %1").arg(p + 1)));
+    // Only the slice of the page drawn last stays laid out; going back lays
+    // an earlier slice out again, the same.
+    QCOMPARE(sliced.slicesHeld(), 1);
+    for (int p : {whole.count() / 2, 1, 0})
+      QVERIFY2(pageImage(sliced, p, page) == pageImage(whole, p, page),
+               qPrintable(QStringLiteral("page %1 again").arg(p + 1)));
   }
 };
 
