@@ -181,8 +181,17 @@ struct shellUnderTest {
   }
   bool saveAs(const QString &file) {
     names << file;
-    const bool chosen =
+    bool chosen =
         journey::chooseMenu(window.get(), QStringLiteral("File"), QStringLiteral("Save As..."));
+    if (!chosen) {
+      // A menu bar still busy with the last open gives the keys back by
+      // Escape; a person then tries again.
+      journey::key(Qt::Key_Escape);
+      journey::key(Qt::Key_Escape);
+      journey::settle(100);
+      chosen =
+          journey::chooseMenu(window.get(), QStringLiteral("File"), QStringLiteral("Save As..."));
+    }
     journey::settle();
     return chosen && QFile::exists(file);
   }
