@@ -47,6 +47,28 @@ QList<QByteArray> linesOf(const QByteArray &text, const QByteArray &prefix) {
     }
   return out;
 }
+// A beam 4 m long on X in one group, and one load in a loadcase: a node
+// load at end B (its force and moment), or a distributed load (its ends).
+void loadedBeam(legacyFixture &f, bool nodeLoad, const vector3 &first, const vector3 &second) {
+  groupGroup *frame = f.doc.groupModel->createEntity("Frame");
+  objNode *a = f.node("a", {0, 0, 0}, frame);
+  objNode *b = f.node("b", {4, 0, 0}, frame);
+  objMember *m = f.member("m", a, b, 4, frame);
+  groupLoadcase *lc = f.doc.loadcaseModel->createEntity("lc");
+  if (nodeLoad) {
+    objNodeLoad *load = f.doc.nodeLoadModel->createEntity("P");
+    load->setNode(b);
+    load->setLinear(first);
+    load->setMoment(second);
+    load->joinLoadcase(lc);
+  } else {
+    objDistLoad *load = f.doc.distLoadModel->createEntity("W");
+    load->setMember(m);
+    load->setLinearA(first);
+    load->setLinearB(second);
+    load->joinLoadcase(lc);
+  }
+}
 } // namespace
 
 class tst_transferExport : public QObject {
@@ -161,23 +183,7 @@ private slots:
     QFETCH(vector3, second);
     QFETCH(QList<QByteArray>, records);
     legacyFixture f;
-    objNode *a = f.node("a", {0, 0, 0});
-    objNode *b = f.node("b", {4, 0, 0});
-    objMember *m = f.member("m", a, b);
-    groupLoadcase *lc = f.doc.loadcaseModel->createEntity("lc");
-    if (nodeLoad) {
-      objNodeLoad *load = f.doc.nodeLoadModel->createEntity("P");
-      load->setNode(b);
-      load->setLinear(first);
-      load->setMoment(second);
-      load->joinLoadcase(lc);
-    } else {
-      objDistLoad *load = f.doc.distLoadModel->createEntity("W");
-      load->setMember(m);
-      load->setLinearA(first);
-      load->setLinearB(second);
-      load->joinLoadcase(lc);
-    }
+    loadedBeam(f, nodeLoad, first, second);
     const QByteArray text = f.exportText();
     QList<QByteArray> written = linesOf(text, "A:") + linesOf(text, "L:");
     std::sort(written.begin(), written.end(), [&](const QByteArray &p, const QByteArray &q) {
@@ -211,23 +217,7 @@ private slots:
     QFETCH(vector3, first);
     QFETCH(vector3, second);
     legacyFixture f;
-    groupGroup *frame = f.doc.groupModel->createEntity("Frame");
-    objNode *a = f.node("a", {0, 0, 0}, frame);
-    objNode *b = f.node("b", {4, 0, 0}, frame);
-    objMember *m = f.member("m", a, b, 4, frame);
-    groupLoadcase *lc = f.doc.loadcaseModel->createEntity("lc");
-    if (nodeLoad) {
-      objNodeLoad *load = f.doc.nodeLoadModel->createEntity("P");
-      load->setNode(b);
-      load->setLinear(first);
-      load->joinLoadcase(lc);
-    } else {
-      objDistLoad *load = f.doc.distLoadModel->createEntity("W");
-      load->setMember(m);
-      load->setLinearA(first);
-      load->setLinearB(second);
-      load->joinLoadcase(lc);
-    }
+    loadedBeam(f, nodeLoad, first, second);
     const QByteArray text = f.exportText();
     legacyFixture g;
     QVERIFY2(g.load(text), text.constData());
