@@ -793,7 +793,7 @@ void absExpression::bringReferencesUpToDate() {
     if (done == this || !waitsForEvaluation(done))
       continue;
     if (done->recomputeAndPropagate())
-      updateQueue::instance().appendChanged(done);
+      updateQueue::instance().recomputedChanged(done);
   }
 }
 
