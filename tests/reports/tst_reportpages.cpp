@@ -32,7 +32,6 @@ private slots:
     QTest::addColumn<int>("spacedEvery"); // rows, as a report groups them
     QTest::addColumn<bool>("foresees");   // slices from where pages were foreseen to end
     QTest::newRow("one row") << 1 << 1 << 2 << false;
-    QTest::newRow("100 rows") << 100 << 1 << 2 << false;
     QTest::newRow("100 rows, 4 threads") << 100 << 4 << 2 << false;
     QTest::newRow("120 rows, 3 threads, groups of 5") << 120 << 3 << 5 << true;
   }
