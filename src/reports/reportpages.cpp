@@ -349,7 +349,7 @@ struct rhythm_t {
   void learn(const outcome_t &out) {
     for (std::size_t j = 1; j < out.starts.size(); ++j)
       length.add(out.starts[j - 1], out.starts[j] - out.starts[j - 1]);
-    length.fit(true);
+    length.fit(false);
     for (const auto &[row, isFresh] : out.fresh)
       fresh.add(row, isFresh ? 1 : 2);
     fresh.fit(false);
