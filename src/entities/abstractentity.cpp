@@ -100,6 +100,10 @@ void keyPattern(QStringView name, patternBuffer &p);
 } // namespace
 
 QString entityLink_t::pattern() const {
+  return abstractEntity::keyPatternOf(name);
+}
+
+QString abstractEntity::keyPatternOf(QStringView name) {
   patternBuffer p;
   keyPattern(name, p);
   return QString(reinterpret_cast<const QChar *>(p.constData()), p.size());

@@ -154,6 +154,8 @@ private slots:
     QVERIFY(e.link->hasPattern(pattern));
     QCOMPARE(e.link->firstNumber(), first);
     QCOMPARE(abstractEntity::sortKey(name), key);
+    QCOMPARE(abstractEntity::namePattern(key), pattern);
+    QCOMPARE(abstractEntity::keyPatternOf(name), pattern);
   }
 
   void sortKeyOrder() {
