@@ -143,14 +143,14 @@ private slots:
       const char *region;
       QStringList series;
     } regions[] = {
-        {"GB", {"CHS", "PFC", "RHS", "SHS", "UB", "UC"}},
-        {"EU", {"CHS", "HEA", "HEB", "HEM", "IPE", "RHS", "SHS"}},
+        {"GB", {"CHS", "L", "PFC", "RHS", "SHS", "UB", "UC"}},
+        {"EU", {"CHS", "HEA", "HEB", "HEM", "IPE", "L", "RHS", "SHS", "UPN"}},
         {"US", {"HP", "HSS", "W"}},
         {"CA", {"HSS", "W"}},
         {"AU", {"CHS", "UB", "UC"}},
         {"SA", {"CHS", "H", "I", "PFC"}},
-        {"JP", {"H medium", "H narrow", "H wide", "STK"}},
-        {"RU", {"Б", "К", "Труба", "Ш"}},
+        {"JP", {"H medium", "H narrow", "H wide", "L", "STK"}},
+        {"RU", {"Б", "К", "Труба", "Уголок", "Ш"}},
     };
     for (const auto &r : regions) {
       QTreeWidgetItem *region = entryUnder(tree, nullptr, QString::fromUtf8(r.region));
