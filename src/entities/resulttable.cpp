@@ -81,9 +81,7 @@ resultTable *plainTable(resultTable::kind_t kind) {
 
 resultTable::~resultTable() = default;
 
-QString resultTable::displayText(int, int) const {
-  return QString();
-}
+void resultTable::appendDisplayText(int, int, QString &) const {}
 
 void resultTable::rebuildIndex() {
   std::vector<abstractResultRow *> rows;

@@ -364,15 +364,31 @@ QVariant modelMemberForce::text(const abstractFEM *row, int column) const {
     const double n = roundToPowerOfTen(a, -3);
     return n < 0 ? QStringLiteral("Tension") : n > 0 ? QStringLiteral("Compression") : QString();
   }
-  const double g = amplification(row);
-  const double f = displayFactor[column - 4];
   // One string for both ends: every cell of the large tables comes here.
   QString text;
   text.reserve(32);
-  appendFixedDecimalText(text, g * a * f, 3);
-  text += QLatin1Char('\n');
-  appendFixedDecimalText(text, g * b * f, 3);
+  appendEndTexts(row, column, a, b, text);
   return text;
+}
+
+void modelMemberForce::appendEndTexts(const abstractFEM *row, int column, double a, double b,
+                                      QString &out) const {
+  const double g = amplification(row);
+  const double f = displayFactor[column - 4];
+  appendFixedDecimalText(out, g * a * f, 3);
+  out += QLatin1Char('\n');
+  appendFixedDecimalText(out, g * b * f, 3);
+}
+
+void modelMemberForce::appendText(const abstractFEM *row, int column, QString &out) const {
+  double a = 0, b = 0;
+  // Names, the tension or compression word and empty cells as text gives
+  // them; the two ends' numbers written in place.
+  if (column <= 3 || column == 11 || !endValues(row, column, &a, &b)) {
+    out += text(row, column).toString();
+    return;
+  }
+  appendEndTexts(row, column, a, b, out);
 }
 
 QVariant modelMemberForce::key(const abstractFEM *row, int column, bool ascending) const {

@@ -62,13 +62,14 @@ public:
   QObject *tableObject() override { return this; }
   void announceAllChanged() override { this->slot_emitAllChanged(true); }
   // What the display role gives, without an index or a variant per cell.
-  QString displayText(int row, int column) const override {
+  void appendDisplayText(int row, int column, QString &out) const override {
     const T *r = unsigned(row) < unsigned(count()) ? this->container.at(unsigned(row)) : nullptr;
     if (!r)
-      return QString();
+      return;
     if (column == 0)
-      return r->name();
-    return column < this->topColumnCount() ? text(r, column).toString() : QString();
+      out += r->name();
+    else if (column < this->topColumnCount())
+      appendText(r, column, out);
   }
 
   int topRowCount() const override { return this->container.count(); }
@@ -105,6 +106,11 @@ public:
   // carries its direction).
   virtual QVariant text(const T *row, int column) const = 0;
   virtual QVariant key(const T *row, int column, bool ascending) const = 0;
+  // The display text of a column after the first, appended to out; tables
+  // whose cells are numbers write them without a string of their own.
+  virtual void appendText(const T *row, int column, QString &out) const {
+    out += text(row, column).toString();
+  }
   // Whether the edit role answers the display text (otherwise nothing).
   virtual bool editShowsText() const { return false; }
 
@@ -186,6 +192,12 @@ public:
     if (column == 1)
       return this->subjectName(row);
     return variantFromDouble(this->amplification(row) * component(row, column) * 1000.0, 3);
+  }
+  void appendText(const T *row, int column, QString &out) const override {
+    if (column == 1)
+      out += this->subjectName(row).toString();
+    else
+      appendFixedDecimalText(out, this->amplification(row) * component(row, column) * 1000.0, 3);
   }
   QVariant key(const T *row, int column, bool) const override {
     if (column == 1)
@@ -277,10 +289,15 @@ public:
   QString header(int column) const override;
   QVariant text(const abstractFEM *row, int column) const override;
   QVariant key(const abstractFEM *row, int column, bool ascending) const override;
+  void appendText(const abstractFEM *row, int column, QString &out) const override;
   // The stored values at end A and end B of a numeric column (4 to 20);
   // false when the row has no value there.
   static bool endValues(const abstractFEM *row, int column, double *a, double *b);
   static const double displayFactor[20];
+
+private:
+  // The two ends' values of a numeric column as shown, one line each.
+  void appendEndTexts(const abstractFEM *row, int column, double a, double b, QString &out) const;
 };
 
 extern template class modelResultBase<abstractResponse>;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 
 QVariant variantFromEntityName(const abstractEntity *entity) {
   if (!entity)
@@ -27,6 +28,36 @@ void appendFixedDecimalText(QString &out, double x, int decimals) {
   if (!std::isfinite(x) || decimals < 0) {
     out += QStringLiteral("%1").arg(x, 0, 'f', std::max(decimals, 0));
     return;
+  }
+  // Nearly every value lies far from a half of its last decimal: then its
+  // shortest digits and the double itself (a few units in the last place
+  // apart) round alike, and the rounded whole number of last decimals is
+  // written without the digits.
+  if (decimals <= 6) {
+    static const double scale[7] = {1.0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6};
+    const double y = std::fabs(x) * scale[decimals];
+    if (y < 4503599627370496.0) { // 2^52: whole numbers and their parts exact
+      const double whole = std::floor(y);
+      const double part = y - whole;
+      if (std::fabs(part - 0.5) > 1e-9 * (1.0 + y)) {
+        std::uint64_t n = std::uint64_t(whole) + (part > 0.5 ? 1u : 0u);
+        char text[32];
+        char *const end = text + sizeof text;
+        char *p = end;
+        for (int i = 0; i < decimals; ++i, n /= 10)
+          *--p = char('0' + n % 10);
+        if (decimals > 0)
+          *--p = '.';
+        do {
+          *--p = char('0' + n % 10);
+          n /= 10;
+        } while (n != 0);
+        if (x < 0.0)
+          *--p = '-';
+        out += QLatin1StringView(p, end - p);
+        return;
+      }
+    }
   }
   // The digits a person reads for x (the shortest that read back), rounded
   // as written: 1.2345 is stored just below the half, yet shows 1.235.

@@ -1148,6 +1148,8 @@ QByteArray viewResult::csvText(int n) const {
   }
   auto compose = [&](std::size_t from, std::size_t to, QString &text) {
     QString second;
+    // One cell's text at a time, its room kept from cell to cell.
+    QString cell;
     for (std::size_t i = from; i < to; ++i) {
       const int r = shown[i];
       second.clear();
@@ -1159,8 +1161,12 @@ QByteArray viewResult::csvText(int n) const {
           second += QLatin1Char(',');
         }
         firstField = false;
-        const QString cell = direct ? direct->displayText(sourceRows[i], c)
-                                    : model->index(r, c).data(Qt::DisplayRole).toString();
+        if (direct) {
+          cell.truncate(0);
+          direct->appendDisplayText(sourceRows[i], c, cell);
+        } else {
+          cell = model->index(r, c).data(Qt::DisplayRole).toString();
+        }
         const QStringView whole(cell);
         const qsizetype end = whole.indexOf(QLatin1Char('\n'));
         if (end < 0) {
@@ -1201,7 +1207,8 @@ QByteArray viewResult::csvText(int n) const {
     blocks.push_back({from, std::min(shown.size(), from + blockRows), QByteArray()});
   QtConcurrent::blockingMap(blocks, [&](block_t &b) {
     QString text;
-    text.reserve(qsizetype(b.to - b.from) * 64);
+    // About two numbers of ten characters a field (two lines a row).
+    text.reserve(qsizetype(b.to - b.from) * qsizetype(columns.size()) * 16);
     compose(b.from, b.to, text);
     b.bytes = text.toUtf8();
   });

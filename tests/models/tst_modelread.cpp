@@ -1,5 +1,8 @@
 #include "ormotest.h"
 
+#include <cmath>
+#include <random>
+
 #include "models_testmodel.h"
 #include "testentity.h"
 
@@ -140,6 +143,30 @@ private slots:
         << 6.530995116048313e26 << 0 << "653099511604831300000000000";
     QTest::newRow("small, carried") << 0.0005 << 3 << "0.001";
     QTest::newRow("negative, shown as zero") << -0.0004 << 3 << "-0.000";
+    QTest::newRow("negative zero") << -0.0 << 3 << "0.000";
+    QTest::newRow("just below a whole number") << 99.99999999999999 << 3 << "100.000";
+    QTest::newRow("just above a whole number") << 0.1 + 0.2 << 3 << "0.300";
+    QTest::newRow("six decimals") << -1234.5678915 << 6 << "-1234.567892";
+    QTest::newRow("last whole number of thousandths")
+        << 4503599627370.495 << 3 << "4503599627370.495";
+    QTest::newRow("beyond the whole numbers of thousandths")
+        << 4503599627371.5 << 3 << "4503599627371.500";
+    QTest::newRow("subnormal") << -5e-324 << 2 << "-0.00";
+  }
+  // Away from the halves the digits are those of the double's own value.
+  void fixedDecimalsAwayFromHalves() {
+    std::mt19937_64 random(68);
+    std::uniform_real_distribution<double> magnitude(-3.0, 12.0);
+    for (int k = 0; k < 20000; ++k) {
+      const int decimals = int(random() % 7);
+      const double x =
+          (random() % 2 ? -1.0 : 1.0) * std::pow(10.0, magnitude(random)) + 1.0 / (k + 1);
+      const double scaled = std::fabs(x) * std::pow(10.0, decimals);
+      // Beyond 2^52 last decimals the shortest digits end before them.
+      if (std::fabs(scaled - std::floor(scaled) - 0.5) < 1e-6 || scaled < 1.0 || scaled > 4e15)
+        continue;
+      QCOMPARE(fixedDecimalText(x, decimals), QString::number(x, 'f', decimals));
+    }
   }
   void fixedDecimals() {
     QFETCH(double, value);
