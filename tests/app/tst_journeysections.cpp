@@ -144,7 +144,7 @@ private slots:
       QStringList series;
     } regions[] = {
         {"GB", {"CHS", "L", "PFC", "RHS", "SHS", "UB", "UC"}},
-        {"EU", {"CHS", "HEA", "HEB", "HEM", "IPE", "L", "RHS", "SHS", "UPN"}},
+        {"EU", {"CHS", "HEA", "HEB", "HEM", "IPE", "IPN", "L", "RHS", "SHS", "UPN"}},
         {"US", {"HP", "HSS", "W"}},
         {"CA", {"HSS", "W"}},
         {"AU", {"CHS", "UB", "UC"}},

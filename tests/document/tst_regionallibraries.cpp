@@ -57,8 +57,8 @@ void tst_regionalLibraries::eachRegionHasItsSeries_data() {
   QTest::newRow("GB") << QStringList{"GB-UB",  "GB-UC",  "GB-PFC", "GB-L",
                                      "GB-SHS", "GB-RHS", "GB-CHS"}
                       << "GB: S355";
-  QTest::newRow("EU") << QStringList{"EU-IPE", "EU-HEA", "EU-HEB", "EU-HEM", "EU-UPN",
-                                     "EU-L",   "EU-SHS", "EU-RHS", "EU-CHS"}
+  QTest::newRow("EU") << QStringList{"EU-IPE", "EU-HEA", "EU-HEB", "EU-HEM", "EU-IPN",
+                                     "EU-UPN", "EU-L",   "EU-SHS", "EU-RHS", "EU-CHS"}
                       << "EU: S355";
   QTest::newRow("US") << QStringList{"US-W", "US-HP", "US-HSS"} << "US: A992";
   QTest::newRow("CA") << QStringList{"CA-W", "CA-HSS"} << "CA: 350W";
@@ -127,6 +127,9 @@ void tst_regionalLibraries::publishedValues_data() {
   row("EU-HEA: HEA 200", 53.8, 3692, 21.0);
   row("EU-HEB: HEB 300", 149.1, 25170, 186);
   row("EU-HEM: HEM 200", 131.3, 10640, 259);
+  row("EU-IPN: IPN 100", 10.6, 171, -1);
+  row("EU-IPN: IPN 200", 33.4, 2140, -1);
+  row("EU-IPN: IPN 400", 118, 29210, -1);
   row("EU-UPN: UPN 100", 13.5, 206, 2.81);
   row("EU-UPN: UPN 200", 32.2, 1910, 11.9);
   row("EU-UPN: UPN 300", 58.8, 8030, 37.4);
