@@ -28,16 +28,33 @@ void rankedSortProxy::setSourceModel(QAbstractItemModel *source) {
   // reads the changed keys.
   if (source) {
     auto drop = [this] { dropRanks(); };
-    auto place = [this] {
+    // A few changed or new rows are placed comparing their keys; past an
+    // eighth of the rows, ranking all of them again is cheaper than
+    // placing each.
+    auto placeRows = [this, source](int first, int last) {
       dropRanks();
-      placing = true;
+      const qint64 changed = qint64(last) - first + 1;
+      placing = changed <= 16 || changed * 8 < source->rowCount();
     };
     auto resort = [this] {
       dropRanks();
       placing = false;
     };
-    connect(source, &QAbstractItemModel::dataChanged, this, place);
-    connect(source, &QAbstractItemModel::rowsInserted, this, place);
+    connect(source, &QAbstractItemModel::dataChanged, this,
+            [placeRows](const QModelIndex &topLeft, const QModelIndex &bottomRight) {
+              // Child rows are placed among their siblings.
+              if (topLeft.parent().isValid())
+                placeRows(0, 0);
+              else
+                placeRows(topLeft.row(), bottomRight.row());
+            });
+    connect(source, &QAbstractItemModel::rowsInserted, this,
+            [placeRows](const QModelIndex &parent, int first, int last) {
+              if (parent.isValid())
+                placeRows(0, 0);
+              else
+                placeRows(first, last);
+            });
     connect(source, &QAbstractItemModel::rowsRemoved, this, drop);
     connect(source, &QAbstractItemModel::rowsMoved, this, drop);
     connect(source, &QAbstractItemModel::modelReset, this, resort);
@@ -98,13 +115,18 @@ std::function<bool(int, int)> rankedSortProxy::orderOf(int column,
   };
 }
 
+bool rankedSortProxy::placedLess(const QModelIndex &left, const QModelIndex &right) const {
+  return orderOf(left.column(), {left.row(), right.row()})(0, 1);
+}
+
 void rankedSortProxy::rankRows(int column) const {
   const QAbstractItemModel *source = sourceModel();
   const int n = source ? source->rowCount() : 0;
   std::vector<int> order(static_cast<std::size_t>(n));
   std::iota(order.begin(), order.end(), 0);
   const std::function<bool(int, int)> less = orderOf(column, order);
-  std::stable_sort(order.begin(), order.end(), less);
+  // Rows that compare equal share a rank whatever their order here.
+  std::sort(order.begin(), order.end(), less);
   ranks.assign(order.size(), 0);
   int r = 0;
   for (std::size_t i = 1; i < order.size(); ++i) {
@@ -123,7 +145,7 @@ bool rankedSortProxy::lessThan(const QModelIndex &left, const QModelIndex &right
       !ranksColumn(c))
     return QSortFilterProxyModel::lessThan(left, right);
   if (placing)
-    return orderOf(c, {left.row(), right.row()})(0, 1);
+    return placedLess(left, right);
   if (rankedColumn != c || rankedRole != sortRole() ||
       ranks.size() != std::size_t(source->rowCount()))
     rankRows(c);

@@ -35,6 +35,9 @@ protected:
   // order under the present sort role (a strict weak order): less(i, j)
   // compares rows[i] with rows[j].
   virtual std::function<bool(int, int)> orderOf(int column, const std::vector<int> &rows) const;
+  // The order of two source rows of a ranked column read directly, for rows
+  // being placed: by default through orderOf.
+  virtual bool placedLess(const QModelIndex &left, const QModelIndex &right) const;
 
 private:
   void dropRanks() const;
