@@ -446,7 +446,7 @@ bool isSimplified(QStringView text) {
 }
 } // namespace
 
-QString abstractEntity::sortKey(QStringView name) {
+QString abstractEntity::sortKey(const QString &name) {
   // Built on the stack and copied once: a sort makes a key for every row.
   QVarLengthArray<char16_t, 64> key;
   sortKeyCursor cursor(name);
@@ -468,7 +468,7 @@ int abstractEntity::compareSortKeys(QStringView a, QStringView b) {
 }
 
 QString abstractEntity::nameSortKey() const {
-  return link ? sortKey(link->name.view()) : QString();
+  return link ? sortKey(link->name.toString()) : QString();
 }
 
 QString abstractEntity::namePattern(const QString &text) {

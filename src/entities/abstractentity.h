@@ -230,7 +230,7 @@ public:
   void setName(const QString &name);
   // The natural sort key of a name: numbers compare by value ("N2" before
   // "N10"), case and white space ignored.
-  static QString sortKey(QStringView name);
+  static QString sortKey(const QString &name);
   // The order of two names' sort keys (negative, zero, positive) without
   // building either key.
   static int compareSortKeys(QStringView a, QStringView b);
