@@ -14,7 +14,8 @@
 // geometry and its dependants' are current and delivered to the tables, as
 // the event loop does before the next pointer event) and the click that finishes
 // it; then the same for a point that nothing depends on, as the floor.
-// Median and worst of the moves as counters.
+// Median and worst of the moves as counters, and the median of the
+// processor time a move took (the share of a busy machine left out).
 #include "support/filebench.h"
 
 #include "app/mainwindow.h"
@@ -33,6 +34,7 @@
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cmath>
+#include <ctime>
 #include <limits>
 #include <memory>
 #include <vector>
@@ -198,6 +200,14 @@ double millis(QElapsedTimer &t) {
   return double(t.nsecsElapsed()) / 1e6;
 }
 
+// The processor time of this thread: on a shared machine it leaves out the
+// time the thread waited for a core.
+double threadCpuMillis() {
+  timespec ts{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
+}
+
 // Argument 1: the point with 10,000 dependants; 0: the one without (floor).
 // Each iteration: the start of the edit, 1,000 moves over the X axis, the
 // finishing click.
@@ -206,7 +216,7 @@ void BM_dragPoint(benchmark::State &state) {
   document &doc = model->doc;
   objPoint *point = state.range(0) != 0 ? model->edited : model->lone;
   auto *axis = doc.lineModel->findByName(QStringLiteral("axis:X"));
-  std::vector<double> moves;
+  std::vector<double> moves, moveCpu;
   double startMs = 0, finishMs = 0;
   for (auto _ : state) {
     viewCAD cad(&doc, nullptr);
@@ -220,10 +230,12 @@ void BM_dragPoint(benchmark::State &state) {
       snap.identity = axis->identity;
       snap.mousePoint = vector3(1 + 0.01 * i, 0.5, 5);
       snap.mouseDirection = vector3(0, 0, -1);
+      const double cpu = threadCpuMillis();
       t.restart();
       cad.slot_worldPicked(snap);
       deliver(doc);
       moves.push_back(millis(t));
+      moveCpu.push_back(threadCpuMillis() - cpu);
     }
     nearestObject_t nearest;
     nearest.entity = axis;
@@ -241,10 +253,13 @@ void BM_dragPoint(benchmark::State &state) {
       state.SkipWithError("edit not finished");
   }
   std::sort(moves.begin(), moves.end());
+  std::sort(moveCpu.begin(), moveCpu.end());
   const double n = double(state.iterations());
   state.counters["start_ms"] = startMs / n;
   state.counters["move_median_ms"] = moves[moves.size() / 2];
   state.counters["move_worst_ms"] = moves.back();
+  state.counters["move_cpu_median_ms"] = moveCpu[moveCpu.size() / 2];
+  state.counters["move_cpu_worst_ms"] = moveCpu.back();
   state.counters["finish_ms"] = finishMs / n;
 }
 BENCHMARK(BM_dragPoint)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(3);

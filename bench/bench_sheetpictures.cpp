@@ -3,8 +3,10 @@
 // captured to the clipboard, exported to PDF and recorded as a 10-second
 // film through a stand-in converter. Each is measured against its floor in
 // the same run: one renderToImage of the same size by the hidden view (for
-// the film, the frames' count times one frame's render). Run under an X
-// server (xvfb-run).
+// the film, the frames' count times one frame's render). Then, the window
+// shown with a second sheet: a switch of sheet tabs against one repaint,
+// and a change followed by a switch to the other sheet against two
+// compiles. Run under an X server (xvfb-run).
 
 #include "app/mainwindow.h"
 #include "app/pagetemplate.h"
@@ -17,6 +19,7 @@
 #include "models/modelgroup.h"
 #include "models/modelmiscshells.h"
 #include "models/modelnode.h"
+#include "models/modelsheetshells.h"
 #include "support/filebench.h"
 #include "world/film.h"
 #include "world/worldwidget.h"
@@ -25,6 +28,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QPrinter>
+#include <QTabWidget>
+#include <GL/gl.h>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <cmath>
@@ -157,6 +162,122 @@ void BM_FilmFloor(benchmark::State &state) {
     for (int frame = 0; frame < 201; ++frame)
       benchmark::DoNotOptimize(s.floor(QSize(640, 448), 0));
 }
+
+// The window shown with a second sheet of the same model, each sheet's view
+// shown once; made on first use, after the pictures above.
+sheetWindow_t &twoSheets() {
+  sheetWindow_t &s = sheet();
+  if (s.window->sheetEntries.size() < 2) {
+    s.window->resize(1100, 800);
+    s.window->show();
+    s.window->doc->sheetModel->createUntyped(QStringLiteral("Plan"));
+    entityUpdater().flushPendingUpdates();
+    for (int tab : {1, 0}) {
+      s.window->sheetTabs->setCurrentIndex(tab);
+      QElapsedTimer settle;
+      settle.start();
+      while (settle.elapsed() < 3000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
+    }
+  }
+  return s;
+}
+
+// Waits until the view has painted once more.
+void waitForPaint(worldWidget *view) {
+  bool painted = false;
+  const QMetaObject::Connection c = QObject::connect(view, &worldWidget::signal_worldRenderRealtime,
+                                                     [&painted] { painted = true; });
+  QElapsedTimer clock;
+  clock.start();
+  while (!painted && clock.elapsed() < 60000)
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  QObject::disconnect(c);
+}
+
+// Lets the thumbnails that a step scheduled come and go.
+void idle(int ms) {
+  QElapsedTimer clock;
+  clock.start();
+  while (clock.elapsed() < ms)
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+void settle(benchmark::State &state, int ms) {
+  state.PauseTiming();
+  idle(ms);
+  state.ResumeTiming();
+}
+
+// A switch to the other sheet tab, until its view has painted.
+void BM_SheetSwitch(benchmark::State &state) {
+  sheetWindow_t &s = twoSheets();
+  const unsigned int hidden = s.window->offscreenWorld->listsGeneration();
+  auto ownCompiles = [&s] {
+    unsigned int n = 0;
+    for (const sheetTab_t &e : s.window->sheetEntries)
+      n += e.world->listsGeneration();
+    return n;
+  };
+  const unsigned int own = ownCompiles();
+  for (auto _ : state) {
+    const int next = 1 - s.window->sheetTabs->currentIndex();
+    s.window->sheetTabs->setCurrentIndex(next);
+    waitForPaint(s.window->sheetEntries[std::size_t(next)].world);
+    settle(state, 2500);
+  }
+  state.counters["compiles"] = double(ownCompiles() - own) / double(state.iterations());
+  state.counters["hiddenCompiles"] =
+      double(s.window->offscreenWorld->listsGeneration() - hidden) / double(state.iterations());
+}
+// The floor: one repaint of the current sheet's view.
+void BM_SheetSwitchFloor(benchmark::State &state) {
+  sheetWindow_t &s = twoSheets();
+  for (auto _ : state) {
+    worldWidget *view = s.window->currentWorldWidget();
+    view->update();
+    waitForPaint(view);
+  }
+}
+
+// A change of the model while one sheet is shown (all views are told), the
+// other sheet's thumbnail made after it, then a switch to that sheet until
+// its view has painted: the main thread's processor time of it all (the
+// column CPU; the thumbnails' timers are waited for). The floor is two
+// compiles of a view's lists, one for each sheet's view.
+void BM_EditThenSwitch(benchmark::State &state) {
+  sheetWindow_t &s = twoSheets();
+  const unsigned int hidden = s.window->offscreenWorld->listsGeneration();
+  auto ownCompiles = [&s] {
+    unsigned int n = 0;
+    for (const sheetTab_t &e : s.window->sheetEntries)
+      n += e.world->listsGeneration();
+    return n;
+  };
+  const unsigned int own = ownCompiles();
+  for (auto _ : state) {
+    const int next = 1 - s.window->sheetTabs->currentIndex();
+    emit s.window->doc->signal_rerender();
+    waitForPaint(s.window->currentWorldWidget());
+    idle(2500); // the other sheet's thumbnail timer (1 to 2 s)
+    s.window->sheetTabs->setCurrentIndex(next);
+    waitForPaint(s.window->sheetEntries[std::size_t(next)].world);
+    idle(2500);
+  }
+  state.counters["compiles"] = double(ownCompiles() - own) / double(state.iterations());
+  state.counters["hiddenCompiles"] =
+      double(s.window->offscreenWorld->listsGeneration() - hidden) / double(state.iterations());
+}
+void BM_EditThenSwitchFloor(benchmark::State &state) {
+  sheetWindow_t &s = twoSheets();
+  worldWidget *view = s.window->currentWorldWidget();
+  view->makeCurrent();
+  for (auto _ : state)
+    for (int i = 0; i < 2; ++i) {
+      view->regenerateLists();
+      glFinish();
+    }
+  view->doneCurrent();
+}
 } // namespace
 
 BENCHMARK(BM_CaptureFloor)->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -165,6 +286,10 @@ BENCHMARK(BM_ExportPDFFloor)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_ExportPDF)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_FilmFloor)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_Film)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_SheetSwitchFloor)->Unit(benchmark::kMillisecond)->Iterations(4)->Repetitions(3);
+BENCHMARK(BM_SheetSwitch)->Unit(benchmark::kMillisecond)->Iterations(4)->Repetitions(3);
+BENCHMARK(BM_EditThenSwitchFloor)->Unit(benchmark::kMillisecond)->Iterations(2)->Repetitions(3);
+BENCHMARK(BM_EditThenSwitch)->Unit(benchmark::kMillisecond)->Iterations(2)->Repetitions(3);
 
 int main(int argc, char **argv) {
   QApplication app(argc, argv);

@@ -150,7 +150,12 @@ void mainWindow::slot_sheetChanged(int) {
     connect(doc, &document::signal_badClick, view, &worldWidget::slot_badClick,
             Qt::UniqueConnection);
     view->active = true;
-    view->slot_forceRegenerate();
+    // Lists that still hold what the sheet shows (nothing changed while its
+    // tab was away) are only painted again; otherwise they are compiled.
+    if (view->showsCurrentLists())
+      view->slot_updateGL();
+    else
+      view->slot_forceRegenerate();
   }
 }
 
@@ -188,9 +193,12 @@ void mainWindow::slot_newThumbnail(const worldWidget *view) {
   // A copy of the sheet's settings draws it: the sheet's own stay as they
   // are. A view whose lists hold what it shows draws it from them; one
   // about to compile them on screen makes it after that paint; any other
-  // is drawn by the hidden view, which compiles lists of its own for it,
-  // once its view's own timer asks (an earlier request waits for that
-  // timer, which the changes that come with a new view start anyway).
+  // waits until its view's own timer asks (an earlier request waits for
+  // that timer, which the changes that come with a new view start anyway).
+  // Then a view that drew before (its tab was shown once) compiles its own
+  // lists in its own context and draws it from them, so that showing its
+  // sheet again compiles nothing; a view that never drew is drawn by the
+  // hidden view, which compiles lists of its own for it.
   worldWidget *own = it->world;
   QPixmap image;
   if (own->hasCurrentLists()) {
@@ -203,7 +211,10 @@ void mainWindow::slot_newThumbnail(const worldWidget *view) {
       if (own->thumbnailIsPending())
         return;
     }
-    image = offscreenWorld->renderThumbnail(view->settings(), view->viewpoint(), thumbnailSide);
+    image =
+        own->compileOwnLists()
+            ? own->renderThumbnail(view->settings(), nullptr, thumbnailSide)
+            : offscreenWorld->renderThumbnail(view->settings(), view->viewpoint(), thumbnailSide);
   }
   if (image.isNull())
     return;

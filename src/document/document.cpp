@@ -4,6 +4,7 @@
 #include "document/analysisthread.h"
 #include "document/entityupdate.h"
 #include "document/groupingnotice.h"
+#include "entities/updatequeue.h"
 #include "entities/entitytype.h"
 #include "expressions/absexpression.h"
 #include "models/messagepresenter.h"
@@ -198,13 +199,26 @@ void document::slot_eventModelUpdate(ptrarray<abstractEntity> changed) {
     byType[m->typeCode()].push_back(m);
   std::unordered_map<modelBaseclass_statics *, std::vector<int>> rows;
   bool drawn = false;
-  for (abstractEntity *e : changed.items) {
+  // A drag reports thousands of entities per pointer move, mostly of a few
+  // types in runs: their memory is asked for ahead and the type looked up
+  // once per run.
+  const std::size_t n = changed.items.size();
+  int lastType = -1;
+  const std::vector<modelBaseclass_statics *> *models = nullptr;
+  for (std::size_t i = 0; i < n; ++i) {
+    if (i + 8 < n)
+      prefetchMemory(changed.items[i + 8]);
+    abstractEntity *e = changed.items[i];
     if (!e)
       continue;
-    auto it = byType.find(e->typeCode());
-    if (it == byType.end())
+    if (e->typeCode() != lastType) {
+      lastType = e->typeCode();
+      auto it = byType.find(lastType);
+      models = it == byType.end() ? nullptr : &it->second;
+    }
+    if (!models)
       continue;
-    for (modelBaseclass_statics *m : it->second) {
+    for (modelBaseclass_statics *m : *models) {
       const int row = m->rowOf(e);
       if (row >= 0) {
         rows[m].push_back(row);

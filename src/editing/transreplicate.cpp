@@ -6,7 +6,6 @@
 #include "document/coincidence.h"
 #include "document/document.h"
 #include "document/entityupdate.h"
-#include "document/lookup.h"
 #include "entities/entitytype.h"
 #include "entities/objdistload.h"
 #include "entities/objlof.h"
@@ -26,6 +25,7 @@
 #include <QLocale>
 #include <algorithm>
 #include <cmath>
+#include <string_view>
 #include <type_traits>
 #include <unordered_map>
 
@@ -62,14 +62,31 @@ QString refText(const char *kind, const abstractEntity *e) {
 
 // Name order; entities of equal keys (a node and a member both called "A")
 // by type and then by age, so that the order never depends on addresses.
-bool listOrder(const abstractEntity *a, const abstractEntity *b) {
-  if (lessByName(a, b))
-    return true;
-  if (lessByName(b, a))
-    return false;
-  if (a->typeCode() != b->typeCode())
-    return a->typeCode() < b->typeCode();
-  return a->creationNumber < b->creationNumber;
+// Each name's sort key is made once: a copy of 100,000 entities would
+// otherwise walk both names' keys in every comparison.
+void sortInListOrder(std::vector<abstractEntity *> &list) {
+  struct keyed_t {
+    QString key;
+    abstractEntity *entity;
+  };
+  std::vector<keyed_t> keyed;
+  keyed.reserve(list.size());
+  for (abstractEntity *e : list)
+    keyed.push_back(keyed_t{abstractEntity::sortKey(e->name()), e});
+  std::sort(keyed.begin(), keyed.end(), [](const keyed_t &a, const keyed_t &b) {
+    // Code unit by code unit, a key before every longer key it begins.
+    const std::u16string_view ka(reinterpret_cast<const char16_t *>(a.key.utf16()),
+                                 std::size_t(a.key.size()));
+    const std::u16string_view kb(reinterpret_cast<const char16_t *>(b.key.utf16()),
+                                 std::size_t(b.key.size()));
+    if (const int c = ka.compare(kb))
+      return c < 0;
+    if (a.entity->typeCode() != b.entity->typeCode())
+      return a.entity->typeCode() < b.entity->typeCode();
+    return a.entity->creationNumber < b.entity->creationNumber;
+  });
+  for (std::size_t i = 0; i < keyed.size(); ++i)
+    list[i] = keyed[i].entity;
 }
 
 struct transform_t {
@@ -120,11 +137,12 @@ template <typename T> struct copyTable {
 template <typename L, typename Table, typename Target>
 bool copyLoad(Table *table, L *source, const copyTable<Target> &targets, const abstractEntity *on,
               int copies, ptrarray<abstractEntity> *created) {
+  const QString name = source->name(); // made once, not once per copy
   for (int k = 1; k <= copies; ++k) {
     Target *target = targets.copy(on, k);
     if (!target)
       continue;
-    L *copy = table->createEntity(source->name());
+    L *copy = table->createEntity(name);
     if (!copy)
       return false;
     copy->copyValuesFrom(source);
@@ -157,7 +175,7 @@ bool document::transreplicate(int copies, bool translateBefore, bool scale, bool
       list.push_back(e);
   std::sort(list.begin(), list.end());
   list.erase(std::unique(list.begin(), list.end()), list.end());
-  std::sort(list.begin(), list.end(), listOrder);
+  sortInListOrder(list);
   // A move changes nodes only; a copy anything listed.
   const bool anyNode = std::any_of(list.begin(), list.end(), [](const abstractEntity *e) {
     return e->typeCode() == entityType::typeNode;
@@ -253,6 +271,15 @@ bool document::transreplicate(int copies, bool translateBefore, bool scale, bool
   memberCopies.copies.reserve(std::size_t(copies) * listedMembers.size());
   N.reserve(N.size() + nodeCopies.copies.capacity());
   M.reserve(M.size() + memberCopies.copies.capacity());
+  // The sources' names (and their references in formulas) are made once for
+  // all copies.
+  std::vector<QString> nodeNames, memberNames, nodeRefs;
+  nodeNames.reserve(listedNodes.size());
+  for (const objNode *source : listedNodes)
+    nodeNames.push_back(source->name());
+  memberNames.reserve(listedMembers.size());
+  for (const objMember *source : listedMembers)
+    memberNames.push_back(source->name());
 
   // A formula the program writes that does not compile, or an entity that
   // cannot be made, ends the operation: everything it did is taken back.
@@ -330,8 +357,12 @@ bool document::transreplicate(int copies, bool translateBefore, bool scale, bool
       mapped = back * mapped;
     const vector3 v = mapTranslation ? mapped : translation * double(k);
 
-    for (objNode *source : listedNodes) {
-      objNode *copy = nodeModel->createEntity(source->name());
+    if (parametric && nodeRefs.empty())
+      for (const objNode *source : listedNodes)
+        nodeRefs.push_back(refText("node", source));
+    for (std::size_t i = 0; i < listedNodes.size(); ++i) {
+      objNode *source = listedNodes[i];
+      objNode *copy = nodeModel->createEntity(nodeNames[i]);
       if (!copy) {
         failure = QStringLiteral("A node could not be created.");
         break;
@@ -344,7 +375,7 @@ bool document::transreplicate(int copies, bool translateBefore, bool scale, bool
         copy->setPosition(p);
       } else {
         copy->setPosition(vector3(0, 0, 0));
-        QString f = refText("node", source);
+        QString f = nodeRefs[i];
         if (translateBefore)
           f += QLatin1Char('+') + O;
         if (rotate)
@@ -368,8 +399,9 @@ bool document::transreplicate(int copies, bool translateBefore, bool scale, bool
     if (!failure.isEmpty())
       break;
 
-    for (objMember *source : listedMembers) {
-      objMember *copy = memberModel->createEntity(source->name());
+    for (std::size_t i = 0; i < listedMembers.size(); ++i) {
+      objMember *source = listedMembers[i];
+      objMember *copy = memberModel->createEntity(memberNames[i]);
       if (!copy) {
         failure = QStringLiteral("A member could not be created.");
         break;

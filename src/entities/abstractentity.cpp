@@ -196,11 +196,25 @@ int abstractEntity::nextCreationNumber() {
   return creationCounter++;
 }
 
+namespace {
+// The flags every new entity starts with, looked up in the table once: a
+// copy of 100,000 entities would otherwise hash the same word each time.
+const sharedText &startingFlags(bool named) {
+  static const sharedText *const flags = [] {
+    auto *pair = new sharedText[2];
+    pair[0] = QStringLiteral("X");
+    pair[1] = QStringLiteral("U");
+    return pair;
+  }();
+  return flags[named ? 1 : 0];
+}
+} // namespace
+
 abstractEntity::abstractEntity(const QString &name, int typeCode) {
   link = new entityLink_t;
   identity = (identity_t(typeCode) << 24) | identity_t(allocateSerial());
   creationNumber = nextCreationNumber();
-  link->flags = QStringLiteral("U");
+  link->flags = startingFlags(true);
   setName(name);
 }
 
@@ -208,7 +222,7 @@ abstractEntity::abstractEntity(int typeCode) {
   link = new entityLink_t;
   identity = (identity_t(typeCode) << 24) | identity_t(allocateSerial());
   creationNumber = nextCreationNumber();
-  link->flags = QStringLiteral("X");
+  link->flags = startingFlags(false);
 }
 
 abstractEntity::abstractEntity() {

@@ -3,13 +3,23 @@
 #include <QLocale>
 #include <QString>
 #include <cmath>
+#include <iterator>
 
 namespace {
 // 10^k, exact for the integer powers a double can hold exactly.
 double powerOfTen(int k) {
+  // Up to 10^22 the powers are exact doubles, the same as the products below.
+  static constexpr double exact[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                     1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                     1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+  const int n = k < 0 ? -k : k;
   double p = 1.0;
-  for (int i = 0; i < (k < 0 ? -k : k); ++i)
-    p *= 10.0;
+  if (n < int(std::size(exact))) {
+    p = exact[n];
+  } else {
+    for (int i = 0; i < n; ++i)
+      p *= 10.0;
+  }
   return k < 0 ? 1.0 / p : p;
 }
 

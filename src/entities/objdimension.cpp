@@ -33,7 +33,7 @@ QString objDimension::constructionPrefix() const {
 bool objDimension::recompute() {
   qint32 k = 0;
   vector3 v[4];
-  const std::vector<double> values = definitionValues(13);
+  const std::vector<double> &values = definitionValues(13);
   if (!values.empty()) {
     k = qint32(std::nearbyint(values[0]));
     for (int i = 0; i < 4; ++i)

@@ -17,7 +17,7 @@ QString objLine::constructionPrefix() const {
 
 bool objLine::recompute() {
   vector3 p, d;
-  const std::vector<double> v = definitionValues(6);
+  const std::vector<double> &v = definitionValues(6);
   if (!v.empty()) {
     p = vector3(v[0], v[1], v[2]);
     d = unitOrAsIs(vector3(v[3], v[4], v[5]));

@@ -437,11 +437,14 @@ void objectParametric::restoreDefinition(const std::vector<parameter_t> &saved,
 
 // ---------------------------------------------------------------- recompute frame
 
-std::vector<double> objectParametric::definitionValues(std::size_t count) const {
-  std::vector<double> v = expressionValues();
-  if (v.size() != count)
-    v.clear();
-  return v;
+const std::vector<double> &objectParametric::definitionValues(std::size_t count) const {
+  // Read in place: a drag recomputes thousands of dependants per pointer move.
+  static const std::vector<double> none;
+  const absExpression *e = expression();
+  if (!e)
+    return none;
+  const std::vector<double> &v = e->values();
+  return v.size() == count ? v : none;
 }
 
 bool objectParametric::finishRecompute() {

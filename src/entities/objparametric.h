@@ -146,8 +146,9 @@ protected:
   // dependants follow, since a recompute never fails.
   bool finishRecompute();
   // The definition's values when they are exactly `count` numbers; empty
-  // otherwise (no definition, a wrong count, or none compiled).
-  std::vector<double> definitionValues(std::size_t count) const;
+  // otherwise (no definition, a wrong count, or none compiled). The
+  // reference lasts until the definition is evaluated again.
+  const std::vector<double> &definitionValues(std::size_t count) const;
 
 private:
   // With settled names, an entity of a file being read is named as it will

@@ -39,7 +39,7 @@ QString objPlane::constructionPrefix() const {
 bool objPlane::recompute() {
   vector3 n, o, a;
   bool given = false;
-  const std::vector<double> v = definitionValues(9);
+  const std::vector<double> &v = definitionValues(9);
   if (!v.empty()) {
     n = unitOrAsIs(vector3(v[0], v[1], v[2]));
     o = vector3(v[3], v[4], v[5]);

@@ -18,7 +18,7 @@ QString objPoint::constructionPrefix() const {
 
 bool objPoint::recompute() {
   vector3 p;
-  const std::vector<double> v = definitionValues(3);
+  const std::vector<double> &v = definitionValues(3);
   if (!v.empty())
     p = vector3(v[0], v[1], v[2]);
   // Kept to a nanometre, so that constructions meeting at one point agree.

@@ -19,6 +19,13 @@ void updateQueue::setDriver(driver *d) {
     requestUpdate();
 }
 
+namespace {
+// How far ahead of the entity being recomputed its successors' memory is
+// asked for: the entity first, its link once the entity has arrived.
+constexpr std::size_t prefetchEntity = 16;
+constexpr std::size_t prefetchLink = 8;
+} // namespace
+
 class snapshotScope {
 public:
   snapshotScope(updateQueue &q, std::vector<abstractEntity *> *s) : queue(q) {
@@ -50,9 +57,14 @@ void updateQueue::enqueue(abstractEntity *e) {
   ++pendingLive;
 }
 
+bool updateQueue::inPendingSet(const abstractEntity *e) const {
+  const int slot = e->link->pendingSlot;
+  return slot >= 0 && slot < pending.size() && pending.items[std::size_t(slot)] == e;
+}
+
 void updateQueue::withdraw(abstractEntity *e) {
   entityLink_t *link = e->link;
-  if (link && link->pending && link->pendingSlot >= 0) {
+  if (link && link->pending && inPendingSet(e)) {
     pending.items[std::size_t(link->pendingSlot)] = nullptr;
     link->pendingSlot = -1;
     --pendingLive;
@@ -64,10 +76,11 @@ void updateQueue::leave(abstractEntity *e) {
   if (!link)
     return;
   // Queued in a snapshot that a flush or a retry is working off right now.
-  if ((link->pending && link->pendingSlot < 0) || (link->retry && retrySlots.count(e) == 0))
+  const bool queued = link->pending && inPendingSet(e);
+  if ((link->pending && !queued) || (link->retry && retrySlots.count(e) == 0))
     for (std::vector<abstractEntity *> *snapshot : snapshots)
       std::replace(snapshot->begin(), snapshot->end(), e, static_cast<abstractEntity *>(nullptr));
-  if (link->pending && link->pendingSlot >= 0) {
+  if (queued) {
     pending.items[std::size_t(link->pendingSlot)] = nullptr;
     --pendingLive;
   }
@@ -97,6 +110,14 @@ void updateQueue::appendChanged(abstractEntity *e) {
   changed.append(e);
 }
 
+void updateQueue::recomputedChanged(abstractEntity *e) {
+  // A definition owned by an object stands in no table and is never drawn:
+  // its owner, recomputed next, is what the tables and views hear of. A drag
+  // would otherwise report every dependant twice per pointer move.
+  if (!e->link->parametricOwned)
+    appendChanged(e);
+}
+
 void updateQueue::reportChanged(abstractEntity *e) {
   if (!e->link)
     return;
@@ -122,15 +143,13 @@ void updateQueue::nameChanged() {
 }
 
 std::vector<abstractEntity *> updateQueue::takeSet(ptrarray<abstractEntity> &set, bool pendingSet) {
+  // The entities keep their pending slots: a slot counts only while the set
+  // holds the entity there (inPendingSet), so none is visited here.
   std::vector<abstractEntity *> snapshot;
   snapshot.reserve(set.items.size());
-  for (abstractEntity *e : set.items) {
-    if (!e)
-      continue;
-    snapshot.push_back(e);
-    if (pendingSet)
-      e->link->pendingSlot = -1;
-  }
+  for (abstractEntity *e : set.items)
+    if (e)
+      snapshot.push_back(e);
   if (!pendingSet)
     retrySlots.clear();
   set.clear();
@@ -143,12 +162,21 @@ void updateQueue::flush() {
   while (pendingLive > 0) {
     std::vector<abstractEntity *> snapshot = takeSet(pending, true);
     snapshotScope scope(*this, &snapshot);
-    for (std::size_t i = 0; i < snapshot.size(); ++i) {
+    const std::size_t n = snapshot.size();
+    for (std::size_t i = 0; i < n; ++i) {
+      // The entities of one pass do not wait for each other: asking for
+      // their memory ahead lets the waits overlap (a drag recomputes
+      // thousands of dependants per pointer move).
+      if (i + prefetchEntity < n)
+        prefetchMemory(snapshot[i + prefetchEntity]);
+      if (i + prefetchLink < n)
+        if (const abstractEntity *ahead = snapshot[i + prefetchLink])
+          prefetchMemory(ahead->link);
       abstractEntity *e = snapshot[i];
       if (!e)
         continue; // left during an earlier recompute of this pass
       if (e->recomputeAndPropagate())
-        appendChanged(e);
+        recomputedChanged(e);
     }
     ++passes;
     if (passes % 128 == 0) {
@@ -190,7 +218,14 @@ ptrarray<abstractEntity> updateQueue::takeChanged() {
   // change is queued for the next report rather than thrown away.
   ptrarray<abstractEntity> result;
   result.items.reserve(changed.items.size());
-  for (abstractEntity *e : changed.items) {
+  const std::size_t n = changed.items.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    if (i + prefetchEntity < n)
+      prefetchMemory(changed.items[i + prefetchEntity]);
+    if (i + prefetchLink < n)
+      if (const abstractEntity *ahead = changed.items[i + prefetchLink])
+        prefetchMemory(ahead->link);
+    abstractEntity *e = changed.items[i];
     if (!e)
       continue; // left after it was reported
     e->link->changedSlot = -1;

@@ -15,6 +15,17 @@
 
 class abstractEntity;
 
+// Asks for the memory at p ahead of its use, so that walks over thousands of
+// independent entities overlap their waits; a hint only, null allowed.
+inline void prefetchMemory(const void *p) {
+#if defined(__GNUC__) || defined(__clang__)
+  if (p)
+    __builtin_prefetch(p);
+#else
+  (void)p;
+#endif
+}
+
 class updateQueue {
 public:
   class driver {
@@ -42,6 +53,9 @@ public:
   void leave(abstractEntity *e);
   // Appends the entity to the changed set (repeats allowed).
   void appendChanged(abstractEntity *e);
+  // An entity recomputed and changed: appended to the changed set unless it
+  // is a definition owned by another entity (which its owner stands for).
+  void recomputedChanged(abstractEntity *e);
   // Appends to the changed set and asks for an update event.
   void reportChanged(abstractEntity *e);
   // Queues the entity for a retry of its unresolved names (once).
@@ -56,7 +70,7 @@ public:
   void retryArrived() { retryPosted = false; }
 
   // Recomputes until nothing is pending; each recomputed entity that changed
-  // joins the changed set.
+  // joins the changed set (see recomputedChanged).
   void flush();
   // Compiles again every entity waiting for a name.
   void processRetries();
@@ -91,6 +105,9 @@ public:
 private:
   updateQueue() = default;
   std::vector<abstractEntity *> takeSet(ptrarray<abstractEntity> &set, bool pendingSet);
+  // Whether the entity stands in the pending set at its slot (rather than in
+  // a snapshot being worked off, its slot left over from the set it came from).
+  bool inPendingSet(const abstractEntity *e) const;
 
   ptrarray<abstractEntity> pending;
   ptrarray<abstractEntity> changed;

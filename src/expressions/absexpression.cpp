@@ -8,6 +8,7 @@
 #include <QSet>
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 namespace {
 constexpr double pi = 3.141592653589793;
@@ -707,6 +708,44 @@ void forEachReadExpression(const std::vector<evaluatorInstruction_t> &code, F f)
 bool waitsForEvaluation(const absExpression *e) {
   return e->link && e->link->pending && !e->isBeingEvaluated();
 }
+
+// An evaluation stack lent for one evaluation: a drag evaluates thousands of
+// formulas per pointer move, and each would otherwise allocate its own.
+// Evaluations nest only as deep as formulas read pending formulas, so the
+// pool stays small.
+class pooledStack_t {
+public:
+  pooledStack_t() : held(take()) {}
+  ~pooledStack_t() {
+    held->values.clear();
+    held->tags.clear();
+    held->owner = nullptr;
+    if (held->values.capacity() > 4096) {
+      // A long ink or path: its block is not kept for the next evaluation.
+      held->values.shrink_to_fit();
+      held->tags.shrink_to_fit();
+    }
+    spare().push_back(std::move(held));
+  }
+  pooledStack_t(const pooledStack_t &) = delete;
+  pooledStack_t &operator=(const pooledStack_t &) = delete;
+  evaluatorStack_t &stack() { return *held; }
+
+private:
+  static std::vector<std::unique_ptr<evaluatorStack_t>> &spare() {
+    thread_local std::vector<std::unique_ptr<evaluatorStack_t>> pool;
+    return pool;
+  }
+  static std::unique_ptr<evaluatorStack_t> take() {
+    std::vector<std::unique_ptr<evaluatorStack_t>> &pool = spare();
+    if (pool.empty())
+      return std::make_unique<evaluatorStack_t>();
+    std::unique_ptr<evaluatorStack_t> s = std::move(pool.back());
+    pool.pop_back();
+    return s;
+  }
+  std::unique_ptr<evaluatorStack_t> held;
+};
 } // namespace
 
 void absExpression::bringReferencesUpToDate() {
@@ -720,6 +759,12 @@ void absExpression::bringReferencesUpToDate() {
     std::vector<absExpression *> inputs;
     std::size_t next;
   };
+  // Most evaluations read nothing pending: they go without building a stack.
+  bool waiting = false;
+  forEachReadExpression(code,
+                        [&](absExpression *x) { waiting = waiting || waitsForEvaluation(x); });
+  if (!waiting)
+    return;
   std::vector<frame> frames;
   QSet<const absExpression *> seen;
   auto open = [&](absExpression *e) {
@@ -748,7 +793,7 @@ void absExpression::bringReferencesUpToDate() {
     if (done == this || !waitsForEvaluation(done))
       continue;
     if (done->recomputeAndPropagate())
-      updateQueue::instance().appendChanged(done);
+      updateQueue::instance().recomputedChanged(done);
   }
 }
 
@@ -768,7 +813,8 @@ bool absExpression::recompute() {
     lastValues.clear();
     return changed;
   }
-  evaluatorStack_t stack;
+  pooledStack_t pooled;
+  evaluatorStack_t &stack = pooled.stack();
   stack.owner = owner;
   inEvaluation = true;
   bringReferencesUpToDate();
@@ -780,8 +826,10 @@ bool absExpression::recompute() {
     valid = false;
     return wasValid;
   }
-  const bool changed = !wasValid || stack.values != lastValues;
-  lastValues.swap(stack.values);
+  const bool differ = stack.values != lastValues;
+  const bool changed = !wasValid || differ;
+  if (differ)
+    lastValues = stack.values; // into the block the values had
   valid = true;
   return changed;
 }

@@ -10,6 +10,7 @@
 #include "entities/abssectype.h"
 #include "entities/groupgroup.h"
 #include "entities/grouploadcase.h"
+#include "entities/numeric.h"
 #include "entities/objdistload.h"
 #include "entities/objdof.h"
 #include "entities/objmember.h"
@@ -29,8 +30,12 @@
 #include <QFileInfo>
 #include <QTemporaryFile>
 #include <algorithm>
+#include <array>
+#include <cfloat>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <unordered_set>
 
 namespace {
@@ -61,6 +66,118 @@ std::vector<groupLoadcase *> inNameOrder(const loadcaseSet_t &set) {
   });
   return out;
 }
+
+// The length of v, also where its square would pass the largest double.
+double magnitudeOf(const vector3 &v) {
+  const double length = v.length();
+  const double largest = std::max({std::fabs(v.x()), std::fabs(v.y()), std::fabs(v.z())});
+  if (!std::isinf(length) || !std::isfinite(largest))
+    return length;
+  const double scale = std::ldexp(1.0, std::ilogb(largest));
+  return (v * (1.0 / scale)).length() * scale;
+}
+
+// v over its length: a vector along a global axis gives that axis exactly.
+vector3 unitOf(const vector3 &v, double length) {
+  return {v.x() / length, v.y() / length, v.z() / length};
+}
+
+// The load a record's value gives when read along the unit direction d: its
+// components are kept to whole units.
+vector3 readAlong(const vector3 &d, double value) {
+  return roundedVector(d * value, 0);
+}
+
+// The doubles in their order as integers (both zeros as 0), and back.
+std::int64_t orderOf(double x) {
+  std::int64_t i;
+  std::memcpy(&i, &x, sizeof i);
+  return i < 0 ? INT64_MIN - i : i;
+}
+double fromOrder(std::int64_t i) {
+  if (i < 0)
+    i = INT64_MIN - i;
+  double x;
+  std::memcpy(&x, &i, sizeof x);
+  return x;
+}
+
+// The value nearest q whose reading along d is v, true; q and false when
+// none is. Each component's reading grows (or falls) with the value, so the
+// values read as that component form an interval, and those read as v the
+// intervals' common part.
+bool valueReadAs(const vector3 &v, const vector3 &d, double q, double &value) {
+  value = q;
+  if (readAlong(d, q) == v)
+    return true;
+  std::int64_t lo = orderOf(-DBL_MAX), hi = orderOf(DBL_MAX);
+  for (int i = 0; i < 3 && lo <= hi; ++i) {
+    if (d[i] == 0) {
+      if (v[i] != 0)
+        return false;
+      continue;
+    }
+    const double sign = d[i] > 0 ? 1 : -1;
+    const double target = sign * v[i];
+    auto reading = [&](std::int64_t k) { return sign * roundToPowerOfTen(d[i] * fromOrder(k), 0); };
+    // The first value in [lo, hi] whose reading passes the target, or
+    // reaches it when `reach`.
+    auto first = [&](bool reach) {
+      std::int64_t a = lo, b = hi + 1;
+      while (a < b) {
+        const std::int64_t mid = a + std::int64_t((std::uint64_t(b) - std::uint64_t(a)) / 2);
+        const double r = reading(mid);
+        if (reach ? r >= target : r > target)
+          b = mid;
+        else
+          a = mid + 1;
+      }
+      return a;
+    };
+    const std::int64_t from = first(true), to = first(false) - 1;
+    lo = from;
+    hi = to;
+  }
+  if (lo > hi)
+    return false;
+  value = fromOrder(std::clamp(orderOf(q), lo, hi));
+  return true;
+}
+
+// Steps of a few units in the last place of each component, the nearest
+// first: where a direction read back from a load is not quite the axis it
+// was read along, that axis lies among these steps from it.
+const std::vector<std::array<int, 3>> &nearbySteps() {
+  static const std::vector<std::array<int, 3>> steps = [] {
+    std::vector<std::array<int, 3>> out;
+    for (int x = -2; x <= 2; ++x)
+      for (int y = -2; y <= 2; ++y)
+        for (int z = -2; z <= 2; ++z)
+          out.push_back({x, y, z});
+    std::stable_sort(out.begin(), out.end(), [](const auto &a, const auto &b) {
+      return std::abs(a[0]) + std::abs(a[1]) + std::abs(a[2]) <
+             std::abs(b[0]) + std::abs(b[1]) + std::abs(b[2]);
+    });
+    return out;
+  }();
+  return steps;
+}
+
+// The axis (as written) and values of one load record; a point load has
+// one value.
+struct loadRecord_t {
+  vector3 axis;
+  double values[2] = {0, 0};
+  bool operator==(const loadRecord_t &o) const {
+    return axis == o.axis && values[0] == o.values[0] && values[1] == o.values[1];
+  }
+  bool operator<(const loadRecord_t &o) const {
+    for (int i = 0; i < 3; ++i)
+      if (axis[i] != o.axis[i])
+        return axis[i] < o.axis[i];
+    return values[0] != o.values[0] ? values[0] < o.values[0] : values[1] < o.values[1];
+  }
+};
 
 // The restraints of the plain pin: the import gives a pinned end the first
 // DOF with these and no springs.
@@ -146,6 +263,10 @@ struct transferExport_t {
   void writeLoadcases(const std::vector<groupLoadcase *> &cases);
   void writeLoadHead(char kind, int member, int axis, const std::vector<groupLoadcase *> &cases,
                      int points);
+  loadRecord_t along(vector3 u, const vector3 &A, const vector3 &B, bool global) const;
+  bool pointRecord(const vector3 &v, loadRecord_t &out) const;
+  std::vector<loadRecord_t> distRecords(const vector3 &A, const vector3 &B, bool global) const;
+  template <typename Split> loadRecord_t settled(loadRecord_t r, Split split) const;
   void writeNodeLoads();
   void writeDistLoads();
   QStringList problems() const;
@@ -369,6 +490,111 @@ void transferExport_t::writeLoadHead(char kind, int member, int axis,
   std::fprintf(file, " %d\n", points);
 }
 
+// The record of a load whose ends act as A and B along about u (turned to
+// components that sum to at least 0), so that what it reads back as gives
+// it again where it can: an equal axis written before stands for u, and
+// the values are A's and B's parts along the axis that read back as A and
+// B. A new axis is the first of u and the directions a few steps from it
+// (each one that a write would keep as it is) along which such values are
+// found: a load read back from the record, whose own direction has drifted
+// a step or two from the axis, finds that axis again.
+loadRecord_t transferExport_t::along(vector3 u, const vector3 &A, const vector3 &B,
+                                     bool global) const {
+  if (u.x() + u.y() + u.z() < 0)
+    u = -u;
+  transferAxis_t axis;
+  axis.global = global;
+  axis.defined = true;
+  loadRecord_t first;
+  for (const std::array<int, 3> &step : nearbySteps()) {
+    for (int i = 0; i < 3; ++i)
+      axis.direction[i] = fromOrder(orderOf(u[i]) + step[i]);
+    loadRecord_t r;
+    r.axis = loadAxes.writtenDirection(axis);
+    const bool original = step == nearbySteps().front();
+    if (!original && !(r.axis == axis.direction))
+      continue;
+    const vector3 d = transferLoadDirection(r.axis);
+    const double dd = d.dot(d);
+    if (!(dd > 0)) {
+      // No direction: loads too small to keep.
+      r.values[0] = magnitudeOf(A);
+      r.values[1] = magnitudeOf(B);
+      return r;
+    }
+    bool exact = valueReadAs(A, d, A.dot(d) / dd, r.values[0]);
+    exact = valueReadAs(B, d, B.dot(d) / dd, r.values[1]) && exact;
+    if (original)
+      first = r;
+    if (exact)
+      return r;
+    // An axis written before is the only one this load may take.
+    if (original && !(r.axis == u))
+      break;
+  }
+  return first;
+}
+
+// A point load's record, along its own direction. False when it is too
+// short to keep.
+bool transferExport_t::pointRecord(const vector3 &v, loadRecord_t &out) const {
+  const double magnitude = magnitudeOf(v);
+  if (!(magnitude >= tiny))
+    return false;
+  out = along(unitOf(v, magnitude), v, vector3(), true);
+  return true;
+}
+
+// A distributed load's records: one along its direction when its ends act
+// along one line, else one per global axis it has a component on.
+std::vector<loadRecord_t> transferExport_t::distRecords(const vector3 &A, const vector3 &B,
+                                                        bool global) const {
+  const double magA = magnitudeOf(A), magB = magnitudeOf(B);
+  const vector3 uA = magA >= tiny ? unitOf(A, magA) : A;
+  const vector3 uB = magB >= tiny ? unitOf(B, magB) : B;
+  auto below = [](const vector3 &v) {
+    return std::fabs(v.x()) < tiny && std::fabs(v.y()) < tiny && std::fabs(v.z()) < tiny;
+  };
+  if (below(uA - uB) || below(uA + uB))
+    return {along(uA, A, B, global)};
+  std::vector<loadRecord_t> out;
+  for (int i = 0; i < 3; ++i)
+    if (std::fabs(A[i]) >= tiny || std::fabs(B[i]) >= tiny) {
+      vector3 unit, a, b;
+      unit[i] = 1;
+      a[i] = A[i];
+      b[i] = B[i];
+      out.push_back(along(unit, a, b, global));
+    }
+  return out;
+}
+
+// The record to write for a load, so that the load read back from it is
+// written alike. Read back, a record gives its values along its axis made
+// unit, kept to whole units, and the record of that load (what `split`
+// makes of it) may differ in the last digits. So the record is replaced by
+// the one of what it reads back as until one comes round again; the least
+// of that round (as a rule a record that reads back as itself) is written.
+// A load read back from it starts in the same round and ends at the same
+// record.
+template <typename Split>
+loadRecord_t transferExport_t::settled(loadRecord_t r, Split split) const {
+  std::vector<loadRecord_t> met;
+  for (int step = 0; step < 16; ++step) {
+    const auto again = std::find(met.begin(), met.end(), r);
+    if (again != met.end())
+      return *std::min_element(again, met.end());
+    met.push_back(r);
+    const vector3 d = transferLoadDirection(r.axis);
+    loadRecord_t next;
+    // Read back, it would be written as something else than one record.
+    if (!split(readAlong(d, r.values[0]), readAlong(d, r.values[1]), next))
+      return met.front();
+    r = next;
+  }
+  return r;
+}
+
 void transferExport_t::writeNodeLoads() {
   for (objNodeLoad *load : doc->nodeLoadModel->container.rows()) {
     const int cases = int(load->loadcases.items.size());
@@ -385,23 +611,21 @@ void transferExport_t::writeNodeLoads() {
     }
     const int member = indexOf(at->second.first);
     const double position = at->second.second;
-    auto one = [&](char kind, vector3 v) {
-      double magnitude = v.length();
-      if (!(magnitude >= tiny))
+    auto one = [&](char kind, const vector3 &v) {
+      loadRecord_t r;
+      if (!pointRecord(v, r))
         return;
-      v = v * (1.0 / magnitude);
-      if (v.x() + v.y() + v.z() < 0) {
-        v = -v;
-        magnitude = -magnitude;
-      }
+      r = settled(r, [this](const vector3 &read, const vector3 &, loadRecord_t &out) {
+        return pointRecord(read, out);
+      });
       transferAxis_t axis;
       axis.defined = true;
-      axis.direction = v;
+      axis.direction = r.axis;
       const int axisIndex = loadAxes.write(file, 'A', axis, index);
       writeLoadHead(kind, member, axisIndex, loadcaseList, 1);
       std::fputc('\t', file);
       writeReal(file, position);
-      real(magnitude);
+      real(r.values[0]);
       std::fputc('\n', file);
     };
     one('P', load->computedLinear());
@@ -423,48 +647,29 @@ void transferExport_t::writeDistLoads() {
     }
     const std::vector<groupLoadcase *> loadcaseList = inNameOrder(load->loadcases);
     writeLoadcases(loadcaseList);
-    const vector3 &A = load->computedLinearA;
-    const vector3 &B = load->computedLinearB;
-    double magA = A.length(), magB = B.length();
-    vector3 uA = magA >= tiny ? A * (1.0 / magA) : A;
-    const vector3 uB = magB >= tiny ? B * (1.0 / magB) : B;
-    auto below = [](const vector3 &v) {
-      return std::fabs(v.x()) < tiny && std::fabs(v.y()) < tiny && std::fabs(v.z()) < tiny;
-    };
-    const bool parallel = below(uA - uB);
-    const bool opposite = below(uA + uB);
-    auto record = [&](const vector3 &direction, double a, double b) {
+    const bool global = !load->localAxes;
+    for (loadRecord_t r : distRecords(load->computedLinearA, load->computedLinearB, global)) {
+      r = settled(r, [&](const vector3 &A, const vector3 &B, loadRecord_t &out) {
+        const std::vector<loadRecord_t> records = distRecords(A, B, global);
+        if (records.size() != 1)
+          return false;
+        out = records.front();
+        return true;
+      });
       transferAxis_t axis;
-      axis.global = !load->localAxes;
+      axis.global = global;
       axis.defined = true;
-      axis.direction = direction;
+      axis.direction = r.axis;
       const int axisIndex = loadAxes.write(file, 'A', axis, index);
       writeLoadHead('T', member, axisIndex, loadcaseList, 2);
       std::fputc('\t', file);
       writeReal(file, 0.0);
-      real(a);
+      real(r.values[0]);
       std::fputs("\n\t", file);
       writeReal(file, 1.0);
-      real(b);
+      real(r.values[1]);
       std::fputc('\n', file);
-    };
-    if (!parallel && !opposite) {
-      for (int i = 0; i < 3; ++i)
-        if (std::fabs(A[i]) >= tiny || std::fabs(B[i]) >= tiny) {
-          vector3 unit;
-          unit[i] = 1;
-          record(unit, A[i], B[i]);
-        }
-      continue;
     }
-    if (opposite)
-      magB = -magB;
-    if (uA.x() + uA.y() + uA.z() < 0) {
-      uA = -uA;
-      magA = -magA;
-      magB = -magB;
-    }
-    record(uA, magA, magB);
   }
 }
 

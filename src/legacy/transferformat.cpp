@@ -103,6 +103,12 @@ QString designationName(const QStringList &parts) {
   return name;
 }
 
+vector3 transferLoadDirection(const vector3 &axis) {
+  vector3 d = axis;
+  d.normalize();
+  return d;
+}
+
 int formatReal(char *buffer, double v, bool sign) {
   v += 0.0; // a negated zero is written as zero
   char *start = buffer;
@@ -188,6 +194,11 @@ int transferAxisTable::find(const transferAxis_t &axis) const {
             best = index;
       }
   return best;
+}
+
+vector3 transferAxisTable::writtenDirection(const transferAxis_t &axis) const {
+  const int found = axis.node ? 0 : find(axis);
+  return found ? axes[std::size_t(found - 1)].direction : axis.direction;
 }
 
 int transferAxisTable::write(std::FILE *file, char letter, const transferAxis_t &axis,

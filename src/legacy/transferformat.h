@@ -43,6 +43,10 @@ QStringList designationParts(const QString &name);
 // "Custom" standing for a missing part; empty when all are missing.
 QString designationName(const QStringList &parts);
 
+// The unit direction a load along a global axis of this direction acts
+// along when read (a direction too short to turn unit stays as it is).
+vector3 transferLoadDirection(const vector3 &axis);
+
 // Writes v with the digits of "%+e" ("%e" without `sign`), more only where
 // six decimals would not read back the same double.
 void writeReal(std::FILE *file, double v, bool sign = true);
@@ -57,6 +61,9 @@ public:
   // The 1-based index of the axis, writing its record when it is new.
   int write(std::FILE *file, char letter, const transferAxis_t &axis,
             const transferIndex_t &indexTable);
+  // The direction a write of the axis would give: that of the equal axis
+  // already in the table, else its own.
+  vector3 writtenDirection(const transferAxis_t &axis) const;
   int size() const { return int(axes.size()); }
 
 private:

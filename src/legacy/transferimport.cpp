@@ -536,8 +536,7 @@ void transferImport_t::readLoad(quint64 key) {
       d = axis.node->computedPosition() - from;
       d.normalize();
     } else if (axis.global && !axis.orthogonal) {
-      d = axis.direction;
-      d.normalize();
+      d = transferLoadDirection(axis.direction);
     } else {
       d = vector3::fromTransferRecord(axis.direction, axis.orthogonal, member->axesValid,
                                       member->direction);

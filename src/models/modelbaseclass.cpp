@@ -546,7 +546,7 @@ void modelBaseclass_statics::nameReleased(const QString &oldName) {
 }
 
 QString modelBaseclass_statics::uniqueName(const QString &requested) {
-  QString name = requested.simplified();
+  QString name = abstractEntity::simplifiedName(requested);
   if (name.isEmpty())
     name = QStringLiteral("1");
   if (!findByName(name))

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 
 bool isNumberedPattern(const QString &pattern) {
   return pattern.count(QLatin1Char('X'), Qt::CaseSensitive) == 1;
@@ -19,12 +20,17 @@ QString composeNumberedName(const QString &name, int n) {
       last = i;
     }
   }
-  QString result;
-  if (first > 0)
-    result = name.left(first);
-  result += QString::number(n);
-  if (last >= 0)
-    result += name.mid(last + 1);
+  // One text made in place: names are composed for every copy of a table.
+  const QStringView head = first > 0 ? QStringView(name).left(first) : QStringView();
+  const QStringView tail = last >= 0 ? QStringView(name).mid(last + 1) : QStringView();
+  char digits[16];
+  const int count = std::snprintf(digits, sizeof digits, "%d", n);
+  QString result(head.size() + count + tail.size(), Qt::Uninitialized);
+  QChar *out = result.data();
+  out = std::copy(head.begin(), head.end(), out);
+  for (int i = 0; i < count; ++i)
+    *out++ = QLatin1Char(digits[i]);
+  std::copy(tail.begin(), tail.end(), out);
   return result;
 }
 

@@ -876,7 +876,17 @@ void viewBaseclass::slot_advanceFocus(bool forward, bool changeItem) {
   if (!old || old == this)
     return;
   setFocusProxy(nullptr);
+  const int rowBefore = mapper ? mapper->currentIndex() : -1;
   focusNextPrevChild(forward);
+  // Leaving the name field may move the window to the item it names (one
+  // made by "Create"): a focus lost on the way, as the fields it went to
+  // follow the new item, sets out again from the name field, and is no
+  // wrap past a last field.
+  if (focusWidget() == this && mapper && mapper->currentIndex() != rowBefore && nameCombo &&
+      nameCombo->isAncestorOf(old) && old->isEnabled()) {
+    old->setFocus(Qt::OtherFocusReason);
+    focusNextPrevChild(forward);
+  }
   if (focusWidget() == this && model && nameCombo) {
     if (wrapToNextItem && changeItem) {
       if (forward) {

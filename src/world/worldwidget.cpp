@@ -434,6 +434,29 @@ bool worldWidget::hasCurrentLists() const {
          contextLists.value(glContextRegistry::instance().keyOf(own)).base != 0;
 }
 
+bool worldWidget::showsCurrentLists() const {
+  return hasCurrentLists() && compiledSize == size();
+}
+
+bool worldWidget::compileOwnLists() {
+  QOpenGLContext *own = context();
+  if (retired || !own || !isValid())
+    return false;
+  makeCurrent();
+  if (QOpenGLContext::currentContext() != own)
+    return false;
+  glContextRegistry::instance().collect();
+  ensureLists();
+  regenerateLists();
+  glFinish();
+  compiledSettings = display;
+  compiledSettingsChanges = display->changeCount();
+  compiledSize = size();
+  regenerateAll = regenerateHighlights = regenerateModes = false;
+  doneCurrent();
+  return true;
+}
+
 bool worldWidget::thumbnailAfterPaint() {
   if (retired || hasCurrentLists() || !isVisible())
     return false;
@@ -695,6 +718,7 @@ void worldWidget::paintGL() {
     if (QOpenGLContext::currentContext() == context()) {
       compiledSettings = display;
       compiledSettingsChanges = display->changeCount();
+      compiledSize = size();
     }
   } else {
     // The modes pass first: it asks for the highlights again when they show

@@ -130,6 +130,14 @@ public:
   // (compiled, nothing flagged to compile again): a thumbnail is then drawn
   // from them, compiling nothing.
   bool hasCurrentLists() const;
+  // Whether those lists were also compiled at the widget's present size: a
+  // sheet shown again is then only painted.
+  bool showsCurrentLists() const;
+  // Compiles the lists in the widget's own context while it is not on
+  // screen (the sheet of another tab), so that its thumbnail draws from
+  // them and showing the sheet again paints them as they are. False when it
+  // has no context (it never drew) or was retired.
+  bool compileOwnLists();
   // For a widget on screen whose next paint compiles its lists: the
   // thumbnail waits for that paint, which schedules it (true). False when
   // the thumbnail should be made now.
@@ -375,6 +383,9 @@ private:
   // drew.
   const displaySettings *compiledSettings = nullptr;
   quint64 compiledSettingsChanges = 0;
+  // The widget's size when its own lists were last compiled (sizes and
+  // resolution of labels and line styles follow it).
+  QSize compiledSize;
   // While a context sharing the widget's own draws from its lists: the key
   // of the widget's own context.
   quint64 borrowedLists = 0;

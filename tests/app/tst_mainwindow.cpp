@@ -14,6 +14,7 @@
 #include "models/modelmember.h"
 #include "models/modelnode.h"
 #include "models/modelsheetshells.h"
+#include "journey.h"
 #include "ormotest.h"
 #include "scriptedpresenter.h"
 #include "world/worldwidget.h"
@@ -595,6 +596,58 @@ private slots:
     QVERIFY(made.wait(10000));
     QTRY_COMPARE(view->listsGeneration(), 2u);
     QVERIFY(drawn(0) > 0);
+  }
+
+  // A sheet shown again paints the lists it compiled before: the picture a
+  // fresh compile gives, nothing compiled. A change while its tab is away
+  // is compiled once, in the view's own context for the tab's thumbnail
+  // (the hidden view compiles nothing), and showing the sheet then compiles
+  // nothing more.
+  void sheetShownAgainKeepsItsLists() {
+    scriptedPresenter presenter;
+    shell_t s;
+    s.addNode("A", -3);
+    s.addNode("B", 3);
+    objMember *m = s.doc()->memberModel->createEntity(QStringLiteral("M"));
+    m->setNodeA(static_cast<objNode *>(s.doc()->nodeModel->findByName("A")));
+    m->setNodeB(static_cast<objNode *>(s.doc()->nodeModel->findByName("B")));
+    s.doc()->sheetModel->createUntyped(QStringLiteral("Plan"));
+    s.window->resize(600, 400);
+    s.window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(s.window.get()));
+    QCOMPARE(s.window->sheetEntries.size(), size_t(2));
+    worldWidget *first = s.window->sheetEntries[0].world;
+    worldWidget *second = s.window->sheetEntries[1].world;
+    for (int tab : {1, 0}) {
+      s.window->slot_setSheet(tab);
+      worldWidget *view = s.window->currentWorldWidget();
+      QVERIFY(journey::waitForRest(view));
+      QTRY_VERIFY(view->hasCurrentLists() && !view->thumbnailIsPending());
+    }
+    const QImage shown = journey::grabView(first);
+    QVERIFY(journey::countPixels(shown, [](QRgb c) { return qGray(c) < 200; }) > 0);
+    const unsigned int compiled = first->listsGeneration();
+    s.window->slot_setSheet(1);
+    s.window->slot_setSheet(0);
+    QCOMPARE(journey::grabView(first), shown);
+    QCOMPARE(first->listsGeneration(), compiled);
+    first->slot_forceRegenerate();
+    QCOMPARE(journey::grabView(first), shown);
+    QCOMPARE(first->listsGeneration(), compiled + 1);
+
+    const unsigned int hidden = s.window->offscreenWorld->listsGeneration();
+    const unsigned int away = second->listsGeneration();
+    QSignalSpy made(second, &worldWidget::signal_newThumbnail);
+    modelNode *nodes = s.doc()->nodeModel;
+    QVERIFY(nodes->setData(nodes->index(0, modelNode::columnZ), 2.0, Qt::EditRole));
+    QVERIFY(made.wait(10000));
+    QCOMPARE(second->listsGeneration(), away + 1);
+    QCOMPARE(s.window->offscreenWorld->listsGeneration(), hidden);
+    s.window->slot_setSheet(1);
+    const QImage moved = journey::grabView(second);
+    QCOMPARE(second->listsGeneration(), away + 1);
+    second->slot_forceRegenerate();
+    QCOMPARE(journey::grabView(second), moved);
   }
 
   // Work that leaves much freed memory behind gives it back once the program

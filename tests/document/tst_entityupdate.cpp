@@ -158,6 +158,35 @@ private slots:
     QCOMPARE(int(testEntity::order.size()), 1);
   }
 
+  // An entity of the pass being worked off leaves after the next pass has
+  // begun to fill: it is never recomputed, and the entities queued for the
+  // next pass, in the places it held in the last one, all are.
+  void entityLeavingAPassSparesTheNextOne() {
+    struct killer : testEntity {
+      using testEntity::testEntity;
+      std::unique_ptr<testEntity> victim;
+      std::vector<testEntity *> next;
+      bool recompute() override {
+        for (testEntity *n : next)
+          n->update();
+        victim.reset();
+        return testEntity::recompute();
+      }
+    };
+    killer k(QStringLiteral("K"));
+    testEntity first(QStringLiteral("F")), second(QStringLiteral("S"));
+    k.next = {&first, &second};
+    k.victim = std::make_unique<testEntity>(QStringLiteral("V"));
+    k.update();
+    k.victim->update();
+    QCoreApplication::sendPostedEvents();
+    QCOMPARE(k.recomputes, 1);
+    QCOMPARE(first.recomputes, 1);
+    QCOMPARE(second.recomputes, 1);
+    QCOMPARE(int(testEntity::order.size()), 3);
+    QCOMPARE(updateQueue::instance().pendingCount(), 0);
+  }
+
   void selfDependentEntitiesAreDropped() {
     testEntity a(QStringLiteral("A")), b(QStringLiteral("B")), after(QStringLiteral("Z"));
     a.setTarget(&b);

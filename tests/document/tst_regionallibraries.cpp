@@ -54,18 +54,19 @@ private slots:
 void tst_regionalLibraries::eachRegionHasItsSeries_data() {
   QTest::addColumn<QStringList>("series");
   QTest::addColumn<QString>("material");
-  QTest::newRow("GB") << QStringList{"GB-UB", "GB-UC", "GB-PFC", "GB-SHS", "GB-RHS", "GB-CHS"}
+  QTest::newRow("GB") << QStringList{"GB-UB",  "GB-UC",  "GB-PFC", "GB-L",
+                                     "GB-SHS", "GB-RHS", "GB-CHS"}
                       << "GB: S355";
-  QTest::newRow("EU") << QStringList{"EU-IPE", "EU-HEA", "EU-HEB", "EU-HEM",
-                                     "EU-SHS", "EU-RHS", "EU-CHS"}
+  QTest::newRow("EU") << QStringList{"EU-IPE", "EU-HEA", "EU-HEB", "EU-HEM", "EU-UPN",
+                                     "EU-L",   "EU-SHS", "EU-RHS", "EU-CHS"}
                       << "EU: S355";
   QTest::newRow("US") << QStringList{"US-W", "US-HP", "US-HSS"} << "US: A992";
   QTest::newRow("CA") << QStringList{"CA-W", "CA-HSS"} << "CA: 350W";
   QTest::newRow("AU") << QStringList{"AU-UB", "AU-UC", "AU-CHS"} << "AU: Grade 300";
   QTest::newRow("SA") << QStringList{"SA-I", "SA-H", "SA-PFC", "SA-CHS"} << "SA: S355JR";
-  QTest::newRow("JP") << QStringList{"JP-H wide", "JP-H medium", "JP-H narrow", "JP-STK"}
+  QTest::newRow("JP") << QStringList{"JP-H wide", "JP-H medium", "JP-H narrow", "JP-L", "JP-STK"}
                       << "JP: SS400";
-  QTest::newRow("RU") << QStringList{"RU-Б", "RU-Ш", "RU-К", "RU-Труба"} << "RU: C255";
+  QTest::newRow("RU") << QStringList{"RU-Б", "RU-Ш", "RU-К", "RU-Уголок", "RU-Труба"} << "RU: C255";
 }
 
 // Every section of a region's series is a library section of the region's
@@ -115,12 +116,20 @@ void tst_regionalLibraries::publishedValues_data() {
   row("GB-UC: UC 203x203x46", 58.7, 4570, 22.2);
   row("GB-UC: UC 305x305x97", 123, 22200, 91.2);
   row("GB-CHS: CHS 168.3x10", 49.7, 1560, 3130);
+  row("GB-L: L 50x50x5", 4.80, 11.0, -1);
+  row("GB-L: L 100x100x10", 19.2, 177, -1);
+  row("GB-L: L 150x150x15", 43.0, 898, -1);
 
   row("EU-IPE: IPE 200", 28.5, 1943, 6.98);
   row("EU-IPE: IPE 300", 53.8, 8356, 20.1);
   row("EU-HEA: HEA 200", 53.8, 3692, 21.0);
   row("EU-HEB: HEB 300", 149.1, 25170, 186);
   row("EU-HEM: HEM 200", 131.3, 10640, 259);
+  row("EU-UPN: UPN 100", 13.5, 206, 2.81);
+  row("EU-UPN: UPN 200", 32.2, 1910, 11.9);
+  row("EU-UPN: UPN 300", 58.8, 8030, 37.4);
+  row("EU-L: L 80x80x8", 12.3, 72.2, -1);
+  row("EU-L: L 200x200x24", 90.6, 3330, -1);
 
   inches("US-W: W8x31", 9.13, 110, 0.536);
   inches("US-W: W12x26", 7.65, 204, 0.300);
@@ -156,6 +165,9 @@ void tst_regionalLibraries::publishedValues_data() {
   row("JP-H narrow: H-300x150x6.5x9", 46.78, 7210, -1);
   row("JP-H narrow: H-400x200x8x13", 83.37, 23500, -1);
   row("JP-STK: φ165.2x5.0", 25.16, 808, 1616);
+  row("JP-L: L-65x65x6", 7.527, 29.4, -1);
+  row("JP-L: L-100x100x10", 19.00, 175, -1);
+  row("JP-L: L-200x200x20", 76.00, 2820, -1);
 
   row("RU-Б: 20Б1", 28.49, 1943, 6.92);
   row("RU-Б: 30Б1", 41.92, 6328, -1);
@@ -163,6 +175,9 @@ void tst_regionalLibraries::publishedValues_data() {
   row("RU-Ш: 30Ш1", 68.31, 10400, -1);
   row("RU-К: 20К1", 52.69, 3820, -1);
   row("RU-Труба: 159x6", 28.84, 845.2, 1690);
+  row("RU-Уголок: 63x63x6", 7.28, 27.06, -1);
+  row("RU-Уголок: 100x100x10", 19.24, 179.46, -1);
+  row("RU-Уголок: 200x200x16", 62.0, 2363.07, -1);
 }
 
 // Area and Ixx within 1 %, J within 5 % (where the table gives one).

@@ -302,6 +302,45 @@ private slots:
              (std::vector<abstractEntity *>{m1, m2, load, unlisted}));
   }
 
+  // The list is taken in natural name order whatever order it is given in;
+  // names of equal keys ("N1" and "N01") by age. Each node's copy is made
+  // in that order, so the copies' rows tell it.
+  void copiesInNameOrder_data() {
+    QTest::addColumn<QStringList>("made");     // in order of making
+    QTest::addColumn<QStringList>("expected"); // the sources of the copies in row order
+    QTest::newRow("numbers by value")
+        << QStringList{"N10", "N9", "N2"} << QStringList{"N2", "N9", "N10"};
+    QTest::newRow("case and white space ignored")
+        << QStringList{"b", "A 3", "a2"} << QStringList{"a2", "A 3", "b"};
+    QTest::newRow("equal keys, older first")
+        << QStringList{"N1", "N01", "N001"} << QStringList{"N1", "N01", "N001"};
+    QTest::newRow("equal keys made the other way")
+        << QStringList{"N001", "N1"} << QStringList{"N001", "N1"};
+    QTest::newRow("signs") << QStringList{"P+2", "P-1", "P1"} << QStringList{"P1", "P+2", "P-1"};
+  }
+  void copiesInNameOrder() {
+    QFETCH(QStringList, made);
+    QFETCH(QStringList, expected);
+    scriptedPresenter presenter;
+    document doc;
+    std::vector<abstractEntity *> list;
+    for (int i = 0; i < made.size(); ++i)
+      list.insert(list.begin(), node(doc, made[i], vector3(i, 0, 0)));
+    entityUpdater().flushPendingUpdates();
+    call_t c;
+    c.copies = 1;
+    c.after = true;
+    c.translation = vector3(0, 0, 1);
+    c.run(doc, list);
+    QCOMPARE(doc.nodeModel->count(), 2 * made.size());
+    QStringList sources;
+    for (int row = made.size(); row < doc.nodeModel->count(); ++row) {
+      const auto *copy = static_cast<objNode *>(doc.nodeModel->entityAt(row));
+      sources << made.at(int(std::lround(copy->computedPosition().x())));
+    }
+    QCOMPARE(sources, expected);
+  }
+
   // n copies of a rotation by 360/n: copy n of every node lands on its
   // source and merges into it, so do the member copies n, and the load
   // gets no copy n. One Undo takes it all back, reference moves included.

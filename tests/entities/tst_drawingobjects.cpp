@@ -17,6 +17,7 @@
 
 #include <QFontMetrics>
 #include <QImage>
+#include <QSignalSpy>
 #include <cmath>
 #include <memory>
 
@@ -93,6 +94,22 @@ private slots:
     bool ok = true;
     attribute(p, "value", &ok);
     QVERIFY(!ok);
+  }
+
+  // A recompute reports the objects, whose rows and drawings change, not the
+  // definitions they own; the values are current either way.
+  void recomputeReportsTheObjectNotItsDefinition() {
+    objPoint p(QStringLiteral("P"));
+    p.setExpressionText(QStringLiteral("1,2,3"));
+    drain();
+    QSignalSpy spy(&entityUpdater(), &entityUpdate_t::signal_changed);
+    p.expression()->setFormula(QStringLiteral("4,5,6"));
+    drain();
+    QCOMPARE(spy.count(), 1);
+    const auto changed = spy.at(0).at(0).value<ptrarray<abstractEntity>>();
+    QCOMPARE(changed.size(), 1);
+    QCOMPARE(changed[0], static_cast<abstractEntity *>(&p));
+    QCOMPARE(p.pos, vector3(4, 5, 6));
   }
 
   void planeAxes_data() {

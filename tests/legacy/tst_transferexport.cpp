@@ -47,6 +47,28 @@ QList<QByteArray> linesOf(const QByteArray &text, const QByteArray &prefix) {
     }
   return out;
 }
+// A beam 4 m long on X in one group, and one load in a loadcase: a node
+// load at end B (its force and moment), or a distributed load (its ends).
+void loadedBeam(legacyFixture &f, bool nodeLoad, const vector3 &first, const vector3 &second) {
+  groupGroup *frame = f.doc.groupModel->createEntity("Frame");
+  objNode *a = f.node("a", {0, 0, 0}, frame);
+  objNode *b = f.node("b", {4, 0, 0}, frame);
+  objMember *m = f.member("m", a, b, 4, frame);
+  groupLoadcase *lc = f.doc.loadcaseModel->createEntity("lc");
+  if (nodeLoad) {
+    objNodeLoad *load = f.doc.nodeLoadModel->createEntity("P");
+    load->setNode(b);
+    load->setLinear(first);
+    load->setMoment(second);
+    load->joinLoadcase(lc);
+  } else {
+    objDistLoad *load = f.doc.distLoadModel->createEntity("W");
+    load->setMember(m);
+    load->setLinearA(first);
+    load->setLinearB(second);
+    load->joinLoadcase(lc);
+  }
+}
 } // namespace
 
 class tst_transferExport : public QObject {
@@ -161,23 +183,7 @@ private slots:
     QFETCH(vector3, second);
     QFETCH(QList<QByteArray>, records);
     legacyFixture f;
-    objNode *a = f.node("a", {0, 0, 0});
-    objNode *b = f.node("b", {4, 0, 0});
-    objMember *m = f.member("m", a, b);
-    groupLoadcase *lc = f.doc.loadcaseModel->createEntity("lc");
-    if (nodeLoad) {
-      objNodeLoad *load = f.doc.nodeLoadModel->createEntity("P");
-      load->setNode(b);
-      load->setLinear(first);
-      load->setMoment(second);
-      load->joinLoadcase(lc);
-    } else {
-      objDistLoad *load = f.doc.distLoadModel->createEntity("W");
-      load->setMember(m);
-      load->setLinearA(first);
-      load->setLinearB(second);
-      load->joinLoadcase(lc);
-    }
+    loadedBeam(f, nodeLoad, first, second);
     const QByteArray text = f.exportText();
     QList<QByteArray> written = linesOf(text, "A:") + linesOf(text, "L:");
     std::sort(written.begin(), written.end(), [&](const QByteArray &p, const QByteArray &q) {
@@ -185,6 +191,48 @@ private slots:
     });
     QCOMPARE(written, records);
     QVERIFY(f.presenter.shown.isEmpty());
+  }
+
+  // A load read back from the file is written as it was read, to the last
+  // digit, and stays the load it was. Loads past 2^52 are not kept to whole
+  // units, so reading a record back along its unit axis used to leave them
+  // a little off, and their direction or value was written differently;
+  // one past the square's range was written as an infinite value.
+  void loadsReadBackAlike_data() {
+    QTest::addColumn<bool>("nodeLoad");
+    QTest::addColumn<vector3>("first");
+    QTest::addColumn<vector3>("second");
+    QTest::newRow("large force along a nearly global axis")
+        << true << vector3(1000, 1.6615349947311448e38, -1.7014118342085515e41) << vector3();
+    QTest::newRow("large force along no global axis")
+        << true << vector3(-7176342164985846, 1182135563236684, 10431827725085384) << vector3();
+    QTest::newRow("force past the square's range")
+        << true << vector3(3e200, 0, -4e200) << vector3();
+    QTest::newRow("large opposite distributed ends")
+        << false << vector3(-18617778273241696, 3961220695056912, 17367486480475376)
+        << vector3(55853334819725088, -11883662085170736, -52102459441426128);
+  }
+  void loadsReadBackAlike() {
+    QFETCH(bool, nodeLoad);
+    QFETCH(vector3, first);
+    QFETCH(vector3, second);
+    legacyFixture f;
+    loadedBeam(f, nodeLoad, first, second);
+    const QByteArray text = f.exportText();
+    legacyFixture g;
+    QVERIFY2(g.load(text), text.constData());
+    QCOMPARE(g.exportText(), text);
+    vector3 readA, readB;
+    if (nodeLoad) {
+      QCOMPARE(g.doc.nodeLoadModel->count(), 1);
+      readA = g.doc.nodeLoadModel->container.at(0)->linear();
+    } else {
+      QCOMPARE(g.doc.distLoadModel->count(), 1);
+      readA = g.doc.distLoadModel->container.at(0)->linearA;
+      readB = g.doc.distLoadModel->container.at(0)->linearB;
+    }
+    QVERIFY((readA - first).length() <= 1e-15 * first.length() * 4);
+    QVERIFY((readB - second).length() <= 1e-15 * second.length() * 4);
   }
 
   // Sets are written in name order, whatever order their entities were made

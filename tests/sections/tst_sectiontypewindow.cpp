@@ -6,6 +6,7 @@
 #include "asg_fixture.h"
 #include "scriptedpresenter.h"
 #include "fakeanalysismodule.h"
+#include "journey.h"
 
 #include "document/analysisthread.h"
 #include "document/document.h"
@@ -118,6 +119,8 @@ private slots:
   void librarySectionLocks();
   void libraryChoiceStaysShown();
   void builtInLibraryChoice();
+  void newNameByTabStaysOnTheNewType_data();
+  void newNameByTabStaysOnTheNewType();
   void generatedTypeKeepsItsTab();
   void keepQuestion_data();
   void keepQuestion();
@@ -254,6 +257,44 @@ void tst_sectionTypeWindow::builtInLibraryChoice() {
   QVERIFY(std::abs(w->field(7)->text().toDouble() - 32.0) < 0.32); // area, cm^2
   QCOMPARE(w->materialField()->currentText(), QStringLiteral("GB: S355"));
   QCOMPARE(type->shape->name(), QStringLiteral("I-section"));
+}
+
+// A new name typed over a type whose material, or library section, locks
+// fields after the name, Tab, and "Create": the window shows the type made,
+// with the focus in one of its fields.
+void tst_sectionTypeWindow::newNameByTabStaysOnTheNewType_data() {
+  QTest::addColumn<bool>("library");
+  QTest::newRow("material") << false;
+  QTest::newRow("library section") << true;
+}
+
+void tst_sectionTypeWindow::newNameByTabStaysOnTheNewType() {
+  QFETCH(bool, library);
+  fixture_t f;
+  if (library)
+    f.beam->setSection(f.library);
+  else
+    f.beam->setMaterial(f.steel);
+  auto w = f.open();
+  QVERIFY(journey::activate(w.get()));
+  QVERIFY(!w->field(0)->isEnabled());
+  scriptedPresenter presenter;
+  presenter.answers = {messagePresenter::answerYes}; // "Create"
+  journey::focusField(w->nameField()->lineEdit());
+  journey::key(Qt::Key_A, Qt::ControlModifier);
+  journey::type(QStringLiteral("girder"));
+  journey::tab();
+  QCOMPARE(presenter.shown.size(), 1);
+  absSecType *made = w->currentType();
+  QVERIFY(made && made != f.beam);
+  QCOMPARE(made->name(), QStringLiteral("girder"));
+  QCOMPARE(w->nameField()->currentText(), QStringLiteral("girder"));
+  const auto *focus = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+  QVERIFY(focus && focus->isEnabled());
+  bool ofTheWindow = false;
+  for (int k = 0; k < 12; ++k)
+    ofTheWindow = ofTheWindow || w->field(k) == focus;
+  QVERIFY(ofTheWindow);
 }
 
 void tst_sectionTypeWindow::generatedTypeKeepsItsTab() {

@@ -1,0 +1,337 @@
+// Sections as a person uses them in the real main window: a new model's
+// Section Type window lists the built-in regions and their series, a
+// section chosen from its library menu fills the type's values, a member of
+// that type seen end-on shows the I outline, and the basic generator's
+// Generate gives an I-section the values of the property module.
+
+#include "app/mainwindow.h"
+#include "appsettings.h"
+#include "document/document.h"
+#include "entities/abssection.h"
+#include "entities/abssectype.h"
+#include "entities/sectionproperties.h"
+#include "entities/vectors.h"
+#include "journey.h"
+#include "models/messagepresenter.h"
+#include "models/modelsectiontype.h"
+#include "ormotest.h"
+#include "scriptedpresenter.h"
+#include "sections/basicgenerator.h"
+#include "sections/basicgeneratorscenes.h"
+#include "sections/viewsectiontype.h"
+#include "views/inputwidgets.h"
+#include "views/viewmember.h"
+#include "views/viewnode.h"
+#include "world/worldwidget.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+#include <QTest>
+#include <QWheelEvent>
+#include <cmath>
+#include <memory>
+
+namespace {
+QString shown(const QTreeWidgetItem *item) {
+  return widgetComboTreeDelegate::shownText(item->text(0));
+}
+
+// The shown entries under the item (the tree's top level for null).
+QStringList entriesUnder(QTreeWidget *tree, QTreeWidgetItem *item) {
+  QStringList out;
+  const int n = item ? item->childCount() : tree->topLevelItemCount();
+  for (int i = 0; i < n; ++i)
+    out << shown(item ? item->child(i) : tree->topLevelItem(i));
+  return out;
+}
+
+QTreeWidgetItem *entryUnder(QTreeWidget *tree, QTreeWidgetItem *item, const QString &text) {
+  const int n = item ? item->childCount() : tree->topLevelItemCount();
+  for (int i = 0; i < n; ++i) {
+    QTreeWidgetItem *child = item ? item->child(i) : tree->topLevelItem(i);
+    if (shown(child) == text)
+      return child;
+  }
+  return nullptr;
+}
+
+// In the open drop-down tree, the entry at the path of shown texts
+// ("GB/UB/UB 203x133x25") as a person reaches it by keys: the arrows to
+// each level's entry, Right to open a branch, Return to choose the leaf.
+bool chooseInOpenTree(QTreeWidget *tree, const QStringList &path) {
+  QTreeWidgetItem *level = nullptr;
+  for (int k = 0; k < path.size(); ++k) {
+    QTreeWidgetItem *target = entryUnder(tree, level, path[k]);
+    if (!target)
+      return false;
+    for (int i = 0; i < 1000 && tree->currentItem() != target; ++i) {
+      const QTreeWidgetItem *at = tree->currentItem();
+      const bool above = at && tree->visualItemRect(target).top() < tree->visualItemRect(at).top();
+      journey::key(above ? Qt::Key_Up : Qt::Key_Down);
+    }
+    if (tree->currentItem() != target)
+      return false;
+    if (k + 1 < path.size()) {
+      journey::key(Qt::Key_Right);
+      if (!target->isExpanded())
+        return false;
+    }
+    level = target;
+  }
+  journey::key(Qt::Key_Return);
+  journey::settle();
+  return true;
+}
+
+// Rolls the wheel over the view's middle, three notches at once, as a
+// person zooms in.
+void rollWheel(worldWidget *view) {
+  // The middle pixel: the wheel zooms towards the pointer.
+  const QPointF at((view->width() - 1) / 2, (view->height() - 1) / 2);
+  QWheelEvent wheel(at, view->mapToGlobal(at), QPoint(), QPoint(0, 3 * 120), Qt::NoButton,
+                    Qt::NoModifier, Qt::NoScrollPhase, false);
+  QApplication::sendEvent(view, &wheel);
+  journey::settle();
+}
+
+const double ub[] = {0.2032, 0.1332, 0.0057, 0.0078, 0.0076}; // UB 203x133x25, m
+} // namespace
+
+class tst_journeySections : public QObject {
+  Q_OBJECT
+private slots:
+  void librarySectionSeenAndGenerated() {
+    scratchSettings scratch;
+    scriptedPresenter presenter;
+    QTemporaryDir files;
+    std::unique_ptr<QMainWindow> window =
+        journey::startMainWindow(files.filePath(QStringLiteral("beam.ormo")));
+    auto *main = static_cast<mainWindow *>(window.get());
+    QVERIFY(main);
+
+    // Two nodes and a beam between them, its depth along Y.
+    auto *nodes =
+        journey::openByMenu<viewNode>(main, QStringLiteral("Edit"), QStringLiteral("Nodes..."));
+    QVERIFY(nodes);
+    const struct { const char *name, *x; } ends[] = {{"N1", "0"}, {"N2", "2"}};
+    for (const auto &n : ends) {
+      journey::focusField(nodes->nameField()->lineEdit());
+      journey::type(QString::fromLatin1(n.name));
+      journey::tab();
+      for (const char *v : {n.x, "0", "0"})
+        journey::fill(QString::fromLatin1(v));
+    }
+
+    // The section type: its library menu lists the regions and their
+    // series; the beam is chosen by keys.
+    auto *types = journey::openByMenu<viewSectionType>(main, QStringLiteral("Edit"),
+                                                       QStringLiteral("Section types..."));
+    QVERIFY(types);
+    journey::type(QStringLiteral("Beam"));
+    journey::tab();
+    QComboBox *library = types->libraryField();
+    QTreeWidget *tree = types->libraryTree();
+    journey::click(library, library->rect().center());
+    QTRY_VERIFY(tree->isVisible());
+    const struct {
+      const char *region;
+      QStringList series;
+    } regions[] = {
+        {"GB", {"CHS", "L", "PFC", "RHS", "SHS", "UB", "UC"}},
+        {"EU", {"CHS", "HEA", "HEB", "HEM", "IPE", "L", "RHS", "SHS", "UPN"}},
+        {"US", {"HP", "HSS", "W"}},
+        {"CA", {"HSS", "W"}},
+        {"AU", {"CHS", "UB", "UC"}},
+        {"SA", {"CHS", "H", "I", "PFC"}},
+        {"JP", {"H medium", "H narrow", "H wide", "L", "STK"}},
+        {"RU", {"Б", "К", "Труба", "Уголок", "Ш"}},
+    };
+    for (const auto &r : regions) {
+      QTreeWidgetItem *region = entryUnder(tree, nullptr, QString::fromUtf8(r.region));
+      QVERIFY2(region, r.region);
+      QStringList series = entriesUnder(tree, region);
+      series.sort();
+      QStringList expected = r.series;
+      expected.sort();
+      QCOMPARE(series, expected);
+    }
+    QVERIFY(chooseInOpenTree(tree, {"GB", "UB", "UB 203x133x25"}));
+    QVERIFY(!tree->isVisible());
+    QCOMPARE(library->currentText(), QStringLiteral("GB-UB: UB 203x133x25"));
+
+    // The fourteen values are the library's, made by the property module
+    // from the beam's dimensions; the window shows them.
+    absSecType *beam = types->currentType();
+    QVERIFY(beam && beam->section);
+    QCOMPARE(beam->name(), QStringLiteral("Beam"));
+    sectionProperties::output_t made;
+    QVERIFY(sectionProperties::compute(
+        sectionProperties::iSection(ub[0], ub[1], ub[2], ub[3], ub[4]), made));
+    // The ratios: depth to flange, width to web.
+    const double module[absSection::valueCount] = {
+        made.Ixx, made.Iyy,    made.J,   made.area,     made.depth,    made.width, made.Zxx,
+        made.Zyy, made.flange, made.web, ub[0] / ub[3], ub[1] / ub[2], made.Sxx,   made.Syy};
+    for (int i = 0; i < absSection::valueCount; ++i) {
+      const double value = beam->values[absSecType::valueIxx + i];
+      QCOMPARE(value, beam->section->value(i));
+      QVERIFY2(std::abs(value - module[i]) <= 1e-4 * std::abs(module[i]),
+               qPrintable(QString::number(i)));
+    }
+    // Shown in cm4 and cm2, five figures.
+    QVERIFY(std::abs(types->field(4)->text().toDouble() - made.Ixx * 1e8) <= 1e-4 * made.Ixx * 1e8);
+    QVERIFY(std::abs(types->field(7)->text().toDouble() - made.area * 1e4) <=
+            1e-4 * made.area * 1e4);
+    QCOMPARE(types->materialField()->currentText(), QStringLiteral("GB: S355"));
+    QCOMPARE(types->shapeField()->currentText(), QStringLiteral("I-section"));
+
+    // The member of that type, its depth along Y.
+    auto *members =
+        journey::openByMenu<viewMember>(main, QStringLiteral("Edit"), QStringLiteral("Members..."));
+    QVERIFY(members);
+    journey::focusField(members->nameField()->lineEdit());
+    journey::type(QStringLiteral("M1"));
+    journey::tab();
+    for (const char *v : {"N1", "N2", "Y", "Beam"})
+      journey::fill(QString::fromLatin1(v));
+    journey::settle();
+    QVERIFY(journey::tableRows(main->doc).contains(
+        QStringLiteral("Member: M1 | N1 | N2 | Y |  |  |  | Beam | Structure[2] |  | ")));
+
+    worldWidget *view = main->currentWorldWidget();
+    QVERIFY(view);
+    QVERIFY(journey::waitForRest(view));
+    // The member brought to the middle of the view by its window, looked
+    // at along its length by the side view (a double click on the triad's
+    // "Z"), and the wheel rolled until its end is near.
+    journey::focusField(members->nameField()->lineEdit());
+    journey::type(QStringLiteral("M1"));
+    journey::key(Qt::Key_Return);
+    journey::settle();
+    QPushButton *where = nullptr;
+    for (QPushButton *b : members->findChildren<QPushButton *>())
+      if (b->toolTip() == QStringLiteral("Find this item in the structure view"))
+        where = b;
+    QVERIFY(where);
+    journey::click(where, where->rect().center());
+    QVERIFY(journey::waitForRest(view));
+    const QPoint label = view->triadLabelPoints()[2]; // "Z"
+    journey::click(view, label);
+    QTest::mouseDClick(view, Qt::LeftButton, Qt::NoModifier, label);
+    QVERIFY(journey::waitForRest(view));
+    const double depth = ub[0], width = ub[1], flange = ub[3];
+    const auto shownDepth = [view, depth] {
+      return journey::pointOf(view, vector3(0, -depth / 2, 0)).y() -
+             journey::pointOf(view, vector3(0, depth / 2, 0)).y();
+    };
+    for (int i = 0; i < 40 && shownDepth() < 80; ++i)
+      rollWheel(view);
+    QVERIFY(shownDepth() >= 80);
+    QVERIFY(journey::waitForRest(view));
+
+    // Its end: flanges across the width and the web between, with the
+    // background beside the web (depth along Y, width along Z).
+    const QImage seen = journey::grabView(view);
+    const auto member = [&seen](const QPoint &at) {
+      // Any pixel of the member's warm colour near the point.
+      for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx) {
+          const QRgb c = seen.pixel(at + QPoint(dx, dy));
+          if (qRed(c) > qBlue(c) + 30)
+            return true;
+        }
+      return false;
+    };
+    const double inFlange = depth / 2 - flange / 2, nearWeb = depth / 10;
+    const struct {
+      double y, z;
+      bool drawn;
+    } across[] = {
+        {inFlange, 0, true},
+        {inFlange, 0.4 * width, true},
+        {inFlange, -0.4 * width, true},
+        {-inFlange, 0, true},
+        {-inFlange, 0.4 * width, true},
+        {-inFlange, -0.4 * width, true},
+        {nearWeb, 0, true},
+        {-nearWeb, 0, true},
+        {nearWeb, width / 4, false},
+        {nearWeb, -width / 4, false},
+        {-nearWeb, width / 4, false},
+        {-nearWeb, -width / 4, false},
+        {inFlange, 0.7 * width, false},
+        {-inFlange, -0.7 * width, false},
+        {0.65 * depth, 0, false},
+        {-0.65 * depth, 0, false},
+    };
+    for (const auto &p : across)
+      QVERIFY2(member(journey::pointOf(view, vector3(0, p.y, p.z))) == p.drawn,
+               qPrintable(QStringLiteral("y %1 z %2").arg(p.y).arg(p.z)));
+
+    // A plate girder by the basic generator: a new type, the three-plate
+    // page, its eight dimensions typed, Generate.
+    QVERIFY(journey::activate(types));
+    journey::focusField(types->nameField()->lineEdit());
+    // A new name over the shown one, and "Create" answered.
+    journey::key(Qt::Key_A, Qt::ControlModifier);
+    journey::type(QStringLiteral("Girder"));
+    presenter.answers = {messagePresenter::answerYes};
+    journey::tab();
+    QCOMPARE(presenter.shown.size(), 1);
+    QVERIFY(
+        presenter.shown[0].text.startsWith(QStringLiteral("The name 'Girder' does not exist.")));
+    QCOMPARE(types->nameField()->currentText(), QStringLiteral("Girder"));
+    QTabBar *tabs = types->tabs()->tabBar();
+    journey::click(tabs, tabs->tabRect(1).center());
+    QCOMPARE(types->tabs()->currentIndex(), 1);
+    basicGeneratorWidget *generator = types->basicGenerator();
+    QPushButton *threePlates = nullptr, *generate = nullptr;
+    for (QPushButton *b : generator->findChildren<QPushButton *>()) {
+      if (b->toolTip() == QStringLiteral("Create a three-plate open section"))
+        threePlates = b;
+      if (b->text() == QStringLiteral("Generate"))
+        generate = b;
+    }
+    QVERIFY(threePlates && generate);
+    journey::click(threePlates, threePlates->rect().center());
+    basicGeneratorView *page = generator->view;
+    QCOMPARE(page->shownScene(), static_cast<basicGeneratorScene *>(page->sceneUB));
+    journey::click(page->viewport(),
+                   page->mapFromScene(page->sceneUB->fields[0]->sceneBoundingRect().center()));
+    for (const char *v : {"200", "12", "400", "8", "200", "12", "100", "100"})
+      journey::fill(QString::fromLatin1(v));
+    journey::click(generate, generate->rect().center());
+    journey::settle();
+
+    absSecType *girder = types->currentType();
+    QVERIFY(girder && girder != beam);
+    QCOMPARE(girder->name(), QStringLiteral("Girder"));
+    QCOMPARE(girder->generator.kind, int(absSecType::generator_t::kindOpen));
+    QCOMPARE(types->shapeField()->currentText(), QStringLiteral("I-section"));
+    sectionPropertyModule own;
+    sectionProperties::output_t expected;
+    QVERIFY(own.generateOpenSection(expected, 0.2, 0.012, 0.4, 0.008, 0.2, 0.012, 0.1, 0.1));
+    const double given[] = {expected.Ixx,    expected.Iyy,   expected.J,   expected.area,
+                            expected.depth,  expected.width, expected.Zxx, expected.Zyy,
+                            expected.flange, expected.web};
+    for (int i = 0; i < 10; ++i) {
+      const double value = girder->values[absSecType::valueIxx + i];
+      QVERIFY2(std::abs(value - given[i]) <= 1e-4 * std::abs(given[i]),
+               qPrintable(QString::number(i)));
+    }
+    // The module's Ixx is the plates' own.
+    const double plates = (0.2 * std::pow(0.4, 3) - 0.192 * std::pow(0.376, 3)) / 12;
+    QVERIFY(std::abs(girder->values[absSecType::valueIxx] - plates) <= 1e-4 * plates);
+    QVERIFY(std::abs(types->field(4)->text().toDouble() - plates * 1e8) <= 1e-4 * plates * 1e8);
+    QCOMPARE(presenter.shown.size(), 1);
+    main->doc->modified = false;
+  }
+};
+
+ORMO_TEST(tst_journeySections)
+#include "tst_journeysections.moc"
