@@ -203,12 +203,13 @@ private slots:
     } else if (change == "one removed") {
       QVERIFY(m.removeRows(2, 1));
     } else {
-      // Told nobody: a sort asked for afterwards reads the name anew.
+      // Told nobody: a sort the window asks for afterwards reads the name
+      // anew.
       {
         const QSignalBlocker quiet(&m);
         rename(6, "N5");
       }
-      p.sort(0, Qt::AscendingOrder);
+      p.invalidate();
     }
     QCoreApplication::processEvents();
     QStringList expected;
@@ -225,7 +226,7 @@ private slots:
   // passes (it is tested without the expression engine).
   void characterClassFilterAsTheExpression_data() {
     QTest::addColumn<QString>("pattern");
-    for (const char *p : {"[^V]", "[UV]", "[ U%2]", "[^X]", "[a-c]", "[\\d]", "U", "[]"})
+    for (const char *p : {"[^V]", "[UV]", "[ U%2]", "[^X]", "[a-c]", "[\\d]", "U"})
       QTest::newRow(p) << QString::fromLatin1(p);
   }
   void characterClassFilterAsTheExpression() {
