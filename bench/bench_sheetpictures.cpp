@@ -26,9 +26,11 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QPrinter>
 #include <QTabWidget>
+#include <QTimer>
 #include <GL/gl.h>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
@@ -183,24 +185,23 @@ sheetWindow_t &twoSheets() {
   return s;
 }
 
-// Waits until the view has painted once more.
+// Waits until the view has painted once more (the thread sleeps while
+// nothing happens: its processor time is the work alone).
 void waitForPaint(worldWidget *view) {
-  bool painted = false;
-  const QMetaObject::Connection c = QObject::connect(view, &worldWidget::signal_worldRenderRealtime,
-                                                     [&painted] { painted = true; });
-  QElapsedTimer clock;
-  clock.start();
-  while (!painted && clock.elapsed() < 60000)
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  QEventLoop loop;
+  const QMetaObject::Connection c =
+      QObject::connect(view, &worldWidget::signal_worldRenderRealtime, &loop, &QEventLoop::quit,
+                       Qt::QueuedConnection);
+  QTimer::singleShot(60000, &loop, &QEventLoop::quit);
+  loop.exec();
   QObject::disconnect(c);
 }
 
 // Lets the thumbnails that a step scheduled come and go.
 void idle(int ms) {
-  QElapsedTimer clock;
-  clock.start();
-  while (clock.elapsed() < ms)
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  QEventLoop loop;
+  QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+  loop.exec();
 }
 void settle(benchmark::State &state, int ms) {
   state.PauseTiming();

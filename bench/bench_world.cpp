@@ -25,6 +25,7 @@
 #include "world/worldwidget.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QRandomGenerator>
 #include <benchmark/benchmark.h>
@@ -308,6 +309,36 @@ void BM_ModelRubberBandFresh(benchmark::State &state) {
   state.counters["hits"] = double(listed.size());
 }
 
+// A change of selection with every node load selected (argument 1) or none
+// (0, the floor): the lists compiled again, as the change asks, and one
+// paint; one more paint and the highlight list's compile alone are
+// counters.
+void BM_ModelSelectedLoads(benchmark::State &state) {
+  modelView_t &m = modelView();
+  std::vector<abstractEntity *> loads;
+  if (state.range(0) != 0)
+    for (objNodeLoad *l : m.doc.nodeLoadModel->container.rows())
+      loads.push_back(l);
+  m.doc.selectList(loads);
+  m.view->makeCurrent();
+  for (auto _ : state) {
+    m.view->regenerateLists();
+    m.view->paintGL();
+  }
+  QElapsedTimer clock;
+  clock.start();
+  m.view->paintGL();
+  state.counters["paintMs"] = double(clock.nsecsElapsed()) / 1e6;
+  clock.restart();
+  m.view->regenerateHighlightList();
+  glFinish();
+  state.counters["highlightMs"] = double(clock.nsecsElapsed()) / 1e6;
+  m.doc.clearSelection();
+  m.view->regenerateLists();
+  glFinish();
+  m.view->doneCurrent();
+}
+
 // A field of /proc/self/status in megabytes (VmRSS now, VmHWM the peak).
 double statusMegabytes(const char *field) {
   QFile f(QStringLiteral("/proc/self/status"));
@@ -359,6 +390,12 @@ BENCHMARK(BM_ModelPaintTurning)
     ->Arg(0)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(10)
+    ->Repetitions(3);
+BENCHMARK(BM_ModelSelectedLoads)
+    ->Arg(1)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
     ->Repetitions(3);
 BENCHMARK(BM_ModelHoverPick)->Unit(benchmark::kMillisecond)->Iterations(20)->Repetitions(3);
 BENCHMARK(BM_ModelRubberBand)->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(3);

@@ -124,8 +124,10 @@ mainWindow::mainWindow(document *d, QWidget *parent, Qt::WindowFlags flags)
   // The load glyphs' triangles made for the last paint go with the heap's
   // free pages; a paint after the quiet makes them again.
   heapSettle::beforeTrim(this, [this] {
-    for (worldWidget *view : findChildren<worldWidget *>())
+    for (worldWidget *view : findChildren<worldWidget *>()) {
       view->renderDetail.glyphs.releaseMade();
+      view->renderDetail.selectedHeads.releaseMade();
+    }
   });
   printer = newSheetPrinter(QPrinter::NativeFormat);
   pdfPrinter = newSheetPrinter(QPrinter::PdfFormat);

@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 // The list's entries filed by address as positions in the list (which
 // only grows while the index is in use): no allocation per entry.
@@ -114,6 +115,15 @@ loadEnds_t effectiveEnds(const objDistLoad *d) {
     break;
   }
   return e;
+}
+
+// Equal to the bit, so that a zero keeps its sign.
+bool sameNumber(double a, double b) {
+  return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+bool sameNumbers(const vector3 &a, const vector3 &b) {
+  return sameNumber(a.x(), b.x()) && sameNumber(a.y(), b.y()) && sameNumber(a.z(), b.z());
 }
 
 bool isZero(const vector3 &v, double t) {
@@ -250,9 +260,18 @@ objMember *document::splitMember(objMember *member, double fraction, bool fromEn
       // A piece of a falling triangle that no longer ends at zero.
       if (d->shape == 2 && !zeroAtCut)
         setLoadCell(row, modelDistLoad::columnShape, objDistLoad::shapeNames().at(0));
+      // A trapezoid's stored end that already holds the value at the cut
+      // (every unloaded direction) is left alone: its edit would store the
+      // same number and leave a record that undoes nothing. Only an end
+      // already as its edit rounds it, so that nothing is left unrounded.
+      const bool trapezoid = d->shape == 0;
+      const bool endKept = trapezoid && sameNumbers(roundedVector(d->linearB, 0), d->linearB);
       for (int i = 0; i < 3; ++i)
-        setLoadCell(row, modelDistLoad::columnLoadB + i, v[i]);
-      setLoadCell(row, modelDistLoad::columnTorsionB, vt);
+        if (!(endKept && sameNumber(d->linearB[i], v[i])))
+          setLoadCell(row, modelDistLoad::columnLoadB + i, v[i]);
+      const double tb = d->torsionB;
+      if (!(trapezoid && sameNumber(roundToPowerOfTen(tb, 0), tb) && sameNumber(tb, vt)))
+        setLoadCell(row, modelDistLoad::columnTorsionB, vt);
       if (d->from < 0)
         setLoadCell(row, modelDistLoad::columnFrom, s);
       setLoadCell(row, modelDistLoad::columnTo, 0.0);

@@ -1,4 +1,5 @@
 #include "entities/abstractentity.h"
+#include "entities/namecompare.h"
 
 #include "entities/updatequeue.h"
 
@@ -99,6 +100,10 @@ void keyPattern(QStringView name, patternBuffer &p);
 } // namespace
 
 QString entityLink_t::pattern() const {
+  return abstractEntity::keyPatternOf(name);
+}
+
+QString abstractEntity::keyPatternOf(QStringView name) {
   patternBuffer p;
   keyPattern(name, p);
   return QString(reinterpret_cast<const QChar *>(p.constData()), p.size());
@@ -562,19 +567,23 @@ QString abstractEntity::simplifiedName(const QString &name) {
 }
 
 bool abstractEntity::namesEqualIgnoringCase(QStringView a, QStringView b) {
-  if (a.size() == b.size()) {
-    qsizetype i = 0;
-    for (; i < a.size(); ++i) {
-      const char16_t x = a[i].unicode(), y = b[i].unicode();
-      if ((x | y) >= 0x80)
-        break; // folding beyond ASCII may map to ASCII (the Kelvin sign)
-      if (x != y && asciiLower(x) != asciiLower(y))
-        return false;
+  return compareIgnoringCase(a, b) == 0;
+}
+
+int compareIgnoringCase(QStringView a, QStringView b) {
+  const qsizetype n = std::min(a.size(), b.size());
+  for (qsizetype i = 0; i < n; ++i) {
+    const char16_t x = a[i].unicode(), y = b[i].unicode();
+    // Folding beyond ASCII may map to ASCII (the Kelvin sign).
+    if ((x | y) >= 0x80)
+      return a.compare(b, Qt::CaseInsensitive);
+    if (x != y) {
+      const char16_t lx = asciiLower(x), ly = asciiLower(y);
+      if (lx != ly)
+        return lx < ly ? -1 : 1;
     }
-    if (i == a.size())
-      return true;
   }
-  return a.compare(b, Qt::CaseInsensitive) == 0;
+  return a.size() == b.size() ? 0 : a.size() < b.size() ? -1 : 1;
 }
 
 QString abstractEntity::sanitizedName(const QString &name) {

@@ -236,6 +236,8 @@ public:
   static int compareSortKeys(QStringView a, QStringView b);
   QString nameSortKey() const;
   static QString namePattern(const QString &text);
+  // namePattern(sortKey(name)) in one pass, without the key.
+  static QString keyPatternOf(QStringView name);
   static int firstNumber(QStringView text);
   bool isLibrary() const;
   QString typeAndText(const QString &text) const;

@@ -1,27 +1,19 @@
 #include "models/memberforceproxy.h"
 
+#include "entities/namecompare.h"
+
 #include "models/modelroles.h"
 #include "models/sortingpair.h"
 
 #include <memory>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace {
 bool isNumberPairColumn(int c) {
   return (c >= 4 && c <= 10) || (c >= 12 && c <= 20);
 }
-
-// The rows' keys for one sort, read once; only the kinds the column and
-// role need are filled, each kind in its own array, so that a sort of many
-// rows reads little memory.
-struct keys_t {
-  std::vector<QString> group; // the section type's key (grouped roles)
-  std::vector<QString> text;  // the member's key (column 1)
-  std::vector<sortingPair<QString>> nodes;
-  std::vector<sortingPair<double>> values;
-  std::vector<QVariant> other; // the sort role's own key (the remaining columns)
-  std::vector<char> has;
-};
 
 // Keys that are not of the expected kind (a row without a value there) come
 // first, so that the order stays strict weak whatever a cell holds.
@@ -32,6 +24,18 @@ bool pairBefore(bool hasL, const P &a, bool hasR, const P &b, bool ascending) {
   return ascending ? a < b : a > b;
 }
 } // namespace
+
+// The rows' keys for one sort, read once; only the kinds the column and
+// role need are filled, each kind in its own array, so that a sort of many
+// rows reads little memory.
+struct modelMemberForceSortFilterProxy::keys_t {
+  std::vector<QString> group; // the section type's key (grouped roles)
+  std::vector<QString> text;  // the member's key (column 1)
+  std::vector<sortingPair<QString>> nodes;
+  std::vector<sortingPair<double>> values;
+  std::vector<QVariant> other; // the sort role's own key (the remaining columns)
+  std::vector<char> has;
+};
 
 modelMemberForceSortFilterProxy::modelMemberForceSortFilterProxy(QObject *parent)
     : rankedSortProxy(parent) {
@@ -49,29 +53,33 @@ bool modelMemberForceSortFilterProxy::ranksColumn(int column) const {
           role == roleGroupedDescending);
 }
 
-std::function<bool(int, int)>
-modelMemberForceSortFilterProxy::orderOf(int c, const std::vector<int> &rows) const {
+bool modelMemberForceSortFilterProxy::grouped() const {
+  const int role = sortRole();
+  return role == roleGroupedAscending || role == roleGroupedDescending;
+}
+
+bool modelMemberForceSortFilterProxy::ascending() const {
+  const int role = sortRole();
+  return role == roleSortAscending || role == roleGroupedAscending;
+}
+
+std::shared_ptr<modelMemberForceSortFilterProxy::keys_t>
+modelMemberForceSortFilterProxy::keysOf(int c, const std::vector<int> &rows) const {
   const QAbstractItemModel *source = sourceModel();
   const int role = sortRole();
-  const bool grouped = role == roleGroupedAscending || role == roleGroupedDescending;
+  const bool byGroup = grouped();
   // Grouped: by section type, always in ascending order of its key; within
   // a group the column's order under the plain key role.
-  const int keyRole = role == roleSortAscending || role == roleGroupedAscending
-                          ? int(roleSortAscending)
-                          : int(roleSortDescending);
-  const bool ascending = keyRole == roleSortAscending;
-  const Qt::CaseSensitivity cs = sortCaseSensitivity();
-  const bool localeAware = isSortLocaleAware();
-
+  const int keyRole = ascending() ? int(roleSortAscending) : int(roleSortDescending);
   auto keys = std::make_shared<keys_t>();
   keys_t &k = *keys;
   const std::size_t n = rows.size();
-  if (grouped)
+  if (byGroup)
     k.group.resize(n);
   const bool pairs = c == 3 || isNumberPairColumn(c);
   if (pairs)
     k.has.resize(n);
-  if (grouped && c == 2) {
+  if (byGroup && c == 2) {
     // The group alone.
   } else if (c == 1) {
     k.text.resize(n);
@@ -84,9 +92,9 @@ modelMemberForceSortFilterProxy::orderOf(int c, const std::vector<int> &rows) co
   }
   for (std::size_t i = 0; i < n; ++i) {
     const int row = rows[i];
-    if (grouped)
+    if (byGroup)
       k.group[i] = source->index(row, 2).data(keyRole).toString();
-    if (grouped && c == 2)
+    if (byGroup && c == 2)
       continue;
     const QModelIndex index = source->index(row, c);
     if (c == 1) {
@@ -106,25 +114,34 @@ modelMemberForceSortFilterProxy::orderOf(int c, const std::vector<int> &rows) co
       k.other[i] = index.data(role);
     }
   }
+  return keys;
+}
 
+std::function<bool(int, int)>
+modelMemberForceSortFilterProxy::orderOf(int c, const std::vector<int> &rows) const {
+  const bool byGroup = grouped();
+  const bool up = ascending();
+  const Qt::CaseSensitivity cs = sortCaseSensitivity();
+  const bool localeAware = isSortLocaleAware();
+  const std::shared_ptr<keys_t> keys = keysOf(c, rows);
   auto columnLess = [=](const keys_t &k, std::size_t l, std::size_t r) {
     if (c == 1) {
-      const int d = QString::compare(k.text[l], k.text[r], Qt::CaseInsensitive);
-      return ascending ? d < 0 : d > 0;
+      const int d = compareIgnoringCase(k.text[l], k.text[r]);
+      return up ? d < 0 : d > 0;
     }
     if (c == 3)
-      return pairBefore(k.has[l], k.nodes[l], k.has[r], k.nodes[r], ascending);
+      return pairBefore(k.has[l], k.nodes[l], k.has[r], k.nodes[r], up);
     if (isNumberPairColumn(c))
-      return pairBefore(k.has[l], k.values[l], k.has[r], k.values[r], ascending);
+      return pairBefore(k.has[l], k.values[l], k.has[r], k.values[r], up);
     return plainKeyLess(k.other[l], k.other[r], cs, localeAware);
   };
   return [=](int a, int b) {
     const keys_t &k = *keys;
     const std::size_t l = std::size_t(a), r = std::size_t(b);
-    if (grouped) {
+    if (byGroup) {
       // Types whose keys differ only in case form one group, so that the
       // comparison stays a strict weak order.
-      const int group = QString::compare(k.group[l], k.group[r], Qt::CaseInsensitive);
+      const int group = compareIgnoringCase(k.group[l], k.group[r]);
       if (group != 0)
         return group < 0;
       if (c == 2)
@@ -132,4 +149,51 @@ modelMemberForceSortFilterProxy::orderOf(int c, const std::vector<int> &rows) co
     }
     return columnLess(k, l, r);
   };
+}
+
+std::vector<int> modelMemberForceSortFilterProxy::ranksOf(int c) const {
+  const QAbstractItemModel *source = sourceModel();
+  std::vector<int> rows(std::size_t(source ? source->rowCount() : 0));
+  for (std::size_t i = 0; i < rows.size(); ++i)
+    rows[i] = int(i);
+  const bool byGroup = grouped();
+  const bool up = ascending();
+  const std::shared_ptr<keys_t> keys = keysOf(c, rows);
+  keys_t &k = *keys;
+  // The same order as orderOf's, each kind sorted as plain values.
+  std::vector<int> group;
+  if (byGroup)
+    group = ranksOfKeys(std::move(k.group), [](const QString &a, const QString &b) {
+      return compareIgnoringCase(a, b) < 0;
+    });
+  if (byGroup && c == 2)
+    return group;
+  std::vector<int> own;
+  if (c == 1) {
+    own = ranksOfKeys(std::move(k.text), [up](const QString &a, const QString &b) {
+      const int d = compareIgnoringCase(a, b);
+      return up ? d < 0 : d > 0;
+    });
+  } else if (c == 3 || isNumberPairColumn(c)) {
+    // A row without a value keeps an empty pair beside its mark.
+    auto ranksOfPairs = [&](auto &values) {
+      using pair_t = typename std::decay_t<decltype(values)>::value_type;
+      std::vector<std::pair<char, pair_t>> marked(values.size());
+      for (std::size_t i = 0; i < values.size(); ++i)
+        marked[i] = {k.has[i], std::move(values[i])};
+      return ranksOfKeys(std::move(marked), [up](const auto &a, const auto &b) {
+        return pairBefore(a.first, a.second, b.first, b.second, up);
+      });
+    };
+    own = c == 3 ? ranksOfPairs(k.nodes) : ranksOfPairs(k.values);
+  } else {
+    own = ranksOfVariants(std::move(k.other));
+  }
+  if (!byGroup)
+    return own;
+  std::vector<std::pair<int, int>> both(own.size());
+  for (std::size_t i = 0; i < own.size(); ++i)
+    both[i] = {group[i], own[i]};
+  return ranksOfKeys(std::move(both), [](const std::pair<int, int> &a,
+                                         const std::pair<int, int> &b) { return a < b; });
 }

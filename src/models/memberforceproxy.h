@@ -7,6 +7,8 @@
 
 #include "models/rankedsortproxy.h"
 
+#include <memory>
+
 class modelMemberForceSortFilterProxy : public rankedSortProxy {
 public:
   explicit modelMemberForceSortFilterProxy(QObject *parent = nullptr);
@@ -16,4 +18,15 @@ public:
 protected:
   bool ranksColumn(int column) const override;
   std::function<bool(int, int)> orderOf(int column, const std::vector<int> &rows) const override;
+  std::vector<int> ranksOf(int column) const override;
+
+private:
+  struct keys_t;
+  // The sort role's parts: grouped by section type, and the column's order
+  // (smallest first or largest first).
+  bool grouped() const;
+  bool ascending() const;
+  // The keys of the given source rows that the column needs under the
+  // present sort role, each read once.
+  std::shared_ptr<keys_t> keysOf(int column, const std::vector<int> &rows) const;
 };

@@ -551,7 +551,7 @@ QString modelBaseclass_statics::uniqueName(const QString &requested) {
     name = QStringLiteral("1");
   if (!findByName(name))
     return name;
-  const QString pattern = abstractEntity::namePattern(abstractEntity::sortKey(name));
+  const QString pattern = abstractEntity::keyPatternOf(name);
   if (isNumberedPattern(pattern)) {
     if (!nameCache.valid || nameCache.pattern != pattern)
       buildNameCache(pattern);

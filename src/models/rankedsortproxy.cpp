@@ -1,6 +1,9 @@
 #include "models/rankedsortproxy.h"
 
+#include "entities/namecompare.h"
+
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <numeric>
 
@@ -11,6 +14,7 @@ rankedSortProxy::rankedSortProxy(QObject *parent) : QSortFilterProxyModel(parent
     placing = false;
   });
   connect(this, &QAbstractItemModel::layoutChanged, this, [this] { dropRanks(); });
+  connect(this, &QSortFilterProxyModel::sortRoleChanged, this, [this] { dropRanks(); });
 }
 
 void rankedSortProxy::sort(int column, Qt::SortOrder order) {
@@ -68,6 +72,7 @@ void rankedSortProxy::dropRanks() const {
   std::vector<int>().swap(ranks);
   rankedColumn = -1;
   rankedRole = -1;
+  rankedSource = nullptr;
 }
 
 bool rankedSortProxy::plainKeyLess(const QVariant &l, const QVariant &r, Qt::CaseSensitivity cs,
@@ -119,27 +124,93 @@ bool rankedSortProxy::placedLess(const QModelIndex &left, const QModelIndex &rig
   return orderOf(left.column(), {left.row(), right.row()})(0, 1);
 }
 
-void rankedSortProxy::rankRows(int column) const {
+std::vector<int> rankedSortProxy::ranksOf(int column) const {
   const QAbstractItemModel *source = sourceModel();
   const int n = source ? source->rowCount() : 0;
-  std::vector<int> order(static_cast<std::size_t>(n));
-  std::iota(order.begin(), order.end(), 0);
-  const std::function<bool(int, int)> less = orderOf(column, order);
-  // Rows that compare equal share a rank whatever their order here.
-  std::sort(order.begin(), order.end(), less);
-  ranks.assign(order.size(), 0);
-  int r = 0;
-  for (std::size_t i = 1; i < order.size(); ++i) {
-    if (less(order[i - 1], order[i]))
-      ++r;
-    ranks[std::size_t(order[i])] = r;
+  std::vector<QVariant> keys(static_cast<std::size_t>(n));
+  for (int r = 0; r < n; ++r)
+    keys[std::size_t(r)] = source->index(r, column).data(sortRole());
+  return ranksOfVariants(std::move(keys));
+}
+
+namespace {
+// Whether plainKeyLess compares a key of this type by its text.
+bool comparedAsText(int type) {
+  switch (type) {
+  case QMetaType::UnknownType:
+  case QMetaType::Int:
+  case QMetaType::UInt:
+  case QMetaType::LongLong:
+  case QMetaType::ULongLong:
+  case QMetaType::Float:
+  case QMetaType::Double:
+  case QMetaType::QChar:
+    return false;
+  default:
+    return true;
   }
+}
+} // namespace
+
+std::vector<int> rankedSortProxy::ranksOfVariants(std::vector<QVariant> keys) const {
+  bool numbers = true, texts = true;
+  for (const QVariant &k : keys) {
+    const int type = k.userType();
+    // A NaN is no strict weak order under a plain comparison: such keys go
+    // the plain way.
+    numbers = numbers && type == QMetaType::Double && !std::isnan(k.toDouble());
+    texts = texts && comparedAsText(type);
+  }
+  if (numbers) {
+    std::vector<double> values(keys.size());
+    for (std::size_t i = 0; i < keys.size(); ++i)
+      values[i] = keys[i].toDouble();
+    return ranksOfKeys(std::move(values), [](double a, double b) { return a < b; });
+  }
+  const Qt::CaseSensitivity cs = sortCaseSensitivity();
+  const bool localeAware = isSortLocaleAware();
+  if (texts) {
+    // Every comparison would compare the two keys' texts: each is made once.
+    std::vector<QString> strings(keys.size());
+    for (std::size_t i = 0; i < keys.size(); ++i)
+      strings[i] = keys[i].toString();
+    std::vector<QVariant>().swap(keys);
+    if (localeAware)
+      return ranksOfKeys(std::move(strings), [](const QString &a, const QString &b) {
+        return a.localeAwareCompare(b) < 0;
+      });
+    if (cs == Qt::CaseInsensitive)
+      return ranksOfKeys(std::move(strings), [](const QString &a, const QString &b) {
+        return compareIgnoringCase(a, b) < 0;
+      });
+    return ranksOfKeys(std::move(strings), [](const QString &a, const QString &b) {
+      return QString::compare(a, b, Qt::CaseSensitive) < 0;
+    });
+  }
+  return ranksOfKeys(std::move(keys), [cs, localeAware](const QVariant &a, const QVariant &b) {
+    return plainKeyLess(a, b, cs, localeAware);
+  });
+}
+
+void rankedSortProxy::rankRows(int column) const {
+  const QAbstractItemModel *source = sourceModel();
+  ranks = ranksOf(column);
   rankedColumn = column;
   rankedRole = sortRole();
+  rankedSource = source;
+  rankedTopId = source && source->rowCount() > 0 ? source->index(0, column).internalId() : 0;
 }
 
 bool rankedSortProxy::lessThan(const QModelIndex &left, const QModelIndex &right) const {
   const int c = left.column();
+  // The comparisons of a sort: two ranked top-level rows of the source.
+  if (c == rankedColumn && !placing && right.column() == c && left.model() == rankedSource &&
+      right.model() == rankedSource && left.internalId() == rankedTopId &&
+      right.internalId() == rankedTopId) {
+    const std::size_t l = std::size_t(left.row()), r = std::size_t(right.row());
+    if (l < ranks.size() && r < ranks.size())
+      return ranks[l] < ranks[r];
+  }
   const QAbstractItemModel *source = sourceModel();
   if (!source || c != right.column() || left.parent().isValid() || right.parent().isValid() ||
       !ranksColumn(c))

@@ -6,13 +6,16 @@
 // otherwise asks the source for two keys at each of its n log n
 // comparisons. The ranks live for one sort and go with any change of the
 // source; rows that a dynamic proxy places after a change of their data
-// (a few comparisons each) compare their keys directly.
+// (a few comparisons each) compare their keys directly, unless the change
+// covers so many rows that ranking them all again costs less.
 //
 // The plain order is QSortFilterProxyModel's own comparison of the sort
 // role's keys; a subclass ranks columns by its own order.
 
 #include <QSortFilterProxyModel>
+#include <algorithm>
 #include <functional>
+#include <utility>
 #include <vector>
 
 class rankedSortProxy : public QSortFilterProxyModel {
@@ -38,6 +41,39 @@ protected:
   // The order of two source rows of a ranked column read directly, for rows
   // being placed: by default through orderOf.
   virtual bool placedLess(const QModelIndex &left, const QModelIndex &right) const;
+  // The rank of every source row in the column under the present sort role,
+  // in the order orderOf gives (rows that compare equal share a rank), each
+  // row's key read once. Keys of one plain kind are compared without a
+  // variant or a function call per comparison.
+  virtual std::vector<int> ranksOf(int column) const;
+  // The ranks of keys under QSortFilterProxyModel's comparison.
+  std::vector<int> ranksOfVariants(std::vector<QVariant> keys) const;
+
+  // Ranks of keys by a strict weak order on them: the keys travel with
+  // their positions, so that the sort reads neighbouring memory. A stable
+  // sort from the rows' own order, so that keys that order no better than
+  // a plain comparison allows rank as they always did.
+  template <typename K, typename Less>
+  static std::vector<int> ranksOfKeys(std::vector<K> keys, Less less) {
+    const std::size_t n = keys.size();
+    std::vector<std::pair<K, int>> v;
+    v.reserve(n);
+    for (std::size_t i = 0; i < n; ++i)
+      v.emplace_back(std::move(keys[i]), int(i));
+    std::vector<K>().swap(keys);
+    std::stable_sort(v.begin(), v.end(),
+                     [&less](const std::pair<K, int> &a, const std::pair<K, int> &b) {
+                       return less(a.first, b.first);
+                     });
+    std::vector<int> ranks(n, 0);
+    int r = 0;
+    for (std::size_t i = 1; i < n; ++i) {
+      if (less(v[i - 1].first, v[i].first))
+        ++r;
+      ranks[std::size_t(v[i].second)] = r;
+    }
+    return ranks;
+  }
 
 private:
   void dropRanks() const;
@@ -46,6 +82,11 @@ private:
   mutable std::vector<int> ranks; // by source row
   mutable int rankedColumn = -1;
   mutable int rankedRole = -1;
+  // The source and the internal id of its top-level rows when ranked: a
+  // comparison of two such rows reads their ranks without asking the
+  // source anything.
+  mutable const QAbstractItemModel *rankedSource = nullptr;
+  mutable quintptr rankedTopId = 0;
   // Set by a change of rows' data or new rows: until the next whole sort,
   // comparisons read their two rows' keys.
   mutable bool placing = false;

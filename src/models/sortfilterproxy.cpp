@@ -305,8 +305,7 @@ bool sortFilterProxy::ranksColumn(int column) const {
   return plainSort && column >= 0;
 }
 
-std::function<bool(int, int)> sortFilterProxy::orderOf(int column,
-                                                       const std::vector<int> &rows) const {
+std::vector<int> sortFilterProxy::ranksOf(int column) const {
   // plainLess on rows read once: an entity row of a table by its name's key,
   // any other pair through the rows' indexes.
   struct row_t {
@@ -314,24 +313,23 @@ std::function<bool(int, int)> sortFilterProxy::orderOf(int column,
     const abstractEntity *entity;
     QString key;
   };
-  const auto *table = qobject_cast<const modelBaseclass_statics *>(sourceModel());
+  const QAbstractItemModel *source = sourceModel();
+  const auto *table = qobject_cast<const modelBaseclass_statics *>(source);
   const bool byName = table && sortRole() == roleSortKey;
-  auto read = std::make_shared<std::vector<row_t>>();
-  read->reserve(rows.size());
-  for (const int row : rows) {
+  const int n = source ? source->rowCount() : 0;
+  std::vector<row_t> rows;
+  rows.reserve(std::size_t(n));
+  for (int row = 0; row < n; ++row) {
     const abstractEntity *e = byName && row < table->count() ? table->entityAt(row) : nullptr;
     if (e && !e->link)
       e = nullptr;
-    read->push_back({row, e, e ? e->nameSortKey() : QString()});
+    rows.push_back({row, e, e ? e->nameSortKey() : QString()});
   }
-  const QAbstractItemModel *source = sourceModel();
-  return [this, read, source, column](int i, int j) {
-    const row_t &a = (*read)[std::size_t(i)];
-    const row_t &b = (*read)[std::size_t(j)];
+  return ranksOfKeys(std::move(rows), [this, source, column](const row_t &a, const row_t &b) {
     if (a.entity && b.entity)
       return a.key < b.key;
     return plainLess(source->index(a.row, column), source->index(b.row, column));
-  };
+  });
 }
 
 bool sortFilterProxy::placedLess(const QModelIndex &left, const QModelIndex &right) const {

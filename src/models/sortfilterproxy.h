@@ -68,7 +68,7 @@ protected:
   bool filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent) const override;
   bool lessThan(const QModelIndex &left, const QModelIndex &right) const override;
   bool ranksColumn(int column) const override;
-  std::function<bool(int, int)> orderOf(int column, const std::vector<int> &rows) const override;
+  std::vector<int> ranksOf(int column) const override;
   bool placedLess(const QModelIndex &left, const QModelIndex &right) const override;
 
 private:

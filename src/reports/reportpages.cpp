@@ -1,18 +1,39 @@
 #include "reports/reportpages.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QCoreApplication>
+#include <QFont>
+#include <QHash>
 #include <QPainter>
 #include <QTextBlock>
 #include <QTextDocument>
-#include <QTextOption>
 #include <QTextFrame>
 #include <QTextLayout>
+#include <QTextOption>
 #include <QTextTable>
+#include <QThread>
 #include <QUrl>
+#include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
 #include <cmath>
+#include <deque>
+
+struct reportPages::look_t {
+  QFont font;
+  QString styleSheet;
+  QTextOption option;
+  qreal indentWidth = 0;
+  qreal margin = 0;
+  QUrl baseUrl;
+  // The pictures the text names, by their resolved names.
+  QHash<QUrl, QVariant> pictures;
+  // Asked for any other resource, on its own thread only.
+  const QTextDocument *source = nullptr;
+};
 
 namespace {
+
+using look_t = reportPages::look_t;
 
 // A table at the top level of the HTML whose head Qt repeats on every page
 // the table spans.
@@ -57,38 +78,112 @@ std::vector<table_t> headedTables(const QString &html) {
   return tables;
 }
 
+// The source's look, and the pictures the text names (the report writes
+// each as <img ... src="escaped name"/>).
+std::shared_ptr<const look_t> lookOf(const QTextDocument &source, const QString &html) {
+  auto look = std::make_shared<look_t>();
+  look->font = source.defaultFont();
+  look->styleSheet = source.defaultStyleSheet();
+  // A word, and above all a number, never breaks inside a cell: a column
+  // too narrow for it widens instead.
+  look->option = source.defaultTextOption();
+  look->option.setWrapMode(QTextOption::WordWrap);
+  look->indentWidth = source.indentWidth();
+  look->margin = source.documentMargin();
+  look->baseUrl = source.baseUrl();
+  look->source = &source;
+  const QStringView text(html);
+  for (qsizetype at = text.indexOf(QLatin1String("<img")); at >= 0;
+       at = text.indexOf(QLatin1String("<img"), at + 1)) {
+    const qsizetype end = text.indexOf(u'>', at);
+    const qsizetype src = text.indexOf(QLatin1String(" src=\""), at);
+    if (end < 0 || src < 0 || src > end)
+      continue;
+    const qsizetype from = src + 6;
+    const qsizetype to = text.indexOf(u'"', from);
+    if (to < 0)
+      continue;
+    QString name = text.mid(from, to - from).toString();
+    name.replace(QLatin1String("&quot;"), QLatin1String("\""))
+        .replace(QLatin1String("&lt;"), QLatin1String("<"))
+        .replace(QLatin1String("&gt;"), QLatin1String(">"))
+        .replace(QLatin1String("&amp;"), QLatin1String("&"));
+    if (name.startsWith(QLatin1String(":/")))
+      name.prepend(QLatin1String("qrc"));
+    const QUrl url = source.baseUrl().resolved(QUrl(name));
+    if (!look->pictures.contains(url))
+      look->pictures.insert(url, source.resource(QTextDocument::ImageResource, url));
+  }
+  return look;
+}
+
 // A slice reads its pictures from the source document.
 class sliceDocument : public QTextDocument {
 public:
-  explicit sliceDocument(const QTextDocument &source) : source(source) {}
+  explicit sliceDocument(std::shared_ptr<const look_t> look) : look(std::move(look)) {}
 
 protected:
-  QVariant loadResource(int type, const QUrl &name) override { return source.resource(type, name); }
+  QVariant loadResource(int type, const QUrl &name) override {
+    if (type == ImageResource)
+      if (const auto it = look->pictures.constFind(name); it != look->pictures.constEnd())
+        return *it;
+    if (QThread::currentThread() == look->source->thread())
+      return look->source->resource(type, name);
+    return {};
+  }
 
 private:
-  const QTextDocument &source;
+  std::shared_ptr<const look_t> look;
 };
 
-std::unique_ptr<QTextDocument> layOut(const QTextDocument &source, const QString &html,
-                                      QPaintDevice *device, const QSizeF &page) {
-  auto doc = std::make_unique<sliceDocument>(source);
+// A new document: its owner deletes it.
+QTextDocument *layOut(const std::shared_ptr<const look_t> &look, const QString &html,
+                      QPaintDevice *device, const QSizeF &page) {
+  auto *doc = new sliceDocument(look);
   doc->setUndoRedoEnabled(false);
-  doc->setDefaultFont(source.defaultFont());
-  doc->setDefaultStyleSheet(source.defaultStyleSheet());
-  // A word, and above all a number, never breaks inside a cell: a column
-  // too narrow for it widens instead.
-  QTextOption option = source.defaultTextOption();
-  option.setWrapMode(QTextOption::WordWrap);
-  doc->setDefaultTextOption(option);
-  doc->setIndentWidth(source.indentWidth());
-  doc->setDocumentMargin(source.documentMargin());
-  doc->setBaseUrl(source.baseUrl());
+  doc->setDefaultFont(look->font);
+  doc->setDefaultStyleSheet(look->styleSheet);
+  doc->setDefaultTextOption(look->option);
+  doc->setIndentWidth(look->indentWidth);
+  doc->setDocumentMargin(look->margin);
+  doc->setBaseUrl(look->baseUrl);
   doc->documentLayout()->setPaintDevice(device);
   doc->setTextWidth(page.width());
   doc->setPageSize(page);
   doc->setHtml(html);
   doc->size(); // the whole slice is laid out now
   return doc;
+}
+
+// A document laid out on a worker thread and moved here: its layout's
+// timers, moved by a queued call, are registered here before anything
+// stops them (also when the document is deleted).
+QTextDocument *adopt(QTextDocument *doc) {
+  if (doc) {
+    QCoreApplication::sendPostedEvents(doc->documentLayout(), QEvent::MetaCall);
+    QCoreApplication::sendPostedEvents(doc, QEvent::MetaCall);
+  }
+  return doc;
+}
+
+QTextDocument *documentOf(QTextDocument *doc) {
+  return doc;
+}
+
+// Runs the work on a worker thread (or at once without threads); the
+// document it makes belongs to the calling thread, which takes the result
+// (also of work no longer wanted) and deletes the document: a document is
+// deleted on its own thread.
+template <typename T, typename F> QFuture<T> later(int threads, F work) {
+  if (threads <= 1)
+    return QtFuture::makeReadyFuture<T>(work());
+  QThread *home = QThread::currentThread();
+  return QtConcurrent::run([work = std::move(work), home]() -> T {
+    T made = work();
+    if (QTextDocument *doc = documentOf(made); doc && doc->thread() != home)
+      doc->moveToThread(home);
+    return made;
+  });
 }
 
 QTextTable *lastTable(const QTextDocument &doc) {
@@ -102,7 +197,186 @@ double rowTop(const QTextDocument &doc, const QTextTable &table, int row) {
   return doc.documentLayout()->blockBoundingRect(block).top();
 }
 
+// A slice laid out and what its pages say.
+struct outcome_t {
+  enum kind_t { last, uncuttable, tooShort, cut } kind = last;
+  QTextDocument *doc = nullptr;
+  int keep = 0;                                  // the pages it gives
+  qsizetype resumeRow = 0;                       // of the cut table, where the next slice starts
+  std::vector<qsizetype> starts;                 // rows of the cut table at the top of its pages
+  std::vector<std::pair<qsizetype, bool>> fresh; // page tops tried: begins as a slice begins
+};
+
+QTextDocument *documentOf(const outcome_t &outcome) {
+  return outcome.doc;
+}
+
+// Where a cut table's pages begin in a slice: the page of its first row
+// (whose top row need not start it) and after.
+struct cutPages_t {
+  const QTextDocument &doc;
+  const QTextTable &table;
+  double H;
+  int head;
+  int pageOf(int row) const { return int(std::floor(rowTop(doc, table, row) / H)); }
+  // The first row on page q.
+  int firstOn(int q) const {
+    int low = head;
+    int high = table.rows() - 1;
+    while (low < high) {
+      const int mid = low + (high - low) / 2;
+      if (pageOf(mid) < q)
+        low = mid + 1;
+      else
+        high = mid;
+    }
+    return low;
+  }
+};
+
+struct sliceJob_t {
+  std::shared_ptr<const look_t> look;
+  QString text;
+  QString html;
+  const std::vector<table_t> *tables;
+  QPaintDevice *device;
+  QSizeF page;
+  int cutTable;
+  qsizetype cutRow;
+  qsizetype startRow; // of the cut table, at the top of the slice's table
+  bool resumed;       // the slice starts a page with that row
+
+  outcome_t operator()() const {
+    outcome_t out;
+    out.doc = layOut(look, text, device, page);
+    const double H = page.height();
+    if (cutTable < 0) {
+      // Views of the page's height from the top: the first always, then
+      // each that shows more than 8 pixels of the document.
+      const double height = double(std::lround(out.doc->size().height()));
+      out.keep = 1;
+      while (height - out.keep * H > 8)
+        ++out.keep;
+      return out;
+    }
+    const QTextTable *table = lastTable(*out.doc);
+    const int head = table ? table->format().headerRowCount() : 0;
+    if (!table || table->rows() != head + cutRow - startRow) {
+      out.kind = outcome_t::uncuttable;
+      return out;
+    }
+    const table_t &cut = (*tables)[std::size_t(cutTable)];
+    const QString headText = html.mid(cut.start, cut.headEnd - cut.start);
+    // Where a slice that starts with the table's head places the row.
+    auto freshTop = [&](qsizetype row) {
+      const qsizetype at = cut.rows[std::size_t(row)];
+      QString one = headText;
+      one += QStringView(html).mid(at, cut.rows[std::size_t(row) + 1] - at);
+      one += QLatin1String("</table>");
+      const std::unique_ptr<QTextDocument> alone(layOut(look, one, device, page));
+      const QTextTable *t = lastTable(*alone);
+      const int h = t ? t->format().headerRowCount() : 0;
+      return t && t->rows() == h + 1 ? rowTop(*alone, *t, h) : -1.0;
+    };
+    const cutPages_t pages{*out.doc, *table, H, head};
+    const int firstPage = pages.pageOf(head);
+    const int lastPage = pages.pageOf(table->rows() - 1);
+    out.starts.reserve(std::size_t(lastPage - firstPage + 1));
+    for (int q = resumed ? firstPage : firstPage + 1; q <= lastPage; ++q) {
+      const int low = pages.firstOn(q);
+      if (pages.pageOf(low) == q)
+        out.starts.push_back(startRow + (low - head));
+    }
+    // The next slice starts at the last page that begins the way a slice
+    // begins: Qt may carry a break over into a lower first row. The other
+    // pages are tried too, for foreseeing the next slices.
+    out.kind = outcome_t::tooShort; // while no page of the slice can begin the next one
+    for (int q = lastPage; q > firstPage; --q) {
+      const int low = pages.firstOn(q);
+      const qsizetype row = startRow + (low - head);
+      if (pages.pageOf(low) != q)
+        continue;
+      const bool fresh = std::abs(rowTop(*out.doc, *table, low) - q * H - freshTop(row)) < 0.01;
+      out.fresh.emplace_back(row, fresh);
+      if (fresh && out.kind == outcome_t::tooShort) {
+        out.kind = outcome_t::cut;
+        out.keep = q;
+        out.resumeRow = row;
+      }
+    }
+    return out;
+  }
+};
+
+// Something seen of a table's pages as a function of the row a page starts
+// with, counted in the shortest period of rows that fits what was seen
+// (the rows' looks repeat, and so do the pages); 0 where unknown.
+struct seen_t {
+  std::vector<std::pair<qsizetype, qsizetype>> seen; // row, value (not 0)
+  std::vector<qsizetype> byRow;                      // by row modulo its size
+
+  void add(qsizetype row, qsizetype value) {
+    seen.emplace_back(row, value);
+    if (seen.size() > 256)
+      seen.erase(seen.begin());
+  }
+  void fit(bool whole) {
+    byRow.clear();
+    for (qsizetype period = 1; period <= 12; ++period) {
+      std::vector<qsizetype> values(std::size_t(period), 0);
+      bool fits = true;
+      for (const auto &[row, value] : seen) {
+        qsizetype &v = values[std::size_t(row % period)];
+        fits = fits && (v == 0 || v == value);
+        v = value;
+      }
+      if (fits && (!whole || std::find(values.begin(), values.end(), 0) == values.end())) {
+        byRow = std::move(values);
+        return;
+      }
+    }
+  }
+  qsizetype at(qsizetype row) const {
+    return byRow.empty() ? 0 : byRow[std::size_t(row % qsizetype(byRow.size()))];
+  }
+};
+
+// Where a table's pages start (their lengths in rows) and which of those
+// starts begin as a slice begins (1) or not (2).
+struct rhythm_t {
+  seen_t length, fresh;
+
+  void learn(const outcome_t &out) {
+    for (std::size_t j = 1; j < out.starts.size(); ++j)
+      length.add(out.starts[j - 1], out.starts[j] - out.starts[j - 1]);
+    length.fit(false);
+    for (const auto &[row, isFresh] : out.fresh)
+      fresh.add(row, isFresh ? 1 : 2);
+    fresh.fit(false);
+  }
+  // The row the next slice starts with when this one starts a page with
+  // row from and ends with row last; -1 when unknown.
+  qsizetype resumeOf(qsizetype from, qsizetype last) const {
+    std::vector<qsizetype> starts{from};
+    while (const qsizetype n = length.at(starts.back())) {
+      if (starts.back() + n > last)
+        break;
+      starts.push_back(starts.back() + n);
+    }
+    if (!length.at(starts.back()))
+      return -1;
+    for (std::size_t j = starts.size() - 1; j > 0; --j)
+      if (const qsizetype f = fresh.at(starts[j]); f != 2)
+        return f == 1 ? starts[j] : -1;
+    return -1;
+  }
+};
+
 } // namespace
+
+int reportPages::defaultThreads() {
+  return std::max(1, QThread::idealThreadCount());
+}
 
 QString reportPages::sliceText(const slice_t &slice) const {
   QString text = html.mid(slice.headStart, slice.headEnd - slice.headStart);
@@ -113,143 +387,165 @@ QString reportPages::sliceText(const slice_t &slice) const {
   return text;
 }
 
-reportPages::~reportPages() = default;
+QTextDocument &reportPages::held_t::take() {
+  if (!doc)
+    doc.reset(adopt(future.result()));
+  return *doc;
+}
+
+int reportPages::slicesHeld() const {
+  return int(laidOut.size());
+}
+
+reportPages::~reportPages() {
+  for (auto &slice : laidOut)
+    slice.second.take();
+}
 
 reportPages::reportPages(const QTextDocument &source, const QString &html, QPaintDevice *device,
-                         const QSizeF &pageSize, int sliceRows)
-    : page(pageSize), source(source), html(html), device(device) {
+                         const QSizeF &pageSize, int sliceRows, int threads)
+    : page(pageSize), html(html), device(device), threads(std::max(threads, 1)),
+      look(lookOf(source, html)) {
   std::vector<table_t> tables = headedTables(html);
   // Rows are counted through all tables: the first row of each.
   std::vector<qsizetype> firstRow(tables.size() + 1, 0);
   for (std::size_t t = 0; t < tables.size(); ++t)
     firstRow[t + 1] = firstRow[t] + qsizetype(tables[t].rows.size());
   const qsizetype totalRows = firstRow.back();
+  const qsizetype sliceBudget = std::max(sliceRows, 1);
   const double H = page.height();
   double reach = 0;
 
-  int resumeTable = -1; // the table the slice continues, or -1
-  qsizetype resumeRow = 0;
-  bool more = true;
-  while (more) {
+  // One try at a slice from where the last one left off (-1: the start).
+  struct try_t {
+    bool foreseen;
+    int resumeTable;
+    qsizetype resumeRow;
+    qsizetype budget;
+    int cutTable;
+    qsizetype cutRow;
+    slice_t slice;
+    QFuture<outcome_t> outcome;
+  };
+  // The tries on their way, in order: the first from where the slices so
+  // far end, the others from where the one before them is foreseen to end.
+  std::deque<try_t> tries;
+  auto start = [&](int resumeTable, qsizetype resumeRow, qsizetype budget) {
+    try_t t{!tries.empty(), resumeTable, resumeRow, budget, -1, 0, slice_t(), QFuture<outcome_t>()};
     const qsizetype first = resumeTable < 0 ? 0 : firstRow[std::size_t(resumeTable)] + resumeRow;
-    const qsizetype from =
-        resumeTable < 0 ? 0 : tables[std::size_t(resumeTable)].rows[std::size_t(resumeRow)];
-    qsizetype budget = std::max(sliceRows, 1);
-    for (;;) {
-      // The slice ends before the row the budget reaches, in a table that
-      // may be cut; or at the end.
-      int cutTable = -1;
-      qsizetype cutRow = 0;
-      for (qsizetype c = first + budget; c < totalRows;) {
-        const int t =
-            int(std::upper_bound(firstRow.begin(), firstRow.end(), c) - firstRow.begin()) - 1;
-        const qsizetype row = std::max<qsizetype>(c - firstRow[std::size_t(t)], 1);
-        if (tables[std::size_t(t)].cuttable &&
-            row < qsizetype(tables[std::size_t(t)].rows.size())) {
-          cutTable = t;
-          cutRow = row;
-          break;
-        }
-        c = firstRow[std::size_t(t) + 1];
+    // The slice ends before the row the budget reaches, in a table that
+    // may be cut; or at the end.
+    for (qsizetype c = first + budget; c < totalRows;) {
+      const int k =
+          int(std::upper_bound(firstRow.begin(), firstRow.end(), c) - firstRow.begin()) - 1;
+      const qsizetype row = std::max<qsizetype>(c - firstRow[std::size_t(k)], 1);
+      if (tables[std::size_t(k)].cuttable && row < qsizetype(tables[std::size_t(k)].rows.size())) {
+        t.cutTable = k;
+        t.cutRow = row;
+        break;
       }
-      slice_t slice;
-      slice.firstPage = int(leading.size());
-      if (resumeTable >= 0) {
-        slice.headStart = tables[std::size_t(resumeTable)].start;
-        slice.headEnd = tables[std::size_t(resumeTable)].headEnd;
-      }
-      slice.from = from;
-      if (cutTable >= 0) {
-        slice.to = tables[std::size_t(cutTable)].rows[std::size_t(cutRow)];
-        slice.closes = true;
-      }
-      std::unique_ptr<QTextDocument> doc = layOut(source, sliceText(slice), device, page);
-      QAbstractTextDocumentLayout *layout = doc->documentLayout();
-      if (slices.empty())
-        reach = layout->blockBoundingRect(doc->begin()).top() + 8;
-
-      int keep = 0;
-      if (cutTable < 0) {
-        // Views of the page's height from the top: the first always, then
-        // each that shows more than 8 pixels of the document.
-        const double height = double(std::lround(doc->size().height()));
-        keep = 1;
-        while (height - keep * H > 8)
-          ++keep;
-        more = false;
-      } else {
-        const qsizetype startRow = cutTable == resumeTable ? resumeRow : 0;
-        QTextTable *table = lastTable(*doc);
-        const int head = table ? table->format().headerRowCount() : 0;
-        if (!table || table->rows() != head + cutRow - startRow) {
-          tables[std::size_t(cutTable)].cuttable = false;
-          continue;
-        }
-        const table_t &cut = tables[std::size_t(cutTable)];
-        const QString headText = html.mid(cut.start, cut.headEnd - cut.start);
-        auto pageOf = [&](int row) { return int(std::floor(rowTop(*doc, *table, row) / H)); };
-        // Where a slice that starts with the table's head places the row.
-        auto freshTop = [&](qsizetype row) {
-          const qsizetype at = cut.rows[std::size_t(row)];
-          QString one = headText;
-          one += QStringView(html).mid(at, cut.rows[std::size_t(row) + 1] - at);
-          one += QLatin1String("</table>");
-          const std::unique_ptr<QTextDocument> alone = layOut(source, one, device, page);
-          const QTextTable *t = lastTable(*alone);
-          const int h = t ? t->format().headerRowCount() : 0;
-          return t && t->rows() == h + 1 ? rowTop(*alone, *t, h) : -1.0;
-        };
-        // The next slice starts at the last page that begins the way a
-        // slice begins: Qt may carry a break over into a lower first row.
-        const int firstPage = pageOf(head);
-        int resumePage = -1;
-        for (int q = pageOf(table->rows() - 1); q > firstPage && resumePage < 0; --q) {
-          int low = head;
-          int high = table->rows() - 1;
-          while (low < high) {
-            const int mid = low + (high - low) / 2;
-            if (pageOf(mid) < q)
-              low = mid + 1;
-            else
-              high = mid;
-          }
-          const qsizetype row = startRow + (low - head);
-          if (pageOf(low) == q &&
-              std::abs(rowTop(*doc, *table, low) - q * H - freshTop(row)) < 0.01) {
-            resumePage = q;
-            resumeRow = row;
-          }
-        }
-        if (resumePage < 0) {
-          // No page of the table in the slice can begin the next one.
-          budget *= 2;
-          continue;
-        }
-        keep = resumePage;
-        resumeTable = cutTable;
-      }
-
-      // The picture at the top of each kept page.
-      leading.resize(leading.size() + std::size_t(keep));
-      for (QTextBlock block = doc->begin(); block.isValid(); block = block.next())
-        for (auto it = block.begin(); !it.atEnd(); ++it) {
-          const QTextFragment f = it.fragment();
-          if (!f.charFormat().isImageFormat())
-            continue;
-          const QTextLine line =
-              block.layout()->lineForTextPosition(f.position() - block.position());
-          const double y = layout->blockBoundingRect(block).top() + (line.isValid() ? line.y() : 0);
-          const int p = int(y / H);
-          if (p >= 0 && p < keep && y - double(p) * H <= reach)
-            leading[std::size_t(slice.firstPage + p)] = f.charFormat().toImageFormat().name();
-        }
-      // The first slice stays laid out for the first page printed.
-      if (slices.empty())
-        held = std::move(doc);
-      slices.push_back(slice);
-      break;
+      c = firstRow[std::size_t(k) + 1];
     }
+    if (resumeTable >= 0) {
+      t.slice.headStart = tables[std::size_t(resumeTable)].start;
+      t.slice.headEnd = tables[std::size_t(resumeTable)].headEnd;
+      t.slice.from = tables[std::size_t(resumeTable)].rows[std::size_t(resumeRow)];
+    }
+    if (t.cutTable >= 0) {
+      t.slice.to = tables[std::size_t(t.cutTable)].rows[std::size_t(t.cutRow)];
+      t.slice.closes = true;
+    }
+    const qsizetype startRow = t.cutTable >= 0 && t.cutTable == resumeTable ? resumeRow : 0;
+    t.outcome =
+        later<outcome_t>(this->threads, sliceJob_t{look, sliceText(t.slice), html, &tables, device,
+                                                   page, t.cutTable, t.cutRow, startRow,
+                                                   t.cutTable >= 0 && t.cutTable == resumeTable});
+    return t;
+  };
+
+  std::vector<QFuture<outcome_t>> dropped;
+  auto dropTries = [&] {
+    for (try_t &t : tries)
+      dropped.push_back(t.outcome);
+    tries.clear();
+  };
+  // Takes the tries no longer wanted when they are done.
+  auto deleteDropped = [&](bool wait) {
+    for (auto f = dropped.begin(); f != dropped.end();)
+      if (wait || f->isFinished()) {
+        delete adopt(f->result().doc);
+        f = dropped.erase(f);
+      } else {
+        ++f;
+      }
+  };
+  std::map<int, rhythm_t> rhythms;
+  int resumeTable = -1; // the table the next slice continues, or -1
+  qsizetype resumeRow = 0;
+  qsizetype budget = sliceBudget;
+  for (;;) {
+    if (tries.empty())
+      tries.push_back(start(resumeTable, resumeRow, budget));
+    while (int(tries.size()) < this->threads) {
+      const try_t &last = tries.back();
+      const auto rhythm = rhythms.find(last.cutTable);
+      if (last.cutTable < 0 || last.resumeTable != last.cutTable || rhythm == rhythms.end())
+        break;
+      const qsizetype row = rhythm->second.resumeOf(last.resumeRow, last.cutRow - 1);
+      if (row <= last.resumeRow)
+        break;
+      tries.push_back(start(last.cutTable, row, sliceBudget));
+    }
+    try_t t = std::move(tries.front());
+    tries.pop_front();
+    const outcome_t out = t.outcome.result();
+    const std::shared_ptr<QTextDocument> doc(adopt(out.doc));
+    deleteDropped(false);
+    if (out.kind == outcome_t::uncuttable) {
+      tables[std::size_t(t.cutTable)].cuttable = false;
+      dropTries();
+      continue;
+    }
+    if (out.kind == outcome_t::tooShort) {
+      budget = t.budget * 2;
+      dropTries();
+      continue;
+    }
+
+    QAbstractTextDocumentLayout *layout = doc->documentLayout();
+    t.slice.firstPage = int(leading.size());
+    if (slices.empty())
+      reach = layout->blockBoundingRect(doc->begin()).top() + 8;
+    // The picture at the top of each kept page.
+    leading.resize(leading.size() + std::size_t(out.keep));
+    for (QTextBlock block = doc->begin(); block.isValid(); block = block.next())
+      for (auto it = block.begin(); !it.atEnd(); ++it) {
+        const QTextFragment f = it.fragment();
+        if (!f.charFormat().isImageFormat())
+          continue;
+        const QTextLine line = block.layout()->lineForTextPosition(f.position() - block.position());
+        const double y = layout->blockBoundingRect(block).top() + (line.isValid() ? line.y() : 0);
+        const int p = int(y / H);
+        if (p >= 0 && p < out.keep && y - double(p) * H <= reach)
+          leading[std::size_t(t.slice.firstPage + p)] = f.charFormat().toImageFormat().name();
+      }
+    // The first slices stay laid out for the first pages printed.
+    if (int(laidOut.size()) < this->threads)
+      laidOut[slices.size()].doc = doc;
+    slices.push_back(t.slice);
+    foreseen += t.foreseen;
+    if (out.kind == outcome_t::last)
+      break;
+    rhythms[t.cutTable].learn(out);
+    resumeTable = t.cutTable;
+    resumeRow = out.resumeRow;
+    budget = sliceBudget;
+    if (!tries.empty() &&
+        (tries.front().resumeTable != resumeTable || tries.front().resumeRow != resumeRow))
+      dropTries();
   }
+  dropTries();
+  deleteDropped(true);
 }
 
 void reportPages::draw(QPainter *painter, int p) const {
@@ -258,14 +554,34 @@ void reportPages::draw(QPainter *painter, int p) const {
   if (it == slices.begin())
     return;
   const std::size_t index = std::size_t(it - slices.begin()) - 1;
-  if (!held || heldSlice != index) {
-    held.reset();
-    held = layOut(source, sliceText(slices[index]), device, page);
-    heldSlice = index;
+  if (index != lastDrawn)
+    direction = index > lastDrawn ? 1 : -1;
+  lastDrawn = index;
+  // The slice drawn and the next ones in the direction of drawing stay or
+  // are laid out ahead; the others go.
+  const qsizetype ahead = threads;
+  for (auto at = laidOut.begin(); at != laidOut.end();) {
+    const qsizetype distance = (qsizetype(at->first) - qsizetype(index)) * direction;
+    if (distance >= 0 && distance < ahead) {
+      ++at;
+      continue;
+    }
+    at->second.take();
+    at = laidOut.erase(at);
   }
+  for (qsizetype k = 0; k < ahead; ++k) {
+    const qsizetype j = qsizetype(index) + k * direction;
+    if (j < 0 || j >= qsizetype(slices.size()))
+      break;
+    if (!laidOut.count(std::size_t(j)))
+      laidOut[std::size_t(j)].future = later<QTextDocument *>(
+          threads, [look = look, text = sliceText(slices[std::size_t(j)]), device = device,
+                    page = page] { return layOut(look, text, device, page); });
+  }
+  QTextDocument &doc = laidOut[index].take();
   const double top = double(p - slices[index].firstPage) * page.height();
   painter->save();
   painter->translate(0, -top);
-  held->drawContents(painter, QRectF(0, top, page.width(), page.height()));
+  doc.drawContents(painter, QRectF(0, top, page.width(), page.height()));
   painter->restore();
 }

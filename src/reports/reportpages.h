@@ -8,12 +8,21 @@
 // (its first row stands where a document of the table's head and that row
 // puts it; Qt sometimes carries a break over into a lower first row), and
 // the next slice starts with the table's head and that row, so every page
-// shows what the whole document would show there. Only one slice stays laid
-// out at a time (a large report's layouts filled gigabytes): a page of
-// another slice lays that slice out again from its piece of the text.
+// shows what the whole document would show there.
+//
+// Qt lays a document out on one thread only, so the slices are laid out on
+// worker threads, a few at a time: while the pages are counted, the slices
+// after the one being laid out start from where the pages seen so far say
+// they will start (a table's pages repeat with its rows), and are kept when
+// the slice before them confirms it; while the pages are drawn, the next
+// slices are laid out ahead of the one drawn. Only those few slices stay
+// laid out (a large report's layouts filled gigabytes): a page of another
+// slice lays that slice out again from its piece of the text.
 
+#include <QFuture>
 #include <QSizeF>
 #include <QString>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -25,9 +34,10 @@ class reportPages {
 public:
   // Lays out html (the source document's text) the way the source shows
   // it (style sheet, font, text options, margin and pictures), pages of the
-  // given size on the device, in slices of about sliceRows table rows.
+  // given size on the device, in slices of about sliceRows table rows, on
+  // up to the given number of threads (1: all on the calling thread).
   reportPages(const QTextDocument &source, const QString &html, QPaintDevice *device,
-              const QSizeF &pageSize, int sliceRows);
+              const QSizeF &pageSize, int sliceRows, int threads = defaultThreads());
   ~reportPages();
   reportPages(const reportPages &) = delete;
   reportPages &operator=(const reportPages &) = delete;
@@ -39,8 +49,17 @@ public:
   const QString &leadingImage(int page) const { return leading[std::size_t(page)]; }
   // Draws the page with the painter's origin at the page's top left.
   void draw(QPainter *painter, int page) const;
-  // The slices laid out at the moment (at most one).
-  int slicesHeld() const { return held ? 1 : 0; }
+  // The slices laid out or being laid out at the moment: at most as many
+  // as the threads.
+  int slicesHeld() const;
+  static int defaultThreads();
+  // The slices laid out from where the pages before them were foreseen to
+  // end, while those were laid out.
+  int foreseenSlices() const { return foreseen; }
+
+  // What a slice takes from the source document, read on the calling
+  // thread: the workers never touch the source.
+  struct look_t;
 
 private:
   struct slice_t {
@@ -54,13 +73,25 @@ private:
   // The slice's text: the head of the table it continues, its piece of the
   // HTML, and the table's end when it cuts a table.
   QString sliceText(const slice_t &slice) const;
+  // A slice laid out, or on its way: the document belongs to this thread
+  // (and is deleted here) from when it is taken from the future.
+  struct held_t {
+    QFuture<QTextDocument *> future;
+    std::shared_ptr<QTextDocument> doc;
+    QTextDocument &take();
+  };
 
   std::vector<slice_t> slices;
   std::vector<QString> leading;
   QSizeF page;
-  const QTextDocument &source;
   const QString html;
   QPaintDevice *device;
-  mutable std::unique_ptr<QTextDocument> held;
-  mutable std::size_t heldSlice = 0;
+  int threads;
+  int foreseen = 0;
+  std::shared_ptr<const look_t> look;
+  // The slices laid out or on their way, by index: the one drawn last and
+  // those after it in the direction of drawing.
+  mutable std::map<std::size_t, held_t> laidOut;
+  mutable std::size_t lastDrawn = 0;
+  mutable int direction = 1;
 };

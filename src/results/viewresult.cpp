@@ -720,7 +720,12 @@ void viewResult::slot_dynamicTimeChanged(int) {
     for (int n = 0; n < tableCount; ++n) {
       QTableView *t = tables[n];
       t->setColumnHidden(0, true);
-      t->horizontalHeader()->setSortIndicator(1, Qt::AscendingOrder);
+      {
+        // The proxy is sorted so already: the indicator follows without a
+        // second sort of every row.
+        const QSignalBlocker sorted(t->horizontalHeader());
+        t->horizontalHeader()->setSortIndicator(1, Qt::AscendingOrder);
+      }
       // Every row takes the height of row 0: one measure, not one per row.
       if (tableProxies[n]->rowCount() > 0) {
         t->resizeRowToContents(0);

@@ -49,6 +49,24 @@ bool isLineParameter(const objectParametric::parameter_t &p) {
   return p.kind == objectParametric::kindLine;
 }
 
+// A parameter as the rules read it (entities, kind, choice, shift), without
+// its formula: a copy of that would be compiled again at every pointer move.
+objectParametric::parameter_t pickOfParameter(const objectParametric &o, int index) {
+  const int n = int(o.parameters.size());
+  const int at = index < 0 ? n + index : index;
+  objectParametric::parameter_t pick;
+  if (at < 0 || at >= n)
+    return pick;
+  const objectParametric::parameter_t &p = o.parameters[std::size_t(at)];
+  pick.snapText = p.snapText;
+  pick.entity = p.entity;
+  pick.secondEntity = p.secondEntity;
+  pick.kind = p.kind;
+  pick.choice = p.choice;
+  pick.shift = p.shift;
+  return pick;
+}
+
 objectParametric *createDrawingObject(document *doc, int tool) {
   if (!doc)
     return nullptr;
@@ -176,8 +194,8 @@ bool viewCAD::prepareStep(step_t &s) {
   }
   if (picks.size() >= 2)
     s.secondLast = picks[picks.size() - 2];
-  s.firstParameter = o->copyParameter(0);
-  s.lastParameter = o->copyParameter(-1);
+  s.firstParameter = pickOfParameter(*o, 0);
+  s.lastParameter = pickOfParameter(*o, -1);
 
   // Texts of the pick.
   if (p.node)

@@ -113,6 +113,7 @@ public:
     QString S, Sf;
     QStringList R;
     cadPick_t last, first, secondLast;
+    // The first and last parameter's picks; their formulas are not copied.
     objectParametric::parameter_t firstParameter, lastParameter;
     QString W;
     bool oriented = false;

@@ -144,7 +144,12 @@ void cone(const frame_t &f, float base, float top, float height, int slices) {
   glEnd();
 }
 
-// Glyphs go straight to GL, or into a view's arrays when `into` is set.
+// Glyphs go straight to GL, or into a view's arrays: lines where `lines`
+// is set, heads where `heads` is.
+struct glyphTarget_t {
+  glyphBatches_t *lines = nullptr, *heads = nullptr;
+};
+
 void arrowHead(frame_t f, float size, int slices, glyphBatches_t *into) {
   if (size >= 0.0f)
     f.rotate(180.0f, 0.0, 1.0, 0.0);
@@ -155,8 +160,8 @@ void arrowHead(frame_t f, float size, int slices, glyphBatches_t *into) {
     cone(f, 0.0f, s / 6.0f, s / 3.0f, std::max(6, slices));
 }
 
-void arrow(const frame_t &f, float size, int slices, bool head, glyphBatches_t *into) {
-  if (into) {
+void arrow(const frame_t &f, float size, int slices, bool head, glyphTarget_t to) {
+  if (glyphBatches_t *into = to.lines) {
     into->addLine(f.point(0.0, 0.0, 0.0), f.point(0.0, 0.0, -double(size)));
   } else {
     glBegin(GL_LINES);
@@ -165,10 +170,11 @@ void arrow(const frame_t &f, float size, int slices, bool head, glyphBatches_t *
     glEnd();
   }
   if (head)
-    arrowHead(f, size, slices, into);
+    arrowHead(f, size, slices, to.heads);
 }
 
-void momentArrow(frame_t f, float size, int n, bool head, glyphBatches_t *into) {
+void momentArrow(frame_t f, float size, int n, bool head, glyphTarget_t to) {
+  glyphBatches_t *into = to.lines;
   const float r = size / 4.141593f;
   f.rotate(r < 0.0f ? -30.0f : 30.0f, 0.0, 0.0, 1.0);
   if (!into)
@@ -193,7 +199,7 @@ void momentArrow(frame_t f, float size, int n, bool head, glyphBatches_t *into) 
   if (head) {
     f.translate(0.0, r, 0.0);
     f.rotate(-90.0f, 0.0, 1.0, 0.0);
-    arrowHead(f, std::fabs(r), n, into);
+    arrowHead(f, std::fabs(r), n, to.heads);
   }
 }
 
@@ -208,7 +214,7 @@ void nodeLoadFrames(const vector3 &p, frame_t frames[3]) {
 }
 
 void forceGlyph(const vector3 &at, const vector3 &F, const vector3 &M, double scale, int n,
-                bool heads, glyphBatches_t *into) {
+                bool heads, glyphTarget_t into) {
   frame_t frames[3];
   nodeLoadFrames(at, frames);
   for (int k = 0; k < 3; ++k) {
@@ -220,8 +226,7 @@ void forceGlyph(const vector3 &at, const vector3 &F, const vector3 &M, double sc
   }
 }
 
-void nodeLoadGlyph(const objNodeLoad *l, double scale, int n, bool heads,
-                   glyphBatches_t *into = nullptr) {
+void nodeLoadGlyph(const objNodeLoad *l, double scale, int n, bool heads, glyphTarget_t into = {}) {
   forceGlyph(l->node->computedPosition(), l->computedLinear(), l->computedMoment(), scale, n, heads,
              into);
 }
@@ -362,7 +367,7 @@ void momentLabelAt(worldWidget *view, const glImage_t &image, const frame_t &f, 
 
 void drawForceGlyph(const vector3 &at, const vector3 &F, const vector3 &M, double scale, int n,
                     bool heads) {
-  forceGlyph(at, F, M, scale, n, heads, nullptr);
+  forceGlyph(at, F, M, scale, n, heads, {});
 }
 
 void drawForceGlyphLabels(worldWidget *view, const vector3 &p, const vector3 &F, const vector3 &M,
@@ -429,7 +434,7 @@ void objNodeLoad::drawScene(worldWidget *view, const groupLoadcase *loadcase) {
   glyphBatches_t &glyphs = view->renderDetail.glyphs;
   glyphs.setStyle(segmentsOf(view), 3.0f);
   glyphs.setColour(rgba);
-  nodeLoadGlyph(this, loadScaleOf(view), segmentsOf(view), true, &glyphs);
+  nodeLoadGlyph(this, loadScaleOf(view), segmentsOf(view), true, {&glyphs, &glyphs});
 }
 
 void objNodeLoad::drawPickable(worldWidget *view) {
@@ -439,7 +444,8 @@ void objNodeLoad::drawPickable(worldWidget *view) {
 
 void objNodeLoad::draw(worldWidget *view) {
   if (node && rendered(view, this))
-    nodeLoadGlyph(this, loadScaleOf(view), segmentsOf(view), true);
+    nodeLoadGlyph(this, loadScaleOf(view), segmentsOf(view), true,
+                  {nullptr, view ? view->renderDetail.headsInto : nullptr});
 }
 
 void objNodeLoad::makeLabelImage(worldWidget *view, int slot, double value) {

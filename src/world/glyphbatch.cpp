@@ -165,9 +165,10 @@ void glyphBatches_t::chooseSlices(const double modelview[16], const double proje
     } else if (w > (radius + height) * 1e-3) {
       const double reach = (radius + height) * ndcPerUnit / w;
       const double x = rowTimes(t, 0, h.apex) / wApex, y = rowTimes(t, 1, h.apex) / wApex;
-      slices = x - reach > 1.0 || x + reach < -1.0 || y - reach > 1.0 || y + reach < -1.0
-                   ? 0
-                   : headSlices(radius * pixels / w, full, hidden);
+      if (x - reach > 1.0 || x + reach < -1.0 || y - reach > 1.0 || y + reach < -1.0)
+        slices = 0;
+      else if (!flat)
+        slices = headSlices(radius * pixels / w, full, hidden);
     }
     headSliceCounts[i] = static_cast<unsigned char>(slices);
   }
@@ -480,6 +481,10 @@ void glyphBatches_t::draw(glState_t &gl, const double modelview[16], const doubl
     made = true;
   }
   gl.end();
+  if (flat) {
+    drawFlat(gl);
+    return;
+  }
   gl.setLighting(true);
   gl.setNormalize(true);
   gl.setLineWidth(lineWidth);
@@ -518,6 +523,31 @@ void glyphBatches_t::draw(glState_t &gl, const double modelview[16], const doubl
       glEnableClientState(GL_NORMAL_ARRAY);
       glVertexPointer(3, GL_FLOAT, 6 * sizeof(float), headVertexData.data());
       glNormalPointer(GL_FLOAT, 6 * sizeof(float), headVertexData.data() + 3);
+      glDrawRangeElements(GL_TRIANGLES, GLuint(vertexFirst), GLuint(b.vertexEnd - 1),
+                          GLsizei(b.indexEnd - indexFirst), GL_UNSIGNED_INT,
+                          triangleIndices.data() + indexFirst);
+    }
+    lineFirst = b.lineEnd;
+    indexFirst = b.indexEnd;
+    vertexFirst = b.vertexEnd;
+  }
+  glPopClientAttrib();
+}
+
+void glyphBatches_t::drawFlat(glState_t &gl) {
+  gl.setLighting(false);
+  gl.setLineWidth(lineWidth);
+  glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
+  glEnableClientState(GL_VERTEX_ARRAY);
+  std::size_t lineFirst = 0, indexFirst = 0, vertexFirst = 0;
+  for (const batch_t &b : batches) {
+    gl.setColour(b.colour[0], b.colour[1], b.colour[2], b.colour[3]);
+    if (b.lineEnd > lineFirst) {
+      glVertexPointer(3, GL_FLOAT, 0, lineVertices.data());
+      glDrawArrays(GL_LINES, GLint(lineFirst / 3), GLsizei((b.lineEnd - lineFirst) / 3));
+    }
+    if (b.indexEnd > indexFirst) {
+      glVertexPointer(3, GL_FLOAT, 6 * sizeof(float), headVertexData.data());
       glDrawRangeElements(GL_TRIANGLES, GLuint(vertexFirst), GLuint(b.vertexEnd - 1),
                           GLsizei(b.indexEnd - indexFirst), GL_UNSIGNED_INT,
                           triangleIndices.data() + indexFirst);

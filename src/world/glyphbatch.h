@@ -40,6 +40,12 @@ public:
     fullSlices = slices;
     lineWidth = width;
   }
+  // Flat glyphs (the highlight of selected loads): unlit in their colour,
+  // every head on screen whole with all its facets, as a whole cone
+  // compiled into a list draws it (a translucent colour shows both sides
+  // however small the head); only heads off screen or behind the eye are
+  // left out.
+  void setFlat(bool on) { flat = on; }
   bool empty() const { return batches.empty(); }
   // Glyphs added from now on take this colour.
   void setColour(const float rgba[4]);
@@ -78,6 +84,7 @@ private:
   void chooseSlices(const double modelview[16], const double projection[16], const int viewport[4]);
   bool shadeLines(const double modelview[16]);
   void makeTriangles();
+  void drawFlat(glState_t &gl);
   bool flatOutline(const head_t &h, const float x[3], const float y[3], const double toEye[3],
                    float k, float *&v, unsigned int *&index);
 
@@ -99,4 +106,5 @@ private:
   std::size_t drawnHeads = 0;
   int fullSlices = 24;
   float lineWidth = 1.0f;
+  bool flat = false;
 };

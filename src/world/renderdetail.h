@@ -69,6 +69,16 @@ struct renderDetail_t {
   glState_t glState;
   // Glyphs the scene pass leaves for every paint to draw beside its list.
   glyphBatches_t glyphs;
+  // The heads of selected node loads, which the highlight pass leaves for
+  // every paint to draw just before the highlight list (whose first part,
+  // the selection, draws in the same colour and state, so the order changes
+  // no pixel), and where node loads put their heads while that pass draws
+  // the selection (null: into the list).
+  glyphBatches_t selectedHeads;
+  glyphBatches_t *headsInto = nullptr;
+  // Draws the selected loads' heads whole into the highlight list instead:
+  // the picture every head at full detail gives, for comparison.
+  bool wholeSelectedHeads = false;
 
   // Empties every list (the GL state stays).
   void clear();

@@ -555,9 +555,20 @@ void worldScene::slot_worldRenderHighlights(worldWidget *view) {
   gl.restore();
   if (!doc->selection.isEmpty()) {
     gl.setColourFrom(ds.selectionColour);
+    // The heads of selected node loads are made for the paint's view
+    // beside the list, whole, as the list drew them: a hundred thousand
+    // cones compiled into it cost seconds at every change of selection.
+    renderDetail_t &detail = view->renderDetail;
+    const glColour_t &c = ds.selectionColour;
+    const float rgba[4] = {c.red, c.green, c.blue, c.alpha};
+    detail.selectedHeads.setStyle(ds.circleSegments(), gl.lineWidth);
+    detail.selectedHeads.setFlat(true);
+    detail.selectedHeads.setColour(rgba);
+    detail.headsInto = detail.wholeSelectedHeads ? nullptr : &detail.selectedHeads;
     for (abstractEntity *e : doc->selection)
       if (e && e->isWorldObject())
         static_cast<object *>(e)->draw(view);
+    detail.headsInto = nullptr;
     gl.end();
   }
   // Masters add a black stippled outline.

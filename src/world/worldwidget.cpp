@@ -373,6 +373,8 @@ void worldWidget::regenerateHighlightList() {
   if (!lists[listHighlights])
     return;
   glState_t &gl = renderDetail.glState;
+  renderDetail.selectedHeads.clear();
+  renderDetail.headsInto = nullptr;
   beginCompile(listHighlights);
   gl.setColour(1.0f, 0.5f, 0.0f, 0.5f);
   gl.setPointSize(15);
@@ -832,6 +834,8 @@ void worldWidget::paintGL() {
   glDisable(GL_CLIP_PLANE0);
   if (highlightsShown && lists[listHighlights]) {
     glDisable(GL_DEPTH_TEST);
+    gl.reset();
+    renderDetail.selectedHeads.draw(gl, modelview, projection, viewport);
     gl.reset();
     glCallList(lists[listHighlights]);
     gl.reset();

@@ -119,6 +119,8 @@ void tst_regionalLibraries::publishedValues_data() {
   row("GB-L: L 50x50x5", 4.80, 11.0, -1);
   row("GB-L: L 100x100x10", 19.2, 177, -1);
   row("GB-L: L 150x150x15", 43.0, 898, -1);
+  row("GB-L: L 150x90x10", 23.2, 533, -1);
+  row("GB-L: L 200x100x15", 43.0, 1758, -1);
 
   row("EU-IPE: IPE 200", 28.5, 1943, 6.98);
   row("EU-IPE: IPE 300", 53.8, 8356, 20.1);
@@ -130,6 +132,7 @@ void tst_regionalLibraries::publishedValues_data() {
   row("EU-UPN: UPN 300", 58.8, 8030, 37.4);
   row("EU-L: L 80x80x8", 12.3, 72.2, -1);
   row("EU-L: L 200x200x24", 90.6, 3330, -1);
+  row("EU-L: L 100x65x7", 11.2, 113, -1);
 
   inches("US-W: W8x31", 9.13, 110, 0.536);
   inches("US-W: W12x26", 7.65, 204, 0.300);
@@ -168,6 +171,8 @@ void tst_regionalLibraries::publishedValues_data() {
   row("JP-L: L-65x65x6", 7.527, 29.4, -1);
   row("JP-L: L-100x100x10", 19.00, 175, -1);
   row("JP-L: L-200x200x20", 76.00, 2820, -1);
+  row("JP-L: L-125x75x10", 19.00, 299, -1);
+  row("JP-L: L-150x100x15", 35.25, 786, -1);
 
   row("RU-Б: 20Б1", 28.49, 1943, 6.92);
   row("RU-Б: 30Б1", 41.92, 6328, -1);

@@ -28,7 +28,10 @@
 #include <QMenu>
 #include <QSignalSpy>
 #include <cmath>
+#include <cstring>
 #include <memory>
+
+Q_DECLARE_METATYPE(vector3)
 
 namespace {
 struct fixture_t {
@@ -316,6 +319,77 @@ private slots:
     QCOMPARE(d2->linearB.z(), 3000.0);
     for (const objDistLoad *l : {d, d2})
       QVERIFY(l->from == 0 && l->to == 0 && l->shape == 0);
+  }
+
+  // The first piece's stored end B after a cut at the middle, to the bit
+  // (ends left alone where the cut changes nothing, rounded where an edit
+  // rounds them, a zero's sign as the edit leaves it), and one Undo gives
+  // every stored value back to the bit (not yet for a negative zero, which
+  // the cells take for zero, nor for the end B a uniform load stores apart
+  // from A, which its cell ties to A).
+  void loadEndAtTheCutAndUndo_data() {
+    QTest::addColumn<int>("shape");
+    QTest::addColumn<vector3>("a");
+    QTest::addColumn<vector3>("b");
+    QTest::addColumn<double>("torsion"); // at both ends
+    QTest::addColumn<vector3>("endB");
+    QTest::addColumn<double>("torsionB");
+    QTest::addColumn<bool>("exactUndo");
+    QTest::newRow("unloaded directions") << 0 << vector3(0, 0, 1000) << vector3(0, 0, 3000) << 0.0
+                                         << vector3(0, 0, 2000) << 0.0 << true;
+    QTest::newRow("level, ends not whole") << 0 << vector3(0.4, 0, 3000) << vector3(0.4, 0, 3000)
+                                           << 0.4 << vector3(0, 0, 3000) << 0.0 << true;
+    QTest::newRow("level, whole") << 0 << vector3(5, 0, 3000) << vector3(5, 0, 3000) << 7.0
+                                  << vector3(5, 0, 3000) << 7.0 << true;
+    QTest::newRow("negative zero at B") << 0 << vector3(0, 0, 1000) << vector3(-0.0, 0, 3000) << 0.0
+                                        << vector3(0, 0, 2000) << 0.0 << false;
+    QTest::newRow("uniform, B stored apart") << 1 << vector3(0, 0, 1000) << vector3(0, 0, 3000)
+                                             << 0.0 << vector3(0, 0, 1000) << 0.0 << false;
+  }
+  void loadEndAtTheCutAndUndo() {
+    QFETCH(int, shape);
+    QFETCH(vector3, a);
+    QFETCH(vector3, b);
+    QFETCH(double, torsion);
+    QFETCH(vector3, endB);
+    QFETCH(double, torsionB);
+    QFETCH(bool, exactUndo);
+    fixture_t f;
+    objMember *m = f.beam(8);
+    objDistLoad *d = f.doc.distLoadModel->createEntity("D1");
+    d->setMember(m);
+    // Stored as given, as a file read stores them.
+    d->shape = shape;
+    d->linearA = a;
+    d->linearB = b;
+    d->torsionA = d->torsionB = torsion;
+    d->update();
+    entityUpdater().flushPendingUpdates();
+    f.doc.clearUndo();
+    auto bits = [](double x) {
+      quint64 u;
+      std::memcpy(&u, &x, sizeof u);
+      return u;
+    };
+    auto stored = [&] {
+      return QList<quint64>{bits(d->linearA.x()), bits(d->linearA.y()), bits(d->linearA.z()),
+                            bits(d->linearB.x()), bits(d->linearB.y()), bits(d->linearB.z()),
+                            bits(d->torsionA),    bits(d->torsionB),    bits(d->from),
+                            bits(d->to),          quint64(d->shape)};
+    };
+    const QList<quint64> before = stored();
+    QVERIFY(f.doc.splitMember(m, 0.5, true, false, nullptr, false));
+    entityUpdater().flushPendingUpdates();
+    QCOMPARE(f.doc.distLoadModel->count(), 2);
+    QCOMPARE(d->member, m);
+    QCOMPARE((QList<quint64>{bits(d->linearB.x()), bits(d->linearB.y()), bits(d->linearB.z()),
+                             bits(d->torsionB)}),
+             (QList<quint64>{bits(endB.x()), bits(endB.y()), bits(endB.z()), bits(torsionB)}));
+    f.doc.undo();
+    QVERIFY(!f.doc.canUndo());
+    QCOMPARE(f.doc.distLoadModel->count(), 1);
+    if (exactUndo)
+      QCOMPARE(stored(), before);
   }
 
   // A triangle's pieces: the one that no longer ends at zero is a trapezoid.

@@ -1,6 +1,7 @@
 #include "ormotest.h"
 
 #include "document/entityupdate.h"
+#include "entities/namecompare.h"
 #include "testentity.h"
 
 #include <algorithm>
@@ -153,6 +154,8 @@ private slots:
     QVERIFY(e.link->hasPattern(pattern));
     QCOMPARE(e.link->firstNumber(), first);
     QCOMPARE(abstractEntity::sortKey(name), key);
+    QCOMPARE(abstractEntity::namePattern(key), pattern);
+    QCOMPARE(abstractEntity::keyPatternOf(name), pattern);
   }
 
   void sortKeyOrder() {
@@ -255,6 +258,10 @@ private slots:
                                              << "N`";
     QTest::newRow("brackets next to letters") << "a["
                                               << "A{";
+    QTest::newRow("underscore between the cases") << "N_"
+                                                  << "na";
+    QTest::newRow("prefix in another case") << "beam"
+                                            << "BEAM 2";
     QTest::newRow("Kelvin sign") << "\u212a1"
                                  << "k1";
     QTest::newRow("long s") << "\u017f2"
@@ -270,6 +277,11 @@ private slots:
     const bool expected = QString::compare(a, b, Qt::CaseInsensitive) == 0;
     QCOMPARE(abstractEntity::namesEqualIgnoringCase(a, b), expected);
     QCOMPARE(abstractEntity::namesEqualIgnoringCase(b, a), expected);
+    // The order as well: the sign both ways.
+    auto sign = [](int d) { return d < 0 ? -1 : d > 0 ? 1 : 0; };
+    const int order = sign(QString::compare(a, b, Qt::CaseInsensitive));
+    QCOMPARE(sign(compareIgnoringCase(a, b)), order);
+    QCOMPARE(sign(compareIgnoringCase(b, a)), -order);
   }
 
   void renamingNotifiesOnRealChange() {

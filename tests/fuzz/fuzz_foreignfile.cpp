@@ -15,7 +15,7 @@
 // version) is compared one round later, once read back.
 //
 // The documents live for the whole run: every load starts by resetting its
-// document to a new model.
+// document to a new model (with the base library only).
 
 #include "fuzzsupport.h"
 
@@ -173,8 +173,10 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv) {
   ormofuzz::startApplication(argc, argv);
   installLegacyFormats();
   folder = new QTemporaryDir;
-  for (document *&d : documents)
+  for (document *&d : documents) {
     d = new document;
+    ormofuzz::leaveOutRegionalLibraries(*d);
+  }
   return 0;
 }
 

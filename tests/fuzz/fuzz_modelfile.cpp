@@ -5,8 +5,9 @@
 // to read back to the same model.
 //
 // The two documents live for the whole run: every load starts by resetting
-// its document to a new model, so making and destroying documents (their
-// windows, worker thread and first reset) for each input only cost time.
+// its document to a new model (with the base library only), so making and
+// destroying documents (their windows, worker thread and first reset) for
+// each input only cost time.
 
 #include "fuzzsupport.h"
 
@@ -49,6 +50,8 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv) {
   ormofuzz::startApplication(argc, argv);
   first = new document;
   second = new document;
+  ormofuzz::leaveOutRegionalLibraries(*first);
+  ormofuzz::leaveOutRegionalLibraries(*second);
   return 0;
 }
 

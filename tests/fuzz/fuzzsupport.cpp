@@ -1,8 +1,11 @@
 #include "fuzzsupport.h"
 
+#include "document/document.h"
 #include "models/messagepresenter.h"
 
 #include <QApplication>
+#include <QFile>
+#include <QTemporaryDir>
 #include <cstdlib>
 
 #if defined(__has_feature)
@@ -41,6 +44,18 @@ void startApplication(int *argc, char ***argv) {
   QApplication::setOrganizationName("Lumbrix Ltd.");
   static silentPresenter presenter;
   messagePresenter::install(&presenter);
+}
+
+void leaveOutRegionalLibraries(document &doc) {
+  static QTemporaryDir folder;
+  // Each code followed by a dot claims that region.
+  const QString path = folder.filePath(QStringLiteral("none.gb.eu.us.ca.au.jp.ru.sa.lib.ormo"));
+  if (!QFile::exists(path)) {
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write("<ormo version=\"0.20\">\n</ormo>\n") < 0)
+      abort();
+  }
+  doc.libraryFolder = folder.path() + QLatin1Char('/');
 }
 
 void settleEvents() {

@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
+class document;
+
 namespace ormofuzz {
 // Creates the application (off-screen platform) and installs the silent
 // presenter; called once before the first input.
@@ -13,6 +15,12 @@ void startApplication(int *argc, char ***argv);
 // Delivers what the input left posted (deferred deletes, update events), so
 // one input's events never reach the next one.
 void settleEvents();
+// Makes every later reset of the document read the base library without
+// the built-in regional ones: an empty library in a folder of its own
+// claims every region, as a user's library would. The regional sections
+// are many times the rest of a new model, no reader under test depends on
+// them, and read again at each input's reset they took nearly all the time.
+void leaveOutRegionalLibraries(document &doc);
 } // namespace ormofuzz
 
 // The libFuzzer entry points; the replay main calls them too.

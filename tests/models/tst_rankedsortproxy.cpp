@@ -3,6 +3,8 @@
 #include "models/rankedsortproxy.h"
 
 #include <QStandardItemModel>
+#include <QUrl>
+#include <algorithm>
 
 namespace {
 QStringList shown(const QAbstractItemModel &p) {
@@ -58,6 +60,47 @@ private slots:
     m.item(1, 1)->setData(9.0, Qt::UserRole);
     p.sort(1);
     QCOMPARE(shown(p), (QStringList{"a", "c", "b"}));
+  }
+
+  // Ranked once per sort, keys of every kind order the rows as Qt's
+  // comparison of two keys does, ties in their shown order.
+  void ranksAsKeysCompare_data() {
+    QTest::addColumn<QVariantList>("keys");
+    QTest::addColumn<bool>("caseSensitive");
+    const QVariantList numbers = {2.5, -1.0, 0.0, -0.0, 2.5, -7.25, 1e300, -1.0};
+    const QVariantList names = {"b", "B", "a10", "A2", "", "\u00e9", "\u00c9", "b", "_", "a"};
+    QTest::newRow("numbers") << numbers << false;
+    QTest::newRow("names ignoring case") << names << false;
+    QTest::newRow("names by case") << names << true;
+    QTest::newRow("texts of other kinds")
+        << QVariantList{QByteArray("b"), QStringLiteral("B"), QUrl("a"), QByteArray("c")} << false;
+  }
+  void ranksAsKeysCompare() {
+    QFETCH(QVariantList, keys);
+    QFETCH(bool, caseSensitive);
+    QStandardItemModel m;
+    for (int i = 0; i < keys.size(); ++i) {
+      auto *key = new QStandardItem;
+      key->setData(keys[i], Qt::UserRole);
+      m.appendRow({new QStandardItem(QString::number(i)), key});
+    }
+    rankedSortProxy p;
+    p.setSourceModel(&m);
+    p.setSortRole(Qt::UserRole);
+    const Qt::CaseSensitivity cs = caseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive;
+    p.setSortCaseSensitivity(cs);
+    // Shown first in a mixed order, so that ties have an order to keep.
+    p.sort(0, Qt::DescendingOrder);
+    for (Qt::SortOrder order : {Qt::AscendingOrder, Qt::DescendingOrder}) {
+      QStringList expected = shown(p);
+      std::stable_sort(expected.begin(), expected.end(), [&](const QString &a, const QString &b) {
+        const QVariant &l = keys[a.toInt()], &r = keys[b.toInt()];
+        return order == Qt::AscendingOrder ? rankedSortProxy::plainKeyLess(l, r, cs, false)
+                                           : rankedSortProxy::plainKeyLess(r, l, cs, false);
+      });
+      p.sort(1, order);
+      QCOMPARE(shown(p), expected);
+    }
   }
 
   void dynamicProxyPlacesChangedAndNewRows() {

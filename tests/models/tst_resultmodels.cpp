@@ -10,11 +10,13 @@
 #include "models/sortingpair.h"
 
 #include <QSignalSpy>
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <tuple>
 #include <limits>
 #include <memory>
+#include <numeric>
 
 namespace {
 // A case whose amplification the test chooses (combinations compute theirs).
@@ -753,6 +755,64 @@ private slots:
     p.setSortRole(role);
     p.sort(column, Qt::DescendingOrder);
     QCOMPARE(memberOrder(p), expected);
+  }
+
+  // Ranking each row's key once orders the rows as comparing the keys two
+  // at a time does, ties kept in their shown order: every column under every
+  // role, with equal, negative, NaN and missing values, names differing in
+  // case or beyond ASCII, rows without member, section type or stations.
+  void proxyRanksAsKeysCompare_data() {
+    QTest::addColumn<int>("role");
+    QTest::newRow("33") << int(roleSortAscending);
+    QTest::newRow("34") << int(roleSortDescending);
+    QTest::newRow("39") << int(roleGroupedAscending);
+    QTest::newRow("40") << int(roleGroupedDescending);
+  }
+  void proxyRanksAsKeysCompare() {
+    QFETCH(int, role);
+    struct probe : modelMemberForceSortFilterProxy {
+      using modelMemberForceSortFilterProxy::orderOf;
+    };
+    absSecType *none = nullptr;
+    const QList<std::tuple<const char *, absSecType *, objNode *, double, double>> rows = {
+        {"m2", typeA.get(), n1.get(), 2, -2},          {"M1", typeB.get(), n2.get(), -2, 2},
+        {"m1", typeLowerA.get(), n10.get(), 0, 0},     {"\u00c41", typeA.get(), n1.get(), 2, -2},
+        {"\u00e41", none, nullptr, notANumber, 1},     {"M10", typeB.get(), n10.get(), -0.0, 0},
+        {"m 2", typeA.get(), n2.get(), 5, notANumber}, {"", typeLowerA.get(), n1.get(), -5, 5},
+        {"M1", typeB.get(), n2.get(), -2, 2},          {"x", typeA.get(), nullptr, 1e-4, -3e-4}};
+    modelMemberForce t;
+    for (int i = 0; i < int(rows.size()); ++i) {
+      const auto &[name, type, node, a, b] = rows[i];
+      abstractFEM *f =
+          forceRow(member(QString::fromUtf8(name), node, i % 3 ? n2.get() : nullptr, type),
+                   a * 1000, b * 1000);
+      if (i == 2)
+        f->actions.clear(); // empty force cells
+      if (i == 5)
+        f->deflections.clear();
+      if (i == 7)
+        f->member = nullptr;
+      t.appendRow(f);
+    }
+    probe p;
+    p.setSourceModel(&t);
+    p.setSortRole(role);
+    auto sourceOrder = [&p] {
+      std::vector<int> order;
+      for (int r = 0; r < p.rowCount(); ++r)
+        order.push_back(p.mapToSource(p.index(r, 0)).row());
+      return order;
+    };
+    std::vector<int> all(rows.size());
+    std::iota(all.begin(), all.end(), 0);
+    for (int column = 1; column <= 20; ++column) {
+      // Shown first by another column, so that ties have an order to keep.
+      p.sort(column % 20 + 1);
+      std::vector<int> expected = sourceOrder();
+      std::stable_sort(expected.begin(), expected.end(), p.orderOf(column, all));
+      p.sort(column);
+      QCOMPARE(sourceOrder(), expected);
+    }
   }
 
   void proxyOrdersNodePairsAndNames_data() {

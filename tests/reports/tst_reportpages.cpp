@@ -2,7 +2,9 @@
 // draws it, pixel for pixel, whatever the slice size: also where Qt carries
 // a page break over into a lower first row (rows whose cells differ in
 // padding), which a slice cannot start with; and again when drawn out of
-// order, with one slice laid out at a time.
+// order, with only a few slices laid out at a time. Slices laid out on
+// worker threads, some of them from where the pages before are foreseen to
+// end, draw the same pages as slices laid out one after the other.
 #include "ormotest.h"
 
 #include "reports/reportpages.h"
@@ -26,11 +28,18 @@ class tst_reportPages : public QObject {
 private slots:
   void slicesDrawTheWholePages_data() {
     QTest::addColumn<int>("rows");
-    QTest::newRow("one row") << 1;
-    QTest::newRow("100 rows") << 100;
+    QTest::addColumn<int>("threads");
+    QTest::addColumn<int>("spacedEvery"); // rows, as a report groups them
+    QTest::addColumn<bool>("foresees");   // slices from where pages were foreseen to end
+    QTest::newRow("one row") << 1 << 1 << 2 << false;
+    QTest::newRow("100 rows, 4 threads") << 100 << 4 << 2 << false;
+    QTest::newRow("120 rows, 3 threads, groups of 5") << 120 << 3 << 5 << true;
   }
   void slicesDrawTheWholePages() {
     QFETCH(int, rows);
+    QFETCH(int, threads);
+    QFETCH(int, spacedEvery);
+    QFETCH(bool, foresees);
     QString html;
     for (int t = 0; t < 3; ++t) {
       html += QStringLiteral("<p>Table %1</p><table width=\"100%\" cellspacing=\"0\"><thead><tr>"
@@ -39,7 +48,7 @@ private slots:
                   .arg(t);
       for (int r = 0; r < 700; ++r)
         html += QStringLiteral("<tr><td class=\"%1\">%2</td><td>%3</td><td>%4</td></tr>")
-                    .arg(r % 2 ? QStringLiteral("spacing") : QString())
+                    .arg(r % spacedEvery == spacedEvery - 1 ? QStringLiteral("spacing") : QString())
                     .arg(r)
                     .arg(r * 3)
                     .arg(t);
@@ -51,18 +60,19 @@ private slots:
     device.setDotsPerMeterX(5906); // 150 dpi
     device.setDotsPerMeterY(5906);
     const QSize page(1100, 1500);
-    const reportPages whole(source, html, &device, page, 1 << 30);
-    const reportPages sliced(source, html, &device, page, rows);
+    const reportPages whole(source, html, &device, page, 1 << 30, 1);
+    const reportPages sliced(source, html, &device, page, rows, threads);
     QCOMPARE(whole.sliceCount(), 1);
     QVERIFY(sliced.sliceCount() > 2);
     QCOMPARE(sliced.count(), whole.count());
+    QCOMPARE(sliced.foreseenSlices() > 0, foresees);
     QVERIFY(whole.count() > 30);
     for (int p = 0; p < whole.count(); ++p)
       QVERIFY2(pageImage(sliced, p, page) == pageImage(whole, p, page),
                qPrintable(QStringLiteral("page %1").arg(p + 1)));
-    // Only the slice of the page drawn last stays laid out; going back lays
-    // an earlier slice out again, the same.
-    QCOMPARE(sliced.slicesHeld(), 1);
+    // Only the slice of the page drawn last and those laid out ahead of it
+    // stay; going back lays an earlier slice out again, the same.
+    QVERIFY(sliced.slicesHeld() <= threads);
     for (int p : {whole.count() / 2, 1, 0})
       QVERIFY2(pageImage(sliced, p, page) == pageImage(whole, p, page),
                qPrintable(QStringLiteral("page %1 again").arg(p + 1)));

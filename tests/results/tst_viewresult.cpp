@@ -269,7 +269,11 @@ private slots:
     QCOMPARE(v.tableProxies[2]->sortRole(), int(roleSortDescending));
     QCOMPARE(columnTexts(t, 1), (QStringList{"N3", "N2", "N1"}));
     // Another case keeps the column and order.
+    QSignalSpy sorts(v.tableProxies[2], &QAbstractItemModel::layoutChanged);
     v.sourceCombo->setCurrentText(QStringLiteral("Loadcases:"));
+    // Each change of role or column sorts once (the role to ascending, the
+    // name, the role back, the column): none is repeated.
+    QCOMPARE(sorts.count(), 4);
     QCOMPARE(t->horizontalHeader()->sortIndicatorSection(), 2);
     QCOMPARE(t->horizontalHeader()->sortIndicatorOrder(), Qt::DescendingOrder);
     QCOMPARE(v.tableProxies[2]->sortRole(), int(roleSortDescending));

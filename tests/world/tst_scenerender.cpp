@@ -2,7 +2,8 @@
 // member colours, lines against extruded sections, stippled members of a
 // partly shown group, node-load arrows in their loadcase's colour with their
 // labels (their heads at the detail their size on screen needs as the view
-// moves), and the stipple of a dash pattern.
+// moves), the highlight of a selected load as its whole cone draws it, and
+// the stipple of a dash pattern.
 
 #include "entities/abssection.h"
 #include "entities/abssectype.h"
@@ -266,6 +267,49 @@ private slots:
       QCOMPARE(off.done().convertToFormat(QImage::Format_ARGB32), first);
       QCOMPARE(int(glyphs.headTriangles()), slices);
     }
+  }
+
+  void selectedLoadHeadsAsWholeCones_data() {
+    QTest::addColumn<vector3>("eye");
+    QTest::addColumn<int>("differing"); // pixels at most
+    QTest::newRow("near: whole") << vector3(4, 0, 0) << 0;
+    QTest::newRow("a few pixels") << vector3(30, 0, 0) << 0;
+    QTest::newRow("far") << vector3(150, 0, 0) << 0;
+    QTest::newRow("tip side, few pixels") << vector3(25, 8, 12) << 0;
+    QTest::newRow("base side, near") << vector3(5, 2, -4) << 0;
+    QTest::newRow("base side, few pixels") << vector3(25, -8, -12) << 0;
+  }
+  void selectedLoadHeadsAsWholeCones() {
+    // A selected load's highlight with its head made at the paint, against
+    // the picture of the whole cone compiled into the highlight list.
+    QFETCH(vector3, eye);
+    QFETCH(int, differing);
+    view_t v;
+    objNode *n = v.node("N", vector3(0, 0, 0));
+    n->joinGroup(v.group("G"));
+    groupLoadcase *lc = v.loadcase("LC");
+    lc->nodeLoadColour.setRgb(255, 0, 0, 255);
+    objNodeLoad *load = v.nodeLoad("L", n, lc, vector3(0, 0, 10000));
+    v.settings->loadScale = 0.01;
+    v.settings->flag[displaySettings::nodes] = false;
+    v.doc.selectList({load});
+    const vector3 target(0, 0, -0.5);
+    v.render(eye, target);
+    const QImage made = v.image.convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(v.view->renderDetail.selectedHeads.headsDrawn(), std::size_t(1));
+    v.afterSetup = [&v] { v.view->renderDetail.wholeSelectedHeads = true; };
+    v.render(eye, target);
+    const QImage whole = v.image.convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(v.view->renderDetail.selectedHeads.headsDrawn(), std::size_t(0));
+    int differ = 0, crimson = 0;
+    for (int y = 0; y < made.height(); ++y)
+      for (int x = 0; x < made.width(); ++x) {
+        differ += made.pixel(x, y) != whole.pixel(x, y);
+        crimson += qRed(whole.pixel(x, y)) > 150 && qBlue(whole.pixel(x, y)) > 20 &&
+                   qGreen(whole.pixel(x, y)) < 100;
+      }
+    QVERIFY(crimson > 0);
+    QVERIFY2(differ <= differing, qPrintable(QString::number(differ)));
   }
 
   void eachLoadcaseDrawsItsColour() {
