@@ -20,6 +20,7 @@
 #include "support/filebench.h"
 
 #include <benchmark/benchmark.h>
+#include <ctime>
 #include <memory>
 
 namespace {
@@ -137,6 +138,13 @@ void BM_directCreation(benchmark::State &state) {
 }
 BENCHMARK(BM_directCreation)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(2);
 
+// The processor time of this thread so far, in milliseconds.
+double threadCpuMs() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
 // Half as many nodes as members (argument): "All (filtered)", Delete, Undo.
 void BM_windowSelectDeleteUndo(benchmark::State &state) {
   const int members = int(state.range(0));
@@ -146,7 +154,7 @@ void BM_windowSelectDeleteUndo(benchmark::State &state) {
   viewSelection window(doc.get(), nullptr, nullptr, Qt::Dialog);
   QObject::connect(doc.get(), &document::signal_selectionChanged, &window,
                    &viewSelection::slot_selectionChanged);
-  double selectMs = 0, deleteMs = 0, undoMs = 0, undoCallMs = 0;
+  double selectMs = 0, deleteMs = 0, undoMs = 0, undoCallMs = 0, undoCpuMs = 0;
   for (auto _ : state) {
     QElapsedTimer t;
     t.start();
@@ -158,11 +166,13 @@ void BM_windowSelectDeleteUndo(benchmark::State &state) {
     deliver(*doc);
     deleteMs += t.nsecsElapsed() / 1e6;
     t.restart();
+    const double cpuStart = threadCpuMs();
     doc->undo();
     doc->undo();
     undoCallMs += t.nsecsElapsed() / 1e6;
     deliver(*doc);
     undoMs += t.nsecsElapsed() / 1e6;
+    undoCpuMs += threadCpuMs() - cpuStart;
     if (doc->memberModel->count() != members || doc->nodeModel->count() != members / 2)
       state.SkipWithError("not restored");
     state.PauseTiming();
@@ -176,6 +186,9 @@ void BM_windowSelectDeleteUndo(benchmark::State &state) {
   state.counters["delete_ms"] = benchmark::Counter(deleteMs / n);
   state.counters["undo_ms"] = benchmark::Counter(undoMs / n);
   state.counters["undo_call_ms"] = benchmark::Counter(undoCallMs / n);
+  // The undo's own processor time: on a shared machine the wall time waits
+  // for other work as well.
+  state.counters["undo_cpu_ms"] = benchmark::Counter(undoCpuMs / n);
 }
 BENCHMARK(BM_windowSelectDeleteUndo)
     ->Arg(10000)

@@ -466,12 +466,12 @@ bool isSimplified(QStringView text) {
 } // namespace
 
 QString abstractEntity::sortKey(const QString &name) {
-  QString key;
-  key.reserve(name.size() + 8);
+  // Built on the stack and copied once: a sort makes a key for every row.
+  QVarLengthArray<char16_t, 64> key;
   sortKeyCursor cursor(name);
   for (int c = cursor.next(); c >= 0; c = cursor.next())
-    key += QChar(char16_t(c));
-  return key;
+    key.append(char16_t(c));
+  return QString(reinterpret_cast<const QChar *>(key.constData()), key.size());
 }
 
 int abstractEntity::compareSortKeys(QStringView a, QStringView b) {

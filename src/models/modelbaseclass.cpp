@@ -267,46 +267,129 @@ void modelBaseclass_statics::entityChanged(abstractEntity *entity, bool emitMode
     emit signal_modelChanged();
 }
 
+namespace {
+// Which entities a walk (or a reinsertion) has reached. Serials are unique among live entities
+// and handed out densely from 1, so a bit per serial marks an entity; the
+// rare entity without one is kept in a set of its own. No per-entity hash
+// node and no table sized for every entity of the document.
+class entityMarks {
+public:
+  bool test(const abstractEntity *e) const {
+    const auto serial = std::size_t(e->serial());
+    if (serial == 0)
+      return unnumbered.contains(e);
+    return serial < bits.size() && bits[serial];
+  }
+  void set(const abstractEntity *e) {
+    const auto serial = std::size_t(e->serial());
+    if (serial == 0) {
+      unnumbered.insert(e);
+      return;
+    }
+    if (serial >= bits.size())
+      bits.resize(serial + serial / 4 + 64, false);
+    bits[serial] = true;
+  }
+
+private:
+  std::vector<bool> bits;
+  QSet<const abstractEntity *> unnumbered;
+};
+
+// Lists of entities filed under an entity, each in the order of filing,
+// found by the key's serial as entityMarks finds its marks.
+class entityLists {
+public:
+  struct link_t {
+    abstractEntity *entity;
+    int next;
+  };
+  void append(const abstractEntity *key, abstractEntity *e) {
+    const int k = int(links.size());
+    links.push_back({e, -1});
+    std::pair<int, int> *span = spanOf(key, true);
+    if (span->first < 0)
+      span->first = k;
+    else
+      links[std::size_t(span->second)].next = k;
+    span->second = k;
+  }
+  // The first link filed under key, -1 when none.
+  int first(const abstractEntity *key) {
+    const std::pair<int, int> *span = spanOf(key, false);
+    return span ? span->first : -1;
+  }
+  const link_t &at(int k) const { return links[std::size_t(k)]; }
+
+private:
+  std::pair<int, int> *spanOf(const abstractEntity *key, bool make) {
+    const auto serial = std::size_t(key->serial());
+    if (serial == 0) {
+      auto it = unnumbered.find(key);
+      if (it == unnumbered.end()) {
+        if (!make)
+          return nullptr;
+        it = unnumbered.insert(key, {-1, -1});
+      }
+      return &*it;
+    }
+    if (serial >= spans.size()) {
+      if (!make)
+        return nullptr;
+      spans.resize(serial + serial / 4 + 64, {-1, -1});
+    }
+    return &spans[serial];
+  }
+
+  std::vector<link_t> links;
+  std::vector<std::pair<int, int>> spans;
+  QHash<const abstractEntity *, std::pair<int, int>> unnumbered;
+};
+} // namespace
+
 void modelBaseclass_statics::reinsertEntitiesAt(const std::vector<reinsertion_t> &entities) {
   // Each entity goes right before its recorded follower, applied in the
   // given order; entities put before the same follower keep that order.
   // The final row order is produced in one pass, so putting back 50,000
-  // rows costs no more than one walk over the model.
-  QHash<const abstractEntity *, std::vector<abstractEntity *>> before;
-  QSet<const abstractEntity *> placed;
+  // rows costs no more than one walk over the model; the entities are
+  // looked up by serial, not hashed.
+  entityLists before;
+  entityMarks placed;
+  int placedCount = 0;
   std::vector<abstractEntity *> atEnd;
   const std::vector<abstractEntity *> old = entityList();
   auto held = [this](const abstractEntity *e) { return rowOf(e) >= 0; };
   for (const reinsertion_t &r : entities) {
     abstractEntity *e = r.entity;
-    if (!e || placed.contains(e) || held(e))
+    if (!e || placed.test(e) || held(e))
       continue;
     const abstractEntity *follower = r.before;
-    if (follower && !placed.contains(follower) && !held(follower))
+    if (follower && !placed.test(follower) && !held(follower))
       follower = nullptr; // gone as well: fall back to the row
     if (!follower && r.row >= 0 && r.row < int(old.size()))
       follower = old[std::size_t(r.row)];
     if (follower)
-      before[follower].push_back(e);
+      before.append(follower, e);
     else
       atEnd.push_back(e);
-    placed.insert(e);
+    placed.set(e);
+    ++placedCount;
   }
-  if (placed.isEmpty())
+  if (placedCount == 0)
     return;
   std::vector<abstractEntity *> rows;
-  rows.reserve(old.size() + std::size_t(placed.size()));
+  rows.reserve(old.size() + std::size_t(placedCount));
   // Emits an entity after everything put before it, without recursion:
   // chains of followers can be as long as the deletion.
-  std::vector<std::pair<abstractEntity *, std::size_t>> stack;
+  std::vector<std::pair<abstractEntity *, int>> stack;
   auto emitWithPredecessors = [&](abstractEntity *root) {
-    stack.emplace_back(root, 0);
+    stack.emplace_back(root, before.first(root));
     while (!stack.empty()) {
       auto &[e, next] = stack.back();
-      auto it = before.find(e);
-      if (it != before.end() && next < it->size()) {
-        abstractEntity *child = (*it)[next++];
-        stack.emplace_back(child, 0);
+      if (next >= 0) {
+        const entityLists::link_t &link = before.at(next);
+        next = link.next;
+        stack.emplace_back(link.entity, before.first(link.entity));
         continue;
       }
       rows.push_back(e);
@@ -317,11 +400,11 @@ void modelBaseclass_statics::reinsertEntitiesAt(const std::vector<reinsertion_t>
     emitWithPredecessors(e);
   for (abstractEntity *e : atEnd)
     emitWithPredecessors(e);
-  const bool single = placed.size() == 1;
+  const bool single = placedCount == 1;
   int singleRow = 0;
   if (single) {
     for (std::size_t i = 0; i < rows.size(); ++i)
-      if (placed.contains(rows[i]))
+      if (placed.test(rows[i]))
         singleRow = int(i);
     beginInsertRows(QModelIndex(), singleRow, singleRow);
   } else {
@@ -329,7 +412,7 @@ void modelBaseclass_statics::reinsertEntitiesAt(const std::vector<reinsertion_t>
   }
   replaceRows(rows);
   for (abstractEntity *e : rows)
-    if (placed.contains(e))
+    if (placed.test(e))
       e->relinkReferences();
   namesChanged();
   if (single)
@@ -394,36 +477,6 @@ bool modelBaseclass_statics::blocksCheaperThanReset(const std::vector<std::pair<
 void modelBaseclass_statics::refreshAll() {
   refreshAll({this});
 }
-
-namespace {
-// Which entities a walk has reached. Serials are unique among live entities
-// and handed out densely from 1, so a bit per serial marks an entity; the
-// rare entity without one is kept in a set of its own. No per-entity hash
-// node and no table sized for every entity of the document.
-class entityMarks {
-public:
-  bool test(const abstractEntity *e) const {
-    const auto serial = std::size_t(e->serial());
-    if (serial == 0)
-      return unnumbered.contains(e);
-    return serial < bits.size() && bits[serial];
-  }
-  void set(const abstractEntity *e) {
-    const auto serial = std::size_t(e->serial());
-    if (serial == 0) {
-      unnumbered.insert(e);
-      return;
-    }
-    if (serial >= bits.size())
-      bits.resize(serial + serial / 4 + 64, false);
-    bits[serial] = true;
-  }
-
-private:
-  std::vector<bool> bits;
-  QSet<const abstractEntity *> unnumbered;
-};
-} // namespace
 
 void modelBaseclass_statics::refreshAll(const std::vector<modelBaseclass_statics *> &models) {
   entityMarks visited;

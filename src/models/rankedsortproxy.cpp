@@ -32,16 +32,33 @@ void rankedSortProxy::setSourceModel(QAbstractItemModel *source) {
   // reads the changed keys.
   if (source) {
     auto drop = [this] { dropRanks(); };
-    auto place = [this] {
+    // A few changed or new rows are placed comparing their keys; past an
+    // eighth of the rows, ranking all of them again is cheaper than
+    // placing each.
+    auto placeRows = [this, source](int first, int last) {
       dropRanks();
-      placing = true;
+      const qint64 changed = qint64(last) - first + 1;
+      placing = changed <= 16 || changed * 8 < source->rowCount();
     };
     auto resort = [this] {
       dropRanks();
       placing = false;
     };
-    connect(source, &QAbstractItemModel::dataChanged, this, place);
-    connect(source, &QAbstractItemModel::rowsInserted, this, place);
+    connect(source, &QAbstractItemModel::dataChanged, this,
+            [placeRows](const QModelIndex &topLeft, const QModelIndex &bottomRight) {
+              // Child rows are placed among their siblings.
+              if (topLeft.parent().isValid())
+                placeRows(0, 0);
+              else
+                placeRows(topLeft.row(), bottomRight.row());
+            });
+    connect(source, &QAbstractItemModel::rowsInserted, this,
+            [placeRows](const QModelIndex &parent, int first, int last) {
+              if (parent.isValid())
+                placeRows(0, 0);
+              else
+                placeRows(first, last);
+            });
     connect(source, &QAbstractItemModel::rowsRemoved, this, drop);
     connect(source, &QAbstractItemModel::rowsMoved, this, drop);
     connect(source, &QAbstractItemModel::modelReset, this, resort);
@@ -101,6 +118,10 @@ std::function<bool(int, int)> rankedSortProxy::orderOf(int column,
   return [keys, cs, localeAware](int a, int b) {
     return plainKeyLess((*keys)[std::size_t(a)], (*keys)[std::size_t(b)], cs, localeAware);
   };
+}
+
+bool rankedSortProxy::placedLess(const QModelIndex &left, const QModelIndex &right) const {
+  return orderOf(left.column(), {left.row(), right.row()})(0, 1);
 }
 
 std::vector<int> rankedSortProxy::ranksOf(int column) const {
@@ -195,7 +216,7 @@ bool rankedSortProxy::lessThan(const QModelIndex &left, const QModelIndex &right
       !ranksColumn(c))
     return QSortFilterProxyModel::lessThan(left, right);
   if (placing)
-    return orderOf(c, {left.row(), right.row()})(0, 1);
+    return placedLess(left, right);
   if (rankedColumn != c || rankedRole != sortRole() ||
       ranks.size() != std::size_t(source->rowCount()))
     rankRows(c);

@@ -6,7 +6,8 @@
 // otherwise asks the source for two keys at each of its n log n
 // comparisons. The ranks live for one sort and go with any change of the
 // source; rows that a dynamic proxy places after a change of their data
-// (a few comparisons each) compare their keys directly.
+// (a few comparisons each) compare their keys directly, unless the change
+// covers so many rows that ranking them all again costs less.
 //
 // The plain order is QSortFilterProxyModel's own comparison of the sort
 // role's keys; a subclass ranks columns by its own order.
@@ -37,6 +38,9 @@ protected:
   // order under the present sort role (a strict weak order): less(i, j)
   // compares rows[i] with rows[j].
   virtual std::function<bool(int, int)> orderOf(int column, const std::vector<int> &rows) const;
+  // The order of two source rows of a ranked column read directly, for rows
+  // being placed: by default through orderOf.
+  virtual bool placedLess(const QModelIndex &left, const QModelIndex &right) const;
   // The rank of every source row in the column under the present sort role,
   // in the order orderOf gives (rows that compare equal share a rank), each
   // row's key read once. Keys of one plain kind are compared without a

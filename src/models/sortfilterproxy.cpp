@@ -5,9 +5,11 @@
 #include "models/modelroles.h"
 #include "models/modelvalues.h"
 
+#include <QRegularExpression>
 #include <algorithm>
+#include <memory>
 
-sortFilterProxy::sortFilterProxy(QObject *parent) : QSortFilterProxyModel(parent) {
+sortFilterProxy::sortFilterProxy(QObject *parent) : rankedSortProxy(parent) {
   for (int role = 0; role <= 13; ++role)
     frozenRoles.append(role);
   creationThreshold = quint32(abstractEntity::nextCreationNumber());
@@ -248,6 +250,34 @@ bool sortFilterProxy::filterAcceptsRow(int sourceRow, const QModelIndex &sourceP
   // lines): every one is shown, whatever its own flags.
   if (sourceParent.isValid())
     return true;
+  // A filter that is one class of plain characters ("[UV]", "[^V]" over the
+  // flags) is tested on the cell's text directly: every row passes here at
+  // each change of a table, and the expression engine costs more than the
+  // row.
+  const QRegularExpression &filter = filterRegularExpression();
+  const QString &pattern = filter.pattern();
+  if (filterKeyColumn() >= 0 && filter.patternOptions() == QRegularExpression::NoPatternOption &&
+      pattern.size() >= 3 && pattern.front() == QLatin1Char('[') &&
+      pattern.back() == QLatin1Char(']')) {
+    const bool negated = pattern.at(1) == QLatin1Char('^');
+    const QStringView members = QStringView(pattern).mid(negated ? 2 : 1).chopped(1);
+    // Characters without a meaning inside a class: no escape, range or
+    // nested class.
+    const bool plain =
+        !members.isEmpty() && std::all_of(members.begin(), members.end(), [](QChar c) {
+          const char16_t u = c.unicode();
+          return u >= 0x20 && u < 0x7F && u != '\\' && u != '[' && u != ']' && u != '-' && u != '^';
+        });
+    const QAbstractItemModel *source = sourceModel();
+    if (plain && source) {
+      if (filterKeyColumn() >= source->columnCount(sourceParent))
+        return true; // as Qt answers for a column the source lacks
+      const QString text =
+          source->index(sourceRow, filterKeyColumn(), sourceParent).data(filterRole()).toString();
+      return std::any_of(text.begin(), text.end(),
+                         [&](QChar c) { return members.contains(c) != negated; });
+    }
+  }
   return QSortFilterProxyModel::filterAcceptsRow(sourceRow, sourceParent);
 }
 
@@ -255,6 +285,8 @@ bool sortFilterProxy::lessThan(const QModelIndex &left, const QModelIndex &right
   // Child rows keep the table's own order.
   if (left.parent().isValid() || right.parent().isValid())
     return left.row() < right.row();
+  if (plainSort && left.isValid() && right.isValid() && left.column() == right.column())
+    return rankedSortProxy::lessThan(left, right);
   if (plainSort || !left.isValid() || !right.isValid())
     return plainLess(left, right);
   const quint32 a = left.data(roleSerial).toUInt();
@@ -267,6 +299,41 @@ bool sortFilterProxy::lessThan(const QModelIndex &left, const QModelIndex &right
   if (b < t)
     return false;
   return a < b;
+}
+
+bool sortFilterProxy::ranksColumn(int column) const {
+  return plainSort && column >= 0;
+}
+
+std::vector<int> sortFilterProxy::ranksOf(int column) const {
+  // plainLess on rows read once: an entity row of a table by its name's key,
+  // any other pair through the rows' indexes.
+  struct row_t {
+    int row;
+    const abstractEntity *entity;
+    QString key;
+  };
+  const QAbstractItemModel *source = sourceModel();
+  const auto *table = qobject_cast<const modelBaseclass_statics *>(source);
+  const bool byName = table && sortRole() == roleSortKey;
+  const int n = source ? source->rowCount() : 0;
+  std::vector<row_t> rows;
+  rows.reserve(std::size_t(n));
+  for (int row = 0; row < n; ++row) {
+    const abstractEntity *e = byName && row < table->count() ? table->entityAt(row) : nullptr;
+    if (e && !e->link)
+      e = nullptr;
+    rows.push_back({row, e, e ? e->nameSortKey() : QString()});
+  }
+  return ranksOfKeys(std::move(rows), [this, source, column](const row_t &a, const row_t &b) {
+    if (a.entity && b.entity)
+      return a.key < b.key;
+    return plainLess(source->index(a.row, column), source->index(b.row, column));
+  });
+}
+
+bool sortFilterProxy::placedLess(const QModelIndex &left, const QModelIndex &right) const {
+  return plainLess(left, right);
 }
 
 #include "moc_sortfilterproxy.cpp"

@@ -5,9 +5,10 @@
 // carried over from the previous entity are shown in the "<new>" row and
 // written into the next entity created from it.
 
+#include "models/rankedsortproxy.h"
+
 #include <QList>
 #include <QMap>
-#include <QSortFilterProxyModel>
 #include <QVariant>
 
 // One frozen entry of the "<new>" row.
@@ -22,7 +23,7 @@ struct frozenCell_t {
   QList<QMap<int, QVariant>> values;
 };
 
-class sortFilterProxy : public QSortFilterProxyModel {
+class sortFilterProxy : public rankedSortProxy {
   Q_OBJECT
 public:
   explicit sortFilterProxy(QObject *parent = nullptr);
@@ -54,7 +55,9 @@ public:
   int heldTicksFrom = -1;
   // Entities with a creation number from here on were created after this proxy.
   quint32 creationThreshold = 0;
-  // While set, lessThan is the plain comparison of the sort role.
+  // While set, lessThan is the plain comparison of the sort role, and a sort
+  // ranks the rows once (a name's key is derived once per sort, not at each
+  // of n log n comparisons).
   bool plainSort = false;
 
 public slots:
@@ -64,6 +67,9 @@ public slots:
 protected:
   bool filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent) const override;
   bool lessThan(const QModelIndex &left, const QModelIndex &right) const override;
+  bool ranksColumn(int column) const override;
+  std::vector<int> ranksOf(int column) const override;
+  bool placedLess(const QModelIndex &left, const QModelIndex &right) const override;
 
 private:
   void emitAllChanged();

@@ -152,6 +152,47 @@ private slots:
     QCOMPARE(names(m), all);
   }
 
+  // However many rows went and in whatever order, one undo puts each entity
+  // back in its row; entities without a serial (the space used up) too.
+  void undoPutsEveryRowBack_data() {
+    QTest::addColumn<QList<int>>("rows");
+    QTest::addColumn<bool>("unnumbered");
+    const QList<int> every{0, 1, 2, 3, 4, 5, 6, 7};
+    const QList<int> everyLastFirst{7, 6, 5, 4, 3, 2, 1, 0};
+    const QList<int> scattered{5, 0, 7, 2};
+    QTest::newRow("every row") << every << false;
+    QTest::newRow("every row, last first") << everyLastFirst << false;
+    QTest::newRow("scattered") << scattered << false;
+    QTest::newRow("every row, no serials") << every << true;
+    QTest::newRow("scattered, some without serials") << scattered << true;
+  }
+  void undoPutsEveryRowBack() {
+    QFETCH(QList<int>, rows);
+    QFETCH(bool, unnumbered);
+    document doc;
+    modelTestModel m(&doc);
+    const QStringList all{"A", "B", "C", "D", "E", "F", "G", "H"};
+    fill(m, all);
+    if (unnumbered)
+      for (int r = 0; r < m.count(); r += rows.size() == all.size() ? 1 : 2) {
+        modelTestEntity *e = m.container.at(unsigned(r));
+        QVERIFY(abstractEntity::releaseSerial(e->serial()));
+        e->identity &= ~abstractEntity::identity_t(abstractEntity::maxSerial);
+      }
+    doc.clearUndo();
+    QModelIndexList list;
+    for (int r : rows)
+      list << m.index(r, 0);
+    doc.beginUndoGroup();
+    QVERIFY(m.removeRowList(list));
+    doc.endUndoGroup();
+    QCOMPARE(m.count(), all.size() - rows.size());
+    modelRowCheck check(&m);
+    doc.undo();
+    QCOMPARE(names(m), all);
+    QCOMPARE(check.mismatches, 0);
+  }
+
   void detachAndReinsert() {
     document doc;
     modelTestModel m(&doc);

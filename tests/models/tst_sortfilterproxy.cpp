@@ -9,6 +9,7 @@
 
 #include <QRegularExpression>
 #include <QStandardItemModel>
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -156,6 +157,94 @@ private slots:
     QVERIFY(b.creationThreshold > a.creationThreshold);
     testEntity e("x");
     QVERIFY(quint32(e.creationNumber) > b.creationThreshold);
+  }
+
+  // A proxy that sorts plainly (as a window's name lists do) shows the
+  // names in their natural order after every kind of change of its table:
+  // a sort reads the names once, and nothing it read outlives a change.
+  void plainSortFollowsEveryChange_data() {
+    QTest::addColumn<QString>("change");
+    for (const char *c : {"reset", "one renamed", "all renamed", "one removed", "renamed quietly"})
+      QTest::newRow(c) << QString::fromLatin1(c);
+  }
+  void plainSortFollowsEveryChange() {
+    QFETCH(QString, change);
+    modelTestModel m;
+    for (const char *n : {"N10", "n2", "M1", "N1", "b", "N 3", "a", "N02"})
+      m.createEntity(QString::fromLatin1(n));
+    sortFilterProxy p;
+    p.plainSort = true;
+    p.setSourceModel(&m);
+    p.setDynamicSortFilter(true);
+    p.setFilterRole(roleFlags);
+    p.setFilterRegularExpression(QRegularExpression(QStringLiteral("[^V]")));
+    p.setSortRole(roleSortKey);
+    p.setSortCaseSensitivity(Qt::CaseInsensitive);
+    p.sort(0, Qt::AscendingOrder);
+    QCOMPARE(shown(p).first(), QStringLiteral("a"));
+    auto rename = [&m](int row, const QString &name) {
+      QVERIFY(m.setData(m.index(row, 0), name, Qt::EditRole));
+    };
+    if (change == "reset") {
+      m.beginBulkUpdate();
+      rename(0, "Z");
+      rename(3, "N20");
+      m.createEntity("c");
+      m.endBulkUpdate(false);
+    } else if (change == "one renamed") {
+      rename(1, "N30");
+    } else if (change == "all renamed") {
+      {
+        const QSignalBlocker quiet(&m);
+        for (int r = 0; r < m.count(); ++r)
+          rename(r, QStringLiteral("x%1").arg(m.count() - r));
+      }
+      m.slot_emitAllChanged();
+    } else if (change == "one removed") {
+      QVERIFY(m.removeRows(2, 1));
+    } else {
+      // Told nobody: a sort the window asks for afterwards reads the name
+      // anew.
+      {
+        const QSignalBlocker quiet(&m);
+        rename(6, "N5");
+      }
+      p.invalidate();
+    }
+    QCoreApplication::processEvents();
+    QStringList expected;
+    for (int r = 0; r < m.count(); ++r)
+      expected << m.container.at(unsigned(r))->name();
+    std::stable_sort(expected.begin(), expected.end(), [](const QString &a, const QString &b) {
+      return abstractEntity::compareSortKeys(a, b) < 0;
+    });
+    expected << QStringLiteral("<new>");
+    QCOMPARE(shown(p), expected);
+  }
+
+  // A filter of one class of characters passes the rows the expression
+  // passes (it is tested without the expression engine).
+  void characterClassFilterAsTheExpression_data() {
+    QTest::addColumn<QString>("pattern");
+    for (const char *p : {"[^V]", "[UV]", "[ U%2]", "[^X]", "[a-c]", "[\\d]", "U"})
+      QTest::newRow(p) << QString::fromLatin1(p);
+  }
+  void characterClassFilterAsTheExpression() {
+    QFETCH(QString, pattern);
+    QStandardItemModel source;
+    for (const char *flags : {"U", "V", "X", "", "UV", "L D", "%", "2", "b", "-", "\n", "VV"}) {
+      auto *item = new QStandardItem(QString::fromLatin1(flags));
+      item->setData(QString::fromLatin1(flags), roleFlags);
+      source.appendRow(item);
+    }
+    sortFilterProxy ours;
+    QSortFilterProxyModel qt;
+    for (QSortFilterProxyModel *p : {static_cast<QSortFilterProxyModel *>(&ours), &qt}) {
+      p->setSourceModel(&source);
+      p->setFilterRole(roleFlags);
+      p->setFilterRegularExpression(QRegularExpression(pattern));
+    }
+    QCOMPARE(shown(ours), shown(qt));
   }
 
   // Sorting values with NaN or missing ones keeps a consistent order.
