@@ -5,7 +5,9 @@
 #include "fileformat/elementkinds.h"
 #include "fileformat/modelwriter.h"
 
+#include <cctype>
 #include <cmath>
+#include <cstring>
 
 namespace {
 const char *const sectionKeys[absSection::valueCount] = {"Ixx", "Iyy", "J",   "area",   "dX",
@@ -31,9 +33,22 @@ bool splitValue(const QString &part, QString &key, double &value) {
   return ok && std::isfinite(value);
 }
 
+// The keys are ASCII: compared with the lower-cased key character by
+// character, since lower-casing a copy of every key for every value read made
+// up a quarter of reading the built-in libraries.
+bool equalsLowered(const QString &key, const char *ascii) {
+  const qsizetype n = qsizetype(std::strlen(ascii));
+  if (key.size() != n)
+    return false;
+  for (qsizetype j = 0; j < n; ++j)
+    if (key[j].unicode() != char16_t(std::tolower(static_cast<unsigned char>(ascii[j]))))
+      return false;
+  return true;
+}
+
 int indexOfKey(const char *const *keys, int count, const QString &key) {
   for (int i = 0; i < count; ++i)
-    if (key == QLatin1String(keys[i]).toString().toLower())
+    if (equalsLowered(key, keys[i]))
       return i;
   return -1;
 }
