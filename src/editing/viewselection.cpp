@@ -62,7 +62,8 @@ QSortFilterProxyModel *makeListProxy(QObject *parent, QAbstractItemModel *source
   proxy->setDynamicSortFilter(true);
   // Real entities and "<none>": not "<new>", not library entities.
   proxy->setFilterRole(roleFlags);
-  proxy->setFilterRegularExpression(QRegularExpression(QStringLiteral("[%1%2]").arg('U', 'V')));
+  proxy->setFilterRegularExpression(
+      QRegularExpression(QStringLiteral("[%1%2]").arg(QLatin1Char('U')).arg(QLatin1Char('V'))));
   proxy->setSortRole(roleSortKey);
   proxy->setSortCaseSensitivity(Qt::CaseInsensitive);
   proxy->sort(0, Qt::AscendingOrder);

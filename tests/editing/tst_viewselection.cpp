@@ -199,18 +199,19 @@ private slots:
     QCOMPARE(w.offsetX->text(), QStringLiteral("2.5"));
   }
 
-  // The name lists offer real entities only, sorted, and follow renames.
+  // The name lists offer real entities, sorted, and the blank "<none>" row
+  // (a field can be emptied from its list), and follow renames.
   void nameListsOfferRealEntitiesInOrder() {
     fixture_t f;
     f.node("N10", vector3(0, 0, 0));
     f.node("N2", vector3(1, 0, 0));
     f.open();
     QComboBox *pivot = f.window->scalePivot;
-    QCOMPARE(f.comboItems(pivot), (std::vector<QString>{"N2", "N10"}));
+    QCOMPARE(f.comboItems(pivot), (std::vector<QString>{"N2", "N10", ""}));
     objNode *n1 = f.node("n1", vector3(2, 0, 0));
     Q_UNUSED(n1);
-    QCOMPARE(f.comboItems(pivot), (std::vector<QString>{"n1", "N2", "N10"}));
-    QVERIFY(f.comboItems(f.window->memberAxisMember).empty());
+    QCOMPARE(f.comboItems(pivot), (std::vector<QString>{"n1", "N2", "N10", ""}));
+    QCOMPARE(f.comboItems(f.window->memberAxisMember), (std::vector<QString>{""}));
   }
 
   // Picks reach the selection through the filters; dependants of a
