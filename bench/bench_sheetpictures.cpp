@@ -209,24 +209,26 @@ void settle(benchmark::State &state, int ms) {
   state.ResumeTiming();
 }
 
+// Compiles of the sheets' own views so far.
+unsigned int ownCompiles(sheetWindow_t &s) {
+  unsigned int n = 0;
+  for (const sheetTab_t &e : s.window->sheetEntries)
+    n += e.world->listsGeneration();
+  return n;
+}
+
 // A switch to the other sheet tab, until its view has painted.
 void BM_SheetSwitch(benchmark::State &state) {
   sheetWindow_t &s = twoSheets();
   const unsigned int hidden = s.window->offscreenWorld->listsGeneration();
-  auto ownCompiles = [&s] {
-    unsigned int n = 0;
-    for (const sheetTab_t &e : s.window->sheetEntries)
-      n += e.world->listsGeneration();
-    return n;
-  };
-  const unsigned int own = ownCompiles();
+  const unsigned int own = ownCompiles(s);
   for (auto _ : state) {
     const int next = 1 - s.window->sheetTabs->currentIndex();
     s.window->sheetTabs->setCurrentIndex(next);
     waitForPaint(s.window->sheetEntries[std::size_t(next)].world);
     settle(state, 2500);
   }
-  state.counters["compiles"] = double(ownCompiles() - own) / double(state.iterations());
+  state.counters["compiles"] = double(ownCompiles(s) - own) / double(state.iterations());
   state.counters["hiddenCompiles"] =
       double(s.window->offscreenWorld->listsGeneration() - hidden) / double(state.iterations());
 }
@@ -248,13 +250,7 @@ void BM_SheetSwitchFloor(benchmark::State &state) {
 void BM_EditThenSwitch(benchmark::State &state) {
   sheetWindow_t &s = twoSheets();
   const unsigned int hidden = s.window->offscreenWorld->listsGeneration();
-  auto ownCompiles = [&s] {
-    unsigned int n = 0;
-    for (const sheetTab_t &e : s.window->sheetEntries)
-      n += e.world->listsGeneration();
-    return n;
-  };
-  const unsigned int own = ownCompiles();
+  const unsigned int own = ownCompiles(s);
   for (auto _ : state) {
     const int next = 1 - s.window->sheetTabs->currentIndex();
     emit s.window->doc->signal_rerender();
@@ -264,7 +260,7 @@ void BM_EditThenSwitch(benchmark::State &state) {
     waitForPaint(s.window->sheetEntries[std::size_t(next)].world);
     idle(2500);
   }
-  state.counters["compiles"] = double(ownCompiles() - own) / double(state.iterations());
+  state.counters["compiles"] = double(ownCompiles(s) - own) / double(state.iterations());
   state.counters["hiddenCompiles"] =
       double(s.window->offscreenWorld->listsGeneration() - hidden) / double(state.iterations());
 }

@@ -466,6 +466,17 @@ bool glyphBatches_t::shadeLines(const double modelview[16]) {
   return true;
 }
 
+namespace {
+// One batch's heads: vertices interleaved with their normals (6 floats).
+void drawHeadTriangles(const std::vector<float> &vertexData,
+                       const std::vector<unsigned int> &indices, std::size_t vertexFirst,
+                       std::size_t vertexEnd, std::size_t indexFirst, std::size_t indexEnd) {
+  glVertexPointer(3, GL_FLOAT, 6 * sizeof(float), vertexData.data());
+  glDrawRangeElements(GL_TRIANGLES, GLuint(vertexFirst), GLuint(vertexEnd - 1),
+                      GLsizei(indexEnd - indexFirst), GL_UNSIGNED_INT, indices.data() + indexFirst);
+}
+} // namespace
+
 void glyphBatches_t::draw(glState_t &gl, const double modelview[16], const double projection[16],
                           const int viewport[4]) {
   if (batches.empty())
@@ -521,11 +532,9 @@ void glyphBatches_t::draw(glState_t &gl, const double modelview[16], const doubl
     }
     if (b.indexEnd > indexFirst) {
       glEnableClientState(GL_NORMAL_ARRAY);
-      glVertexPointer(3, GL_FLOAT, 6 * sizeof(float), headVertexData.data());
       glNormalPointer(GL_FLOAT, 6 * sizeof(float), headVertexData.data() + 3);
-      glDrawRangeElements(GL_TRIANGLES, GLuint(vertexFirst), GLuint(b.vertexEnd - 1),
-                          GLsizei(b.indexEnd - indexFirst), GL_UNSIGNED_INT,
-                          triangleIndices.data() + indexFirst);
+      drawHeadTriangles(headVertexData, triangleIndices, vertexFirst, b.vertexEnd, indexFirst,
+                        b.indexEnd);
     }
     lineFirst = b.lineEnd;
     indexFirst = b.indexEnd;
@@ -547,10 +556,8 @@ void glyphBatches_t::drawFlat(glState_t &gl) {
       glDrawArrays(GL_LINES, GLint(lineFirst / 3), GLsizei((b.lineEnd - lineFirst) / 3));
     }
     if (b.indexEnd > indexFirst) {
-      glVertexPointer(3, GL_FLOAT, 6 * sizeof(float), headVertexData.data());
-      glDrawRangeElements(GL_TRIANGLES, GLuint(vertexFirst), GLuint(b.vertexEnd - 1),
-                          GLsizei(b.indexEnd - indexFirst), GL_UNSIGNED_INT,
-                          triangleIndices.data() + indexFirst);
+      drawHeadTriangles(headVertexData, triangleIndices, vertexFirst, b.vertexEnd, indexFirst,
+                        b.indexEnd);
     }
     lineFirst = b.lineEnd;
     indexFirst = b.indexEnd;

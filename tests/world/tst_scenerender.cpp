@@ -57,6 +57,17 @@ class tst_scenerender : public QObject {
     int pixelListsInPaint = -1;
     // Runs once the view has set its lights up, before the scene is drawn.
     std::function<void()> afterSetup;
+    // A red 10 kN load along +z on a node at the origin, drawn 1 m long,
+    // nodes not drawn.
+    objNodeLoad *redLoadAtTheOrigin() {
+      objNode *n = node("N", vector3(0, 0, 0));
+      n->joinGroup(group("G"));
+      groupLoadcase *lc = loadcase("LC");
+      lc->nodeLoadColour.setRgb(255, 0, 0, 255);
+      settings->loadScale = 0.01;
+      settings->flag[displaySettings::nodes] = false;
+      return nodeLoad("L", n, lc, vector3(0, 0, 10000));
+    }
     // Renders the document seen from the eye towards the target.
     void render(const vector3 &eye, const vector3 &target, const QSize &size = QSize(300, 300)) {
       settle();
@@ -181,13 +192,7 @@ private slots:
 
   void nodeLoadArrowAndLabel() {
     view_t v;
-    objNode *n = v.node("N", vector3(0, 0, 0));
-    n->joinGroup(v.group("G"));
-    groupLoadcase *lc = v.loadcase("LC");
-    lc->nodeLoadColour.setRgb(255, 0, 0, 255);
-    objNodeLoad *load = v.nodeLoad("L", n, lc, vector3(0, 0, 10000));
-    v.settings->loadScale = 0.01;
-    v.settings->flag[displaySettings::nodes] = false;
+    objNodeLoad *load = v.redLoadAtTheOrigin();
     v.settings->flag[displaySettings::labelLoads] = true;
     // Seen from +x at 4 m: the z axis runs across the picture.
     v.render(vector3(4, 0, 0), vector3(0, 0, -0.5));
@@ -285,13 +290,7 @@ private slots:
     QFETCH(vector3, eye);
     QFETCH(int, differing);
     view_t v;
-    objNode *n = v.node("N", vector3(0, 0, 0));
-    n->joinGroup(v.group("G"));
-    groupLoadcase *lc = v.loadcase("LC");
-    lc->nodeLoadColour.setRgb(255, 0, 0, 255);
-    objNodeLoad *load = v.nodeLoad("L", n, lc, vector3(0, 0, 10000));
-    v.settings->loadScale = 0.01;
-    v.settings->flag[displaySettings::nodes] = false;
+    objNodeLoad *load = v.redLoadAtTheOrigin();
     v.doc.selectList({load});
     const vector3 target(0, 0, -0.5);
     v.render(eye, target);
