@@ -173,11 +173,24 @@ void modelBaseclass_statics::emitRowsChanged(std::vector<int> &rows) {
   const int columns = topColumnCount();
   if (rows.empty() || rowTotal == 0 || columns == 0)
     return;
-  std::sort(rows.begin(), rows.end());
-  rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
-  rows.erase(std::remove_if(rows.begin(), rows.end(),
-                            [rowTotal](int r) { return r < 0 || r >= rowTotal; }),
-             rows.end());
+  if (rows.size() > 64) {
+    // Rows of a large change (every row after an undo) are marked in
+    // place of a sort: the same sorted distinct rows in linear time.
+    std::vector<char> marked(std::size_t(rowTotal), 0);
+    for (int r : rows)
+      if (r >= 0 && r < rowTotal)
+        marked[std::size_t(r)] = 1;
+    rows.clear();
+    for (int r = 0; r < rowTotal; ++r)
+      if (marked[std::size_t(r)])
+        rows.push_back(r);
+  } else {
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    rows.erase(std::remove_if(rows.begin(), rows.end(),
+                              [rowTotal](int r) { return r < 0 || r >= rowTotal; }),
+               rows.end());
+  }
   if (rows.empty())
     return;
   // Past half the rows, one announcement costs a view less than many.
