@@ -606,6 +606,12 @@ void modelBaseclass_statics::nameCacheInsert(const abstractEntity *entity) {
     return;
   const int number = entity->link->firstNumber();
   auto &v = nameCache.byNumber;
+  // Copies and new entities mostly take the next free number, above every
+  // filed one: they go at the end without a search through the cache.
+  if (v.empty() || v.back().number < number) {
+    v.push_back(numberedEntry_t{number, const_cast<abstractEntity *>(entity)});
+    return;
+  }
   auto it = lowerBoundByNumber(v.begin(), v.end(), number);
   for (auto j = it; j != v.end() && j->number == number; ++j)
     if (j->entity == entity)
