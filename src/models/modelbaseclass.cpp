@@ -173,7 +173,9 @@ void modelBaseclass_statics::emitRowsChanged(std::vector<int> &rows) {
   const int columns = topColumnCount();
   if (rows.empty() || rowTotal == 0 || columns == 0)
     return;
-  std::sort(rows.begin(), rows.end());
+  // A drag reports its rows in table order: nothing to sort.
+  if (!std::is_sorted(rows.begin(), rows.end()))
+    std::sort(rows.begin(), rows.end());
   rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
   rows.erase(std::remove_if(rows.begin(), rows.end(),
                             [rowTotal](int r) { return r < 0 || r >= rowTotal; }),
