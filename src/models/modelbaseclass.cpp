@@ -173,7 +173,7 @@ void modelBaseclass_statics::emitRowsChanged(std::vector<int> &rows) {
   const int columns = topColumnCount();
   if (rows.empty() || rowTotal == 0 || columns == 0)
     return;
-  if (rows.size() > 64) {
+  if (rows.size() > 64 && !std::is_sorted(rows.begin(), rows.end())) {
     // Rows of a large change (every row after an undo) are marked in
     // place of a sort: the same sorted distinct rows in linear time.
     std::vector<char> marked(std::size_t(rowTotal), 0);
@@ -185,7 +185,9 @@ void modelBaseclass_statics::emitRowsChanged(std::vector<int> &rows) {
       if (marked[std::size_t(r)])
         rows.push_back(r);
   } else {
-    std::sort(rows.begin(), rows.end());
+    // A drag reports its rows in table order: nothing to sort.
+    if (!std::is_sorted(rows.begin(), rows.end()))
+      std::sort(rows.begin(), rows.end());
     rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
     rows.erase(std::remove_if(rows.begin(), rows.end(),
                               [rowTotal](int r) { return r < 0 || r >= rowTotal; }),
