@@ -312,6 +312,12 @@ void document::deselect(abstractEntity *entity) {
 
 void document::selectList(const std::vector<abstractEntity *> &entities) {
   std::vector<abstractEntity *> added;
+  // A list of 150,000 (undoing a deselection of everything) would grow the
+  // counts table through every doubling, each moving all entries.
+  if (entities.size() > 64) {
+    added.reserve(entities.size());
+    selectionCount.reserve(selectionCount.size() + qsizetype(entities.size()));
+  }
   for (abstractEntity *e : entities) {
     if (!e || isSelected(e))
       continue;

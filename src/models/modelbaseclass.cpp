@@ -373,7 +373,11 @@ void modelBaseclass_statics::reinsertEntitiesAt(const std::vector<reinsertion_t>
   int placedCount = 0;
   std::vector<abstractEntity *> atEnd;
   const std::vector<abstractEntity *> old = entityList();
-  auto held = [this](const abstractEntity *e) { return rowOf(e) >= 0; };
+  // An emptied table (everything deleted, then undone) holds none of them:
+  // no lookup per entity and follower.
+  if (old.empty())
+    atEnd.reserve(entities.size());
+  auto held = [this, &old](const abstractEntity *e) { return !old.empty() && rowOf(e) >= 0; };
   for (const reinsertion_t &r : entities) {
     abstractEntity *e = r.entity;
     if (!e || placed.test(e) || held(e))
