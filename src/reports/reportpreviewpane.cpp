@@ -31,11 +31,6 @@ void setMargin(QTextBlock block, bool top, double margin) {
 
 reportPreviewPane::reportPreviewPane(QWidget *parent) : QTextBrowser(parent) {
   connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { follow(); });
-  // Any other text put into the pane ends the slices.
-  connect(document(), &QTextDocument::contentsChanged, this, [this] {
-    if (!composing)
-      forget();
-  });
 }
 
 reportPreviewPane::~reportPreviewPane() = default;
@@ -49,6 +44,8 @@ void reportPreviewPane::forget() {
   headOffsets.clear();
   first = end = 0;
   laidWidth = -1;
+  heldRoot = nullptr;
+  heldCharacters = 0;
 }
 
 void reportPreviewPane::showReport(const QString &html) {
@@ -77,8 +74,15 @@ void reportPreviewPane::showReport(const QString &html) {
   holdAround(0, false);
 }
 
+bool reportPreviewPane::holdsSlices() const {
+  // Any other text put into the pane (setHtml, clear) makes a new root
+  // frame.
+  return !slices.empty() && document()->rootFrame() == heldRoot &&
+         document()->characterCount() == heldCharacters;
+}
+
 std::unique_ptr<QTextDocument> reportPreviewPane::wholeDocument() const {
-  if (slices.empty())
+  if (!holdsSlices())
     return nullptr;
   // The copy keeps the look and the pictures; its text is replaced.
   std::unique_ptr<QTextDocument> whole(document()->clone());
@@ -219,6 +223,8 @@ bool reportPreviewPane::hold(int a, int b) {
   }
   layout->documentSize();
   composing = false;
+  heldRoot = doc->rootFrame();
+  heldCharacters = doc->characterCount();
   first = a;
   end = b;
   laidWidth = viewport()->width();
@@ -257,6 +263,10 @@ void reportPreviewPane::holdAround(double y, bool atEnd) {
 void reportPreviewPane::follow() {
   if (composing || slices.empty())
     return;
+  if (!holdsSlices()) {
+    forget();
+    return;
+  }
   const QScrollBar *bar = verticalScrollBar();
   const int v = bar->value();
   const int h = viewport()->height();
@@ -268,6 +278,8 @@ void reportPreviewPane::follow() {
 }
 
 void reportPreviewPane::resizeEvent(QResizeEvent *event) {
+  if (!composing && !slices.empty() && !holdsSlices())
+    forget();
   if (slices.empty() || composing) {
     QTextBrowser::resizeEvent(event);
     return;

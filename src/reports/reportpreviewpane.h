@@ -13,6 +13,7 @@
 #include <memory>
 #include <vector>
 
+class QTextFrame;
 struct reportHtmlTable;
 
 class reportPreviewPane : public QTextBrowser {
@@ -22,7 +23,7 @@ public:
   ~reportPreviewPane() override;
 
   // Shows the report's HTML: whole when it makes at most wholeSlices
-  // slices, else in slices. Setting any other text ends the slices.
+  // slices, else in slices. Any other text put into the pane ends them.
   void showReport(const QString &html);
   // The whole report with the pane's look and pictures, when the pane holds
   // only slices of it; null when the pane's own document holds it all.
@@ -32,7 +33,7 @@ public:
   // report groups, so that the slices of a table look alike).
   int sliceRows = 100;
   int wholeSlices = 8;
-  int sliceCount() const { return int(slices.size()); }
+  int sliceCount() const { return holdsSlices() ? int(slices.size()) : 0; }
   // The slices the pane's document holds: from heldFirst() up to, not
   // including, heldEnd().
   int heldFirst() const { return first; }
@@ -53,6 +54,7 @@ private:
     double chars = 0, height = 0;
   };
 
+  bool holdsSlices() const;
   void forget();
   qsizetype charsOf(int slice) const;
   void learn(int slice, double height);
@@ -75,5 +77,7 @@ private:
   std::map<int, double> headOffsets; // of a table's first row after its head
   int first = 0, end = 0;
   int laidWidth = -1;
+  const QTextFrame *heldRoot = nullptr;
+  int heldCharacters = 0;
   bool composing = false;
 };

@@ -2,8 +2,8 @@
 // person paging through it, stepping line by line, jumping to its end and
 // paging back, and selecting and copying text there sees and copies what
 // the whole text shows at the same place, pixel for pixel; a new width
-// lays the slices out again and still shows the report's own rows; an
-// export writes the whole report.
+// lays the slices out again and still shows the report's own rows; a stale
+// preview's placeholder ends the slices; an export writes the whole report.
 #include "ormotest.h"
 
 #include "document/document.h"
@@ -190,6 +190,19 @@ private slots:
     f.window->resize(640, 560);
     f.keys({Qt::Key_End});
     QCOMPARE(viewOf(*f.pane).text, wholeEnd);
+  }
+
+  // A stale preview shows its placeholder, whole: paging no longer brings
+  // slices back, and there is nothing held to export in their place.
+  void staleSlicesGo() {
+    fixture_t f;
+    f.preview(true);
+    QVERIFY(f.pane->sliceCount() > 30);
+    emit f.doc.signal_modelChanged();
+    f.keys(times(3, Qt::Key_PageDown));
+    QCOMPARE(f.pane->sliceCount(), 0);
+    QVERIFY(f.pane->toPlainText().startsWith(QStringLiteral("Preview appears here")));
+    QVERIFY(!f.pane->wholeDocument());
   }
 
   // Exporting writes the whole report, not the slices the pane holds.
