@@ -41,6 +41,7 @@ public:
 
 protected:
   void resizeEvent(QResizeEvent *event) override;
+  QMimeData *createMimeDataFromSelection() const override;
 
 private:
   struct slice_t {
@@ -49,6 +50,12 @@ private:
     int row = 0;
     double height = 0; // its own once laid out (exact)
     bool exact = false;
+  };
+  // A place in the report: a held slice and the characters after the
+  // start of its first row.
+  struct mark_t {
+    int slice = 0;
+    int offset = 0;
   };
   struct learnt_t {
     double chars = 0, height = 0;
@@ -66,6 +73,18 @@ private:
   // The document holds the slices from a up to b, placed; false when the
   // text did not come out as cut (it is then shown whole).
   bool hold(int a, int b);
+  // Where the slice's first row starts in the document (0 for the report's
+  // start), -1 when it is not held.
+  int startOf(int slice) const;
+  // The same in a document holding the slices from the given one on.
+  int startIn(const QTextDocument &doc, int from, int slice) const;
+  // The text of the slices from a up to b.
+  QString partOf(int a, int b) const;
+  mark_t markOf(int position) const;
+  int placeOf(const mark_t &mark) const;
+  // Marks where the cursor and its anchor are in the report.
+  void markCursor();
+  bool marksHeld() const;
   void showWhole();
   void follow();
 
@@ -79,5 +98,7 @@ private:
   int laidWidth = -1;
   const QTextFrame *heldRoot = nullptr;
   int heldCharacters = 0;
+  mark_t anchorMark, positionMark;
+  int placedAnchor = -1; // where a far anchor was put, at the edge of what is held
   bool composing = false;
 };
