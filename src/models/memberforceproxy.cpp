@@ -160,13 +160,6 @@ modelMemberForceSortFilterProxy::keysOf(int c, const std::vector<int> &rows, boo
       if (k.has[i])
         k.nodes[i] = v.value<sortingPair<QString>>();
     } else if (isNumberPairColumn(c) && table) {
-      // The rows' lists lie elsewhere in memory: asked for ahead, a stage
-      // at a time.
-      constexpr std::size_t ahead = 16;
-      if (i + 2 * ahead < n)
-        __builtin_prefetch(table->at(rows[i + 2 * ahead]));
-      if (i + ahead < n)
-        modelMemberForce::prefetchEnds(table->at(rows[i + ahead]), c);
       double a = 0, b = 0;
       if (const abstractFEM *r = table->at(row))
         modelMemberForce::keyMagnitudes(r, c, &a, &b);

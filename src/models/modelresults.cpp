@@ -444,23 +444,6 @@ void modelMemberForce::keyMagnitudes(const abstractFEM *row, int column, double 
   *b = roundToPowerOfTen(std::fabs(*b), -3);
 }
 
-void modelMemberForce::prefetchEnds(const abstractFEM *row, int column) {
-  auto fetchEnds = [](const auto &stations) {
-    if (!stations.empty()) {
-      __builtin_prefetch(stations.data());
-      __builtin_prefetch(&stations.back());
-    }
-  };
-  if (!row)
-    return;
-  if ((column >= 4 && column <= 9) || column == 11)
-    fetchEnds(row->actions);
-  else if (column == 10)
-    fetchEnds(row->stress);
-  else if (column >= 18 && column <= 20)
-    fetchEnds(row->deflections);
-}
-
 void modelMemberForce::prefetchRow(int row, int stage) const {
   if (unsigned(row) >= unsigned(count()))
     return;
@@ -479,7 +462,11 @@ void modelMemberForce::prefetchRow(int row, int stage) const {
   const objMember *m = stage > 0 ? r->member : nullptr;
   switch (stage) {
   case 0:
-    fetch(r);
+    // The parts of the row that the next stage reads, wherever they lie in it.
+    fetch(&r->member);
+    fetch(&r->actions);
+    fetch(&r->stress);
+    fetch(&r->deflections);
     break;
   case 1:
     fetchEnds(r->actions);

@@ -330,9 +330,6 @@ public:
   // The two end magnitudes, rounded to thousandths, that the sort key of a
   // numeric column holds (0 and 0 for a row without values there).
   static void keyMagnitudes(const abstractFEM *row, int column, double *a, double *b);
-  // Asks the cache for the two end values of a numeric column of a row
-  // read soon (they lie in lists elsewhere in memory).
-  static void prefetchEnds(const abstractFEM *row, int column);
   static const double displayFactor[20];
 };
 

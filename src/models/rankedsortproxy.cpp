@@ -311,10 +311,8 @@ std::vector<int> rankedSortProxy::finalRanks(const std::vector<int> &coming, int
 
 std::vector<int> rankedSortProxy::keptRanksOf(int column) const {
   const int role = sortRole();
-  const QAbstractItemModel *source = sourceModel();
-  const std::size_t rows = std::size_t(source ? source->rowCount() : 0);
   for (const kept_t &k : keptRanks)
-    if (k.column == column && k.role == role && k.ranks.size() == rows)
+    if (k.column == column && k.role == role)
       return k.ranks;
   std::vector<int> r = ranksOf(column);
   const bool lasting = keepsRanks(column);
