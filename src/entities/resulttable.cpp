@@ -81,8 +81,6 @@ resultTable *plainTable(resultTable::kind_t kind) {
 
 resultTable::~resultTable() = default;
 
-void resultTable::appendDisplayText(int, int, QString &) const {}
-
 void resultTable::rebuildIndex() {
   std::vector<abstractResultRow *> rows;
   const int n = count();

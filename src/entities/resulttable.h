@@ -44,10 +44,6 @@ public:
   // Every shown value changed (the case's amplification moved); plain tables
   // have no one to tell.
   virtual void announceAllChanged() {}
-  // Appends the text a view shows in a cell, without going through an item
-  // model and without a string of its own (exports read every cell);
-  // nothing where it shows nothing.
-  virtual void appendDisplayText(int row, int column, QString &out) const;
 
   // Rebuilds the by-subject index from the rows.
   void rebuildIndex();

@@ -2,9 +2,13 @@
 
 #include "entities/namecompare.h"
 
+#include "models/modelresults.h"
 #include "models/modelroles.h"
 #include "models/sortingpair.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstring>
 #include <memory>
 #include <type_traits>
 #include <utility>
@@ -22,6 +26,48 @@ bool pairBefore(bool hasL, const P &a, bool hasR, const P &b, bool ascending) {
   if (!hasL || !hasR)
     return !hasL && hasR;
   return ascending ? a < b : a > b;
+}
+
+// The ranks of number pairs that are all there and hold magnitudes (no
+// negative numbers), in the order of their keys (ascending or not): each
+// pair made two whole numbers that order as the pair does (NaN first),
+// sorted as plain numbers. Empty when a pair is not of that kind.
+std::vector<int> ranksOfMagnitudes(const std::vector<char> &has,
+                                   const std::vector<sortingPair<double>> &values, bool up) {
+  struct key_t {
+    quint64 a, b;
+    int row;
+  };
+  auto bitsOf = [](double v) {
+    quint64 bits;
+    std::memcpy(&bits, &v, sizeof bits);
+    return bits;
+  };
+  // NaN first, then the values up (or down).
+  auto upKey = [&](double v) { return std::isnan(v) ? quint64(0) : bitsOf(v + 0.0) + 1; };
+  auto downKey = [&](double v) {
+    return std::isnan(v) ? quint64(0) : ~quint64(0) - bitsOf(v + 0.0);
+  };
+  std::vector<key_t> keys(values.size());
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    const sortingPair<double> &p = values[i];
+    if (!has[i] || p.smaller < 0 || p.larger < 0)
+      return {};
+    keys[i] = up ? key_t{upKey(p.smaller), upKey(p.larger), int(i)}
+                 : key_t{downKey(p.larger), downKey(p.smaller), int(i)};
+  }
+  // Equal keys share a rank, so that their order in the sort does not
+  // matter.
+  auto less = [](const key_t &x, const key_t &y) { return x.a != y.a ? x.a < y.a : x.b < y.b; };
+  std::sort(keys.begin(), keys.end(), less);
+  std::vector<int> ranks(keys.size(), 0);
+  int r = 0;
+  for (std::size_t i = 1; i < keys.size(); ++i) {
+    if (less(keys[i - 1], keys[i]))
+      ++r;
+    ranks[std::size_t(keys[i].row)] = r;
+  }
+  return ranks;
 }
 } // namespace
 
@@ -46,11 +92,20 @@ void modelMemberForceSortFilterProxy::sort(int column, Qt::SortOrder) {
   rankedSortProxy::sort(column, Qt::AscendingOrder);
 }
 
+void modelMemberForceSortFilterProxy::sortByRole(int column, Qt::SortOrder, int role) {
+  rankedSortProxy::sortByRole(column, Qt::AscendingOrder, role);
+}
+
 bool modelMemberForceSortFilterProxy::ranksColumn(int column) const {
   const int role = sortRole();
   return column >= 0 && column <= 20 &&
          (role == roleSortAscending || role == roleSortDescending || role == roleGroupedAscending ||
           role == roleGroupedDescending);
+}
+
+bool modelMemberForceSortFilterProxy::keepsRanks(int column) const {
+  // Grouped ranks hold the section types' names.
+  return isNumberPairColumn(column) && !grouped() && ranksColumn(column);
 }
 
 bool modelMemberForceSortFilterProxy::grouped() const {
@@ -64,8 +119,9 @@ bool modelMemberForceSortFilterProxy::ascending() const {
 }
 
 std::shared_ptr<modelMemberForceSortFilterProxy::keys_t>
-modelMemberForceSortFilterProxy::keysOf(int c, const std::vector<int> &rows) const {
+modelMemberForceSortFilterProxy::keysOf(int c, const std::vector<int> &rows, bool direct) const {
   const QAbstractItemModel *source = sourceModel();
+  const auto *table = direct ? dynamic_cast<const modelMemberForce *>(source) : nullptr;
   const int role = sortRole();
   const bool byGroup = grouped();
   // Grouped: by section type, always in ascending order of its key; within
@@ -96,22 +152,27 @@ modelMemberForceSortFilterProxy::keysOf(int c, const std::vector<int> &rows) con
       k.group[i] = source->index(row, 2).data(keyRole).toString();
     if (byGroup && c == 2)
       continue;
-    const QModelIndex index = source->index(row, c);
     if (c == 1) {
-      k.text[i] = index.data(keyRole).toString();
+      k.text[i] = source->index(row, c).data(keyRole).toString();
     } else if (c == 3) {
-      const QVariant v = index.data(keyRole);
+      const QVariant v = source->index(row, c).data(keyRole);
       k.has[i] = v.metaType() == QMetaType::fromType<sortingPair<QString>>();
       if (k.has[i])
         k.nodes[i] = v.value<sortingPair<QString>>();
+    } else if (isNumberPairColumn(c) && table) {
+      double a = 0, b = 0;
+      if (const abstractFEM *r = table->at(row))
+        modelMemberForce::keyMagnitudes(r, c, &a, &b);
+      k.has[i] = true;
+      k.values[i] = sortingPair<double>(a, b, keyRole == roleSortAscending ? 1 : 0);
     } else if (isNumberPairColumn(c)) {
-      const QVariant v = index.data(keyRole);
+      const QVariant v = source->index(row, c).data(keyRole);
       k.has[i] = v.metaType() == QMetaType::fromType<sortingPair<double>>();
       if (k.has[i])
         k.values[i] = v.value<sortingPair<double>>();
     } else {
       // Qt's own comparison of the sort role's keys.
-      k.other[i] = index.data(role);
+      k.other[i] = source->index(row, c).data(role);
     }
   }
   return keys;
@@ -123,7 +184,7 @@ modelMemberForceSortFilterProxy::orderOf(int c, const std::vector<int> &rows) co
   const bool up = ascending();
   const Qt::CaseSensitivity cs = sortCaseSensitivity();
   const bool localeAware = isSortLocaleAware();
-  const std::shared_ptr<keys_t> keys = keysOf(c, rows);
+  const std::shared_ptr<keys_t> keys = keysOf(c, rows, false);
   auto columnLess = [=](const keys_t &k, std::size_t l, std::size_t r) {
     if (c == 1) {
       const int d = compareIgnoringCase(k.text[l], k.text[r]);
@@ -158,7 +219,7 @@ std::vector<int> modelMemberForceSortFilterProxy::ranksOf(int c) const {
     rows[i] = int(i);
   const bool byGroup = grouped();
   const bool up = ascending();
-  const std::shared_ptr<keys_t> keys = keysOf(c, rows);
+  const std::shared_ptr<keys_t> keys = keysOf(c, rows, true);
   keys_t &k = *keys;
   // The same order as orderOf's, each kind sorted as plain values.
   std::vector<int> group;
@@ -185,7 +246,9 @@ std::vector<int> modelMemberForceSortFilterProxy::ranksOf(int c) const {
         return pairBefore(a.first, a.second, b.first, b.second, up);
       });
     };
-    own = c == 3 ? ranksOfPairs(k.nodes) : ranksOfPairs(k.values);
+    own = c == 3 ? std::vector<int>() : ranksOfMagnitudes(k.has, k.values, up);
+    if (own.empty())
+      own = c == 3 ? ranksOfPairs(k.nodes) : ranksOfPairs(k.values);
   } else {
     own = ranksOfVariants(std::move(k.other));
   }

@@ -14,9 +14,11 @@ public:
   explicit modelMemberForceSortFilterProxy(QObject *parent = nullptr);
 
   void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
+  void sortByRole(int column, Qt::SortOrder order, int role) override;
 
 protected:
   bool ranksColumn(int column) const override;
+  bool keepsRanks(int column) const override;
   std::function<bool(int, int)> orderOf(int column, const std::vector<int> &rows) const override;
   std::vector<int> ranksOf(int column) const override;
 
@@ -27,6 +29,7 @@ private:
   bool grouped() const;
   bool ascending() const;
   // The keys of the given source rows that the column needs under the
-  // present sort role, each read once.
-  std::shared_ptr<keys_t> keysOf(int column, const std::vector<int> &rows) const;
+  // present sort role, each read once: through the item data, or (direct)
+  // the numbers' keys from the member-force table's rows themselves.
+  std::shared_ptr<keys_t> keysOf(int column, const std::vector<int> &rows, bool direct) const;
 };

@@ -112,10 +112,8 @@ QString modelReaction::header(int column) const {
     return QStringLiteral("Node");
   return tripleHeader("F", "M", column, QStringLiteral("kN"), QStringLiteral("kNm"));
 }
-QVariant modelReaction::text(const abstractReaction *row, int column) const {
-  if (column == 1)
-    return subjectName(row);
-  return variantFromDouble(amplification(row) * component(row, column) * 0.001, 3);
+double modelReaction::shown(const abstractReaction *row, int column) const {
+  return amplification(row) * component(row, column) * 0.001;
 }
 double modelReaction::component(const abstractReaction *row, int column) const {
   return pick(row->force, row->moment, column);
@@ -127,10 +125,8 @@ QString modelOscillation::header(int column) const {
   return QStringLiteral("%1%2").arg(QLatin1String(column <= 4 ? "D" : "R"),
                                     QLatin1String(axisNames[(column - 2) % 3]));
 }
-QVariant modelOscillation::text(const abstractOscillation *row, int column) const {
-  if (column == 1)
-    return subjectName(row);
-  return variantFromDouble(component(row, column), 6); // mode shapes are not amplified
+double modelOscillation::shown(const abstractOscillation *row, int column) const {
+  return component(row, column); // mode shapes are not amplified
 }
 double modelOscillation::component(const abstractOscillation *row, int column) const {
   return pick(row->offset, row->rotation, column);
@@ -365,30 +361,59 @@ QVariant modelMemberForce::text(const abstractFEM *row, int column) const {
     return n < 0 ? QStringLiteral("Tension") : n > 0 ? QStringLiteral("Compression") : QString();
   }
   // One string for both ends: every cell of the large tables comes here.
+  const double g = amplification(row);
+  const double f = displayFactor[column - 4];
   QString text;
   text.reserve(32);
-  appendEndTexts(row, column, a, b, text);
+  appendFixedDecimalText(text, g * a * f, 3);
+  text += QLatin1Char('\n');
+  appendFixedDecimalText(text, g * b * f, 3);
   return text;
 }
 
-void modelMemberForce::appendEndTexts(const abstractFEM *row, int column, double a, double b,
-                                      QString &out) const {
-  const double g = amplification(row);
-  const double f = displayFactor[column - 4];
-  appendFixedDecimalText(out, g * a * f, 3);
-  out += QLatin1Char('\n');
-  appendFixedDecimalText(out, g * b * f, 3);
-}
-
-void modelMemberForce::appendText(const abstractFEM *row, int column, QString &out) const {
-  double a = 0, b = 0;
-  // Names, the tension or compression word and empty cells as text gives
-  // them; the two ends' numbers written in place.
-  if (column <= 3 || column == 11 || !endValues(row, column, &a, &b)) {
-    out += text(row, column).toString();
-    return;
-  }
-  appendEndTexts(row, column, a, b, out);
+bool modelMemberForce::appendCsvRecord(int row, const std::vector<int> &columns, csvBuffer &first,
+                                       csvBuffer &second) const {
+  return appendCsvCells(row, columns, first, second,
+                        [this](const abstractFEM *r, int column, csvBuffer &one, csvBuffer &two) {
+                          const objMember *m = r->member;
+                          switch (column) {
+                          case 0:
+                            return appendCsvCell(one, two, r->nameView());
+                          case 1:
+                            return appendCsvCell(one, two, nameOf(r->subject()));
+                          case 2:
+                            return appendCsvCell(one, two, nameOf(m ? m->sectionType : nullptr));
+                          case 3: {
+                            // End A's node on the first line, end B's on the second.
+                            const QStringView a = nameOf(m ? m->nodeA : nullptr);
+                            if (a.contains(QLatin1Char('\n')))
+                              return appendCsvCell(one, two, text(r, column).toString());
+                            appendCsvField(one, a);
+                            QStringView b = nameOf(m ? m->nodeB : nullptr);
+                            b = b.left(b.indexOf(QLatin1Char('\n')));
+                            appendCsvField(two, b);
+                            return !b.isEmpty();
+                          }
+                          default:
+                            break;
+                          }
+                          double a = 0, b = 0;
+                          if (!endValues(r, column, &a, &b))
+                            return false;
+                          if (column == 11) {
+                            const double n = roundToPowerOfTen(a, -3);
+                            if (n < 0)
+                              one.put("\"Tension\"", 9);
+                            else if (n > 0)
+                              one.put("\"Compression\"", 13);
+                            return false;
+                          }
+                          const double g = amplification(r);
+                          const double f = displayFactor[column - 4];
+                          appendCsvNumber(one, g * a * f, 3);
+                          appendCsvNumber(two, g * b * f, 3);
+                          return true;
+                        });
 }
 
 QVariant modelMemberForce::key(const abstractFEM *row, int column, bool ascending) const {
@@ -406,10 +431,65 @@ QVariant modelMemberForce::key(const abstractFEM *row, int column, bool ascendin
         sortingPair<QString>(keyOf(m ? m->nodeA : nullptr), keyOf(m ? m->nodeB : nullptr), flag));
   }
   double a = 0, b = 0;
-  if (!endValues(row, column, &a, &b))
-    return QVariant::fromValue(sortingPair<double>(0.0, 0.0, flag));
-  return QVariant::fromValue(sortingPair<double>(roundToPowerOfTen(std::fabs(a), -3),
-                                                 roundToPowerOfTen(std::fabs(b), -3), flag));
+  keyMagnitudes(row, column, &a, &b);
+  return QVariant::fromValue(sortingPair<double>(a, b, flag));
+}
+
+void modelMemberForce::keyMagnitudes(const abstractFEM *row, int column, double *a, double *b) {
+  if (!endValues(row, column, a, b)) {
+    *a = *b = 0.0;
+    return;
+  }
+  *a = roundToPowerOfTen(std::fabs(*a), -3);
+  *b = roundToPowerOfTen(std::fabs(*b), -3);
+}
+
+void modelMemberForce::prefetchRow(int row, int stage) const {
+  if (unsigned(row) >= unsigned(count()))
+    return;
+  const abstractFEM *r = container.at(unsigned(row));
+  auto fetch = [](const void *p) {
+    if (p)
+      __builtin_prefetch(p);
+  };
+  auto fetchEnds = [&fetch](const auto &stations) {
+    if (!stations.empty()) {
+      fetch(stations.data());
+      fetch(&stations.back());
+    }
+  };
+  auto link = [](const abstractEntity *e) -> const void * { return e ? e->link : nullptr; };
+  const objMember *m = stage > 0 ? r->member : nullptr;
+  switch (stage) {
+  case 0:
+    // The parts of the row that the next stage reads, wherever they lie in it.
+    fetch(&r->member);
+    fetch(&r->actions);
+    fetch(&r->stress);
+    fetch(&r->deflections);
+    break;
+  case 1:
+    fetchEnds(r->actions);
+    fetchEnds(r->stress);
+    fetchEnds(r->deflections);
+    fetch(m);
+    break;
+  case 2:
+    if (m) {
+      fetch(link(m));
+      fetch(m->sectionType);
+      fetch(m->nodeA);
+      fetch(m->nodeB);
+    }
+    break;
+  default:
+    if (m) {
+      fetch(link(m->sectionType));
+      fetch(link(m->nodeA));
+      fetch(link(m->nodeB));
+    }
+    break;
+  }
 }
 
 ORMO_MODEL_TEMPLATE_CODE(abstractDisplacement);

@@ -7,6 +7,7 @@
 #include "entities/entitytype.h"
 #include "entities/resultrows.h"
 #include "entities/resulttable.h"
+#include "models/csvfields.h"
 #include "models/modelbaseclass.h"
 
 #define ORMO_RESULT_TYPE_INFO(T, code, text)                                                       \
@@ -41,7 +42,9 @@ ORMO_MODEL_TEMPLATE_ELSEWHERE(abstractFootfallResponse);
 
 // The part shared by the nine tables; result cases hold them as result tables.
 template <typename T>
-class modelResultBase : public modelBaseclass<containerPointer<T>, T>, public resultTableOf<T> {
+class modelResultBase : public modelBaseclass<containerPointer<T>, T>,
+                        public resultTableOf<T>,
+                        public csvRecordSource {
   using base = modelBaseclass<containerPointer<T>, T>;
 
 public:
@@ -61,15 +64,19 @@ public:
   }
   QObject *tableObject() override { return this; }
   void announceAllChanged() override { this->slot_emitAllChanged(true); }
-  // What the display role gives, without an index or a variant per cell.
-  void appendDisplayText(int row, int column, QString &out) const override {
-    const T *r = unsigned(row) < unsigned(count()) ? this->container.at(unsigned(row)) : nullptr;
-    if (!r)
-      return;
-    if (column == 0)
-      out += r->name();
-    else if (column < this->topColumnCount())
-      appendText(r, column, out);
+  // The fields of what the display role gives, without an index or a
+  // variant per cell; tables whose cells are names and numbers write them
+  // without a string of their own.
+  bool appendCsvRecord(int row, const std::vector<int> &columns, csvBuffer &first,
+                       csvBuffer &second) const override {
+    return appendCsvCells(row, columns, first, second,
+                          [this](const T *r, int column, csvBuffer &a, csvBuffer &b) {
+                            if (column == 0)
+                              return appendCsvCell(a, b, r->nameView());
+                            if (column >= this->topColumnCount())
+                              return false;
+                            return appendCsvCell(a, b, text(r, column).toString());
+                          });
   }
 
   int topRowCount() const override { return this->container.count(); }
@@ -106,11 +113,6 @@ public:
   // carries its direction).
   virtual QVariant text(const T *row, int column) const = 0;
   virtual QVariant key(const T *row, int column, bool ascending) const = 0;
-  // The display text of a column after the first, appended to out; tables
-  // whose cells are numbers write them without a string of their own.
-  virtual void appendText(const T *row, int column, QString &out) const {
-    out += text(row, column).toString();
-  }
   // Whether the edit role answers the display text (otherwise nothing).
   virtual bool editShowsText() const { return false; }
 
@@ -164,6 +166,20 @@ public:
   }
 
   double amplification(const T *row) const;
+  // A row's CSV record: cell(row, column, first, second) appends the fields
+  // of a cell of an existing row (true when its second line has text).
+  template <typename Cell>
+  bool appendCsvCells(int row, const std::vector<int> &columns, csvBuffer &first, csvBuffer &second,
+                      Cell cell) const {
+    const T *r = unsigned(row) < unsigned(count()) ? this->container.at(unsigned(row)) : nullptr;
+    return composeCsvRecord(columns, first, second, [&](int column, csvBuffer &a, csvBuffer &b) {
+      return r && cell(r, column, a, b);
+    });
+  }
+  // The name of a row's subject or another entity, empty without one.
+  static QStringView nameOf(const abstractEntity *entity) {
+    return entity ? entity->nameView() : QStringView();
+  }
   // The subject's name, and its natural sort key (empty without a subject).
   static QVariant subjectName(const T *row) { return variantFromEntityName(row->subject()); }
   static QVariant subjectKey(const T *row) {
@@ -191,13 +207,20 @@ public:
   QVariant text(const T *row, int column) const override {
     if (column == 1)
       return this->subjectName(row);
-    return variantFromDouble(this->amplification(row) * component(row, column) * 1000.0, 3);
+    return variantFromDouble(shown(row, column), decimals());
   }
-  void appendText(const T *row, int column, QString &out) const override {
-    if (column == 1)
-      out += this->subjectName(row).toString();
-    else
-      appendFixedDecimalText(out, this->amplification(row) * component(row, column) * 1000.0, 3);
+  bool appendCsvRecord(int row, const std::vector<int> &columns, csvBuffer &first,
+                       csvBuffer &second) const override {
+    return this->appendCsvCells(row, columns, first, second,
+                                [this](const T *r, int column, csvBuffer &a, csvBuffer &b) {
+                                  if (column == 0)
+                                    return appendCsvCell(a, b, r->nameView());
+                                  if (column == 1)
+                                    return appendCsvCell(a, b, this->nameOf(r->subject()));
+                                  if (column < 8)
+                                    appendCsvNumber(a, shown(r, column), decimals());
+                                  return false;
+                                });
   }
   QVariant key(const T *row, int column, bool) const override {
     if (column == 1)
@@ -205,6 +228,12 @@ public:
     return magnitudeKey(component(row, column));
   }
   virtual double component(const T *row, int column) const = 0;
+  // The number a column after the first shows (thousandths of the stored
+  // value, amplified) and its decimals.
+  virtual double shown(const T *row, int column) const {
+    return this->amplification(row) * component(row, column) * 1000.0;
+  }
+  virtual int decimals() const { return 3; }
 };
 
 extern template class modelResultBase<abstractDisplacement>;
@@ -250,8 +279,9 @@ public:
   modelReaction(undoRecorder *owner = nullptr, QObject *parent = nullptr)
       : modelNodeVectors(owner, parent) {}
   QString header(int column) const override;
-  QVariant text(const abstractReaction *row, int column) const override;
   double component(const abstractReaction *row, int column) const override;
+  // Kilonewtons and kilonewton metres.
+  double shown(const abstractReaction *row, int column) const override;
 };
 
 extern template class modelResultBase<abstractOscillation>;
@@ -262,8 +292,10 @@ public:
   modelOscillation(undoRecorder *owner = nullptr, QObject *parent = nullptr)
       : modelNodeVectors(owner, parent) {}
   QString header(int column) const override;
-  QVariant text(const abstractOscillation *row, int column) const override;
   double component(const abstractOscillation *row, int column) const override;
+  // Mode shapes as they are, with six decimals.
+  double shown(const abstractOscillation *row, int column) const override;
+  int decimals() const override { return 6; }
   bool editShowsText() const override { return true; }
 };
 
@@ -289,15 +321,16 @@ public:
   QString header(int column) const override;
   QVariant text(const abstractFEM *row, int column) const override;
   QVariant key(const abstractFEM *row, int column, bool ascending) const override;
-  void appendText(const abstractFEM *row, int column, QString &out) const override;
+  bool appendCsvRecord(int row, const std::vector<int> &columns, csvBuffer &first,
+                       csvBuffer &second) const override;
+  void prefetchRow(int row, int stage) const override;
   // The stored values at end A and end B of a numeric column (4 to 20);
   // false when the row has no value there.
   static bool endValues(const abstractFEM *row, int column, double *a, double *b);
+  // The two end magnitudes, rounded to thousandths, that the sort key of a
+  // numeric column holds (0 and 0 for a row without values there).
+  static void keyMagnitudes(const abstractFEM *row, int column, double *a, double *b);
   static const double displayFactor[20];
-
-private:
-  // The two ends' values of a numeric column as shown, one line each.
-  void appendEndTexts(const abstractFEM *row, int column, double a, double b, QString &out) const;
 };
 
 extern template class modelResultBase<abstractResponse>;

@@ -7,6 +7,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 QVariant variantFromEntityName(const abstractEntity *entity) {
   if (!entity)
@@ -24,11 +25,18 @@ QString fixedDecimalText(double x, int decimals) {
   return text;
 }
 
-void appendFixedDecimalText(QString &out, double x, int decimals) {
-  if (!std::isfinite(x) || decimals < 0) {
-    out += QStringLiteral("%1").arg(x, 0, 'f', std::max(decimals, 0));
-    return;
-  }
+namespace {
+// The fixed text of a finite x with decimals >= 0: `size` characters from
+// `begin`, then `pad` zeros. Composed in a byte buffer: tables and exports
+// ask this for every cell.
+struct fixedText_t {
+  char buffer[720];
+  const char *begin = nullptr;
+  int size = 0;
+  int pad = 0;
+};
+
+void composeFixedText(double x, int decimals, fixedText_t &t) {
   // Nearly every value lies far from a half of its last decimal: then its
   // shortest digits and the double itself (a few units in the last place
   // apart) round alike, and the rounded whole number of last decimals is
@@ -41,27 +49,44 @@ void appendFixedDecimalText(QString &out, double x, int decimals) {
       const double part = y - whole;
       if (std::fabs(part - 0.5) > 1e-9 * (1.0 + y)) {
         std::uint64_t n = std::uint64_t(whole) + (part > 0.5 ? 1u : 0u);
-        char text[32];
-        char *const end = text + sizeof text;
+        char *const end = t.buffer + sizeof t.buffer;
         char *p = end;
-        for (int i = 0; i < decimals; ++i, n /= 10)
-          *--p = char('0' + n % 10);
-        if (decimals > 0)
-          *--p = '.';
-        do {
+        // Two digits at a time while there are two.
+        static const char pairs[] = "00010203040506070809101112131415161718192021222324"
+                                    "25262728293031323334353637383940414243444546474849"
+                                    "50515253545556575859606162636465666768697071727374"
+                                    "75767778798081828384858687888990919293949596979899";
+        int i = 0;
+        for (; i + 1 < decimals; i += 2, n /= 100) {
+          const std::size_t d = std::size_t(n % 100) * 2;
+          *--p = pairs[d + 1];
+          *--p = pairs[d];
+        }
+        if (i < decimals) {
           *--p = char('0' + n % 10);
           n /= 10;
-        } while (n != 0);
+        }
+        if (decimals > 0)
+          *--p = '.';
+        while (n >= 10) {
+          const std::size_t d = std::size_t(n % 100) * 2;
+          *--p = pairs[d + 1];
+          *--p = pairs[d];
+          n /= 100;
+        }
+        if (n > 0 || p == end || *p == '.')
+          *--p = char('0' + n);
         if (x < 0.0)
           *--p = '-';
-        out += QLatin1StringView(p, end - p);
+        t.begin = p;
+        t.size = int(end - p);
+        t.pad = 0;
         return;
       }
     }
   }
   // The digits a person reads for x (the shortest that read back), rounded
   // as written: 1.2345 is stored just below the half, yet shows 1.235.
-  // Composed in a byte buffer: tables and exports ask this for every cell.
   // The shortest digits come in scientific form ("d.ddde-n"), laid out
   // here in fixed form with zeros where the digits end.
   char shortest[32];
@@ -75,8 +100,7 @@ void appendFixedDecimalText(QString &out, double x, int decimals) {
   for (const char *c = shortest; c < exponentMark; ++c)
     if (*c != '.')
       mantissa[count++] = *c;
-  char buffer[680];
-  char *digits = buffer + 2; // room for a sign and a carried digit
+  char *digits = t.buffer + 2; // room for a sign and a carried digit
   int size = 0;
   int point;
   if (exponent >= 0) {
@@ -114,19 +138,41 @@ void appendFixedDecimalText(QString &out, double x, int decimals) {
       break;
     }
   }
-  const int pad = std::max(kept - size, 0);
+  t.pad = std::max(kept - size, 0);
   if (decimals == 0)
     --size; // the point
   if (x < 0.0) {
     *--digits = '-';
     ++size;
   }
+  t.begin = digits;
+  t.size = size;
+}
+} // namespace
+
+void appendFixedDecimalText(QString &out, double x, int decimals) {
+  if (!std::isfinite(x) || decimals < 0) {
+    out += QStringLiteral("%1").arg(x, 0, 'f', std::max(decimals, 0));
+    return;
+  }
+  fixedText_t t;
+  composeFixedText(x, decimals, t);
   const qsizetype at = out.size();
-  out.resize(at + size + pad);
+  out.resize(at + t.size + t.pad);
   QChar *to = out.data() + at;
-  for (int i = 0; i < size; ++i)
-    to[i] = QLatin1Char(digits[i]);
-  std::fill(to + size, to + size + pad, QLatin1Char('0'));
+  for (int i = 0; i < t.size; ++i)
+    to[i] = QLatin1Char(t.begin[i]);
+  std::fill(to + t.size, to + t.size + t.pad, QLatin1Char('0'));
+}
+
+int writeFixedDecimal(char *to, double x, int decimals) {
+  if (!std::isfinite(x) || decimals < 0 || decimals > 16)
+    return -1;
+  fixedText_t t;
+  composeFixedText(x, decimals, t);
+  std::memcpy(to, t.begin, std::size_t(t.size));
+  std::memset(to + t.size, '0', std::size_t(t.pad));
+  return t.size + t.pad;
 }
 
 QVariant variantFromDouble(double x, int decimals) {

@@ -18,6 +18,11 @@ QVariant variantFromInt(int n);
 QString fixedDecimalText(double x, int decimals);
 // The same text appended to `out` (no string of its own).
 void appendFixedDecimalText(QString &out, double x, int decimals);
+// The same text in bytes at `to`, which has room for fixedDecimalBytes: its
+// length; -1 (nothing written) when x is not finite or the decimals are not
+// 0 to 16.
+constexpr int fixedDecimalBytes = 400;
+int writeFixedDecimal(char *to, double x, int decimals);
 // x in fixed-point notation with exactly that many decimals; not scaled.
 QVariant variantFromDouble(double x, int decimals);
 // x with that many decimals, then up to (decimals - minDecimals) trailing

@@ -15,6 +15,11 @@ rankedSortProxy::rankedSortProxy(QObject *parent) : QSortFilterProxyModel(parent
   });
   connect(this, &QAbstractItemModel::layoutChanged, this, [this] { dropRanks(); });
   connect(this, &QSortFilterProxyModel::sortRoleChanged, this, [this] { dropRanks(); });
+  // Kept ranks hold the order of their time.
+  connect(this, &QSortFilterProxyModel::sortCaseSensitivityChanged, this,
+          [this] { keptRanks.clear(); });
+  connect(this, &QSortFilterProxyModel::sortLocaleAwareChanged, this,
+          [this] { keptRanks.clear(); });
 }
 
 void rankedSortProxy::sort(int column, Qt::SortOrder order) {
@@ -23,25 +28,47 @@ void rankedSortProxy::sort(int column, Qt::SortOrder order) {
   QSortFilterProxyModel::sort(column, order);
 }
 
+void rankedSortProxy::sortByRole(int column, Qt::SortOrder order, int role) {
+  if (role != sortRole() && sortColumn() >= 0 && column >= 0) {
+    comingColumn = column;
+    comingOrder = order;
+    placing = false;
+  }
+  keepingAll = true;
+  setSortRole(role);
+  comingColumn = -1;
+  sort(column, order);
+  keepingAll = false;
+  keptRanks.erase(std::remove_if(keptRanks.begin(), keptRanks.end(),
+                                 [](const kept_t &k) { return !k.lasting; }),
+                  keptRanks.end());
+}
+
 void rankedSortProxy::setSourceModel(QAbstractItemModel *source) {
   dropRanks();
+  keptRanks.clear();
   placing = false;
   if (QAbstractItemModel *old = sourceModel())
     disconnect(old, nullptr, this, nullptr);
   // Connected ahead of the proxy's own handlers, so that a sort they start
   // reads the changed keys.
   if (source) {
-    auto drop = [this] { dropRanks(); };
+    auto drop = [this] {
+      dropRanks();
+      keptRanks.clear();
+    };
     // A few changed or new rows are placed comparing their keys; past an
     // eighth of the rows, ranking all of them again is cheaper than
     // placing each.
     auto placeRows = [this, source](int first, int last) {
       dropRanks();
+      keptRanks.clear();
       const qint64 changed = qint64(last) - first + 1;
       placing = changed <= 16 || changed * 8 < source->rowCount();
     };
     auto resort = [this] {
       dropRanks();
+      keptRanks.clear();
       placing = false;
     };
     connect(source, &QAbstractItemModel::dataChanged, this,
@@ -192,9 +219,129 @@ std::vector<int> rankedSortProxy::ranksOfVariants(std::vector<QVariant> keys) co
   });
 }
 
+std::vector<int> rankedSortProxy::finalRanks(const std::vector<int> &coming, int present) const {
+  const std::size_t n = coming.size();
+  // The coming column's ranks in its order, from 0.
+  std::vector<int> first(coming);
+  if (comingOrder != Qt::AscendingOrder) {
+    const int top = n ? *std::max_element(first.begin(), first.end()) : 0;
+    for (int &r : first)
+      r = top - r;
+  }
+  const int classes = n ? *std::max_element(first.begin(), first.end()) + 1 : 0;
+  std::vector<int> size(std::size_t(classes), 0);
+  for (int r : first)
+    ++size[std::size_t(r)];
+  // Rows that share their rank: the present column orders them.
+  std::vector<int> tied;
+  for (std::size_t i = 0; i < n; ++i)
+    if (size[std::size_t(first[i])] > 1)
+      tied.push_back(int(i));
+  if (tied.empty() || present == comingColumn)
+    return first;
+  const bool presentUp = sortOrder() == Qt::AscendingOrder;
+  if (tied.size() * 8 > n) {
+    // Many ties: every row's present key; the rows ordered by both ranks
+    // with two passes of counting (ranks are whole numbers from 0).
+    std::vector<int> second = keptRanksOf(present);
+    if (!presentUp) {
+      const int top = *std::max_element(second.begin(), second.end());
+      for (int &r : second)
+        r = top - r;
+    }
+    auto countingOrder = [n](const std::vector<int> &key, const std::vector<int> &from) {
+      const int top = *std::max_element(key.begin(), key.end());
+      std::vector<int> start(std::size_t(top) + 2, 0);
+      for (int k : key)
+        ++start[std::size_t(k) + 1];
+      for (std::size_t k = 1; k < start.size(); ++k)
+        start[k] += start[k - 1];
+      std::vector<int> to(n);
+      for (int row : from)
+        to[std::size_t(start[std::size_t(key[std::size_t(row)])]++)] = row;
+      return to;
+    };
+    std::vector<int> rows(n);
+    std::iota(rows.begin(), rows.end(), 0);
+    rows = countingOrder(first, countingOrder(second, rows));
+    std::vector<int> result(n, 0);
+    int r = 0;
+    for (std::size_t k = 1; k < n; ++k) {
+      const std::size_t a = std::size_t(rows[k - 1]), b = std::size_t(rows[k]);
+      if (first[a] != first[b] || second[a] != second[b])
+        ++r;
+      result[b] = r;
+    }
+    return result;
+  }
+  // A few ties: the present keys of those rows only, each group of equal
+  // coming ranks split by them.
+  const std::function<bool(int, int)> less = orderOf(present, tied);
+  std::vector<int> order(tied.size());
+  std::iota(order.begin(), order.end(), 0);
+  auto before = [&](int a, int b) {
+    const int ra = first[std::size_t(tied[std::size_t(a)])];
+    const int rb = first[std::size_t(tied[std::size_t(b)])];
+    if (ra != rb)
+      return ra < rb;
+    return presentUp ? less(a, b) : less(b, a);
+  };
+  std::stable_sort(order.begin(), order.end(), before);
+  std::vector<int> within(n, 0);
+  for (std::size_t k = 1; k < order.size(); ++k) {
+    const int a = order[k - 1], b = order[k];
+    const std::size_t row = std::size_t(tied[std::size_t(b)]);
+    const bool sameClass = first[std::size_t(tied[std::size_t(a)])] == first[row];
+    if (sameClass)
+      within[row] = within[std::size_t(tied[std::size_t(a)])] + (before(a, b) ? 1 : 0);
+  }
+  // Each class takes as many ranks as it has distinct rows.
+  std::vector<int> width(std::size_t(classes), 1);
+  for (int row : tied)
+    width[std::size_t(first[std::size_t(row)])] =
+        std::max(width[std::size_t(first[std::size_t(row)])], within[std::size_t(row)] + 1);
+  std::vector<int> offset(std::size_t(classes), 0);
+  for (std::size_t c = 1; c < offset.size(); ++c)
+    offset[c] = offset[c - 1] + width[c - 1];
+  std::vector<int> result(n);
+  for (std::size_t i = 0; i < n; ++i)
+    result[i] = offset[std::size_t(first[i])] + within[i];
+  return result;
+}
+
+std::vector<int> rankedSortProxy::keptRanksOf(int column) const {
+  const int role = sortRole();
+  for (const kept_t &k : keptRanks)
+    if (k.column == column && k.role == role)
+      return k.ranks;
+  std::vector<int> r = ranksOf(column);
+  const bool lasting = keepsRanks(column);
+  if (!lasting && !keepingAll)
+    return r;
+  if (keptRanks.size() >= 4)
+    keptRanks.erase(keptRanks.begin());
+  keptRanks.push_back({column, role, lasting, r});
+  return r;
+}
+
+bool rankedSortProxy::keepsRanks(int) const {
+  return false;
+}
+
 void rankedSortProxy::rankRows(int column) const {
   const QAbstractItemModel *source = sourceModel();
-  ranks = ranksOf(column);
+  if (comingColumn >= 0 && ranksColumn(comingColumn)) {
+    // The role's sort by the present column puts the rows in their final
+    // order: by the coming column, then by the present one, each in its
+    // order, equal rows as they are.
+    ranks = finalRanks(keptRanksOf(comingColumn), column);
+    // Sorted descending, the sort compares rows the other way round.
+    if (sortOrder() != Qt::AscendingOrder)
+      for (int &r : ranks)
+        r = -r;
+  } else {
+    ranks = keptRanksOf(column);
+  }
   rankedColumn = column;
   rankedRole = sortRole();
   rankedSource = source;

@@ -24,6 +24,13 @@ public:
 
   void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
   void setSourceModel(QAbstractItemModel *source) override;
+  // Sets the sort role and sorts by the column, the rows ending in the
+  // order that setSortRole and then sort give them (a change of role sorts
+  // again by the present column under the new role, then the column is
+  // sorted), with one sort: by the column, then by the present column,
+  // both under the new role. The column's sort then finds the rows in
+  // order.
+  virtual void sortByRole(int column, Qt::SortOrder order, int role);
 
   // QSortFilterProxyModel's comparison of two keys.
   static bool plainKeyLess(const QVariant &left, const QVariant &right, Qt::CaseSensitivity cs,
@@ -61,6 +68,11 @@ protected:
   // row's key read once. Keys of one plain kind are compared without a
   // variant or a function call per comparison.
   virtual std::vector<int> ranksOf(int column) const;
+  // Whether the column's ranks under the present role may be kept from one
+  // sort to a later one until the source announces a change: keys that
+  // change only with the source's rows (numbers), not names, whose change
+  // the source may not announce. None by default.
+  virtual bool keepsRanks(int column) const;
   // The ranks of keys under QSortFilterProxyModel's comparison.
   std::vector<int> ranksOfVariants(std::vector<QVariant> keys) const;
 
@@ -93,8 +105,28 @@ protected:
 private:
   void dropRanks() const;
   void rankRows(int column) const;
+  // The ranks of the rows by the coming column (its ranks given), then by
+  // the present column.
+  std::vector<int> finalRanks(const std::vector<int> &coming, int present) const;
+  // ranksOf(column) under the present role, kept for later sorts.
+  std::vector<int> keptRanksOf(int column) const;
 
   mutable std::vector<int> ranks; // by source row
+  // While sortByRole changes the role: the column and order it sorts by
+  // next, whose ranks come first in the ranks of the present column.
+  int comingColumn = -1;
+  Qt::SortOrder comingOrder = Qt::AscendingOrder;
+  // The last few ranks made, by column and role, until the source changes:
+  // a click sorts by one column, then the next, each order in turn. Ranks
+  // of other columns are kept only while sortByRole runs.
+  struct kept_t {
+    int column;
+    int role;
+    bool lasting;
+    std::vector<int> ranks;
+  };
+  mutable std::vector<kept_t> keptRanks;
+  bool keepingAll = false;
   mutable int rankedColumn = -1;
   mutable int rankedRole = -1;
   // The source and the internal id of its top-level rows when ranked: a

@@ -8,6 +8,7 @@
 #include "entities/groupresult.h"
 #include "entities/objresults.h"
 #include "entities/resultrows.h"
+#include "models/csvfields.h"
 #include "models/memberforceproxy.h"
 #include "models/messagepresenter.h"
 #include "models/modelbaseclass.h"
@@ -19,6 +20,7 @@
 #include "models/modelswaycase.h"
 #include "models/structuremodels.h"
 #include "models/modelroles.h"
+#include "models/rankedsortproxy.h"
 #include "views/inputwidgets.h"
 
 #include <QApplication>
@@ -42,6 +44,7 @@
 #include <QtConcurrent/QtConcurrentMap>
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 const char *const tableTitles[viewResult::tableCount] = {"Member end forces (local)",
@@ -74,6 +77,17 @@ viewResult::fileChooser_t &exportChooser() {
   return chooser;
 }
 
+// Sets the proxy's role and sorts by the column, in one sort where the
+// proxy ranks its rows.
+void sortByRole(QSortFilterProxyModel *proxy, int column, Qt::SortOrder order, int role) {
+  if (auto *ranked = dynamic_cast<rankedSortProxy *>(proxy)) {
+    ranked->sortByRole(column, order, role);
+    return;
+  }
+  proxy->setSortRole(role);
+  proxy->sort(column, order);
+}
+
 QAbstractItemModel *itemModel(resultTable *table) {
   return table ? qobject_cast<QAbstractItemModel *>(table->tableObject()) : nullptr;
 }
@@ -84,75 +98,6 @@ QString quoted(const QString &text) {
   QString t = text;
   t.replace(QLatin1Char('"'), QStringLiteral("\"\""));
   return QLatin1Char('"') + t + QLatin1Char('"');
-}
-
-// Whether the text is a number in decimal notation with a point: a sign,
-// digits with at most one point, an exponent. Group separators make no
-// number: "1,000" written bare would be two fields.
-bool isDecimalNumber(QStringView s) {
-  qsizetype i = 0;
-  const qsizetype n = s.size();
-  auto digitsFrom = [&](qsizetype &k) {
-    const qsizetype from = k;
-    while (k < n && s[k] >= QLatin1Char('0') && s[k] <= QLatin1Char('9'))
-      ++k;
-    return k - from;
-  };
-  if (i < n && (s[i] == QLatin1Char('-') || s[i] == QLatin1Char('+')))
-    ++i;
-  qsizetype mantissa = digitsFrom(i);
-  if (i < n && s[i] == QLatin1Char('.')) {
-    ++i;
-    mantissa += digitsFrom(i);
-  }
-  if (mantissa == 0)
-    return false;
-  if (i < n && (s[i] == QLatin1Char('e') || s[i] == QLatin1Char('E'))) {
-    ++i;
-    if (i < n && (s[i] == QLatin1Char('-') || s[i] == QLatin1Char('+')))
-      ++i;
-    if (digitsFrom(i) == 0)
-      return false;
-  }
-  return i == n;
-}
-
-// Whether simplifying would change the text (white space at an end, a run
-// of it, or any but a blank).
-bool needsSimplifying(QStringView s) {
-  if (s.isEmpty())
-    return false;
-  if (s.front().isSpace() || s.back().isSpace())
-    return true;
-  for (qsizetype i = 1; i < s.size(); ++i) {
-    const QChar c = s[i];
-    if (c.isSpace() && (c != QLatin1Char(' ') || s[i - 1].isSpace()))
-      return true;
-  }
-  return false;
-}
-
-// Appends one piece of a cell's text as a field: simplified; empty, bare
-// when it reads as a number, quoted otherwise.
-void appendCellField(QString &out, QStringView piece) {
-  QString simplified;
-  if (needsSimplifying(piece)) {
-    simplified = piece.toString().simplified();
-    piece = simplified;
-  }
-  if (piece.isEmpty())
-    return;
-  if (isDecimalNumber(piece)) {
-    out += piece;
-    return;
-  }
-  out += QLatin1Char('"');
-  for (const QChar c : piece) {
-    if (c == QLatin1Char('"'))
-      out += QLatin1Char('"');
-    out += c;
-  }
-  out += QLatin1Char('"');
 }
 
 // Makes the shown-entity changes made while it lives one step.
@@ -707,8 +652,7 @@ void viewResult::slot_dynamicTimeChanged(int) {
     QAbstractItemModel *source = itemModel(resultModels[n]);
     if (proxy->sourceModel() != source)
       proxy->setSourceModel(source);
-    proxy->setSortRole(roleSortAscending);
-    proxy->sort(1, Qt::AscendingOrder);
+    sortByRole(proxy, 1, Qt::AscendingOrder, roleSortAscending);
     if (tables[n]->model() != proxy)
       tables[n]->setModel(proxy);
   }
@@ -841,15 +785,14 @@ void viewResult::slot_sortByColumn(int column, Qt::SortOrder order) {
     return;
   const bool grouped = sortCombos[n]->currentIndex() == 1;
   const bool ascending = order == Qt::AscendingOrder;
-  tableProxies[n]->setSortRole(grouped ? (ascending ? roleGroupedAscending : roleGroupedDescending)
-                                       : (ascending ? roleSortAscending : roleSortDescending));
-  tableProxies[n]->sort(column, order);
+  sortByRole(tableProxies[n], column, order,
+             grouped ? (ascending ? roleGroupedAscending : roleGroupedDescending)
+                     : (ascending ? roleSortAscending : roleSortDescending));
 }
 
 void viewResult::sortMemberForces(int n, int choice) {
   QSortFilterProxyModel *proxy = tableProxies[n];
-  proxy->setSortRole(roleSortAscending);
-  proxy->sort(1, Qt::AscendingOrder);
+  sortByRole(proxy, 1, Qt::AscendingOrder, roleSortAscending);
   QHeaderView *h = tables[n]->horizontalHeader();
   if (choice == 1) {
     proxy->sort(2, Qt::AscendingOrder);
@@ -1128,13 +1071,14 @@ QByteArray viewResult::csvText(int n) const {
     header << (h.isValid() ? quoted(h.toString()) : QString());
   }
   out += header.join(',') + QLatin1Char('\n');
-  // The records are composed field by field in place: a cell's first line
-  // goes to the output, its second line to the row's second record, which
-  // follows when any cell has one.
-  // A proxy over the case's own table: its cells' texts are asked of the
-  // table directly, by the row the proxy maps to.
+  // The records are composed field by field in place, in UTF-8: a cell's
+  // first line goes to the output, its second line to the row's second
+  // record, which follows when any cell has one.
+  // A proxy over the case's own table: its records are asked of the table
+  // directly, by the row the proxy maps to.
   auto *proxy = qobject_cast<QSortFilterProxyModel *>(model);
-  const resultTable *direct = std::size_t(n) < resultModels.size() ? resultModels[n] : nullptr;
+  const resultTable *table = std::size_t(n) < resultModels.size() ? resultModels[n] : nullptr;
+  const auto *direct = dynamic_cast<const csvRecordSource *>(table);
   if (!proxy || !direct || proxy->sourceModel() != itemModel(resultModels[n]))
     direct = nullptr;
   // The rows shown, and the case table's row behind each.
@@ -1146,82 +1090,73 @@ QByteArray viewResult::csvText(int n) const {
     if (direct)
       sourceRows.push_back(proxy->mapToSource(proxy->index(r, 0)).row());
   }
-  auto compose = [&](std::size_t from, std::size_t to, QString &text) {
-    QString second;
-    // One cell's text at a time, its room kept from cell to cell.
-    QString cell;
+  auto compose = [&](std::size_t from, std::size_t to, csvBuffer &text) {
+    // A row's second record, its room kept from row to row.
+    csvBuffer second;
+    constexpr std::size_t ahead = 3; // rows between two stages of fetching
     for (std::size_t i = from; i < to; ++i) {
-      const int r = shown[i];
       second.clear();
-      bool twoLines = false;
-      bool firstField = true;
-      for (int c : columns) {
-        if (!firstField) {
-          text += QLatin1Char(',');
-          second += QLatin1Char(',');
+      bool twoLines;
+      if (direct) {
+        for (int stage = 0; stage < csvRecordSource::prefetchStages; ++stage) {
+          const std::size_t next = i + ahead * std::size_t(csvRecordSource::prefetchStages - stage);
+          if (next < to)
+            direct->prefetchRow(sourceRows[next], stage);
         }
-        firstField = false;
-        if (direct) {
-          cell.truncate(0);
-          direct->appendDisplayText(sourceRows[i], c, cell);
-        } else {
-          cell = model->index(r, c).data(Qt::DisplayRole).toString();
-        }
-        const QStringView whole(cell);
-        const qsizetype end = whole.indexOf(QLatin1Char('\n'));
-        if (end < 0) {
-          appendCellField(text, whole);
-          continue;
-        }
-        appendCellField(text, whole.left(end));
-        // Pieces after the second are dropped.
-        QStringView b = whole.mid(end + 1);
-        const qsizetype bEnd = b.indexOf(QLatin1Char('\n'));
-        if (bEnd >= 0)
-          b = b.left(bEnd);
-        if (!b.isEmpty())
-          twoLines = true;
-        appendCellField(second, b);
+        twoLines = direct->appendCsvRecord(sourceRows[i], columns, text, second);
+      } else {
+        const int r = shown[i];
+        twoLines =
+            composeCsvRecord(columns, text, second, [&](int c, csvBuffer &first, csvBuffer &next) {
+              return appendCsvCell(first, next,
+                                   model->index(r, c).data(Qt::DisplayRole).toString());
+            });
       }
-      text += QLatin1Char('\n');
+      text.put('\n');
       if (twoLines) {
-        text += second;
-        text += QLatin1Char('\n');
+        text.put(second);
+        text.put('\n');
       }
     }
   };
+  const QByteArray head = out.toUtf8();
   if (!direct) {
-    compose(0, shown.size(), out);
-    out += QLatin1Char('\n');
-    return out.toUtf8();
+    csvBuffer text;
+    text.put(head.constData(), head.size());
+    compose(0, shown.size(), text);
+    text.put('\n');
+    return text.take();
   }
   // The case's own table reads its rows without changing anything: blocks
   // of rows are composed side by side, each to its bytes, joined in order.
   struct block_t {
     std::size_t from, to;
-    QByteArray bytes;
+    csvBuffer text;
+    qsizetype at = 0; // where its bytes go in the whole
   };
   constexpr std::size_t blockRows = 2048;
   std::vector<block_t> blocks;
   for (std::size_t from = 0; from < shown.size(); from += blockRows)
-    blocks.push_back({from, std::min(shown.size(), from + blockRows), QByteArray()});
+    blocks.push_back({from, std::min(shown.size(), from + blockRows), csvBuffer(), 0});
   QtConcurrent::blockingMap(blocks, [&](block_t &b) {
-    QString text;
-    // About two numbers of ten characters a field (two lines a row).
-    text.reserve(qsizetype(b.to - b.from) * qsizetype(columns.size()) * 16);
-    compose(b.from, b.to, text);
-    b.bytes = text.toUtf8();
+    // About two numbers of eight characters a field (two lines a row).
+    b.text.reserve(qsizetype(b.to - b.from) * qsizetype(columns.size()) * 16);
+    compose(b.from, b.to, b.text);
   });
-  QByteArray bytes = out.toUtf8();
-  qsizetype size = bytes.size() + 1;
-  for (const block_t &b : blocks)
-    size += b.bytes.size();
-  bytes.reserve(size);
+  // Each block copied to its place side by side too.
+  qsizetype size = head.size();
   for (block_t &b : blocks) {
-    bytes += b.bytes;
-    b.bytes = QByteArray();
+    b.at = size;
+    size += b.text.size();
   }
-  bytes += '\n';
+  QByteArray bytes(size + 1, Qt::Uninitialized);
+  char *const to = bytes.data();
+  std::memcpy(to, head.constData(), std::size_t(head.size()));
+  QtConcurrent::blockingMap(blocks, [to](block_t &b) {
+    const QByteArray part = b.text.take();
+    std::memcpy(to + b.at, part.constData(), std::size_t(part.size()));
+  });
+  to[size] = '\n';
   return bytes;
 }
 

@@ -103,6 +103,54 @@ private slots:
     }
   }
 
+  // Setting the role and sorting in one go orders the rows as Qt's proxy
+  // does setting the role (which sorts again by the present column) and
+  // then sorting: every column after every column, both orders each, keys
+  // that tie under either role.
+  void sortByRoleAsRoleThenSort_data() {
+    QTest::addColumn<int>("from");
+    QTest::addColumn<int>("to");
+    QTest::newRow("new role") << int(Qt::UserRole) << int(Qt::UserRole + 1);
+    QTest::newRow("back") << int(Qt::UserRole + 1) << int(Qt::UserRole);
+    QTest::newRow("same role") << int(Qt::UserRole) << int(Qt::UserRole);
+  }
+  void sortByRoleAsRoleThenSort() {
+    QFETCH(int, from);
+    QFETCH(int, to);
+    QStandardItemModel m;
+    for (int i = 0; i < 13; ++i) {
+      QList<QStandardItem *> row;
+      for (int c = 0; c < 3; ++c) {
+        auto *item = new QStandardItem(QString(QChar(u'a' + i)));
+        item->setData(double((i * (c + 2) + c) % (3 + c)), Qt::UserRole);
+        item->setData(double((i * 7 + c * 5) % (4 + c)) - 1.5, Qt::UserRole + 1);
+        row << item;
+      }
+      m.appendRow(row);
+    }
+    const Qt::SortOrder orders[] = {Qt::AscendingOrder, Qt::DescendingOrder};
+    for (int present = 0; present < 3; ++present)
+      for (Qt::SortOrder presentOrder : orders)
+        for (int column = 0; column < 3; ++column)
+          for (Qt::SortOrder order : orders) {
+            rankedSortProxy p;
+            QSortFilterProxyModel q;
+            for (QSortFilterProxyModel *x : {static_cast<QSortFilterProxyModel *>(&p), &q}) {
+              x->setSourceModel(&m);
+              x->setSortRole(from);
+              x->sort((present + 1) % 3, Qt::DescendingOrder);
+              x->sort(present, presentOrder);
+            }
+            p.sortByRole(column, order, to);
+            q.setSortRole(to);
+            q.sort(column, order);
+            QCOMPARE(p.sortRole(), to);
+            QCOMPARE(p.sortColumn(), column);
+            QCOMPARE(p.sortOrder(), order);
+            QCOMPARE(shown(p), shown(q));
+          }
+  }
+
   void dynamicProxyPlacesChangedAndNewRows() {
     QStandardItemModel m;
     fill(m, {3, 1, 2});

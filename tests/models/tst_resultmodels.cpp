@@ -1,3 +1,4 @@
+#include "csvexpect.h"
 #include "ormotest.h"
 
 #include "entities/abssectype.h"
@@ -88,6 +89,33 @@ class tst_resultModels : public QObject {
     for (const auto &r : rows)
       t->appendRow(forceRow(r.first, r.second, 0));
     return t;
+  }
+
+  // Rows with equal, negative, NaN and missing values, names differing in
+  // case or beyond ASCII, rows without member, section type or stations;
+  // their count.
+  int mixedForceRows(modelMemberForce &t) {
+    absSecType *none = nullptr;
+    const QList<std::tuple<const char *, absSecType *, objNode *, double, double>> rows = {
+        {"m2", typeA.get(), n1.get(), 2, -2},          {"M1", typeB.get(), n2.get(), -2, 2},
+        {"m1", typeLowerA.get(), n10.get(), 0, 0},     {"\u00c41", typeA.get(), n1.get(), 2, -2},
+        {"\u00e41", none, nullptr, notANumber, 1},     {"M10", typeB.get(), n10.get(), -0.0, 0},
+        {"m 2", typeA.get(), n2.get(), 5, notANumber}, {"", typeLowerA.get(), n1.get(), -5, 5},
+        {"M1", typeB.get(), n2.get(), -2, 2},          {"x", typeA.get(), nullptr, 1e-4, -3e-4}};
+    for (int i = 0; i < int(rows.size()); ++i) {
+      const auto &[name, type, node, a, b] = rows[i];
+      abstractFEM *f =
+          forceRow(member(QString::fromUtf8(name), node, i % 3 ? n2.get() : nullptr, type),
+                   a * 1000, b * 1000);
+      if (i == 2)
+        f->actions.clear(); // empty force cells
+      if (i == 5)
+        f->deflections.clear();
+      if (i == 7)
+        f->member = nullptr;
+      t.appendRow(f);
+    }
+    return int(rows.size());
   }
 
   static QStringList memberOrder(const QAbstractItemModel &p) {
@@ -773,27 +801,8 @@ private slots:
     struct probe : modelMemberForceSortFilterProxy {
       using modelMemberForceSortFilterProxy::orderOf;
     };
-    absSecType *none = nullptr;
-    const QList<std::tuple<const char *, absSecType *, objNode *, double, double>> rows = {
-        {"m2", typeA.get(), n1.get(), 2, -2},          {"M1", typeB.get(), n2.get(), -2, 2},
-        {"m1", typeLowerA.get(), n10.get(), 0, 0},     {"\u00c41", typeA.get(), n1.get(), 2, -2},
-        {"\u00e41", none, nullptr, notANumber, 1},     {"M10", typeB.get(), n10.get(), -0.0, 0},
-        {"m 2", typeA.get(), n2.get(), 5, notANumber}, {"", typeLowerA.get(), n1.get(), -5, 5},
-        {"M1", typeB.get(), n2.get(), -2, 2},          {"x", typeA.get(), nullptr, 1e-4, -3e-4}};
     modelMemberForce t;
-    for (int i = 0; i < int(rows.size()); ++i) {
-      const auto &[name, type, node, a, b] = rows[i];
-      abstractFEM *f =
-          forceRow(member(QString::fromUtf8(name), node, i % 3 ? n2.get() : nullptr, type),
-                   a * 1000, b * 1000);
-      if (i == 2)
-        f->actions.clear(); // empty force cells
-      if (i == 5)
-        f->deflections.clear();
-      if (i == 7)
-        f->member = nullptr;
-      t.appendRow(f);
-    }
+    const int rows = mixedForceRows(t);
     probe p;
     p.setSourceModel(&t);
     p.setSortRole(role);
@@ -803,7 +812,7 @@ private slots:
         order.push_back(p.mapToSource(p.index(r, 0)).row());
       return order;
     };
-    std::vector<int> all(rows.size());
+    std::vector<int> all(static_cast<std::size_t>(rows));
     std::iota(all.begin(), all.end(), 0);
     for (int column = 1; column <= 20; ++column) {
       // Shown first by another column, so that ties have an order to keep.
@@ -812,6 +821,216 @@ private slots:
       std::stable_sort(expected.begin(), expected.end(), p.orderOf(column, all));
       p.sort(column);
       QCOMPARE(sourceOrder(), expected);
+    }
+  }
+
+  // A header click sets the role and sorts in one go: the rows end as
+  // setting the role (which sorts again by the present column) and then
+  // sorting put them, from every role to every other, every column after
+  // every column.
+  void proxySortsByRoleAsRoleThenSort_data() {
+    QTest::addColumn<int>("from");
+    QTest::addColumn<int>("to");
+    const int roles[] = {roleSortAscending, roleSortDescending, roleGroupedAscending,
+                         roleGroupedDescending};
+    for (int from : roles)
+      for (int to : roles)
+        QTest::addRow("%d to %d", from, to) << from << to;
+  }
+  void proxySortsByRoleAsRoleThenSort() {
+    QFETCH(int, from);
+    QFETCH(int, to);
+    modelMemberForce t;
+    mixedForceRows(t);
+    auto sourceOrder = [](const QSortFilterProxyModel &p) {
+      std::vector<int> order;
+      for (int r = 0; r < p.rowCount(); ++r)
+        order.push_back(p.mapToSource(p.index(r, 0)).row());
+      return order;
+    };
+    for (int present = 1; present <= 20; ++present)
+      for (int column = 1; column <= 20; ++column) {
+        modelMemberForceSortFilterProxy p, q;
+        for (modelMemberForceSortFilterProxy *x : {&p, &q}) {
+          x->setSourceModel(&t);
+          x->setSortRole(from);
+          // Shown first by another column, so that ties have an order to keep.
+          x->sort(present % 20 + 1);
+          x->sort(present);
+        }
+        p.sortByRole(column, Qt::DescendingOrder, to);
+        q.setSortRole(to);
+        q.sort(column, Qt::DescendingOrder);
+        QCOMPARE(p.sortRole(), to);
+        QCOMPARE(p.sortColumn(), column);
+        QCOMPARE(sourceOrder(p), sourceOrder(q));
+      }
+  }
+  // A row's CSV record holds the fields of the texts the table shows, cell
+  // by cell: each line simplified, empty, bare when it reads as a number,
+  // quoted otherwise (inner quotes doubled); a cell's second line goes to
+  // the second record. Every kind of table, every column, with names that
+  // need quotes, blanks, letters beyond ASCII or two lines, names that read
+  // as numbers, negatives, -0, NaN, infinities, values on a half of their
+  // last decimal, amplified rows, rows without subject or stations.
+  void csvRecordsAreTheShownTexts_data() {
+    QTest::addColumn<int>("kind");
+    const char *const kinds[] = {
+        "displacement",        "velocity",           "acceleration", "reaction",
+        "oscillation",         "member force",       "flexure",      "response",
+        "footfall, transient", "footfall, resonance"};
+    for (int k = 0; k < 10; ++k)
+      QTest::newRow(kinds[k]) << k;
+  }
+  void csvRecordsAreTheShownTexts() {
+    QFETCH(int, kind);
+    const QStringList names = {"N1",    "a  b\"c", " \u00c4 1 ", "12", "-1.5e3",
+                               "1,000", "x\n y ",  "a\u00a0b",   "",   "1e5\n2\n3"};
+    std::vector<std::unique_ptr<objNode>> nodes;
+    std::vector<std::unique_ptr<absSecType>> types;
+    for (const QString &name : names) {
+      nodes.push_back(std::make_unique<objNode>(name));
+      types.push_back(std::make_unique<absSecType>(name));
+    }
+    const double values[] = {1.2345,  -0.0,        -0.0001, notANumber, 2.5e-7,
+                             -1.2345, 0.0005e-3,   1e15,    -2.0e-3,    1.0 / 0.0,
+                             3.0005,  -7.77777e-3, 0.0125,  -1.0 / 0.0};
+    const int valueCount = int(std::size(values));
+    auto value = [&](int row, int k) { return values[(row * 5 + k) % valueCount]; };
+    auto vec3 = [&](int row, int k) {
+      return vector3(value(row, k), value(row, k + 1), value(row, k + 2));
+    };
+    auto vec6 = [&](int row, int k) {
+      return six(value(row, k), value(row, k + 1), value(row, k + 2), value(row, k + 3),
+                 value(row, k + 4), value(row, k + 5));
+    };
+    std::unique_ptr<QAbstractItemModel> owner;
+    resultTable *table = nullptr;
+    auto make = [&](auto *t) {
+      owner.reset(t);
+      table = t;
+    };
+    switch (kind) {
+    case 0:
+      make(new modelDisplacement);
+      break;
+    case 1:
+      make(new modelVelocity);
+      break;
+    case 2:
+      make(new modelAcceleration);
+      break;
+    case 3:
+      make(new modelReaction);
+      break;
+    case 4:
+      make(new modelOscillation);
+      break;
+    case 5:
+      make(new modelMemberForce);
+      break;
+    case 6:
+      make(new modelFlexure);
+      break;
+    case 7:
+      make(new modelResponse);
+      break;
+    default:
+      make(new modelFootfallResponse(kind - 8));
+      break;
+    }
+    scaledCase plain(1), amplified(1.25);
+    const int rows = int(names.size()) + 2;
+    for (int r = 0; r < rows; ++r) {
+      // The last rows have no subject.
+      const std::size_t i = std::size_t(r) % nodes.size();
+      objNode *node = r < int(names.size()) ? nodes[i].get() : nullptr;
+      objNode *other = nodes[(i + 3) % nodes.size()].get();
+      objMember *m =
+          node ? member(names[int(i)], node, other, types[(i + 1) % types.size()].get()) : nullptr;
+      abstractResultRow *row = nullptr;
+      if (kind <= 2 || kind == 4) {
+        auto *d = kind == 4   ? new abstractOscillation
+                  : kind == 0 ? new abstractDisplacement
+                              : nullptr;
+        if (d) {
+          d->offset = vec3(r, 0);
+          d->rotation = vec3(r, 3);
+          d->node = node;
+          row = d;
+        } else {
+          auto *a = kind == 1 ? new abstractVelocity : new abstractAcceleration;
+          a->linear = vec3(r, 0);
+          a->rotation = vec3(r, 3);
+          a->node = node;
+          row = a;
+        }
+      } else if (kind == 3) {
+        auto *f = new abstractReaction;
+        f->force = vec3(r, 0);
+        f->moment = vec3(r, 3);
+        f->node = node;
+        row = f;
+      } else if (kind == 5) {
+        auto *f = new abstractFEM;
+        f->member = m;
+        // Rows without stations, or without some kinds of them.
+        if (r % 4 != 1)
+          f->actions = {vec6(r, 0), vec6(r, 1), vec6(r, 2)};
+        if (r % 4 != 2)
+          f->deflections = {vec6(r, 3), vec6(r, 4)};
+        if (r % 4 != 3)
+          f->stress = {value(r, 5), value(r, 6)};
+        for (int k = 0; k < 12; ++k)
+          f->globalEndForces[k] = value(r, k);
+        row = f;
+      } else if (kind == 6) {
+        auto *f = new abstractFlexure;
+        f->member = m;
+        row = f;
+      } else if (kind == 7) {
+        auto *f = new abstractResponse;
+        f->node = node;
+        f->time = value(r, 0);
+        f->displacement = vec6(r, 1);
+        f->velocity = vec6(r, 2);
+        f->acceleration = vec6(r, 3);
+        f->perception = vec6(r, 4);
+        row = f;
+      } else {
+        auto *f = new abstractFootfallResponse;
+        f->node = node;
+        f->criticalNode = node ? other : nullptr;
+        f->criticalFrequency = value(r, 0);
+        f->peak = value(r, 1);
+        f->rms = value(r, 2);
+        f->perception = value(r, 3);
+        row = f;
+      }
+      row->resultCase = r % 2 ? &amplified : &plain;
+      table->takeRow(row);
+    }
+
+    const QAbstractItemModel &m = *owner;
+    const auto *source = dynamic_cast<const csvRecordSource *>(table);
+    QVERIFY(source);
+    std::vector<int> columns(std::size_t(m.columnCount()));
+    std::iota(columns.begin(), columns.end(), 0);
+    QCOMPARE(m.rowCount(), rows);
+    for (int r = 0; r < rows; ++r) {
+      QStringList cells;
+      for (int c : columns)
+        cells << m.index(r, c).data().toString();
+      const QStringList records = csvRecordsOf(cells);
+      // Appended after what is there.
+      csvBuffer a, b;
+      a.put('<');
+      b.put('>');
+      QCOMPARE(source->appendCsvRecord(r, columns, a, b), records.size() == 2);
+      QCOMPARE(QString::fromUtf8(a.take()), QLatin1Char('<') + records[0]);
+      const QString second = QString::fromUtf8(b.take());
+      if (records.size() == 2)
+        QCOMPARE(second, QLatin1Char('>') + records[1]);
     }
   }
 

@@ -1,3 +1,4 @@
+#include "csvexpect.h"
 #include "ormotest.h"
 #include "scriptedpresenter.h"
 
@@ -500,6 +501,29 @@ private slots:
     viewResult v(&f.doc, 0);
     const QStringList lines = dataLines(QString::fromUtf8(v.csvText(2)), v.tables[2]);
     QCOMPARE(lines[2].left(field.size() + 1), field + QLatin1Char(','));
+  }
+
+  // Every table's records hold the texts it shows, field by field: forces,
+  // reactions and displacements, amplified by the combination.
+  void csvRecordsAreTheShownTexts() {
+    fixture_t f;
+    QVERIFY(f.doc.memberModel->renameUnique(f.members[0], QStringLiteral("M 1\u00c4")));
+    viewResult v(&f.doc, 0);
+    for (int n : {0, 1, 2, 3}) {
+      QTableView *t = v.tables[n];
+      QStringList expected;
+      for (int r = 0; r < t->model()->rowCount(); ++r) {
+        QStringList cells;
+        for (int c = 0; c < t->model()->columnCount(); ++c)
+          if (!t->isColumnHidden(c))
+            cells << t->model()->index(r, c).data().toString();
+        expected << csvRecordsOf(cells);
+      }
+      QVERIFY2(!expected.isEmpty(), qPrintable(QString::number(n)));
+      const QStringList lines = dataLines(QString::fromUtf8(v.csvText(n)), t);
+      expected << QString() << QString(); // the line ends of the last record and the file
+      QCOMPARE(lines.mid(2), expected);
+    }
   }
 
   // The records follow the table as shown: its sort, without hidden rows.
