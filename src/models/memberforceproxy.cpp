@@ -108,6 +108,11 @@ bool modelMemberForceSortFilterProxy::keepsRanks(int column) const {
   return isNumberPairColumn(column) && !grouped() && ranksColumn(column);
 }
 
+void modelMemberForceSortFilterProxy::forgetKept() const {
+  rankedSortProxy::forgetKept();
+  std::vector<std::array<double, 12>>().swap(forceMagnitudes);
+}
+
 bool modelMemberForceSortFilterProxy::grouped() const {
   const int role = sortRole();
   return role == roleGroupedAscending || role == roleGroupedDescending;
@@ -159,6 +164,23 @@ modelMemberForceSortFilterProxy::keysOf(int c, const std::vector<int> &rows, boo
       k.has[i] = v.metaType() == QMetaType::fromType<sortingPair<QString>>();
       if (k.has[i])
         k.nodes[i] = v.value<sortingPair<QString>>();
+    } else if (c >= 4 && c <= 9 && table) {
+      if (forceMagnitudes.size() != std::size_t(table->count())) {
+        forceMagnitudes.resize(std::size_t(table->count()));
+        for (int r = 0; r < table->count(); ++r)
+          if (const abstractFEM *fem = table->at(r))
+            for (int f = 0; f < 6; ++f)
+              modelMemberForce::keyMagnitudes(fem, 4 + f, &forceMagnitudes[std::size_t(r)][2 * f],
+                                              &forceMagnitudes[std::size_t(r)][2 * f + 1]);
+      }
+      const std::size_t f = std::size_t(c - 4) * 2;
+      double a = 0, b = 0;
+      if (std::size_t(row) < forceMagnitudes.size()) {
+        a = forceMagnitudes[std::size_t(row)][f];
+        b = forceMagnitudes[std::size_t(row)][f + 1];
+      }
+      k.has[i] = true;
+      k.values[i] = sortingPair<double>(a, b, keyRole == roleSortAscending ? 1 : 0);
     } else if (isNumberPairColumn(c) && table) {
       double a = 0, b = 0;
       if (const abstractFEM *r = table->at(row))
