@@ -31,6 +31,7 @@
 #include <benchmark/benchmark.h>
 #include <GL/gl.h>
 #include <cmath>
+#include <ctime>
 #include <memory>
 #include <vector>
 
@@ -212,6 +213,13 @@ void BM_ModelDetermine(benchmark::State &state) {
     determineRender(m.doc, *m.settings, detail);
 }
 
+// Processor time of every thread of the process, in milliseconds.
+double processCpuMs() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
 // Argument 1 draws the 100,000 node loads, 0 the same model without them.
 void showNodeLoads(modelView_t &m, bool shown) {
   m.settings->flag[displaySettings::nodeloads] = shown;
@@ -236,8 +244,11 @@ void BM_ModelPaint(benchmark::State &state) {
   m.view->makeCurrent();
   showNodeLoads(m, state.range(0) != 0);
   m.view->paintGL();
+  const double processCpu0 = processCpuMs();
   for (auto _ : state)
     m.view->paintGL();
+  // The GL rasterizes on threads of its own: their time shows here.
+  state.counters["processCpuMs"] = (processCpuMs() - processCpu0) / double(state.iterations());
   const glyphBatches_t &glyphs = m.view->renderDetail.glyphs;
   state.counters["heads"] = double(glyphs.headsDrawn());
   state.counters["headTriangles"] = double(glyphs.headTriangles());

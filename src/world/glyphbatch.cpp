@@ -44,6 +44,7 @@ int headSlices(double radiusPixels, int fullSlices, double hiddenBelow) {
 void glyphBatches_t::clear() {
   batches.clear();
   lineVertices.clear();
+  lineIndices.clear();
   lineColours.clear();
   shadedFor.clear();
   heads.clear();
@@ -70,9 +71,9 @@ void glyphBatches_t::setColour(const float rgba[4]) {
     if (std::memcmp(last.colour, rgba, sizeof(last.colour)) == 0)
       return;
     const bool first = batches.size() == 1;
-    const std::size_t lineStart = first ? 0 : batches[batches.size() - 2].lineEnd;
+    const std::size_t lineStart = first ? 0 : batches[batches.size() - 2].lineIndexEnd;
     const std::size_t headStart = first ? 0 : batches[batches.size() - 2].headEnd;
-    if (last.lineEnd == lineStart && last.headEnd == headStart) {
+    if (last.lineIndexEnd == lineStart && last.headEnd == headStart) {
       // Nothing was drawn in the last colour: it takes the new one.
       std::copy(rgba, rgba + 4, last.colour);
       return;
@@ -81,6 +82,7 @@ void glyphBatches_t::setColour(const float rgba[4]) {
   batch_t b;
   std::copy(rgba, rgba + 4, b.colour);
   b.lineEnd = lineVertices.size();
+  b.lineIndexEnd = lineIndices.size();
   b.headEnd = heads.size();
   batches.push_back(b);
 }
@@ -90,10 +92,25 @@ void glyphBatches_t::addLine(const vector3 &a, const vector3 &b) {
     const float black[4] = {0, 0, 0, 1};
     setColour(black);
   }
-  for (const vector3 *p : {&a, &b})
-    for (int i = 0; i < 3; ++i)
-      lineVertices.push_back(float((*p)[i]));
-  batches.back().lineEnd = lineVertices.size();
+  batch_t &batch = batches.back();
+  const std::size_t batchFirst = batches.size() > 1 ? batches[batches.size() - 2].lineIndexEnd : 0;
+  for (const vector3 *p : {&a, &b}) {
+    const float point[3] = {float((*p)[0]), float((*p)[1]), float((*p)[2])};
+    // The lines of a glyph meet where the last ones ended: the shafts of a
+    // node's loads at the node, an arc's segments at their joints.
+    unsigned int at = static_cast<unsigned int>(lineVertices.size() / 3);
+    const std::size_t looked = std::min<std::size_t>(4, lineIndices.size() - batchFirst);
+    for (std::size_t k = lineIndices.size() - looked; k < lineIndices.size(); ++k)
+      if (std::memcmp(&lineVertices[3 * std::size_t(lineIndices[k])], point, sizeof(point)) == 0) {
+        at = lineIndices[k];
+        break;
+      }
+    if (at == lineVertices.size() / 3)
+      lineVertices.insert(lineVertices.end(), point, point + 3);
+    lineIndices.push_back(at);
+  }
+  batch.lineEnd = lineVertices.size();
+  batch.lineIndexEnd = lineIndices.size();
 }
 
 void glyphBatches_t::addHead(const double frame[3][4], double radius, double height) {
@@ -475,6 +492,13 @@ void drawHeadTriangles(const std::vector<float> &vertexData,
   glDrawRangeElements(GL_TRIANGLES, GLuint(vertexFirst), GLuint(vertexEnd - 1),
                       GLsizei(indexEnd - indexFirst), GL_UNSIGNED_INT, indices.data() + indexFirst);
 }
+
+// One batch's lines: its points run from `pointFirst` to `pointEnd` (floats).
+void drawLines(const std::vector<unsigned int> &indices, std::size_t pointFirst,
+               std::size_t pointEnd, std::size_t indexFirst, std::size_t indexEnd) {
+  glDrawRangeElements(GL_LINES, GLuint(pointFirst / 3), GLuint(pointEnd / 3 - 1),
+                      GLsizei(indexEnd - indexFirst), GL_UNSIGNED_INT, indices.data() + indexFirst);
+}
 } // namespace
 
 void glyphBatches_t::draw(glState_t &gl, const double modelview[16], const double projection[16],
@@ -510,10 +534,10 @@ void glyphBatches_t::draw(glState_t &gl, const double modelview[16], const doubl
            modelview[c * 4 + 2] * light[2];
   glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
   glEnableClientState(GL_VERTEX_ARRAY);
-  std::size_t lineFirst = 0, indexFirst = 0, vertexFirst = 0;
+  std::size_t lineFirst = 0, lineIndexFirst = 0, indexFirst = 0, vertexFirst = 0;
   for (const batch_t &b : batches) {
     gl.setColour(b.colour[0], b.colour[1], b.colour[2], b.colour[3]);
-    if (b.lineEnd > lineFirst) {
+    if (b.lineIndexEnd > lineIndexFirst) {
       glDisableClientState(GL_NORMAL_ARRAY);
       glNormal3d(n[0], n[1], n[2]);
       glVertexPointer(3, GL_FLOAT, 0, lineVertices.data());
@@ -522,7 +546,7 @@ void glyphBatches_t::draw(glState_t &gl, const double modelview[16], const doubl
         glEnableClientState(GL_COLOR_ARRAY);
         glColorPointer(4, GL_UNSIGNED_BYTE, 0, lineColours.data());
       }
-      glDrawArrays(GL_LINES, GLint(lineFirst / 3), GLsizei((b.lineEnd - lineFirst) / 3));
+      drawLines(lineIndices, lineFirst, b.lineEnd, lineIndexFirst, b.lineIndexEnd);
       if (linesShaded) {
         glDisableClientState(GL_COLOR_ARRAY);
         // The colour array left the current colour undefined.
@@ -537,6 +561,7 @@ void glyphBatches_t::draw(glState_t &gl, const double modelview[16], const doubl
                         b.indexEnd);
     }
     lineFirst = b.lineEnd;
+    lineIndexFirst = b.lineIndexEnd;
     indexFirst = b.indexEnd;
     vertexFirst = b.vertexEnd;
   }
@@ -548,18 +573,19 @@ void glyphBatches_t::drawFlat(glState_t &gl) {
   gl.setLineWidth(lineWidth);
   glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
   glEnableClientState(GL_VERTEX_ARRAY);
-  std::size_t lineFirst = 0, indexFirst = 0, vertexFirst = 0;
+  std::size_t lineFirst = 0, lineIndexFirst = 0, indexFirst = 0, vertexFirst = 0;
   for (const batch_t &b : batches) {
     gl.setColour(b.colour[0], b.colour[1], b.colour[2], b.colour[3]);
-    if (b.lineEnd > lineFirst) {
+    if (b.lineIndexEnd > lineIndexFirst) {
       glVertexPointer(3, GL_FLOAT, 0, lineVertices.data());
-      glDrawArrays(GL_LINES, GLint(lineFirst / 3), GLsizei((b.lineEnd - lineFirst) / 3));
+      drawLines(lineIndices, lineFirst, b.lineEnd, lineIndexFirst, b.lineIndexEnd);
     }
     if (b.indexEnd > indexFirst) {
       drawHeadTriangles(headVertexData, triangleIndices, vertexFirst, b.vertexEnd, indexFirst,
                         b.indexEnd);
     }
     lineFirst = b.lineEnd;
+    lineIndexFirst = b.lineIndexEnd;
     indexFirst = b.indexEnd;
     vertexFirst = b.vertexEnd;
   }

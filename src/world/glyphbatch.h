@@ -2,7 +2,10 @@
 // Node-load glyphs kept as arrays beside a view's display lists instead of
 // compiled into them: compiling a hundred thousand lit cones cost most of a
 // regeneration and millions of vertices every paint. The shafts and arcs
-// are line vertices made once per regeneration; each arrowhead is the frame
+// are lines made once per regeneration, drawn by index, a line's end
+// shared with the last lines' where they meet (the shafts of a node's
+// loads at the node, an arc's segments at their joints: the driver's work
+// goes by the vertices it is given); each arrowhead is the frame
 // of its cone, turned into triangles when a paint's matrices differ from
 // the last ones, with as many slices as its size on screen needs: the full
 // count wherever a head is large enough to see, fewer where it covers a few
@@ -69,6 +72,9 @@ public:
   std::size_t headsDrawn() const { return drawnHeads; }
   std::size_t headTriangles() const { return triangleIndices.size() / 3; }
   std::size_t headVertices() const { return headVertexData.size() / 6; }
+  // The lines, and the points they join.
+  std::size_t lines() const { return lineIndices.size() / 2; }
+  std::size_t linePoints() const { return lineVertices.size() / 3; }
 
 private:
   struct head_t {
@@ -77,7 +83,9 @@ private:
   };
   struct batch_t {
     float colour[4];
-    std::size_t lineEnd, headEnd; // ends of its runs in the arrays
+    // Ends of its runs in the arrays: line points (floats), line ends,
+    // heads.
+    std::size_t lineEnd, lineIndexEnd, headEnd;
     // Made by the last draw: ends of its indices and vertices.
     std::size_t indexEnd = 0, vertexEnd = 0;
   };
@@ -90,6 +98,7 @@ private:
 
   std::vector<batch_t> batches;
   std::vector<float> lineVertices;
+  std::vector<unsigned int> lineIndices;
   // The lit colour of each line vertex, worked out for the matrices and
   // lighting they were shaded for (empty: lines are lit by GL).
   std::vector<unsigned char> lineColours;

@@ -2,8 +2,8 @@
 // member colours, lines against extruded sections, stippled members of a
 // partly shown group, node-load arrows in their loadcase's colour with their
 // labels (their heads at the detail their size on screen needs as the view
-// moves), the highlight of a selected load as its whole cone draws it, and
-// the stipple of a dash pattern.
+// moves, their lines sharing the points where they meet), the highlight of a selected load as its
+// whole cone draws it, and the stipple of a dash pattern.
 
 #include "entities/abssection.h"
 #include "entities/abssectype.h"
@@ -340,6 +340,61 @@ private slots:
       const double y = 1.5 * (i - 1);
       QCOMPARE(dominant(v.pixel(vector3(0, y, -0.7))), expected[i]);         // shaft
       QCOMPARE(dominant(v.pixel(vector3(0, y + 0.08, -0.25))), expected[i]); // head
+    }
+  }
+
+  void shaftsShareTheirPoints_data() {
+    QTest::addColumn<QList<vector3>>("forces");  // one load each, at one node
+    QTest::addColumn<QList<vector3>>("moments"); // beside the forces
+    QTest::addColumn<bool>("twoCases");          // loads alternate between two cases
+    QTest::addColumn<int>("lines");
+    QTest::addColumn<int>("points"); // -1: an arc of the full slice count
+    const vector3 z(0, 0, 10000);
+    QTest::newRow("three components")
+        << QList<vector3>{vector3(10000, 10000, 10000)} << QList<vector3>{} << false << 3 << 4;
+    QTest::newRow("two loads, one case")
+        << QList<vector3>{z, z * 4.0} << QList<vector3>{} << false << 2 << 3;
+    QTest::newRow("two loads, two cases")
+        << QList<vector3>{z, z * 4.0} << QList<vector3>{} << true << 2 << 4;
+    QTest::newRow("moment arc") << QList<vector3>{} << QList<vector3>{vector3(0, 0, 40000)} << false
+                                << -1 << -1;
+  }
+  void shaftsShareTheirPoints() {
+    // Lines meeting at a point of one colour take one vertex there: the
+    // node of a load's components and of a case's loads, an arc's joints.
+    view_t v;
+    objNode *n = v.node("N", vector3(0, 0, 0));
+    n->joinGroup(v.group("G"));
+    groupLoadcase *cases[2] = {v.loadcase("A"), v.loadcase("B")};
+    cases[0]->nodeLoadColour.setRgb(255, 0, 0, 255);
+    cases[1]->nodeLoadColour.setRgb(0, 0, 255, 255);
+    QFETCH(QList<vector3>, forces);
+    QFETCH(QList<vector3>, moments);
+    QFETCH(bool, twoCases);
+    QFETCH(int, lines);
+    QFETCH(int, points);
+    int made = 0;
+    for (const vector3 &f : forces) {
+      v.nodeLoad(QStringLiteral("F%1").arg(made), n, cases[twoCases ? made % 2 : 0], f);
+      ++made;
+    }
+    for (const vector3 &m : moments)
+      v.nodeLoad(QStringLiteral("M%1").arg(made++), n, cases[0], vector3())->setMoment(m);
+    v.settings->loadScale = 0.01;
+    v.settings->flag[displaySettings::nodes] = false;
+    v.render(vector3(5, 3, -4), vector3(0, 0, -0.5));
+    const glyphBatches_t &glyphs = v.view->renderDetail.glyphs;
+    if (points < 0) {
+      // From the node to the arc's start, then one line per slice.
+      const int slices = v.settings->circleSegments();
+      lines = slices + 1;
+      points = slices + 2;
+    }
+    QCOMPARE(int(glyphs.lines()), lines);
+    QCOMPARE(int(glyphs.linePoints()), points);
+    if (!forces.isEmpty()) {
+      QVERIFY(!isBackground(v.pixel(vector3(0, 0, -0.7))));
+      QVERIFY(isBackground(v.pixel(vector3(0, 0, 0.7))));
     }
   }
 
