@@ -1,6 +1,7 @@
 #include "models/memberforceproxy.h"
 
 #include "entities/namecompare.h"
+#include "entities/numeric.h"
 
 #include "models/modelresults.h"
 #include "models/modelroles.h"
@@ -110,7 +111,7 @@ bool modelMemberForceSortFilterProxy::keepsRanks(int column) const {
 
 void modelMemberForceSortFilterProxy::forgetKept() const {
   rankedSortProxy::forgetKept();
-  std::vector<std::array<double, 12>>().swap(forceMagnitudes);
+  std::vector<std::array<double, 12>>().swap(forceEnds);
 }
 
 bool modelMemberForceSortFilterProxy::grouped() const {
@@ -165,19 +166,21 @@ modelMemberForceSortFilterProxy::keysOf(int c, const std::vector<int> &rows, boo
       if (k.has[i])
         k.nodes[i] = v.value<sortingPair<QString>>();
     } else if (c >= 4 && c <= 9 && table) {
-      if (forceMagnitudes.size() != std::size_t(table->count())) {
-        forceMagnitudes.resize(std::size_t(table->count()));
+      if (forceEnds.size() != std::size_t(table->count())) {
+        forceEnds.resize(std::size_t(table->count()));
+        // The stored ends (0 where a row has none, whose key is 0 too);
+        // each column's magnitudes are rounded when it is ranked.
         for (int r = 0; r < table->count(); ++r)
           if (const abstractFEM *fem = table->at(r))
             for (int f = 0; f < 6; ++f)
-              modelMemberForce::keyMagnitudes(fem, 4 + f, &forceMagnitudes[std::size_t(r)][2 * f],
-                                              &forceMagnitudes[std::size_t(r)][2 * f + 1]);
+              modelMemberForce::endValues(fem, 4 + f, &forceEnds[std::size_t(r)][2 * f],
+                                          &forceEnds[std::size_t(r)][2 * f + 1]);
       }
       const std::size_t f = std::size_t(c - 4) * 2;
       double a = 0, b = 0;
-      if (std::size_t(row) < forceMagnitudes.size()) {
-        a = forceMagnitudes[std::size_t(row)][f];
-        b = forceMagnitudes[std::size_t(row)][f + 1];
+      if (std::size_t(row) < forceEnds.size()) {
+        a = roundToPowerOfTen(std::fabs(forceEnds[std::size_t(row)][f]), -3);
+        b = roundToPowerOfTen(std::fabs(forceEnds[std::size_t(row)][f + 1]), -3);
       }
       k.has[i] = true;
       k.values[i] = sortingPair<double>(a, b, keyRole == roleSortAscending ? 1 : 0);

@@ -27,13 +27,12 @@ protected:
 
 private:
   struct keys_t;
-  // The rounded end magnitudes of the force columns 4 to 9 (both ends of
-  // each) of every row, read in one pass over the rows' lists when one of
-  // those columns is first ranked, kept until the source announces a
-  // change: a row's lists lie elsewhere in memory, so that reading them
-  // costs more than the sort, and a person clicks one force column after
-  // another.
-  mutable std::vector<std::array<double, 12>> forceMagnitudes;
+  // The stored end values of the force columns 4 to 9 (both ends of each)
+  // of every row, read in one pass over the rows' lists when one of those
+  // columns is first ranked, kept until the source announces a change: a
+  // row's lists lie elsewhere in memory, so that reading them costs more
+  // than the sort, and a person clicks one force column after another.
+  mutable std::vector<std::array<double, 12>> forceEnds;
   // The sort role's parts: grouped by section type, and the column's order
   // (smallest first or largest first).
   bool grouped() const;
