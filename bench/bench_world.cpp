@@ -253,6 +253,8 @@ void BM_ModelPaint(benchmark::State &state) {
   state.counters["heads"] = double(glyphs.headsDrawn());
   state.counters["headTriangles"] = double(glyphs.headTriangles());
   state.counters["headVertices"] = double(glyphs.headVertices());
+  state.counters["lines"] = double(glyphs.lines());
+  state.counters["linePoints"] = double(glyphs.linePoints());
   showNodeLoads(m, true);
   m.view->doneCurrent();
 }

@@ -3,6 +3,7 @@
 #include "reports/reportpages.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QKeyEvent>
 #include <QMimeData>
 #include <QResizeEvent>
 #include <QScrollBar>
@@ -51,7 +52,7 @@ void reportPreviewPane::forget() {
   heldRoot = nullptr;
   heldCharacters = 0;
   anchorMark = positionMark = mark_t();
-  placedAnchor = -1;
+  placedAnchor = placedPosition = -1;
 }
 
 void reportPreviewPane::showReport(const QString &html) {
@@ -184,20 +185,40 @@ void reportPreviewPane::markCursor() {
   if (composing || !holdsSlices())
     return;
   const QTextCursor cursor = textCursor();
-  // An anchor (or a cursor) put where a far one was held stays the far
-  // one.
-  if (!cursor.hasSelection()) {
-    if (cursor.position() != placedAnchor) {
-      anchorMark = positionMark = markOf(cursor.position());
-      placedAnchor = -1;
-    }
-    return;
-  }
+  // An end put where a far one was held stays the far one.
   if (cursor.anchor() != placedAnchor) {
     anchorMark = markOf(cursor.anchor());
     placedAnchor = -1;
   }
-  positionMark = markOf(cursor.position());
+  if (cursor.position() != placedPosition) {
+    positionMark = markOf(cursor.position());
+    placedPosition = -1;
+  }
+}
+
+void reportPreviewPane::placeCursor() {
+  QTextCursor again(document());
+  again.setPosition(placeOf(anchorMark));
+  again.setPosition(placeOf(positionMark), QTextCursor::KeepAnchor);
+  // Setting the cursor would bring it into view: the view stays.
+  const bool was = composing;
+  composing = true;
+  const int value = verticalScrollBar()->value();
+  setTextCursor(again);
+  verticalScrollBar()->setValue(value);
+  composing = was;
+  placedAnchor = again.anchor();
+  placedPosition = again.position();
+}
+
+void reportPreviewPane::keyPressEvent(QKeyEvent *event) {
+  QTextBrowser::keyPressEvent(event);
+  // Select all: the whole report, also where it is not held.
+  if (event->matches(QKeySequence::SelectAll) && holdsSlices()) {
+    anchorMark = mark_t();
+    positionMark = mark_t{int(slices.size()) - 1, int(text.size())};
+    placeCursor();
+  }
 }
 
 bool reportPreviewPane::marksHeld() const {
@@ -244,7 +265,7 @@ int reportPreviewPane::placeOf(const mark_t &mark) const {
   // The end of the rows held: before the line standing for the rest.
   if (mark.slice >= end)
     return end < int(slices.size()) ? doc->lastBlock().position() - 1 : last;
-  return std::clamp(startOf(mark.slice) + mark.offset, 0, last);
+  return int(std::clamp(qint64(startOf(mark.slice)) + mark.offset, qint64(0), qint64(last)));
 }
 
 bool reportPreviewPane::hold(int a, int b) {
@@ -322,17 +343,13 @@ bool reportPreviewPane::hold(int a, int b) {
       setMargin(lastBlock, true, lastBlock.blockFormat().topMargin() + below);
   }
   layout->documentSize();
-  if (kept) {
-    QTextCursor again(doc);
-    again.setPosition(placeOf(anchorMark));
-    again.setPosition(placeOf(positionMark), QTextCursor::KeepAnchor);
-    setTextCursor(again);
-    placedAnchor = again.anchor();
-  }
+  if (kept)
+    placeCursor();
   composing = false;
   heldRoot = doc->rootFrame();
   heldCharacters = doc->characterCount();
   laidWidth = viewport()->width();
+  laidFont = doc->defaultFont();
   return true;
 }
 
@@ -346,7 +363,11 @@ void reportPreviewPane::holdAround(double y, bool atEnd) {
   if (end > first)
     k = std::clamp(k, first, end - 1);
   const double offset = y - tops[std::size_t(k)];
-  auto topNow = [&] { return atEnd ? tops.back() - h : tops[std::size_t(k)] + offset; };
+  // At the top or the end, the top or the end.
+  const bool atTop = y <= 0;
+  auto topNow = [&] {
+    return atTop ? 0.0 : atEnd ? tops.back() - h : tops[std::size_t(k)] + offset;
+  };
   // The slice shown at the top and the one before, those shown and the
   // one after; once more when what was laid out moved the view's bottom.
   for (int attempt = 0; attempt < 3; ++attempt) {
@@ -382,31 +403,46 @@ void reportPreviewPane::follow() {
   holdAround(v, v > 0 && v >= bar->maximum());
 }
 
-void reportPreviewPane::resizeEvent(QResizeEvent *event) {
-  if (!composing && !slices.empty() && !holdsSlices())
-    forget();
-  if (slices.empty() || composing) {
-    QTextBrowser::resizeEvent(event);
+reportPreviewPane::spot_t reportPreviewPane::spot() const {
+  const QScrollBar *bar = verticalScrollBar();
+  spot_t at;
+  at.atEnd = bar->value() > 0 && bar->value() >= bar->maximum();
+  at.slice = sliceAt(bar->value());
+  const double height = tops[std::size_t(at.slice) + 1] - tops[std::size_t(at.slice)];
+  at.share = height > 0 ? (bar->value() - tops[std::size_t(at.slice)]) / height : 0.0;
+  return at;
+}
+
+void reportPreviewPane::keepingTheSpot(bool applies, const std::function<void()> &change) {
+  if (!applies || composing || !holdsSlices()) {
+    change();
     return;
   }
-  // What stands at the top stays there.
-  const QScrollBar *bar = verticalScrollBar();
-  const bool atEnd = bar->value() > 0 && bar->value() >= bar->maximum();
-  const int c = sliceAt(bar->value());
-  const double height = tops[std::size_t(c) + 1] - tops[std::size_t(c)];
-  const double share = height > 0 ? (bar->value() - tops[std::size_t(c)]) / height : 0.0;
+  // What stands at the top stays there; another width or font lays the
+  // slices out afresh, at other heights.
+  const spot_t at = spot();
   composing = true;
-  QTextBrowser::resizeEvent(event);
+  change();
   composing = false;
-  if (viewport()->width() != laidWidth) {
-    // Other widths, other heights.
+  if (viewport()->width() != laidWidth || document()->defaultFont() != laidFont) {
     for (slice_t &s : slices)
       s.exact = false;
     headOffsets.clear();
     placeSlices();
   }
-  holdAround(tops[std::size_t(c)] + share * (tops[std::size_t(c) + 1] - tops[std::size_t(c)]),
-             atEnd);
+  const double top = tops[std::size_t(at.slice)];
+  holdAround(top + at.share * (tops[std::size_t(at.slice) + 1] - top), at.atEnd);
+}
+
+void reportPreviewPane::resizeEvent(QResizeEvent *event) {
+  if (!composing && !slices.empty() && !holdsSlices())
+    forget();
+  keepingTheSpot(true, [&] { QTextBrowser::resizeEvent(event); });
+}
+
+void reportPreviewPane::changeEvent(QEvent *event) {
+  // Zoomed with Ctrl and the wheel.
+  keepingTheSpot(event->type() == QEvent::FontChange, [&] { QTextBrowser::changeEvent(event); });
 }
 
 #include "moc_reportpreviewpane.cpp"

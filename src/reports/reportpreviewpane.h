@@ -6,9 +6,13 @@
 // it: margins above and below stand for the rest, so the scroll bar, the
 // wheel and the keys move over the whole report, and the slices held follow
 // what is shown. The height of a slice not laid out yet is estimated from
-// those that were and replaced by its own once it is laid out.
+// those that were and replaced by its own once it is laid out; a new width
+// or font lays them out afresh. The cursor and a selection keep their place
+// in the report while other slices come to be held, and a copy (also of
+// Ctrl+A) takes the whole selection, making the slices it reaches again.
 
 #include <QTextBrowser>
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -41,6 +45,8 @@ public:
 
 protected:
   void resizeEvent(QResizeEvent *event) override;
+  void changeEvent(QEvent *event) override;
+  void keyPressEvent(QKeyEvent *event) override;
   QMimeData *createMimeDataFromSelection() const override;
 
 private:
@@ -84,9 +90,23 @@ private:
   int placeOf(const mark_t &mark) const;
   // Marks where the cursor and its anchor are in the report.
   void markCursor();
+  // Puts the cursor where the marks say, at the edge of what is held for
+  // a mark outside it.
+  void placeCursor();
   bool marksHeld() const;
   void showWhole();
   void follow();
+  // Where the view stands: a slice and the share of it above the view's
+  // top, or the end.
+  struct spot_t {
+    int slice = 0;
+    double share = 0;
+    bool atEnd = false;
+  };
+  spot_t spot() const;
+  // Makes the change (a resize, a font change), then holds the slices at
+  // the spot the view stood on before it.
+  void keepingTheSpot(bool applies, const std::function<void()> &change);
 
   QString text;
   std::vector<reportHtmlTable> tables;
@@ -96,9 +116,11 @@ private:
   std::map<int, double> headOffsets; // of a table's first row after its head
   int first = 0, end = 0;
   int laidWidth = -1;
+  QFont laidFont;
   const QTextFrame *heldRoot = nullptr;
   int heldCharacters = 0;
   mark_t anchorMark, positionMark;
-  int placedAnchor = -1; // where a far anchor was put, at the edge of what is held
+  // Where far ends were put, at the edge of what is held.
+  int placedAnchor = -1, placedPosition = -1;
   bool composing = false;
 };

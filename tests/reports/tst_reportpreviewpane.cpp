@@ -21,6 +21,7 @@
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QWheelEvent>
 #include <memory>
 
 namespace {
@@ -156,16 +157,17 @@ private slots:
   // A drag over the middle of the report selects, and Ctrl+C copies, what
   // the same drag over the whole text does; and so does a click, paging on
   // by clicks under the scroll bar's handle (other slices come to be held)
-  // and a shift-click there.
+  // and a shift-click there; and Ctrl+A selects the whole report.
   void selectsAndCopiesWhatTheWholeTextDoes_data() {
-    QTest::addColumn<bool>("drag");
+    QTest::addColumn<QString>("how");
     QTest::addColumn<int>("pages");
-    QTest::newRow("a drag") << true << 0;
-    QTest::newRow("click, shift-click") << false << 0;
-    QTest::newRow("click, page on, shift-click") << false << 3;
+    QTest::newRow("a drag") << "drag" << 0;
+    QTest::newRow("click, shift-click") << "clicks" << 0;
+    QTest::newRow("click, page on, shift-click") << "clicks" << 3;
+    QTest::newRow("select all") << "all" << 0;
   }
   void selectsAndCopiesWhatTheWholeTextDoes() {
-    QFETCH(bool, drag);
+    QFETCH(QString, how);
     QFETCH(int, pages);
     fixture_t f;
     QString copied[2];
@@ -178,17 +180,21 @@ private slots:
       f.keys(times(12, Qt::Key_PageDown));
       QWidget *port = f.pane->viewport();
       moved[sliced] = f.pane->heldFirst();
-      if (drag) {
+      if (how == "drag") {
         QTest::mousePress(port, Qt::LeftButton, Qt::NoModifier, QPoint(20, 30));
         QTest::mouseMove(port, QPoint(200, 150));
         QTest::mouseRelease(port, Qt::LeftButton, Qt::NoModifier, QPoint(300, 160));
-      } else {
+      } else if (how == "clicks") {
         QTest::mouseClick(port, Qt::LeftButton, Qt::NoModifier, QPoint(20, 30));
         QScrollBar *bar = f.pane->verticalScrollBar();
         for (int p = 0; p < pages; ++p)
           QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier,
                             QPoint(bar->width() / 2, bar->height() - 24));
         QTest::mouseClick(port, Qt::LeftButton, Qt::ShiftModifier, QPoint(300, 160));
+      } else {
+        const int value = f.pane->verticalScrollBar()->value();
+        QTest::keyClick(f.pane, Qt::Key_A, Qt::ControlModifier);
+        QCOMPARE(f.pane->verticalScrollBar()->value(), value);
       }
       moved[sliced] -= f.pane->heldFirst();
       QApplication::clipboard()->clear();
@@ -200,23 +206,47 @@ private slots:
     QCOMPARE(moved[1] != 0, pages > 0);
   }
 
-  // Narrower, the slices are laid out again: the view still shows rows of
-  // the report in their order, and the end is still the report's end.
-  void newWidth() {
+  // Narrower, or zoomed in with Ctrl and the wheel, the slices are laid out
+  // again: paging down from there and going to the end show what the whole
+  // text shows after the same change.
+  void newWidthOrFont_data() {
+    QTest::addColumn<bool>("zoom");
+    QTest::newRow("narrower") << false;
+    QTest::newRow("zoomed in") << true;
+  }
+  void newWidthOrFont() {
+    QFETCH(bool, zoom);
     fixture_t f;
-    f.preview(false);
-    const QString wholeText = f.pane->toPlainText();
-    f.keys({Qt::Key_End});
-    const QString wholeEnd = viewOf(*f.pane).text;
-    f.preview(true);
-    f.keys(times(8, Qt::Key_PageDown));
-    f.window->resize(520, 560);
-    view_t narrower = viewOf(*f.pane);
-    QVERIFY(narrower.text.count(u'\n') > 10);
-    QVERIFY2(wholeText.contains(narrower.text), qPrintable(narrower.text));
-    f.window->resize(640, 560);
-    f.keys({Qt::Key_End});
-    QCOMPARE(viewOf(*f.pane).text, wholeEnd);
+    view_t views[2][2];
+    for (const bool sliced : {false, true}) {
+      f.preview(sliced);
+      f.keys(times(2, Qt::Key_PageDown));
+      const QFont before = f.pane->document()->defaultFont();
+      if (zoom) {
+        QWidget *port = f.pane->viewport();
+        const QPointF at(100, 100);
+        QWheelEvent wheel(at, port->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton,
+                          Qt::ControlModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(port, &wheel);
+      } else {
+        f.window->resize(520, 560);
+      }
+      QCOMPARE(f.pane->document()->defaultFont() != before, zoom);
+      f.pane->document()->documentLayout()->documentSize();
+      QCoreApplication::processEvents();
+      f.keys({Qt::Key_Home});
+      f.keys(times(6, Qt::Key_PageDown));
+      views[sliced][0] = viewOf(*f.pane);
+      f.keys({Qt::Key_End});
+      views[sliced][1] = viewOf(*f.pane);
+      f.window->resize(640, 560);
+      f.pane->zoomOut(zoom ? 1 : 0);
+    }
+    for (int i = 0; i < 2; ++i) {
+      QVERIFY(views[0][i].text.count(u'\n') > 10);
+      QCOMPARE(views[1][i].text, views[0][i].text);
+      QVERIFY2(views[1][i].image == views[0][i].image, qPrintable(QString::number(i)));
+    }
   }
 
   // A stale preview shows its placeholder, whole: paging no longer brings
