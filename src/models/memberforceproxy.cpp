@@ -1,6 +1,7 @@
 #include "models/memberforceproxy.h"
 
 #include "entities/namecompare.h"
+#include "entities/numeric.h"
 
 #include "models/modelresults.h"
 #include "models/modelroles.h"
@@ -108,6 +109,11 @@ bool modelMemberForceSortFilterProxy::keepsRanks(int column) const {
   return isNumberPairColumn(column) && !grouped() && ranksColumn(column);
 }
 
+void modelMemberForceSortFilterProxy::forgetKept() const {
+  rankedSortProxy::forgetKept();
+  std::vector<std::array<double, 12>>().swap(forceEnds);
+}
+
 bool modelMemberForceSortFilterProxy::grouped() const {
   const int role = sortRole();
   return role == roleGroupedAscending || role == roleGroupedDescending;
@@ -159,6 +165,25 @@ modelMemberForceSortFilterProxy::keysOf(int c, const std::vector<int> &rows, boo
       k.has[i] = v.metaType() == QMetaType::fromType<sortingPair<QString>>();
       if (k.has[i])
         k.nodes[i] = v.value<sortingPair<QString>>();
+    } else if (c >= 4 && c <= 9 && table) {
+      if (forceEnds.size() != std::size_t(table->count())) {
+        forceEnds.resize(std::size_t(table->count()));
+        // The stored ends (0 where a row has none, whose key is 0 too);
+        // each column's magnitudes are rounded when it is ranked.
+        for (int r = 0; r < table->count(); ++r)
+          if (const abstractFEM *fem = table->at(r))
+            for (int f = 0; f < 6; ++f)
+              modelMemberForce::endValues(fem, 4 + f, &forceEnds[std::size_t(r)][2 * f],
+                                          &forceEnds[std::size_t(r)][2 * f + 1]);
+      }
+      const std::size_t f = std::size_t(c - 4) * 2;
+      double a = 0, b = 0;
+      if (std::size_t(row) < forceEnds.size()) {
+        a = roundToPowerOfTen(std::fabs(forceEnds[std::size_t(row)][f]), -3);
+        b = roundToPowerOfTen(std::fabs(forceEnds[std::size_t(row)][f + 1]), -3);
+      }
+      k.has[i] = true;
+      k.values[i] = sortingPair<double>(a, b, keyRole == roleSortAscending ? 1 : 0);
     } else if (isNumberPairColumn(c) && table) {
       double a = 0, b = 0;
       if (const abstractFEM *r = table->at(row))

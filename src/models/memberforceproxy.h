@@ -7,7 +7,9 @@
 
 #include "models/rankedsortproxy.h"
 
+#include <array>
 #include <memory>
+#include <vector>
 
 class modelMemberForceSortFilterProxy : public rankedSortProxy {
 public:
@@ -19,11 +21,18 @@ public:
 protected:
   bool ranksColumn(int column) const override;
   bool keepsRanks(int column) const override;
+  void forgetKept() const override;
   std::function<bool(int, int)> orderOf(int column, const std::vector<int> &rows) const override;
   std::vector<int> ranksOf(int column) const override;
 
 private:
   struct keys_t;
+  // The stored end values of the force columns 4 to 9 (both ends of each)
+  // of every row, read in one pass over the rows' lists when one of those
+  // columns is first ranked, kept until the source announces a change: a
+  // row's lists lie elsewhere in memory, so that reading them costs more
+  // than the sort, and a person clicks one force column after another.
+  mutable std::vector<std::array<double, 12>> forceEnds;
   // The sort role's parts: grouped by section type, and the column's order
   // (smallest first or largest first).
   bool grouped() const;

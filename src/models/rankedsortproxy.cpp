@@ -16,10 +16,8 @@ rankedSortProxy::rankedSortProxy(QObject *parent) : QSortFilterProxyModel(parent
   connect(this, &QAbstractItemModel::layoutChanged, this, [this] { dropRanks(); });
   connect(this, &QSortFilterProxyModel::sortRoleChanged, this, [this] { dropRanks(); });
   // Kept ranks hold the order of their time.
-  connect(this, &QSortFilterProxyModel::sortCaseSensitivityChanged, this,
-          [this] { keptRanks.clear(); });
-  connect(this, &QSortFilterProxyModel::sortLocaleAwareChanged, this,
-          [this] { keptRanks.clear(); });
+  connect(this, &QSortFilterProxyModel::sortCaseSensitivityChanged, this, [this] { forgetKept(); });
+  connect(this, &QSortFilterProxyModel::sortLocaleAwareChanged, this, [this] { forgetKept(); });
 }
 
 void rankedSortProxy::sort(int column, Qt::SortOrder order) {
@@ -46,7 +44,7 @@ void rankedSortProxy::sortByRole(int column, Qt::SortOrder order, int role) {
 
 void rankedSortProxy::setSourceModel(QAbstractItemModel *source) {
   dropRanks();
-  keptRanks.clear();
+  forgetKept();
   placing = false;
   if (QAbstractItemModel *old = sourceModel())
     disconnect(old, nullptr, this, nullptr);
@@ -55,20 +53,20 @@ void rankedSortProxy::setSourceModel(QAbstractItemModel *source) {
   if (source) {
     auto drop = [this] {
       dropRanks();
-      keptRanks.clear();
+      forgetKept();
     };
     // A few changed or new rows are placed comparing their keys; past an
     // eighth of the rows, ranking all of them again is cheaper than
     // placing each.
     auto placeRows = [this, source](int first, int last) {
       dropRanks();
-      keptRanks.clear();
+      forgetKept();
       const qint64 changed = qint64(last) - first + 1;
       placing = changed <= 16 || changed * 8 < source->rowCount();
     };
     auto resort = [this] {
       dropRanks();
-      keptRanks.clear();
+      forgetKept();
       placing = false;
     };
     connect(source, &QAbstractItemModel::dataChanged, this,
@@ -326,6 +324,10 @@ std::vector<int> rankedSortProxy::keptRanksOf(int column) const {
 
 bool rankedSortProxy::keepsRanks(int) const {
   return false;
+}
+
+void rankedSortProxy::forgetKept() const {
+  keptRanks.clear();
 }
 
 void rankedSortProxy::rankRows(int column) const {

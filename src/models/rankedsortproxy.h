@@ -73,6 +73,9 @@ protected:
   // change only with the source's rows (numbers), not names, whose change
   // the source may not announce. None by default.
   virtual bool keepsRanks(int column) const;
+  // Forgets what is kept from one sort to a later one (the source changed,
+  // or the way of comparing did).
+  virtual void forgetKept() const;
   // The ranks of keys under QSortFilterProxyModel's comparison.
   std::vector<int> ranksOfVariants(std::vector<QVariant> keys) const;
 

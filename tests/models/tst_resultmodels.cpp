@@ -1034,6 +1034,30 @@ private slots:
     }
   }
 
+  // Force magnitudes and ranks kept from one sort to the next are read
+  // afresh once the rows change: a table refilled with as many rows.
+  void proxyReadsChangedRowsAfresh() {
+    modelMemberForce t;
+    auto fill = [&](double sign) {
+      t.clear();
+      for (int i = 0; i < 4; ++i)
+        t.appendRow(forceRow(member(QStringLiteral("m%1").arg(i), n1.get(), n2.get(), typeA.get()),
+                             sign > 0 ? 1000.0 * i : 1000.0 * (4 - i), 0));
+    };
+    fill(1);
+    modelMemberForceSortFilterProxy p;
+    p.setSourceModel(&t);
+    p.sortByRole(1, Qt::AscendingOrder, roleSortDescending);
+    p.sortByRole(4, Qt::AscendingOrder, roleSortDescending);
+    p.sortByRole(5, Qt::AscendingOrder, roleSortAscending);
+    p.sortByRole(4, Qt::AscendingOrder, roleSortDescending);
+    QCOMPARE(memberOrder(p), (QStringList{"m3:3.000", "m2:2.000", "m1:1.000", "m0:0.000"}));
+    fill(-1);
+    p.sortByRole(5, Qt::AscendingOrder, roleSortAscending);
+    p.sortByRole(4, Qt::AscendingOrder, roleSortDescending);
+    QCOMPARE(memberOrder(p), (QStringList{"m0:4.000", "m1:3.000", "m2:2.000", "m3:1.000"}));
+  }
+
   void proxyOrdersNodePairsAndNames_data() {
     QTest::addColumn<int>("role");
     QTest::addColumn<int>("column");
