@@ -1,7 +1,9 @@
 // The built-in section libraries at start-up: reading the base library and
-// the eight regional ones into a model (the part of every reset that they
-// cost; it is to stay within 150 ms), and a whole reset for comparison.
+// the eight regional ones into a model (what the first reset of a run costs
+// for them; it is to stay within 150 ms), a whole reset that reads them,
+// and a whole reset that copies what the first one read (every later reset).
 #include "document/document.h"
+#include "document/librarycopies.h"
 #include "models/modelmaterial.h"
 #include "models/modelsection.h"
 #include "models/modelsectionshape.h"
@@ -35,6 +37,16 @@ void BM_readBuiltInLibraries(benchmark::State &state) {
   state.counters["sections"] = sections;
 }
 BENCHMARK(BM_readBuiltInLibraries)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+void BM_resetReadingLibraries(benchmark::State &state) {
+  document doc;
+  doc.libraryFolder.clear();
+  for (auto _ : state) {
+    libraryCopies::forgetAll();
+    doc.reset();
+  }
+}
+BENCHMARK(BM_resetReadingLibraries)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 void BM_reset(benchmark::State &state) {
   document doc;

@@ -3,7 +3,10 @@
 // per entity through the report table blocks: the time the generators take
 // to build the HTML, the whole preview (HTML and the pane's layout), the
 // same pane's setHtml and layout of the same text alone, the whole
-// preview's ratio to that, and the peak memory of the process.
+// preview's ratio to that, and the peak memory of the process. Then a
+// person paging through that preview and jumping about in it (the pane
+// holds only slices of it near what is shown), each step painted, beside
+// the same steps in a pane holding a short report whole.
 #include "document/document.h"
 #include "entities/absreport.h"
 #include "entities/objnode.h"
@@ -18,8 +21,12 @@
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QRandomGenerator>
+#include <QScrollBar>
 #include <QTextBrowser>
 #include <QTextDocument>
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <memory>
 #include <sys/resource.h>
@@ -102,6 +109,86 @@ void BM_previewNodesAndMembers(benchmark::State &state) {
   messagePresenter::install(nullptr);
 }
 BENCHMARK(BM_previewNodesAndMembers)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// The milliseconds of each step: the step, then the pane painted.
+std::vector<double> stepTimes(reportPreviewPane &pane, int steps,
+                              const std::function<void(int)> &step) {
+  std::vector<double> ms;
+  for (int i = 0; i < steps; ++i) {
+    QElapsedTimer t;
+    t.start();
+    step(i);
+    pane.viewport()->repaint();
+    ms.push_back(t.nsecsElapsed() / 1e6);
+  }
+  std::sort(ms.begin(), ms.end());
+  return ms;
+}
+
+void pageDown(reportPreviewPane &pane) {
+  QKeyEvent press(QEvent::KeyPress, Qt::Key_PageDown, Qt::NoModifier);
+  QCoreApplication::sendEvent(&pane, &press);
+  if (pane.verticalScrollBar()->value() >= pane.verticalScrollBar()->maximum())
+    pane.verticalScrollBar()->setValue(0);
+}
+
+void BM_scrollThePreview(benchmark::State &state) {
+  silentPresenter quiet;
+  messagePresenter::install(&quiet);
+  setReportTableGenerator(
+      2, rowPerEntity([](document &d) -> modelBaseclass_statics * { return d.nodeModel; }));
+  setReportTableGenerator(
+      3, rowPerEntity([](document &d) -> modelBaseclass_statics * { return d.memberModel; }));
+  auto doc = std::make_unique<document>();
+  fillFrame(*doc);
+  absReport *report = doc->reportModel->createEntity(QStringLiteral("R"));
+  report->contents = QStringList{"Nodes", "Members"};
+  viewReport window(doc.get(), nullptr, nullptr, nullptr);
+  window.resize(800, 800);
+  window.show();
+  window.slot_setCurrentIndex(QStringLiteral("R"));
+  // The model's news first: they make the preview stale.
+  QCoreApplication::processEvents();
+  window.slot_preview();
+  QCoreApplication::processEvents();
+  reportPreviewPane &pane = *window.previewText;
+
+  // The floor: a short report, whole in a pane of the same size.
+  auto shortDoc = std::make_unique<document>();
+  fillFrame(*shortDoc, 2000);
+  absReport *shortReport = shortDoc->reportModel->createEntity(QStringLiteral("R"));
+  shortReport->contents = report->contents;
+  viewReport shortWindow(shortDoc.get(), nullptr, nullptr, nullptr);
+  shortWindow.resize(800, 800);
+  shortWindow.show();
+  shortWindow.slot_setCurrentIndex(QStringLiteral("R"));
+  shortWindow.previewText->wholeSlices = 1 << 30;
+  QCoreApplication::processEvents();
+  shortWindow.slot_preview();
+  reportPreviewPane &shortPane = *shortWindow.previewText;
+  shortPane.document()->documentLayout()->documentSize();
+  QCoreApplication::processEvents();
+
+  std::vector<double> pages, jumps, floorPages;
+  for (auto _ : state) {
+    pages = stepTimes(pane, 300, [&](int) { pageDown(pane); });
+    QRandomGenerator random(68);
+    jumps = stepTimes(pane, 50, [&](int) {
+      pane.verticalScrollBar()->setValue(random.bounded(pane.verticalScrollBar()->maximum() + 1));
+    });
+    floorPages = stepTimes(shortPane, 300, [&](int) { pageDown(shortPane); });
+  }
+  auto median = [](const std::vector<double> &v) { return v[v.size() / 2]; };
+  state.counters["page_median_ms"] = median(pages);
+  state.counters["page_worst_ms"] = pages.back();
+  state.counters["jump_median_ms"] = median(jumps);
+  state.counters["jump_worst_ms"] = jumps.back();
+  state.counters["floor_page_median_ms"] = median(floorPages);
+  state.counters["floor_page_worst_ms"] = floorPages.back();
+  state.counters["slices"] = pane.sliceCount();
+  messagePresenter::install(nullptr);
+}
+BENCHMARK(BM_scrollThePreview)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 

@@ -198,6 +198,10 @@ void document::slot_eventModelUpdate(ptrarray<abstractEntity> changed) {
   for (modelBaseclass_statics *m : allModels)
     byType[m->typeCode()].push_back(m);
   std::unordered_map<modelBaseclass_statics *, std::vector<int>> rows;
+  // The rows of the model that took the last entity: a run of one type
+  // fills one list without a map lookup per entity.
+  modelBaseclass_statics *lastModel = nullptr;
+  std::vector<int> *lastRows = nullptr;
   bool drawn = false;
   // A drag reports thousands of entities per pointer move, mostly of a few
   // types in runs: their memory is asked for ahead and the type looked up
@@ -221,7 +225,11 @@ void document::slot_eventModelUpdate(ptrarray<abstractEntity> changed) {
     for (modelBaseclass_statics *m : *models) {
       const int row = m->rowOf(e);
       if (row >= 0) {
-        rows[m].push_back(row);
+        if (m != lastModel) {
+          lastModel = m;
+          lastRows = &rows[m]; // stays valid while the map grows
+        }
+        lastRows->push_back(row);
         break;
       }
     }
@@ -304,6 +312,12 @@ void document::deselect(abstractEntity *entity) {
 
 void document::selectList(const std::vector<abstractEntity *> &entities) {
   std::vector<abstractEntity *> added;
+  // A list of 150,000 (undoing a deselection of everything) would grow the
+  // counts table through every doubling, each moving all entries.
+  if (entities.size() > 64) {
+    added.reserve(entities.size());
+    selectionCount.reserve(selectionCount.size() + qsizetype(entities.size()));
+  }
   for (abstractEntity *e : entities) {
     if (!e || isSelected(e))
       continue;

@@ -325,7 +325,9 @@ public:
   // Whether a library file name names a region code ("GB") as a token.
   static bool nameClaimsRegion(const QString &fileName, const QString &code);
   // Reads a library into the open model: no report, no renaming, no selection.
-  bool readLibraryFile(QIODevice *device);
+  // `clean` tells whether the file was read whole in this program's format
+  // with no remark, and each entity kept its own name.
+  bool readLibraryFile(QIODevice *device, bool *clean = nullptr);
 
   // ------------------------------------------------------------ selection sets
   // Entities for pick identities: drawing objects, then nodes, members, loads.

@@ -2,6 +2,7 @@
 // section libraries and the rigid-link section.
 
 #include "document/document.h"
+#include "document/librarycopies.h"
 
 #include "entities/absresource.h"
 #include "entities/abssection.h"
@@ -18,6 +19,7 @@
 #include <QFile>
 #include <QHash>
 #include <QImage>
+#include <QMutex>
 #include <QRegularExpression>
 
 namespace {
@@ -51,9 +53,18 @@ QString document::defaultLibraryFolder() {
 bool document::nameClaimsRegion(const QString &fileName, const QString &code) {
   // The code must stand as a token of its own ("my-GB.lib.ormo", "gb.x.lib.ormo"),
   // so that "africa.lib.ormo" does not claim "CA".
-  const QRegularExpression token(
-      QStringLiteral("(^|[^A-Za-z0-9])%1\\.").arg(QRegularExpression::escape(code)),
-      QRegularExpression::CaseInsensitiveOption);
+  // Each code's expression is made once: every reset asks for every file.
+  static QMutex made;
+  static QHash<QString, QRegularExpression> tokens;
+  QMutexLocker lock(&made);
+  auto it = tokens.constFind(code);
+  if (it == tokens.constEnd())
+    it = tokens.insert(
+        code, QRegularExpression(
+                  QStringLiteral("(^|[^A-Za-z0-9])%1\\.").arg(QRegularExpression::escape(code)),
+                  QRegularExpression::CaseInsensitiveOption));
+  const QRegularExpression token = *it;
+  lock.unlock();
   return token.match(fileName).hasMatch();
 }
 
@@ -63,10 +74,15 @@ QStringList document::libraryReadingOrder(const QString &folder) {
   bool claimed[8] = {false, false, false, false, false, false, false, false};
   QDir dir(folder);
   if (!folder.isEmpty() && dir.exists()) {
+    // The name pattern is matched here, as the listing would match it, with
+    // an expression made once: the listing made it again at every reset.
+    static const QRegularExpression libraryName =
+        QRegularExpression::fromWildcard(QStringLiteral("*.lib.ormo"), Qt::CaseInsensitive);
     const QStringList names =
-        dir.entryList({QStringLiteral("*.lib.ormo")}, QDir::Files | QDir::Readable,
-                      QDir::Name | QDir::IgnoreCase);
+        dir.entryList(QDir::Files | QDir::Readable, QDir::Name | QDir::IgnoreCase);
     for (const QString &name : names) {
+      if (!libraryName.match(name).hasMatch())
+        continue;
       for (int r = 0; r < 8; ++r)
         if (!claimed[r] && nameClaimsRegion(name, QString::fromLatin1(regionCodes[r])))
           claimed[r] = true;
@@ -115,14 +131,23 @@ void document::createDefaultContents() {
     markLibrary(r, QStringLiteral("L"));
   }
 
-  librariesRead.clear();
-  for (const QString &path : libraryReadingOrder(libraryFolder)) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-      continue; // a library that is not there is no fault
-    readLibraryFile(&file);
-    file.close();
-    librariesRead << path;
+  // The libraries are read once per run for each reading order; later
+  // resets copy what the read gave while their files stay the same.
+  const QStringList order = libraryReadingOrder(libraryFolder);
+  if (!libraryCopies::copyInto(*this, order)) {
+    libraryCopies::readWatch watch(*this, order);
+    librariesRead.clear();
+    for (const QString &path : order) {
+      QFile file(path);
+      if (!file.open(QIODevice::ReadOnly))
+        continue; // a library that is not there is no fault
+      bool clean = false;
+      readLibraryFile(&file, &clean);
+      watch.fileRead(clean);
+      file.close();
+      librariesRead << path;
+    }
+    watch.keep(*this, librariesRead);
   }
 
   if (absSection *link = sectionModel->createEntity(QStringLiteral("Special: Rigid Link"))) {

@@ -25,15 +25,15 @@ object::rareParts_t &object::rareToWrite() {
   if (rareParts_t *block = rare())
     return *block;
   rareParts_t *block = newRareParts();
-  static_assert(alignof(rareParts_t) > stateBit, "the state bit needs an aligned block");
-  rareWord = reinterpret_cast<std::uintptr_t>(block) | (rareWord & stateBit);
+  static_assert(alignof(rareParts_t) > spareBits, "the spare bits need an aligned block");
+  rareWord = reinterpret_cast<std::uintptr_t>(block) | (rareWord & spareBits);
   return *block;
 }
 
 void object::releaseRareIfEmpty() {
   rareParts_t *block = rare();
   if (block && block->isEmpty()) {
-    rareWord &= stateBit;
+    rareWord &= spareBits;
     delete block;
   }
 }
@@ -104,8 +104,7 @@ void object::forgetTarget(abstractEntity *gone) {
 }
 
 bool object::isExpressionValid() const {
-  const absExpression *e = expression();
-  return !e || e->isValid();
+  return (rareWord & invalidBit) == 0;
 }
 
 void object::drawPickableRealtime(worldWidget *) {}
@@ -137,6 +136,7 @@ void object::setExpressionField(absExpression *e) {
     block->expression = nullptr;
     releaseRareIfEmpty();
   }
+  setDefinitionInvalid(e && !e->isValid());
 }
 
 absExpression *object::attachNewExpression() {

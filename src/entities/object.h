@@ -98,7 +98,7 @@ protected:
   };
   virtual rareParts_t *newRareParts() const;
 
-  rareParts_t *rare() const { return reinterpret_cast<rareParts_t *>(rareWord & ~stateBit); }
+  rareParts_t *rare() const { return reinterpret_cast<rareParts_t *>(rareWord & ~spareBits); }
   // The block, made when absent.
   rareParts_t &rareToWrite();
   // Frees the block once all its parts are empty.
@@ -110,10 +110,21 @@ protected:
   void setNotYetComputed(bool on) { rareWord = on ? rareWord | stateBit : rareWord & ~stateBit; }
 
 private:
+  // The definition tells its owner when its validity changes.
+  friend class absExpression;
+
   absExpression *attachNewExpression();
   void dropExpression();
   void setExpressionField(absExpression *e);
+  void setDefinitionInvalid(bool on) {
+    rareWord = on ? rareWord | invalidBit : rareWord & ~invalidBit;
+  }
 
   static constexpr std::uintptr_t stateBit = 1;
+  // Set while the definition is invalid: every formula reading the object
+  // asks, and the object's own word answers without the rare block and the
+  // definition (a drag reads thousands per pointer move).
+  static constexpr std::uintptr_t invalidBit = 2;
+  static constexpr std::uintptr_t spareBits = stateBit | invalidBit;
   std::uintptr_t rareWord = 0;
 };

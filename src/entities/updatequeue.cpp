@@ -94,19 +94,24 @@ void updateQueue::leave(abstractEntity *e) {
     }
   }
   // Blank the entries rather than erase them, so other positions stay valid.
-  if (link->changedSlot >= 0 && link->changedSlot < changed.size() &&
-      changed.items[std::size_t(link->changedSlot)] == e)
-    changed.items[std::size_t(link->changedSlot)] = nullptr;
-  else if (link->changedSlot == changedMoreThanOnce)
+  const int slot = link->changedSlot;
+  if (slot == moreThanOnceSlot())
     std::replace(changed.begin(), changed.end(), e, static_cast<abstractEntity *>(nullptr));
+  else if (inChangedSet(e, slot))
+    changed.items[std::size_t(slot)] = nullptr;
   link->changedSlot = -1;
+}
+
+bool updateQueue::inChangedSet(const abstractEntity *e, int slot) const {
+  return slot >= 0 && slot < changed.size() && changed.items[std::size_t(slot)] == e;
 }
 
 void updateQueue::appendChanged(abstractEntity *e) {
   if (changesUnrecorded > 0)
     return;
   int &slot = e->link->changedSlot;
-  slot = slot == -1 ? changed.size() : changedMoreThanOnce;
+  const bool standing = slot == moreThanOnceSlot() || inChangedSet(e, slot);
+  slot = standing ? moreThanOnceSlot() : changed.size();
   changed.append(e);
 }
 
@@ -215,32 +220,23 @@ void updateQueue::processRetries() {
 
 ptrarray<abstractEntity> updateQueue::takeChanged() {
   // Handed over before anybody hears of it, so that whatever the receivers
-  // change is queued for the next report rather than thrown away.
+  // change is queued for the next report rather than thrown away. The
+  // entities' slots stay: none counts once the set is empty and the round
+  // has moved on.
   ptrarray<abstractEntity> result;
   result.items.reserve(changed.items.size());
-  const std::size_t n = changed.items.size();
-  for (std::size_t i = 0; i < n; ++i) {
-    if (i + prefetchEntity < n)
-      prefetchMemory(changed.items[i + prefetchEntity]);
-    if (i + prefetchLink < n)
-      if (const abstractEntity *ahead = changed.items[i + prefetchLink])
-        prefetchMemory(ahead->link);
-    abstractEntity *e = changed.items[i];
-    if (!e)
-      continue; // left after it was reported
-    e->link->changedSlot = -1;
-    result.items.push_back(e);
-  }
+  for (abstractEntity *e : changed.items)
+    if (e)
+      result.items.push_back(e); // null: left after it was reported
   result.setFlags(0);
   changed.clear();
+  nextReportRound();
   return result;
 }
 
 void updateQueue::discardChanged() {
-  for (abstractEntity *e : changed.items)
-    if (e && e->link)
-      e->link->changedSlot = -1;
   changed.clear();
+  nextReportRound();
 }
 
 int updateQueue::changedCount() const {

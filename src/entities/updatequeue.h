@@ -115,7 +115,14 @@ private:
   // Positions in the retry set: few entities wait there, so the link record
   // keeps no field for it.
   std::unordered_map<const abstractEntity *, int> retrySlots;
-  static constexpr int changedMoreThanOnce = -2;
+  // The changed slot of an entity that stands in the changed set more than
+  // once: tagged with the report round, so that taking the set leaves every
+  // slot as it is (a slot counts only while the set holds the entity there,
+  // or while its tag is the current round's) and touches no entity.
+  int moreThanOnceSlot() const { return -2 - reportRound; }
+  bool inChangedSet(const abstractEntity *e, int slot) const;
+  void nextReportRound() { reportRound = (reportRound + 1) & 0x3FFFFFFF; }
+  int reportRound = 0;
   int pendingLive = 0;
   int changesUnrecorded = 0;
   int retryLive = 0;

@@ -1,5 +1,6 @@
 #include "expressions/absexpression.h"
 
+#include "entities/object.h"
 #include "entities/updatequeue.h"
 #include "entities/entitytype.h"
 #include "expressions/builtins.h"
@@ -107,9 +108,9 @@ void absExpression::reset() {
   code.clear();
   lastValues.clear();
   errors.clear();
+  setValid(true);
   owner = nullptr;
   compiled = true;
-  valid = true;
   inEvaluation = false;
 }
 
@@ -119,6 +120,15 @@ QString absExpression::typeName() const {
 
 bool absExpression::isValid() const {
   return valid;
+}
+
+void absExpression::setValid(bool on) {
+  if (valid == on)
+    return;
+  valid = on;
+  // Only an object makes itself an expression's owner.
+  if (owner)
+    static_cast<object *>(owner)->setDefinitionInvalid(!on);
 }
 
 bool absExpression::hasExpression() const {
@@ -800,7 +810,7 @@ void absExpression::bringReferencesUpToDate() {
 bool absExpression::recompute() {
   const bool wasValid = valid;
   if (!compiled || inEvaluation) {
-    valid = false;
+    setValid(false);
     if (!lastValues.empty()) {
       lastValues.clear();
       return true;
@@ -808,7 +818,7 @@ bool absExpression::recompute() {
     return wasValid;
   }
   if (code.empty()) {
-    valid = true;
+    setValid(true);
     const bool changed = !lastValues.empty() || !wasValid;
     lastValues.clear();
     return changed;
@@ -823,14 +833,14 @@ bool absExpression::recompute() {
   if (!ok) {
     // The previous values stay. Only a change of validity concerns the
     // dependants: an expression that stays invalid gives them nothing new.
-    valid = false;
+    setValid(false);
     return wasValid;
   }
   const bool differ = stack.values != lastValues;
   const bool changed = !wasValid || differ;
   if (differ)
     lastValues = stack.values; // into the block the values had
-  valid = true;
+  setValid(true);
   return changed;
 }
 

@@ -118,15 +118,20 @@ private:
   void emitCode(const evaluatorInstruction_t &instruction) { code.push_back(instruction); }
   void rebuildFormulaFromSegments();
   void bringReferencesUpToDate();
+  // The owner (a drawing object, node or load) mirrors the validity.
+  void setValid(bool on);
 
-  std::vector<formulaSegment_t> segments;
-  QString formula;
+  // What an evaluation reads comes first, next to the link and the owner:
+  // a drag evaluates thousands of formulas per pointer move, each a wait for
+  // memory per cache line touched.
   bool compiled = true;
   bool valid = true;
+  mutable bool inEvaluation = false;
   std::vector<double> lastValues;
   std::vector<evaluatorInstruction_t> code;
+  std::vector<formulaSegment_t> segments;
+  QString formula;
   QString errors;
-  mutable bool inEvaluation = false;
 };
 
 // The one object through which formulas ask the document for names. The

@@ -54,11 +54,14 @@ bool document::readModelFile(QIODevice *device, bool import, bool opened) {
   return r.ok;
 }
 
-bool document::readLibraryFile(QIODevice *device) {
+bool document::readLibraryFile(QIODevice *device, bool *clean) {
   beginBulkUpdateAll();
   modelFileReader reader(this, documentElementKinds(this));
   reader.refreshModels = allModels;
   const modelFileRead_t r = reader.read(device);
+  if (clean)
+    *clean = r.ok && !r.newerFile && r.messages.isEmpty() && r.names.consolidated.isEmpty() &&
+             r.names.renamed.isEmpty() && !r.names.anyRenamed;
   endBulkUpdateAll(false);
   markGroupingStale(*this);
   postModelUpdate();

@@ -111,6 +111,7 @@ modelFileRead_t modelFileReader::read(QIODevice *device) {
         entityUpdater().processRetries();
     }
     r.messages = handler.messages;
+    r.newerFile = handler.newerFile();
   }
   return finish(std::move(r), parsed);
 }

@@ -33,7 +33,8 @@ struct modelFileRead_t {
   // Each list the file's elements go to, with where its read rows begin.
   std::vector<readRows_t> added;
   nameSettlement_t names;
-  QStringList messages; // remarks of the readers, HTML-safe
+  QStringList messages;   // remarks of the readers, HTML-safe
+  bool newerFile = false; // in a format newer than this program's
 
   // What the read added and kept, list by list in the file's section order.
   std::vector<abstractEntity *> addedEntities() const;

@@ -173,7 +173,7 @@ void modelBaseclass_statics::emitRowsChanged(std::vector<int> &rows) {
   const int columns = topColumnCount();
   if (rows.empty() || rowTotal == 0 || columns == 0)
     return;
-  if (rows.size() > 64) {
+  if (rows.size() > 64 && !std::is_sorted(rows.begin(), rows.end())) {
     // Rows of a large change (every row after an undo) are marked in
     // place of a sort: the same sorted distinct rows in linear time.
     std::vector<char> marked(std::size_t(rowTotal), 0);
@@ -185,7 +185,9 @@ void modelBaseclass_statics::emitRowsChanged(std::vector<int> &rows) {
       if (marked[std::size_t(r)])
         rows.push_back(r);
   } else {
-    std::sort(rows.begin(), rows.end());
+    // A drag reports its rows in table order: nothing to sort.
+    if (!std::is_sorted(rows.begin(), rows.end()))
+      std::sort(rows.begin(), rows.end());
     rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
     rows.erase(std::remove_if(rows.begin(), rows.end(),
                               [rowTotal](int r) { return r < 0 || r >= rowTotal; }),
@@ -371,7 +373,11 @@ void modelBaseclass_statics::reinsertEntitiesAt(const std::vector<reinsertion_t>
   int placedCount = 0;
   std::vector<abstractEntity *> atEnd;
   const std::vector<abstractEntity *> old = entityList();
-  auto held = [this](const abstractEntity *e) { return rowOf(e) >= 0; };
+  // An emptied table (everything deleted, then undone) holds none of them:
+  // no lookup per entity and follower.
+  if (old.empty())
+    atEnd.reserve(entities.size());
+  auto held = [this, &old](const abstractEntity *e) { return !old.empty() && rowOf(e) >= 0; };
   for (const reinsertion_t &r : entities) {
     abstractEntity *e = r.entity;
     if (!e || placed.test(e) || held(e))

@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cmath>
 #include <deque>
+#include <iterator>
 
 struct reportPages::look_t {
   QFont font;
@@ -195,6 +196,16 @@ template <typename T, typename F> QFuture<T> later(int threads, F work) {
   });
 }
 
+// Page p of a laid out document, with the painter's origin at the page's
+// top left.
+void drawPage(QPainter *painter, QTextDocument &doc, int p, const QSizeF &page) {
+  const double top = double(p) * page.height();
+  painter->save();
+  painter->translate(0, -top);
+  doc.drawContents(painter, QRectF(0, top, page.width(), page.height()));
+  painter->restore();
+}
+
 QTextTable *lastTable(const QTextDocument &doc) {
   const QList<QTextFrame *> frames = doc.rootFrame()->childFrames();
   return frames.isEmpty() ? nullptr : qobject_cast<QTextTable *>(frames.constLast());
@@ -211,6 +222,7 @@ struct outcome_t {
   enum kind_t { last, uncuttable, tooShort, cut } kind = last;
   QTextDocument *doc = nullptr;
   int keep = 0;                                  // the pages it gives
+  std::vector<pageRecording> pages;              // those pages, when recorded
   qsizetype resumeRow = 0;                       // of the cut table, where the next slice starts
   std::vector<qsizetype> starts;                 // rows of the cut table at the top of its pages
   std::vector<std::pair<qsizetype, bool>> fresh; // page tops tried: begins as a slice begins
@@ -254,8 +266,23 @@ struct sliceJob_t {
   qsizetype cutRow;
   qsizetype startRow; // of the cut table, at the top of the slice's table
   bool resumed;       // the slice starts a page with that row
+  std::optional<QPainter::RenderHints> recordFor;
 
   outcome_t operator()() const {
+    outcome_t out = count();
+    if (recordFor && (out.kind == outcome_t::last || out.kind == outcome_t::cut)) {
+      out.pages.resize(std::size_t(out.keep));
+      for (int p = 0; p < out.keep; ++p) {
+        pageRecording::recorder into(out.pages[std::size_t(p)], device);
+        QPainter recorder(&into);
+        recorder.setRenderHints(*recordFor);
+        drawPage(&recorder, *out.doc, p, page);
+      }
+    }
+    return out;
+  }
+
+  outcome_t count() const {
     outcome_t out;
     out.doc = layOut(look, text, device, page);
     const double H = page.height();
@@ -402,6 +429,13 @@ QTextDocument &reportPages::held_t::take() {
   return *doc;
 }
 
+qint64 reportPages::recordedBytes() const {
+  qint64 bytes = 0;
+  for (const pageRecording &recording : recorded)
+    bytes += recording.bytes();
+  return bytes;
+}
+
 int reportPages::slicesHeld() const {
   return int(laidOut.size());
 }
@@ -412,7 +446,8 @@ reportPages::~reportPages() {
 }
 
 reportPages::reportPages(const QTextDocument &source, const QString &html, QPaintDevice *device,
-                         const QSizeF &pageSize, int sliceRows, int threads)
+                         const QSizeF &pageSize, int sliceRows, int threads,
+                         std::optional<QPainter::RenderHints> recordFor)
     : page(pageSize), html(html), device(device), threads(std::max(threads, 1)),
       look(lookOf(source, html)) {
   std::vector<table_t> tables = headedTables(html);
@@ -465,10 +500,10 @@ reportPages::reportPages(const QTextDocument &source, const QString &html, QPain
       t.slice.closes = true;
     }
     const qsizetype startRow = t.cutTable >= 0 && t.cutTable == resumeTable ? resumeRow : 0;
-    t.outcome =
-        later<outcome_t>(this->threads, sliceJob_t{look, sliceText(t.slice), html, &tables, device,
-                                                   page, t.cutTable, t.cutRow, startRow,
-                                                   t.cutTable >= 0 && t.cutTable == resumeTable});
+    t.outcome = later<outcome_t>(
+        this->threads,
+        sliceJob_t{look, sliceText(t.slice), html, &tables, device, page, t.cutTable, t.cutRow,
+                   startRow, t.cutTable >= 0 && t.cutTable == resumeTable, recordFor});
     return t;
   };
 
@@ -507,7 +542,7 @@ reportPages::reportPages(const QTextDocument &source, const QString &html, QPain
     }
     try_t t = std::move(tries.front());
     tries.pop_front();
-    const outcome_t out = t.outcome.result();
+    outcome_t out = t.outcome.result();
     const std::shared_ptr<QTextDocument> doc(adopt(out.doc));
     deleteDropped(false);
     if (out.kind == outcome_t::uncuttable) {
@@ -539,7 +574,9 @@ reportPages::reportPages(const QTextDocument &source, const QString &html, QPain
           leading[std::size_t(t.slice.firstPage + p)] = f.charFormat().toImageFormat().name();
       }
     // The first slices stay laid out for the first pages printed.
-    if (int(laidOut.size()) < this->threads)
+    if (recordFor)
+      std::move(out.pages.begin(), out.pages.end(), std::back_inserter(recorded));
+    else if (int(laidOut.size()) < this->threads)
       laidOut[slices.size()].doc = doc;
     slices.push_back(t.slice);
     foreseen += t.foreseen;
@@ -558,6 +595,12 @@ reportPages::reportPages(const QTextDocument &source, const QString &html, QPain
 }
 
 void reportPages::draw(QPainter *painter, int p) const {
+  if (!recorded.empty()) {
+    if (p >= 0 && p < int(recorded.size())) {
+      recorded[std::size_t(p)].play(painter);
+    }
+    return;
+  }
   const auto it = std::upper_bound(slices.begin(), slices.end(), p,
                                    [](int page, const slice_t &s) { return page < s.firstPage; });
   if (it == slices.begin())
@@ -587,10 +630,5 @@ void reportPages::draw(QPainter *painter, int p) const {
           threads, [look = look, text = sliceText(slices[std::size_t(j)]), device = device,
                     page = page] { return layOut(look, text, device, page); });
   }
-  QTextDocument &doc = laidOut[index].take();
-  const double top = double(p - slices[index].firstPage) * page.height();
-  painter->save();
-  painter->translate(0, -top);
-  doc.drawContents(painter, QRectF(0, top, page.width(), page.height()));
-  painter->restore();
+  drawPage(painter, laidOut[index].take(), p - slices[index].firstPage, page);
 }

@@ -18,16 +18,24 @@
 // slices are laid out ahead of the one drawn. Only those few slices stay
 // laid out (a large report's layouts filled gigabytes): a page of another
 // slice lays that slice out again from its piece of the text.
+//
+// A report printed once, page after page, has its pages recorded instead
+// by the worker that lays each slice out while counting: no slice is laid
+// out twice, and the printing thread only draws the recorded pages, a
+// fraction of the time drawing them from a layout takes.
 
 #include <QFuture>
+#include "reports/pagerecording.h"
+
+#include <QPainter>
 #include <QSizeF>
 #include <QString>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QPaintDevice;
-class QPainter;
 class QTextDocument;
 
 // A table at the top level of a report's HTML: where it starts and ends
@@ -47,8 +55,11 @@ public:
   // it (style sheet, font, text options, margin and pictures), pages of the
   // given size on the device, in slices of about sliceRows table rows, on
   // up to the given number of threads (1: all on the calling thread).
+  // With recordFor (the hints of the painter the pages are drawn with),
+  // every page is recorded while the pages are counted.
   reportPages(const QTextDocument &source, const QString &html, QPaintDevice *device,
-              const QSizeF &pageSize, int sliceRows, int threads = defaultThreads());
+              const QSizeF &pageSize, int sliceRows, int threads = defaultThreads(),
+              std::optional<QPainter::RenderHints> recordFor = std::nullopt);
   ~reportPages();
   reportPages(const reportPages &) = delete;
   reportPages &operator=(const reportPages &) = delete;
@@ -64,6 +75,8 @@ public:
   // as the threads.
   int slicesHeld() const;
   static int defaultThreads();
+  // The bytes the recorded pages hold.
+  qint64 recordedBytes() const;
   // The slices laid out from where the pages before them were foreseen to
   // end, while those were laid out.
   int foreseenSlices() const { return foreseen; }
@@ -94,6 +107,7 @@ private:
 
   std::vector<slice_t> slices;
   std::vector<QString> leading;
+  std::vector<pageRecording> recorded; // by page, when recorded
   QSizeF page;
   const QString html;
   QPaintDevice *device;

@@ -3,10 +3,12 @@
 #include "reports/reportpages.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QMimeData>
 #include <QResizeEvent>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QTextDocumentFragment>
 #include <QTextDocument>
 #include <QTextFrame>
 #include <QTextTable>
@@ -31,11 +33,8 @@ void setMargin(QTextBlock block, bool top, double margin) {
 
 reportPreviewPane::reportPreviewPane(QWidget *parent) : QTextBrowser(parent) {
   connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { follow(); });
-  // Any other text put into the pane ends the slices.
-  connect(document(), &QTextDocument::contentsChanged, this, [this] {
-    if (!composing)
-      forget();
-  });
+  connect(this, &QTextEdit::cursorPositionChanged, this, [this] { markCursor(); });
+  connect(this, &QTextEdit::selectionChanged, this, [this] { markCursor(); });
 }
 
 reportPreviewPane::~reportPreviewPane() = default;
@@ -49,6 +48,10 @@ void reportPreviewPane::forget() {
   headOffsets.clear();
   first = end = 0;
   laidWidth = -1;
+  heldRoot = nullptr;
+  heldCharacters = 0;
+  anchorMark = positionMark = mark_t();
+  placedAnchor = -1;
 }
 
 void reportPreviewPane::showReport(const QString &html) {
@@ -77,8 +80,15 @@ void reportPreviewPane::showReport(const QString &html) {
   holdAround(0, false);
 }
 
+bool reportPreviewPane::holdsSlices() const {
+  // Any other text put into the pane (setHtml, clear) makes a new root
+  // frame.
+  return !slices.empty() && document()->rootFrame() == heldRoot &&
+         document()->characterCount() == heldCharacters;
+}
+
 std::unique_ptr<QTextDocument> reportPreviewPane::wholeDocument() const {
-  if (slices.empty())
+  if (!holdsSlices())
     return nullptr;
   // The copy keeps the look and the pictures; its text is replaced.
   std::unique_ptr<QTextDocument> whole(document()->clone());
@@ -134,7 +144,26 @@ void reportPreviewPane::showWhole() {
   setHtml(all);
 }
 
-bool reportPreviewPane::hold(int a, int b) {
+int reportPreviewPane::startIn(const QTextDocument &doc, int from, int slice) const {
+  if (slice == 0)
+    return 0;
+  const slice_t &s = slices[std::size_t(slice)];
+  const slice_t &held = slices[std::size_t(from)];
+  const bool continued = from > 0 && s.table == held.table;
+  const QList<QTextFrame *> frames = doc.rootFrame()->childFrames();
+  const int k = s.table - (from > 0 ? held.table : 0);
+  const QTextTable *table =
+      k >= 0 && k < frames.size() ? qobject_cast<QTextTable *>(frames[k]) : nullptr;
+  const int row =
+      table ? table->format().headerRowCount() + s.row - (continued ? held.row : 0) : -1;
+  return table && row < table->rows() ? table->cellAt(row, 0).firstCursorPosition().position() : -1;
+}
+
+int reportPreviewPane::startOf(int slice) const {
+  return startIn(*document(), first, slice);
+}
+
+QString reportPreviewPane::partOf(int a, int b) const {
   const int n = int(slices.size());
   const slice_t &start = slices[std::size_t(a)];
   QString part;
@@ -148,6 +177,85 @@ bool reportPreviewPane::hold(int a, int b) {
   // lays no empty last line out after a table).
   if (b < n)
     part += QLatin1String("</table><p>&nbsp;</p>");
+  return part;
+}
+
+void reportPreviewPane::markCursor() {
+  if (composing || !holdsSlices())
+    return;
+  const QTextCursor cursor = textCursor();
+  // An anchor (or a cursor) put where a far one was held stays the far
+  // one.
+  if (!cursor.hasSelection()) {
+    if (cursor.position() != placedAnchor) {
+      anchorMark = positionMark = markOf(cursor.position());
+      placedAnchor = -1;
+    }
+    return;
+  }
+  if (cursor.anchor() != placedAnchor) {
+    anchorMark = markOf(cursor.anchor());
+    placedAnchor = -1;
+  }
+  positionMark = markOf(cursor.position());
+}
+
+bool reportPreviewPane::marksHeld() const {
+  return anchorMark.slice >= first && anchorMark.slice < end && positionMark.slice >= first &&
+         positionMark.slice < end;
+}
+
+QMimeData *reportPreviewPane::createMimeDataFromSelection() const {
+  if (!holdsSlices() || !textCursor().hasSelection() || marksHeld())
+    return QTextBrowser::createMimeDataFromSelection();
+  // The selection reaches past what is held: its slices are made again.
+  auto before = [](const mark_t &x, const mark_t &y) {
+    return x.slice < y.slice || (x.slice == y.slice && x.offset < y.offset);
+  };
+  const mark_t from = before(anchorMark, positionMark) ? anchorMark : positionMark;
+  const mark_t to = before(anchorMark, positionMark) ? positionMark : anchorMark;
+  const int b = std::min(int(slices.size()), to.slice + 1);
+  std::unique_ptr<QTextDocument> part(document()->clone());
+  part->setHtml(partOf(from.slice, b));
+  const int last = part->characterCount() - 1;
+  QTextCursor cursor(part.get());
+  cursor.setPosition(std::clamp(startIn(*part, from.slice, from.slice) + from.offset, 0, last));
+  cursor.setPosition(std::clamp(startIn(*part, from.slice, to.slice) + to.offset, 0, last),
+                     QTextCursor::KeepAnchor);
+  const QTextDocumentFragment selected = cursor.selection();
+  auto *data = new QMimeData;
+  data->setText(selected.toPlainText());
+  data->setHtml(selected.toHtml());
+  return data;
+}
+
+reportPreviewPane::mark_t reportPreviewPane::markOf(int position) const {
+  for (int i = end - 1; i >= first; --i)
+    if (const int start = startOf(i); start >= 0 && position >= start)
+      return {i, position - start};
+  return {first, 0};
+}
+
+int reportPreviewPane::placeOf(const mark_t &mark) const {
+  const QTextDocument *doc = document();
+  const int last = doc->characterCount() - 1;
+  if (mark.slice < first)
+    return std::max(0, startOf(first));
+  // The end of the rows held: before the line standing for the rest.
+  if (mark.slice >= end)
+    return end < int(slices.size()) ? doc->lastBlock().position() - 1 : last;
+  return std::clamp(startOf(mark.slice) + mark.offset, 0, last);
+}
+
+bool reportPreviewPane::hold(int a, int b) {
+  const int n = int(slices.size());
+  const slice_t &start = slices[std::size_t(a)];
+  const QString part = partOf(a, b);
+  // The cursor and a selection keep their place in the report while what
+  // is held moves: put back where they are held, at the edge of what is
+  // held where not (a copy still takes the whole selection).
+  const bool kept = holdsSlices();
+  markCursor();
 
   composing = true;
   QTextDocument *doc = document();
@@ -178,13 +286,9 @@ bool reportPreviewPane::hold(int a, int b) {
     showWhole();
     return false;
   }
-  auto rowTop = [&](int i) {
-    const slice_t &s = slices[std::size_t(i)];
-    const QTextTable *table = tableOf(s.table);
-    const int row = table->format().headerRowCount() + s.row -
-                    (a > 0 && s.table == start.table ? start.row : 0);
-    return layout->blockBoundingRect(table->cellAt(row, 0).firstCursorPosition().block()).top();
-  };
+  first = a;
+  end = b;
+  auto rowTop = [&](int i) { return layout->blockBoundingRect(doc->findBlock(startOf(i))).top(); };
 
   // The first slice's rows go where the whole text has them; the head of
   // the table it continues stands above, out of sight.
@@ -218,9 +322,16 @@ bool reportPreviewPane::hold(int a, int b) {
       setMargin(lastBlock, true, lastBlock.blockFormat().topMargin() + below);
   }
   layout->documentSize();
+  if (kept) {
+    QTextCursor again(doc);
+    again.setPosition(placeOf(anchorMark));
+    again.setPosition(placeOf(positionMark), QTextCursor::KeepAnchor);
+    setTextCursor(again);
+    placedAnchor = again.anchor();
+  }
   composing = false;
-  first = a;
-  end = b;
+  heldRoot = doc->rootFrame();
+  heldCharacters = doc->characterCount();
   laidWidth = viewport()->width();
   return true;
 }
@@ -257,6 +368,10 @@ void reportPreviewPane::holdAround(double y, bool atEnd) {
 void reportPreviewPane::follow() {
   if (composing || slices.empty())
     return;
+  if (!holdsSlices()) {
+    forget();
+    return;
+  }
   const QScrollBar *bar = verticalScrollBar();
   const int v = bar->value();
   const int h = viewport()->height();
@@ -268,6 +383,8 @@ void reportPreviewPane::follow() {
 }
 
 void reportPreviewPane::resizeEvent(QResizeEvent *event) {
+  if (!composing && !slices.empty() && !holdsSlices())
+    forget();
   if (slices.empty() || composing) {
     QTextBrowser::resizeEvent(event);
     return;

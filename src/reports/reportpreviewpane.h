@@ -13,6 +13,7 @@
 #include <memory>
 #include <vector>
 
+class QTextFrame;
 struct reportHtmlTable;
 
 class reportPreviewPane : public QTextBrowser {
@@ -22,7 +23,7 @@ public:
   ~reportPreviewPane() override;
 
   // Shows the report's HTML: whole when it makes at most wholeSlices
-  // slices, else in slices. Setting any other text ends the slices.
+  // slices, else in slices. Any other text put into the pane ends them.
   void showReport(const QString &html);
   // The whole report with the pane's look and pictures, when the pane holds
   // only slices of it; null when the pane's own document holds it all.
@@ -32,7 +33,7 @@ public:
   // report groups, so that the slices of a table look alike).
   int sliceRows = 100;
   int wholeSlices = 8;
-  int sliceCount() const { return int(slices.size()); }
+  int sliceCount() const { return holdsSlices() ? int(slices.size()) : 0; }
   // The slices the pane's document holds: from heldFirst() up to, not
   // including, heldEnd().
   int heldFirst() const { return first; }
@@ -40,6 +41,7 @@ public:
 
 protected:
   void resizeEvent(QResizeEvent *event) override;
+  QMimeData *createMimeDataFromSelection() const override;
 
 private:
   struct slice_t {
@@ -49,10 +51,17 @@ private:
     double height = 0; // its own once laid out (exact)
     bool exact = false;
   };
+  // A place in the report: a held slice and the characters after the
+  // start of its first row.
+  struct mark_t {
+    int slice = 0;
+    int offset = 0;
+  };
   struct learnt_t {
     double chars = 0, height = 0;
   };
 
+  bool holdsSlices() const;
   void forget();
   qsizetype charsOf(int slice) const;
   void learn(int slice, double height);
@@ -64,6 +73,18 @@ private:
   // The document holds the slices from a up to b, placed; false when the
   // text did not come out as cut (it is then shown whole).
   bool hold(int a, int b);
+  // Where the slice's first row starts in the document (0 for the report's
+  // start), -1 when it is not held.
+  int startOf(int slice) const;
+  // The same in a document holding the slices from the given one on.
+  int startIn(const QTextDocument &doc, int from, int slice) const;
+  // The text of the slices from a up to b.
+  QString partOf(int a, int b) const;
+  mark_t markOf(int position) const;
+  int placeOf(const mark_t &mark) const;
+  // Marks where the cursor and its anchor are in the report.
+  void markCursor();
+  bool marksHeld() const;
   void showWhole();
   void follow();
 
@@ -75,5 +96,9 @@ private:
   std::map<int, double> headOffsets; // of a table's first row after its head
   int first = 0, end = 0;
   int laidWidth = -1;
+  const QTextFrame *heldRoot = nullptr;
+  int heldCharacters = 0;
+  mark_t anchorMark, positionMark;
+  int placedAnchor = -1; // where a far anchor was put, at the edge of what is held
   bool composing = false;
 };

@@ -215,8 +215,11 @@ bool viewReport::printDocument(QPrinter *target) {
   const QRect content = page.contentRect;
   const int W = content.width();
   const int H = content.height();
+  // The pages are recorded while counted and drawn from the recordings:
+  // printed once, a page needs no layout of its own.
+  const QPainter::RenderHints hints = QPainter::SmoothPixmapTransform;
   const reportPages laidOut(*previewText->document(), reportHtml, target, QSizeF(content.size()),
-                            printSliceRows);
+                            printSliceRows, reportPages::defaultThreads(), hints);
   printedSlices = laidOut.sliceCount();
   const int pages = laidOut.count();
   // The title block in force on each page: a leading title marker changes
@@ -236,9 +239,8 @@ bool viewReport::printDocument(QPrinter *target) {
                                           "could not be opened."));
     return false;
   }
-  painter.setRenderHint(QPainter::Antialiasing, false);
-  painter.setRenderHint(QPainter::TextAntialiasing, false);
-  painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+  painter.setRenderHints(~hints, false);
+  painter.setRenderHints(hints, true);
   const QString fileName = doc ? doc->fileTitle : QString();
   bool started = false;
   do {

@@ -316,6 +316,40 @@ private slots:
     QCOMPARE(changed[0], static_cast<abstractEntity *>(&next));
   }
 
+  // Slots left from an earlier report stand for nothing: an entity reported
+  // then (once or more) leaves the next report with its own entries only,
+  // whether it stands in it or not.
+  void earlierReportLeavesNoSlotBehind_data() {
+    QTest::addColumn<int>("reports");
+    QTest::addColumn<bool>("again");
+    QTest::newRow("once, not again") << 1 << false;
+    QTest::newRow("once, again") << 1 << true;
+    QTest::newRow("twice, not again") << 2 << false;
+    QTest::newRow("twice, again") << 2 << true;
+  }
+  void earlierReportLeavesNoSlotBehind() {
+    QFETCH(int, reports);
+    QFETCH(bool, again);
+    testEntity other(QStringLiteral("O"));
+    auto gone = std::make_unique<testEntity>(QStringLiteral("G"));
+    for (int i = 0; i < reports; ++i)
+      gone->reportChanged();
+    QCoreApplication::sendPostedEvents();
+    other.reportChanged(); // where the earlier report held the entity
+    if (again)
+      gone->reportChanged();
+    other.reportChanged();
+    gone.reset();
+    QCOMPARE(updateQueue::instance().changedCount(), 2);
+    QSignalSpy spy(&entityUpdater(), &entityUpdate_t::signal_changed);
+    QCoreApplication::sendPostedEvents();
+    QCOMPARE(spy.count(), 1);
+    const auto changed = spy.at(0).at(0).value<ptrarray<abstractEntity>>();
+    QCOMPARE(changed.size(), 2);
+    for (abstractEntity *e : changed)
+      QCOMPARE(e, static_cast<abstractEntity *>(&other));
+  }
+
   void pausedRecordingKeepsEarlierEntries() {
     testEntity before(QStringLiteral("B")), during(QStringLiteral("D"));
     before.reportChanged();

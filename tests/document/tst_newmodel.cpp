@@ -2,22 +2,29 @@
 
 #include "document/document.h"
 #include "document/entityupdate.h"
+#include "document/librarycopies.h"
 #include "entities/absmaterial.h"
 #include "entities/absresource.h"
 #include "entities/abssection.h"
 #include "entities/abssheet.h"
 #include "entities/grouploadcase.h"
 #include "entities/objnode.h"
+#include "fileformat/elementkinds.h"
+#include "fileformat/modelreader.h"
 #include "models/modeldrawing.h"
 #include "models/modelexpression.h"
 #include "models/modelloadcase.h"
 #include "models/modelloads.h"
+#include "models/modelmaterial.h"
+#include "models/modelnode.h"
 #include "models/modelmiscshells.h"
 #include "models/modelsection.h"
+#include "models/modelsectionshape.h"
 #include "models/modelsheetshells.h"
 #include "models/structuremodels.h"
 #include "scriptedpresenter.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -29,6 +36,46 @@ QStringList names(const modelBaseclass_statics *m) {
   for (int i = 0; i < m->count(); ++i)
     out << m->entityAt(i)->name();
   return out;
+}
+
+// Everything a model holds, library entities included, as the model file
+// writes it.
+QByteArray wholeText(document &doc) {
+  return composeModelText(*documentElementKinds(&doc), QRegularExpression(QStringLiteral("^")),
+                          false);
+}
+
+// Every entity of the document as "type: name", in the order they were made.
+QStringList madeOrder(const document &doc) {
+  std::vector<const abstractEntity *> all;
+  for (const modelBaseclass_statics *m : doc.allModels)
+    for (int i = 0; i < m->count(); ++i)
+      all.push_back(m->entityAt(i));
+  std::sort(all.begin(), all.end(), [](const abstractEntity *a, const abstractEntity *b) {
+    return a->creationNumber < b->creationNumber;
+  });
+  QStringList out;
+  for (const abstractEntity *e : all)
+    out << e->typeName() + ": " + e->name();
+  return out;
+}
+
+// A user's library of the given material, with one section of it drawn
+// with the base library's "I-section"; a node when asked.
+void writeLibrary(const QString &path, const QString &material, double E, bool withNode) {
+  document writer;
+  absMaterial *steel = writer.materialModel->createEntity(material);
+  steel->E = E;
+  steel->link->flags = QStringLiteral("UL");
+  absSection *section = writer.sectionModel->createEntity(material + " beam");
+  section->Ixx = 2e-4;
+  section->setMaterial(steel);
+  section->setShape(writer.sectionShapeModel->container.findByName(QStringLiteral("I-section")));
+  section->link->flags = QStringLiteral("UL");
+  if (withNode)
+    writer.nodeModel->createEntity(QStringLiteral("N1"))->link->flags = QStringLiteral("UL");
+  QFile file(path);
+  QVERIFY(writer.writeModelFile(&file, false, QRegularExpression(QStringLiteral("U"))));
 }
 
 const QStringList allRegional = {":/10-gb.lib.ormo", ":/10-eu.lib.ormo", ":/10-us.lib.ormo",
@@ -166,6 +213,114 @@ private slots:
     QVERIFY(!doc.fileLoaded);
     QVERIFY(!doc.canUndo());
     QVERIFY(presenter.shown.isEmpty());
+  }
+
+  // A reset after a reset gives the same model as the first, which read
+  // the library files: the same entities with the same values, names,
+  // order and flags, made in the same order, with nothing to undo.
+  void resetAfterResetIsTheSame_data() {
+    QTest::addColumn<QString>("userLibrary");
+    QTest::addColumn<bool>("withNode");
+    QTest::newRow("built-in libraries") << QString() << false;
+    QTest::newRow("user library replacing a region") << "my-GB.lib.ormo" << false;
+    QTest::newRow("user library replacing every region")
+        << "none.gb.eu.us.ca.au.jp.ru.sa.lib.ormo" << false;
+    QTest::newRow("user library holding a node") << "extra.lib.ormo" << true;
+  }
+  void resetAfterResetIsTheSame() {
+    QFETCH(QString, userLibrary);
+    QFETCH(bool, withNode);
+    scriptedPresenter presenter;
+    QTemporaryDir dir;
+    const QString folder = dir.path() + "/libraries/";
+    QVERIFY(QDir().mkpath(folder));
+    if (!userLibrary.isEmpty())
+      writeLibrary(folder + userLibrary, QStringLiteral("Library steel"), 2.1e11, withNode);
+
+    document first;
+    first.libraryFolder = folder;
+    libraryCopies::forgetAll();
+    first.reset();
+    const QByteArray text = wholeText(first);
+    const QStringList made = madeOrder(first);
+    QVERIFY(text.contains("GB: S355") != userLibrary.contains("gb", Qt::CaseInsensitive));
+    QCOMPARE(text.contains("Library steel"), !userLibrary.isEmpty());
+    QCOMPARE(first.nodeModel->count(), withNode ? 1 : 0);
+
+    document second;
+    second.libraryFolder = folder;
+    for (document *doc : {&first, &second}) {
+      doc->nodeModel->createEntity(QStringLiteral("N99"));
+      doc->reset();
+      QCOMPARE(wholeText(*doc), text);
+      QCOMPARE(madeOrder(*doc), made);
+      QCOMPARE(doc->librariesRead, first.librariesRead);
+      QCOMPARE(doc->styleModel->currentEntity, doc->styleModel->findByName("Default"));
+      QVERIFY(!doc->canUndo());
+      QVERIFY(!doc->modified);
+      QVERIFY(!doc->fileLoaded);
+    }
+    QVERIFY(presenter.shown.isEmpty());
+  }
+
+  // A document's library entities are its own: what one edits, removes or
+  // adds is not in the next new model.
+  void libraryEditsStayInTheirDocument() {
+    libraryCopies::forgetAll();
+    document pristine;
+    const QByteArray text = wholeText(pristine);
+    document edited;
+    absSection *section =
+        edited.sectionModel->container.findByName(QStringLiteral("GB-UB: UB 203x133x25"));
+    QVERIFY(section);
+    section->Ixx *= 2;
+    section->setMaterial(edited.materialModel->container.findByName(QStringLiteral("EU: S355")));
+    section->link->flags = QStringLiteral("UL");
+    edited.sectionShapeModel->container.findByName(QStringLiteral("I-section"))->surfaces.clear();
+    edited.materialModel->container.findByName(QStringLiteral("GB: S355"))->E = 1;
+    edited.styleModel->container.findByName(QStringLiteral("Default"))->inkWidth = 9;
+    QVERIFY(edited.sectionModel->detachEntity(edited.sectionModel->entityAt(1)));
+    edited.sectionModel->createEntity(QStringLiteral("GB: extra"));
+    QVERIFY(wholeText(edited) != text);
+
+    document next;
+    QCOMPARE(wholeText(next), text);
+    edited.reset();
+    QCOMPARE(wholeText(edited), text);
+  }
+
+  // A user's library that changes on disk is read again at the next reset;
+  // one that is gone is no longer read.
+  void changedUserLibraryIsReadAgain() {
+    QTemporaryDir dir;
+    const QString folder = dir.path() + "/libraries/";
+    QVERIFY(QDir().mkpath(folder));
+    const QString path = folder + "extra.lib.ormo";
+    writeLibrary(path, QStringLiteral("Library steel"), 2.1e11, false);
+    document doc;
+    doc.libraryFolder = folder;
+    doc.reset();
+    doc.reset();
+    absMaterial *steel = doc.materialModel->container.findByName(QStringLiteral("Library steel"));
+    QVERIFY(steel);
+    QCOMPARE(steel->E, 2.1e11);
+
+    // The same size: only the time of change tells the files apart.
+    const QDateTime written = QFileInfo(path).lastModified();
+    writeLibrary(path, QStringLiteral("Library steel"), 2.2e11, false);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    QVERIFY(file.setFileTime(written.addSecs(1), QFileDevice::FileModificationTime));
+    file.close();
+    doc.reset();
+    steel = doc.materialModel->container.findByName(QStringLiteral("Library steel"));
+    QVERIFY(steel);
+    QCOMPARE(steel->E, 2.2e11);
+
+    QVERIFY(QFile::remove(path));
+    doc.reset();
+    QVERIFY(!doc.materialModel->container.findByName(QStringLiteral("Library steel")));
+    QVERIFY(!doc.librariesRead.contains(path));
   }
 
   // The reference geometry: name, flags and definition of each object, in

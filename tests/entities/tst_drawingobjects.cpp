@@ -96,6 +96,40 @@ private slots:
     QVERIFY(!ok);
   }
 
+  // The object's validity is its definition's, along every way the
+  // definition turns valid or invalid, comes or goes.
+  void validityFollowsTheDefinition() {
+    objPoint p(QStringLiteral("P"));
+    QVERIFY(p.isValid()); // no definition
+    p.setExpressionText(QStringLiteral("1/0,2,3"));
+    drain();
+    QVERIFY(!p.isValid());
+    p.expression()->setFormula(QStringLiteral("1,2,3"));
+    drain();
+    QVERIFY(p.isValid());
+    p.expression()->setFormula(QStringLiteral("1,,("));
+    drain();
+    QVERIFY(!p.isValid());
+    p.removeExpression();
+    QVERIFY(p.isValid());
+    auto *invalid = new absExpression;
+    invalid->setFormula(QStringLiteral("1/0,0,0"));
+    drain();
+    QVERIFY(!invalid->isValid());
+    p.setExpression(invalid);
+    QVERIFY(!p.isValid()); // before any recompute
+    invalid->setFormula(QStringLiteral("4,5,6"));
+    drain();
+    QVERIFY(p.isValid());
+    QCOMPARE(p.pos, vector3(4, 5, 6));
+    invalid->setFormula(QStringLiteral("1/0,0,0"));
+    drain();
+    QVERIFY(!p.isValid());
+    delete invalid; // the object forgets its definition
+    QVERIFY(!p.expression());
+    QVERIFY(p.isValid());
+  }
+
   // A recompute reports the objects, whose rows and drawings change, not the
   // definitions they own; the values are current either way.
   void recomputeReportsTheObjectNotItsDefinition() {

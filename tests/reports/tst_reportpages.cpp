@@ -4,7 +4,8 @@
 // padding), which a slice cannot start with; and again when drawn out of
 // order, with only a few slices laid out at a time. Slices laid out on
 // worker threads, some of them from where the pages before are foreseen to
-// end, draw the same pages as slices laid out one after the other.
+// end, draw the same pages as slices laid out one after the other; so do
+// pages recorded on those threads while they are counted, and replayed.
 #include "ormotest.h"
 
 #include "reports/reportpages.h"
@@ -14,8 +15,11 @@
 #include <QTextDocument>
 
 namespace {
+// Drawn at the resolution the pages were laid out for (150 dpi).
 QImage pageImage(const reportPages &pages, int page, const QSize &size) {
   QImage image(size, QImage::Format_RGB32);
+  image.setDotsPerMeterX(5906);
+  image.setDotsPerMeterY(5906);
   image.fill(Qt::white);
   QPainter painter(&image);
   pages.draw(&painter, page);
@@ -31,37 +35,51 @@ private slots:
     QTest::addColumn<int>("threads");
     QTest::addColumn<int>("spacedEvery"); // rows, as a report groups them
     QTest::addColumn<bool>("foresees");   // slices from where pages were foreseen to end
-    QTest::newRow("one row") << 1 << 1 << 2 << false;
-    QTest::newRow("100 rows, 4 threads") << 100 << 4 << 2 << false;
-    QTest::newRow("120 rows, 3 threads, groups of 5") << 120 << 3 << 5 << true;
+    QTest::addColumn<bool>("recorded");   // pages recorded while counted
+    QTest::newRow("one row") << 1 << 1 << 2 << false << false;
+    QTest::newRow("100 rows, 4 threads") << 100 << 4 << 2 << false << false;
+    QTest::newRow("120 rows, 3 threads, groups of 5") << 120 << 3 << 5 << true << false;
+    QTest::newRow("one row, recorded") << 1 << 1 << 2 << false << true;
+    QTest::newRow("120 rows, 4 threads, groups of 5, recorded") << 120 << 4 << 5 << true << true;
   }
   void slicesDrawTheWholePages() {
     QFETCH(int, rows);
     QFETCH(int, threads);
     QFETCH(int, spacedEvery);
     QFETCH(bool, foresees);
+    QFETCH(bool, recorded);
     QString html;
     for (int t = 0; t < 3; ++t) {
-      html += QStringLiteral("<p>Table %1</p><table width=\"100%\" cellspacing=\"0\"><thead><tr>"
-                             "<th colspan=\"3\"><p>Title</p></th></tr><tr><th width=\"30%\">A</th>"
-                             "<th width=\"30%\">B</th><th width=\"40%\">C</th></tr></thead>")
-                  .arg(t);
+      html +=
+          QStringLiteral("<p><img src=\"mark.png\"/> Table %1</p><table width=\"100%\" "
+                         "cellspacing=\"0\"><thead><tr><th colspan=\"3\" "
+                         "bgcolor=\"#c0d0ff\"><p>Title</p></th></tr><tr><th width=\"30%\">A</th>"
+                         "<th width=\"30%\">B</th><th width=\"40%\">C</th></tr></thead>")
+              .arg(t);
       for (int r = 0; r < 700; ++r)
-        html += QStringLiteral("<tr><td class=\"%1\">%2</td><td>%3</td><td>%4</td></tr>")
+        html += QStringLiteral("<tr><td class=\"%1\">%2</td><td>%3</td><td%5>%4</td></tr>")
                     .arg(r % spacedEvery == spacedEvery - 1 ? QStringLiteral("spacing") : QString())
                     .arg(r)
                     .arg(r * 3)
-                    .arg(t);
+                    .arg(t)
+                    .arg(r % 7 == 3 ? QStringLiteral(" bgcolor=\"#ffd0d0\"") : QString());
       html += QStringLiteral("</table>");
     }
     QTextDocument source;
     source.setDefaultStyleSheet(QStringLiteral(" td.spacing { padding-bottom:8px; } "));
+    QImage mark(12, 12, QImage::Format_RGB32);
+    mark.fill(Qt::darkGreen);
+    source.addResource(QTextDocument::ImageResource, QUrl(QStringLiteral("mark.png")), mark);
     QImage device(1, 1, QImage::Format_RGB32);
     device.setDotsPerMeterX(5906); // 150 dpi
     device.setDotsPerMeterY(5906);
     const QSize page(1100, 1500);
     const reportPages whole(source, html, &device, page, 1 << 30, 1);
-    const reportPages sliced(source, html, &device, page, rows, threads);
+    QImage canvas(1, 1, QImage::Format_RGB32);
+    const QPainter::RenderHints hints = QPainter(&canvas).renderHints();
+    const reportPages sliced(source, html, &device, page, rows, threads,
+                             recorded ? std::optional(hints) : std::nullopt);
+    QCOMPARE(sliced.recordedBytes() > 0, recorded);
     QCOMPARE(whole.sliceCount(), 1);
     QVERIFY(sliced.sliceCount() > 2);
     QCOMPARE(sliced.count(), whole.count());

@@ -2,8 +2,8 @@
 // person paging through it, stepping line by line, jumping to its end and
 // paging back, and selecting and copying text there sees and copies what
 // the whole text shows at the same place, pixel for pixel; a new width
-// lays the slices out again and still shows the report's own rows; an
-// export writes the whole report.
+// lays the slices out again and still shows the report's own rows; a stale
+// preview's placeholder ends the slices; an export writes the whole report.
 #include "ormotest.h"
 
 #include "document/document.h"
@@ -154,23 +154,50 @@ private slots:
   }
 
   // A drag over the middle of the report selects, and Ctrl+C copies, what
-  // the same drag over the whole text does.
+  // the same drag over the whole text does; and so does a click, paging on
+  // by clicks under the scroll bar's handle (other slices come to be held)
+  // and a shift-click there.
+  void selectsAndCopiesWhatTheWholeTextDoes_data() {
+    QTest::addColumn<bool>("drag");
+    QTest::addColumn<int>("pages");
+    QTest::newRow("a drag") << true << 0;
+    QTest::newRow("click, shift-click") << false << 0;
+    QTest::newRow("click, page on, shift-click") << false << 3;
+  }
   void selectsAndCopiesWhatTheWholeTextDoes() {
+    QFETCH(bool, drag);
+    QFETCH(int, pages);
     fixture_t f;
     QString copied[2];
+    int moved[2] = {0, 0};
     for (const bool sliced : {false, true}) {
       f.preview(sliced);
-      f.keys(times(7, Qt::Key_PageDown));
+      // Into the second table: a selection from one table into another
+      // takes the first table's rows to its start, of which the slices
+      // hold only some.
+      f.keys(times(12, Qt::Key_PageDown));
       QWidget *port = f.pane->viewport();
-      QTest::mousePress(port, Qt::LeftButton, Qt::NoModifier, QPoint(20, 30));
-      QTest::mouseMove(port, QPoint(200, 150));
-      QTest::mouseRelease(port, Qt::LeftButton, Qt::NoModifier, QPoint(300, 200));
+      moved[sliced] = f.pane->heldFirst();
+      if (drag) {
+        QTest::mousePress(port, Qt::LeftButton, Qt::NoModifier, QPoint(20, 30));
+        QTest::mouseMove(port, QPoint(200, 150));
+        QTest::mouseRelease(port, Qt::LeftButton, Qt::NoModifier, QPoint(300, 160));
+      } else {
+        QTest::mouseClick(port, Qt::LeftButton, Qt::NoModifier, QPoint(20, 30));
+        QScrollBar *bar = f.pane->verticalScrollBar();
+        for (int p = 0; p < pages; ++p)
+          QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier,
+                            QPoint(bar->width() / 2, bar->height() - 24));
+        QTest::mouseClick(port, Qt::LeftButton, Qt::ShiftModifier, QPoint(300, 160));
+      }
+      moved[sliced] -= f.pane->heldFirst();
       QApplication::clipboard()->clear();
       QTest::keyClick(f.pane, Qt::Key_C, Qt::ControlModifier);
       copied[sliced] = QApplication::clipboard()->text();
     }
     QVERIFY2(copied[0].count(QLatin1Char('\n')) > 5, qPrintable(copied[0]));
     QCOMPARE(copied[1], copied[0]);
+    QCOMPARE(moved[1] != 0, pages > 0);
   }
 
   // Narrower, the slices are laid out again: the view still shows rows of
@@ -190,6 +217,19 @@ private slots:
     f.window->resize(640, 560);
     f.keys({Qt::Key_End});
     QCOMPARE(viewOf(*f.pane).text, wholeEnd);
+  }
+
+  // A stale preview shows its placeholder, whole: paging no longer brings
+  // slices back, and there is nothing held to export in their place.
+  void staleSlicesGo() {
+    fixture_t f;
+    f.preview(true);
+    QVERIFY(f.pane->sliceCount() > 30);
+    emit f.doc.signal_modelChanged();
+    f.keys(times(3, Qt::Key_PageDown));
+    QCOMPARE(f.pane->sliceCount(), 0);
+    QVERIFY(f.pane->toPlainText().startsWith(QStringLiteral("Preview appears here")));
+    QVERIFY(!f.pane->wholeDocument());
   }
 
   // Exporting writes the whole report, not the slices the pane holds.
