@@ -142,7 +142,10 @@ void BM_pdf(benchmark::State &state) {
     floorPrinter.setPageSize(QPageSize(QPageSize::A4));
     floorPrinter.setResolution(600);
     floorPrinter.setOutputFileName(floorFile);
-    std::unique_ptr<QTextDocument> copy(window.previewText->document()->clone());
+    // The whole text: a long report's pane holds only slices of it.
+    std::unique_ptr<QTextDocument> copy = window.previewText->wholeDocument();
+    if (!copy)
+      copy.reset(window.previewText->document()->clone());
     t.restart();
     copy->print(&floorPrinter);
     floorS += t.nsecsElapsed() / 1e9;

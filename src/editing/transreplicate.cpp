@@ -14,6 +14,7 @@
 #include "entities/objnodeload.h"
 #include "entities/objsettlement.h"
 #include "entities/objthermal.h"
+#include "entities/updatequeue.h"
 #include "expressions/absexpression.h"
 #include "models/messagepresenter.h"
 #include "models/modelexpression.h"
@@ -25,9 +26,9 @@
 #include <QLocale>
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <string_view>
 #include <type_traits>
-#include <unordered_map>
 
 namespace {
 constexpr double radiansPerDegree = 0.017453292519943295;
@@ -114,32 +115,72 @@ struct transform_t {
 
 // The copies of every listed source, copy k of source i at
 // (k - 1) * sources + i (the order they are made in); null once merged away.
+// Sources are found through an open-addressed table of their addresses: a
+// copy of 10,000 members asks for node copies 200,000 times.
 template <typename T> struct copyTable {
-  std::unordered_map<const abstractEntity *, std::size_t> sourceIndex;
+  static constexpr std::size_t absent = std::size_t(-1);
+  std::vector<const abstractEntity *> keys;
+  std::vector<std::size_t> positions;
+  std::size_t sources = 0;
   std::vector<T *> copies;
 
-  explicit copyTable(const std::vector<T *> &sources) {
-    sourceIndex.reserve(sources.size());
-    for (std::size_t i = 0; i < sources.size(); ++i)
-      sourceIndex.emplace(sources[i], i);
+  explicit copyTable(const std::vector<T *> &listed) : sources(listed.size()) {
+    std::size_t size = 16;
+    while (size < 2 * listed.size())
+      size *= 2;
+    keys.assign(size, nullptr);
+    positions.assign(size, absent);
+    for (std::size_t i = 0; i < listed.size(); ++i) {
+      std::size_t s = slotOf(listed[i]);
+      if (keys[s] != listed[i]) { // the first listing of a source counts
+        keys[s] = listed[i];
+        positions[s] = i;
+      }
+    }
   }
-  std::size_t sourceCount() const { return sourceIndex.size(); }
-  // Copy k (from 1) of the source, null when the source is not listed.
-  T *copy(const abstractEntity *source, int k) const {
-    const auto it = sourceIndex.find(source);
-    if (it == sourceIndex.end())
+  // The slot holding the source, or the empty one where it would go.
+  std::size_t slotOf(const abstractEntity *source) const {
+    const std::size_t mask = keys.size() - 1;
+    const auto a = std::uint64_t(reinterpret_cast<std::uintptr_t>(source)) >> 3;
+    std::size_t s = std::size_t((a * 0x9E3779B97F4A7C15ull) >> 32) & mask;
+    while (keys[s] && keys[s] != source)
+      s = (s + 1) & mask;
+    return s;
+  }
+  std::size_t sourceCount() const { return sources; }
+  // The source's position in the list, absent when it is not listed.
+  std::size_t indexOf(const abstractEntity *source) const {
+    if (!source)
+      return absent;
+    const std::size_t s = slotOf(source);
+    return keys[s] ? positions[s] : absent;
+  }
+  // Copy k (from 1) of the source at that position, null when absent.
+  T *copyAt(std::size_t index, int k) const {
+    if (index == absent)
       return nullptr;
-    const std::size_t at = std::size_t(k - 1) * sourceCount() + it->second;
+    const std::size_t at = std::size_t(k - 1) * sourceCount() + index;
     return at < copies.size() ? copies[at] : nullptr;
   }
+  // Copy k (from 1) of the source, null when the source is not listed.
+  T *copy(const abstractEntity *source, int k) const { return copyAt(indexOf(source), k); }
 };
 
 template <typename L, typename Table, typename Target>
 bool copyLoad(Table *table, L *source, const copyTable<Target> &targets, const abstractEntity *on,
               int copies, ptrarray<abstractEntity> *created) {
   const QString name = source->name(); // made once, not once per copy
+  // The copies of one node lie a table's worth of entities apart: their
+  // memory is asked for ahead, all at once, before each load joins its
+  // node's dependants.
+  const std::size_t at = targets.indexOf(on);
+  for (int k = 1; k <= copies; ++k)
+    prefetchMemory(targets.copyAt(at, k));
+  for (int k = 1; k <= copies; ++k)
+    if (const Target *target = targets.copyAt(at, k))
+      prefetchMemory(target->link);
   for (int k = 1; k <= copies; ++k) {
-    Target *target = targets.copy(on, k);
+    Target *target = targets.copyAt(at, k);
     if (!target)
       continue;
     L *copy = table->createEntity(name);
@@ -263,6 +304,15 @@ bool document::transreplicate(int copies, bool translateBefore, bool scale, bool
     else
       listedLoads.push_back(e);
   }
+  // The tables grow by the copies at once, not by doubling on the way.
+  std::size_t nodeLoadCount = 0;
+  for (const abstractEntity *e : listedLoads)
+    nodeLoadCount += e->typeCode() == entityType::typeNodeLoad ? 1 : 0;
+  const auto copyCount = std::size_t(copies);
+  nodeModel->container.reserve(std::size_t(nodeModel->count()) + copyCount * listedNodes.size());
+  memberModel->container.reserve(std::size_t(memberModel->count()) +
+                                 copyCount * listedMembers.size());
+  nodeLoadModel->container.reserve(std::size_t(nodeLoadModel->count()) + copyCount * nodeLoadCount);
   std::vector<abstractEntity *> N(listedNodes.begin(), listedNodes.end());
   std::vector<abstractEntity *> M(listedMembers.begin(), listedMembers.end());
   copyTable<objNode> nodeCopies(listedNodes);

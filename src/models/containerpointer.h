@@ -130,6 +130,18 @@ public:
     notePending(e);
   }
 
+  // Room for n rows in the row order and in every index kept up: a batch
+  // of creations files its entities without the tables growing (and every
+  // filed key being read again) on the way.
+  void reserve(std::size_t n) {
+    rowOrder.reserve(n);
+    names.reserve(n);
+    if (rowIndexValid)
+      rowIndex.reserve(n);
+    if (serialIndexValid)
+      serialIndex.reserve(n);
+  }
+
   void addAll(const std::vector<T *> &entities) {
     for (T *e : entities)
       add(e);

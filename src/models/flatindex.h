@@ -99,6 +99,8 @@ public:
   // The entity whose name equals the name ignoring case; of several, the
   // one filed last.
   abstractEntity *find(QStringView name) const;
+  // Room for n named entities.
+  void reserve(std::size_t n) { named.reserve(n); }
   // Rows moved (see flatSlots).
   void renumber(const std::vector<std::uint32_t> &newRow);
   void closeGap(std::uint32_t first, std::uint32_t count);

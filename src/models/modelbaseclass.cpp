@@ -173,11 +173,24 @@ void modelBaseclass_statics::emitRowsChanged(std::vector<int> &rows) {
   const int columns = topColumnCount();
   if (rows.empty() || rowTotal == 0 || columns == 0)
     return;
-  std::sort(rows.begin(), rows.end());
-  rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
-  rows.erase(std::remove_if(rows.begin(), rows.end(),
-                            [rowTotal](int r) { return r < 0 || r >= rowTotal; }),
-             rows.end());
+  if (rows.size() > 64) {
+    // Rows of a large change (every row after an undo) are marked in
+    // place of a sort: the same sorted distinct rows in linear time.
+    std::vector<char> marked(std::size_t(rowTotal), 0);
+    for (int r : rows)
+      if (r >= 0 && r < rowTotal)
+        marked[std::size_t(r)] = 1;
+    rows.clear();
+    for (int r = 0; r < rowTotal; ++r)
+      if (marked[std::size_t(r)])
+        rows.push_back(r);
+  } else {
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    rows.erase(std::remove_if(rows.begin(), rows.end(),
+                              [rowTotal](int r) { return r < 0 || r >= rowTotal; }),
+               rows.end());
+  }
   if (rows.empty())
     return;
   // Past half the rows, one announcement costs a view less than many.
@@ -593,6 +606,12 @@ void modelBaseclass_statics::nameCacheInsert(const abstractEntity *entity) {
     return;
   const int number = entity->link->firstNumber();
   auto &v = nameCache.byNumber;
+  // Copies and new entities mostly take the next free number, above every
+  // filed one: they go at the end without a search through the cache.
+  if (v.empty() || v.back().number < number) {
+    v.push_back(numberedEntry_t{number, const_cast<abstractEntity *>(entity)});
+    return;
+  }
   auto it = lowerBoundByNumber(v.begin(), v.end(), number);
   for (auto j = it; j != v.end() && j->number == number; ++j)
     if (j->entity == entity)

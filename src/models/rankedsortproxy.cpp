@@ -202,15 +202,11 @@ void rankedSortProxy::rankRows(int column) const {
 }
 
 bool rankedSortProxy::lessThan(const QModelIndex &left, const QModelIndex &right) const {
-  const int c = left.column();
   // The comparisons of a sort: two ranked top-level rows of the source.
-  if (c == rankedColumn && !placing && right.column() == c && left.model() == rankedSource &&
-      right.model() == rankedSource && left.internalId() == rankedTopId &&
-      right.internalId() == rankedTopId) {
-    const std::size_t l = std::size_t(left.row()), r = std::size_t(right.row());
-    if (l < ranks.size() && r < ranks.size())
-      return ranks[l] < ranks[r];
-  }
+  bool less = false;
+  if (rankedLess(left, right, less))
+    return less;
+  const int c = left.column();
   const QAbstractItemModel *source = sourceModel();
   if (!source || c != right.column() || left.parent().isValid() || right.parent().isValid() ||
       !ranksColumn(c))

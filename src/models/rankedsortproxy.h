@@ -38,6 +38,21 @@ protected:
   // order under the present sort role (a strict weak order): less(i, j)
   // compares rows[i] with rows[j].
   virtual std::function<bool(int, int)> orderOf(int column, const std::vector<int> &rows) const;
+  // The comparison of a sort over two ranked top-level rows of the source,
+  // from their ranks alone (without asking the source anything); false when
+  // the rows are not such a pair.
+  bool rankedLess(const QModelIndex &left, const QModelIndex &right, bool &less) const {
+    const int c = left.column();
+    if (c != rankedColumn || placing || right.column() != c || left.model() != rankedSource ||
+        right.model() != rankedSource || left.internalId() != rankedTopId ||
+        right.internalId() != rankedTopId)
+      return false;
+    const std::size_t l = std::size_t(left.row()), r = std::size_t(right.row());
+    if (l >= ranks.size() || r >= ranks.size())
+      return false;
+    less = ranks[l] < ranks[r];
+    return true;
+  }
   // The order of two source rows of a ranked column read directly, for rows
   // being placed: by default through orderOf.
   virtual bool placedLess(const QModelIndex &left, const QModelIndex &right) const;

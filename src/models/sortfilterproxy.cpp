@@ -272,8 +272,17 @@ bool sortFilterProxy::filterAcceptsRow(int sourceRow, const QModelIndex &sourceP
     if (plain && source) {
       if (filterKeyColumn() >= source->columnCount(sourceParent))
         return true; // as Qt answers for a column the source lacks
-      const QString text =
-          source->index(sourceRow, filterKeyColumn(), sourceParent).data(filterRole()).toString();
+      // An entity row's flags are read from the entity, as the table gives
+      // them, without a cell and a variant per row.
+      const auto *table = qobject_cast<const modelBaseclass_statics *>(source);
+      const abstractEntity *e =
+          table && filterRole() == roleFlags && filterKeyColumn() == 0 && sourceRow < table->count()
+              ? table->entityAt(sourceRow)
+              : nullptr;
+      const QString text = e ? (e->link ? e->link->flags.get() : QString())
+                             : source->index(sourceRow, filterKeyColumn(), sourceParent)
+                                   .data(filterRole())
+                                   .toString();
       return std::any_of(text.begin(), text.end(),
                          [&](QChar c) { return members.contains(c) != negated; });
     }
@@ -282,6 +291,11 @@ bool sortFilterProxy::filterAcceptsRow(int sourceRow, const QModelIndex &sourceP
 }
 
 bool sortFilterProxy::lessThan(const QModelIndex &left, const QModelIndex &right) const {
+  // Two ranked rows are top-level rows: their ranks answer before any
+  // question to the source about their parents.
+  bool less = false;
+  if (plainSort && rankedLess(left, right, less))
+    return less;
   // Child rows keep the table's own order.
   if (left.parent().isValid() || right.parent().isValid())
     return left.row() < right.row();
@@ -305,6 +319,44 @@ bool sortFilterProxy::ranksColumn(int column) const {
   return plainSort && column >= 0;
 }
 
+bool sortFilterProxy::rowText(const modelBaseclass_statics *table, int row, int column, bool &named,
+                              QStringView &text, QString &held) const {
+  const abstractEntity *e = row < table->count() ? table->entityAt(row) : nullptr;
+  named = e && e->link;
+  if (named) {
+    text = e->link->name.view();
+    return true;
+  }
+  const QVariant key = table->index(row, column).data(sortRole());
+  if (key.userType() != QMetaType::QString)
+    return false;
+  held = key.toString();
+  text = held;
+  return true;
+}
+
+bool sortFilterProxy::sameTexts(int column, std::vector<int> &ranks) const {
+  const rankedTexts_t &last = lastRanking;
+  const auto *table = qobject_cast<const modelBaseclass_statics *>(sourceModel());
+  const std::size_t n = table ? std::size_t(table->rowCount()) : 0;
+  if (last.ranks.size() != n || n == 0 || last.column != column || last.role != sortRole() ||
+      last.cs != sortCaseSensitivity() || last.localeAware != isSortLocaleAware())
+    return false;
+  QString held;
+  for (std::size_t row = 0; row < n; ++row) {
+    bool named = false;
+    QStringView text;
+    if (!rowText(table, int(row), column, named, text, held) || named != last.named[row])
+      return false;
+    const quint32 begin = row == 0 ? 0 : last.ends[row - 1];
+    const QStringView kept(last.texts.data() + begin, qsizetype(last.ends[row] - begin));
+    if (kept.size() != text.size() || !std::equal(kept.begin(), kept.end(), text.begin()))
+      return false;
+  }
+  ranks = last.ranks;
+  return true;
+}
+
 std::vector<int> sortFilterProxy::ranksOf(int column) const {
   // plainLess on rows read once: an entity row of a table by its name's key,
   // any other pair through the rows' indexes.
@@ -316,6 +368,9 @@ std::vector<int> sortFilterProxy::ranksOf(int column) const {
   const QAbstractItemModel *source = sourceModel();
   const auto *table = qobject_cast<const modelBaseclass_statics *>(source);
   const bool byName = table && sortRole() == roleSortKey;
+  std::vector<int> ranks;
+  if (byName && sameTexts(column, ranks))
+    return ranks;
   const int n = source ? source->rowCount() : 0;
   std::vector<row_t> rows;
   rows.reserve(std::size_t(n));
@@ -325,11 +380,38 @@ std::vector<int> sortFilterProxy::ranksOf(int column) const {
       e = nullptr;
     rows.push_back({row, e, e ? e->nameSortKey() : QString()});
   }
-  return ranksOfKeys(std::move(rows), [this, source, column](const row_t &a, const row_t &b) {
+  // Kept only for a table worth it: a few rows rank at once, and a table
+  // emptied for a while (everything deleted, then undone) keeps the ranks of
+  // its full rows.
+  rankedTexts_t texts;
+  bool keep = byName && n >= 64;
+  if (keep) {
+    texts.ends.reserve(std::size_t(n));
+    texts.named.reserve(std::size_t(n));
+    QString held;
+    for (int row = 0; row < n && keep; ++row) {
+      bool named = false;
+      QStringView text;
+      keep = rowText(table, row, column, named, text, held);
+      texts.texts.insert(texts.texts.end(), text.utf16(), text.utf16() + text.size());
+      texts.ends.push_back(quint32(texts.texts.size()));
+      texts.named.push_back(named);
+    }
+  }
+  ranks = ranksOfKeys(std::move(rows), [this, source, column](const row_t &a, const row_t &b) {
     if (a.entity && b.entity)
       return a.key < b.key;
     return plainLess(source->index(a.row, column), source->index(b.row, column));
   });
+  if (keep) {
+    texts.ranks = ranks;
+    texts.column = column;
+    texts.role = sortRole();
+    texts.cs = sortCaseSensitivity();
+    texts.localeAware = isSortLocaleAware();
+    lastRanking = std::move(texts);
+  }
+  return ranks;
 }
 
 bool sortFilterProxy::placedLess(const QModelIndex &left, const QModelIndex &right) const {

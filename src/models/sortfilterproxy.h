@@ -11,6 +11,8 @@
 #include <QMap>
 #include <QVariant>
 
+class modelBaseclass_statics;
+
 // One frozen entry of the "<new>" row.
 struct frozenCell_t {
   // One value per child row of the "<new>" row, for a field bound to a child cell.
@@ -72,6 +74,29 @@ protected:
   bool placedLess(const QModelIndex &left, const QModelIndex &right) const override;
 
 private:
+  // The texts behind the last ranking of a name-sorted table, by source row
+  // (an entity's name, or the key of a row without one), and the ranks they
+  // gave. A sort over the same texts (the update queue announcing rows whose
+  // names did not change, an undo putting the same rows back) takes those
+  // ranks again instead of deriving and sorting every row's key: the ranks
+  // depend on nothing else under the same sort settings.
+  struct rankedTexts_t {
+    // Row r's text is texts[ends[r - 1], ends[r]); one block for all rows.
+    std::vector<char16_t> texts;
+    std::vector<quint32> ends;
+    std::vector<bool> named;
+    std::vector<int> ranks;
+    int column = -1, role = -1;
+    Qt::CaseSensitivity cs = Qt::CaseSensitive;
+    bool localeAware = false;
+  };
+  mutable rankedTexts_t lastRanking;
+  // The ranks of the last ranking when every row still holds its text.
+  bool sameTexts(int column, std::vector<int> &ranks) const;
+  // A row's text as the ranking keeps it: the entity's name, or else the
+  // key when it is a text (false otherwise).
+  bool rowText(const modelBaseclass_statics *table, int row, int column, bool &named,
+               QStringView &text, QString &held) const;
   void emitAllChanged();
   bool plainLess(const QModelIndex &left, const QModelIndex &right) const;
   // The "<new>" row is told by its role values, not by its flags alone: an

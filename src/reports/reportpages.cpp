@@ -33,6 +33,41 @@ struct reportPages::look_t {
 };
 
 namespace {
+bool isTag(QStringView text, qsizetype at, QLatin1String name) {
+  const qsizetype end = at + name.size();
+  return end < text.size() && text.mid(at, name.size()) == name &&
+         (text[end] == u'>' || text[end].isSpace());
+}
+} // namespace
+
+std::vector<reportHtmlTable> reportHtmlTables(const QString &html) {
+  std::vector<reportHtmlTable> tables;
+  const QStringView text(html);
+  int depth = 0;
+  bool headed = false;
+  for (qsizetype i = text.indexOf(u'<'); i >= 0; i = text.indexOf(u'<', i + 1)) {
+    if (isTag(text, i, QLatin1String("<table"))) {
+      if (depth++ == 0) {
+        tables.emplace_back();
+        tables.back().start = i;
+        headed = false;
+      }
+    } else if (isTag(text, i, QLatin1String("</table"))) {
+      if (depth > 0 && --depth == 0)
+        tables.back().end = i;
+    } else if (depth != 1) {
+      continue;
+    } else if (!headed && isTag(text, i, QLatin1String("</thead"))) {
+      headed = true;
+      tables.back().headEnd = text.indexOf(u'>', i) + 1;
+    } else if (headed && isTag(text, i, QLatin1String("<tr"))) {
+      tables.back().rows.push_back(i);
+    }
+  }
+  return tables;
+}
+
+namespace {
 
 using look_t = reportPages::look_t;
 
@@ -45,37 +80,11 @@ struct table_t {
   bool cuttable = true;
 };
 
-bool isTag(QStringView text, qsizetype at, QLatin1String name) {
-  const qsizetype end = at + name.size();
-  return end < text.size() && text.mid(at, name.size()) == name &&
-         (text[end] == u'>' || text[end].isSpace());
-}
-
 std::vector<table_t> headedTables(const QString &html) {
   std::vector<table_t> tables;
-  const QStringView text(html);
-  table_t table;
-  int depth = 0;
-  bool headed = false;
-  for (qsizetype i = text.indexOf(u'<'); i >= 0; i = text.indexOf(u'<', i + 1)) {
-    if (isTag(text, i, QLatin1String("<table"))) {
-      if (depth++ == 0) {
-        table = table_t();
-        table.start = i;
-        headed = false;
-      }
-    } else if (isTag(text, i, QLatin1String("</table"))) {
-      if (depth > 0 && --depth == 0 && headed && !table.rows.empty())
-        tables.push_back(std::move(table));
-    } else if (depth != 1) {
-      continue;
-    } else if (!headed && isTag(text, i, QLatin1String("</thead"))) {
-      headed = true;
-      table.headEnd = text.indexOf(u'>', i) + 1;
-    } else if (headed && isTag(text, i, QLatin1String("<tr"))) {
-      table.rows.push_back(i);
-    }
-  }
+  for (reportHtmlTable &t : reportHtmlTables(html))
+    if (t.end >= 0 && t.headEnd > 0 && !t.rows.empty())
+      tables.push_back(table_t{t.start, t.headEnd, std::move(t.rows), true});
   return tables;
 }
 

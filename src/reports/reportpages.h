@@ -38,6 +38,17 @@
 class QPaintDevice;
 class QTextDocument;
 
+// A table at the top level of a report's HTML: where it starts and ends
+// and, when it has a head (<thead>), where the head ends and where each
+// row after the head starts.
+struct reportHtmlTable {
+  qsizetype start = 0;   // of "<table"
+  qsizetype end = -1;    // of "</table", -1 when it never ends
+  qsizetype headEnd = 0; // after "</thead>", 0 without a head
+  std::vector<qsizetype> rows;
+};
+std::vector<reportHtmlTable> reportHtmlTables(const QString &html);
+
 class reportPages {
 public:
   // Lays out html (the source document's text) the way the source shows

@@ -284,7 +284,7 @@ void viewReport::slot_preview() {
   // fits (a short text laid out once more at the full width).
   const Qt::ScrollBarPolicy bar = previewText->verticalScrollBarPolicy();
   previewText->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  previewText->setHtml(html);
+  previewText->showReport(html);
   previewText->setVerticalScrollBarPolicy(bar);
   previewValid = true;
 }

@@ -158,7 +158,7 @@ viewReport::viewReport(document *doc, mainWindow *mainWin, worldWidget *world, Q
                                       dpi);
   };
 
-  previewText = new QTextBrowser(this);
+  previewText = new reportPreviewPane(this);
   previewText->setAutoFormatting(QTextEdit::AutoNone);
   previewText->setLineWrapMode(QTextEdit::WidgetWidth);
   previewText->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);

@@ -5,6 +5,7 @@
 // after every edit (one undo record each), and previewed as HTML in the
 // window's own rich-text view.
 
+#include "reports/reportpreviewpane.h"
 #include "reports/reporttables.h"
 #include "views/viewbaseclass.h"
 
@@ -22,7 +23,6 @@ class QPushButton;
 class QSpinBox;
 class QStackedWidget;
 class QTemporaryFile;
-class QTextBrowser;
 class absSheet;
 class absTitle;
 class mainWindow;
@@ -116,7 +116,7 @@ public:
   QPushButton *exportButton = nullptr, *printButton = nullptr;
   QComboBox *numberingCombo = nullptr;
   QSpinBox *firstPageSpin = nullptr;
-  QTextBrowser *previewText = nullptr;
+  reportPreviewPane *previewText = nullptr;
   std::unique_ptr<QPrinter> printer, pdfPrinter;
   QSortFilterProxyModel *groupProxy = nullptr, *loadcaseProxy = nullptr,
                         *naturalModeProxy = nullptr, *footfallProxy = nullptr,

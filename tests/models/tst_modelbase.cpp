@@ -97,6 +97,32 @@ private slots:
     QCOMPARE(changed.count(), 1);
   }
 
+  // Changed rows are announced as runs of neighbouring rows, each once,
+  // out-of-range ones left out, whether the list is short or long.
+  void rowsChangedAsRuns_data() {
+    QTest::addColumn<int>("copies"); // each row listed this many times
+    QTest::newRow("short list") << 1;
+    QTest::newRow("long list") << 12;
+  }
+  void rowsChangedAsRuns() {
+    QFETCH(int, copies);
+    modelTestModel m;
+    fill(m, 200);
+    std::vector<int> rows;
+    for (int c = 0; c < copies; ++c)
+      for (int r : {90, 7, 5, 6, -1, 40, 201, 202, 41, 9})
+        rows.push_back(r);
+    QSignalSpy data(&m, &QAbstractItemModel::dataChanged);
+    m.emitRowsChanged(rows);
+    QList<QPair<int, int>> runs;
+    for (const QList<QVariant> &signal : data)
+      runs << qMakePair(signal.at(0).toModelIndex().row(), signal.at(1).toModelIndex().row());
+    // 201 is the second blank row, a row of the table as well; 202 is past the end.
+    const QList<QPair<int, int>> expected{{5, 7}, {9, 9}, {40, 41}, {90, 90}, {201, 201}};
+    QCOMPARE(runs, expected);
+    QCOMPARE(rows, (std::vector<int>{5, 6, 7, 9, 40, 41, 90, 201}));
+  }
+
   void followedRowsBecomeColumns() {
     class follower : public modelTestModel {
     public:

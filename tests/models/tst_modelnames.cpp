@@ -97,6 +97,28 @@ private slots:
     QCOMPARE(m.createEntity("N1")->name(), QString("N3"));
   }
 
+  // Names taken by number above, between and equal to the ones the cache
+  // holds leave it in number order: later requests find the free numbers.
+  void creationsKeepTheCacheInOrder_data() {
+    QTest::addColumn<QStringList>("requests");
+    QTest::addColumn<QStringList>("expected");
+    QTest::newRow("above, between, equal")
+        << QStringList{"N1", "N10", "N3", "N7", "N05", "N1", "N1", "N1", "N1", "N1"}
+        << QStringList{"N2", "N10", "N3", "N7", "N05", "N4", "N6", "N8", "N9", "N11"};
+    QTest::newRow("ascending copies")
+        << QStringList{"N5", "N5", "N20", "N5", "N5"} << QStringList{"N2", "N3", "N20", "N4", "N6"};
+  }
+  void creationsKeepTheCacheInOrder() {
+    QFETCH(QStringList, requests);
+    QFETCH(QStringList, expected);
+    modelTestModel m;
+    fill(m, {"N1", "N5"});
+    QStringList got;
+    for (const QString &r : requests)
+      got << m.createEntity(r)->name();
+    QCOMPARE(got, expected);
+  }
+
   // Copies of one name, as a file that repeats it gives them: each copy the
   // lowest free "_(n)", whatever came before.
   void copiesOfOneName_data() {

@@ -11,6 +11,7 @@
 #include <QStandardItemModel>
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <memory>
 
@@ -164,14 +165,25 @@ private slots:
   // a sort reads the names once, and nothing it read outlives a change.
   void plainSortFollowsEveryChange_data() {
     QTest::addColumn<QString>("change");
-    for (const char *c : {"reset", "one renamed", "all renamed", "one removed", "renamed quietly"})
-      QTest::newRow(c) << QString::fromLatin1(c);
+    // Past 64 rows a sort may take the ranks of the last one again.
+    QTest::addColumn<int>("extra");
+    for (int extra : {0, 70})
+      for (const char *c :
+           {"reset", "one renamed", "all renamed", "one removed", "renamed quietly",
+            "kept, all announced", "one renamed quietly, all announced", "emptied and put back",
+            "emptied, renamed, put back", "put back in another order"})
+        QTest::newRow(qPrintable(QStringLiteral("%1 +%2").arg(QLatin1String(c)).arg(extra)))
+            << QString::fromLatin1(c) << extra;
   }
   void plainSortFollowsEveryChange() {
     QFETCH(QString, change);
-    modelTestModel m;
+    QFETCH(int, extra);
+    document doc;
+    modelTestModel m(&doc);
     for (const char *n : {"N10", "n2", "M1", "N1", "b", "N 3", "a", "N02"})
       m.createEntity(QString::fromLatin1(n));
+    for (int i = 0; i < extra; ++i)
+      m.createEntity(QStringLiteral("K%1").arg((i * 37) % extra));
     sortFilterProxy p;
     p.plainSort = true;
     p.setSourceModel(&m);
@@ -184,6 +196,22 @@ private slots:
     QCOMPARE(shown(p).first(), QStringLiteral("a"));
     auto rename = [&m](int row, const QString &name) {
       QVERIFY(m.setData(m.index(row, 0), name, Qt::EditRole));
+    };
+    // Takes every entity out and puts it back in one insertion, as undoing
+    // a deletion of everything does: in their rows or the other way round.
+    auto emptyAndPutBack = [&m](const std::function<void(abstractEntity *)> &whileOut,
+                                bool reversed) {
+      std::vector<abstractEntity *> all = m.entityList();
+      m.detachEntities(all);
+      for (abstractEntity *e : all)
+        whileOut(e);
+      if (reversed)
+        std::reverse(all.begin(), all.end());
+      std::vector<modelBaseclass_statics::reinsertion_t> back;
+      for (std::size_t i = 0; i < all.size(); ++i)
+        back.push_back({all[i], nullptr, int(i)});
+      m.reinsertEntitiesAt(back);
+      QCOMPARE(m.entityList(), all);
     };
     if (change == "reset") {
       m.beginBulkUpdate();
@@ -202,7 +230,7 @@ private slots:
       m.slot_emitAllChanged();
     } else if (change == "one removed") {
       QVERIFY(m.removeRows(2, 1));
-    } else {
+    } else if (change == "renamed quietly") {
       // Told nobody: a sort the window asks for afterwards reads the name
       // anew.
       {
@@ -210,6 +238,25 @@ private slots:
         rename(6, "N5");
       }
       p.invalidate();
+    } else if (change == "kept, all announced") {
+      m.slot_emitAllChanged();
+    } else if (change == "one renamed quietly, all announced") {
+      {
+        const QSignalBlocker quiet(&m);
+        rename(6, "N5");
+      }
+      m.slot_emitAllChanged();
+    } else if (change == "emptied and put back") {
+      emptyAndPutBack([](abstractEntity *) {}, false);
+    } else if (change == "emptied, renamed, put back") {
+      emptyAndPutBack(
+          [](abstractEntity *e) {
+            if (e->name() == QLatin1String("a"))
+              e->setName(QStringLiteral("zz"));
+          },
+          false);
+    } else {
+      emptyAndPutBack([](abstractEntity *) {}, true);
     }
     QCoreApplication::processEvents();
     QStringList expected;
@@ -241,6 +288,30 @@ private slots:
     QSortFilterProxyModel qt;
     for (QSortFilterProxyModel *p : {static_cast<QSortFilterProxyModel *>(&ours), &qt}) {
       p->setSourceModel(&source);
+      p->setFilterRole(roleFlags);
+      p->setFilterRegularExpression(QRegularExpression(pattern));
+    }
+    QCOMPARE(shown(ours), shown(qt));
+  }
+
+  // The same over a table's rows, whose flags are read from the entities
+  // (the blank rows and an entity without flags as well).
+  void characterClassFilterOnTableRows_data() {
+    QTest::addColumn<QString>("pattern");
+    for (const char *p : {"[^V]", "[UV]", "[^X]", "[L]", "[a-c]"})
+      QTest::newRow(p) << QString::fromLatin1(p);
+  }
+  void characterClassFilterOnTableRows() {
+    QFETCH(QString, pattern);
+    document doc;
+    modelTestModel m(&doc);
+    const QStringList flags{"U", "UL", "L", "", "UX", "V"};
+    for (int i = 0; i < flags.size(); ++i)
+      m.createEntity(QStringLiteral("E%1").arg(i))->link->flags = flags[i];
+    sortFilterProxy ours;
+    QSortFilterProxyModel qt;
+    for (QSortFilterProxyModel *p : {static_cast<QSortFilterProxyModel *>(&ours), &qt}) {
+      p->setSourceModel(&m);
       p->setFilterRole(roleFlags);
       p->setFilterRegularExpression(QRegularExpression(pattern));
     }
