@@ -181,17 +181,8 @@ struct shellUnderTest {
   }
   bool saveAs(const QString &file) {
     names << file;
-    bool chosen =
+    const bool chosen =
         journey::chooseMenu(window.get(), QStringLiteral("File"), QStringLiteral("Save As..."));
-    if (!chosen) {
-      // A menu bar still busy with the last open gives the keys back by
-      // Escape; a person then tries again.
-      journey::key(Qt::Key_Escape);
-      journey::key(Qt::Key_Escape);
-      journey::settle(100);
-      chosen =
-          journey::chooseMenu(window.get(), QStringLiteral("File"), QStringLiteral("Save As..."));
-    }
     journey::settle();
     return chosen && QFile::exists(file);
   }

@@ -152,24 +152,34 @@ bool chooseMenu(QMainWindow *window, const QString &menuTitle, const QString &en
   const int letter = mnemonicKey(menu->title());
   if (!letter)
     return false;
-  // A bar that still holds the keyboard from an earlier choice takes a
-  // letter shared by two menus as a move between them: Escape gives the
-  // keyboard back first.
-  if (window->menuBar()->hasFocus())
+  const auto openMenu = [window, menu, letter] {
+    // A bar that still holds the keyboard from an earlier choice takes a
+    // letter shared by two menus as a move between them: Escape gives the
+    // keyboard back first.
+    if (window->menuBar()->hasFocus())
+      key(Qt::Key_Escape);
+    key(letter, Qt::AltModifier);
+    // Menus may share a mnemonic ("&Results", "&Reports"): the first opens,
+    // and the arrow keys go on along the bar to the one wanted.
+    if (!QTest::qWaitFor([] { return openPopupMenu() != nullptr; }, 2000))
+      return false;
+    for (int i = 0; i < window->menuBar()->actions().size() && openPopupMenu() != menu; ++i) {
+      QMenu *open = openPopupMenu();
+      key(Qt::Key_Right);
+      // The loop's own condition tells whether the wanted menu was reached.
+      (void)QTest::qWaitFor([open] { return openPopupMenu() && openPopupMenu() != open; }, 2000);
+    }
+    return QTest::qWaitFor([menu] { return menu->isVisible(); }, 2000);
+  };
+  if (!openMenu()) {
+    // A menu bar still busy with the last choice gives the keys back by
+    // Escape; a person then tries again.
     key(Qt::Key_Escape);
-  key(letter, Qt::AltModifier);
-  // Menus may share a mnemonic ("&Results", "&Reports"): the first opens,
-  // and the arrow keys go on along the bar to the one wanted.
-  if (!QTest::qWaitFor([] { return openPopupMenu() != nullptr; }, 2000))
-    return false;
-  for (int i = 0; i < window->menuBar()->actions().size() && openPopupMenu() != menu; ++i) {
-    QMenu *open = openPopupMenu();
-    key(Qt::Key_Right);
-    // The loop's own condition tells whether the wanted menu was reached.
-    (void)QTest::qWaitFor([open] { return openPopupMenu() && openPopupMenu() != open; }, 2000);
+    key(Qt::Key_Escape);
+    settle(100);
+    if (!openMenu())
+      return false;
   }
-  if (!QTest::qWaitFor([menu] { return menu->isVisible(); }, 2000))
-    return false;
   return chooseInOpenMenu(entry);
 }
 
