@@ -61,21 +61,29 @@ double layoutOf(QTextBrowser &pane) {
   return pane.document()->documentLayout()->documentSize().height();
 }
 
-void BM_previewNodesAndMembers(benchmark::State &state) {
-  silentPresenter quiet;
-  messagePresenter::install(&quiet);
+// A Report Manager over the document, showing its report "R" of "Nodes"
+// and "Members" through the stand-in generators.
+std::unique_ptr<viewReport> nodesAndMembersWindow(document &doc) {
   setReportTableGenerator(
       2, rowPerEntity([](document &d) -> modelBaseclass_statics * { return d.nodeModel; }));
   setReportTableGenerator(
       3, rowPerEntity([](document &d) -> modelBaseclass_statics * { return d.memberModel; }));
+  absReport *report = doc.reportModel->createEntity(QStringLiteral("R"));
+  report->contents = QStringList{"Nodes", "Members"};
+  auto window = std::make_unique<viewReport>(&doc, nullptr, nullptr, nullptr);
+  window->resize(800, 800);
+  window->show();
+  window->slot_setCurrentIndex(QStringLiteral("R"));
+  return window;
+}
+
+void BM_previewNodesAndMembers(benchmark::State &state) {
+  silentPresenter quiet;
+  messagePresenter::install(&quiet);
   auto doc = std::make_unique<document>();
   fillFrame(*doc);
-  absReport *report = doc->reportModel->createEntity(QStringLiteral("R"));
-  report->contents = QStringList{"Nodes", "Members"};
-  viewReport window(doc.get(), nullptr, nullptr, nullptr);
-  window.resize(800, 800);
-  window.show();
-  window.slot_setCurrentIndex(QStringLiteral("R"));
+  const std::unique_ptr<viewReport> owned = nodesAndMembersWindow(*doc);
+  viewReport &window = *owned;
   QCoreApplication::processEvents();
 
   double previewSeconds = 0, aloneSeconds = 0;
@@ -135,18 +143,10 @@ void pageDown(reportPreviewPane &pane) {
 void BM_scrollThePreview(benchmark::State &state) {
   silentPresenter quiet;
   messagePresenter::install(&quiet);
-  setReportTableGenerator(
-      2, rowPerEntity([](document &d) -> modelBaseclass_statics * { return d.nodeModel; }));
-  setReportTableGenerator(
-      3, rowPerEntity([](document &d) -> modelBaseclass_statics * { return d.memberModel; }));
   auto doc = std::make_unique<document>();
   fillFrame(*doc);
-  absReport *report = doc->reportModel->createEntity(QStringLiteral("R"));
-  report->contents = QStringList{"Nodes", "Members"};
-  viewReport window(doc.get(), nullptr, nullptr, nullptr);
-  window.resize(800, 800);
-  window.show();
-  window.slot_setCurrentIndex(QStringLiteral("R"));
+  const std::unique_ptr<viewReport> owned = nodesAndMembersWindow(*doc);
+  viewReport &window = *owned;
   // The model's news first: they make the preview stale.
   QCoreApplication::processEvents();
   window.slot_preview();
@@ -156,12 +156,8 @@ void BM_scrollThePreview(benchmark::State &state) {
   // The floor: a short report, whole in a pane of the same size.
   auto shortDoc = std::make_unique<document>();
   fillFrame(*shortDoc, 2000);
-  absReport *shortReport = shortDoc->reportModel->createEntity(QStringLiteral("R"));
-  shortReport->contents = report->contents;
-  viewReport shortWindow(shortDoc.get(), nullptr, nullptr, nullptr);
-  shortWindow.resize(800, 800);
-  shortWindow.show();
-  shortWindow.slot_setCurrentIndex(QStringLiteral("R"));
+  const std::unique_ptr<viewReport> shortOwned = nodesAndMembersWindow(*shortDoc);
+  viewReport &shortWindow = *shortOwned;
   shortWindow.previewText->wholeSlices = 1 << 30;
   QCoreApplication::processEvents();
   shortWindow.slot_preview();
