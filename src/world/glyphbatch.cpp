@@ -499,6 +499,22 @@ void drawLines(const std::vector<unsigned int> &indices, std::size_t pointFirst,
   glDrawRangeElements(GL_LINES, GLuint(pointFirst / 3), GLuint(pointEnd / 3 - 1),
                       GLsizei(indexEnd - indexFirst), GL_UNSIGNED_INT, indices.data() + indexFirst);
 }
+
+// Walks the batches in order with the starts of each one's runs (where the
+// batch before ended), the vertex array on and the client state kept.
+template <class Batch, class Draw> void eachBatch(const std::vector<Batch> &batches, Draw draw) {
+  glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
+  glEnableClientState(GL_VERTEX_ARRAY);
+  std::size_t lineFirst = 0, lineIndexFirst = 0, indexFirst = 0, vertexFirst = 0;
+  for (const Batch &b : batches) {
+    draw(b, lineFirst, lineIndexFirst, indexFirst, vertexFirst);
+    lineFirst = b.lineEnd;
+    lineIndexFirst = b.lineIndexEnd;
+    indexFirst = b.indexEnd;
+    vertexFirst = b.vertexEnd;
+  }
+  glPopClientAttrib();
+}
 } // namespace
 
 void glyphBatches_t::draw(glState_t &gl, const double modelview[16], const double projection[16],
@@ -532,10 +548,8 @@ void glyphBatches_t::draw(glState_t &gl, const double modelview[16], const doubl
   for (int c = 0; c < 3; ++c)
     n[c] = modelview[c * 4] * light[0] + modelview[c * 4 + 1] * light[1] +
            modelview[c * 4 + 2] * light[2];
-  glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
-  glEnableClientState(GL_VERTEX_ARRAY);
-  std::size_t lineFirst = 0, lineIndexFirst = 0, indexFirst = 0, vertexFirst = 0;
-  for (const batch_t &b : batches) {
+  eachBatch(batches, [&](const batch_t &b, std::size_t lineFirst, std::size_t lineIndexFirst,
+                         std::size_t indexFirst, std::size_t vertexFirst) {
     gl.setColour(b.colour[0], b.colour[1], b.colour[2], b.colour[3]);
     if (b.lineIndexEnd > lineIndexFirst) {
       glDisableClientState(GL_NORMAL_ARRAY);
@@ -560,21 +574,14 @@ void glyphBatches_t::draw(glState_t &gl, const double modelview[16], const doubl
       drawHeadTriangles(headVertexData, triangleIndices, vertexFirst, b.vertexEnd, indexFirst,
                         b.indexEnd);
     }
-    lineFirst = b.lineEnd;
-    lineIndexFirst = b.lineIndexEnd;
-    indexFirst = b.indexEnd;
-    vertexFirst = b.vertexEnd;
-  }
-  glPopClientAttrib();
+  });
 }
 
 void glyphBatches_t::drawFlat(glState_t &gl) {
   gl.setLighting(false);
   gl.setLineWidth(lineWidth);
-  glPushClientAttrib(GL_CLIENT_VERTEX_ARRAY_BIT);
-  glEnableClientState(GL_VERTEX_ARRAY);
-  std::size_t lineFirst = 0, lineIndexFirst = 0, indexFirst = 0, vertexFirst = 0;
-  for (const batch_t &b : batches) {
+  eachBatch(batches, [&](const batch_t &b, std::size_t lineFirst, std::size_t lineIndexFirst,
+                         std::size_t indexFirst, std::size_t vertexFirst) {
     gl.setColour(b.colour[0], b.colour[1], b.colour[2], b.colour[3]);
     if (b.lineIndexEnd > lineIndexFirst) {
       glVertexPointer(3, GL_FLOAT, 0, lineVertices.data());
@@ -584,10 +591,5 @@ void glyphBatches_t::drawFlat(glState_t &gl) {
       drawHeadTriangles(headVertexData, triangleIndices, vertexFirst, b.vertexEnd, indexFirst,
                         b.indexEnd);
     }
-    lineFirst = b.lineEnd;
-    lineIndexFirst = b.lineIndexEnd;
-    indexFirst = b.indexEnd;
-    vertexFirst = b.vertexEnd;
-  }
-  glPopClientAttrib();
+  });
 }
