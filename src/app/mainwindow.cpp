@@ -180,6 +180,10 @@ mainWindow::mainWindow(document *d, QWidget *parent, Qt::WindowFlags flags)
 }
 
 mainWindow::~mainWindow() {
+  // Closing hides the window after this body, and the focus then leaves it:
+  // the application must not call back into what is no longer a main window.
+  disconnect(qApp, &QApplication::focusChanged, this, &mainWindow::slot_focusChanged);
+  qApp->removeEventFilter(this);
   clearSheetTabs();
   disconnectSheetSignals();
   closeDocumentWindows();

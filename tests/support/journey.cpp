@@ -260,23 +260,35 @@ bool chooseInCombo(QComboBox *combo, const QString &text) {
   const int target = combo->findText(text);
   if (target < 0)
     return false;
-  if (QApplication::focusWidget() == combo) {
-    for (int i = 0; i < combo->count() + 1 && combo->currentIndex() != target; ++i)
-      key(combo->currentIndex() < target ? Qt::Key_Down : Qt::Key_Up);
-    return combo->currentIndex() == target;
-  }
-  // A combo that takes no focus opens its list at a click.
-  click(combo, combo->rect().center());
-  if (!QTest::qWaitFor([combo] { return combo->view()->isVisible(); }, 2000))
-    return false;
-  for (int i = 0; i < combo->count() + 1; ++i) {
-    const int row = combo->view()->currentIndex().row();
-    if (row == target)
+  for (int attempt = 0; attempt < 3 && combo->currentIndex() != target; ++attempt) {
+    // A combo that holds the keyboard steps through its items by the arrows.
+    if (QApplication::focusWidget() == combo && !combo->view()->isVisible()) {
+      for (int i = 0; i < combo->count() + 1 && combo->currentIndex() != target; ++i)
+        key(combo->currentIndex() < target ? Qt::Key_Down : Qt::Key_Up);
       break;
-    key(row < target ? Qt::Key_Down : Qt::Key_Up);
+    }
+    // Else a click opens its list. On a slow machine the list can take
+    // longer to show than the combo waits before it takes the button's
+    // release as a choice, and it closes at once: the click has given the
+    // combo the keyboard by then.
+    if (combo->view()->isVisible())
+      key(Qt::Key_Escape);
+    click(combo, combo->rect().center());
+    if (!QTest::qWaitFor([combo] { return combo->view()->isVisible(); }, 2000))
+      continue;
+    for (int i = 0; i < combo->count() + 1; ++i) {
+      const int row = combo->view()->currentIndex().row();
+      if (row == target)
+        break;
+      key(row < target ? Qt::Key_Down : Qt::Key_Up);
+    }
+    key(Qt::Key_Return);
+    settle();
   }
-  key(Qt::Key_Return);
-  settle();
+  if (combo->currentIndex() != target)
+    qWarning("chooseInCombo: \"%s\" not chosen; the combo shows \"%s\", its list is %s",
+             qPrintable(text), qPrintable(combo->currentText()),
+             combo->view()->isVisible() ? "open" : "closed");
   return combo->currentIndex() == target;
 }
 
