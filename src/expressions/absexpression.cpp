@@ -651,10 +651,15 @@ void absExpression::compile() {
 
 // ---------------------------------------------------------------- evaluation
 
-const std::vector<double> &absExpression::values() const {
+const absExpression::valueList_t &absExpression::valueList() const {
   if (link && link->pending && !inEvaluation)
     updateQueue::instance().flush();
   return lastValues;
+}
+
+std::vector<double> absExpression::values() const {
+  const valueList_t &v = valueList();
+  return std::vector<double>(v.begin(), v.end());
 }
 
 bool absExpression::run(evaluatorStack_t &stack) const {
@@ -673,11 +678,11 @@ bool absExpression::run(evaluatorStack_t &stack) const {
       const absExpression *e = i.expression;
       if (e->inEvaluation)
         return false; // a cycle
-      const std::vector<double> &v = e->values();
+      const valueList_t &v = e->valueList();
       if (!e->isValid())
         return false;
       if (!v.empty())
-        stack.pushValue(v);
+        stack.pushValue(v.data(), int(v.size()));
       break;
     }
     case evaluatorInstruction_t::kindAttribute: {
@@ -836,10 +841,14 @@ bool absExpression::recompute() {
     setValid(false);
     return wasValid;
   }
-  const bool differ = stack.values != lastValues;
+  const std::vector<double> &got = stack.values;
+  const bool differ = std::size_t(lastValues.size()) != got.size() ||
+                      !std::equal(got.begin(), got.end(), lastValues.begin());
   const bool changed = !wasValid || differ;
-  if (differ)
-    lastValues = stack.values; // into the block the values had
+  if (differ) {
+    lastValues.resize(qsizetype(got.size())); // into the block the values had
+    std::copy(got.begin(), got.end(), lastValues.begin());
+  }
   setValid(true);
   return changed;
 }
@@ -847,7 +856,7 @@ bool absExpression::recompute() {
 QString absExpression::valueText() const {
   if (inEvaluation)
     return errors;
-  const std::vector<double> &v = values();
+  const valueList_t &v = valueList();
   if (!valid)
     return errors.isEmpty() ? QStringLiteral("Evaluation error") : errors;
   if (v.empty())
@@ -872,7 +881,7 @@ int absExpression::attributeIndex(const QString &attributeName, bool *) const {
 bool absExpression::pushAttribute(int index, evaluatorStack_t &stack) const {
   if (inEvaluation)
     return false;
-  const std::vector<double> &v = values();
+  const valueList_t &v = valueList();
   if (!valid)
     return false;
   double sum = 0.0;
@@ -881,7 +890,7 @@ bool absExpression::pushAttribute(int index, evaluatorStack_t &stack) const {
   switch (index) {
   case 0:
     if (!v.empty())
-      stack.pushValue(v);
+      stack.pushValue(v.data(), int(v.size()));
     return true;
   case 1:
     stack.pushScalar(std::sqrt(sum));
@@ -961,7 +970,7 @@ void absExpression::refreshReferenceNames() {
 }
 
 void absExpression::removeParametrics() {
-  const std::vector<double> &v = values();
+  const valueList_t &v = valueList();
   QStringList parts;
   parts.reserve(int(v.size()));
   // The shortest text that reads back to the same double: freezing moves

@@ -9,6 +9,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QVarLengthArray>
 #include <vector>
 
 class absExpression : public abstractEntity {
@@ -74,8 +75,14 @@ public:
   const std::vector<formulaSegment_t> &formulaSegments() const { return segments; }
   const std::vector<evaluatorInstruction_t> &compiledCode() const { return code; }
 
-  // Values: a pending expression is brought up to date first.
-  const std::vector<double> &values() const;
+  // The values, up to six numbers (a point, a line) held in the record
+  // itself: a drag evaluates and reads thousands per pointer move, and a
+  // block of their own would be one more wait for memory each time.
+  using valueList_t = QVarLengthArray<double, 6>;
+  // Values: a pending expression is brought up to date first. valueList()
+  // reads them in place (valid until the next evaluation), values() copies.
+  const valueList_t &valueList() const;
+  std::vector<double> values() const;
   bool isBeingEvaluated() const { return inEvaluation; }
   // The text shown for the value: the values, "Null", or the error text.
   QString valueText() const;
@@ -127,7 +134,7 @@ private:
   bool compiled = true;
   bool valid = true;
   mutable bool inEvaluation = false;
-  std::vector<double> lastValues;
+  valueList_t lastValues;
   std::vector<evaluatorInstruction_t> code;
   std::vector<formulaSegment_t> segments;
   QString formula;
