@@ -324,8 +324,8 @@ private slots:
   // The first piece's stored end B after a cut at the middle, to the bit
   // (ends left alone where the cut changes nothing, rounded where an edit
   // rounds them, a zero's sign as the edit leaves it), and one Undo gives
-  // every stored value back to the bit (a negative zero too, and the end B a
-  // uniform load stores apart from A).
+  // every stored value back to the bit (a negative zero too, and an end a
+  // uniform load or a triangle stores apart from what its shape takes).
   void loadEndAtTheCutAndUndo_data() {
     QTest::addColumn<int>("shape");
     QTest::addColumn<vector3>("a");
@@ -343,6 +343,10 @@ private slots:
         << 0 << vector3(0, 0, 1000) << vector3(-0.0, 0, 3000) << 0.0 << vector3(0, 0, 2000) << 0.0;
     QTest::newRow("uniform, B stored apart")
         << 1 << vector3(0, 0, 1000) << vector3(0, 0, 3000) << 0.0 << vector3(0, 0, 1000) << 0.0;
+    QTest::newRow("rising, A stored apart")
+        << 3 << vector3(0, 0, 500) << vector3(0, 0, 3000) << 8.0 << vector3(0, 0, 1500) << 4.0;
+    QTest::newRow("falling, B stored apart")
+        << 2 << vector3(0, 0, 3000) << vector3(0, 0, 500) << 8.0 << vector3(0, 0, 1500) << 4.0;
   }
   void loadEndAtTheCutAndUndo() {
     QFETCH(int, shape);
