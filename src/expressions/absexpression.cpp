@@ -68,14 +68,14 @@ absExpressionIntermediary *absExpressionIntermediary::instance() {
 
 const absExpression *absExpressionIntermediary::findExpression(const QString &name) {
   const absExpression *result = nullptr;
-  emit signal_findExpression(loading ? QStringLiteral("___%1").arg(name) : name, &result);
+  emit signal_findExpression(prefixed() ? QStringLiteral("___%1").arg(name) : name, &result);
   return result;
 }
 
 const abstractEntity *absExpressionIntermediary::findEntity(const QString &kindText,
                                                             const QString &name) {
   const abstractEntity *result = nullptr;
-  emit signal_findEntity(kindText, loading ? QStringLiteral("___%1").arg(name) : name, &result);
+  emit signal_findEntity(kindText, prefixed() ? QStringLiteral("___%1").arg(name) : name, &result);
   return result;
 }
 
@@ -87,6 +87,26 @@ evaluatorFunctionPtr absExpressionIntermediary::findFunctionPtr(const QString &n
   *packArguments = false;
   emit signal_findFunctionPtr(name, &result, isEntityReference, packArguments);
   return result;
+}
+
+absExpressionIntermediary::workScope::workScope(QObject *document) : before(instance()->working) {
+  instance()->working = document;
+}
+
+absExpressionIntermediary::workScope::~workScope() {
+  instance()->working = before;
+}
+
+absExpressionIntermediary::compileScope::compileScope(const absExpression *formula)
+    : before(instance()->asking) {
+  absExpressionIntermediary *i = instance();
+  QObject *home = nullptr;
+  emit i->signal_findHome(formula, &home);
+  i->asking = home ? home : i->working;
+}
+
+absExpressionIntermediary::compileScope::~compileScope() {
+  instance()->asking = before;
 }
 
 // ---------------------------------------------------------------- lifetime
@@ -589,6 +609,8 @@ void absExpression::compile() {
     clearReferences();
     return;
   }
+  // The names are those of the formula's own document.
+  const absExpressionIntermediary::compileScope lookups(this);
   // One allocation each for typical formulas.
   code.reserve(std::size_t(formula.size() / 2 + 4));
   segments.reserve(4);
