@@ -7,9 +7,10 @@
 
 #include "models/rankedsortproxy.h"
 
-#include <array>
 #include <memory>
 #include <vector>
+
+class modelMemberForce;
 
 class modelMemberForceSortFilterProxy : public rankedSortProxy {
 public:
@@ -27,12 +28,15 @@ protected:
 
 private:
   struct keys_t;
-  // The stored end values of the force columns 4 to 9 (both ends of each)
-  // of every row, read in one pass over the rows' lists when one of those
-  // columns is first ranked, kept until the source announces a change: a
-  // row's lists lie elsewhere in memory, so that reading them costs more
-  // than the sort, and a person clicks one force column after another.
-  mutable std::vector<std::array<double, 12>> forceEnds;
+  // The stored end values of the force columns 4 to 9 of every row, column
+  // by column (a row's two ends side by side), read in one pass over the
+  // rows' lists when one of those columns is first ranked, kept until the
+  // source announces a change: a row's lists lie elsewhere in memory, so
+  // that reading them costs more than the sort, and a person clicks one
+  // force column after another.
+  mutable std::vector<double> forceEnds;
+  // The kept ends of the column's rows (read when not kept).
+  const double *forceEndsOf(const modelMemberForce &table, int column) const;
   // The sort role's parts: grouped by section type, and the column's order
   // (smallest first or largest first).
   bool grouped() const;
