@@ -3,6 +3,10 @@
 #include "entities/namecompare.h"
 #include "entities/numeric.h"
 
+#include "entities/abssectype.h"
+#include "entities/objmember.h"
+#include "entities/objnode.h"
+
 #include "models/modelresults.h"
 #include "models/modelroles.h"
 #include "models/sortingpair.h"
@@ -212,6 +216,67 @@ modelMemberForceSortFilterProxy::keysOf(int c, const std::vector<int> &rows, boo
   return keys;
 }
 
+std::vector<int>
+modelMemberForceSortFilterProxy::ranksOfEntities(const std::vector<const abstractEntity *> &at) {
+  // The distinct entities, found by their addresses, each key made once.
+  std::vector<quint64> address(at.size());
+  for (std::size_t i = 0; i < at.size(); ++i)
+    address[i] = quint64(quintptr(at[i]));
+  const std::vector<int> which = ranksOfWholeNumbers(address);
+  const std::size_t distinct =
+      which.empty() ? 0 : std::size_t(*std::max_element(which.begin(), which.end())) + 1;
+  std::vector<QString> keys(distinct);
+  std::vector<char> made(distinct, 0);
+  for (std::size_t i = 0; i < at.size(); ++i) {
+    const std::size_t w = std::size_t(which[i]);
+    if (!made[w]) {
+      made[w] = 1;
+      keys[w] = at[i] ? at[i]->nameSortKey() : QString();
+    }
+  }
+  const std::vector<int> keyRanks =
+      ranksOfKeys(std::move(keys), [](const QString &a, const QString &b) { return a < b; });
+  std::vector<int> ranks(at.size());
+  for (std::size_t i = 0; i < at.size(); ++i)
+    ranks[i] = keyRanks[std::size_t(which[i])];
+  return ranks;
+}
+
+std::vector<int> modelMemberForceSortFilterProxy::entityColumnRanks(const modelMemberForce &table,
+                                                                    int c, bool up) {
+  const std::size_t n = std::size_t(table.count());
+  const std::size_t ends = c == 3 ? 2 : 1;
+  std::vector<const abstractEntity *> at(ends * n, nullptr);
+  for (std::size_t i = 0; i < n; ++i) {
+    const abstractFEM *row = table.at(int(i));
+    if (!row)
+      return {}; // a row without a key
+    const objMember *m = row->member;
+    if (!m)
+      continue;
+    if (c == 3) {
+      at[2 * i] = m->nodeA;
+      at[2 * i + 1] = m->nodeB;
+    } else {
+      at[i] = m->sectionType;
+    }
+  }
+  std::vector<int> keyRanks = ranksOfEntities(at);
+  if (c == 2)
+    return keyRanks;
+  // As the pairs of the nodes' keys order (smaller then larger up, larger
+  // then smaller down).
+  std::vector<quint64> first(n), second(n);
+  constexpr quint64 top = quint64(1) << 32;
+  for (std::size_t i = 0; i < n; ++i) {
+    const quint64 a = quint64(keyRanks[2 * i]), b = quint64(keyRanks[2 * i + 1]);
+    const quint64 smaller = std::min(a, b), larger = std::max(a, b);
+    first[i] = up ? smaller : top - larger;
+    second[i] = up ? larger : top - smaller;
+  }
+  return ranksOfWholeNumbers(first, second);
+}
+
 std::function<bool(int, int)>
 modelMemberForceSortFilterProxy::orderOf(int c, const std::vector<int> &rows) const {
   const bool byGroup = grouped();
@@ -265,6 +330,13 @@ std::vector<int> modelMemberForceSortFilterProxy::ranksOf(int c) const {
       magnitudeKeys(sortingPair<double>(a, b, up ? 1 : 0), up, first[i], second[i]);
     }
     return ranksOfWholeNumbers(first, second);
+  }
+  const bool plainTexts = sortCaseSensitivity() == Qt::CaseSensitive && !isSortLocaleAware();
+  if ((c == 3 || (c == 2 && plainTexts)) && !byGroup && table &&
+      std::size_t(table->count()) == rows.size()) {
+    std::vector<int> ranks = entityColumnRanks(*table, c, up);
+    if (ranks.size() == rows.size())
+      return ranks;
   }
   const std::shared_ptr<keys_t> keys = keysOf(c, rows, true);
   keys_t &k = *keys;
