@@ -55,66 +55,77 @@ std::size_t hashOf(const cellKey_t &k) {
 
 struct coincidenceIndex::buckets_t {
   bool ends = false;
-  // Every filed entity's key and position, sorted by key and then by
-  // position; equal keys form one run.
-  struct entry_t {
-    cellKey_t key;
-    int position;
-  };
-  std::vector<entry_t> entries;
-  // Open addressing over the distinct keys: the first entry of a key's run,
-  // -1 for an empty slot.
+  // By position in the list: the entity's key, and the next position filed
+  // under the same key (-1 at the end of the chain). The entities are asked
+  // about in list order, so the keys are read in the order they lie in
+  // memory, and a chain, made in list order, is ascending without a sort.
+  std::vector<cellKey_t> keys;
+  std::vector<int> next;
+  // By position: the first position of its chain (-1 for a null entity),
+  // and whether its tolerance box reaches into cells other than its own.
+  std::vector<int> first;
+  std::vector<char> spread;
+  // Open addressing over the distinct keys: the first position of a key's
+  // chain, -1 for an empty slot.
   std::vector<int> table;
   std::size_t mask = 0;
+
+  // The slot of the key's chain, or the empty slot where it would go.
+  std::size_t slotOf(const cellKey_t &key) const {
+    std::size_t s = hashOf(key) & mask;
+    while (table[s] >= 0 && keys[std::size_t(table[s])] != key)
+      s = (s + 1) & mask;
+    return s;
+  }
 
   // Appends the positions filed under the key.
   void collect(const cellKey_t &key, std::vector<int> &out) const {
     if (table.empty())
       return;
-    for (std::size_t s = hashOf(key) & mask;; s = (s + 1) & mask) {
-      const int first = table[s];
-      if (first < 0)
-        return;
-      if (entries[std::size_t(first)].key != key)
-        continue;
-      for (std::size_t i = std::size_t(first); i < entries.size() && entries[i].key == key; ++i)
-        out.push_back(entries[i].position);
-      return;
-    }
+    for (int i = table[slotOf(key)]; i >= 0; i = next[std::size_t(i)])
+      out.push_back(i);
   }
 };
 
 coincidenceIndex::coincidenceIndex(const std::vector<abstractEntity *> &entities, bool byEnds)
     : d(new buckets_t) {
   d->ends = byEnds;
-  auto &entries = d->entries;
-  entries.reserve(entities.size());
-  for (int i = 0; i < int(entities.size()); ++i) {
-    const abstractEntity *e = entities[std::size_t(i)];
-    if (!e)
-      continue;
-    if (byEnds) {
-      entries.push_back({pairOf(e), i});
-    } else {
-      const vector3 p = placeOf(e);
-      entries.push_back({{cellOf(p.x()), cellOf(p.y()), cellOf(p.z())}, i});
-    }
-  }
-  std::sort(entries.begin(), entries.end(), [](const auto &a, const auto &b) {
-    return a.key != b.key ? a.key < b.key : a.position < b.position;
-  });
+  const std::size_t n = entities.size();
+  d->keys.resize(n);
+  d->next.assign(n, -1);
+  d->first.assign(n, -1);
+  d->spread.assign(n, 0);
   std::size_t size = 16;
-  while (size < 2 * entries.size())
+  while (size < 2 * n)
     size *= 2;
   d->table.assign(size, -1);
   d->mask = size - 1;
-  for (std::size_t i = 0; i < entries.size(); ++i) {
-    if (i > 0 && entries[i].key == entries[i - 1].key)
+  // The last position of each chain, by the chain's first position.
+  std::vector<int> last(n, -1);
+  for (std::size_t i = 0; i < n; ++i) {
+    const abstractEntity *e = entities[i];
+    if (!e)
       continue;
-    std::size_t s = hashOf(entries[i].key) & d->mask;
-    while (d->table[s] >= 0)
-      s = (s + 1) & d->mask;
-    d->table[s] = int(i);
+    if (byEnds) {
+      d->keys[i] = pairOf(e);
+    } else {
+      const vector3 p = placeOf(e);
+      d->keys[i] = {cellOf(p.x()), cellOf(p.y()), cellOf(p.z())};
+      for (int a = 0; a < 3; ++a)
+        if (cellOf(p[a] - coincidence) != cellOf(p[a] + coincidence))
+          d->spread[i] = 1;
+    }
+    const std::size_t s = d->slotOf(d->keys[i]);
+    const int first = d->table[s];
+    if (first < 0) {
+      d->table[s] = int(i);
+      last[i] = int(i);
+      d->first[i] = int(i);
+    } else {
+      d->next[std::size_t(last[std::size_t(first)])] = int(i);
+      last[std::size_t(first)] = int(i);
+      d->first[i] = first;
+    }
   }
 }
 
@@ -143,4 +154,17 @@ void coincidenceIndex::candidates(const abstractEntity *target, std::vector<int>
       }
   if (cells > 1)
     std::sort(out.begin(), out.end());
+}
+
+void coincidenceIndex::candidatesAt(int position, const abstractEntity *target,
+                                    std::vector<int> &out) const {
+  const auto at = std::size_t(position);
+  if (!d->ends && d->spread[at]) {
+    candidates(target, out);
+    return;
+  }
+  // The one cell, or the pair of ends, is the entity's own key.
+  out.clear();
+  for (int i = d->first[at]; i >= 0; i = d->next[std::size_t(i)])
+    out.push_back(i);
 }

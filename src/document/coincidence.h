@@ -21,6 +21,10 @@ public:
   // Positions of the filed entities that may coincide with the target,
   // ascending (the coincidence test still decides).
   void candidates(const abstractEntity *target, std::vector<int> &out) const;
+  // The same for the filed entity at the position (target is that entity):
+  // what was read of it when it was filed answers without reading it again,
+  // unless its tolerance box reaches into a second cell.
+  void candidatesAt(int position, const abstractEntity *target, std::vector<int> &out) const;
 
 private:
   struct buckets_t;

@@ -179,11 +179,17 @@ bool copyLoad(Table *table, L *source, const copyTable<Target> &targets, const a
   for (int k = 1; k <= copies; ++k)
     if (const Target *target = targets.copyAt(at, k))
       prefetchMemory(target->link);
+  for (int k = 1; k <= copies; ++k)
+    if (const Target *target = targets.copyAt(at, k))
+      if (target->link)
+        target->link->dependants.prefetch();
+  bool held = false; // the name, once a copy is made
   for (int k = 1; k <= copies; ++k) {
     Target *target = targets.copyAt(at, k);
     if (!target)
       continue;
-    L *copy = table->createEntity(name);
+    L *copy = held ? table->createEntityBesideHeld(name) : table->createEntity(name);
+    held = true;
     if (!copy)
       return false;
     copy->copyValuesFrom(source);
@@ -330,6 +336,17 @@ bool document::transreplicate(int copies, bool translateBefore, bool scale, bool
   memberNames.reserve(listedMembers.size());
   for (const objMember *source : listedMembers)
     memberNames.push_back(source->name());
+  // Where each member's end and axis nodes stand among the listed nodes,
+  // found once for all copies.
+  struct memberNodes_t {
+    std::size_t a, b, axis;
+  };
+  std::vector<memberNodes_t> memberNodes;
+  memberNodes.reserve(listedMembers.size());
+  for (const objMember *source : listedMembers)
+    memberNodes.push_back(memberNodes_t{nodeCopies.indexOf(source->nodeA),
+                                        nodeCopies.indexOf(source->nodeB),
+                                        nodeCopies.indexOf(source->axis().node)});
 
   // A formula the program writes that does not compile, or an entity that
   // cannot be made, ends the operation: everything it did is taken back.
@@ -412,7 +429,10 @@ bool document::transreplicate(int copies, bool translateBefore, bool scale, bool
         nodeRefs.push_back(refText("node", source));
     for (std::size_t i = 0; i < listedNodes.size(); ++i) {
       objNode *source = listedNodes[i];
-      objNode *copy = nodeModel->createEntity(nodeNames[i]);
+      // From the second copy on, the source's name is held (by the source
+      // or by the first copy): it is not looked up again.
+      objNode *copy = k == 1 ? nodeModel->createEntity(nodeNames[i])
+                             : nodeModel->createEntityBesideHeld(nodeNames[i]);
       if (!copy) {
         failure = QStringLiteral("A node could not be created.");
         break;
@@ -451,19 +471,19 @@ bool document::transreplicate(int copies, bool translateBefore, bool scale, bool
 
     for (std::size_t i = 0; i < listedMembers.size(); ++i) {
       objMember *source = listedMembers[i];
-      objMember *copy = memberModel->createEntity(memberNames[i]);
+      objMember *copy = k == 1 ? memberModel->createEntity(memberNames[i])
+                               : memberModel->createEntityBesideHeld(memberNames[i]);
       if (!copy) {
         failure = QStringLiteral("A member could not be created.");
         break;
       }
       record(copy);
       copy->copyValuesFrom(source);
-      copy->setNodeA(nodeCopies.copy(source->nodeA, k));
-      copy->setNodeB(nodeCopies.copy(source->nodeB, k));
-      const memberAxis_t a = source->axis();
-      if (a.node)
-        if (objNode *axisCopy = nodeCopies.copy(a.node, k))
-          copy->setAxis(memberAxis_t{memberAxis_t::modeNode, axisCopy});
+      const memberNodes_t &at = memberNodes[i];
+      copy->setNodeA(nodeCopies.copyAt(at.a, k));
+      copy->setNodeB(nodeCopies.copyAt(at.b, k));
+      if (objNode *axisCopy = nodeCopies.copyAt(at.axis, k))
+        copy->setAxis(memberAxis_t{memberAxis_t::modeNode, axisCopy});
       copy->recomputeAndPropagate();
       memberCopies.copies.push_back(copy);
       M.push_back(copy);
@@ -486,7 +506,7 @@ bool document::transreplicate(int copies, bool translateBefore, bool scale, bool
         if (gone[i])
           continue;
         abstractEntity *a = sequence[i];
-        index.candidates(a, near);
+        index.candidatesAt(int(i), a, near);
         for (int j : near) {
           if (std::size_t(j) <= i || gone[std::size_t(j)])
             continue;

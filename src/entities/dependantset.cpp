@@ -54,6 +54,14 @@ bool dependantSet::remove(const abstractEntity *e) {
   return true;
 }
 
+void dependantSet::prefetch() const {
+  // A block's header sits right before its entries; a set without a block
+  // holds its entry in place.
+#if defined(__GNUC__) || defined(__clang__)
+  __builtin_prefetch(items.data());
+#endif
+}
+
 void dependantSet::clear() {
   dropIndex();
   smallPtrVector<abstractEntity>().swap(items);

@@ -46,6 +46,9 @@ public:
 
   void clear();
 
+  // Asks for the memory that an append reads first, ahead of it.
+  void prefetch() const;
+
   int size() const {
     const index_t *ix = index();
     return ix ? ix->live : int(items.size());

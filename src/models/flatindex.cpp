@@ -3,19 +3,12 @@
 #include "entities/abstractentity.h"
 
 namespace {
-// Fibonacci hashing for the home slot (its high bits), a second odd
-// multiplier for the tag, so that entries crowding one run of slots rarely
-// share a tag.
+// Fibonacci hashing: the high bits of the product, of which the home slot
+// takes the highest.
 constexpr std::uint64_t homeMix = 0x9E3779B97F4A7C15ull;
-constexpr std::uint64_t tagMix = 0xC2B2AE3D27D4EB4Full;
 constexpr std::size_t minCapacity = 8;
 
-std::uint8_t tagOf(std::uint64_t key) {
-  return std::uint8_t(0x80 | ((key * tagMix) >> 57));
-}
-
-// Linear probing stays short up to 85 %: the tag bytes are scanned, and a
-// key is read only where a tag matches.
+// Linear probing stays short up to 85 %.
 bool tooFull(std::size_t n, std::size_t capacity) {
   return n * 20 > capacity * 17;
 }
@@ -45,19 +38,21 @@ struct rowQuery {
 
 // ------------------------------------------------------------ flatSlots
 
-std::size_t flatSlots::home(std::uint64_t key) const {
-  return std::size_t((key * homeMix) >> shift);
+std::uint32_t flatSlots::hashOf(std::uint64_t key) {
+  // 0 marks an empty slot; 1 has the same home in every table.
+  const auto h = std::uint32_t((key * homeMix) >> 32);
+  return h != 0 ? h : 1;
 }
 
 std::size_t flatSlots::find(std::uint64_t key, match_t match, const void *argument,
                             bool lastMatch) const {
   if (count == 0)
     return npos;
-  const std::size_t mask = values.size() - 1;
-  const std::uint8_t tag = tagOf(key);
+  const std::size_t mask = entries.size() - 1;
+  const std::uint32_t hash = hashOf(key);
   std::size_t found = npos;
-  for (std::size_t pos = home(key); tags[pos] != 0; pos = (pos + 1) & mask) {
-    if (tags[pos] == tag && match(values[pos], argument)) {
+  for (std::size_t pos = home(hash); entries[pos].hash != 0; pos = (pos + 1) & mask) {
+    if (entries[pos].hash == hash && match(entries[pos].value, argument)) {
       if (!lastMatch)
         return pos;
       found = pos;
@@ -69,10 +64,10 @@ std::size_t flatSlots::find(std::uint64_t key, match_t match, const void *argume
 std::size_t flatSlots::findKey(std::uint64_t key) const {
   if (count == 0)
     return npos;
-  const std::size_t mask = values.size() - 1;
-  const std::uint8_t tag = tagOf(key);
-  for (std::size_t pos = home(key); tags[pos] != 0; pos = (pos + 1) & mask)
-    if (tags[pos] == tag && keyOf(context, values[pos]) == key)
+  const std::size_t mask = entries.size() - 1;
+  const std::uint32_t hash = hashOf(key);
+  for (std::size_t pos = home(hash); entries[pos].hash != 0; pos = (pos + 1) & mask)
+    if (entries[pos].hash == hash && keyOf(context, entries[pos].value) == key)
       return pos;
   return npos;
 }
@@ -80,29 +75,28 @@ std::size_t flatSlots::findKey(std::uint64_t key) const {
 std::size_t flatSlots::findValue(std::uint64_t key, std::uint32_t value) const {
   if (count == 0)
     return npos;
-  const std::size_t mask = values.size() - 1;
-  const std::uint8_t tag = tagOf(key);
-  for (std::size_t pos = home(key); tags[pos] != 0; pos = (pos + 1) & mask)
-    if (tags[pos] == tag && values[pos] == value)
+  const std::size_t mask = entries.size() - 1;
+  const std::uint32_t hash = hashOf(key);
+  for (std::size_t pos = home(hash); entries[pos].hash != 0; pos = (pos + 1) & mask)
+    if (entries[pos].hash == hash && entries[pos].value == value)
       return pos;
   return npos;
 }
 
-void flatSlots::place(std::uint64_t key, std::uint32_t value) {
-  const std::size_t mask = values.size() - 1;
-  std::size_t pos = home(key);
-  while (tags[pos] != 0)
+void flatSlots::place(std::uint32_t hash, std::uint32_t value) {
+  const std::size_t mask = entries.size() - 1;
+  std::size_t pos = home(hash);
+  while (entries[pos].hash != 0)
     pos = (pos + 1) & mask;
-  tags[pos] = tagOf(key);
-  values[pos] = value;
+  entries[pos] = slot_t{hash, value};
 }
 
 void flatSlots::insert(std::uint64_t key, std::uint32_t value) {
-  if (values.empty())
+  if (entries.empty())
     rehash(minCapacity);
-  else if (tooFull(count + 1, values.size()))
-    rehash(values.size() * 2);
-  place(key, value);
+  else if (tooFull(count + 1, entries.size()))
+    rehash(entries.size() * 2);
+  place(hashOf(key), value);
   ++count;
 }
 
@@ -110,18 +104,16 @@ void flatSlots::insert(std::uint64_t key, std::uint32_t value) {
 // an entry's home and its slot: no tombstones, and entries of one key keep
 // their order.
 void flatSlots::eraseAt(std::size_t pos) {
-  const std::size_t mask = values.size() - 1;
+  const std::size_t mask = entries.size() - 1;
   std::size_t hole = pos;
-  for (std::size_t next = (pos + 1) & mask; tags[next] != 0; next = (next + 1) & mask) {
-    const std::size_t entryHome = home(keyOf(context, values[next]));
+  for (std::size_t next = (pos + 1) & mask; entries[next].hash != 0; next = (next + 1) & mask) {
+    const std::size_t entryHome = home(entries[next].hash);
     if (((next - entryHome) & mask) >= ((next - hole) & mask)) {
-      values[hole] = values[next];
-      tags[hole] = tags[next];
+      entries[hole] = entries[next];
       hole = next;
     }
   }
-  tags[hole] = 0;
-  values[hole] = 0;
+  entries[hole] = slot_t{};
   --count;
 }
 
@@ -129,51 +121,48 @@ void flatSlots::reserve(std::size_t n) {
   std::size_t capacity = minCapacity;
   while (tooFull(n, capacity))
     capacity *= 2;
-  if (capacity > values.size())
+  if (capacity > entries.size())
     rehash(capacity);
 }
 
 void flatSlots::clear() {
-  std::vector<std::uint32_t>().swap(values);
-  std::vector<std::uint8_t>().swap(tags);
+  std::vector<slot_t>().swap(entries);
   count = 0;
-  shift = 64;
+  shift = 32;
 }
 
 void flatSlots::rehash(std::size_t capacity) {
-  std::vector<std::uint32_t> oldValues(capacity, 0);
-  std::vector<std::uint8_t> oldTags(capacity, 0);
-  values.swap(oldValues);
-  tags.swap(oldTags);
+  std::vector<slot_t> old(capacity);
+  entries.swap(old);
   unsigned bits = 0;
   while ((std::size_t(1) << bits) < capacity)
     ++bits;
-  shift = 64 - bits;
-  const std::size_t n = oldTags.size();
+  shift = 32 - bits;
+  const std::size_t n = old.size();
   if (n == 0)
     return;
-  // Reading from an empty slot on takes every run of slots in probe order,
+  // Reading from an empty slot on takes every run of entries in probe order,
   // so that entries of one key keep their order in the new table.
   std::size_t start = 0;
-  while (oldTags[start] != 0)
+  while (old[start].hash != 0)
     ++start;
   for (std::size_t i = 0; i < n; ++i) {
-    const std::size_t pos = (start + i) & (n - 1);
-    if (oldTags[pos] != 0)
-      place(keyOf(context, oldValues[pos]), oldValues[pos]);
+    const slot_t &s = old[(start + i) & (n - 1)];
+    if (s.hash != 0)
+      place(s.hash, s.value);
   }
 }
 
 void flatSlots::renumber(const std::vector<std::uint32_t> &newValue) {
-  for (std::size_t pos = 0; pos < values.size(); ++pos)
-    if (tags[pos] != 0)
-      values[pos] = newValue[values[pos]];
+  for (slot_t &s : entries)
+    if (s.hash != 0)
+      s.value = newValue[s.value];
 }
 
 void flatSlots::closeGap(std::uint32_t first, std::uint32_t n) {
-  for (std::size_t pos = 0; pos < values.size(); ++pos)
-    if (tags[pos] != 0 && values[pos] >= first)
-      values[pos] -= n;
+  for (slot_t &s : entries)
+    if (s.hash != 0 && s.value >= first)
+      s.value -= n;
 }
 
 // ------------------------------------------------------------ entityNameIndex

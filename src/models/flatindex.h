@@ -1,12 +1,16 @@
 #pragma once
 // Open-addressing tables behind the table container's indexes. A table is a
-// plain array of 32-bit values plus a tag byte per slot (linear probing,
-// power-of-two size, at most 85 % full, deletion by shifting the following
-// entries back), so an entry costs five bytes a slot, never an allocated
-// node. The values are row positions of the container: the key of a value
-// is read back through a function the owner supplies (the name key,
-// address or serial of the entity in that row), and the tag bytes spare
-// most of those reads.
+// plain array of slots (linear probing, power-of-two size, at most 85 %
+// full, deletion by shifting the following entries back), so an entry costs
+// eight bytes a slot, never an allocated node. A slot holds a 32-bit value,
+// a row position of the container, beside 32 bits of its key's hash: a
+// probe reads one place in memory, the hash spares nearly every read of a
+// key that differs, and growing or erasing never reads a key again (a key
+// is read through the entity of its row, three reads apart, which at a
+// hundred thousand rows is far from any cache). Where keys must be told
+// apart for sure, the key of a value is read back through a function the
+// owner supplies (the name key, address or serial of the entity in that
+// row).
 
 #include <QStringView>
 #include <cstddef>
@@ -31,7 +35,7 @@ public:
       : keyOf(keyOf), context(context) {}
 
   std::size_t size() const { return count; }
-  std::uint32_t valueAt(std::size_t pos) const { return values[pos]; }
+  std::uint32_t valueAt(std::size_t pos) const { return entries[pos].value; }
 
   // The slot of the first value filed under the key (the last one when
   // lastMatch: values of one key sit in the order they were filed) for
@@ -56,14 +60,18 @@ public:
   void closeGap(std::uint32_t first, std::uint32_t count);
 
 private:
-  std::size_t home(std::uint64_t key) const;
+  struct slot_t {
+    std::uint32_t hash = 0; // of the key, never 0 when filled; 0: empty
+    std::uint32_t value = 0;
+  };
+  static std::uint32_t hashOf(std::uint64_t key);
+  std::size_t home(std::uint32_t hash) const { return std::size_t(hash >> shift); }
   void rehash(std::size_t capacity);
-  void place(std::uint64_t key, std::uint32_t value);
+  void place(std::uint32_t hash, std::uint32_t value);
 
-  std::vector<std::uint32_t> values;
-  std::vector<std::uint8_t> tags; // 0: empty
+  std::vector<slot_t> entries;
   std::size_t count = 0;
-  unsigned shift = 64; // 64 - log2 of the capacity
+  unsigned shift = 32; // 32 - log2 of the capacity
   keyOf_t keyOf;
   const void *context;
 };

@@ -587,6 +587,17 @@ QString modelBaseclass_statics::uniqueName(const QString &requested) {
     name = QStringLiteral("1");
   if (!findByName(name))
     return name;
+  return nameBesides(name);
+}
+
+QString modelBaseclass_statics::uniqueNameBesideHeld(const QString &requested) {
+  QString name = abstractEntity::simplifiedName(requested);
+  if (name.isEmpty())
+    name = QStringLiteral("1");
+  return nameBesides(name);
+}
+
+QString modelBaseclass_statics::nameBesides(const QString &name) {
   const QString pattern = abstractEntity::keyPatternOf(name);
   if (isNumberedPattern(pattern)) {
     if (!nameCache.valid || nameCache.pattern != pattern)

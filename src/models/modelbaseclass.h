@@ -168,6 +168,11 @@ public:
   // lowest free of 2, 3 and so on. White space is simplified first, as the
   // entity stores it.
   QString uniqueName(const QString &requested);
+  // The same for a requested name that an entity of the model is known to
+  // hold (the copies of one source after its first copy): the name is not
+  // looked up again, which at a hundred thousand rows costs several reads
+  // far from any cache.
+  QString uniqueNameBesideHeld(const QString &requested);
   // Numbers every numbered name pattern from 1 without gaps, in natural order.
   void renumber();
   // "Sort all": within every group of candidates whose names differ only in
@@ -225,6 +230,8 @@ protected:
   void nameReleased(const QString &oldName);
   void nameCacheInsert(const abstractEntity *entity);
   void buildNameCache(const QString &pattern);
+  // A free name for a (simplified, nonempty) name that is taken.
+  QString nameBesides(const QString &name);
 
   // For entities taken one by one from the given rows (rows before any
   // removal, in taking order) of a model of n rows: the row each stands in
@@ -410,8 +417,14 @@ public:
   virtual void sortCandidates(std::vector<T *> &out) const { out = container.rows(); }
   virtual void sortByKeys(std::vector<T *> &, int) {}
   virtual void reservedHook() {}
-  virtual T *createEntity(const QString &name) {
-    T *e = makeEntity(name);
+  virtual T *createEntity(const QString &name) { return addCreated(makeEntity(name)); }
+  // As createEntity, for a requested name that an entity of this table is
+  // known to hold (see uniqueNameBesideHeld).
+  T *createEntityBesideHeld(const QString &name) {
+    return addCreated(makeNamedEntity(uniqueNameBesideHeld(name)));
+  }
+  // Files a new entity after the existing ones and announces its row.
+  T *addCreated(T *e) {
     if (!e)
       return nullptr;
     if (rowSignalsDeferred()) {
@@ -458,8 +471,11 @@ public:
   // ------------------------------------------------------------ creating
 
   // A new entity with a unique name, recorded as added; not yet in the model.
-  T *makeEntity(const QString &name) {
-    T *e = modelEntityFactory<T>::make(uniqueName(name), typeCode());
+  T *makeEntity(const QString &name) { return makeNamedEntity(uniqueName(name)); }
+
+  // A new entity holding the given name, which is free.
+  T *makeNamedEntity(const QString &name) {
+    T *e = modelEntityFactory<T>::make(name, typeCode());
     if (!e)
       return nullptr;
     if (!e->hasIdentity()) {

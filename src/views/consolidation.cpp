@@ -49,7 +49,7 @@ consolidation_t consolidateAll(QWidget *window, document *doc, modelBaseclass_st
       abstractEntity *a = work[i];
       if (!a)
         continue;
-      index.candidates(a, near);
+      index.candidatesAt(int(i), a, near);
       for (const int j : near) {
         if (j <= int(i) || !work[std::size_t(j)])
           continue;

@@ -1,6 +1,7 @@
 #include "ormotest.h"
 
 #include "models/containerpointer.h"
+#include "models/flatindex.h"
 #include "testentity.h"
 
 #include <QHash>
@@ -255,6 +256,49 @@ private slots:
     QVERIFY(std::is_sorted(order.begin(), order.end(), container_t::entityNameLess));
     QCOMPARE(c.findBySerial(all[300]->serial()), all[300].get());
     c.releaseStorage();
+  }
+
+  // The slots keep what they need to grow and to close a gap: the owner's
+  // key reader is asked only to tell keys apart. Values of one key keep
+  // their filing order through growth and erasure.
+  void slotsGrowAndEraseWithoutReadingKeys() {
+    struct keys_t {
+      std::vector<std::uint64_t> ofValue;
+      int reads = 0;
+    } keys;
+    flatSlots table(
+        [](const void *context, std::uint32_t value) {
+          auto *k = static_cast<keys_t *>(const_cast<void *>(context));
+          ++k->reads;
+          return k->ofValue[value];
+        },
+        &keys);
+    // 300 keys of two values each, and a run of equal keys far longer
+    // than any probe.
+    for (std::uint32_t v = 0; v < 700; ++v) {
+      keys.ofValue.push_back(v < 600 ? v / 2 : 7777);
+      table.insert(keys.ofValue.back(), v);
+    }
+    for (std::uint32_t v = 0; v < 700; v += 3)
+      table.eraseAt(table.findValue(keys.ofValue[v], v));
+    table.reserve(5000);
+    QCOMPARE(keys.reads, 0);
+    auto isValue = [](std::uint32_t value, const void *wanted) {
+      return value == *static_cast<const std::uint32_t *>(wanted);
+    };
+    auto any = [](std::uint32_t, const void *) { return true; };
+    for (std::uint32_t v = 0; v < 700; ++v) {
+      const std::size_t pos = table.find(keys.ofValue[v], isValue, &v);
+      QCOMPARE(pos == flatSlots::npos, v % 3 == 0);
+    }
+    QCOMPARE(keys.reads, 0);
+    // The first and the last filed of one key.
+    QCOMPARE(table.valueAt(table.find(7777, any, nullptr)), 601u);
+    QCOMPARE(table.valueAt(table.find(7777, any, nullptr, true)), 698u);
+    QCOMPARE(table.valueAt(table.findKey(10)), 20u);
+    QVERIFY(keys.reads > 0);
+    QCOMPARE(table.findKey(100000), flatSlots::npos);
+    QCOMPARE(table.size(), std::size_t(700 - 234));
   }
 
   // Adds, removals from the middle of runs of equal keys, renames behind

@@ -119,6 +119,37 @@ private slots:
     QCOMPARE(got, expected);
   }
 
+  // A name known to be held (as the copies of one source after the first
+  // take theirs) is not looked up again; the names equal the full search's.
+  void creationBesideHeldName_data() {
+    QTest::addColumn<QStringList>("present");
+    QTest::addColumn<QStringList>("requests");
+    QTest::newRow("gaps") << QStringList{"N1", "N3", "N7"}
+                          << QStringList{"N3", "N3", "N7", "N3", "N3", "N3"};
+    QTest::newRow("zeros and case")
+        << QStringList{"N1", "N01", "n2", "N5"} << QStringList{"N01", "n2", "N5", "N01"};
+    QTest::newRow("two patterns interleaved")
+        << QStringList{"N5", "M2", "N6"} << QStringList{"N5", "M2", "N5", "M2", "N6"};
+    QTest::newRow("plain and suffixed")
+        << QStringList{"Beam", "Beam_(3)", "Col"} << QStringList{"Beam", "beam", "Col", "Beam_(3)"};
+    QTest::newRow("blanks, two runs, digits only")
+        << QStringList{"Big beam", "A1B2", "1", "2"}
+        << QStringList{" Big  beam", "A1B2", "", "2", "A1B2"};
+  }
+  void creationBesideHeldName() {
+    QFETCH(QStringList, present);
+    QFETCH(QStringList, requests);
+    modelTestModel searched, trusted;
+    fill(searched, present);
+    fill(trusted, present);
+    for (const QString &r : requests) {
+      const QString held = r.simplified().isEmpty() ? QString("1") : r.simplified();
+      QVERIFY2(searched.findByName(held), qPrintable(r));
+      QCOMPARE(trusted.createEntityBesideHeld(r)->name(), searched.createEntity(r)->name());
+    }
+    QCOMPARE(rowNames(trusted), rowNames(searched));
+  }
+
   // Copies of one name, as a file that repeats it gives them: each copy the
   // lowest free "_(n)", whatever came before.
   void copiesOfOneName_data() {
