@@ -167,7 +167,7 @@ int main(int argc, char **argv) {
       [&] {
         auto stored = [](auto *model) {
           for (objectParametric *o : model->container.rows())
-            for (objectParametric::parameter_t &p : o->parameters)
+            for (objectParametric::parameter_t &p : o->parameters())
               p.snapText = snapText(p);
         };
         stored(target->pointModel);

@@ -52,7 +52,7 @@ int main(int argc, char **argv) {
     objCircle *c = doc.circleModel->createEntity(QStringLiteral("SC%1").arg(i));
     c->appendParameter(QStringLiteral("0,0,0"), objectParametric::kindPoint);
     c->appendParameter(QString::number(1 + i), objectParametric::kindTyped);
-    c->planeText = QStringLiteral("plane\"plane:XY\"");
+    c->planeText() = QStringLiteral("plane\"plane:XY\"");
     c->setDefinition(c->constructionPrefix());
     ids.push_back(l->identity);
     ids.push_back(c->identity);

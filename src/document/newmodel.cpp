@@ -170,7 +170,7 @@ void document::createReferenceGeometry() {
   // parameters, with no working plane.
   auto finish = [defaultStyle](objectParametric *o, const QString &flags) {
     markLibrary(o, flags);
-    o->planeText.clear();
+    o->planeText().clear();
     o->setStyle(defaultStyle);
     o->setDefinition(o->constructionPrefix());
   };

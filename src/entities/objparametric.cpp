@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QStringList>
 #include <functional>
+#include <utility>
 
 vector3 unitOrAsIs(const vector3 &v) {
   vector3 u = v;
@@ -145,8 +146,44 @@ QString objectParametric::parameter_t::referenceText() const {
 objectParametric::~objectParametric() {
   // The style lets go first; the parameters take their formulas with them.
   setStyle(nullptr);
-  savedParameters.clear();
-  parameters.clear();
+  if (parametricRare_t *block = heldParametricRare()) {
+    block->savedParameters.clear();
+    block->parameters.clear();
+  }
+}
+
+bool objectParametric::parametricRare_t::isEmpty() const {
+  return parameters.empty() && planeText.isEmpty() && savedParameters.empty() &&
+         savedPlaneText.isEmpty() && rareParts_t::isEmpty();
+}
+
+object::rareParts_t *objectParametric::newRareParts() const {
+  return new parametricRare_t;
+}
+
+namespace {
+const std::vector<objectParametric::parameter_t> noParameters;
+const QString noText;
+} // namespace
+
+const std::vector<objectParametric::parameter_t> &objectParametric::parameters() const {
+  const parametricRare_t *block = parametricRare();
+  return block ? block->parameters : noParameters;
+}
+
+const QString &objectParametric::planeText() const {
+  const parametricRare_t *block = parametricRare();
+  return block ? block->planeText : noText;
+}
+
+const std::vector<objectParametric::parameter_t> &objectParametric::savedParameters() const {
+  const parametricRare_t *block = parametricRare();
+  return block ? block->savedParameters : noParameters;
+}
+
+const QString &objectParametric::savedPlaneText() const {
+  const parametricRare_t *block = parametricRare();
+  return block ? block->savedPlaneText : noText;
 }
 
 QString objectParametric::typeName() const {
@@ -182,7 +219,7 @@ void objectParametric::unlinkReferences() {
   object::unlinkReferences();
   if (style)
     removeReference(style);
-  for (parameter_t &p : parameters)
+  for (const parameter_t &p : std::as_const(*this).parameters())
     if (p.formula)
       p.formula->unlinkReferences();
 }
@@ -190,7 +227,7 @@ void objectParametric::unlinkReferences() {
 void objectParametric::relinkReferences() {
   if (style)
     addReference(style);
-  for (parameter_t &p : parameters)
+  for (const parameter_t &p : std::as_const(*this).parameters())
     if (p.formula)
       p.formula->relinkReferences();
   object::relinkReferences();
@@ -199,7 +236,10 @@ void objectParametric::relinkReferences() {
 void objectParametric::clearReferences() {
   object::clearReferences();
   style = nullptr;
-  for (std::vector<parameter_t> *list : {&parameters, &savedParameters})
+  parametricRare_t *block = heldParametricRare();
+  if (!block)
+    return;
+  for (std::vector<parameter_t> *list : {&block->parameters, &block->savedParameters})
     for (parameter_t &p : *list) {
       if (p.formula)
         p.formula->clearReferences();
@@ -210,8 +250,11 @@ void objectParametric::clearReferences() {
 
 bool objectParametric::replaceReferenceTo(abstractEntity *oldEntity, abstractEntity *newEntity) {
   object::replaceReferenceTo(oldEntity, newEntity);
+  parametricRare_t *block = heldParametricRare();
+  if (!block)
+    return false;
   bool changed = false;
-  for (parameter_t &p : parameters) {
+  for (parameter_t &p : block->parameters) {
     if (p.entity == oldEntity) {
       p.entity = newEntity;
       changed = true;
@@ -246,7 +289,7 @@ void objectParametric::setStyle(absStyle *newStyle) {
 // ---------------------------------------------------------------- parameters
 
 int objectParametric::positionFromEnd(int index) const {
-  const int n = int(parameters.size());
+  const int n = int(parameters().size());
   if (n == 0 || index >= 0 || index < -n)
     return -1;
   return n + index;
@@ -255,48 +298,48 @@ int objectParametric::positionFromEnd(int index) const {
 void objectParametric::setParameterChoice(int index, int code) {
   const int at = positionFromEnd(index);
   if (at >= 0)
-    parameters[std::size_t(at)].choice = code;
+    parameters()[std::size_t(at)].choice = code;
 }
 
 int objectParametric::parameterChoice(int index) const {
   const int at = positionFromEnd(index);
-  return at >= 0 ? parameters[std::size_t(at)].choice : 0;
+  return at >= 0 ? parameters()[std::size_t(at)].choice : 0;
 }
 
 void objectParametric::clearParameterChoices() {
-  for (parameter_t &p : parameters)
+  for (parameter_t &p : parameters())
     p.choice = 0;
 }
 
 void objectParametric::setParameterShift(int index, bool flag) {
   const int at = positionFromEnd(index);
   if (at >= 0)
-    parameters[std::size_t(at)].shift = flag;
+    parameters()[std::size_t(at)].shift = flag;
 }
 
 void objectParametric::appendEmptyParameter(abstractEntity *entity) {
   parameter_t p;
   p.entity = entity;
-  parameters.push_back(std::move(p));
+  parameters().push_back(std::move(p));
 }
 
 void objectParametric::appendParameter(const QString &text, int kind) {
   parameter_t p;
   p.setFormula(text, kind);
-  parameters.push_back(std::move(p));
-  planeText.clear();
+  parameters().push_back(std::move(p));
+  planeText().clear();
 }
 
 void objectParametric::dropLastParameter() {
-  if (!parameters.empty())
-    parameters.pop_back();
-  planeText.clear();
+  if (!parameters().empty())
+    parameters().pop_back();
+  planeText().clear();
 }
 
 void objectParametric::resetLastParameter(abstractEntity *entity) {
   dropLastParameter();
   appendEmptyParameter(entity);
-  planeText.clear();
+  planeText().clear();
 }
 
 void objectParametric::replaceLastParameter(const QString &text, int kind) {
@@ -308,23 +351,23 @@ void objectParametric::replaceLastParameterCopy(const parameter_t &parameter) {
   // The copy is taken first: the record may be the last parameter itself.
   parameter_t copy(parameter);
   dropLastParameter();
-  parameters.push_back(std::move(copy));
+  parameters().push_back(std::move(copy));
 }
 
 void objectParametric::setLastParameterFormula(const QString &text, bool variable) {
-  if (parameters.empty())
+  if (parameters().empty())
     return;
-  parameter_t &p = parameters.back();
+  parameter_t &p = parameters().back();
   const int kind = variable ? (p.kind | kindTyped) : (p.kind & ~kindTyped);
   p.setFormula(text, kind);
 }
 
 objectParametric::parameter_t objectParametric::copyParameter(int index) const {
-  const int n = int(parameters.size());
+  const int n = int(parameters().size());
   const int at = index < 0 ? n + index : index;
   if (at < 0 || at >= n)
     return parameter_t();
-  return parameters[std::size_t(at)];
+  return parameters()[std::size_t(at)];
 }
 
 // ---------------------------------------------------------------- definition
@@ -349,7 +392,7 @@ QLatin1Char formulaLetter(int kind) {
 
 QString objectParametric::signatureLetters() const {
   QString letters;
-  for (const parameter_t &p : parameters) {
+  for (const parameter_t &p : parameters()) {
     if (isType(p.entity, entityType::typePoint)) {
       letters += QLatin1Char('P');
     } else if (isType(p.entity, entityType::typeLine)) {
@@ -360,14 +403,14 @@ QString objectParametric::signatureLetters() const {
       letters += formulaLetter(p.kind);
     }
   }
-  if (!planeText.isEmpty())
+  if (!planeText().isEmpty())
     letters += QLatin1Char('N');
   return letters;
 }
 
 QString objectParametric::clickSignature() const {
   QString letters;
-  for (const parameter_t &p : parameters) {
+  for (const parameter_t &p : parameters()) {
     const bool secondCurve = isType(p.secondEntity, entityType::typeLine) ||
                              isType(p.secondEntity, entityType::typeCircle);
     if (isType(p.entity, entityType::typePoint)) {
@@ -392,20 +435,20 @@ QStringList objectParametric::referenceList() const {
 QStringList objectParametric::referenceList(bool settledNames) const {
   QStringList list;
   bool anyChoice = false;
-  for (const parameter_t &p : parameters) {
+  for (const parameter_t &p : parameters()) {
     list << argumentText(p, settledNames);
     anyChoice = anyChoice || p.choice != 0;
   }
-  if (!planeText.isEmpty())
-    list << planeText;
+  if (!planeText().isEmpty())
+    list << planeText();
   if (anyChoice) {
     // Four 4-bit codes per integer, the first parameter lowest; a zero code
     // travels as 3 and every integer after the first is marked by 0xF0000.
-    const std::size_t n = parameters.size();
+    const std::size_t n = parameters().size();
     for (std::size_t first = 0; first < n; first += 4) {
       quint32 packed = first == 0 ? 0u : 0xF0000u;
       for (std::size_t k = 0; k < 4 && first + k < n; ++k) {
-        const int code = parameters[first + k].choice;
+        const int code = parameters()[first + k].choice;
         packed |= (quint32(code == 0 ? 3 : code) & 0xFu) << (4 * k);
       }
       list << QString::number(packed);
@@ -430,8 +473,8 @@ void objectParametric::setDefinition(const QString &prefix) {
 void objectParametric::restoreDefinition(const std::vector<parameter_t> &saved,
                                          const QString &savedPlane) {
   std::vector<parameter_t> copies(saved);
-  parameters.swap(copies);
-  planeText = savedPlane;
+  parameters().swap(copies);
+  planeText() = savedPlane;
   setDefinition(constructionPrefix());
 }
 
@@ -482,7 +525,7 @@ void relinkOne(const QString &typeField, const QString &nameField,
 
 void objectParametric::relinkArguments(const entityLookup_t &find) {
   bool stored = false;
-  for (parameter_t &p : parameters) {
+  for (parameter_t &p : parameters()) {
     if (p.snapText.isEmpty())
       continue;
     stored = true;
@@ -509,7 +552,7 @@ void objectParametric::redirectParameters(
     const QHash<const abstractEntity *, abstractEntity *> &mergedInto) {
   if (mergedInto.isEmpty())
     return;
-  for (parameter_t &p : parameters) {
+  for (parameter_t &p : parameters()) {
     p.entity = mergedInto.value(p.entity, p.entity);
     p.secondEntity = mergedInto.value(p.secondEntity, p.secondEntity);
   }

@@ -5,7 +5,10 @@
 // from the construction parameters (what was picked or typed for each
 // argument) and the working plane. The parameters, their saved copies and
 // the style are kept here so that the construction tool can rebuild the
-// definition when the object is edited.
+// definition when the object is edited. They join the object's block of
+// rare parts: what a recompute reads (the vtable, the link, the definition's
+// pointer and the solved values after them) then fills the record's first
+// cache lines, and a drag recomputes thousands of objects per pointer move.
 
 #include "entities/object.h"
 
@@ -135,13 +138,31 @@ public:
   // Parameters that picked an entity merged into another one take that one.
   void redirectParameters(const QHash<const abstractEntity *, abstractEntity *> &mergedInto);
 
+  // The construction parameters and the working plane, and their copies
+  // saved at the start of an edit. The writable ones make the block of rare
+  // parts when it is absent; the others read empty without it.
+  std::vector<parameter_t> &parameters() { return parametricRareToWrite().parameters; }
+  const std::vector<parameter_t> &parameters() const;
+  QString &planeText() { return parametricRareToWrite().planeText; }
+  const QString &planeText() const;
+  std::vector<parameter_t> &savedParameters() { return parametricRareToWrite().savedParameters; }
+  const std::vector<parameter_t> &savedParameters() const;
+  QString &savedPlaneText() { return parametricRareToWrite().savedPlaneText; }
+  const QString &savedPlaneText() const;
+
   absStyle *style = nullptr;
-  std::vector<parameter_t> parameters;
-  QString planeText;
-  std::vector<parameter_t> savedParameters;
-  QString savedPlaneText;
 
 protected:
+  struct parametricRare_t : rareParts_t {
+    bool isEmpty() const override;
+    std::vector<parameter_t> parameters;
+    QString planeText;
+    std::vector<parameter_t> savedParameters;
+    QString savedPlaneText;
+  };
+  // Final: every block of a drawing object is a parametricRare_t.
+  rareParts_t *newRareParts() const final;
+
   // Every recompute ends here: the name label is drawn again and the
   // dependants follow, since a recompute never fails.
   bool finishRecompute();
@@ -151,6 +172,13 @@ protected:
   const std::vector<double> &definitionValues(std::size_t count) const;
 
 private:
+  parametricRare_t &parametricRareToWrite() {
+    return static_cast<parametricRare_t &>(rareToWrite());
+  }
+  const parametricRare_t *parametricRare() const {
+    return static_cast<const parametricRare_t *>(rare());
+  }
+  parametricRare_t *heldParametricRare() { return static_cast<parametricRare_t *>(rare()); }
   // With settled names, an entity of a file being read is named as it will
   // be once the read is over (without its loading prefix).
   QStringList referenceList(bool settledNames) const;

@@ -57,10 +57,10 @@ QString snapText(const objectParametric::parameter_t &p) {
 }
 
 void writeParametricChildren(QTextStream &stream, const objectParametric *o) {
-  for (const objectParametric::parameter_t &p : o->parameters)
+  for (const objectParametric::parameter_t &p : o->parameters())
     writeChild(stream, QStringLiteral("snap"), snapText(p));
-  if (!o->planeText.isEmpty())
-    writeChild(stream, QStringLiteral("plane"), escapedXml(o->planeText));
+  if (!o->planeText().isEmpty())
+    writeChild(stream, QStringLiteral("plane"), escapedXml(o->planeText()));
   if (const absExpression *e = o->expression())
     writeElement(stream, e);
   if (o->style && o->style->link)
@@ -146,12 +146,12 @@ bool objectParametric::xmlSubhandler::commonChildEnded(const QString &tag) {
     p.setFormula(fromBase64Utf8(fields[4]), fieldInteger(fields[5]));
     p.choice = fieldInteger(fields[6]);
     p.shift = fields[7].compare(QLatin1String("shift"), Qt::CaseInsensitive) == 0;
-    o->parameters.push_back(std::move(p));
-    o->planeText.clear();
+    o->parameters().push_back(std::move(p));
+    o->planeText().clear();
     return true;
   }
   if (tag == QLatin1String("plane")) {
-    o->planeText = text;
+    o->planeText() = text;
     return true;
   }
   if (tag == QLatin1String("style")) {

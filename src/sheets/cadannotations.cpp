@@ -107,13 +107,13 @@ void cadInkRule(viewCAD &cad, viewCAD::step_t &s) {
   if (!evaluateTempPoint(s.C.referenceText(), v))
     return;
   // The packed choices at the end of the argument list.
-  const int n = (int(ink->parameters.size()) + 3) / 4;
+  const int n = (int(ink->parameters().size()) + 3) / 4;
   vector3 lastPoint;
   if (s.commit && s.S.endsWith(QLatin1Char('P')) && evaluateStepPoint(s.R, -2 - n, lastPoint) &&
       sameWithin(lastPoint, v)) {
     // The same place twice: the path ends at its last point.
     ink->removeLastParameter();
-    ink->planeText.clear();
+    ink->planeText().clear();
     s.finished = true;
     return;
   }

@@ -69,7 +69,7 @@ bool circleAround(viewCAD &cad, viewCAD::step_t &s) {
   const QString plane = aroundCircle ? QString() : s.W;
   auto keepPlane = [&]() {
     if (!plane.isEmpty())
-      o->planeText = plane;
+      o->planeText() = plane;
   };
   if (s.typed()) {
     o->replaceLastParameter(p.userText, kindTyped);
@@ -130,7 +130,7 @@ void cadCircleRule(viewCAD &cad, viewCAD::step_t &s) {
     const int remembered = s.lastParameter.choice;
     o->replaceLastParameter(p.userText, kindTyped);
     if (s.S == QLatin1String("PP"))
-      o->planeText = s.W;
+      o->planeText() = s.W;
     if (cad.isNewObject) {
       const int r = chooseCircle(cad, s, p);
       o->setParameterChoice(-1, r >= 0 && (r & 4) ? 2 : 1);
@@ -198,7 +198,7 @@ void cadCircleRule(viewCAD &cad, viewCAD::step_t &s) {
       o->setParameterChoice(-1, choice);
     }
     if (s.S == QLatin1String("PP"))
-      o->planeText = s.W;
+      o->planeText() = s.W;
     s.finished = true;
     return;
   } else if (s.empty()) {

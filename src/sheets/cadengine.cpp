@@ -52,12 +52,12 @@ bool isLineParameter(const objectParametric::parameter_t &p) {
 // A parameter as the rules read it (entities, kind, choice, shift), without
 // its formula: a copy of that would be compiled again at every pointer move.
 objectParametric::parameter_t pickOfParameter(const objectParametric &o, int index) {
-  const int n = int(o.parameters.size());
+  const int n = int(o.parameters().size());
   const int at = index < 0 ? n + index : index;
   objectParametric::parameter_t pick;
   if (at < 0 || at >= n)
     return pick;
-  const objectParametric::parameter_t &p = o.parameters[std::size_t(at)];
+  const objectParametric::parameter_t &p = o.parameters()[std::size_t(at)];
   pick.snapText = p.snapText;
   pick.entity = p.entity;
   pick.secondEntity = p.secondEntity;
@@ -244,19 +244,19 @@ bool viewCAD::prepareStep(step_t &s) {
     s.W = QStringLiteral("plane:c(circle\"%1\")").arg(nameOf(workingCircle));
   }
   const QString chosenPlane = s.W;
-  if (!s.W.isEmpty() && !o->parameters.empty()) {
+  if (!s.W.isEmpty() && !o->parameters().empty()) {
     // The construction lies in the parallel plane through its first point,
     // or else through its last line.
     const objectParametric::parameter_t *through = nullptr;
     bool isPoint = false;
-    for (const objectParametric::parameter_t &q : o->parameters)
+    for (const objectParametric::parameter_t &q : o->parameters())
       if (isPointParameter(q)) {
         through = &q;
         isPoint = true;
         break;
       }
     if (!through)
-      for (auto it = o->parameters.rbegin(); it != o->parameters.rend(); ++it)
+      for (auto it = o->parameters().rbegin(); it != o->parameters().rend(); ++it)
         if (isLineParameter(*it)) {
           through = &*it;
           break;
@@ -300,19 +300,19 @@ bool viewCAD::prepareStep(step_t &s) {
 void viewCAD::moveLast(step_t &s) {
   objectParametric *o = constructed;
   if (tool == 7) {
-    o->parameters.clear();
-    o->planeText.clear();
+    o->parameters().clear();
+    o->planeText().clear();
     picks.clear();
     o->appendParameter(s.P, objectParametric::kindPoint);
   } else {
-    const bool hadPlane = !o->planeText.isEmpty();
+    const bool hadPlane = !o->planeText().isEmpty();
     o->removeLastParameter();
     if (!picks.empty())
       picks.pop_back();
     o->removeLastParameter();
     o->appendParameter(s.P, objectParametric::kindPoint);
     if (hadPlane && !s.W.isEmpty())
-      o->planeText = s.W;
+      o->planeText() = s.W;
   }
   absStyle *given = style ? const_cast<absStyle *>(style) : defaultStyle();
   if (o->style != given)
@@ -327,7 +327,7 @@ void viewCAD::endStep(step_t &s) {
     picks.push_back(s.pick);
     o->appendParameter(s.P, objectParametric::kindPoint);
     if (s.planeOnCommit && !s.W.isEmpty())
-      o->planeText = s.W;
+      o->planeText() = s.W;
   }
   absStyle *given = style ? const_cast<absStyle *>(style) : defaultStyle();
   if (o->style != given)

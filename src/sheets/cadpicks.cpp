@@ -154,8 +154,8 @@ void viewCAD::sortIntoPick(abstractEntity *first, abstractEntity *second, cadPic
 void viewCAD::slot_worldPicked(nearestSnap_t snap) {
   if (tool == 0 || !constructed)
     return;
-  if (!constructed->parameters.empty() &&
-      (constructed->parameters.back().kind & objectParametric::kindTyped))
+  if (!constructed->parameters().empty() &&
+      (constructed->parameters().back().kind & objectParametric::kindTyped))
     return;
   cadPick_t pick;
   pick.valid = true;

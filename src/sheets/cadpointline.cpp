@@ -141,14 +141,14 @@ bool lineInPlane(viewCAD &cad, viewCAD::step_t &s) {
     if (!geometry::isPerpendicular(d0, n) || !vector3::projectOntoLine(p0, d0, s.Q, foot))
       return true;
     o->replaceLastParameter(typed ? p.userText : number((s.Q - foot).length()), kindTyped);
-    o->planeText = s.W;
+    o->planeText() = s.W;
     o->setParameterChoice(-2, (s.Q - foot).dot(cross(n, d0)) < 0 ? 2 : 1);
     s.finished = true;
     return true;
   }
   if (typed && s.oriented && (s.S == QLatin1String("P") || s.S == QLatin1String("C"))) {
     o->replaceLastParameter(p.userText, kindTyped);
-    o->planeText = s.W;
+    o->planeText() = s.W;
     s.finished = true;
     return true;
   }
@@ -158,7 +158,7 @@ bool lineInPlane(viewCAD &cad, viewCAD::step_t &s) {
     if (!evaluateStepPoint(s.R, 0, p0) || !evaluateStepPoint(s.R, 1, p1))
       return true;
     o->replaceLastParameter(number(planeAngle(p1 - p0, s.plane)), kindTyped);
-    o->planeText = s.W;
+    o->planeText() = s.W;
     s.finished = true;
     return true;
   }
@@ -175,7 +175,7 @@ bool lineInPlane(viewCAD &cad, viewCAD::step_t &s) {
     if (v.size() != 6)
       return true;
     o->replaceLastParameter(number(planeAngle(vector3(v[3], v[4], v[5]), s.plane)), kindTyped);
-    o->planeText = s.W;
+    o->planeText() = s.W;
     s.finished = true;
     return true;
   }

@@ -361,20 +361,20 @@ void viewCAD::slot_startEdit(abstractEntity *entity) {
     savedString = static_cast<objText *>(object)->text;
     exprEdit->setText(savedString);
   } else {
-    exprEdit->setText(object->parameters.empty() ? QString()
-                                                 : object->parameters.back().formulaText());
+    exprEdit->setText(object->parameters().empty() ? QString()
+                                                   : object->parameters().back().formulaText());
   }
 
-  object->savedParameters = object->parameters;
-  object->savedPlaneText = object->planeText;
-  picks.assign(object->parameters.size(), cadPick_t());
+  object->savedParameters() = object->parameters();
+  object->savedPlaneText() = object->planeText();
+  picks.assign(object->parameters().size(), cadPick_t());
   if (tool != 7) {
     if (!picks.empty())
       picks.pop_back();
     // The last defining pick is taken back: the pointer previews it again.
-    const QString plane = object->planeText;
+    const QString plane = object->planeText();
     object->replaceLastParameter(QStringLiteral("0,0,0"), objectParametric::kindPoint);
-    object->planeText = plane;
+    object->planeText() = plane;
   }
 
   emit signal_currentEntity(object, true);
@@ -400,7 +400,7 @@ void viewCAD::slot_abandonEdit() {
       // leaves the undo list with it, so that Undo never reaches it.
       deleteDrawingObject(object);
     } else {
-      object->restoreDefinition(object->savedParameters, object->savedPlaneText);
+      object->restoreDefinition(object->savedParameters(), object->savedPlaneText());
     }
   }
   restoreChosenStyle();
@@ -415,7 +415,7 @@ void viewCAD::finishConstruction() {
   emit signal_ignoreEntity(object, false);
   emit signal_ignoreEntity(ignoredEntities, false);
   if (!isNewObject && doc)
-    doc->pushUndoParametric(object, object->savedParameters, object->savedPlaneText,
+    doc->pushUndoParametric(object, object->savedParameters(), object->savedPlaneText(),
                             object->typeCode() == entityType::typeText ? &savedString : nullptr);
   ignoredEntities.clear();
   constructed = nullptr;

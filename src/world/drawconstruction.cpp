@@ -35,7 +35,7 @@ const glColour_t &variableConstructionDefault() {
 // A construction whose last parameter is variable takes the variable colour.
 void constructionState(const objectParametric *o, glState_t &gl) {
   const bool variable =
-      !o->parameters.empty() && (o->parameters.back().kind & objectParametric::kindTyped) != 0;
+      !o->parameters().empty() && (o->parameters().back().kind & objectParametric::kindTyped) != 0;
   const glColour_t &c = o->style
                             ? (variable ? o->style->variableColour : o->style->constructionColour)
                             : (variable ? variableConstructionDefault() : constructionDefault());

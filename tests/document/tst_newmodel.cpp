@@ -362,29 +362,29 @@ private slots:
       QCOMPARE(o->link->flags, flags[i]);
       QCOMPARE(o->expressionText(), definitions[i]);
       QCOMPARE(static_cast<abstractEntity *>(o->style), defaultStyle);
-      QVERIFY(o->planeText.isEmpty());
+      QVERIFY(o->planeText().isEmpty());
     }
   }
 
   void resetGivesTheAxesTheirParameters() {
     document doc;
     auto *origin = doc.pointModel->container.at(0);
-    QCOMPARE(origin->parameters.size(), std::size_t(1));
-    QCOMPARE(origin->parameters[0].formulaText(), QStringLiteral("0,0,0"));
-    QCOMPARE(origin->parameters[0].kind, 0x20);
-    QVERIFY(!origin->parameters[0].entity);
+    QCOMPARE(origin->parameters().size(), std::size_t(1));
+    QCOMPARE(origin->parameters()[0].formulaText(), QStringLiteral("0,0,0"));
+    QCOMPARE(origin->parameters()[0].kind, 0x20);
+    QVERIFY(!origin->parameters()[0].entity);
 
     QStringList formulas;
     for (objLine *l : doc.lineModel->container.rows()) {
-      QCOMPARE(l->parameters.size(), std::size_t(2));
-      QCOMPARE(l->parameters[0].entity, static_cast<abstractEntity *>(origin));
-      QVERIFY(!l->parameters[0].formula);
-      QCOMPARE(l->parameters[1].kind, 0x20);
-      QVERIFY(!l->parameters[1].entity);
+      QCOMPARE(l->parameters().size(), std::size_t(2));
+      QCOMPARE(l->parameters()[0].entity, static_cast<abstractEntity *>(origin));
+      QVERIFY(!l->parameters()[0].formula);
+      QCOMPARE(l->parameters()[1].kind, 0x20);
+      QVERIFY(!l->parameters()[1].entity);
       // Owned by the parameter, never a named expression of the model.
-      QVERIFY(l->parameters[1].formula->link->parametricOwned);
-      QCOMPARE(doc.expressionModel->rowOf(l->parameters[1].formula), -1);
-      formulas << l->parameters[1].formulaText();
+      QVERIFY(l->parameters()[1].formula->link->parametricOwned);
+      QCOMPARE(doc.expressionModel->rowOf(l->parameters()[1].formula), -1);
+      formulas << l->parameters()[1].formulaText();
     }
     QCOMPARE(formulas, QStringList({"1,0,0", "0,1,0", "0,0,1"}));
     QCOMPARE(doc.expressionModel->count(), 0);
@@ -393,9 +393,9 @@ private slots:
     const int cyclic[][2] = {{0, 1}, {2, 0}, {1, 2}};
     for (int i = 0; i < 3; ++i) {
       objPlane *p = doc.planeModel->container.at(unsigned(i));
-      QCOMPARE(p->parameters.size(), std::size_t(2));
-      QCOMPARE(p->parameters[0].entity, static_cast<abstractEntity *>(lines[cyclic[i][0]]));
-      QCOMPARE(p->parameters[1].entity, static_cast<abstractEntity *>(lines[cyclic[i][1]]));
+      QCOMPARE(p->parameters().size(), std::size_t(2));
+      QCOMPARE(p->parameters()[0].entity, static_cast<abstractEntity *>(lines[cyclic[i][0]]));
+      QCOMPARE(p->parameters()[1].entity, static_cast<abstractEntity *>(lines[cyclic[i][1]]));
     }
     QCOMPARE(doc.planeModel->currentEntity, doc.planeModel->container.at(0));
     QVERIFY(!doc.canUndo());

@@ -20,6 +20,7 @@
 #include <QSignalSpy>
 #include <cmath>
 #include <memory>
+#include <utility>
 
 Q_DECLARE_METATYPE(vector3)
 Q_DECLARE_METATYPE(std::vector<double>)
@@ -318,13 +319,13 @@ private slots:
       const QStringList f = text.split(QLatin1Char(':'));
       const QStringList refs = f[0].split(QLatin1Char('/'));
       o.appendParameter(f.size() > 1 ? f[1] : QString(), f.size() > 2 ? f[2].toInt() : 0);
-      o.parameters.back().entity = entities.value(refs[0]);
+      o.parameters().back().entity = entities.value(refs[0]);
       if (refs.size() > 1)
-        o.parameters.back().secondEntity = entities.value(refs[1]);
+        o.parameters().back().secondEntity = entities.value(refs[1]);
       if (f.size() > 3)
         o.setParameterChoice(-1, f[3].toInt());
     }
-    o.planeText = plane;
+    o.planeText() = plane;
     QCOMPARE(o.definitionText(o.constructionPrefix()), definition);
   }
 
@@ -339,7 +340,7 @@ private slots:
       QCOMPARE(o.parameterChoice(index), 0);
     }
     o.setParameterChoice(-2, 1);
-    QCOMPARE(o.parameters[0].choice, 1);
+    QCOMPARE(o.parameters()[0].choice, 1);
     QCOMPARE(o.parameterChoice(-1), 0);
     o.clearParameterChoices();
     QCOMPARE(o.parameterChoice(-2), 0);
@@ -348,35 +349,60 @@ private slots:
   void lastParameterOperations() {
     objPoint o(QStringLiteral("O"));
     o.setLastParameterFormula(QStringLiteral("1"), true); // nothing on an empty list
-    QVERIFY(o.parameters.empty());
-    o.planeText = QStringLiteral("plane\"XY\"");
+    QVERIFY(o.parameters().empty());
+    o.planeText() = QStringLiteral("plane\"XY\"");
     o.replaceLastParameter(QString(), 32);
-    QCOMPARE(o.parameters.size(), std::size_t(1));
-    QVERIFY(!o.parameters[0].formula);
-    QCOMPARE(o.parameters[0].kind, 32);
-    QVERIFY(o.planeText.isEmpty());
+    QCOMPARE(o.parameters().size(), std::size_t(1));
+    QVERIFY(!o.parameters()[0].formula);
+    QCOMPARE(o.parameters()[0].kind, 32);
+    QVERIFY(o.planeText().isEmpty());
 
     o.setLastParameterFormula(QStringLiteral("2.5"), true);
-    QVERIFY(o.parameters[0].formula);
-    QVERIFY(o.parameters[0].formula->link->parametricOwned);
-    QCOMPARE(o.parameters[0].kind, 32 | 64);
+    QVERIFY(o.parameters()[0].formula);
+    QVERIFY(o.parameters()[0].formula->link->parametricOwned);
+    QCOMPARE(o.parameters()[0].kind, 32 | 64);
     o.setLastParameterFormula(QStringLiteral("3"), false);
-    QCOMPARE(o.parameters[0].kind, 32);
-    QCOMPARE(o.parameters[0].formulaText(), QStringLiteral("3"));
+    QCOMPARE(o.parameters()[0].kind, 32);
+    QCOMPARE(o.parameters()[0].formulaText(), QStringLiteral("3"));
 
     // A copy owns a formula of its own; an empty one is not copied.
     objectParametric::parameter_t copy = o.copyParameter(-1);
-    QVERIFY(copy.formula && copy.formula != o.parameters[0].formula);
+    QVERIFY(copy.formula && copy.formula != o.parameters()[0].formula);
     QCOMPARE(copy.formulaText(), QStringLiteral("3"));
     objectParametric::parameter_t empty;
     empty.kind = 2;
     empty.formula = new absExpression;
     o.replaceLastParameterCopy(empty);
-    QCOMPARE(o.parameters.size(), std::size_t(1));
-    QVERIFY(!o.parameters[0].formula);
-    QCOMPARE(o.parameters[0].kind, 2);
+    QCOMPARE(o.parameters().size(), std::size_t(1));
+    QVERIFY(!o.parameters()[0].formula);
+    QCOMPARE(o.parameters()[0].kind, 2);
     QVERIFY(!o.copyParameter(-2).formula);
     QCOMPARE(o.copyParameter(5).kind, 0);
+  }
+
+  // The construction shares the block of rare parts with the definition: it
+  // stays when the definition goes, and the block goes with the last of them.
+  void constructionOutlivesTheDefinition() {
+    objPoint o(QStringLiteral("O"));
+    QVERIFY(std::as_const(o).parameters().empty() && std::as_const(o).planeText().isEmpty());
+    QVERIFY(!o.holdsRareParts()); // reading makes no block
+    o.appendParameter(QStringLiteral("1,2,3"), 32);
+    o.planeText() = QStringLiteral("plane\"XY\"");
+    o.savedPlaneText() = QStringLiteral("plane\"YZ\"");
+    o.setDefinition(o.constructionPrefix());
+    QVERIFY(o.expression());
+    o.removeExpression();
+    QCOMPARE(o.parameters().size(), std::size_t(1));
+    QCOMPARE(o.parameters()[0].formulaText(), QStringLiteral("1,2,3"));
+    QCOMPARE(o.planeText(), QStringLiteral("plane\"XY\""));
+    QCOMPARE(o.savedPlaneText(), QStringLiteral("plane\"YZ\""));
+
+    o.parameters().clear();
+    o.planeText().clear();
+    o.savedPlaneText().clear();
+    o.setExpressionText(QStringLiteral("1,2,3"));
+    o.removeExpression();
+    QVERIFY(!o.holdsRareParts());
   }
 
   void replaceReferenceToRepointsParameters() {
@@ -384,10 +410,10 @@ private slots:
     objLine l(QStringLiteral("L")), m(QStringLiteral("M"));
     objPoint o(QStringLiteral("O"));
     o.appendEmptyParameter(&a);
-    o.parameters.back().secondEntity = &l;
+    o.parameters().back().secondEntity = &l;
     QVERIFY(o.replaceReferenceTo(&l, &m));
-    QCOMPARE(o.parameters[0].secondEntity, &m);
-    QCOMPARE(o.parameters[0].entity, &a);
+    QCOMPARE(o.parameters()[0].secondEntity, &m);
+    QCOMPARE(o.parameters()[0].entity, &a);
     QVERIFY(!o.replaceReferenceTo(&b, &a));
   }
 

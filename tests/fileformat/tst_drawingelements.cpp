@@ -72,7 +72,7 @@ T *defined(modelDrawing<T> *m, const QString &name, std::initializer_list<param_
     else
       o->appendParameter(p.formula, p.kind);
   }
-  o->planeText = plane;
+  o->planeText() = plane;
   o->setDefinition(o->constructionPrefix());
   return o;
 }
@@ -90,14 +90,14 @@ void fill(document &d) {
   objLine *l = defined(d.lineModel, QStringLiteral("L1"), {{a, {}, 0}, {nullptr, "1,0,0", number}});
   objPoint *q = defined(d.pointModel, QStringLiteral("Q"), {{nullptr, "3,4,0", point}, {l, {}, 0}});
   // Two steps along the line from (3, 4, 0).
-  q->parameters[1].setFormula(QStringLiteral("2"), q->parameters[1].kind);
+  q->parameters()[1].setFormula(QStringLiteral("2"), q->parameters()[1].kind);
   q->setDefinition(q->constructionPrefix());
   q->setStyle(style);
   q->link->setAnnotation(QStringLiteral("on <L1> & more"));
   defined(d.planeModel, QStringLiteral("W"), {{nullptr, "0,0,1,0,0,0,1,0,0", plane}});
   objCircle *c = defined(d.circleModel, QStringLiteral("点"), {{a, {}, 0}, {q, {}, 0}},
                          QStringLiteral("plane\"W\""));
-  c->parameters[0].secondEntity = l;
+  c->parameters()[0].secondEntity = l;
   c->setDefinition(c->constructionPrefix());
   objCircle *c2 = defined(d.circleModel, QStringLiteral("C2"), {{q, {}, 0}, {c, {}, 0}});
   c2->setParameterChoice(-2, 1);
@@ -145,26 +145,26 @@ private slots:
     auto *c = n.find<objCircle>(n.doc.circleModel, QStringLiteral("点"));
     auto *c2 = n.find<objCircle>(n.doc.circleModel, QStringLiteral("C2"));
     QVERIFY(q && l && a && c && c2);
-    QCOMPARE(q->parameters.size(), std::size_t(2));
-    QCOMPARE(q->parameters[1].entity, static_cast<abstractEntity *>(l));
-    QVERIFY(q->parameters[1].snapText.isEmpty());
-    QCOMPARE(c->parameters[0].entity, static_cast<abstractEntity *>(a));
-    QCOMPARE(c->parameters[0].secondEntity, static_cast<abstractEntity *>(l));
-    QCOMPARE(c->parameters[1].entity, static_cast<abstractEntity *>(q));
-    QCOMPARE(c->planeText, QStringLiteral("plane\"W\""));
-    QCOMPARE(c2->parameters[1].entity, static_cast<abstractEntity *>(c));
-    QVERIFY(c2->parameters[1].shift);
-    QCOMPARE(c2->parameters[0].choice, 1);
-    QCOMPARE(c2->parameters[1].choice, 2);
+    QCOMPARE(q->parameters().size(), std::size_t(2));
+    QCOMPARE(q->parameters()[1].entity, static_cast<abstractEntity *>(l));
+    QVERIFY(q->parameters()[1].snapText.isEmpty());
+    QCOMPARE(c->parameters()[0].entity, static_cast<abstractEntity *>(a));
+    QCOMPARE(c->parameters()[0].secondEntity, static_cast<abstractEntity *>(l));
+    QCOMPARE(c->parameters()[1].entity, static_cast<abstractEntity *>(q));
+    QCOMPARE(c->planeText(), QStringLiteral("plane\"W\""));
+    QCOMPARE(c2->parameters()[1].entity, static_cast<abstractEntity *>(c));
+    QVERIFY(c2->parameters()[1].shift);
+    QCOMPARE(c2->parameters()[0].choice, 1);
+    QCOMPARE(c2->parameters()[1].choice, 2);
     QVERIFY(c->isValid() && c2->isValid());
     QCOMPARE(c->radius, std::sqrt(41.0));
     auto *d = n.find<objDimension>(n.doc.dimensionModel, QStringLiteral("D1"));
     auto *ink = n.find<objInk>(n.doc.inkModel, QStringLiteral("I1"));
     auto *t = n.find<objText>(n.doc.textModel, QStringLiteral("T1"));
     QVERIFY(d && ink && t);
-    QCOMPARE(d->parameters[2].entity, static_cast<abstractEntity *>(l));
+    QCOMPARE(d->parameters()[2].entity, static_cast<abstractEntity *>(l));
     QCOMPARE(d->value, 5.0);
-    QCOMPARE(ink->parameters[2].entity, static_cast<abstractEntity *>(c));
+    QCOMPARE(ink->parameters()[2].entity, static_cast<abstractEntity *>(c));
     QVERIFY(ink->isValid());
     std::vector<int> kinds;
     for (const objInk::element_t &e : ink->elements)
@@ -228,7 +228,7 @@ private slots:
         q = p;
     }
     QVERIFY(q);
-    abstractEntity *line = q->parameters[1].entity;
+    abstractEntity *line = q->parameters()[1].entity;
     QVERIFY(line);
     QVERIFY(line != oldL);
     QVERIFY(line->name() != QLatin1String("L1"));
@@ -259,12 +259,12 @@ private slots:
     QVERIFY(m.load(wrap("<Plane flags=\"U\" name=\"P\">\n" + children + "\n</Plane>\n")));
     auto *p = m.find<objPlane>(m.doc.planeModel, QStringLiteral("P"));
     QVERIFY(p);
-    QCOMPARE(int(p->parameters.size()), parameters);
-    QCOMPARE(p->planeText, plane);
+    QCOMPARE(int(p->parameters().size()), parameters);
+    QCOMPARE(p->planeText(), plane);
     if (parameters == 1 && QTest::currentDataTag() == QByteArray("not a number")) {
-      QCOMPARE(p->parameters[0].kind, 0);
-      QCOMPARE(p->parameters[0].choice, 0);
-      QVERIFY(p->parameters[0].shift);
+      QCOMPARE(p->parameters()[0].kind, 0);
+      QCOMPARE(p->parameters()[0].choice, 0);
+      QVERIFY(p->parameters()[0].shift);
     }
   }
 
@@ -295,15 +295,15 @@ private slots:
       return nullptr;
     };
     objPoint o(QStringLiteral("O"));
-    o.parameters.resize(3);
-    o.parameters[0].snapText = field("Point") + "," + field("___点") + ",,,,1,0,";
+    o.parameters().resize(3);
+    o.parameters()[0].snapText = field("Point") + "," + field("___点") + ",,,,1,0,";
     // Not a loading name: cutting three characters would find "P".
-    o.parameters[1].snapText = field("Point") + "," + field("xy_P") + ",,,,1,0,";
-    o.parameters[2].snapText = QStringLiteral("a,b,c");
+    o.parameters()[1].snapText = field("Point") + "," + field("xy_P") + ",,,,1,0,";
+    o.parameters()[2].snapText = QStringLiteral("a,b,c");
     o.relinkArguments(find);
-    QCOMPARE(o.parameters[0].entity, static_cast<abstractEntity *>(&target));
-    QCOMPARE(o.parameters[1].entity, static_cast<abstractEntity *>(nullptr));
-    for (const auto &p : o.parameters)
+    QCOMPARE(o.parameters()[0].entity, static_cast<abstractEntity *>(&target));
+    QCOMPARE(o.parameters()[1].entity, static_cast<abstractEntity *>(nullptr));
+    for (const auto &p : o.parameters())
       QVERIFY(p.snapText.isEmpty());
   }
 };

@@ -124,7 +124,7 @@ struct cad_t {
     objCircle *c = doc()->circleModel->createEntity(name);
     c->appendParameter(QStringLiteral("1,1,0"), objectParametric::kindPoint);
     c->appendParameter(QStringLiteral("2"), objectParametric::kindTyped);
-    c->planeText = QStringLiteral("plane\"plane:XY\"");
+    c->planeText() = QStringLiteral("plane\"plane:XY\"");
     c->setDefinition(c->constructionPrefix());
     entityUpdater().flushPendingUpdates();
     return c;
@@ -345,18 +345,18 @@ void tst_cadWindow::previewsRecordNoUndo() {
   s.click(s.doc()->pointModel->findByName("A"), 1, 0);
   objectParametric *line = s.cad->constructed;
   QVERIFY(line);
-  QCOMPARE(int(line->parameters.size()), 2); // one more than the picks
+  QCOMPARE(int(line->parameters().size()), 2); // one more than the picks
   QCOMPARE(int(s.cad->picks.size()), 1);
   const std::size_t undo = s.undoCount();
-  const QString first = line->parameters.front().referenceText();
+  const QString first = line->parameters().front().referenceText();
   for (int k = 0; k < 5; ++k)
     s.move(nullptr, 2 + k, 3);
   QCOMPARE(s.undoCount(), undo);
-  QCOMPARE(line->parameters.front().referenceText(), first);
-  QVERIFY(line->parameters.back().formulaText().contains("6,3,5"));
+  QCOMPARE(line->parameters().front().referenceText(), first);
+  QVERIFY(line->parameters().back().formulaText().contains("6,3,5"));
   // Over the line itself: it is left out of the pick, so the pointer counts.
   s.move(line, 9, 3);
-  QVERIFY(line->parameters.back().formulaText().contains("9,3,5"));
+  QVERIFY(line->parameters().back().formulaText().contains("9,3,5"));
   QCOMPARE(s.undoCount(), undo);
   // A click on the object itself is refused.
   QSignalSpy bad(s.cad, &viewBaseclass::signal_badClick);
@@ -381,7 +381,7 @@ void tst_cadWindow::workingPlanes() {
   QCOMPARE(s.readouts.size(), said); // nothing read out while constructing
   // The next free position lies in the plane parallel to XY through A.
   objectParametric *o = s.cad->constructed;
-  QCOMPARE(o->parameters.back().formulaText(),
+  QCOMPARE(o->parameters().back().formulaText(),
            QStringLiteral("point:ixLN(4,5,5,0,0,-1,plane:NP(plane\"plane:XY\",point\"A\"))"));
   s.click(nullptr, 4, 5);
   entityUpdater().flushPendingUpdates();
@@ -421,7 +421,7 @@ void tst_cadWindow::refusedSteps() {
   QCOMPARE(s.statuses.last(), QStringLiteral("User data necessary"));
   objectParametric *o = s.cad->constructed;
   QVERIFY(o);
-  QVERIFY(o->parameters.empty());
+  QVERIFY(o->parameters().empty());
   s.click(c, 1, 4); // beside the centre it is fine
   QCOMPARE(s.statuses.last(), QStringLiteral("Construction finished"));
 
@@ -432,7 +432,7 @@ void tst_cadWindow::refusedSteps() {
   s.cad->slot_planeChosen(static_cast<const objPlane *>(broken));
   s.click(nullptr, 2, 2);
   QCOMPARE(s.statuses.last(), QStringLiteral("User data necessary"));
-  QVERIFY(s.cad->constructed->parameters.empty());
+  QVERIFY(s.cad->constructed->parameters().empty());
   s.cad->slot_abandonEdit();
 
   s.cad->slot_planeChosen(static_cast<const objPlane *>(nullptr));
@@ -504,7 +504,7 @@ void tst_cadWindow::chooserKeepsTheNearest() {
   QCOMPARE(s.statuses.last(), QStringLiteral("Construction finished"));
   objectParametric *line = s.lastObject(2);
   QVERIFY(s.definitionOf(line).startsWith("line:CP(circle\"C1\",point\"P\","));
-  QCOMPARE(line->parameters.back().choice, 1);
+  QCOMPARE(line->parameters().back().choice, 1);
   entityUpdater().flushPendingUpdates();
   const objLine *l = static_cast<objLine *>(line);
   const double near =
@@ -551,7 +551,7 @@ void tst_cadWindow::editing() {
   QVERIFY(s.view()->ignoreList.count(p->identity));
   for (objLine *l : dependants)
     QVERIFY(s.view()->ignoreList.count(l->identity));
-  QCOMPARE(p->parameters.back().formulaText(), QStringLiteral("0,0,0"));
+  QCOMPARE(p->parameters().back().formulaText(), QStringLiteral("0,0,0"));
   QVERIFY(s.cad->picks.empty());
 
   const std::size_t undo = s.undoCount();
@@ -608,19 +608,19 @@ void tst_cadWindow::undoRestoresTheWorkingPlane() {
   objectParametric *line = s.lastObject(2);
   const QString former = s.definitionOf(line);
   QVERIFY(former.startsWith("line:PIN("));
-  const QString plane = line->planeText;
+  const QString plane = line->planeText();
   QVERIFY(!plane.isEmpty());
 
   s.cad->slot_startEdit(line);
   QCOMPARE(s.cad->exprEdit->text(), QStringLiteral("45"));
-  QCOMPARE(line->planeText, plane); // kept while the last click is taken back
+  QCOMPARE(line->planeText(), plane); // kept while the last click is taken back
   s.click(b, 0, 1);
   QCOMPARE(s.definitionOf(line), QStringLiteral("line:PP(point\"A\",point\"B\")"));
-  QVERIFY(line->planeText.isEmpty());
+  QVERIFY(line->planeText().isEmpty());
   QCOMPARE(int(s.doc()->undoList.records.front().kind), 8);
   s.doc()->undo();
   QCOMPARE(s.definitionOf(line), former);
-  QCOMPARE(line->planeText, plane);
+  QCOMPARE(line->planeText(), plane);
 }
 
 // Abandoning a new object removes it, and Undo afterwards changes nothing
@@ -712,7 +712,7 @@ void tst_cadWindow::laterSheetsAreHeard() {
   QVERIFY(later->ignoreList.count(s.cad->constructed->identity));
   nearestSnap_t snap = cad_t::snapAt(nullptr, vector3(6, 1, 0), 0);
   emit later->signal_worldPicked(snap);
-  QVERIFY(s.cad->constructed->parameters.back().formulaText().contains("6,1,5"));
+  QVERIFY(s.cad->constructed->parameters().back().formulaText().contains("6,1,5"));
 }
 
 // The circle, plane, dimension and ink tools, as the user clicks them. The
@@ -840,7 +840,7 @@ void tst_cadWindow::toolRules() {
   objCircle *c2 = s.doc()->circleModel->createEntity(QStringLiteral("C2"));
   c2->appendParameter(QStringLiteral("7,1,0"), objectParametric::kindPoint);
   c2->appendParameter(QStringLiteral("1"), objectParametric::kindTyped);
-  c2->planeText = QStringLiteral("plane\"plane:XY\"");
+  c2->planeText() = QStringLiteral("plane\"plane:XY\"");
   c2->setDefinition(c2->constructionPrefix());
   objNode *n1 = s.node(QStringLiteral("N1"), 0, 0);
   objNode *n2 = s.node(QStringLiteral("N2"), 2, 0);
@@ -869,7 +869,7 @@ void tst_cadWindow::toolRules() {
   QVERIFY2(made->isValid(), qPrintable(text));
   if (!choices.isEmpty()) {
     QStringList got;
-    for (const objectParametric::parameter_t &p : made->parameters)
+    for (const objectParametric::parameter_t &p : made->parameters())
       got << QString::number(p.choice);
     QVERIFY2(QRegularExpression(QRegularExpression::anchoredPattern(choices))
                  .match(got.join(','))

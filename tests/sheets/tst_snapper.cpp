@@ -53,7 +53,7 @@ struct shell_t {
     objCircle *c = doc()->circleModel->createEntity(name);
     c->appendParameter(centre, objectParametric::kindPoint);
     c->appendParameter(QStringLiteral("2"), objectParametric::kindTyped);
-    c->planeText = QStringLiteral("plane\"plane:XY\"");
+    c->planeText() = QStringLiteral("plane\"plane:XY\"");
     c->setDefinition(c->constructionPrefix());
     return c;
   }
