@@ -373,18 +373,23 @@ void document::undo() {
     batchModel = nullptr;
   };
 
+  // The records stay in the list while they are applied and leave in one
+  // move at the end: a record of a long step is not unlinked on its own,
+  // which would read its neighbour, anywhere in memory.
+  auto next = records.begin();
+  std::size_t applied = 0;
   QAbstractItemModel *lastModel = nullptr;
   modelBaseclass_statics *lastTable = nullptr;
-  auto applyFront = [&]() -> int {
-    undoRecord &r = records.front();
+  auto applyNext = [&]() -> int {
+    undoRecord &r = *next;
     const int kind = int(r.kind);
     if (r.kind == undoRecord::kindGroupBegin && !undoList.openBegins.empty() &&
-        undoList.openBegins.back() == records.begin())
+        undoList.openBegins.back() == next)
       undoList.openBegins.pop_back();
-    // The next record is fetched while this one is applied: the records of
-    // a long step lie scattered.
-    if (std::next(records.begin()) != records.end())
-      prefetchMemory(&*std::next(records.begin()));
+    const auto after = std::next(next);
+    // Asked for while this record is applied.
+    if (after != records.end())
+      prefetchMemory(&*after);
     QAbstractItemModel *model = r.model.data();
     if (model != lastModel) {
       lastModel = model;
@@ -408,26 +413,37 @@ void document::undo() {
       else if (kind == undoRecord::kindDeselected)
         selectList(std::vector<abstractEntity *>(scratch));
     }
-    // Applied records are zeroed already.
-    undoList.spare.splice(undoList.spare.begin(), records, records.begin());
+    next = after;
+    ++applied;
     --undoList.undoWeight;
     return kind;
   };
 
-  const int first = applyFront();
+  const int first = applyNext();
   if (first == undoRecord::kindGroupEnd) {
     --undoList.completeGroupCount;
     int level = 1;
-    while (!records.empty()) {
-      const int k = int(records.front().kind);
+    while (next != records.end()) {
+      const int k = int(next->kind);
       if (k == undoRecord::kindGroupEnd)
         ++level;
       else if (k == undoRecord::kindGroupBegin)
         --level;
-      applyFront();
+      applyNext();
       if (level <= 0)
         break;
     }
+  }
+  // The applied records (zeroed already) join the spare ones. Moving a run
+  // of records counts them, so the shorter part is the one moved: the
+  // records that stay go aside when the step was the longer part.
+  if (applied <= records.size() - applied) {
+    undoList.spare.splice(undoList.spare.begin(), records, records.begin(), next);
+  } else {
+    std::list<undoRecord> kept;
+    kept.splice(kept.begin(), records, next, records.end());
+    undoList.spare.splice(undoList.spare.begin(), records);
+    records.swap(kept);
   }
   flush();
   --undoList.suspendCount;

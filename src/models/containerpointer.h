@@ -178,7 +178,7 @@ public:
     // leaves the index before the rows change.
     const std::uint32_t gone = std::uint32_t(-1);
     std::vector<std::uint32_t> newRow(rowOrder.size(), gone);
-    for (std::size_t i = 0; i < rows.size(); ++i) {
+    for (std::size_t i = 0; i < rows.size() && !rowOrder.empty(); ++i) {
       const int old = names.rowOf(rows[i]);
       if (old >= 0 && newRow[std::size_t(old)] == gone)
         newRow[std::size_t(old)] = std::uint32_t(i);
