@@ -92,9 +92,9 @@ void BM_nodeFormulas(benchmark::State &state) {
       formulas.emplace_back(new absExpression);
       formulas.back()->setFormula(texts[i]);
     }
-    formulas.front()->values(); // works off the whole burst
+    formulas.front()->valueList(); // works off the whole burst
     for (auto &f : formulas)
-      sum += f->values()[0];
+      sum += f->valueList()[0];
     state.PauseTiming();
     entityUpdater().processPending(); // the event loop reports the burst
     formulas.clear();
@@ -121,10 +121,10 @@ void BM_expressionChain(benchmark::State &state) {
     for (int i = count - 1; i > 0; --i)
       chain[std::size_t(i)]->setFormula(QStringLiteral("c%1 + 1").arg(i - 1));
     chain.front()->setFormula(QStringLiteral("1"));
-    last = chain.back()->values()[0];
+    last = chain.back()->valueList()[0];
     chain.front()->setFormula(QStringLiteral("2"));
     entityUpdater().processPending();
-    last += chain.back()->values()[0];
+    last += chain.back()->valueList()[0];
     chain.clear();
     entityUpdater().processPending();
   }

@@ -58,6 +58,8 @@ document::document(QObject *parent) : QObject(parent) {
           &document::slot_findEntity);
   connect(intermediary, &absExpressionIntermediary::signal_findFunctionPtr, this,
           &document::slot_findFunctionPtr);
+  connect(intermediary, &absExpressionIntermediary::signal_findHome, this,
+          &document::slot_findHome);
 
   connectModels();
 
@@ -365,6 +367,8 @@ abstractEntity *document::lastSelectedOfType(int typeCode) const {
 // ---------------------------------------------------------------- reset
 
 void document::reset() {
+  // The default contents' formulas read this document's names.
+  const absExpressionIntermediary::workScope work(this);
   modelUpdatePending = 0;
   slot_cancelAnalysis();
   currentPick.clear();

@@ -555,11 +555,14 @@ public slots:
   void slot_mobile_splitMembers();
   void slot_mobile_setMemberAxes(QString choice);
 
-  // Name questions of the expression language.
+  // Name questions of the expression language. Each is answered only when
+  // the compile asking is one of this document's formulas (or of none).
   void slot_findExpression(QString name, const absExpression **result);
   void slot_findEntity(QString prefix, QString name, const abstractEntity **result);
   void slot_findFunctionPtr(QString name, evaluatorFunctionPtr *function, bool *isReference,
                             bool *packArguments);
+  // Sets the home to this document when it holds the formula.
+  void slot_findHome(const absExpression *formula, QObject **home);
 
 private slots:
   void slotqueue_internal_analysisResultsChanged();

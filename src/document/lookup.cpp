@@ -65,7 +65,7 @@ modelBaseclass_statics *document::modelOf(const abstractEntity *entity) const {
 }
 
 void document::slot_findExpression(QString name, const absExpression **result) {
-  if (!result)
+  if (!result || !absExpressionIntermediary::instance()->answers(this))
     return;
   // The system expressions come before any named expression of the same name.
   if (name == QLatin1String("sys:time")) {
@@ -85,7 +85,7 @@ void document::slot_findExpression(QString name, const absExpression **result) {
 }
 
 void document::slot_findEntity(QString prefix, QString name, const abstractEntity **result) {
-  if (!result)
+  if (!result || !absExpressionIntermediary::instance()->answers(this))
     return;
   const int type = prefixType(prefix);
   if (type < 0)
@@ -106,6 +106,8 @@ void document::slot_findEntity(QString prefix, QString name, const abstractEntit
 
 void document::slot_findFunctionPtr(QString name, evaluatorFunctionPtr *function, bool *isReference,
                                     bool *packArguments) {
+  if (!absExpressionIntermediary::instance()->answers(this))
+    return;
   if (packArguments)
     *packArguments = false;
   if (prefixType(name) >= 0) {
@@ -134,6 +136,26 @@ void document::slot_findFunctionPtr(QString name, evaluatorFunctionPtr *function
   // The construction-name tables of the drawing objects; a name none of them
   // knows stays unbound and the compiler reports it.
   findConstruction(name, function);
+}
+
+void document::slot_findHome(const absExpression *formula, QObject **home) {
+  if (!formula || !home)
+    return;
+  if (formula == timeExpression || formula == mouse3dExpression || formula == mouseRayExpression) {
+    *home = this;
+    return;
+  }
+  // A definition belongs where the entity it defines is held; the name finds
+  // it without a walk over the rows.
+  const abstractEntity *held = formula->owner ? formula->owner : formula;
+  if (!held->link)
+    return;
+  const QString name = held->name();
+  for (modelBaseclass_statics *m : allModels)
+    if (m->typeCode() == held->typeCode() && m->findByName(name) == held) {
+      *home = this;
+      return;
+    }
 }
 
 abstractEntity *document::findCase(const QString &name, const QString &alternativeName) const {

@@ -5,6 +5,7 @@
 #include "models/modelmember.h"
 
 #include "document/document.h"
+#include "expressions/absexpression.h"
 #include "entities/abstractentity.h"
 #include "entities/objmember.h"
 #include "entities/objparametric.h"
@@ -350,6 +351,8 @@ void document::undo() {
   auto &records = undoList.records;
   if (records.empty())
     return;
+  // Formulas put back read this document's names.
+  const absExpressionIntermediary::workScope work(this);
   ++undoList.suspendCount;
 
   std::vector<abstractEntity *> scratch;

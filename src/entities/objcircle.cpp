@@ -30,8 +30,8 @@ QString objCircle::constructionPrefix() const {
 bool objCircle::recompute() {
   vector3 c, n;
   double r = 0.0;
-  const std::vector<double> &v = definitionValues(7);
-  if (!v.empty()) {
+  const double *v = definitionValues(7);
+  if (v) {
     c = vector3(v[0], v[1], v[2]);
     n = unitOrAsIs(vector3(v[3], v[4], v[5]));
     r = v[6];

@@ -33,8 +33,8 @@ QString objDimension::constructionPrefix() const {
 bool objDimension::recompute() {
   qint32 k = 0;
   vector3 v[4];
-  const std::vector<double> &values = definitionValues(13);
-  if (!values.empty()) {
+  const double *values = definitionValues(13);
+  if (values) {
     k = qint32(std::nearbyint(values[0]));
     for (int i = 0; i < 4; ++i)
       v[i] = vector3(values[std::size_t(1 + 3 * i)], values[std::size_t(2 + 3 * i)],

@@ -17,8 +17,8 @@ QString objLine::constructionPrefix() const {
 
 bool objLine::recompute() {
   vector3 p, d;
-  const std::vector<double> &v = definitionValues(6);
-  if (!v.empty()) {
+  const double *v = definitionValues(6);
+  if (v) {
     p = vector3(v[0], v[1], v[2]);
     d = unitOrAsIs(vector3(v[3], v[4], v[5]));
   }

@@ -480,14 +480,13 @@ void objectParametric::restoreDefinition(const std::vector<parameter_t> &saved,
 
 // ---------------------------------------------------------------- recompute frame
 
-const std::vector<double> &objectParametric::definitionValues(std::size_t count) const {
+const double *objectParametric::definitionValues(std::size_t count) const {
   // Read in place: a drag recomputes thousands of dependants per pointer move.
-  static const std::vector<double> none;
   const absExpression *e = expression();
   if (!e)
-    return none;
-  const std::vector<double> &v = e->values();
-  return v.size() == count ? v : none;
+    return nullptr;
+  const absExpression::valueList_t &v = e->valueList();
+  return std::size_t(v.size()) == count ? v.data() : nullptr;
 }
 
 bool objectParametric::finishRecompute() {

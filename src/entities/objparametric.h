@@ -166,10 +166,10 @@ protected:
   // Every recompute ends here: the name label is drawn again and the
   // dependants follow, since a recompute never fails.
   bool finishRecompute();
-  // The definition's values when they are exactly `count` numbers; empty
-  // otherwise (no definition, a wrong count, or none compiled). The
-  // reference lasts until the definition is evaluated again.
-  const std::vector<double> &definitionValues(std::size_t count) const;
+  // The definition's values when they are exactly `count` numbers; null
+  // otherwise (no definition, a wrong count, or none compiled). They last
+  // until the definition is evaluated again.
+  const double *definitionValues(std::size_t count) const;
 
 private:
   parametricRare_t &parametricRareToWrite() {

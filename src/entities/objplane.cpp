@@ -39,8 +39,8 @@ QString objPlane::constructionPrefix() const {
 bool objPlane::recompute() {
   vector3 n, o, a;
   bool given = false;
-  const std::vector<double> &v = definitionValues(9);
-  if (!v.empty()) {
+  const double *v = definitionValues(9);
+  if (v) {
     n = unitOrAsIs(vector3(v[0], v[1], v[2]));
     o = vector3(v[3], v[4], v[5]);
     a = vector3(v[6], v[7], v[8]);

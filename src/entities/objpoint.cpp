@@ -18,8 +18,8 @@ QString objPoint::constructionPrefix() const {
 
 bool objPoint::recompute() {
   vector3 p;
-  const std::vector<double> &v = definitionValues(3);
-  if (!v.empty())
+  const double *v = definitionValues(3);
+  if (v)
     p = vector3(v[0], v[1], v[2]);
   // Kept to a nanometre, so that constructions meeting at one point agree.
   p = vector3(roundToPowerOfTen(p.x(), -9), roundToPowerOfTen(p.y(), -9),

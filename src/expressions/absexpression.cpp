@@ -68,14 +68,14 @@ absExpressionIntermediary *absExpressionIntermediary::instance() {
 
 const absExpression *absExpressionIntermediary::findExpression(const QString &name) {
   const absExpression *result = nullptr;
-  emit signal_findExpression(loading ? QStringLiteral("___%1").arg(name) : name, &result);
+  emit signal_findExpression(prefixed() ? QStringLiteral("___%1").arg(name) : name, &result);
   return result;
 }
 
 const abstractEntity *absExpressionIntermediary::findEntity(const QString &kindText,
                                                             const QString &name) {
   const abstractEntity *result = nullptr;
-  emit signal_findEntity(kindText, loading ? QStringLiteral("___%1").arg(name) : name, &result);
+  emit signal_findEntity(kindText, prefixed() ? QStringLiteral("___%1").arg(name) : name, &result);
   return result;
 }
 
@@ -87,6 +87,26 @@ evaluatorFunctionPtr absExpressionIntermediary::findFunctionPtr(const QString &n
   *packArguments = false;
   emit signal_findFunctionPtr(name, &result, isEntityReference, packArguments);
   return result;
+}
+
+absExpressionIntermediary::workScope::workScope(QObject *document) : before(instance()->working) {
+  instance()->working = document;
+}
+
+absExpressionIntermediary::workScope::~workScope() {
+  instance()->working = before;
+}
+
+absExpressionIntermediary::compileScope::compileScope(const absExpression *formula)
+    : before(instance()->asking) {
+  absExpressionIntermediary *i = instance();
+  QObject *home = nullptr;
+  emit i->signal_findHome(formula, &home);
+  i->asking = home ? home : i->working;
+}
+
+absExpressionIntermediary::compileScope::~compileScope() {
+  instance()->asking = before;
 }
 
 // ---------------------------------------------------------------- lifetime
@@ -589,6 +609,8 @@ void absExpression::compile() {
     clearReferences();
     return;
   }
+  // The names are those of the formula's own document.
+  const absExpressionIntermediary::compileScope lookups(this);
   // One allocation each for typical formulas.
   code.reserve(std::size_t(formula.size() / 2 + 4));
   segments.reserve(4);
@@ -651,10 +673,15 @@ void absExpression::compile() {
 
 // ---------------------------------------------------------------- evaluation
 
-const std::vector<double> &absExpression::values() const {
+const absExpression::valueList_t &absExpression::valueList() const {
   if (link && link->pending && !inEvaluation)
     updateQueue::instance().flush();
   return lastValues;
+}
+
+std::vector<double> absExpression::values() const {
+  const valueList_t &v = valueList();
+  return std::vector<double>(v.begin(), v.end());
 }
 
 bool absExpression::run(evaluatorStack_t &stack) const {
@@ -673,11 +700,11 @@ bool absExpression::run(evaluatorStack_t &stack) const {
       const absExpression *e = i.expression;
       if (e->inEvaluation)
         return false; // a cycle
-      const std::vector<double> &v = e->values();
+      const valueList_t &v = e->valueList();
       if (!e->isValid())
         return false;
       if (!v.empty())
-        stack.pushValue(v);
+        stack.pushValue(v.data(), int(v.size()));
       break;
     }
     case evaluatorInstruction_t::kindAttribute: {
@@ -836,10 +863,14 @@ bool absExpression::recompute() {
     setValid(false);
     return wasValid;
   }
-  const bool differ = stack.values != lastValues;
+  const std::vector<double> &got = stack.values;
+  const bool differ = std::size_t(lastValues.size()) != got.size() ||
+                      !std::equal(got.begin(), got.end(), lastValues.begin());
   const bool changed = !wasValid || differ;
-  if (differ)
-    lastValues = stack.values; // into the block the values had
+  if (differ) {
+    lastValues.resize(qsizetype(got.size())); // into the block the values had
+    std::copy(got.begin(), got.end(), lastValues.begin());
+  }
   setValid(true);
   return changed;
 }
@@ -847,7 +878,7 @@ bool absExpression::recompute() {
 QString absExpression::valueText() const {
   if (inEvaluation)
     return errors;
-  const std::vector<double> &v = values();
+  const valueList_t &v = valueList();
   if (!valid)
     return errors.isEmpty() ? QStringLiteral("Evaluation error") : errors;
   if (v.empty())
@@ -872,7 +903,7 @@ int absExpression::attributeIndex(const QString &attributeName, bool *) const {
 bool absExpression::pushAttribute(int index, evaluatorStack_t &stack) const {
   if (inEvaluation)
     return false;
-  const std::vector<double> &v = values();
+  const valueList_t &v = valueList();
   if (!valid)
     return false;
   double sum = 0.0;
@@ -881,7 +912,7 @@ bool absExpression::pushAttribute(int index, evaluatorStack_t &stack) const {
   switch (index) {
   case 0:
     if (!v.empty())
-      stack.pushValue(v);
+      stack.pushValue(v.data(), int(v.size()));
     return true;
   case 1:
     stack.pushScalar(std::sqrt(sum));
@@ -961,7 +992,7 @@ void absExpression::refreshReferenceNames() {
 }
 
 void absExpression::removeParametrics() {
-  const std::vector<double> &v = values();
+  const valueList_t &v = valueList();
   QStringList parts;
   parts.reserve(int(v.size()));
   // The shortest text that reads back to the same double: freezing moves

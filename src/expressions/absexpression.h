@@ -9,6 +9,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QVarLengthArray>
 #include <vector>
 
 class absExpression : public abstractEntity {
@@ -74,8 +75,14 @@ public:
   const std::vector<formulaSegment_t> &formulaSegments() const { return segments; }
   const std::vector<evaluatorInstruction_t> &compiledCode() const { return code; }
 
-  // Values: a pending expression is brought up to date first.
-  const std::vector<double> &values() const;
+  // The values, up to six numbers (a point, a line) held in the record
+  // itself: a drag evaluates and reads thousands per pointer move, and a
+  // block of their own would be one more wait for memory each time.
+  using valueList_t = QVarLengthArray<double, 6>;
+  // Values: a pending expression is brought up to date first. valueList()
+  // reads them in place (valid until the next evaluation), values() copies.
+  const valueList_t &valueList() const;
+  std::vector<double> values() const;
   bool isBeingEvaluated() const { return inEvaluation; }
   // The text shown for the value: the values, "Null", or the error text.
   QString valueText() const;
@@ -127,7 +134,7 @@ private:
   bool compiled = true;
   bool valid = true;
   mutable bool inEvaluation = false;
-  std::vector<double> lastValues;
+  valueList_t lastValues;
   std::vector<evaluatorInstruction_t> code;
   std::vector<formulaSegment_t> segments;
   QString formula;
@@ -135,14 +142,18 @@ private:
 };
 
 // The one object through which formulas ask the document for names. The
-// document connects its three slots to the signals with direct connections.
+// document connects its slots to the signals with direct connections. A
+// process may hold several documents (tests, fuzz targets): each compile
+// first finds the document its formula belongs to, and only that one
+// answers the compile's lookups.
 class absExpressionIntermediary : public QObject {
   Q_OBJECT
 public:
   static absExpressionIntermediary *instance();
 
   // Set by the model file reader while a file is read: names are then looked
-  // up under the "___" prefix the reader gives every entity it creates.
+  // up under the "___" prefix the reader gives every entity it creates
+  // (for the formulas of the document being read, when it is known).
   bool loading = false;
 
   const absExpression *findExpression(const QString &name);
@@ -150,14 +161,51 @@ public:
   evaluatorFunctionPtr findFunctionPtr(const QString &name, bool *isEntityReference,
                                        bool *packArguments);
 
+  // Whether a receiver answers the lookup in progress: the document of the
+  // compile running, or every receiver when that is not known.
+  bool answers(const QObject *receiver) const { return !asking || asking == receiver; }
+
+  // For its lifetime the formulas compiled that no document holds (being
+  // made, a parameter of a drawing object, a temporary) belong to the given
+  // document: a document reading a file, resetting or undoing.
+  class workScope {
+  public:
+    explicit workScope(QObject *document);
+    ~workScope();
+    workScope(const workScope &) = delete;
+    workScope &operator=(const workScope &) = delete;
+
+  private:
+    QObject *before;
+  };
+
+  // For its lifetime the lookups are answered by the formula's document.
+  class compileScope {
+  public:
+    explicit compileScope(const absExpression *formula);
+    ~compileScope();
+    compileScope(const compileScope &) = delete;
+    compileScope &operator=(const compileScope &) = delete;
+
+  private:
+    QObject *before;
+  };
+
 signals:
   void signal_findExpression(QString name, const absExpression **result);
   void signal_findEntity(QString kindText, QString name, const abstractEntity **result);
   void signal_findFunctionPtr(QString name, evaluatorFunctionPtr *result, bool *isEntityReference,
                               bool *packArguments);
+  // The document holding the formula (a named expression of its table, the
+  // definition of one of its entities or one of its own) sets itself.
+  void signal_findHome(const absExpression *formula, QObject **home);
 
 private:
   absExpressionIntermediary() = default;
+  bool prefixed() const { return loading && (!working || !asking || asking == working); }
+
+  QObject *asking = nullptr;  // the document answering the compile running
+  QObject *working = nullptr; // the document of a workScope
 };
 
 // Dependency queries over the reference graph, for deletion checks.

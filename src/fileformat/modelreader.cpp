@@ -22,13 +22,19 @@ void discardChangedEntities() {
   updateQueue::instance().discardChanged();
 }
 
-// Names are looked up under the loading prefix while the flag is set.
+// Names are looked up under the loading prefix while the flag is set, in
+// the document being read.
 class loadingScope {
 public:
-  loadingScope() { absExpressionIntermediary::instance()->loading = true; }
+  explicit loadingScope(document *d) : work(d) {
+    absExpressionIntermediary::instance()->loading = true;
+  }
   ~loadingScope() { absExpressionIntermediary::instance()->loading = false; }
   loadingScope(const loadingScope &) = delete;
   loadingScope &operator=(const loadingScope &) = delete;
+
+private:
+  absExpressionIntermediary::workScope work;
 };
 
 // Nothing a read does is undone step by step: a load replaces the model and
@@ -97,7 +103,7 @@ modelFileRead_t modelFileReader::read(QIODevice *device) {
         r.added.push_back({k.model, k.model->count()});
     }
     undoSuspension noUndo(doc);
-    loadingScope loading;
+    loadingScope loading(doc);
     documentXmlHandler handler(doc, nullptr, kindList);
     handler.fileDefaultsWin = fileDefaultsWin;
     {
@@ -150,7 +156,7 @@ modelFileRead_t modelFileReader::finish(modelFileRead_t r, bool parsed) {
     // is over.
     if (doc) {
       {
-        loadingScope loading;
+        loadingScope loading(doc);
         doc->relinkAllDrawingArguments();
       }
       entityUpdater().processRetries();

@@ -180,10 +180,10 @@ QTextStream &writeElement(QTextStream &stream, const absExpression *expression) 
   stream.reset();
   writeElementOpen(expression, stream);
   writeChild(stream, QStringLiteral("formula"), escapedXml(expression->formulaText()));
-  if (expression->isValid() && !expression->values().empty()) {
+  if (expression->isValid() && !expression->valueList().empty()) {
     // For the reader the formula alone counts; the value is for people.
     QStringList values;
-    for (double v : expression->values())
+    for (double v : expression->valueList())
       values << QString::number(v, 'g', 6);
     writeChild(stream, QStringLiteral("value"), values.join(QStringLiteral(", ")));
   }

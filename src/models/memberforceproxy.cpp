@@ -3,6 +3,10 @@
 #include "entities/namecompare.h"
 #include "entities/numeric.h"
 
+#include "entities/abssectype.h"
+#include "entities/objmember.h"
+#include "entities/objnode.h"
+
 #include "models/modelresults.h"
 #include "models/modelroles.h"
 #include "models/sortingpair.h"
@@ -29,46 +33,37 @@ bool pairBefore(bool hasL, const P &a, bool hasR, const P &b, bool ascending) {
   return ascending ? a < b : a > b;
 }
 
-// The ranks of number pairs that are all there and hold magnitudes (no
-// negative numbers), in the order of their keys (ascending or not): each
-// pair made two whole numbers that order as the pair does (NaN first),
-// sorted as plain numbers. Empty when a pair is not of that kind.
-std::vector<int> ranksOfMagnitudes(const std::vector<char> &has,
-                                   const std::vector<sortingPair<double>> &values, bool up) {
-  struct key_t {
-    quint64 a, b;
-    int row;
-  };
+// The whole numbers that order a pair of magnitudes (no negative numbers)
+// as its key does (ascending or not): NaN first, then the values up (or
+// down), by the smaller then the larger (up) or the larger then the smaller
+// (down).
+void magnitudeKeys(const sortingPair<double> &p, bool up, quint64 &first, quint64 &second) {
   auto bitsOf = [](double v) {
     quint64 bits;
     std::memcpy(&bits, &v, sizeof bits);
     return bits;
   };
-  // NaN first, then the values up (or down).
   auto upKey = [&](double v) { return std::isnan(v) ? quint64(0) : bitsOf(v + 0.0) + 1; };
   auto downKey = [&](double v) {
     return std::isnan(v) ? quint64(0) : ~quint64(0) - bitsOf(v + 0.0);
   };
-  std::vector<key_t> keys(values.size());
+  first = up ? upKey(p.smaller) : downKey(p.larger);
+  second = up ? upKey(p.larger) : downKey(p.smaller);
+}
+
+// The ranks of number pairs that are all there and hold magnitudes, in the
+// order of their keys, in time linear in the rows. Empty when a pair is not
+// of that kind.
+std::vector<int> ranksOfMagnitudes(const std::vector<char> &has,
+                                   const std::vector<sortingPair<double>> &values, bool up) {
+  std::vector<quint64> first(values.size()), second(values.size());
   for (std::size_t i = 0; i < values.size(); ++i) {
     const sortingPair<double> &p = values[i];
     if (!has[i] || p.smaller < 0 || p.larger < 0)
       return {};
-    keys[i] = up ? key_t{upKey(p.smaller), upKey(p.larger), int(i)}
-                 : key_t{downKey(p.larger), downKey(p.smaller), int(i)};
+    magnitudeKeys(p, up, first[i], second[i]);
   }
-  // Equal keys share a rank, so that their order in the sort does not
-  // matter.
-  auto less = [](const key_t &x, const key_t &y) { return x.a != y.a ? x.a < y.a : x.b < y.b; };
-  std::sort(keys.begin(), keys.end(), less);
-  std::vector<int> ranks(keys.size(), 0);
-  int r = 0;
-  for (std::size_t i = 1; i < keys.size(); ++i) {
-    if (less(keys[i - 1], keys[i]))
-      ++r;
-    ranks[std::size_t(keys[i].row)] = r;
-  }
-  return ranks;
+  return rankedSortProxy::ranksOfWholeNumbers(first, second);
 }
 } // namespace
 
@@ -111,7 +106,35 @@ bool modelMemberForceSortFilterProxy::keepsRanks(int column) const {
 
 void modelMemberForceSortFilterProxy::forgetKept() const {
   rankedSortProxy::forgetKept();
-  std::vector<std::array<double, 12>>().swap(forceEnds);
+  std::vector<double>().swap(forceEnds);
+}
+
+const double *modelMemberForceSortFilterProxy::forceEndsOf(const modelMemberForce &table,
+                                                           int column) const {
+  const std::size_t n = std::size_t(table.count());
+  if (forceEnds.size() != 12 * n) {
+    // The stored ends (0 where a row has none, whose key is 0 too); each
+    // column's magnitudes are rounded when it is ranked.
+    forceEnds.assign(12 * n, 0.0);
+    // Each row's object and lists lie apart in memory: fetched a few rows
+    // ahead, so that their misses overlap instead of following one another.
+    constexpr std::size_t ahead = 8;
+    for (std::size_t r = 0; r < n; ++r) {
+      if (r + 2 * ahead < n)
+        if (const abstractFEM *next = table.at(int(r + 2 * ahead)))
+          __builtin_prefetch(&next->actions);
+      if (r + ahead < n)
+        if (const abstractFEM *next = table.at(int(r + ahead)); next && !next->actions.empty()) {
+          __builtin_prefetch(next->actions.data());
+          __builtin_prefetch(&next->actions.back());
+        }
+      if (const abstractFEM *fem = table.at(int(r)))
+        for (std::size_t f = 0; f < 6; ++f)
+          modelMemberForce::endValues(fem, 4 + int(f), &forceEnds[(f * n + r) * 2],
+                                      &forceEnds[(f * n + r) * 2 + 1]);
+    }
+  }
+  return forceEnds.data() + std::size_t(column - 4) * 2 * n;
 }
 
 bool modelMemberForceSortFilterProxy::grouped() const {
@@ -166,21 +189,11 @@ modelMemberForceSortFilterProxy::keysOf(int c, const std::vector<int> &rows, boo
       if (k.has[i])
         k.nodes[i] = v.value<sortingPair<QString>>();
     } else if (c >= 4 && c <= 9 && table) {
-      if (forceEnds.size() != std::size_t(table->count())) {
-        forceEnds.resize(std::size_t(table->count()));
-        // The stored ends (0 where a row has none, whose key is 0 too);
-        // each column's magnitudes are rounded when it is ranked.
-        for (int r = 0; r < table->count(); ++r)
-          if (const abstractFEM *fem = table->at(r))
-            for (int f = 0; f < 6; ++f)
-              modelMemberForce::endValues(fem, 4 + f, &forceEnds[std::size_t(r)][2 * f],
-                                          &forceEnds[std::size_t(r)][2 * f + 1]);
-      }
-      const std::size_t f = std::size_t(c - 4) * 2;
+      const double *ends = forceEndsOf(*table, c);
       double a = 0, b = 0;
-      if (std::size_t(row) < forceEnds.size()) {
-        a = roundToPowerOfTen(std::fabs(forceEnds[std::size_t(row)][f]), -3);
-        b = roundToPowerOfTen(std::fabs(forceEnds[std::size_t(row)][f + 1]), -3);
+      if (row < table->count()) {
+        a = roundToPowerOfTen(std::fabs(ends[2 * std::size_t(row)]), -3);
+        b = roundToPowerOfTen(std::fabs(ends[2 * std::size_t(row) + 1]), -3);
       }
       k.has[i] = true;
       k.values[i] = sortingPair<double>(a, b, keyRole == roleSortAscending ? 1 : 0);
@@ -201,6 +214,67 @@ modelMemberForceSortFilterProxy::keysOf(int c, const std::vector<int> &rows, boo
     }
   }
   return keys;
+}
+
+std::vector<int>
+modelMemberForceSortFilterProxy::ranksOfEntities(const std::vector<const abstractEntity *> &at) {
+  // The distinct entities, found by their addresses, each key made once.
+  std::vector<quint64> address(at.size());
+  for (std::size_t i = 0; i < at.size(); ++i)
+    address[i] = quint64(quintptr(at[i]));
+  const std::vector<int> which = ranksOfWholeNumbers(address);
+  const std::size_t distinct =
+      which.empty() ? 0 : std::size_t(*std::max_element(which.begin(), which.end())) + 1;
+  std::vector<QString> keys(distinct);
+  std::vector<char> made(distinct, 0);
+  for (std::size_t i = 0; i < at.size(); ++i) {
+    const std::size_t w = std::size_t(which[i]);
+    if (!made[w]) {
+      made[w] = 1;
+      keys[w] = at[i] ? at[i]->nameSortKey() : QString();
+    }
+  }
+  const std::vector<int> keyRanks =
+      ranksOfKeys(std::move(keys), [](const QString &a, const QString &b) { return a < b; });
+  std::vector<int> ranks(at.size());
+  for (std::size_t i = 0; i < at.size(); ++i)
+    ranks[i] = keyRanks[std::size_t(which[i])];
+  return ranks;
+}
+
+std::vector<int> modelMemberForceSortFilterProxy::entityColumnRanks(const modelMemberForce &table,
+                                                                    int c, bool up) {
+  const std::size_t n = std::size_t(table.count());
+  const std::size_t ends = c == 3 ? 2 : 1;
+  std::vector<const abstractEntity *> at(ends * n, nullptr);
+  for (std::size_t i = 0; i < n; ++i) {
+    const abstractFEM *row = table.at(int(i));
+    if (!row)
+      return {}; // a row without a key
+    const objMember *m = row->member;
+    if (!m)
+      continue;
+    if (c == 3) {
+      at[2 * i] = m->nodeA;
+      at[2 * i + 1] = m->nodeB;
+    } else {
+      at[i] = m->sectionType;
+    }
+  }
+  std::vector<int> keyRanks = ranksOfEntities(at);
+  if (c == 2)
+    return keyRanks;
+  // As the pairs of the nodes' keys order (smaller then larger up, larger
+  // then smaller down).
+  std::vector<quint64> first(n), second(n);
+  constexpr quint64 top = quint64(1) << 32;
+  for (std::size_t i = 0; i < n; ++i) {
+    const quint64 a = quint64(keyRanks[2 * i]), b = quint64(keyRanks[2 * i + 1]);
+    const quint64 smaller = std::min(a, b), larger = std::max(a, b);
+    first[i] = up ? smaller : top - larger;
+    second[i] = up ? larger : top - smaller;
+  }
+  return ranksOfWholeNumbers(first, second);
 }
 
 std::function<bool(int, int)>
@@ -244,6 +318,26 @@ std::vector<int> modelMemberForceSortFilterProxy::ranksOf(int c) const {
     rows[i] = int(i);
   const bool byGroup = grouped();
   const bool up = ascending();
+  const auto *table = dynamic_cast<const modelMemberForce *>(source);
+  if (c >= 4 && c <= 9 && !byGroup && table && std::size_t(table->count()) == rows.size()) {
+    // The kept ends, a column's lying side by side: the keys made as they
+    // are read.
+    const double *ends = forceEndsOf(*table, c);
+    std::vector<quint64> first(rows.size()), second(rows.size());
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      const double a = roundToPowerOfTen(std::fabs(ends[2 * i]), -3);
+      const double b = roundToPowerOfTen(std::fabs(ends[2 * i + 1]), -3);
+      magnitudeKeys(sortingPair<double>(a, b, up ? 1 : 0), up, first[i], second[i]);
+    }
+    return ranksOfWholeNumbers(first, second);
+  }
+  const bool plainTexts = sortCaseSensitivity() == Qt::CaseSensitive && !isSortLocaleAware();
+  if ((c == 3 || (c == 2 && plainTexts)) && !byGroup && table &&
+      std::size_t(table->count()) == rows.size()) {
+    std::vector<int> ranks = entityColumnRanks(*table, c, up);
+    if (ranks.size() == rows.size())
+      return ranks;
+  }
   const std::shared_ptr<keys_t> keys = keysOf(c, rows, true);
   keys_t &k = *keys;
   // The same order as orderOf's, each kind sorted as plain values.

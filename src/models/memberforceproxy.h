@@ -7,9 +7,11 @@
 
 #include "models/rankedsortproxy.h"
 
-#include <array>
 #include <memory>
 #include <vector>
+
+class abstractEntity;
+class modelMemberForce;
 
 class modelMemberForceSortFilterProxy : public rankedSortProxy {
 public:
@@ -27,12 +29,15 @@ protected:
 
 private:
   struct keys_t;
-  // The stored end values of the force columns 4 to 9 (both ends of each)
-  // of every row, read in one pass over the rows' lists when one of those
-  // columns is first ranked, kept until the source announces a change: a
-  // row's lists lie elsewhere in memory, so that reading them costs more
-  // than the sort, and a person clicks one force column after another.
-  mutable std::vector<std::array<double, 12>> forceEnds;
+  // The stored end values of the force columns 4 to 9 of every row, column
+  // by column (a row's two ends side by side), read in one pass over the
+  // rows' lists when one of those columns is first ranked, kept until the
+  // source announces a change: a row's lists lie elsewhere in memory, so
+  // that reading them costs more than the sort, and a person clicks one
+  // force column after another.
+  mutable std::vector<double> forceEnds;
+  // The kept ends of the column's rows (read when not kept).
+  const double *forceEndsOf(const modelMemberForce &table, int column) const;
   // The sort role's parts: grouped by section type, and the column's order
   // (smallest first or largest first).
   bool grouped() const;
@@ -40,5 +45,13 @@ private:
   // The keys of the given source rows that the column needs under the
   // present sort role, each read once: through the item data, or (direct)
   // the numbers' keys from the member-force table's rows themselves.
+  // The ranks of the given entities (none where null, whose key is empty)
+  // by their name keys, each distinct entity's key made once: a node ends
+  // several members, a section type serves many.
+  static std::vector<int> ranksOfEntities(const std::vector<const abstractEntity *> &at);
+  // The ranks of every row of the table in the nodes' column (3) or the
+  // section types' (2, plain texts) made from those entities' ranks; empty
+  // when a row has no key there.
+  static std::vector<int> entityColumnRanks(const modelMemberForce &table, int column, bool up);
   std::shared_ptr<keys_t> keysOf(int column, const std::vector<int> &rows, bool direct) const;
 };

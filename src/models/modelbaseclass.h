@@ -547,7 +547,7 @@ public:
         (!current.isValid() ||
          !rowEntity(index.parent().isValid() ? index.parent().row() : index.row())))
       return false;
-    if (cellValuesEqual(current, value))
+    if (role == roleExactValue ? exactValuesEqual(current, value) : cellValuesEqual(current, value))
       return false;
 
     bool topLevel = !index.parent().isValid();

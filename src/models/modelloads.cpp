@@ -347,7 +347,9 @@ void modelDistLoad::storeValue(objDistLoad *load, int column, double value, bool
     return;
   }
   // The shape ties the ends together: whatever is stored at one end, the
-  // other end follows as the shape says.
+  // other end follows as the shape says. A stored value put back exactly is
+  // stored as it was (a file may store an end apart from what the shape
+  // takes); the other end still follows.
   const int shape = load->shape;
   auto setA = [load, exact](const vector3 &v) {
     if (exact) {
@@ -383,7 +385,7 @@ void modelDistLoad::storeValue(objDistLoad *load, int column, double value, bool
   };
   if (column < columnLoadB) {
     vector3 a = load->linearA;
-    a[column - columnLoadA] = shape == shapeTriangleB ? 0.0 : value;
+    a[column - columnLoadA] = shape == shapeTriangleB && !exact ? 0.0 : value;
     setA(a);
     if (shape == shapeUDL || shape == shapeTriangleA) {
       setB(shape == shapeUDL ? load->linearA : vector3());
@@ -392,22 +394,26 @@ void modelDistLoad::storeValue(objDistLoad *load, int column, double value, bool
   } else if (column < columnTorsionA) {
     const int component = column - columnLoadB;
     vector3 b = load->linearB;
-    b[component] = shape == shapeTriangleA ? 0.0
-                   : shape == shapeUDL     ? load->linearA[component]
-                                           : value;
+    b[component] = exact                     ? value
+                   : shape == shapeTriangleA ? 0.0
+                   : shape == shapeUDL       ? load->linearA[component]
+                                             : value;
     setB(b);
     if (shape == shapeTriangleB) {
       setA(vector3());
       refreshColumns(refresh, row, columnLoadA, columnLoadA + 2);
     }
   } else if (column == columnTorsionA) {
-    setTorsionA(shape == shapeTriangleB ? 0.0 : value);
+    setTorsionA(shape == shapeTriangleB && !exact ? 0.0 : value);
     if (shape == shapeUDL || shape == shapeTriangleA) {
       setTorsionB(shape == shapeUDL ? load->torsionA : 0.0);
       refreshColumns(refresh, row, columnTorsionB, columnTorsionB);
     }
   } else {
-    setTorsionB(shape == shapeTriangleA ? 0.0 : shape == shapeUDL ? load->torsionA : value);
+    setTorsionB(exact                     ? value
+                : shape == shapeTriangleA ? 0.0
+                : shape == shapeUDL       ? load->torsionA
+                                          : value);
     if (shape == shapeTriangleB) {
       setTorsionA(0.0);
       refreshColumns(refresh, row, columnTorsionA, columnTorsionA);

@@ -246,6 +246,14 @@ bool cellValuesEqual(const QVariant &a, const QVariant &b) {
   return a.toString() == b.toString();
 }
 
+bool exactValuesEqual(const QVariant &a, const QVariant &b) {
+  if (a.typeId() == QMetaType::Double && b.typeId() == QMetaType::Double) {
+    const double x = a.toDouble(), y = b.toDouble();
+    return std::memcmp(&x, &y, sizeof x) == 0;
+  }
+  return cellValuesEqual(a, b);
+}
+
 bool numberLess(double a, double b) {
   const bool an = std::isnan(a), bn = std::isnan(b);
   if (an || bn)

@@ -40,6 +40,9 @@ QString argNumber(const QString &format, int n, QChar fill = QLatin1Char(' '));
 // as values; values of different types compare by their text, unless either
 // is a list or map, whose text says nothing about its content.
 bool cellValuesEqual(const QVariant &a, const QVariant &b);
+// The same for a stored value put back exactly: two doubles are equal only
+// to the bit, so that a negative zero is not taken for zero.
+bool exactValuesEqual(const QVariant &a, const QVariant &b);
 
 // A strict weak order over numbers: NaN before every number, NaNs equal.
 bool numberLess(double a, double b);

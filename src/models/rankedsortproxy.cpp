@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <numeric>
 
@@ -177,6 +178,72 @@ bool comparedAsText(int type) {
 }
 } // namespace
 
+namespace {
+struct wholeKey_t {
+  quint64 key;
+  quint32 row;
+};
+
+// Sorts the keys with their rows, equal keys in the order they come: an LSD
+// radix sort of 11-bit digits, the digits every key shares skipped (rounded
+// magnitudes share their sign and most of their exponent).
+void radixSort(std::vector<wholeKey_t> &v) {
+  constexpr int bits = 11, digits = (64 + bits - 1) / bits;
+  constexpr std::size_t buckets = std::size_t(1) << bits;
+  const std::size_t n = v.size();
+  std::vector<quint32> count(digits * buckets, 0);
+  for (const wholeKey_t &k : v)
+    for (int d = 0; d < digits; ++d)
+      ++count[std::size_t(d) * buckets + ((k.key >> (d * bits)) & (buckets - 1))];
+  std::vector<wholeKey_t> to;
+  for (int d = 0; d < digits; ++d) {
+    quint32 *c = &count[std::size_t(d) * buckets];
+    if (std::any_of(c, c + buckets, [n](quint32 x) { return x == n; }))
+      continue;
+    quint32 start = 0;
+    for (std::size_t b = 0; b < buckets; ++b)
+      start += std::exchange(c[b], start);
+    to.resize(n);
+    for (const wholeKey_t &k : v)
+      to[c[(k.key >> (d * bits)) & (buckets - 1)]++] = k;
+    v.swap(to);
+  }
+}
+} // namespace
+
+quint64 rankedSortProxy::orderedBits(double v) {
+  quint64 bits;
+  const double w = v + 0.0; // -0 becomes +0
+  std::memcpy(&bits, &w, sizeof bits);
+  // Negative numbers have their sign set and order the other way round.
+  constexpr quint64 sign = quint64(1) << 63;
+  return bits & sign ? ~bits : bits | sign;
+}
+
+std::vector<int> rankedSortProxy::ranksOfWholeNumbers(const std::vector<quint64> &first,
+                                                      const std::vector<quint64> &second) {
+  const std::size_t n = first.size();
+  const bool pairs = !second.empty();
+  std::vector<wholeKey_t> v(n);
+  // By the second word, then (stable) by the first.
+  for (std::size_t i = 0; i < n; ++i)
+    v[i] = {pairs ? second[i] : first[i], quint32(i)};
+  if (pairs) {
+    radixSort(v);
+    for (wholeKey_t &k : v)
+      k.key = first[k.row];
+  }
+  radixSort(v);
+  std::vector<int> ranks(n, 0);
+  int r = 0;
+  for (std::size_t i = 1; i < n; ++i) {
+    if (v[i].key != v[i - 1].key || (pairs && second[v[i].row] != second[v[i - 1].row]))
+      ++r;
+    ranks[v[i].row] = r;
+  }
+  return ranks;
+}
+
 std::vector<int> rankedSortProxy::ranksOfVariants(std::vector<QVariant> keys) const {
   bool numbers = true, texts = true;
   for (const QVariant &k : keys) {
@@ -187,10 +254,10 @@ std::vector<int> rankedSortProxy::ranksOfVariants(std::vector<QVariant> keys) co
     texts = texts && comparedAsText(type);
   }
   if (numbers) {
-    std::vector<double> values(keys.size());
+    std::vector<quint64> values(keys.size());
     for (std::size_t i = 0; i < keys.size(); ++i)
-      values[i] = keys[i].toDouble();
-    return ranksOfKeys(std::move(values), [](double a, double b) { return a < b; });
+      values[i] = orderedBits(keys[i].toDouble());
+    return ranksOfWholeNumbers(values);
   }
   const Qt::CaseSensitivity cs = sortCaseSensitivity();
   const bool localeAware = isSortLocaleAware();

@@ -35,6 +35,14 @@ public:
   // QSortFilterProxyModel's comparison of two keys.
   static bool plainKeyLess(const QVariant &left, const QVariant &right, Qt::CaseSensitivity cs,
                            bool localeAware);
+  // The ranks of whole-number keys, each row's key the pair (first[i],
+  // second[i]) (first alone when second is empty), in time linear in the
+  // rows: rows with equal keys share a rank.
+  static std::vector<int> ranksOfWholeNumbers(const std::vector<quint64> &first,
+                                              const std::vector<quint64> &second = {});
+  // A whole number that orders as the number does under <, -0 and +0 alike
+  // (not for NaN, which has no place in that order).
+  static quint64 orderedBits(double v);
 
 protected:
   bool lessThan(const QModelIndex &left, const QModelIndex &right) const override;

@@ -11,12 +11,18 @@
 #include "models/modelnode.h"
 #include "models/modelmember.h"
 #include "models/modeldof.h"
+#include "models/modeldrawing.h"
+#include "models/modelexpression.h"
+#include "models/modelgroup.h"
 #include "entities/objdistload.h"
 #include "models/structuremodels.h"
 #include "entities/objnode.h"
+#include "fileformat/modelwriter.h"
 #include "models_testmodel.h"
+#include "scriptedpresenter.h"
 
 #include <QSignalSpy>
+#include <QTemporaryDir>
 
 namespace {
 // Counts the test entities alive, to see who deletes detached ones.
@@ -444,6 +450,88 @@ private slots:
 
     QCOMPARE(doc.findEntityByTypeName("node", "N1"), static_cast<abstractEntity *>(n1));
     QCOMPARE(doc.findEntityByTypeName("Planet", "N1"), nullptr);
+  }
+
+  // A formula reads the names of its own document, whichever documents are
+  // made or destroyed around it: each of three documents holds "span" = k,
+  // node "n1" at (k,0,0), a variable "f" and node "n2" defined by span.
+  void formulasReadTheirOwnDocument_data() {
+    QTest::addColumn<QString>("formula");
+    QTest::addColumn<std::vector<double>>("perUnit");
+    QTest::newRow("variable") << "span*2" << std::vector<double>{2};
+    QTest::newRow("node") << "node\"n1\".pos*3" << std::vector<double>{3, 0, 0};
+    QTest::newRow("quoted variable") << "var\"span\"+span" << std::vector<double>{2};
+  }
+  void formulasReadTheirOwnDocument() {
+    QFETCH(QString, formula);
+    QFETCH(std::vector<double>, perUnit);
+    struct held_t {
+      absExpression *f;
+      objNode *n2;
+    };
+    auto fill = [&](document &d, double k) {
+      d.expressionModel->createEntity("span")->setFormula(QString::number(k));
+      objNode *n1 = d.nodeModel->createEntity("n1");
+      n1->setPosition(vector3(k, 0, 0));
+      n1->joinGroup(d.groupModel->createEntity("G"));
+      absExpression *f = d.expressionModel->createEntity("f");
+      f->setFormula(formula);
+      objNode *n2 = d.nodeModel->createEntity("n2");
+      n2->setExpressionText(QStringLiteral("span,0,0"));
+      return held_t{f, n2};
+    };
+    auto check = [&](const held_t &h, double k) {
+      QVERIFY2(h.f->isValid(), qPrintable(h.f->errorText()));
+      std::vector<double> expected = perUnit;
+      for (double &v : expected)
+        v *= k;
+      QCOMPARE(h.f->values(), expected);
+      QCOMPARE(h.n2->position().x(), k);
+    };
+    auto recompile = [&](const held_t &h) {
+      h.f->setFormula(formula);
+      h.n2->setExpressionText(QStringLiteral("span,0,0"));
+    };
+    document first;
+    document a;
+    const held_t inA = fill(a, 1);
+    auto b = std::make_unique<document>();
+    const held_t inB = fill(*b, 5);
+    auto c = std::make_unique<document>();
+    const held_t inC = fill(*c, 7);
+    check(inA, 1);
+    check(inB, 5);
+    check(inC, 7);
+    // compiled again while later documents live, then after they went
+    recompile(inA);
+    recompile(inB);
+    check(inA, 1);
+    check(inB, 5);
+    c.reset();
+    check(inA, 1);
+    check(inB, 5);
+    b.reset();
+    recompile(inA);
+    check(inA, 1);
+    // a file read into the first document made, a later one alive
+    document d;
+    fill(d, 9);
+    QTemporaryDir dir;
+    QFile file(dir.filePath("a.ormo"));
+    QVERIFY(a.writeModelFile(&file, false, defaultFlagsFilter()));
+    scriptedPresenter presenter;
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY(first.loadFile(&file, true));
+    QVERIFY2(presenter.shown.isEmpty(), qPrintable(presenter.texts().join('\n')));
+    check({static_cast<absExpression *>(first.expressionModel->findByName("f")),
+           static_cast<objNode *>(first.nodeModel->findByName("n2"))},
+          1);
+    // a reset makes its axes from its own origin
+    a.reset();
+    auto *origin = a.pointModel->findByName(QStringLiteral("axis:origin"));
+    auto *axis = static_cast<object *>(a.lineModel->findByName(QStringLiteral("axis:X")));
+    QVERIFY(origin && axis && axis->expression());
+    QVERIFY(axis->expression()->link->references.contains(origin));
   }
 
   void lessByNameIsNatural() {

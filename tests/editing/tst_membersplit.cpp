@@ -324,9 +324,8 @@ private slots:
   // The first piece's stored end B after a cut at the middle, to the bit
   // (ends left alone where the cut changes nothing, rounded where an edit
   // rounds them, a zero's sign as the edit leaves it), and one Undo gives
-  // every stored value back to the bit (not yet for a negative zero, which
-  // the cells take for zero, nor for the end B a uniform load stores apart
-  // from A, which its cell ties to A).
+  // every stored value back to the bit (a negative zero too, and an end a
+  // uniform load or a triangle stores apart from what its shape takes).
   void loadEndAtTheCutAndUndo_data() {
     QTest::addColumn<int>("shape");
     QTest::addColumn<vector3>("a");
@@ -334,17 +333,20 @@ private slots:
     QTest::addColumn<double>("torsion"); // at both ends
     QTest::addColumn<vector3>("endB");
     QTest::addColumn<double>("torsionB");
-    QTest::addColumn<bool>("exactUndo");
-    QTest::newRow("unloaded directions") << 0 << vector3(0, 0, 1000) << vector3(0, 0, 3000) << 0.0
-                                         << vector3(0, 0, 2000) << 0.0 << true;
-    QTest::newRow("level, ends not whole") << 0 << vector3(0.4, 0, 3000) << vector3(0.4, 0, 3000)
-                                           << 0.4 << vector3(0, 0, 3000) << 0.0 << true;
+    QTest::newRow("unloaded directions")
+        << 0 << vector3(0, 0, 1000) << vector3(0, 0, 3000) << 0.0 << vector3(0, 0, 2000) << 0.0;
+    QTest::newRow("level, ends not whole")
+        << 0 << vector3(0.4, 0, 3000) << vector3(0.4, 0, 3000) << 0.4 << vector3(0, 0, 3000) << 0.0;
     QTest::newRow("level, whole") << 0 << vector3(5, 0, 3000) << vector3(5, 0, 3000) << 7.0
-                                  << vector3(5, 0, 3000) << 7.0 << true;
-    QTest::newRow("negative zero at B") << 0 << vector3(0, 0, 1000) << vector3(-0.0, 0, 3000) << 0.0
-                                        << vector3(0, 0, 2000) << 0.0 << false;
-    QTest::newRow("uniform, B stored apart") << 1 << vector3(0, 0, 1000) << vector3(0, 0, 3000)
-                                             << 0.0 << vector3(0, 0, 1000) << 0.0 << false;
+                                  << vector3(5, 0, 3000) << 7.0;
+    QTest::newRow("negative zero at B")
+        << 0 << vector3(0, 0, 1000) << vector3(-0.0, 0, 3000) << 0.0 << vector3(0, 0, 2000) << 0.0;
+    QTest::newRow("uniform, B stored apart")
+        << 1 << vector3(0, 0, 1000) << vector3(0, 0, 3000) << 0.0 << vector3(0, 0, 1000) << 0.0;
+    QTest::newRow("rising, A stored apart")
+        << 3 << vector3(0, 0, 500) << vector3(0, 0, 3000) << 8.0 << vector3(0, 0, 1500) << 4.0;
+    QTest::newRow("falling, B stored apart")
+        << 2 << vector3(0, 0, 3000) << vector3(0, 0, 500) << 8.0 << vector3(0, 0, 1500) << 4.0;
   }
   void loadEndAtTheCutAndUndo() {
     QFETCH(int, shape);
@@ -353,7 +355,6 @@ private slots:
     QFETCH(double, torsion);
     QFETCH(vector3, endB);
     QFETCH(double, torsionB);
-    QFETCH(bool, exactUndo);
     fixture_t f;
     objMember *m = f.beam(8);
     objDistLoad *d = f.doc.distLoadModel->createEntity("D1");
@@ -388,8 +389,7 @@ private slots:
     f.doc.undo();
     QVERIFY(!f.doc.canUndo());
     QCOMPARE(f.doc.distLoadModel->count(), 1);
-    if (exactUndo)
-      QCOMPARE(stored(), before);
+    QCOMPARE(stored(), before);
   }
 
   // A triangle's pieces: the one that no longer ends at zero is a trapezoid.

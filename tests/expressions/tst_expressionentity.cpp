@@ -52,6 +52,23 @@ private slots:
     QCOMPARE(e.valueText(), QStringLiteral("1.23457e+06, 0.1"));
   }
 
+  // Up to six numbers stay in the record, more go to a block of their own:
+  // every size in turn, growing and shrinking across that border, keeps
+  // each number, and the same numbers again are no change.
+  void valuesOfEverySizeInTurn() {
+    absExpression e;
+    for (const char *text : {"1,2,3", "1,2,3,4,5,6,7,8,9", "4,5,6,7,8,9", "9,8,7,6,5,4,3", "",
+                             "-1,2,3,4,5,6", "0.5"}) {
+      std::vector<double> expected;
+      for (const QString &part : QString::fromLatin1(text).split(',', Qt::SkipEmptyParts))
+        expected.push_back(part.toDouble());
+      e.setFormula(QString::fromLatin1(text));
+      QCOMPARE(e.values(), expected);
+      QCOMPARE(std::vector<double>(e.valueList().begin(), e.valueList().end()), expected);
+      QVERIFY(!e.recompute());
+    }
+  }
+
   void changePropagatesToDependants() {
     absExpression a(QStringLiteral("a")), b(QStringLiteral("b"));
     doc->addExpression(&a);

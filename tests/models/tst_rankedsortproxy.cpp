@@ -5,6 +5,8 @@
 #include <QStandardItemModel>
 #include <QUrl>
 #include <algorithm>
+#include <limits>
+#include <random>
 
 namespace {
 QStringList shown(const QAbstractItemModel &p) {
@@ -13,6 +15,11 @@ QStringList shown(const QAbstractItemModel &p) {
     l << p.index(r, 0).data().toString();
   return l;
 }
+
+// The ranking helpers of the proxy.
+struct probe : rankedSortProxy {
+  using rankedSortProxy::ranksOfKeys;
+};
 
 // Rows named a, b, c ... with the given numbers as their sort keys in
 // column 1.
@@ -69,7 +76,16 @@ private slots:
     QTest::addColumn<bool>("caseSensitive");
     const QVariantList numbers = {2.5, -1.0, 0.0, -0.0, 2.5, -7.25, 1e300, -1.0};
     const QVariantList names = {"b", "B", "a10", "A2", "", "\u00e9", "\u00c9", "b", "_", "a"};
+    const double inf = std::numeric_limits<double>::infinity();
     QTest::newRow("numbers") << numbers << false;
+    QTest::newRow("numbers to the infinities")
+        << QVariantList{inf, -0.0, -inf, 5e-324, -5e-324, 0.0, -inf, 1.0, -1e300, inf, -0.0}
+        << false;
+    QTest::newRow("numbers in order")
+        << QVariantList{-3.0, -2.0, -2.0, -0.5, 0.0, 0.25, 1.0, 1.0, 8.0} << false;
+    QTest::newRow("numbers in reverse order")
+        << QVariantList{8.0, 1.0, 1.0, 0.25, 0.0, -0.5, -2.0, -2.0, -3.0} << false;
+    QTest::newRow("numbers all equal") << QVariantList{4.0, 4.0, 4.0, 4.0} << false;
     QTest::newRow("names ignoring case") << names << false;
     QTest::newRow("names by case") << names << true;
     QTest::newRow("texts of other kinds")
@@ -101,6 +117,56 @@ private slots:
       p.sort(1, order);
       QCOMPARE(shown(p), expected);
     }
+  }
+
+  // Whole-number keys rank as comparing them does, singly and in pairs,
+  // whichever of their bits differ from key to key.
+  void wholeNumbersRankAsTheyCompare_data() {
+    QTest::addColumn<int>("count");
+    QTest::addColumn<quint64>("mask");
+    QTest::addColumn<bool>("pairs");
+    QTest::newRow("none") << 0 << ~quint64(0) << true;
+    QTest::newRow("one") << 1 << ~quint64(0) << false;
+    QTest::newRow("all equal") << 300 << quint64(0) << true;
+    QTest::newRow("low bits, many ties") << 3000 << quint64(0x1f) << true;
+    QTest::newRow("high bits") << 3000 << quint64(0xfff0000000000000) << false;
+    QTest::newRow("scattered bits") << 3000 << quint64(0x8000f00000ff0003) << true;
+    QTest::newRow("every bit") << 3000 << ~quint64(0) << false;
+    QTest::newRow("every bit, pairs") << 3000 << ~quint64(0) << true;
+  }
+  void wholeNumbersRankAsTheyCompare() {
+    QFETCH(int, count);
+    QFETCH(quint64, mask);
+    QFETCH(bool, pairs);
+    std::mt19937_64 random(quint64(count) ^ mask);
+    std::vector<quint64> first(std::size_t(count), 0), second;
+    for (quint64 &k : first)
+      k = random() & mask;
+    if (pairs) {
+      // Few values in the second word, so that rows tie in the first word
+      // and differ in the second, or tie in both.
+      second.resize(first.size());
+      for (quint64 &k : second)
+        k = (random() % 3) << 62 | (random() & 1);
+    }
+    std::vector<std::pair<quint64, quint64>> keys(first.size());
+    for (std::size_t i = 0; i < keys.size(); ++i)
+      keys[i] = {first[i], pairs ? second[i] : 0};
+    const std::vector<int> expected =
+        probe::ranksOfKeys(keys, [](const auto &a, const auto &b) { return a < b; });
+    QCOMPARE(rankedSortProxy::ranksOfWholeNumbers(first, second), expected);
+  }
+
+  // The whole numbers of numbers order as the numbers do, -0 and +0 alike.
+  void orderedBitsOrderAsNumbers() {
+    const double inf = std::numeric_limits<double>::infinity();
+    const QList<double> numbers = {-inf,   -1e300, -2.5, -1.0, -5e-324, -0.0, 0.0,
+                                   5e-324, 1e-300, 1.0,  2.5,  1e300,   inf};
+    for (double a : numbers)
+      for (double b : numbers) {
+        QCOMPARE(rankedSortProxy::orderedBits(a) < rankedSortProxy::orderedBits(b), a < b);
+        QCOMPARE(rankedSortProxy::orderedBits(a) == rankedSortProxy::orderedBits(b), a == b);
+      }
   }
 
   // Setting the role and sorting in one go orders the rows as Qt's proxy

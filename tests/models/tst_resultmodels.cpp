@@ -57,7 +57,7 @@ const double notANumber = std::numeric_limits<double>::quiet_NaN();
 class tst_resultModels : public QObject {
   Q_OBJECT
   std::unique_ptr<absSecType> typeA, typeB, typeLowerA;
-  std::unique_ptr<objNode> n1, n2, n10;
+  std::unique_ptr<objNode> n1, n2, n10, otherN1;
   std::vector<std::unique_ptr<objMember>> members;
 
   objMember *member(const QString &name, objNode *a, objNode *b, absSecType *type) {
@@ -92,8 +92,8 @@ class tst_resultModels : public QObject {
   }
 
   // Rows with equal, negative, NaN and missing values, names differing in
-  // case or beyond ASCII, rows without member, section type or stations;
-  // their count.
+  // case or beyond ASCII, two nodes of one name, rows without member,
+  // section type or stations; their count.
   int mixedForceRows(modelMemberForce &t) {
     absSecType *none = nullptr;
     const QList<std::tuple<const char *, absSecType *, objNode *, double, double>> rows = {
@@ -101,7 +101,8 @@ class tst_resultModels : public QObject {
         {"m1", typeLowerA.get(), n10.get(), 0, 0},     {"\u00c41", typeA.get(), n1.get(), 2, -2},
         {"\u00e41", none, nullptr, notANumber, 1},     {"M10", typeB.get(), n10.get(), -0.0, 0},
         {"m 2", typeA.get(), n2.get(), 5, notANumber}, {"", typeLowerA.get(), n1.get(), -5, 5},
-        {"M1", typeB.get(), n2.get(), -2, 2},          {"x", typeA.get(), nullptr, 1e-4, -3e-4}};
+        {"M1", typeB.get(), n2.get(), -2, 2},          {"x", typeA.get(), nullptr, 1e-4, -3e-4},
+        {"m3", typeB.get(), otherN1.get(), 2, -2}};
     for (int i = 0; i < int(rows.size()); ++i) {
       const auto &[name, type, node, a, b] = rows[i];
       abstractFEM *f =
@@ -134,12 +135,14 @@ private slots:
     n1 = std::make_unique<objNode>(QStringLiteral("N1"));
     n2 = std::make_unique<objNode>(QStringLiteral("N2"));
     n10 = std::make_unique<objNode>(QStringLiteral("N10"));
+    otherN1 = std::make_unique<objNode>(QStringLiteral("N1")); // a second node of that name
   }
   void cleanupTestCase() {
     members.clear();
     n1.reset();
     n2.reset();
     n10.reset();
+    otherN1.reset();
     typeA.reset();
     typeB.reset();
     typeLowerA.reset();
