@@ -70,6 +70,13 @@ public:
   // The entity whose name equals the key ignoring case. An entity renamed
   // behind the container's back is found by its new name once it was re-sorted.
   T *findByName(const QString &name) const { return static_cast<T *>(names.find(name)); }
+  // Hints for what comes next: a lookup of the name, the filing of a new
+  // entity (its slot in the row index, when that is kept).
+  void prefetchName(QStringView name) const { names.prefetch(name); }
+  void prefetchFiling(const T *e) const {
+    if (rowIndexValid)
+      rowIndex.prefetch(addressOf(e));
+  }
 
   T *findByIdentity(abstractEntity::identity_t identity) const {
     T *e = findBySerial(int(identity & 0xFFFFFF));

@@ -83,6 +83,15 @@ std::size_t flatSlots::findValue(std::uint64_t key, std::uint32_t value) const {
   return npos;
 }
 
+void flatSlots::prefetch(std::uint64_t key) const {
+#if defined(__GNUC__) || defined(__clang__)
+  if (!entries.empty())
+    __builtin_prefetch(&entries[home(hashOf(key))]);
+#else
+  (void)key;
+#endif
+}
+
 void flatSlots::place(std::uint32_t hash, std::uint32_t value) {
   const std::size_t mask = entries.size() - 1;
   std::size_t pos = home(hash);
@@ -258,6 +267,11 @@ abstractEntity *entityNameIndex::find(QStringView name) const {
   const nameQuery query{this, name, keyOf(name)};
   const std::size_t pos = named.find(query.key, &hasName, &query, true);
   return pos == flatSlots::npos ? nullptr : entityAt(named.valueAt(pos));
+}
+
+void entityNameIndex::prefetch(QStringView name) const {
+  if (!name.isEmpty())
+    named.prefetch(keyOf(name));
 }
 
 void entityNameIndex::renumber(const std::vector<std::uint32_t> &newRow) {

@@ -48,6 +48,9 @@ public:
   std::size_t findValue(std::uint64_t key, std::uint32_t value) const;
 
   void insert(std::uint64_t key, std::uint32_t value);
+  // Asks for the slot where a probe for the key starts, ahead of the probe
+  // or the insertion (a hint only).
+  void prefetch(std::uint64_t key) const;
   void eraseAt(std::size_t pos);
   void reserve(std::size_t n);
   // Frees the slots.
@@ -107,6 +110,8 @@ public:
   // The entity whose name equals the name ignoring case; of several, the
   // one filed last.
   abstractEntity *find(QStringView name) const;
+  // Asks for the slot where a lookup or the filing of the name starts.
+  void prefetch(QStringView name) const;
   // Room for n named entities.
   void reserve(std::size_t n) { named.reserve(n); }
   // Rows moved (see flatSlots).

@@ -619,8 +619,14 @@ QString modelBaseclass_statics::nameBesides(const QString &name) {
       nameCache.walkPos = k;
       nameCache.walkNumber = i;
       const QString candidate = composeNumberedName(name, i);
-      if (!findByName(candidate))
+      if (!findByName(candidate)) {
+        // Past every filed number, the next request of the pattern most
+        // likely asks for the next number (the copies of a table): its
+        // lookup is asked for now, while the entity is made.
+        if (k == v.size())
+          prefetchName(composeNumberedName(name, i + 1));
         return candidate;
+      }
     }
   }
   // Copies of one name would probe from 2 again each time: the search

@@ -53,6 +53,8 @@ public:
   virtual int followedColumnOffset() const;
   virtual void resortByName() = 0;
   virtual abstractEntity *findByName(const QString &name) const = 0;
+  // Asks for the memory a lookup of the name reads first (a hint only).
+  virtual void prefetchName(const QString &name) const = 0;
   virtual abstractEntity *findByIdentity(abstractEntity::identity_t identity) const = 0;
   virtual abstractEntity *entityAt(int row) const = 0;
   virtual abstractEntity *entityAtByName(int position) const = 0;
@@ -309,6 +311,7 @@ public:
   abstractEntity *findByName(const QString &name) const override {
     return container.findByName(name);
   }
+  void prefetchName(const QString &name) const override { container.prefetchName(name); }
   abstractEntity *findByIdentity(abstractEntity::identity_t identity) const override {
     return container.findByIdentity(identity);
   }
@@ -478,6 +481,9 @@ public:
     T *e = modelEntityFactory<T>::make(name, typeCode());
     if (!e)
       return nullptr;
+    // Its slot in the row index is asked for now, and read when it is
+    // filed: at a hundred thousand rows it is far from any cache.
+    container.prefetchFiling(e);
     if (!e->hasIdentity()) {
       // The identity space is used up: the entity cannot be told apart.
       qWarning("%s: no identity left for a new entity", qPrintable(typeName()));

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdio>
 
 bool isNumberedPattern(const QString &pattern) {
   return pattern.count(QLatin1Char('X'), Qt::CaseSensitive) == 1;
@@ -23,12 +22,20 @@ QString composeNumberedName(const QString &name, int n) {
   // One text made in place: names are composed for every copy of a table.
   const QStringView head = first > 0 ? QStringView(name).left(first) : QStringView();
   const QStringView tail = last >= 0 ? QStringView(name).mid(last + 1) : QStringView();
+  // The decimal digits as "%d" writes them, from the end, without a format.
   char digits[16];
-  const int count = std::snprintf(digits, sizeof digits, "%d", n);
+  int count = 0;
+  auto u = n < 0 ? 0ull - static_cast<unsigned long long>(n) : static_cast<unsigned long long>(n);
+  do {
+    digits[15 - count++] = char('0' + u % 10);
+    u /= 10;
+  } while (u != 0);
+  if (n < 0)
+    digits[15 - count++] = '-';
   QString result(head.size() + count + tail.size(), Qt::Uninitialized);
   QChar *out = result.data();
   out = std::copy(head.begin(), head.end(), out);
-  for (int i = 0; i < count; ++i)
+  for (int i = 16 - count; i < 16; ++i)
     *out++ = QLatin1Char(digits[i]);
   std::copy(tail.begin(), tail.end(), out);
   return result;

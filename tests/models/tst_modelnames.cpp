@@ -29,6 +29,9 @@ private slots:
     QTest::newRow("digits only") << "12" << 5 << "5";
     QTest::newRow("no digits") << "Beam" << 4 << "4";
     QTest::newRow("two runs") << "A1B2c" << 7 << "A7c";
+    QTest::newRow("largest") << "M1" << 2147483647 << "M2147483647";
+    QTest::newRow("negative") << "N1" << -2147483647 - 1 << "N-2147483648";
+    QTest::newRow("zero") << "N1" << 0 << "N0";
   }
   void composing() {
     QFETCH(QString, name);
