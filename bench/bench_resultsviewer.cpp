@@ -8,7 +8,9 @@
 //   first, against reading the column's key of every row once and sorting
 //   those numbers;
 // - the CSV text of the member-force table and its one write, against
-//   writing the same bytes (median of three writes).
+//   writing the same bytes (median of three writes);
+// - ranking the keys of a force column, against ranking them by a
+//   comparison sort.
 // Times are given as wall time and as CPU time: on a machine shared with
 // other work the wall time mostly measures the wait for a core.
 #include "support/filebench.h"
@@ -21,6 +23,7 @@
 #include "entities/resultrows.h"
 #include "models/modelcombination.h"
 #include "models/modelroles.h"
+#include "models/rankedsortproxy.h"
 #include "models/structuremodels.h"
 #include "results/viewresult.h"
 
@@ -33,6 +36,7 @@
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <chrono>
+#include <cmath>
 #include <ctime>
 #include <map>
 #include <memory>
@@ -253,6 +257,40 @@ void BM_viewerCsv(benchmark::State &state) {
   viewer.reset();
 }
 BENCHMARK(BM_viewerCsv)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The ranking under a sort: ranks of pairs of rounded force magnitudes (the
+// keys of a force column, thousandths that use every digit) as the sorts
+// make them, against ranking them by a comparison sort (what they did
+// before; it grows n log n).
+void BM_rankForcePairs(benchmark::State &state) {
+  const std::size_t n = std::size_t(state.range(0));
+  std::vector<quint64> first(n), second(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    const double a = double((i * 7919) % 100003) * 1.001, b = double((i * 104729) % 99991) * 0.999;
+    first[i] = rankedSortProxy::orderedBits(std::round(std::min(a, b) * 1e3) / 1e3);
+    second[i] = rankedSortProxy::orderedBits(std::round(std::max(a, b) * 1e3) / 1e3);
+  }
+  double comparisonMs = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(rankedSortProxy::ranksOfWholeNumbers(first, second));
+    state.PauseTiming();
+    const auto t = steady::now();
+    std::vector<std::pair<std::pair<quint64, quint64>, int>> v(n);
+    for (std::size_t i = 0; i < n; ++i)
+      v[i] = {{first[i], second[i]}, int(i)};
+    std::stable_sort(v.begin(), v.end(),
+                     [](const auto &x, const auto &y) { return x.first < y.first; });
+    std::vector<int> ranks(n, 0);
+    for (std::size_t i = 1; i < n; ++i)
+      ranks[std::size_t(v[i].second)] =
+          ranks[std::size_t(v[i - 1].second)] + (v[i - 1].first < v[i].first ? 1 : 0);
+    benchmark::DoNotOptimize(ranks);
+    comparisonMs += msSince(t);
+    state.ResumeTiming();
+  }
+  state.counters["comparison_sort_ms"] = comparisonMs / double(state.iterations());
+}
+BENCHMARK(BM_rankForcePairs)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 } // namespace
 
 int main(int argc, char **argv) {

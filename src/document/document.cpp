@@ -4,8 +4,9 @@
 #include "document/analysisthread.h"
 #include "document/entityupdate.h"
 #include "document/groupingnotice.h"
-#include "entities/updatequeue.h"
 #include "entities/entitytype.h"
+#include "entities/prefetchahead.h"
+#include "entities/updatequeue.h"
 #include "expressions/absexpression.h"
 #include "models/messagepresenter.h"
 #include "models/modelbaseclass.h"
@@ -14,6 +15,9 @@
 #include <QMenu>
 #include <QTextBrowser>
 #include <QTimer>
+#include <algorithm>
+#include <array>
+#include <cstdint>
 #include <unordered_map>
 
 namespace {
@@ -209,9 +213,49 @@ void document::slot_eventModelUpdate(ptrarray<abstractEntity> changed) {
   // types in runs: their memory is asked for ahead and the type looked up
   // once per run.
   const std::size_t n = changed.items.size();
+  // A type of one table of which at least as many filed entities changed
+  // as the table has rows (every row after an undo of deleting everything)
+  // is announced whole, as more than half of its rows would be, and no row
+  // is looked up per entity. Filed entities are those with a name key; an
+  // entity is filed in one table at a time, so the count reaches the rows
+  // only when every row changed, or when a counted entity stands in a table
+  // of another document: a row announced that did not change costs a view
+  // a second read, never a wrong picture.
+  std::vector<std::uint8_t> types;
+  std::vector<modelBaseclass_statics *> wholeTables;
+  std::array<bool, 256> whole{};
+  if (n > 64) {
+    types.resize(n);
+    std::array<int, 256> filed{};
+    std::array<bool, 256> world{};
+    for (std::size_t i = 0; i < n; ++i) {
+      if (i + 8 < n)
+        prefetchMemory(changed.items[i + 8]);
+      const abstractEntity *e = changed.items[i];
+      if (!e)
+        continue;
+      const auto type = std::uint8_t(e->typeCode());
+      types[i] = type;
+      if (e->link && e->link->nameKey != 0)
+        ++filed[type];
+      if (!world[type] && e->isWorldObject())
+        world[type] = true;
+    }
+    for (const auto &[type, models] : byType) {
+      const auto t = std::uint8_t(type);
+      if (type == t && models.size() == 1 && models.front()->count() > 0 &&
+          filed[t] >= models.front()->count()) {
+        whole[t] = true;
+        wholeTables.push_back(models.front());
+        drawn = drawn || world[t];
+      }
+    }
+  }
   int lastType = -1;
   const std::vector<modelBaseclass_statics *> *models = nullptr;
   for (std::size_t i = 0; i < n; ++i) {
+    if (!types.empty() && whole[types[i]])
+      continue;
     if (i + 8 < n)
       prefetchMemory(changed.items[i + 8]);
     abstractEntity *e = changed.items[i];
@@ -239,6 +283,10 @@ void document::slot_eventModelUpdate(ptrarray<abstractEntity> changed) {
       drawn = true;
   }
   for (modelBaseclass_statics *m : allModels) {
+    if (std::find(wholeTables.begin(), wholeTables.end(), m) != wholeTables.end()) {
+      m->slot_emitAllChanged(false);
+      continue;
+    }
     auto it = rows.find(m);
     if (it != rows.end())
       m->emitRowsChanged(it->second);
@@ -250,13 +298,13 @@ void document::slot_eventModelUpdate(ptrarray<abstractEntity> changed) {
 // ---------------------------------------------------------------- selection
 
 bool document::isSelected(const abstractEntity *entity) const {
-  return entity && selectionCount.value(entity, 0) > 0;
+  return entity && selectionCount.value(entity) > 0;
 }
 
 void document::appendToSelection(abstractEntity *entity) {
   selection.items.push_back(entity);
   selection.setFlags(0);
-  ++selectionCount[entity];
+  selectionCount.add(entity);
 }
 
 std::vector<abstractEntity *>
@@ -268,7 +316,7 @@ document::removeFromSelection(const std::vector<abstractEntity *> &entities) {
   for (abstractEntity *e : entities) {
     if (!e)
       continue;
-    const int available = selectionCount.value(e, 0) - toRemove.value(e, 0);
+    const int available = selectionCount.value(e) - toRemove.value(e, 0);
     if (available <= 0)
       continue;
     ++toRemove[e];
@@ -283,8 +331,7 @@ document::removeFromSelection(const std::vector<abstractEntity *> &entities) {
     auto it = toRemove.find(e);
     if (it != toRemove.end() && it.value() > 0) {
       --it.value();
-      if (--selectionCount[e] == 0)
-        selectionCount.remove(e);
+      selectionCount.drop(e);
       continue;
     }
     kept.push_back(e);
@@ -314,13 +361,14 @@ void document::deselect(abstractEntity *entity) {
 
 void document::selectList(const std::vector<abstractEntity *> &entities) {
   std::vector<abstractEntity *> added;
-  // A list of 150,000 (undoing a deselection of everything) would grow the
-  // counts table through every doubling, each moving all entries.
-  if (entities.size() > 64) {
+  if (entities.size() > 64)
     added.reserve(entities.size());
-    selectionCount.reserve(selectionCount.size() + qsizetype(entities.size()));
-  }
-  for (abstractEntity *e : entities) {
+  // The list comes in the order of a window's rows, not of memory: each
+  // entity is asked for ahead of its serial being read.
+  for (std::size_t i = 0; i < entities.size(); ++i) {
+    if (i + prefetchEntityAhead < entities.size())
+      prefetchMemory(entities[i + prefetchEntityAhead]);
+    abstractEntity *e = entities[i];
     if (!e || isSelected(e))
       continue;
     appendToSelection(e);

@@ -8,6 +8,7 @@
 
 #include "document/pickrecords.h"
 #include "document/undo.h"
+#include "entities/entitycounts.h"
 #include "entities/objparametric.h"
 #include "entities/ptrarray.h"
 #include "entities/vectors.h"
@@ -208,6 +209,10 @@ public:
   // The undo list and its counters.
   struct undoList_t {
     std::list<undoRecord> records; // newest first
+    // Records undone, zeroed, kept for the next ones recorded: taking back
+    // or recording a step of 150,000 records then frees and asks for no
+    // memory per record. Freed with the list (clearUndo).
+    std::list<undoRecord> spare;
     int undoWeight = 0;
     int openGroupDepth = 0;
     int completeGroupCount = 0;
@@ -603,7 +608,7 @@ private:
   void dropBackRecord(std::vector<std::pair<modelBaseclass_statics *, abstractEntity *>> &owned);
 
   // Selection membership, so that tests of large selections stay cheap.
-  QHash<const abstractEntity *, int> selectionCount;
+  entityCounts selectionCount;
   void appendToSelection(abstractEntity *entity);
   // Removes one occurrence of each listed entity that is selected; returns
   // the ones removed, in list order.

@@ -9,6 +9,7 @@
 #include "entities/abstractentity.h"
 #include "entities/objmember.h"
 #include "entities/objparametric.h"
+#include "entities/updatequeue.h"
 #include "models/modelbaseclass.h"
 
 #include <QSet>
@@ -132,7 +133,10 @@ int undoRecord::apply(std::vector<abstractEntity *> *out, std::vector<abstractEn
 undoRecord *document::newUndoRecord() {
   if (undoList.suspendCount != 0)
     return nullptr;
-  undoList.records.emplace_front();
+  if (undoList.spare.empty())
+    undoList.records.emplace_front();
+  else
+    undoList.records.splice(undoList.records.begin(), undoList.spare, undoList.spare.begin());
   return &undoList.records.front();
 }
 
@@ -369,13 +373,24 @@ void document::undo() {
     batchModel = nullptr;
   };
 
+  QAbstractItemModel *lastModel = nullptr;
+  modelBaseclass_statics *lastTable = nullptr;
   auto applyFront = [&]() -> int {
     undoRecord &r = records.front();
     const int kind = int(r.kind);
     if (r.kind == undoRecord::kindGroupBegin && !undoList.openBegins.empty() &&
         undoList.openBegins.back() == records.begin())
       undoList.openBegins.pop_back();
-    auto *table = qobject_cast<modelBaseclass_statics *>(r.model.data());
+    // The next record is fetched while this one is applied: the records of
+    // a long step lie scattered.
+    if (std::next(records.begin()) != records.end())
+      prefetchMemory(&*std::next(records.begin()));
+    QAbstractItemModel *model = r.model.data();
+    if (model != lastModel) {
+      lastModel = model;
+      lastTable = qobject_cast<modelBaseclass_statics *>(model);
+    }
+    modelBaseclass_statics *table = lastTable;
     if (r.kind == undoRecord::kindRemoved && table && r.entity) {
       if (table != batchModel)
         flush();
@@ -393,7 +408,8 @@ void document::undo() {
       else if (kind == undoRecord::kindDeselected)
         selectList(std::vector<abstractEntity *>(scratch));
     }
-    records.pop_front();
+    // Applied records are zeroed already.
+    undoList.spare.splice(undoList.spare.begin(), records, records.begin());
     --undoList.undoWeight;
     return kind;
   };
@@ -426,6 +442,7 @@ void document::clearUndo() {
     if (r.kind == undoRecord::kindRemoved && r.entity)
       owned.emplace_back(qobject_cast<modelBaseclass_statics *>(r.model.data()), r.entity);
   undoList.records.clear();
+  undoList.spare.clear();
   undoList.openBegins.clear();
   undoList.undoWeight = 0;
   undoList.openGroupDepth = 0;

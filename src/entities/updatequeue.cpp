@@ -1,6 +1,7 @@
 #include "entities/updatequeue.h"
 
 #include "entities/abstractentity.h"
+#include "entities/prefetchahead.h"
 
 #include <algorithm>
 #include <unordered_map>
@@ -18,13 +19,6 @@ void updateQueue::setDriver(driver *d) {
   if (hasWork())
     requestUpdate();
 }
-
-namespace {
-// How far ahead of the entity being recomputed its successors' memory is
-// asked for: the entity first, its link once the entity has arrived.
-constexpr std::size_t prefetchEntity = 16;
-constexpr std::size_t prefetchLink = 8;
-} // namespace
 
 class snapshotScope {
 public:
@@ -172,11 +166,7 @@ void updateQueue::flush() {
       // The entities of one pass do not wait for each other: asking for
       // their memory ahead lets the waits overlap (a drag recomputes
       // thousands of dependants per pointer move).
-      if (i + prefetchEntity < n)
-        prefetchMemory(snapshot[i + prefetchEntity]);
-      if (i + prefetchLink < n)
-        if (const abstractEntity *ahead = snapshot[i + prefetchLink])
-          prefetchMemory(ahead->link);
+      prefetchEntitiesAhead(snapshot.data(), i, n);
       abstractEntity *e = snapshot[i];
       if (!e)
         continue; // left during an earlier recompute of this pass

@@ -869,7 +869,12 @@ bool absExpression::recompute() {
   const bool changed = !wasValid || differ;
   if (differ) {
     lastValues.resize(qsizetype(got.size())); // into the block the values had
-    std::copy(got.begin(), got.end(), lastValues.begin());
+    // Number by number: the evaluation stored them a moment ago, and a block
+    // copy's wider loads could not take them from the pending stores but
+    // would wait until every earlier store reached the cache.
+    double *to = lastValues.data();
+    for (std::size_t k = 0; k < got.size(); ++k)
+      to[k] = got[k];
   }
   setValid(true);
   return changed;

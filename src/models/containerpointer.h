@@ -13,6 +13,7 @@
 // nothing but through deleteAll.
 
 #include "entities/abstractentity.h"
+#include "entities/prefetchahead.h"
 #include "models/flatindex.h"
 
 #include <QString>
@@ -196,15 +197,20 @@ public:
         if (nameOrderValid)
           removeFromNameOrder(e);
       }
+    // An empty container (every row put back by undo) files every row
+    // without asking whether it is filed.
+    const bool allNew = newRow.empty();
     rowOrder = rows;
     names.renumber(newRow);
     invalidateRowIndex();
     // What is not filed after that is new here.
-    for (std::size_t i = 0; i < rowOrder.size(); ++i)
-      if (rowOrder[i] && !names.contains(rowOrder[i])) {
+    for (std::size_t i = 0; i < rowOrder.size(); ++i) {
+      prefetchEntitiesAhead(rowOrder.data(), i, rowOrder.size());
+      if (rowOrder[i] && (allNew || !names.contains(rowOrder[i]))) {
         names.insert(rowOrder[i], std::uint32_t(i));
         notePending(rowOrder[i]);
       }
+    }
     invalidateSerialIndex();
   }
 

@@ -107,32 +107,46 @@ bool modelMemberForceSortFilterProxy::keepsRanks(int column) const {
 void modelMemberForceSortFilterProxy::forgetKept() const {
   rankedSortProxy::forgetKept();
   std::vector<double>().swap(forceEnds);
+  endsRead = {false, false};
 }
 
 const double *modelMemberForceSortFilterProxy::forceEndsOf(const modelMemberForce &table,
                                                            int column) const {
   const std::size_t n = std::size_t(table.count());
-  if (forceEnds.size() != 12 * n) {
+  if (forceEnds.size() != 14 * n) {
     // The stored ends (0 where a row has none, whose key is 0 too); each
     // column's magnitudes are rounded when it is ranked.
-    forceEnds.assign(12 * n, 0.0);
+    forceEnds.assign(14 * n, 0.0);
+    endsRead = {false, false};
+  }
+  // The columns of one list of the rows, read together.
+  auto read = [&](auto list, int first, int columns) {
     // Each row's object and lists lie apart in memory: fetched a few rows
     // ahead, so that their misses overlap instead of following one another.
     constexpr std::size_t ahead = 8;
     for (std::size_t r = 0; r < n; ++r) {
       if (r + 2 * ahead < n)
         if (const abstractFEM *next = table.at(int(r + 2 * ahead)))
-          __builtin_prefetch(&next->actions);
+          __builtin_prefetch(&(next->*list));
       if (r + ahead < n)
-        if (const abstractFEM *next = table.at(int(r + ahead)); next && !next->actions.empty()) {
-          __builtin_prefetch(next->actions.data());
-          __builtin_prefetch(&next->actions.back());
+        if (const abstractFEM *next = table.at(int(r + ahead)); next && !(next->*list).empty()) {
+          __builtin_prefetch((next->*list).data());
+          __builtin_prefetch(&(next->*list).back());
         }
       if (const abstractFEM *fem = table.at(int(r)))
-        for (std::size_t f = 0; f < 6; ++f)
-          modelMemberForce::endValues(fem, 4 + int(f), &forceEnds[(f * n + r) * 2],
-                                      &forceEnds[(f * n + r) * 2 + 1]);
+        for (int c = first; c < first + columns; ++c) {
+          double *ends = &forceEnds[(std::size_t(c - 4) * n + r) * 2];
+          modelMemberForce::endValues(fem, c, ends, ends + 1);
+        }
     }
+  };
+  const bool stress = column == 10;
+  if (!endsRead[stress]) {
+    endsRead[stress] = true;
+    if (stress)
+      read(&abstractFEM::stress, 10, 1);
+    else
+      read(&abstractFEM::actions, 4, 6);
   }
   return forceEnds.data() + std::size_t(column - 4) * 2 * n;
 }
@@ -188,7 +202,7 @@ modelMemberForceSortFilterProxy::keysOf(int c, const std::vector<int> &rows, boo
       k.has[i] = v.metaType() == QMetaType::fromType<sortingPair<QString>>();
       if (k.has[i])
         k.nodes[i] = v.value<sortingPair<QString>>();
-    } else if (c >= 4 && c <= 9 && table) {
+    } else if (c >= 4 && c <= 10 && table) {
       const double *ends = forceEndsOf(*table, c);
       double a = 0, b = 0;
       if (row < table->count()) {
@@ -319,7 +333,7 @@ std::vector<int> modelMemberForceSortFilterProxy::ranksOf(int c) const {
   const bool byGroup = grouped();
   const bool up = ascending();
   const auto *table = dynamic_cast<const modelMemberForce *>(source);
-  if (c >= 4 && c <= 9 && !byGroup && table && std::size_t(table->count()) == rows.size()) {
+  if (c >= 4 && c <= 10 && !byGroup && table && std::size_t(table->count()) == rows.size()) {
     // The kept ends, a column's lying side by side: the keys made as they
     // are read.
     const double *ends = forceEndsOf(*table, c);

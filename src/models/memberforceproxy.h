@@ -7,6 +7,7 @@
 
 #include "models/rankedsortproxy.h"
 
+#include <array>
 #include <memory>
 #include <vector>
 
@@ -29,13 +30,15 @@ protected:
 
 private:
   struct keys_t;
-  // The stored end values of the force columns 4 to 9 of every row, column
-  // by column (a row's two ends side by side), read in one pass over the
-  // rows' lists when one of those columns is first ranked, kept until the
+  // The stored end values of the force columns 4 to 9 and the stress
+  // (10) of every row, column by column (a row's two ends side by side),
+  // each list's columns read in one pass over the rows when one of them is
+  // first ranked (endsRead: the forces', the stress'), kept until the
   // source announces a change: a row's lists lie elsewhere in memory, so
   // that reading them costs more than the sort, and a person clicks one
   // force column after another.
   mutable std::vector<double> forceEnds;
+  mutable std::array<bool, 2> endsRead{};
   // The kept ends of the column's rows (read when not kept).
   const double *forceEndsOf(const modelMemberForce &table, int column) const;
   // The sort role's parts: grouped by section type, and the column's order

@@ -1,5 +1,7 @@
 #include "models/modelbaseclass.h"
 
+#include "entities/prefetchahead.h"
+
 #include <QGuiApplication>
 #include <QPalette>
 #include <algorithm>
@@ -312,33 +314,37 @@ private:
 };
 
 // Lists of entities filed under an entity, each in the order of filing,
-// found by the key's serial as entityMarks finds its marks.
+// found by the key's serial as entityMarks finds its marks. A link keeps its
+// entity's serial, so that walking the lists reads no entity.
 class entityLists {
 public:
   struct link_t {
     abstractEntity *entity;
     int next;
+    int serial;
   };
+  void reserve(std::size_t n) { links.reserve(n); }
+  bool empty() const { return links.empty(); }
   void append(const abstractEntity *key, abstractEntity *e) {
     const int k = int(links.size());
-    links.push_back({e, -1});
-    std::pair<int, int> *span = spanOf(key, true);
+    links.push_back({e, -1, e->serial()});
+    std::pair<int, int> *span = spanOf(key->serial(), key, true);
     if (span->first < 0)
       span->first = k;
     else
       links[std::size_t(span->second)].next = k;
     span->second = k;
   }
-  // The first link filed under key, -1 when none.
-  int first(const abstractEntity *key) {
-    const std::pair<int, int> *span = spanOf(key, false);
+  // The first link filed under key (whose serial is given), -1 when none.
+  int first(int serial, const abstractEntity *key) {
+    const std::pair<int, int> *span = spanOf(serial, key, false);
     return span ? span->first : -1;
   }
   const link_t &at(int k) const { return links[std::size_t(k)]; }
 
 private:
-  std::pair<int, int> *spanOf(const abstractEntity *key, bool make) {
-    const auto serial = std::size_t(key->serial());
+  std::pair<int, int> *spanOf(int keySerial, const abstractEntity *key, bool make) {
+    const auto serial = std::size_t(keySerial);
     if (serial == 0) {
       auto it = unnumbered.find(key);
       if (it == unnumbered.end()) {
@@ -351,7 +357,7 @@ private:
     if (serial >= spans.size()) {
       if (!make)
         return nullptr;
-      spans.resize(serial + serial / 4 + 64, {-1, -1});
+      spans.resize(std::max(serial + serial / 4 + 64, 2 * spans.size()), {-1, -1});
     }
     return &spans[serial];
   }
@@ -374,9 +380,12 @@ void modelBaseclass_statics::reinsertEntitiesAt(const std::vector<reinsertion_t>
   std::vector<abstractEntity *> atEnd;
   const std::vector<abstractEntity *> old = entityList();
   // An emptied table (everything deleted, then undone) holds none of them:
-  // no lookup per entity and follower.
-  if (old.empty())
+  // no lookup per entity and follower, and every row afterwards is one put
+  // back.
+  const bool emptied = old.empty();
+  if (emptied)
     atEnd.reserve(entities.size());
+  before.reserve(entities.size());
   auto held = [this, &old](const abstractEntity *e) { return !old.empty() && rowOf(e) >= 0; };
   for (const reinsertion_t &r : entities) {
     abstractEntity *e = r.entity;
@@ -402,13 +411,19 @@ void modelBaseclass_statics::reinsertEntitiesAt(const std::vector<reinsertion_t>
   // chains of followers can be as long as the deletion.
   std::vector<std::pair<abstractEntity *, int>> stack;
   auto emitWithPredecessors = [&](abstractEntity *root) {
-    stack.emplace_back(root, before.first(root));
+    // Nothing is put before any entity: the rows stay in their order, and
+    // no entity is read for its serial.
+    if (before.empty()) {
+      rows.push_back(root);
+      return;
+    }
+    stack.emplace_back(root, before.first(root->serial(), root));
     while (!stack.empty()) {
       auto &[e, next] = stack.back();
       if (next >= 0) {
         const entityLists::link_t &link = before.at(next);
         next = link.next;
-        stack.emplace_back(link.entity, before.first(link.entity));
+        stack.emplace_back(link.entity, before.first(link.serial, link.entity));
         continue;
       }
       rows.push_back(e);
@@ -430,9 +445,11 @@ void modelBaseclass_statics::reinsertEntitiesAt(const std::vector<reinsertion_t>
     beginResetModel();
   }
   replaceRows(rows);
-  for (abstractEntity *e : rows)
-    if (placed.test(e))
-      e->relinkReferences();
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    prefetchEntitiesAhead(rows.data(), i, rows.size());
+    if (emptied || placed.test(rows[i]))
+      rows[i]->relinkReferences();
+  }
   namesChanged();
   if (single)
     endInsertRows();

@@ -80,6 +80,15 @@ public:
   }
 
   int topRowCount() const override { return this->container.count(); }
+  // A top-level row's index without a second virtual call for the row count:
+  // a sort asks for both rows' indexes at each of its comparisons.
+  QModelIndex index(int row, int column, const QModelIndex &parent = QModelIndex()) const override {
+    if (parent.isValid())
+      return modelBaseclass_statics::index(row, column, parent);
+    return unsigned(row) < unsigned(this->container.count())
+               ? this->createIndex(row, column, this->topLevelId)
+               : QModelIndex();
+  }
   int childRowCount(const QModelIndex &) const override { return 0; }
   int childColumnCount(const QModelIndex &) const override { return 0; }
   bool isEditable(const QModelIndex &) const override { return false; }

@@ -225,15 +225,37 @@ std::vector<int> rankedSortProxy::ranksOfWholeNumbers(const std::vector<quint64>
   const std::size_t n = first.size();
   const bool pairs = !second.empty();
   std::vector<wholeKey_t> v(n);
-  // By the second word, then (stable) by the first.
   for (std::size_t i = 0; i < n; ++i)
-    v[i] = {pairs ? second[i] : first[i], quint32(i)};
-  if (pairs) {
-    radixSort(v);
-    for (wholeKey_t &k : v)
-      k.key = first[k.row];
-  }
+    v[i] = {first[i], quint32(i)};
   radixSort(v);
+  if (pairs) {
+    // Rows tied in the first word are put in order by the second: short
+    // runs of them in place; if any run is long, every row by the second
+    // word and then (stable) by the first.
+    constexpr std::size_t shortRun = 16;
+    bool longRuns = false;
+    for (std::size_t b = 0, e = 0; b < n && !longRuns; b = e) {
+      for (e = b + 1; e < n && v[e].key == v[b].key;)
+        ++e;
+      longRuns = e - b > shortRun;
+    }
+    if (longRuns) {
+      for (std::size_t i = 0; i < n; ++i)
+        v[i] = {second[i], quint32(i)};
+      radixSort(v);
+      for (wholeKey_t &k : v)
+        k.key = first[k.row];
+      radixSort(v);
+    } else {
+      for (std::size_t b = 0, e = 0; b < n; b = e) {
+        for (e = b + 1; e < n && v[e].key == v[b].key;)
+          ++e;
+        for (std::size_t i = b + 1; i < e; ++i)
+          for (std::size_t j = i; j > b && second[v[j].row] < second[v[j - 1].row]; --j)
+            std::swap(v[j], v[j - 1]);
+      }
+    }
+  }
   std::vector<int> ranks(n, 0);
   int r = 0;
   for (std::size_t i = 1; i < n; ++i) {
@@ -306,38 +328,15 @@ std::vector<int> rankedSortProxy::finalRanks(const std::vector<int> &coming, int
     return first;
   const bool presentUp = sortOrder() == Qt::AscendingOrder;
   if (tied.size() * 8 > n) {
-    // Many ties: every row's present key; the rows ordered by both ranks
-    // with two passes of counting (ranks are whole numbers from 0).
-    std::vector<int> second = keptRanksOf(present);
-    if (!presentUp) {
-      const int top = *std::max_element(second.begin(), second.end());
-      for (int &r : second)
-        r = top - r;
+    // Many ties: every row's present key; the rows ranked by both ranks.
+    const std::vector<int> second = keptRanksOf(present);
+    const int top = presentUp ? 0 : *std::max_element(second.begin(), second.end());
+    std::vector<quint64> a(n), b(n);
+    for (std::size_t i = 0; i < n; ++i) {
+      a[i] = quint64(first[i]);
+      b[i] = quint64(presentUp ? second[i] : top - second[i]);
     }
-    auto countingOrder = [n](const std::vector<int> &key, const std::vector<int> &from) {
-      const int top = *std::max_element(key.begin(), key.end());
-      std::vector<int> start(std::size_t(top) + 2, 0);
-      for (int k : key)
-        ++start[std::size_t(k) + 1];
-      for (std::size_t k = 1; k < start.size(); ++k)
-        start[k] += start[k - 1];
-      std::vector<int> to(n);
-      for (int row : from)
-        to[std::size_t(start[std::size_t(key[std::size_t(row)])]++)] = row;
-      return to;
-    };
-    std::vector<int> rows(n);
-    std::iota(rows.begin(), rows.end(), 0);
-    rows = countingOrder(first, countingOrder(second, rows));
-    std::vector<int> result(n, 0);
-    int r = 0;
-    for (std::size_t k = 1; k < n; ++k) {
-      const std::size_t a = std::size_t(rows[k - 1]), b = std::size_t(rows[k]);
-      if (first[a] != first[b] || second[a] != second[b])
-        ++r;
-      result[b] = r;
-    }
-    return result;
+    return ranksOfWholeNumbers(a, b);
   }
   // A few ties: the present keys of those rows only, each group of equal
   // coming ranks split by them.

@@ -1,6 +1,7 @@
 #include "ormotest.h"
 
 #include "document/entityupdate.h"
+#include "entities/entitycounts.h"
 #include "entities/namecompare.h"
 #include "testentity.h"
 
@@ -48,6 +49,31 @@ private slots:
     QCOMPARE(row.pickLabel(0), QStringLiteral("Entity : "));
     QVERIFY(!row.isLibrary());
     QCOMPARE(updateQueue::instance().pendingCount(), 0);
+  }
+
+  // Counts by serial, and in a hash of their own for entities without one:
+  // neither kind reads the other's count.
+  void countsFollowEachEntity() {
+    testEntity a(QStringLiteral("A")), b(QStringLiteral("B")), unnumbered(QStringLiteral("U"));
+    const abstractEntity::identity_t kept = unnumbered.identity;
+    unnumbered.identity &= ~abstractEntity::identity_t(0xFFFFFF);
+    entityCounts counts;
+    for (const abstractEntity *e : {&a, &unnumbered, &a, &unnumbered, &unnumbered})
+      counts.add(e);
+    QCOMPARE(counts.value(&a), 2);
+    QCOMPARE(counts.value(&b), 0);
+    QCOMPARE(counts.value(&unnumbered), 3);
+    QCOMPARE(counts.drop(&unnumbered), 2);
+    QCOMPARE(counts.drop(&a), 1);
+    QCOMPARE(counts.drop(&b), 0); // never counted: stays at none
+    QCOMPARE(counts.value(&b), 0);
+    counts.remove(&unnumbered);
+    QCOMPARE(counts.value(&unnumbered), 0);
+    QCOMPARE(counts.drop(&unnumbered), 0);
+    QCOMPARE(counts.value(&a), 1);
+    counts.clear();
+    QCOMPARE(counts.value(&a), 0);
+    unnumbered.identity = kept;
   }
 
   void serialSpaceIsBounded() {

@@ -1038,27 +1038,41 @@ private slots:
   }
 
   // Force magnitudes and ranks kept from one sort to the next are read
-  // afresh once the rows change: a table refilled with as many rows.
+  // afresh once the rows change: a table refilled with as many rows, sorted
+  // by a force or the stress.
+  void proxyReadsChangedRowsAfresh_data() {
+    QTest::addColumn<int>("column");
+    QTest::newRow("Fx") << 4;
+    QTest::newRow("stress") << 10;
+  }
   void proxyReadsChangedRowsAfresh() {
+    QFETCH(int, column);
     modelMemberForce t;
-    auto fill = [&](double sign) {
+    auto fill = [&](const QList<double> &values) {
       t.clear();
-      for (int i = 0; i < 4; ++i)
-        t.appendRow(forceRow(member(QStringLiteral("m%1").arg(i), n1.get(), n2.get(), typeA.get()),
-                             sign > 0 ? 1000.0 * i : 1000.0 * (4 - i), 0));
+      for (int i = 0; i < 4; ++i) {
+        const double x = values[i];
+        abstractFEM *f = forceRow(
+            member(QStringLiteral("m%1").arg(i), n1.get(), n2.get(), typeA.get()), 1000.0 * x, 0);
+        f->stress = {1e6 * x, 0, 0};
+        t.appendRow(f);
+      }
     };
-    fill(1);
+    fill({0, 1, 2, 3});
     modelMemberForceSortFilterProxy p;
+    // New rows stay where they come, so that only the sorts order them.
+    p.setDynamicSortFilter(false);
     p.setSourceModel(&t);
     p.sortByRole(1, Qt::AscendingOrder, roleSortDescending);
-    p.sortByRole(4, Qt::AscendingOrder, roleSortDescending);
+    p.sortByRole(column, Qt::AscendingOrder, roleSortDescending);
     p.sortByRole(5, Qt::AscendingOrder, roleSortAscending);
-    p.sortByRole(4, Qt::AscendingOrder, roleSortDescending);
+    p.sortByRole(column, Qt::AscendingOrder, roleSortDescending);
     QCOMPARE(memberOrder(p), (QStringList{"m3:3.000", "m2:2.000", "m1:1.000", "m0:0.000"}));
-    fill(-1);
+    // Neither the kept values' order nor the rows' own.
+    fill({2, 0, 3, 1});
     p.sortByRole(5, Qt::AscendingOrder, roleSortAscending);
-    p.sortByRole(4, Qt::AscendingOrder, roleSortDescending);
-    QCOMPARE(memberOrder(p), (QStringList{"m0:4.000", "m1:3.000", "m2:2.000", "m3:1.000"}));
+    p.sortByRole(column, Qt::AscendingOrder, roleSortDescending);
+    QCOMPARE(memberOrder(p), (QStringList{"m2:3.000", "m0:2.000", "m3:1.000", "m1:0.000"}));
   }
 
   void proxyOrdersNodePairsAndNames_data() {

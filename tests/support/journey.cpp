@@ -171,16 +171,22 @@ bool chooseMenu(QMainWindow *window, const QString &menuTitle, const QString &en
     }
     return QTest::qWaitFor([menu] { return menu->isVisible(); }, 2000);
   };
-  if (!openMenu()) {
-    // A menu bar still busy with the last choice gives the keys back by
-    // Escape; a person then tries again.
-    key(Qt::Key_Escape);
-    key(Qt::Key_Escape);
-    settle(100);
-    if (!openMenu())
-      return false;
+  // A menu bar still busy with the last choice, or a menu that lost its
+  // keys on the way, gives them back by Escape; a person then tries again.
+  // Nothing was chosen when a try fails.
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    if (attempt > 0) {
+      for (int i = 0; i < 4 && QApplication::activePopupWidget(); ++i)
+        key(Qt::Key_Escape);
+      if (window->menuBar()->hasFocus())
+        key(Qt::Key_Escape);
+      settle(100);
+    }
+    if (openMenu() && chooseInOpenMenu(entry))
+      return true;
   }
-  return chooseInOpenMenu(entry);
+  qWarning("chooseMenu: \"%s\" > \"%s\" not chosen", qPrintable(menuTitle), qPrintable(entry));
+  return false;
 }
 
 bool chooseInOpenMenu(const QString &path) {
@@ -190,8 +196,11 @@ bool chooseInOpenMenu(const QString &path) {
     if (!QTest::qWaitFor([&menu] { return (menu = openPopupMenu()) != nullptr; }, 2000))
       return false;
     QAction *action = actionNamed(menu->actions(), steps[i]);
-    if (!action || !action->isEnabled())
+    if (!action || !action->isEnabled()) {
+      qWarning("chooseInOpenMenu: \"%s\" %s in the open menu \"%s\"", qPrintable(steps[i]),
+               action ? "is disabled" : "is not", qPrintable(plain(menu->title())));
       return false;
+    }
     // A submenu at the end of the path is opened and left open.
     const bool last = i == steps.size() - 1 && !action->menu();
     if (const int k = ownMnemonic(menu, action); k && last) {
