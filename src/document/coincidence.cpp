@@ -3,6 +3,7 @@
 #include "document/coincidence.h"
 
 #include "entities/objmember.h"
+#include "entities/updatequeue.h"
 
 #include <algorithm>
 #include <array>
@@ -100,12 +101,15 @@ coincidenceIndex::coincidenceIndex(const std::vector<abstractEntity *> &entities
     size *= 2;
   d->table.assign(size, -1);
   d->mask = size - 1;
-  // The last position of each chain, by the chain's first position.
-  std::vector<int> last(n, -1);
+  // The keys first, reading the entities in list order; then the chains,
+  // with the table's slot of a key a few entities ahead asked for early:
+  // the slots of a large list lie far apart.
+  std::vector<char> filed(n, 0);
   for (std::size_t i = 0; i < n; ++i) {
     const abstractEntity *e = entities[i];
     if (!e)
       continue;
+    filed[i] = 1;
     if (byEnds) {
       d->keys[i] = pairOf(e);
     } else {
@@ -115,6 +119,15 @@ coincidenceIndex::coincidenceIndex(const std::vector<abstractEntity *> &entities
         if (cellOf(p[a] - coincidence) != cellOf(p[a] + coincidence))
           d->spread[i] = 1;
     }
+  }
+  constexpr std::size_t ahead = 8;
+  // The last position of each chain, by the chain's first position.
+  std::vector<int> last(n, -1);
+  for (std::size_t i = 0; i < n; ++i) {
+    if (i + ahead < n && filed[i + ahead])
+      prefetchMemory(&d->table[hashOf(d->keys[i + ahead]) & d->mask]);
+    if (!filed[i])
+      continue;
     const std::size_t s = d->slotOf(d->keys[i]);
     const int first = d->table[s];
     if (first < 0) {
