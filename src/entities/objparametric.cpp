@@ -161,29 +161,32 @@ object::rareParts_t *objectParametric::newRareParts() const {
   return new parametricRare_t;
 }
 
-namespace {
-const std::vector<objectParametric::parameter_t> noParameters;
-const QString noText;
-} // namespace
+const objectParametric::parametricRare_t &objectParametric::readRare() const {
+  // An object without the block reads as an empty one.
+  static const parametricRare_t none;
+  const parametricRare_t *block = parametricRare();
+  return block ? *block : none;
+}
 
 const std::vector<objectParametric::parameter_t> &objectParametric::parameters() const {
-  const parametricRare_t *block = parametricRare();
-  return block ? block->parameters : noParameters;
+  return readRare().parameters;
 }
 
 const QString &objectParametric::planeText() const {
-  const parametricRare_t *block = parametricRare();
-  return block ? block->planeText : noText;
+  return readRare().planeText;
 }
 
 const std::vector<objectParametric::parameter_t> &objectParametric::savedParameters() const {
-  const parametricRare_t *block = parametricRare();
-  return block ? block->savedParameters : noParameters;
+  return readRare().savedParameters;
 }
 
 const QString &objectParametric::savedPlaneText() const {
-  const parametricRare_t *block = parametricRare();
-  return block ? block->savedPlaneText : noText;
+  return readRare().savedPlaneText;
+}
+
+std::vector<objectParametric::parameter_t> *objectParametric::heldParameters() {
+  parametricRare_t *block = heldParametricRare();
+  return block ? &block->parameters : nullptr;
 }
 
 QString objectParametric::typeName() const {
@@ -307,8 +310,9 @@ int objectParametric::parameterChoice(int index) const {
 }
 
 void objectParametric::clearParameterChoices() {
-  for (parameter_t &p : parameters())
-    p.choice = 0;
+  if (std::vector<parameter_t> *held = heldParameters())
+    for (parameter_t &p : *held)
+      p.choice = 0;
 }
 
 void objectParametric::setParameterShift(int index, bool flag) {
@@ -331,9 +335,12 @@ void objectParametric::appendParameter(const QString &text, int kind) {
 }
 
 void objectParametric::dropLastParameter() {
-  if (!parameters().empty())
-    parameters().pop_back();
-  planeText().clear();
+  // Nothing to drop or clear without the block: none is made for it.
+  if (parametricRare_t *block = heldParametricRare()) {
+    if (!block->parameters.empty())
+      block->parameters.pop_back();
+    block->planeText.clear();
+  }
 }
 
 void objectParametric::resetLastParameter(abstractEntity *entity) {
@@ -355,9 +362,10 @@ void objectParametric::replaceLastParameterCopy(const parameter_t &parameter) {
 }
 
 void objectParametric::setLastParameterFormula(const QString &text, bool variable) {
-  if (parameters().empty())
+  std::vector<parameter_t> *held = heldParameters();
+  if (!held || held->empty())
     return;
-  parameter_t &p = parameters().back();
+  parameter_t &p = held->back();
   const int kind = variable ? (p.kind | kindTyped) : (p.kind & ~kindTyped);
   p.setFormula(text, kind);
 }
@@ -523,8 +531,11 @@ void relinkOne(const QString &typeField, const QString &nameField,
 } // namespace
 
 void objectParametric::relinkArguments(const entityLookup_t &find) {
+  std::vector<parameter_t> *held = heldParameters();
+  if (!held)
+    return;
   bool stored = false;
-  for (parameter_t &p : parameters()) {
+  for (parameter_t &p : *held) {
     if (p.snapText.isEmpty())
       continue;
     stored = true;
@@ -549,9 +560,10 @@ void objectParametric::relinkArguments(const entityLookup_t &find) {
 
 void objectParametric::redirectParameters(
     const QHash<const abstractEntity *, abstractEntity *> &mergedInto) {
-  if (mergedInto.isEmpty())
+  std::vector<parameter_t> *held = heldParameters();
+  if (mergedInto.isEmpty() || !held)
     return;
-  for (parameter_t &p : parameters()) {
+  for (parameter_t &p : *held) {
     p.entity = mergedInto.value(p.entity, p.entity);
     p.secondEntity = mergedInto.value(p.secondEntity, p.secondEntity);
   }

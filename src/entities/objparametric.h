@@ -179,6 +179,9 @@ private:
     return static_cast<const parametricRare_t *>(rare());
   }
   parametricRare_t *heldParametricRare() { return static_cast<parametricRare_t *>(rare()); }
+  const parametricRare_t &readRare() const;
+  // The parameters when the block is held; null without making it.
+  std::vector<parameter_t> *heldParameters();
   // With settled names, an entity of a file being read is named as it will
   // be once the read is over (without its loading prefix).
   QStringList referenceList(bool settledNames) const;

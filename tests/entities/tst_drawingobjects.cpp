@@ -386,6 +386,14 @@ private slots:
     objPoint o(QStringLiteral("O"));
     QVERIFY(std::as_const(o).parameters().empty() && std::as_const(o).planeText().isEmpty());
     QVERIFY(!o.holdsRareParts()); // reading makes no block
+    // Nor do the passes after a file read over objects without a construction.
+    objPoint other(QStringLiteral("P"));
+    o.relinkArguments(nullptr);
+    o.redirectParameters({{&other, &o}});
+    o.clearParameterChoices();
+    o.removeLastParameter();
+    o.setLastParameterFormula(QStringLiteral("1,2,3"), true);
+    QVERIFY(!o.holdsRareParts());
     o.appendParameter(QStringLiteral("1,2,3"), 32);
     o.planeText() = QStringLiteral("plane\"XY\"");
     o.savedPlaneText() = QStringLiteral("plane\"YZ\"");
