@@ -1,6 +1,7 @@
 #include "models/flatindex.h"
 
 #include "entities/abstractentity.h"
+#include "entities/updatequeue.h"
 
 namespace {
 // Fibonacci hashing: the high bits of the product, of which the home slot
@@ -86,7 +87,7 @@ std::size_t flatSlots::findValue(std::uint64_t key, std::uint32_t value) const {
 void flatSlots::prefetch(std::uint64_t key) const {
 #if defined(__GNUC__) || defined(__clang__)
   if (!entries.empty())
-    __builtin_prefetch(&entries[home(hashOf(key))]);
+    prefetchMemory(&entries[home(hashOf(key))]);
 #else
   (void)key;
 #endif

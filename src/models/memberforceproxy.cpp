@@ -6,6 +6,7 @@
 #include "entities/abssectype.h"
 #include "entities/objmember.h"
 #include "entities/objnode.h"
+#include "entities/updatequeue.h"
 
 #include "models/modelresults.h"
 #include "models/modelroles.h"
@@ -127,11 +128,11 @@ const double *modelMemberForceSortFilterProxy::forceEndsOf(const modelMemberForc
     for (std::size_t r = 0; r < n; ++r) {
       if (r + 2 * ahead < n)
         if (const abstractFEM *next = table.at(int(r + 2 * ahead)))
-          __builtin_prefetch(&(next->*list));
+          prefetchMemory(&(next->*list));
       if (r + ahead < n)
         if (const abstractFEM *next = table.at(int(r + ahead)); next && !(next->*list).empty()) {
-          __builtin_prefetch((next->*list).data());
-          __builtin_prefetch(&(next->*list).back());
+          prefetchMemory((next->*list).data());
+          prefetchMemory(&(next->*list).back());
         }
       if (const abstractFEM *fem = table.at(int(r)))
         for (int c = first; c < first + columns; ++c) {

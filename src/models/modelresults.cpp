@@ -5,6 +5,7 @@
 #include "entities/numeric.h"
 #include "entities/objmember.h"
 #include "entities/objnode.h"
+#include "entities/updatequeue.h"
 
 #include "models/sortingpair.h"
 
@@ -448,10 +449,9 @@ void modelMemberForce::prefetchRow(int row, int stage) const {
   if (unsigned(row) >= unsigned(count()))
     return;
   const abstractFEM *r = container.at(unsigned(row));
-  auto fetch = [](const void *p) {
-    if (p)
-      __builtin_prefetch(p);
-  };
+  if (!r)
+    return;
+  const auto fetch = prefetchMemory;
   auto fetchEnds = [&fetch](const auto &stations) {
     if (!stations.empty()) {
       fetch(stations.data());

@@ -188,10 +188,12 @@ int pageRecording::recorder::metric(PaintDeviceMetric m) const {
 }
 
 void pageRecording::play(QPainter *painter) const {
+  // What an operation without a payload reads, without a copy per operation.
+  static const QVariant none;
   painter->save();
   const QTransform base = painter->transform();
   for (const op_t &op : ops) {
-    const QVariant &v = op.kind == text ? QVariant() : payloads[std::size_t(op.from)];
+    const QVariant &v = op.kind != text && op.from >= 0 ? payloads[std::size_t(op.from)] : none;
     switch (kind_t(op.kind)) {
     case pen:
       painter->setPen(v.value<QPen>());

@@ -29,7 +29,7 @@ private:
   struct op_t {
     quint8 kind = 0;
     int arg = 0;    // an operation, mode, flag or count
-    int from = 0;   // of the text in texts, or the payload's index
+    int from = -1;  // of the text in texts, or the payload's index (-1: none)
     int length = 0; // of the text
     QPointF at;
   };
