@@ -80,6 +80,8 @@ private slots:
     const reportPages sliced(source, html, &device, page, rows, threads,
                              recorded ? std::optional(hints) : std::nullopt);
     QCOMPARE(sliced.recordedBytes() > 0, recorded);
+    // Only the pages kept are recorded.
+    QCOMPARE(sliced.pagesRecorded(), recorded ? sliced.count() : 0);
     QCOMPARE(whole.sliceCount(), 1);
     QVERIFY(sliced.sliceCount() > 2);
     QCOMPARE(sliced.count(), whole.count());
