@@ -101,7 +101,8 @@ absExpressionIntermediary::compileScope::compileScope(const absExpression *formu
     : before(instance()->asking) {
   absExpressionIntermediary *i = instance();
   QObject *home = nullptr;
-  emit i->signal_findHome(formula, &home);
+  if (i->homes > 1)
+    emit i->signal_findHome(formula, &home);
   i->asking = home ? home : i->working;
 }
 

@@ -155,6 +155,10 @@ public:
   // up under the "___" prefix the reader gives every entity it creates
   // (for the formulas of the document being read, when it is known).
   bool loading = false;
+  // Documents connected to signal_findHome. With one, a formula's home is
+  // that document or none, and the document working (if any) is that one:
+  // the compile need not ask.
+  int homes = 0;
 
   const absExpression *findExpression(const QString &name);
   const abstractEntity *findEntity(const QString &kindText, const QString &name);
