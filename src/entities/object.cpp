@@ -182,6 +182,18 @@ void object::setExpressionText(const QString &text) {
   update();
 }
 
+bool object::setExpressionRebound(const absExpression &model, const abstractEntity *from,
+                                  abstractEntity *to) {
+  if (!model.canRebind(from, to))
+    return false;
+  absExpression *e = expression();
+  if (!e)
+    e = attachNewExpression();
+  e->setFormulaRebound(model, from, to);
+  update();
+  return true;
+}
+
 void object::removeExpression() {
   if (!expression())
     return;

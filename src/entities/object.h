@@ -61,6 +61,11 @@ public:
   absExpression *expression() const { return rare() ? rare()->expression : nullptr; }
   void setExpression(absExpression *e);
   void setExpressionText(const QString &text);
+  // As setExpressionText with the model's text in which `to` stands for
+  // `from`, without compiling it again (see absExpression::canRebind); false,
+  // with nothing changed, when the model does not allow it.
+  bool setExpressionRebound(const absExpression &model, const abstractEntity *from,
+                            abstractEntity *to);
   void removeExpression();
   void copyExpressionFrom(const object *other);
   void deleteExpression();
