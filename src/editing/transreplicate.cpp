@@ -14,6 +14,7 @@
 #include "entities/objnodeload.h"
 #include "entities/objsettlement.h"
 #include "entities/objthermal.h"
+#include "entities/prefetchahead.h"
 #include "entities/updatequeue.h"
 #include "expressions/absexpression.h"
 #include "models/flatindex.h"
@@ -33,6 +34,9 @@
 
 namespace {
 constexpr double radiansPerDegree = 0.017453292519943295;
+// The dependants' block of a source, asked for this many sources ahead (its
+// link record was asked for earlier).
+constexpr std::size_t dependantsAhead = 4;
 
 bool takesPart(int type) {
   switch (type) {
@@ -442,6 +446,14 @@ bool document::transreplicate(int copies, bool translateBefore, bool scale, bool
     const objNode *modelSource = nullptr;
     for (std::size_t i = 0; i < listedNodes.size(); ++i) {
       objNode *source = listedNodes[i];
+      if (parametric) {
+        // Each formula joins its source's dependants: the sources' records
+        // and blocks are asked for some places ahead.
+        prefetchEntitiesAhead(listedNodes.data(), i, listedNodes.size());
+        if (i + dependantsAhead < listedNodes.size())
+          if (const objNode *ahead = listedNodes[i + dependantsAhead]; ahead->link)
+            ahead->link->dependants.prefetch();
+      }
       // From the second copy on, the source's name is held (by the source
       // or by the first copy): it is not looked up again.
       objNode *copy = k == 1 ? nodeModel->createEntity(nodeNames[i])
@@ -492,8 +504,29 @@ bool document::transreplicate(int copies, bool translateBefore, bool scale, bool
     if (!failure.isEmpty())
       break;
 
+    // Each member joins its end nodes' dependants: the node copies lie a
+    // table of nodes (and their formulas) back; their records are asked for
+    // some members ahead.
+    auto endsAhead = [&](std::size_t i, auto ask) {
+      if (i < listedMembers.size()) {
+        const memberNodes_t &ends = memberNodes[i];
+        ask(nodeCopies.copyAt(ends.a, k));
+        ask(nodeCopies.copyAt(ends.b, k));
+      }
+    };
     for (std::size_t i = 0; i < listedMembers.size(); ++i) {
       objMember *source = listedMembers[i];
+      endsAhead(i + prefetchEntityAhead, [](const objNode *n) { prefetchMemory(n); });
+      endsAhead(i + prefetchLinkAhead, [](const objNode *n) {
+        if (n)
+          prefetchMemory(n->link);
+      });
+      endsAhead(i + dependantsAhead, [](const objNode *n) {
+        if (n && n->link)
+          n->link->dependants.prefetch();
+        if (n)
+          n->prefetchRareParts();
+      });
       objMember *copy = k == 1 ? memberModel->createEntity(memberNames[i])
                                : memberModel->createEntityBesideHeld(memberNames[i]);
       if (!copy) {

@@ -84,6 +84,9 @@ public:
   void renderNameLabel(const QFont &font, const QColor &pen);
   // Whether the block of rarely used parts is held (for tests of its release).
   bool holdsRareParts() const { return rare() != nullptr; }
+  // Asks for the block ahead of a read (a hint only): walks over thousands of
+  // objects with formulas read it for each.
+  void prefetchRareParts() const;
 
 protected:
   // The rarely used parts. A derived class with rare parts of its own
