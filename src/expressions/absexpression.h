@@ -74,6 +74,19 @@ public:
   const QString &errorText() const { return errors; }
   const std::vector<formulaSegment_t> &formulaSegments() const { return segments; }
   const std::vector<evaluatorInstruction_t> &compiledCode() const { return code; }
+  // Formulas that differ only in the entity one reference names (one made
+  // for each of many sources) are compiled once: the others take that
+  // compiled form with their own entity in its place. Whether this compiled
+  // formula names `from` in exactly one reference, written as its name in
+  // quotes, and nowhere else, and `to` (of the same kind) can stand there.
+  bool canRebind(const abstractEntity *from, const abstractEntity *to) const;
+  // Becomes the model's formula with `to` in the place of `from`: text,
+  // segments, code and references are what compiling that text gives when
+  // to's name finds `to`, which the caller answers for; then it is queued
+  // for evaluation as by setFormula. False, with nothing changed, unless
+  // model.canRebind(from, to).
+  bool setFormulaRebound(const absExpression &model, const abstractEntity *from,
+                         abstractEntity *to);
 
   // The values, up to six numbers (a point, a line) held in the record
   // itself: a drag evaluates and reads thousands per pointer move, and a
@@ -124,6 +137,12 @@ private:
   void closeSegments(parseState_t &s);
   void emitCode(const evaluatorInstruction_t &instruction) { code.push_back(instruction); }
   void rebuildFormulaFromSegments();
+  // The references become exactly the expressions and entities the code names.
+  void adoptReferencesOfCode();
+  // The one reference segment and code entry naming the entity; false unless
+  // each is exactly one.
+  bool findSoleReference(const abstractEntity *e, std::size_t *segment,
+                         std::size_t *instruction) const;
   void bringReferencesUpToDate();
   // The owner (a drawing object, node or load) mirrors the validity.
   void setValid(bool on);
