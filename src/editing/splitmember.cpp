@@ -257,24 +257,6 @@ objMember *document::splitMember(objMember *member, double fraction, bool fromEn
       offer(d2, d);
     }
     if (row >= 0) {
-      // The end a triangle's shape sets to zero may be stored apart from it
-      // (as a file stores it). The edits below overwrite it through the
-      // shape (an end B edit zeroes a rising triangle's A, undoing the
-      // change to a trapezoid zeroes a falling one's B) with no record of
-      // their own, so Undo is told what it stored, to put back last.
-      const bool falling = d->shape == 2;
-      if (falling || d->shape == 3) {
-        const int first = falling ? modelDistLoad::columnLoadB : modelDistLoad::columnLoadA;
-        const vector3 &end = falling ? d->linearB : d->linearA;
-        const double values[] = {end.x(), end.y(), end.z(), falling ? d->torsionB : d->torsionA};
-        const int columns[] = {first, first + 1, first + 2,
-                               falling ? modelDistLoad::columnTorsionB
-                                       : modelDistLoad::columnTorsionA};
-        for (int i = 0; i < 4; ++i)
-          if (!sameNumber(values[i], 0.0))
-            pushUndoValueChange(distLoadModel, distLoadModel->index(row, columns[i]), values[i],
-                                roleExactValue);
-      }
       // A piece of a falling triangle that no longer ends at zero.
       if (d->shape == 2 && !zeroAtCut)
         setLoadCell(row, modelDistLoad::columnShape, objDistLoad::shapeNames().at(0));

@@ -645,8 +645,18 @@ public:
           emit dataChanged(r.topLeft, r.bottomRight);
         return true;
       }
-      if (record)
+      if (record) {
+        // One step with the cells the edit overwrote besides its own.
+        const bool group = !edit.overwritten.isEmpty();
+        if (group)
+          doc->beginUndoGroup();
+        for (const auto &[overwrittenColumn, oldValue] : edit.overwritten)
+          doc->pushUndoValueChange(this, this->index(row, overwrittenColumn), oldValue,
+                                   roleExactValue);
         doc->pushUndoValueChange(this, cellIndex, undoValue, undoRole);
+        if (group)
+          doc->endUndoGroup();
+      }
       if (!edit.analysisInput) {
         for (const cellRange_t &r : refresh)
           emit dataChanged(r.topLeft, r.bottomRight);
