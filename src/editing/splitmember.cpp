@@ -25,6 +25,9 @@
 // only grows while the index is in use): no allocation per entry.
 struct document::splitListIndex_t {
   const ptrarray<abstractEntity> *list = nullptr;
+  // For a list that starts empty: the first creation number of the entities
+  // it may take; an entity made before is not in it, without a look.
+  int firstNew = 0;
   std::size_t seen = 0;
   flatSlots positions{&addressAt, this};
 
@@ -33,6 +36,8 @@ struct document::splitListIndex_t {
     return std::uint64_t(reinterpret_cast<quintptr>(self->list->items[position]));
   }
   bool holds(const abstractEntity *entity) {
+    if (firstNew > 0 && entity->creationNumber > 0 && entity->creationNumber < firstNew)
+      return false;
     const auto &items = list->items;
     if (items.size() < seen) { // never expected: start again
       positions.clear();
@@ -50,6 +55,8 @@ void document::beginSplitList(ptrarray<abstractEntity> *created) {
     return;
   splitListIndex = new splitListIndex_t;
   splitListIndex->list = created;
+  if (created->items.empty())
+    splitListIndex->firstNew = abstractEntity::nextCreationNumber();
 }
 
 void document::endSplitList() {

@@ -631,9 +631,19 @@ public:
       edit.column = column;
       edit.childRow = childRow;
       edit.childColumn = childColumn;
-      edit.intValue = value.toInt(&edit.intValid);
-      edit.doubleValue = value.toDouble(&edit.doubleValid);
       edit.isText = value.typeId() == QMetaType::QString;
+      if (!isNameText(value)) {
+        edit.intValue = value.toInt(&edit.intValid);
+        // A short whole number's text reads as the same double (zero aside:
+        // "-0"); a longer one may have overflowed the int.
+        if (edit.intValid && edit.intValue != 0 && edit.isText &&
+            static_cast<const QString *>(value.constData())->size() <= 9) {
+          edit.doubleValue = edit.intValue;
+          edit.doubleValid = true;
+        } else {
+          edit.doubleValue = value.toDouble(&edit.doubleValid);
+        }
+      }
       edit.index = &cellIndex;
       edit.value = &value;
       if (!setCell(edit, refresh))
@@ -646,16 +656,11 @@ public:
         return true;
       }
       if (record) {
-        // One step with the cells the edit overwrote besides its own.
-        const bool group = !edit.overwritten.isEmpty();
-        if (group)
-          doc->beginUndoGroup();
-        for (const auto &[overwrittenColumn, oldValue] : edit.overwritten)
-          doc->pushUndoValueChange(this, this->index(row, overwrittenColumn), oldValue,
-                                   roleExactValue);
+        if (edit.undoValue.isValid()) {
+          undoValue = edit.undoValue;
+          undoRole = roleExactValue;
+        }
         doc->pushUndoValueChange(this, cellIndex, undoValue, undoRole);
-        if (group)
-          doc->endUndoGroup();
       }
       if (!edit.analysisInput) {
         for (const cellRange_t &r : refresh)

@@ -55,6 +55,14 @@ QVariant showPosition(double position) {
 }
 
 bool readPosition(const QVariant &value, double *stored) {
+  if (value.typeId() == QMetaType::Double) {
+    // A number handed over by program code: no text to look at.
+    const double v = value.toDouble();
+    if (!storable(v))
+      return false;
+    *stored = v;
+    return true;
+  }
   QString text = value.toString().trimmed();
   if (text.endsWith(QLatin1Char('%'))) {
     text.chop(1);
@@ -343,22 +351,52 @@ QVariant modelDistLoad::exactValue(const objDistLoad *load, int column) const {
 }
 
 bool modelDistLoad::setCell(cellEdit_t<objDistLoad> &edit, QList<cellRange_t> &refresh) {
-  if (!edit.topLevel || edit.role == roleExactValue)
+  if (!edit.topLevel)
     return loadModel::setCell(edit, refresh);
+  objDistLoad *load = edit.entity;
+  if (edit.role == roleExactValue) {
+    if (edit.value->typeId() != QMetaType::QVariantList)
+      return loadModel::setCell(edit, refresh);
+    // The put-back of an edit that overwrote further cells: the edited
+    // cell's value, then column and value of each other cell.
+    const QVariantList values = edit.value->toList();
+    double v = 0;
+    if (values.size() % 2 != 1 || !hasExactValue(edit.column) ||
+        !loadCells::readExact(values.front(), &v))
+      return false;
+    storeValue(load, edit.column, v, true, edit.row, refresh);
+    for (qsizetype i = 1; i + 1 < values.size(); i += 2) {
+      const int column = values.at(i).toInt();
+      if (column >= columnLoadA && column <= columnTorsionB &&
+          loadCells::readExact(values.at(i + 1), &v))
+        storeValue(load, column, v, true, edit.row, refresh);
+    }
+    refreshColumns(refresh, edit.row, columnShape, columnTorsionB);
+    return true;
+  }
   // A typed value or shape may change the other end too (the shape ties
-  // them; a vector is rounded whole): each value it overwrites is recorded.
-  const objDistLoad *load = edit.entity;
-  double before[columnTorsionB - columnLoadA + 1];
+  // them; a vector is rounded whole): Undo is handed every value it
+  // overwrites.
+  constexpr int values = columnTorsionB - columnLoadA + 1;
+  double before[values];
   for (int column = columnLoadA; column <= columnTorsionB; ++column)
     before[column - columnLoadA] = storedValue(load, column);
+  const QVariant edited = hasExactValue(edit.column) ? exactValue(load, edit.column) : QVariant();
   if (!loadModel::setCell(edit, refresh))
     return false;
+  QVariantList undo;
   for (int column = columnLoadA; column <= columnTorsionB; ++column) {
     const double was = before[column - columnLoadA];
     const double now = storedValue(load, column);
-    if (column != edit.column && std::memcmp(&was, &now, sizeof was) != 0)
-      edit.overwritten.append({column, was});
+    if (column == edit.column || std::memcmp(&was, &now, sizeof was) == 0)
+      continue;
+    if (undo.isEmpty())
+      undo.append(edited);
+    undo.append(column);
+    undo.append(was);
   }
+  if (!undo.isEmpty() && edited.isValid())
+    edit.undoValue = undo;
   return true;
 }
 
