@@ -254,6 +254,18 @@ bool exactValuesEqual(const QVariant &a, const QVariant &b) {
   return cellValuesEqual(a, b);
 }
 
+bool isNameText(const QVariant &v) {
+  if (v.typeId() != QMetaType::QString)
+    return false;
+  const QString *text = static_cast<const QString *>(v.constData());
+  if (text->isEmpty())
+    return false;
+  // A letter, but none that "inf" or "nan" start with.
+  const char16_t c = text->front().unicode();
+  const char16_t lower = c | 0x20;
+  return lower >= u'a' && lower <= u'z' && lower != u'i' && lower != u'n';
+}
+
 bool numberLess(double a, double b) {
   const bool an = std::isnan(a), bn = std::isnan(b);
   if (an || bn)
