@@ -194,8 +194,10 @@ objMember *document::splitMember(objMember *member, double fraction, bool fromEn
 
   memberModel->setData(memberModel->index(memberRow, modelMember::columnNodeB), n->name(),
                        Qt::EditRole);
-  memberModel->setData(memberModel->index(memberRow, modelMember::columnDofB), QString(),
-                       Qt::EditRole);
+  // Without a release at B the cell already shows none: nothing to edit.
+  if (member->dofB)
+    memberModel->setData(memberModel->index(memberRow, modelMember::columnDofB), QString(),
+                         Qt::EditRole);
   member->recomputeAndPropagate();
 
   // Where the new node really is along the member (its coordinates are
@@ -210,6 +212,13 @@ objMember *document::splitMember(objMember *member, double fraction, bool fromEn
   auto setLoadCell = [this](int row, int column, const QVariant &value) {
     distLoadModel->setData(distLoadModel->index(row, column), value, Qt::EditRole);
   };
+  // A span end already stored as the number its edit stores is left alone
+  // (the load follows its member's change anyway): the edit would only
+  // leave a record that undoes nothing.
+  auto setLoadPosition = [&](int row, int column, double stored, double value) {
+    if (!sameNumber(stored, value))
+      setLoadCell(row, column, value);
+  };
 
   for (objDistLoad *d : distLoads) {
     const int row = distLoadModel->rowOf(d);
@@ -223,7 +232,7 @@ objMember *document::splitMember(objMember *member, double fraction, bool fromEn
       if (row >= 0) {
         if (d->from < 0)
           setLoadCell(row, modelDistLoad::columnFrom, s);
-        setLoadCell(row, modelDistLoad::columnTo, std::max(0.0, c - E));
+        setLoadPosition(row, modelDistLoad::columnTo, d->to, std::max(0.0, c - E));
       }
       continue;
     }
@@ -281,7 +290,7 @@ objMember *document::splitMember(objMember *member, double fraction, bool fromEn
         setLoadCell(row, modelDistLoad::columnTorsionB, vt);
       if (d->from < 0)
         setLoadCell(row, modelDistLoad::columnFrom, s);
-      setLoadCell(row, modelDistLoad::columnTo, 0.0);
+      setLoadPosition(row, modelDistLoad::columnTo, d->to, 0.0);
     }
   }
 

@@ -149,6 +149,30 @@ private slots:
     QVERIFY(cellValuesEqual(2, QString("2")));
   }
 
+  // A number and a text are equal when the number's shortest text is the
+  // text, whichever side each is on.
+  void numberAgainstText_data() {
+    QTest::addColumn<double>("number");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("equal");
+    QTest::newRow("whole") << 2000.0 << "2000" << true;
+    QTest::newRow("shown with decimals") << 2000.0 << "2000.000" << false;
+    QTest::newRow("fraction") << 0.5 << "0.5" << true;
+    QTest::newRow("fraction with a zero") << 0.5 << "0.50" << false;
+    QTest::newRow("exponent") << 1.5e20 << "1.5e+20" << true;
+    QTest::newRow("exponent ending in zero") << 1e20 << "1e+20" << true;
+    QTest::newRow("negative zero") << -0.0 << "0" << true;
+    QTest::newRow("zero shown") << 0.0 << "0.000" << false;
+    QTest::newRow("ten") << 10.0 << "10" << true;
+  }
+  void numberAgainstText() {
+    QFETCH(double, number);
+    QFETCH(QString, text);
+    QFETCH(bool, equal);
+    QCOMPARE(cellValuesEqual(number, text), equal);
+    QCOMPARE(cellValuesEqual(text, number), equal);
+  }
+
   void renames() {
     document doc;
     modelTestModel m(&doc);
