@@ -613,7 +613,9 @@ void absExpression::compile() {
   }
   // The names are those of the formula's own document.
   const absExpressionIntermediary::compileScope lookups(this);
-  // One allocation for typical formulas; typical code fits the record.
+  // One allocation each for typical formulas; code that fits the record
+  // goes back there once compiled.
+  code.reserve(qsizetype(formula.size() / 2 + 4));
   segments.reserve(4);
   parseState_t s;
   s.length = int(formula.size());
@@ -645,6 +647,8 @@ void absExpression::compile() {
     clearReferences();
     return;
   }
+  if (code.size() <= inlineCode)
+    code.squeeze();
   adoptReferencesOfCode();
 }
 

@@ -77,7 +77,8 @@ public:
   // numbers) held in the record itself, after the values: every evaluation
   // reads the code first, and a block elsewhere would be one more wait for
   // memory per formula, wherever a used heap put it.
-  using code_t = QVarLengthArray<evaluatorInstruction_t, 6>;
+  static constexpr qsizetype inlineCode = 6;
+  using code_t = QVarLengthArray<evaluatorInstruction_t, inlineCode>;
   const code_t &compiledCode() const { return code; }
   // Formulas that differ only in the entity one reference names (one made
   // for each of many sources) are compiled once: the others take that
