@@ -8,8 +8,9 @@
 //   first, against reading the column's key of every row once and sorting
 //   those numbers, and against Qt's proxy sorting as many rows twice (as a
 //   click makes it) by ranks alone;
-// - the CSV text of the member-force table and its one write, against
-//   writing the same bytes (median of three writes);
+// - the CSV text of the member-force table written as the export writes
+//   it (its pieces in turn), against writing the same bytes at once
+//   (median of three writes);
 // - ranking the keys of a force column, against ranking them by a
 //   comparison sort.
 // Times are given as wall time and as CPU time: on a machine shared with
@@ -270,16 +271,21 @@ void BM_viewerCsv(benchmark::State &state) {
   for (auto _ : state) {
     auto t = steady::now();
     const double c = processCpuMs();
-    const QByteArray csv = viewer->csvText(0);
+    // As the export makes it: the pieces written in turn.
+    const std::vector<QByteArray> pieces = viewer->csvPieces(0);
     {
       QFile f(dir.filePath(QStringLiteral("table.csv")));
       if (f.open(QIODevice::WriteOnly))
-        f.write(csv);
+        for (const QByteArray &piece : pieces)
+          f.write(piece);
     }
     csvMs += msSince(t);
     csvCpu += processCpuMs() - c;
-    bytes = csv.size();
     state.PauseTiming();
+    QByteArray csv;
+    for (const QByteArray &piece : pieces)
+      csv += piece;
+    bytes = csv.size();
     // One write of the same bytes varies with the page cache: the median of
     // three files.
     std::vector<double> writes;

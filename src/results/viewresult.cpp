@@ -1100,8 +1100,20 @@ QStringList viewResult::parameterRecords(int n) const {
 }
 
 QByteArray viewResult::csvText(int n) const {
+  const std::vector<QByteArray> pieces = csvPieces(n);
+  qsizetype size = 0;
+  for (const QByteArray &piece : pieces)
+    size += piece.size();
+  QByteArray bytes;
+  bytes.reserve(size);
+  for (const QByteArray &piece : pieces)
+    bytes += piece;
+  return bytes;
+}
+
+std::vector<QByteArray> viewResult::csvPieces(int n) const {
   if (n < 0 || n >= tableCount || !tables[n])
-    return QByteArray();
+    return {};
   QTableView *t = tables[n];
   QAbstractItemModel *model = t->model();
   QString out;
@@ -1169,20 +1181,20 @@ QByteArray viewResult::csvText(int n) const {
       }
     }
   };
-  const QByteArray head = out.toUtf8();
+  std::vector<QByteArray> pieces{out.toUtf8()};
   if (!direct) {
     csvBuffer text;
-    text.put(head.constData(), head.size());
     compose(0, shown.size(), text);
     text.put('\n');
-    return text.take();
+    pieces.push_back(text.take());
+    return pieces;
   }
   // The case's own table reads its rows without changing anything: blocks
-  // of rows are composed side by side, each to its bytes, joined in order.
+  // of rows are composed side by side, each to its bytes, which follow one
+  // another (written in turn, never copied into one whole).
   struct block_t {
     std::size_t from, to;
     csvBuffer text;
-    qsizetype at = 0; // where its bytes go in the whole
   };
   // A few blocks a thread, so that threads that start late or run slow
   // still share the work.
@@ -1190,29 +1202,17 @@ QByteArray viewResult::csvText(int n) const {
       shown.size() / std::size_t(4 * std::max(1, QThread::idealThreadCount())), 256, 2048);
   std::vector<block_t> blocks;
   for (std::size_t from = 0; from < shown.size(); from += blockRows)
-    blocks.push_back({from, std::min(shown.size(), from + blockRows), csvBuffer(), 0});
+    blocks.push_back({from, std::min(shown.size(), from + blockRows), csvBuffer()});
   runBlocks(blocks.size(), [&](std::size_t i) {
     block_t &b = blocks[i];
     // About two numbers of eight characters a field (two lines a row).
     b.text.reserve(qsizetype(b.to - b.from) * qsizetype(columns.size()) * 16);
     compose(b.from, b.to, b.text);
   });
-  // Each block copied to its place side by side too.
-  qsizetype size = head.size();
-  for (block_t &b : blocks) {
-    b.at = size;
-    size += b.text.size();
-  }
-  QByteArray bytes(size + 1, Qt::Uninitialized);
-  char *const to = bytes.data();
-  std::memcpy(to, head.constData(), std::size_t(head.size()));
-  runBlocks(blocks.size(), [to, &blocks](std::size_t i) {
-    block_t &b = blocks[i];
-    const QByteArray part = b.text.take();
-    std::memcpy(to + b.at, part.constData(), std::size_t(part.size()));
-  });
-  to[size] = '\n';
-  return bytes;
+  for (block_t &b : blocks)
+    pieces.push_back(b.text.take());
+  pieces.push_back(QByteArray(1, '\n'));
+  return pieces;
 }
 
 void viewResult::slot_exportCSV() {
@@ -1233,11 +1233,15 @@ void viewResult::slot_exportCSV() {
   bool ok = false;
   {
     waitCursorScope wait;
-    const QByteArray bytes = csvText(n);
+    const std::vector<QByteArray> pieces = csvPieces(n);
     // Written whole or not at all: an earlier file stays when the write fails.
     QSaveFile file(fileName);
-    if (file.open(QIODevice::WriteOnly | QIODevice::Text))
-      ok = file.write(bytes) == bytes.size() && file.commit();
+    if (file.open(QIODevice::WriteOnly | QIODevice::Text)) {
+      ok = true;
+      for (const QByteArray &piece : pieces)
+        ok = ok && file.write(piece) == piece.size();
+      ok = ok && file.commit();
+    }
   }
   exportFolder = QFileInfo(fileName).absolutePath();
   if (!ok)

@@ -44,6 +44,9 @@ public:
   int tableOnShow() const;
   // The CSV text of a table as it is shown (the export's content).
   QByteArray csvText(int table) const;
+  // The same text in pieces that follow one another, as the export writes
+  // them (never copied into one whole).
+  std::vector<QByteArray> csvPieces(int table) const;
 
   // Asks for the export file; the program's form is a save dialog whose
   // default suffix settles ".csv" before it asks about replacing a file.
