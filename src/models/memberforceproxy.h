@@ -48,11 +48,8 @@ private:
   // (smallest first or largest first).
   bool grouped() const;
   bool ascending() const;
-  // The keys of the given source rows that the column needs under the
-  // present sort role, each read once: through the item data, or (direct)
-  // the numbers' keys from the member-force table's rows themselves.
   // The ranks of the given entities (none where null, whose key is empty)
-  // by their name keys, each distinct entity's key made once: a node ends
+  // by their name keys, each distinct entity ranked once: a node ends
   // several members, a section type serves many.
   static std::vector<int> ranksOfEntities(const std::vector<const abstractEntity *> &at);
   // The ranks of entities (none where null, whose key is empty) by their
@@ -63,5 +60,8 @@ private:
   // section types' (2, plain texts) made from those entities' ranks; empty
   // when a row has no key there.
   static std::vector<int> entityColumnRanks(const modelMemberForce &table, int column, bool up);
+  // The keys of the given source rows that the column needs under the
+  // present sort role, each read once: through the item data, or (direct)
+  // the numbers' keys from the member-force table's rows themselves.
   std::shared_ptr<keys_t> keysOf(int column, const std::vector<int> &rows, bool direct) const;
 };
