@@ -56,34 +56,50 @@ template <typename T> std::vector<abstractEntity *> firstOf(const std::vector<T 
   return std::vector<abstractEntity *>(rows.begin(), rows.begin() + n);
 }
 
+// The split of every member (direct: the same nodes, members and loads made
+// directly).
+void splitAll(document &doc, bool direct) {
+  if (!direct) {
+    doc.slot_mobile_splitMembers();
+    return;
+  }
+  doc.beginBulkUpdateStructure();
+  const std::vector<objMember *> members = doc.memberModel->container.rows();
+  for (objMember *m : members) {
+    objNode *n = doc.nodeModel->createEntity(QString());
+    n->copyValuesFrom(m->nodeA);
+    n->setPosition((m->nodeA->position() + m->nodeB->position()) * 0.5);
+    objMember *m2 = doc.memberModel->createEntity(QString());
+    m2->copyValuesFrom(m);
+    m2->setNodeA(n);
+    objDistLoad *d = doc.distLoadModel->createEntity(QString());
+    d->setMember(m2);
+  }
+  doc.endBulkUpdateStructure();
+}
+
 // First argument 0: quick split of every member; 1: the same nodes, members
-// and loads made directly. Second: members in the frame.
+// and loads made directly. Second: members in the frame. Each way first runs
+// once untimed, so that both are timed on memory the process already holds
+// (as in a program in use), not one on fresh pages and the other on those
+// the first freed.
 void BM_quickSplit(benchmark::State &state) {
   silentPresenter presenter;
   messagePresenter::install(&presenter);
   const int members = int(state.range(1));
+  const bool direct = state.range(0) != 0;
   for (auto _ : state) {
     state.PauseTiming();
+    {
+      auto warm = frame(members);
+      warm->selectList(firstOf(warm->memberModel->container.rows(), members));
+      splitAll(*warm, direct);
+      deliver(*warm);
+    }
     auto doc = frame(members);
     doc->selectList(firstOf(doc->memberModel->container.rows(), members));
     state.ResumeTiming();
-    if (state.range(0) == 0) {
-      doc->slot_mobile_splitMembers();
-    } else {
-      doc->beginBulkUpdateStructure();
-      const std::vector<objMember *> members = doc->memberModel->container.rows();
-      for (objMember *m : members) {
-        objNode *n = doc->nodeModel->createEntity(QString());
-        n->copyValuesFrom(m->nodeA);
-        n->setPosition((m->nodeA->position() + m->nodeB->position()) * 0.5);
-        objMember *m2 = doc->memberModel->createEntity(QString());
-        m2->copyValuesFrom(m);
-        m2->setNodeA(n);
-        objDistLoad *d = doc->distLoadModel->createEntity(QString());
-        d->setMember(m2);
-      }
-      doc->endBulkUpdateStructure();
-    }
+    splitAll(*doc, direct);
     deliver(*doc);
     if (doc->memberModel->count() != 2 * members || doc->distLoadModel->count() != 2 * members)
       state.SkipWithError("wrong count");
