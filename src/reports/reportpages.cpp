@@ -14,6 +14,7 @@
 #include <QThread>
 #include <QUrl>
 #include <QtConcurrent/QtConcurrentRun>
+#include <QtConcurrent/qtconcurrenttask.h>
 #include <algorithm>
 #include <cmath>
 #include <deque>
@@ -527,8 +528,11 @@ reportPages::reportPages(const QTextDocument &source, const QString &html, QPain
       *made += keep;
       return pages;
     };
+    // Ahead of the tries waiting: the document goes as soon as it is
+    // recorded.
     recordingsDue.push_back(
-        {doc, this->threads <= 1 ? QtFuture::makeReadyFuture(work()) : QtConcurrent::run(work)});
+        {doc, this->threads <= 1 ? QtFuture::makeReadyFuture(work())
+                                 : QtConcurrent::task(std::move(work)).withPriority(1).spawn()});
   };
   // Takes the pages recorded, in order, when they are done.
   auto takeRecorded = [&](bool wait) {

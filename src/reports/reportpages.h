@@ -20,9 +20,9 @@
 // slice lays that slice out again from its piece of the text.
 //
 // A report printed once, page after page, has its pages recorded instead
-// by the worker that lays each slice out while counting: no slice is laid
-// out twice, and the printing thread only draws the recorded pages, a
-// fraction of the time drawing them from a layout takes.
+// while counting, on a worker, from each slice's layout once the slice is
+// kept: no slice is laid out twice, and the printing thread only draws the
+// recorded pages, a fraction of the time drawing them from a layout takes.
 
 #include <QFuture>
 #include "reports/pagerecording.h"
@@ -81,8 +81,9 @@ public:
   // The slices laid out from where the pages before them were foreseen to
   // end, while those were laid out.
   int foreseenSlices() const { return foreseen; }
-  // The pages recorded, also of slices laid out in vain (tried from where
-  // the pages before were foreseen to end, when they ended elsewhere).
+  // The pages recorded: those of the slices kept, none of a slice laid out
+  // in vain (tried from where the pages before were foreseen to end, when
+  // they ended elsewhere).
   int pagesRecorded() const { return recordings; }
 
   // What a slice takes from the source document, read on the calling
