@@ -143,10 +143,11 @@ void BM_groupJoinLeave(benchmark::State &state) {
 BENCHMARK(BM_groupJoinLeave)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 // Heap bytes held per node and per member, built as above: the allocator's
 // in-use count before and after 100,000 of each, with the entity pool's
-// slabs counted by what is handed out of them. A first round warms the
-// update sets, so that only what the entities keep is counted.
+// slabs (mapped apart from the heap) counted by what is handed out of them.
+// A first round warms the update sets, so that only what the entities keep
+// is counted.
 std::size_t heapInUse() {
-  return mallinfo2().uordblks - entityPool::slabBytes() + entityPool::bytesInUse();
+  return mallinfo2().uordblks + entityPool::bytesInUse();
 }
 
 void BM_memoryPerEntity(benchmark::State &state) {

@@ -72,8 +72,9 @@ struct coincidenceIndex::buckets_t {
   std::size_t mask = 0;
 
   // The slot of the key's chain, or the empty slot where it would go.
-  std::size_t slotOf(const cellKey_t &key) const {
-    std::size_t s = hashOf(key) & mask;
+  std::size_t slotOf(const cellKey_t &key) const { return slotOf(key, hashOf(key)); }
+  std::size_t slotOf(const cellKey_t &key, std::size_t hash) const {
+    std::size_t s = hash & mask;
     while (table[s] >= 0 && keys[std::size_t(table[s])] != key)
       s = (s + 1) & mask;
     return s;
@@ -104,12 +105,10 @@ coincidenceIndex::coincidenceIndex(const std::vector<abstractEntity *> &entities
   // The keys first, reading the entities in list order; then the chains,
   // with the table's slot of a key a few entities ahead asked for early:
   // the slots of a large list lie far apart.
-  std::vector<char> filed(n, 0);
   for (std::size_t i = 0; i < n; ++i) {
     const abstractEntity *e = entities[i];
     if (!e)
       continue;
-    filed[i] = 1;
     if (byEnds) {
       d->keys[i] = pairOf(e);
     } else {
@@ -121,14 +120,24 @@ coincidenceIndex::coincidenceIndex(const std::vector<abstractEntity *> &entities
     }
   }
   constexpr std::size_t ahead = 8;
+  // Each key's hash is made once, where its slot is asked for, and kept
+  // (in a ring of `ahead`) until the key is filed.
+  std::array<std::size_t, ahead> hashes{};
+  for (std::size_t i = 0; i < std::min(ahead, n); ++i)
+    if (entities[i])
+      hashes[i] = hashOf(d->keys[i]);
   // The last position of each chain, by the chain's first position.
   std::vector<int> last(n, -1);
   for (std::size_t i = 0; i < n; ++i) {
-    if (i + ahead < n && filed[i + ahead])
-      prefetchMemory(&d->table[hashOf(d->keys[i + ahead]) & d->mask]);
-    if (!filed[i])
+    const std::size_t hash = hashes[i % ahead];
+    if (i + ahead < n && entities[i + ahead]) {
+      const std::size_t later = hashOf(d->keys[i + ahead]);
+      hashes[i % ahead] = later; // the slot of position i + ahead
+      prefetchMemory(&d->table[later & d->mask]);
+    }
+    if (!entities[i])
       continue;
-    const std::size_t s = d->slotOf(d->keys[i]);
+    const std::size_t s = d->slotOf(d->keys[i], hash);
     const int first = d->table[s];
     if (first < 0) {
       d->table[s] = int(i);

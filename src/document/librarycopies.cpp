@@ -33,15 +33,7 @@ bool tablesEmpty(const document &doc) {
          !doc.materialModel->currentEntity && !doc.sectionModel->currentEntity;
 }
 
-// A user's library as it stood when read; the built-in ones never change.
-struct stamp_t {
-  qint64 size = -1;
-  qint64 changed = 0;
-  bool readable = false;
-  friend bool operator==(const stamp_t &a, const stamp_t &b) {
-    return a.size == b.size && a.changed == b.changed && a.readable == b.readable;
-  }
-};
+using stamp_t = libraryCopies::fileStamp;
 
 std::vector<stamp_t> stampsOf(const QStringList &order) {
   std::vector<stamp_t> stamps;
@@ -85,29 +77,34 @@ struct linkValues_t {
   }
 };
 
+// The plain values of a style, read and given as one list.
+constexpr glColour_t absStyle::*styleColours[] = {
+    &absStyle::constructionColour, &absStyle::variableColour, &absStyle::inkColour,
+    &absStyle::dimensionColour, &absStyle::textColour};
+constexpr double absStyle::*styleSizes[] = {&absStyle::inkWidth, &absStyle::leaderGap,
+                                            &absStyle::arrowSize};
+
 struct style_t : linkValues_t {
   explicit style_t(const absStyle *s)
-      : linkValues_t(s), colours{s->constructionColour, s->variableColour, s->inkColour,
-                                 s->dimensionColour, s->textColour},
-        font(s->textFont), inkWidth(s->inkWidth), leaderGap(s->leaderGap), arrowSize(s->arrowSize),
-        pattern(s->pattern), extras(s->extras) {}
+      : linkValues_t(s), font(s->textFont), pattern(s->pattern), extras(s->extras) {
+    for (std::size_t i = 0; i < std::size(styleColours); ++i)
+      colours[i] = s->*styleColours[i];
+    for (std::size_t i = 0; i < std::size(styleSizes); ++i)
+      sizes[i] = s->*styleSizes[i];
+  }
   void giveTo(absStyle *s) const {
     linkValues_t::giveTo(s);
-    s->constructionColour = colours[0];
-    s->variableColour = colours[1];
-    s->inkColour = colours[2];
-    s->dimensionColour = colours[3];
-    s->textColour = colours[4];
+    for (std::size_t i = 0; i < std::size(styleColours); ++i)
+      s->*styleColours[i] = colours[i];
+    for (std::size_t i = 0; i < std::size(styleSizes); ++i)
+      s->*styleSizes[i] = sizes[i];
     s->setFont(font);
-    s->inkWidth = inkWidth;
-    s->leaderGap = leaderGap;
-    s->arrowSize = arrowSize;
     s->setPattern(pattern);
     s->extras = extras;
   }
-  glColour_t colours[5];
+  glColour_t colours[std::size(styleColours)];
+  double sizes[std::size(styleSizes)];
   QFont font;
-  double inkWidth, leaderGap, arrowSize;
   QList<double> pattern;
   QMap<QString, QVariant> extras;
 };
@@ -124,18 +121,21 @@ struct shape_t : linkValues_t {
   std::vector<absSectionShape::cylinder_t> cylinders;
 };
 
+// A material's values, read and given as one list.
+constexpr double absMaterial::*materialValues[] = {
+    &absMaterial::E, &absMaterial::G, &absMaterial::density, &absMaterial::alpha, &absMaterial::Py};
+
 struct material_t : linkValues_t {
-  explicit material_t(const absMaterial *m)
-      : linkValues_t(m), values{m->E, m->G, m->density, m->alpha, m->Py} {}
+  explicit material_t(const absMaterial *m) : linkValues_t(m) {
+    for (std::size_t i = 0; i < std::size(materialValues); ++i)
+      values[i] = m->*materialValues[i];
+  }
   void giveTo(absMaterial *m) const {
     linkValues_t::giveTo(m);
-    m->E = values[0];
-    m->G = values[1];
-    m->density = values[2];
-    m->alpha = values[3];
-    m->Py = values[4];
+    for (std::size_t i = 0; i < std::size(materialValues); ++i)
+      m->*materialValues[i] = values[i];
   }
-  double values[5];
+  double values[std::size(materialValues)];
 };
 
 struct section_t : linkValues_t {
@@ -226,6 +226,13 @@ private:
   document &doc;
 };
 
+// The table's current entity becomes the one at the row (-1: none kept).
+template <typename M> void setCurrent(M *model, int row) {
+  if (row < 0 || row >= model->count())
+    return;
+  model->currentEntity = model->container.rows()[std::size_t(row)];
+}
+
 void copySnapshot(document &doc, const snapshot_t &s) {
   undoSuspension noUndo(doc);
   doc.beginBulkUpdateAll();
@@ -268,19 +275,10 @@ void copySnapshot(document &doc, const snapshot_t &s) {
       break;
     }
   }
-  const auto tables = libraryTables(doc);
-  if (s.current[tableStyles] >= 0)
-    doc.styleModel->currentEntity =
-        static_cast<absStyle *>(tables[tableStyles]->entityAt(s.current[tableStyles]));
-  if (s.current[tableShapes] >= 0)
-    doc.sectionShapeModel->currentEntity =
-        static_cast<absSectionShape *>(tables[tableShapes]->entityAt(s.current[tableShapes]));
-  if (s.current[tableMaterials] >= 0)
-    doc.materialModel->currentEntity =
-        static_cast<absMaterial *>(tables[tableMaterials]->entityAt(s.current[tableMaterials]));
-  if (s.current[tableSections] >= 0)
-    doc.sectionModel->currentEntity =
-        static_cast<absSection *>(tables[tableSections]->entityAt(s.current[tableSections]));
+  setCurrent(doc.styleModel, s.current[tableStyles]);
+  setCurrent(doc.sectionShapeModel, s.current[tableShapes]);
+  setCurrent(doc.materialModel, s.current[tableMaterials]);
+  setCurrent(doc.sectionModel, s.current[tableSections]);
   doc.endBulkUpdateAll(false);
   // What every library read leaves behind.
   markGroupingStale(doc);
@@ -292,7 +290,7 @@ void copySnapshot(document &doc, const snapshot_t &s) {
 namespace libraryCopies {
 
 readWatch::readWatch(const document &doc, const QStringList &order)
-    : order(order), startedEmpty(tablesEmpty(doc) && !doc.resultsExist) {
+    : order(order), stamps(stampsOf(order)), startedEmpty(tablesEmpty(doc) && !doc.resultsExist) {
   const auto tables = libraryTables(doc);
   for (modelBaseclass_statics *m : doc.allModels)
     if (std::find(tables.begin(), tables.end(), m) == tables.end())
@@ -312,7 +310,7 @@ void readWatch::keep(const document &doc, const QStringList &librariesRead) cons
   if (!s)
     return;
   s->order = order;
-  s->stamps = stampsOf(order);
+  s->stamps = stamps;
   s->read = librariesRead;
   QMutexLocker lock(&keptMutex);
   kept.remove_if([&](const std::shared_ptr<const snapshot_t> &k) { return k->order == order; });

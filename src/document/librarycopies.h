@@ -16,8 +16,21 @@
 class document;
 
 namespace libraryCopies {
+// A file of the user's library as it stood (the built-in ones never
+// change).
+struct fileStamp {
+  qint64 size = -1;
+  qint64 changed = 0;
+  bool readable = false;
+  friend bool operator==(const fileStamp &a, const fileStamp &b) {
+    return a.size == b.size && a.changed == b.changed && a.readable == b.readable;
+  }
+};
+
 // Follows one reset's reading of its libraries: made before the first
-// file is read, told how each read went, and kept() after the last.
+// file is read, told how each read went, and kept() after the last. The
+// files are known as they stood before the read: one changed while it was
+// read is read again next time.
 class readWatch {
 public:
   readWatch(const document &doc, const QStringList &order);
@@ -27,6 +40,7 @@ public:
 
 private:
   QStringList order;
+  std::vector<fileStamp> stamps;
   bool allClean = true;
   bool startedEmpty = false;
   std::vector<int> otherCounts;

@@ -14,8 +14,10 @@
 #include "entities/objnodeload.h"
 #include "entities/objsettlement.h"
 #include "entities/objthermal.h"
+#include "entities/prefetchahead.h"
 #include "entities/updatequeue.h"
 #include "expressions/absexpression.h"
+#include "models/flatindex.h"
 #include "models/messagepresenter.h"
 #include "models/modelexpression.h"
 #include "models/modelloads.h"
@@ -25,6 +27,7 @@
 #include <QCoreApplication>
 #include <QLocale>
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <string_view>
@@ -32,6 +35,9 @@
 
 namespace {
 constexpr double radiansPerDegree = 0.017453292519943295;
+// The dependants' block of a source, asked for this many sources ahead (its
+// link record was asked for earlier).
+constexpr std::size_t dependantsAhead = 4;
 
 bool takesPart(int type) {
   switch (type) {
@@ -65,16 +71,31 @@ QString refText(const char *kind, const abstractEntity *e) {
 // by type and then by age, so that the order never depends on addresses.
 // Each name's sort key is made once: a copy of 100,000 entities would
 // otherwise walk both names' keys in every comparison.
+// The first code units of each key also stand beside it, packed into
+// numbers: nearly every comparison of a large list is decided there without
+// reading the keys themselves, which lie apart in memory.
 void sortInListOrder(std::vector<abstractEntity *> &list) {
+  using head_t = std::array<std::uint64_t, 3>;
   struct keyed_t {
+    head_t head; // code units 0-11 of the key, four a number, zeros after its end
     QString key;
     abstractEntity *entity;
   };
   std::vector<keyed_t> keyed;
   keyed.reserve(list.size());
-  for (abstractEntity *e : list)
-    keyed.push_back(keyed_t{abstractEntity::sortKey(e->name()), e});
+  for (abstractEntity *e : list) {
+    keyed_t k{head_t{}, abstractEntity::sortKey(e->name()), e};
+    const auto n = std::min<qsizetype>(k.key.size(), qsizetype(4 * k.head.size()));
+    for (qsizetype j = 0; j < n; ++j)
+      k.head[std::size_t(j / 4)] |= std::uint64_t(k.key.at(j).unicode()) << (48 - 16 * (j % 4));
+    keyed.push_back(std::move(k));
+  }
   std::sort(keyed.begin(), keyed.end(), [](const keyed_t &a, const keyed_t &b) {
+    // Where the heads differ, so do the keys, the same way: a key that
+    // ends inside the head has zeros after it, as it comes before every
+    // longer key it begins.
+    if (a.head != b.head)
+      return a.head < b.head;
     // Code unit by code unit, a key before every longer key it begins.
     const std::u16string_view ka(reinterpret_cast<const char16_t *>(a.key.utf16()),
                                  std::size_t(a.key.size()));
@@ -115,45 +136,36 @@ struct transform_t {
 
 // The copies of every listed source, copy k of source i at
 // (k - 1) * sources + i (the order they are made in); null once merged away.
-// Sources are found through an open-addressed table of their addresses: a
+// Sources are found by address through a flat table of their positions: a
 // copy of 10,000 members asks for node copies 200,000 times.
 template <typename T> struct copyTable {
   static constexpr std::size_t absent = std::size_t(-1);
-  std::vector<const abstractEntity *> keys;
-  std::vector<std::size_t> positions;
-  std::size_t sources = 0;
+  const std::vector<T *> &listed;
+  flatSlots positions{&addressAt, this};
   std::vector<T *> copies;
 
-  explicit copyTable(const std::vector<T *> &listed) : sources(listed.size()) {
-    std::size_t size = 16;
-    while (size < 2 * listed.size())
-      size *= 2;
-    keys.assign(size, nullptr);
-    positions.assign(size, absent);
-    for (std::size_t i = 0; i < listed.size(); ++i) {
-      std::size_t s = slotOf(listed[i]);
-      if (keys[s] != listed[i]) { // the first listing of a source counts
-        keys[s] = listed[i];
-        positions[s] = i;
-      }
-    }
+  static std::uint64_t address(const abstractEntity *e) {
+    return std::uint64_t(reinterpret_cast<std::uintptr_t>(e));
   }
-  // The slot holding the source, or the empty one where it would go.
-  std::size_t slotOf(const abstractEntity *source) const {
-    const std::size_t mask = keys.size() - 1;
-    const auto a = std::uint64_t(reinterpret_cast<std::uintptr_t>(source)) >> 3;
-    std::size_t s = std::size_t((a * 0x9E3779B97F4A7C15ull) >> 32) & mask;
-    while (keys[s] && keys[s] != source)
-      s = (s + 1) & mask;
-    return s;
+  static std::uint64_t addressAt(const void *context, std::uint32_t position) {
+    return address(static_cast<const copyTable *>(context)->listed[position]);
   }
-  std::size_t sourceCount() const { return sources; }
+  explicit copyTable(const std::vector<T *> &sources) : listed(sources) {
+    positions.reserve(listed.size());
+    for (std::size_t i = 0; i < listed.size(); ++i)
+      if (positions.findKey(address(listed[i])) == flatSlots::npos) // the first listing counts
+        positions.insert(address(listed[i]), std::uint32_t(i));
+  }
+  // The positions point back at the table.
+  copyTable(const copyTable &) = delete;
+  copyTable &operator=(const copyTable &) = delete;
+  std::size_t sourceCount() const { return listed.size(); }
   // The source's position in the list, absent when it is not listed.
   std::size_t indexOf(const abstractEntity *source) const {
     if (!source)
       return absent;
-    const std::size_t s = slotOf(source);
-    return keys[s] ? positions[s] : absent;
+    const std::size_t pos = positions.findKey(address(source));
+    return pos == flatSlots::npos ? absent : std::size_t(positions.valueAt(pos));
   }
   // Copy k (from 1) of the source at that position, null when absent.
   T *copyAt(std::size_t index, int k) const {
@@ -330,6 +342,21 @@ bool document::transreplicate(int copies, bool translateBefore, bool scale, bool
   // The sources' names (and their references in formulas) are made once for
   // all copies.
   std::vector<QString> nodeNames, memberNames, nodeRefs;
+  // Whether a formula's reference to the source by its name finds the
+  // source (asked once per source, as the compiler asks).
+  enum : signed char { unknown = -1 };
+  std::vector<signed char> sourceFound;
+  auto foundByName = [&](std::size_t i) {
+    if (sourceFound[i] == unknown) {
+      QString folded = nodeNames[i];
+      for (QChar &c : folded) // the compiler reads names a character at a time in lower case
+        c = c.toLower();
+      const abstractEntity *found = nullptr;
+      slot_findEntity(QStringLiteral("node\""), folded, &found);
+      sourceFound[i] = found == listedNodes[i] ? 1 : 0;
+    }
+    return sourceFound[i] == 1;
+  };
   nodeNames.reserve(listedNodes.size());
   for (const objNode *source : listedNodes)
     nodeNames.push_back(source->name());
@@ -424,11 +451,25 @@ bool document::transreplicate(int copies, bool translateBefore, bool scale, bool
       mapped = back * mapped;
     const vector3 v = mapTranslation ? mapped : translation * double(k);
 
-    if (parametric && nodeRefs.empty())
+    if (parametric && nodeRefs.empty()) {
       for (const objNode *source : listedNodes)
         nodeRefs.push_back(refText("node", source));
+      sourceFound.assign(listedNodes.size(), unknown);
+    }
+    // The formulas of one copy differ only in their source's reference: the
+    // first compiled that names its source once is the model of the others.
+    const absExpression *model = nullptr;
+    const objNode *modelSource = nullptr;
     for (std::size_t i = 0; i < listedNodes.size(); ++i) {
       objNode *source = listedNodes[i];
+      if (parametric) {
+        // Each formula joins its source's dependants: the sources' records
+        // and blocks are asked for some places ahead.
+        prefetchEntitiesAhead(listedNodes.data(), i, listedNodes.size());
+        if (i + dependantsAhead < listedNodes.size())
+          if (const objNode *ahead = listedNodes[i + dependantsAhead]; ahead->link)
+            ahead->link->dependants.prefetch();
+      }
       // From the second copy on, the source's name is held (by the source
       // or by the first copy): it is not looked up again.
       objNode *copy = k == 1 ? nodeModel->createEntity(nodeNames[i])
@@ -445,6 +486,12 @@ bool document::transreplicate(int copies, bool translateBefore, bool scale, bool
         copy->setPosition(p);
       } else {
         copy->setPosition(vector3(0, 0, 0));
+        if (model && foundByName(i) && copy->setExpressionRebound(*model, modelSource, source)) {
+          copy->recomputeAndPropagate();
+          nodeCopies.copies.push_back(copy);
+          N.push_back(copy);
+          continue;
+        }
         QString f = nodeRefs[i];
         if (translateBefore)
           f += QLatin1Char('+') + O;
@@ -461,6 +508,10 @@ bool document::transreplicate(int copies, bool translateBefore, bool scale, bool
                              x ? x->errorText().toHtmlEscaped() : QString());
           break;
         }
+        if (!model && foundByName(i) && x->canRebind(source, source)) {
+          model = x;
+          modelSource = source;
+        }
       }
       copy->recomputeAndPropagate();
       nodeCopies.copies.push_back(copy);
@@ -469,8 +520,29 @@ bool document::transreplicate(int copies, bool translateBefore, bool scale, bool
     if (!failure.isEmpty())
       break;
 
+    // Each member joins its end nodes' dependants: the node copies lie a
+    // table of nodes (and their formulas) back; their records are asked for
+    // some members ahead.
+    auto endsAhead = [&](std::size_t i, auto ask) {
+      if (i < listedMembers.size()) {
+        const memberNodes_t &ends = memberNodes[i];
+        ask(nodeCopies.copyAt(ends.a, k));
+        ask(nodeCopies.copyAt(ends.b, k));
+      }
+    };
     for (std::size_t i = 0; i < listedMembers.size(); ++i) {
       objMember *source = listedMembers[i];
+      endsAhead(i + prefetchEntityAhead, [](const objNode *n) { prefetchMemory(n); });
+      endsAhead(i + prefetchLinkAhead, [](const objNode *n) {
+        if (n)
+          prefetchMemory(n->link);
+      });
+      endsAhead(i + dependantsAhead, [](const objNode *n) {
+        if (n && n->link)
+          n->link->dependants.prefetch();
+        if (n)
+          n->prefetchRareParts();
+      });
       objMember *copy = k == 1 ? memberModel->createEntity(memberNames[i])
                                : memberModel->createEntityBesideHeld(memberNames[i]);
       if (!copy) {

@@ -1,9 +1,13 @@
 #include "entities/entitypool.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <mutex>
 #include <new>
 #include <vector>
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 
 #if defined(__SANITIZE_ADDRESS__)
 #define ORMO_POOL_OFF 1
@@ -16,7 +20,8 @@
 namespace {
 constexpr std::size_t granule = 8; // entities hold nothing aligned wider
 constexpr std::size_t largestPooled = 512;
-constexpr std::size_t slabSize = 64 * 1024;
+// One huge page: see newSlab().
+constexpr std::size_t slabSize = 2 * 1024 * 1024;
 
 struct freeBlock {
   freeBlock *next;
@@ -38,6 +43,32 @@ pool_t &pool() {
 }
 
 #ifndef ORMO_POOL_OFF
+// A slab on a mapping of its own, aligned to its size and offered to the
+// kernel as one huge page. A walk over thousands of entities (a drag
+// recomputes 10,000 per pointer move) otherwise needs an address
+// translation for nearly every entity part it reads: once a heap has been
+// used for a while, an entity, its link record and its definition come from
+// different free lists and lie on different 4 KiB pages, far more pages
+// than the translation cache holds.
+char *newSlab() {
+#if defined(__linux__)
+  const std::size_t span = 2 * slabSize; // room to cut an aligned slab from
+  void *mapped = mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (mapped == MAP_FAILED)
+    throw std::bad_alloc();
+  const auto start = reinterpret_cast<std::uintptr_t>(mapped);
+  const std::uintptr_t slab = (start + slabSize - 1) & ~std::uintptr_t(slabSize - 1);
+  if (slab > start)
+    munmap(mapped, slab - start);
+  if (start + span > slab + slabSize)
+    munmap(reinterpret_cast<void *>(slab + slabSize), start + span - slab - slabSize);
+  madvise(reinterpret_cast<void *>(slab), slabSize, MADV_HUGEPAGE); // a hint only
+  return reinterpret_cast<char *>(slab);
+#else
+  return static_cast<char *>(::operator new(slabSize));
+#endif
+}
+
 // The block size the pool gives for a size, or 0 when it does not take it.
 std::size_t pooledSize(std::size_t size) {
   const std::size_t bytes = (std::max<std::size_t>(size, 1) + granule - 1) / granule * granule;
@@ -62,7 +93,7 @@ void *allocate(std::size_t size) {
     }
     if (p.slabLeft < bytes) {
       // The rest of the slab (less than one block of this size) is lost.
-      p.slabCursor = static_cast<char *>(::operator new(slabSize));
+      p.slabCursor = newSlab();
       p.slabs.push_back(p.slabCursor);
       p.slabLeft = slabSize;
     }

@@ -11,8 +11,9 @@
 namespace entityPool {
 void *allocate(std::size_t size);
 void release(void *block, std::size_t size);
-// What the pool took from the general allocator and what of it is handed
-// out now (rounded sizes), for measuring what a model holds.
+// What the pool took for its slabs (on Linux mapped apart from the general
+// allocator's heap) and what of it is handed out now (rounded sizes), for
+// measuring what a model holds.
 std::size_t slabBytes();
 std::size_t bytesInUse();
 } // namespace entityPool

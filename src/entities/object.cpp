@@ -1,5 +1,6 @@
 #include "entities/object.h"
 
+#include "entities/updatequeue.h"
 #include "expressions/absexpression.h"
 
 #include <QFont>
@@ -28,6 +29,10 @@ object::rareParts_t &object::rareToWrite() {
   static_assert(alignof(rareParts_t) > spareBits, "the spare bits need an aligned block");
   rareWord = reinterpret_cast<std::uintptr_t>(block) | (rareWord & spareBits);
   return *block;
+}
+
+void object::prefetchRareParts() const {
+  prefetchMemory(rare());
 }
 
 void object::releaseRareIfEmpty() {
@@ -180,6 +185,18 @@ void object::setExpressionText(const QString &text) {
     dropExpression();
   }
   update();
+}
+
+bool object::setExpressionRebound(const absExpression &model, const abstractEntity *from,
+                                  abstractEntity *to) {
+  if (!model.canRebind(from, to))
+    return false;
+  absExpression *e = expression();
+  if (!e)
+    e = attachNewExpression();
+  e->setFormulaRebound(model, from, to);
+  update();
+  return true;
 }
 
 void object::removeExpression() {

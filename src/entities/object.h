@@ -61,6 +61,11 @@ public:
   absExpression *expression() const { return rare() ? rare()->expression : nullptr; }
   void setExpression(absExpression *e);
   void setExpressionText(const QString &text);
+  // As setExpressionText with the model's text in which `to` stands for
+  // `from`, without compiling it again (see absExpression::canRebind); false,
+  // with nothing changed, when the model does not allow it.
+  bool setExpressionRebound(const absExpression &model, const abstractEntity *from,
+                            abstractEntity *to);
   void removeExpression();
   void copyExpressionFrom(const object *other);
   void deleteExpression();
@@ -79,6 +84,9 @@ public:
   void renderNameLabel(const QFont &font, const QColor &pen);
   // Whether the block of rarely used parts is held (for tests of its release).
   bool holdsRareParts() const { return rare() != nullptr; }
+  // Asks for the block ahead of a read (a hint only): walks over thousands of
+  // objects with formulas read it for each.
+  void prefetchRareParts() const;
 
 protected:
   // The rarely used parts. A derived class with rare parts of its own

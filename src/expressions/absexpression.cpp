@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <typeinfo>
 
 namespace {
 constexpr double pi = 3.141592653589793;
@@ -612,8 +613,7 @@ void absExpression::compile() {
   }
   // The names are those of the formula's own document.
   const absExpressionIntermediary::compileScope lookups(this);
-  // One allocation each for typical formulas.
-  code.reserve(std::size_t(formula.size() / 2 + 4));
+  // One allocation for typical formulas; typical code fits the record.
   segments.reserve(4);
   parseState_t s;
   s.length = int(formula.size());
@@ -645,7 +645,10 @@ void absExpression::compile() {
     clearReferences();
     return;
   }
-  // The references become exactly the expressions and entities the code names.
+  adoptReferencesOfCode();
+}
+
+void absExpression::adoptReferencesOfCode() {
   std::vector<abstractEntity *> named;
   for (const evaluatorInstruction_t &i : code) {
     if (i.kind == evaluatorInstruction_t::kindExpression)
@@ -670,6 +673,66 @@ void absExpression::compile() {
       removeReference(e);
   for (abstractEntity *e : added)
     addReference(e);
+}
+
+bool absExpression::findSoleReference(const abstractEntity *e, std::size_t *segment,
+                                      std::size_t *instruction) const {
+  if (!compiled || !e)
+    return false;
+  int found = 0;
+  for (std::size_t k = 0; k < segments.size(); ++k)
+    if (segments[k].kind == formulaSegment_t::kindReference && segments[k].entity == e) {
+      ++found;
+      *segment = k;
+    }
+  // Quoted, as written by its name: any other name without a quote reads
+  // the same way in its place.
+  if (found != 1 || segments[*segment].bare || segments[*segment].text != e->name())
+    return false;
+  found = 0;
+  for (std::size_t k = 0; k < std::size_t(code.size()); ++k) {
+    const evaluatorInstruction_t &i = code[k];
+    if (i.kind == evaluatorInstruction_t::kindExpression && i.expression == e)
+      return false;
+    if (i.kind == evaluatorInstruction_t::kindEntity && i.entity == e) {
+      ++found;
+      *instruction = k;
+    }
+  }
+  return found == 1;
+}
+
+bool absExpression::canRebind(const abstractEntity *from, const abstractEntity *to) const {
+  // The property read after the reference depends on the entity's kind
+  // alone.
+  if (!to || !from || to->typeCode() != from->typeCode() || typeid(*to) != typeid(*from))
+    return false;
+  // The reader skips white space after the opening quote and ends the name
+  // at a quote or a null character.
+  const QStringView name = to->nameView();
+  if (name.isEmpty() || name.front().isSpace() || name.contains(QLatin1Char('"')) ||
+      name.contains(QChar(QChar::Null)))
+    return false;
+  std::size_t segment = 0, instruction = 0;
+  return findSoleReference(from, &segment, &instruction);
+}
+
+bool absExpression::setFormulaRebound(const absExpression &model, const abstractEntity *from,
+                                      abstractEntity *to) {
+  std::size_t segment = 0, instruction = 0;
+  if (!model.canRebind(from, to) || !model.findSoleReference(from, &segment, &instruction))
+    return false;
+  segments = model.segments;
+  segments[segment].text = to->name();
+  segments[segment].entity = to;
+  code = model.code;
+  code[instruction].entity = to;
+  rebuildFormulaFromSegments();
+  errors.clear();
+  compiled = true;
+  adoptReferencesOfCode();
+  update();
+  return true;
 }
 
 // ---------------------------------------------------------------- evaluation
@@ -732,8 +795,7 @@ bool absExpression::run(evaluatorStack_t &stack) const {
 
 namespace {
 // The named expressions the code reads directly.
-template <typename F>
-void forEachReadExpression(const std::vector<evaluatorInstruction_t> &code, F f) {
+template <typename F> void forEachReadExpression(const absExpression::code_t &code, F f) {
   for (const evaluatorInstruction_t &i : code) {
     if (i.kind == evaluatorInstruction_t::kindExpression)
       f(const_cast<absExpression *>(i.expression));
@@ -934,7 +996,11 @@ bool absExpression::pushAttribute(int index, evaluatorStack_t &stack) const {
 // ---------------------------------------------------------------- names
 
 void absExpression::rebuildFormulaFromSegments() {
+  qsizetype length = 0;
+  for (const formulaSegment_t &seg : segments)
+    length += seg.text.size();
   formula.clear();
+  formula.reserve(length);
   for (const formulaSegment_t &seg : segments)
     formula += seg.text;
 }

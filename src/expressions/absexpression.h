@@ -73,7 +73,25 @@ public:
   bool isCompiled() const { return compiled; }
   const QString &errorText() const { return errors; }
   const std::vector<formulaSegment_t> &formulaSegments() const { return segments; }
-  const std::vector<evaluatorInstruction_t> &compiledCode() const { return code; }
+  // Up to six instructions (a construction on a point or a line and a few
+  // numbers) held in the record itself, after the values: every evaluation
+  // reads the code first, and a block elsewhere would be one more wait for
+  // memory per formula, wherever a used heap put it.
+  using code_t = QVarLengthArray<evaluatorInstruction_t, 6>;
+  const code_t &compiledCode() const { return code; }
+  // Formulas that differ only in the entity one reference names (one made
+  // for each of many sources) are compiled once: the others take that
+  // compiled form with their own entity in its place. Whether this compiled
+  // formula names `from` in exactly one reference, written as its name in
+  // quotes, and nowhere else, and `to` (of the same kind) can stand there.
+  bool canRebind(const abstractEntity *from, const abstractEntity *to) const;
+  // Becomes the model's formula with `to` in the place of `from`: text,
+  // segments, code and references are what compiling that text gives when
+  // to's name finds `to`, which the caller answers for; then it is queued
+  // for evaluation as by setFormula. False, with nothing changed, unless
+  // model.canRebind(from, to).
+  bool setFormulaRebound(const absExpression &model, const abstractEntity *from,
+                         abstractEntity *to);
 
   // The values, up to six numbers (a point, a line) held in the record
   // itself: a drag evaluates and reads thousands per pointer move, and a
@@ -124,6 +142,12 @@ private:
   void closeSegments(parseState_t &s);
   void emitCode(const evaluatorInstruction_t &instruction) { code.push_back(instruction); }
   void rebuildFormulaFromSegments();
+  // The references become exactly the expressions and entities the code names.
+  void adoptReferencesOfCode();
+  // The one reference segment and code entry naming the entity; false unless
+  // each is exactly one.
+  bool findSoleReference(const abstractEntity *e, std::size_t *segment,
+                         std::size_t *instruction) const;
   void bringReferencesUpToDate();
   // The owner (a drawing object, node or load) mirrors the validity.
   void setValid(bool on);
@@ -135,7 +159,7 @@ private:
   bool valid = true;
   mutable bool inEvaluation = false;
   valueList_t lastValues;
-  std::vector<evaluatorInstruction_t> code;
+  code_t code;
   std::vector<formulaSegment_t> segments;
   QString formula;
   QString errors;

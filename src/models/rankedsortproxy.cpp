@@ -239,7 +239,18 @@ std::vector<int> rankedSortProxy::ranksOfWholeNumbers(const std::vector<quint64>
         ++e;
       longRuns = e - b > shortRun;
     }
-    if (longRuns) {
+    // Pairs that fit one whole number (ranks, say) are ranked as one key:
+    // one sort instead of two.
+    const quint64 topFirst = n ? v.back().key : 0;
+    const quint64 topSecond =
+        longRuns ? *std::max_element(second.begin(), second.end()) : ~quint64(0);
+    const bool packs =
+        topSecond < ~quint64(0) && topFirst <= (~quint64(0) - topSecond) / (topSecond + 1);
+    if (longRuns && packs) {
+      for (std::size_t i = 0; i < n; ++i)
+        v[i] = {first[i] * (topSecond + 1) + second[i], quint32(i)};
+      radixSort(v);
+    } else if (longRuns) {
       for (std::size_t i = 0; i < n; ++i)
         v[i] = {second[i], quint32(i)};
       radixSort(v);

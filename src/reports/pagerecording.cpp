@@ -7,6 +7,7 @@
 #include <QPolygonF>
 #include <QRegion>
 #include <QTransform>
+#include <optional>
 
 namespace {
 enum kind_t : quint8 {
@@ -35,12 +36,23 @@ enum kind_t : quint8 {
   text
 };
 
-// A payload drawn with a source rectangle or an offset.
+// A picture drawn with a source rectangle or an offset: one payload.
 struct placed_t {
   QRectF target;
   QRectF source;
   QPointF offset;
+  QPixmap pixmap;
+  QImage image;
 };
+
+// Whether the state differs from the one recorded last (none yet: it
+// does), which it becomes.
+template <typename T> bool changes(std::optional<T> &last, const T &now) {
+  if (last && *last == now)
+    return false;
+  last = now;
+  return true;
+}
 } // namespace
 
 Q_DECLARE_METATYPE(placed_t)
@@ -52,19 +64,22 @@ public:
   bool end() override { return true; }
   Type type() const override { return User; }
 
+  // Qt sets a state again at every save and restore (a table's drawing
+  // does so for each cell), mostly to what it was: only changes are kept.
+  // A clip is always kept: it may intersect what is there.
   void updateState(const QPaintEngineState &s) override {
     const DirtyFlags dirty = s.state();
-    if (dirty & DirtyPen)
+    if (dirty & DirtyPen && changes(last.pen, s.pen()))
       add(pen, 0, QVariant::fromValue(s.pen()));
-    if (dirty & DirtyBrush)
+    if (dirty & DirtyBrush && changes(last.brush, s.brush()))
       add(brush, 0, QVariant::fromValue(s.brush()));
-    if (dirty & DirtyBrushOrigin)
+    if (dirty & DirtyBrushOrigin && changes(last.brushOrigin, s.brushOrigin()))
       add(brushOrigin, 0, QVariant(), s.brushOrigin());
-    if (dirty & DirtyBackground)
+    if (dirty & DirtyBackground && changes(last.background, s.backgroundBrush()))
       add(background, 0, QVariant::fromValue(s.backgroundBrush()));
-    if (dirty & DirtyBackgroundMode)
+    if (dirty & DirtyBackgroundMode && changes(last.backgroundMode, int(s.backgroundMode())))
       add(backgroundMode, int(s.backgroundMode()));
-    if (dirty & DirtyTransform)
+    if (dirty & DirtyTransform && changes(last.transform, s.transform()))
       add(transform, 0, QVariant::fromValue(s.transform()));
     if (dirty & DirtyClipEnabled)
       add(clipEnabled, s.isClipEnabled());
@@ -72,11 +87,11 @@ public:
       add(clipRegion, int(s.clipOperation()), QVariant::fromValue(s.clipRegion()));
     if (dirty & DirtyClipPath)
       add(clipPath, int(s.clipOperation()), QVariant::fromValue(s.clipPath()));
-    if (dirty & DirtyHints)
+    if (dirty & DirtyHints && changes(last.hints, int(s.renderHints())))
       add(hints, int(s.renderHints()));
-    if (dirty & DirtyOpacity)
+    if (dirty & DirtyOpacity && changes(last.opacity, s.opacity()))
       add(opacity, 0, QVariant(s.opacity()));
-    if (dirty & DirtyCompositionMode)
+    if (dirty & DirtyCompositionMode && changes(last.composition, int(s.compositionMode())))
       add(composition, int(s.compositionMode()));
   }
 
@@ -95,17 +110,14 @@ public:
     add(points, 0, QVariant::fromValue(QPolygonF(QList<QPointF>(p, p + n))));
   }
   void drawPixmap(const QRectF &r, const QPixmap &pm, const QRectF &sr) override {
-    add(pixmap, 0, QVariant::fromValue(placed_t{r, sr, QPointF()}));
-    into.payloads.push_back(QVariant::fromValue(pm));
+    add(pixmap, 0, QVariant::fromValue(placed_t{r, sr, QPointF(), pm, QImage()}));
   }
   void drawImage(const QRectF &r, const QImage &img, const QRectF &sr,
                  Qt::ImageConversionFlags flags) override {
-    add(image, int(flags), QVariant::fromValue(placed_t{r, sr, QPointF()}));
-    into.payloads.push_back(QVariant::fromValue(img));
+    add(image, int(flags), QVariant::fromValue(placed_t{r, sr, QPointF(), QPixmap(), img}));
   }
   void drawTiledPixmap(const QRectF &r, const QPixmap &pm, const QPointF &p) override {
-    add(tiledPixmap, 0, QVariant::fromValue(placed_t{r, QRectF(), p}));
-    into.payloads.push_back(QVariant::fromValue(pm));
+    add(tiledPixmap, 0, QVariant::fromValue(placed_t{r, QRectF(), p, pm, QImage()}));
   }
   void drawTextItem(const QPointF &p, const QTextItem &ti) override {
     // The painter draws underlines and the like itself, apart.
@@ -142,6 +154,16 @@ private:
   }
 
   pageRecording &into;
+  // The states recorded last.
+  struct {
+    std::optional<QPen> pen;
+    std::optional<QBrush> brush, background;
+    std::optional<QPointF> brushOrigin;
+    std::optional<int> backgroundMode, hints, composition;
+    // Played, the page starts in the painter's own coordinates: as here.
+    std::optional<QTransform> transform = QTransform();
+    std::optional<qreal> opacity;
+  } last;
   QFont lastFont;
   bool hasFont = false;
 };
@@ -276,20 +298,17 @@ void pageRecording::play(QPainter *painter) const {
     }
     case pixmap: {
       const placed_t at = v.value<placed_t>();
-      painter->drawPixmap(at.target, payloads[std::size_t(op.from) + 1].value<QPixmap>(),
-                          at.source);
+      painter->drawPixmap(at.target, at.pixmap, at.source);
       break;
     }
     case image: {
       const placed_t at = v.value<placed_t>();
-      painter->drawImage(at.target, payloads[std::size_t(op.from) + 1].value<QImage>(), at.source,
-                         Qt::ImageConversionFlags(op.arg));
+      painter->drawImage(at.target, at.image, at.source, Qt::ImageConversionFlags(op.arg));
       break;
     }
     case tiledPixmap: {
       const placed_t at = v.value<placed_t>();
-      painter->drawTiledPixmap(at.target, payloads[std::size_t(op.from) + 1].value<QPixmap>(),
-                               at.offset);
+      painter->drawTiledPixmap(at.target, at.pixmap, at.offset);
       break;
     }
     case text:

@@ -222,7 +222,6 @@ struct outcome_t {
   enum kind_t { last, uncuttable, tooShort, cut } kind = last;
   QTextDocument *doc = nullptr;
   int keep = 0;                                  // the pages it gives
-  std::vector<pageRecording> pages;              // those pages, when recorded
   qsizetype resumeRow = 0;                       // of the cut table, where the next slice starts
   std::vector<qsizetype> starts;                 // rows of the cut table at the top of its pages
   std::vector<std::pair<qsizetype, bool>> fresh; // page tops tried: begins as a slice begins
@@ -266,23 +265,8 @@ struct sliceJob_t {
   qsizetype cutRow;
   qsizetype startRow; // of the cut table, at the top of the slice's table
   bool resumed;       // the slice starts a page with that row
-  std::optional<QPainter::RenderHints> recordFor;
 
   outcome_t operator()() const {
-    outcome_t out = count();
-    if (recordFor && (out.kind == outcome_t::last || out.kind == outcome_t::cut)) {
-      out.pages.resize(std::size_t(out.keep));
-      for (int p = 0; p < out.keep; ++p) {
-        pageRecording::recorder into(out.pages[std::size_t(p)], device);
-        QPainter recorder(&into);
-        recorder.setRenderHints(*recordFor);
-        drawPage(&recorder, *out.doc, p, page);
-      }
-    }
-    return out;
-  }
-
-  outcome_t count() const {
     outcome_t out;
     out.doc = layOut(look, text, device, page);
     const double H = page.height();
@@ -500,10 +484,10 @@ reportPages::reportPages(const QTextDocument &source, const QString &html, QPain
       t.slice.closes = true;
     }
     const qsizetype startRow = t.cutTable >= 0 && t.cutTable == resumeTable ? resumeRow : 0;
-    t.outcome = later<outcome_t>(
-        this->threads,
-        sliceJob_t{look, sliceText(t.slice), html, &tables, device, page, t.cutTable, t.cutRow,
-                   startRow, t.cutTable >= 0 && t.cutTable == resumeTable, recordFor});
+    t.outcome =
+        later<outcome_t>(this->threads, sliceJob_t{look, sliceText(t.slice), html, &tables, device,
+                                                   page, t.cutTable, t.cutRow, startRow,
+                                                   t.cutTable >= 0 && t.cutTable == resumeTable});
     return t;
   };
 
@@ -522,6 +506,37 @@ reportPages::reportPages(const QTextDocument &source, const QString &html, QPain
       } else {
         ++f;
       }
+  };
+  // The pages of a slice kept are recorded on a worker, once it is kept
+  // (a try dropped records nothing); its document stays until then.
+  struct recording_t {
+    std::shared_ptr<QTextDocument> doc;
+    QFuture<std::vector<pageRecording>> pages;
+  };
+  std::deque<recording_t> recordingsDue;
+  auto record = [&](const std::shared_ptr<QTextDocument> &doc, int keep) {
+    auto work = [doc = doc.get(), keep, device = device, page = page, hints = *recordFor,
+                 made = &recordings] {
+      std::vector<pageRecording> pages(static_cast<std::size_t>(keep));
+      for (int p = 0; p < keep; ++p) {
+        pageRecording::recorder into(pages[std::size_t(p)], device);
+        QPainter recorder(&into);
+        recorder.setRenderHints(hints);
+        drawPage(&recorder, *doc, p, page);
+      }
+      *made += keep;
+      return pages;
+    };
+    recordingsDue.push_back(
+        {doc, this->threads <= 1 ? QtFuture::makeReadyFuture(work()) : QtConcurrent::run(work)});
+  };
+  // Takes the pages recorded, in order, when they are done.
+  auto takeRecorded = [&](bool wait) {
+    while (!recordingsDue.empty() && (wait || recordingsDue.front().pages.isFinished())) {
+      std::vector<pageRecording> pages = recordingsDue.front().pages.takeResult();
+      std::move(pages.begin(), pages.end(), std::back_inserter(recorded));
+      recordingsDue.pop_front();
+    }
   };
   std::map<int, rhythm_t> rhythms;
   int resumeTable = -1; // the table the next slice continues, or -1
@@ -545,6 +560,7 @@ reportPages::reportPages(const QTextDocument &source, const QString &html, QPain
     outcome_t out = t.outcome.result();
     const std::shared_ptr<QTextDocument> doc(adopt(out.doc));
     deleteDropped(false);
+    takeRecorded(false);
     if (out.kind == outcome_t::uncuttable) {
       tables[std::size_t(t.cutTable)].cuttable = false;
       dropTries();
@@ -575,7 +591,7 @@ reportPages::reportPages(const QTextDocument &source, const QString &html, QPain
       }
     // The first slices stay laid out for the first pages printed.
     if (recordFor)
-      std::move(out.pages.begin(), out.pages.end(), std::back_inserter(recorded));
+      record(doc, out.keep);
     else if (int(laidOut.size()) < this->threads)
       laidOut[slices.size()].doc = doc;
     slices.push_back(t.slice);
@@ -592,6 +608,7 @@ reportPages::reportPages(const QTextDocument &source, const QString &html, QPain
   }
   dropTries();
   deleteDropped(true);
+  takeRecorded(true);
 }
 
 void reportPages::draw(QPainter *painter, int p) const {

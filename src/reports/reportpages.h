@@ -29,6 +29,7 @@
 
 #include <QPainter>
 #include <QSizeF>
+#include <atomic>
 #include <QString>
 #include <map>
 #include <memory>
@@ -80,6 +81,9 @@ public:
   // The slices laid out from where the pages before them were foreseen to
   // end, while those were laid out.
   int foreseenSlices() const { return foreseen; }
+  // The pages recorded, also of slices laid out in vain (tried from where
+  // the pages before were foreseen to end, when they ended elsewhere).
+  int pagesRecorded() const { return recordings; }
 
   // What a slice takes from the source document, read on the calling
   // thread: the workers never touch the source.
@@ -113,6 +117,7 @@ private:
   QPaintDevice *device;
   int threads;
   int foreseen = 0;
+  std::atomic<int> recordings{0};
   std::shared_ptr<const look_t> look;
   // The slices laid out or on their way, by index: the one drawn last and
   // those after it in the direction of drawing.

@@ -3,9 +3,12 @@
 #include "reports/reportpages.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QResizeEvent>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -212,6 +215,15 @@ void reportPreviewPane::placeCursor() {
 }
 
 void reportPreviewPane::keyPressEvent(QKeyEvent *event) {
+  // A selection wholly outside what is held leaves nothing selected in the
+  // document, where the browser would copy nothing: it is copied all the
+  // same.
+  if (event->matches(QKeySequence::Copy) && holdsSlices() && !textCursor().hasSelection() &&
+      selects()) {
+    QGuiApplication::clipboard()->setMimeData(createMimeDataFromSelection());
+    event->accept();
+    return;
+  }
   QTextBrowser::keyPressEvent(event);
   // Select all: the whole report, also where it is not held.
   if (event->matches(QKeySequence::SelectAll) && holdsSlices()) {
@@ -221,13 +233,17 @@ void reportPreviewPane::keyPressEvent(QKeyEvent *event) {
   }
 }
 
+bool reportPreviewPane::selects() const {
+  return anchorMark.slice != positionMark.slice || anchorMark.offset != positionMark.offset;
+}
+
 bool reportPreviewPane::marksHeld() const {
   return anchorMark.slice >= first && anchorMark.slice < end && positionMark.slice >= first &&
          positionMark.slice < end;
 }
 
 QMimeData *reportPreviewPane::createMimeDataFromSelection() const {
-  if (!holdsSlices() || !textCursor().hasSelection() || marksHeld())
+  if (!holdsSlices() || !selects() || marksHeld())
     return QTextBrowser::createMimeDataFromSelection();
   // The selection reaches past what is held: its slices are made again.
   auto before = [](const mark_t &x, const mark_t &y) {
@@ -279,6 +295,16 @@ bool reportPreviewPane::hold(int a, int b) {
   markCursor();
 
   composing = true;
+  // While the text is replaced the document is briefly empty: the scroll
+  // bar would hide, which ends a drag of its handle.
+  const Qt::ScrollBarPolicy policy = verticalScrollBarPolicy();
+  const bool barShown = verticalScrollBar()->isVisible();
+  if (barShown)
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  const auto restorePolicy = qScopeGuard([&] {
+    if (barShown)
+      setVerticalScrollBarPolicy(policy);
+  });
   QTextDocument *doc = document();
   doc->setHtml(part);
   QAbstractTextDocumentLayout *layout = doc->documentLayout();
@@ -425,8 +451,11 @@ void reportPreviewPane::keepingTheSpot(bool applies, const std::function<void()>
   change();
   composing = false;
   if (viewport()->width() != laidWidth || document()->defaultFont() != laidFont) {
+    // Nothing laid out before holds: neither heights, nor what they
+    // taught, nor where rows stand below a head.
     for (slice_t &s : slices)
       s.exact = false;
+    learnt.clear();
     headOffsets.clear();
     placeSlices();
   }

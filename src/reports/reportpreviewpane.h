@@ -94,6 +94,8 @@ private:
   // a mark outside it.
   void placeCursor();
   bool marksHeld() const;
+  // The marks hold a selection (which may lie wholly outside what is held).
+  bool selects() const;
   void showWhole();
   void follow();
   // Where the view stands: a slice and the share of it above the view's

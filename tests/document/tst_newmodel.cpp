@@ -78,6 +78,16 @@ void writeLibrary(const QString &path, const QString &material, double E, bool w
   QVERIFY(writer.writeModelFile(&file, false, QRegularExpression(QStringLiteral("U"))));
 }
 
+// The library of "Library steel" written again with another E, of the same
+// size: only the time of change tells the files apart.
+void rewriteLibrary(const QString &path, double E) {
+  const QDateTime written = QFileInfo(path).lastModified();
+  writeLibrary(path, QStringLiteral("Library steel"), E, false);
+  QFile file(path);
+  QVERIFY(file.open(QIODevice::ReadWrite));
+  QVERIFY(file.setFileTime(written.addSecs(1), QFileDevice::FileModificationTime));
+}
+
 const QStringList allRegional = {":/10-gb.lib.ormo", ":/10-eu.lib.ormo", ":/10-us.lib.ormo",
                                  ":/10-ca.lib.ormo", ":/10-au.lib.ormo", ":/10-sa.lib.ormo",
                                  ":/10-jp.lib.ormo", ":/10-ru.lib.ormo"};
@@ -305,13 +315,7 @@ private slots:
     QVERIFY(steel);
     QCOMPARE(steel->E, 2.1e11);
 
-    // The same size: only the time of change tells the files apart.
-    const QDateTime written = QFileInfo(path).lastModified();
-    writeLibrary(path, QStringLiteral("Library steel"), 2.2e11, false);
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::ReadWrite));
-    QVERIFY(file.setFileTime(written.addSecs(1), QFileDevice::FileModificationTime));
-    file.close();
+    rewriteLibrary(path, 2.2e11);
     doc.reset();
     steel = doc.materialModel->container.findByName(QStringLiteral("Library steel"));
     QVERIFY(steel);
@@ -321,6 +325,45 @@ private slots:
     doc.reset();
     QVERIFY(!doc.materialModel->container.findByName(QStringLiteral("Library steel")));
     QVERIFY(!doc.librariesRead.contains(path));
+  }
+
+  // A user's library that changes on disk while the libraries are read is
+  // read again at the next reset: the read may have given the file as it
+  // was before the change.
+  void userLibraryChangedWhileReadIsReadAgain() {
+    QTemporaryDir dir;
+    const QString folder = dir.path() + "/libraries/";
+    QVERIFY(QDir().mkpath(folder));
+    const QString path = folder + "extra.lib.ormo";
+    writeLibrary(path, QStringLiteral("Library steel"), 2.1e11, false);
+    libraryCopies::forgetAll();
+    // The library tables emptied and read again as a reset reads them; the
+    // user's library is saved anew once read, before the read ends.
+    document doc;
+    for (modelBaseclass_statics *m : std::initializer_list<modelBaseclass_statics *>{
+             doc.planeModel, doc.lineModel, doc.pointModel, doc.styleModel, doc.sectionModel,
+             doc.sectionShapeModel, doc.materialModel})
+      m->clear();
+    const QStringList order = document::libraryReadingOrder(folder);
+    QVERIFY(order.contains(path));
+    libraryCopies::readWatch watch(doc, order);
+    for (const QString &library : order) {
+      QFile file(library);
+      QVERIFY(file.open(QIODevice::ReadOnly));
+      bool clean = false;
+      QVERIFY(doc.readLibraryFile(&file, &clean));
+      watch.fileRead(clean);
+    }
+    rewriteLibrary(path, 2.2e11);
+    watch.keep(doc, order);
+
+    document next;
+    next.libraryFolder = folder;
+    next.reset();
+    const absMaterial *steel =
+        next.materialModel->container.findByName(QStringLiteral("Library steel"));
+    QVERIFY(steel);
+    QCOMPARE(steel->E, 2.2e11);
   }
 
   // The reference geometry: name, flags and definition of each object, in

@@ -11,6 +11,9 @@
 #include "entities/objnodeload.h"
 #include "entities/objsettlement.h"
 #include "expressions/absexpression.h"
+#include "fileformat/modelreader.h"
+#include "fileformat/modelwriter.h"
+#include "fileformat/xmlhandler.h"
 #include "models/modeldof.h"
 #include "models/modelgroup.h"
 #include "models/modelexpression.h"
@@ -87,6 +90,56 @@ QByteArray text(const vector3 &v) {
 
 objNode *nodeNamed(document &doc, const QString &name) {
   return static_cast<objNode *>(doc.nodeModel->findByName(name));
+}
+
+QByteArray savedText(document &doc) {
+  return composeModelText(modelElementKinds(&doc), defaultFlagsFilter(), false);
+}
+
+QString entityText(const void *e) {
+  return e ? static_cast<const abstractEntity *>(e)->name() : QStringLiteral("-");
+}
+
+// Everything a node's definition holds, as text: formula, parts, code,
+// references (and their dependants), validity, values and the position.
+QString definitionParts(const objNode *n) {
+  const absExpression *x = n->expression();
+  if (!x)
+    return QStringLiteral("none");
+  QStringList parts{x->formulaText(), x->isCompiled() ? "compiled" : x->errorText(),
+                    x->isValid() ? "valid" : "invalid"};
+  for (const absExpression::formulaSegment_t &seg : x->formulaSegments())
+    parts << QStringLiteral("segment %1 [%2] %3 %4")
+                 .arg(seg.kind)
+                 .arg(seg.text, entityText(seg.entity))
+                 .arg(seg.bare);
+  for (const evaluatorInstruction_t &i : x->compiledCode()) {
+    QString payload;
+    switch (i.kind) {
+    case evaluatorInstruction_t::kindLiteral:
+      payload = QString::number(i.number, 'g', 17);
+      break;
+    case evaluatorInstruction_t::kindCall:
+      payload = QString::number(quintptr(i.function), 16);
+      break;
+    case evaluatorInstruction_t::kindAttribute:
+      payload = QString::number(i.attribute);
+      break;
+    case evaluatorInstruction_t::kindMark:
+      break;
+    default:
+      payload = entityText(i.pointer());
+    }
+    parts << QStringLiteral("code %1 %2").arg(i.kind).arg(payload);
+  }
+  for (abstractEntity *r : x->link->references.items.toVector())
+    parts << QStringLiteral("reference %1 %2")
+                 .arg(entityText(r))
+                 .arg(r->link->dependants.contains(x));
+  for (double v : x->valueList())
+    parts << QString::number(v, 'g', 17);
+  parts << text(n->computedPosition());
+  return parts.join('\n');
 }
 } // namespace
 
@@ -317,6 +370,9 @@ private slots:
     QTest::newRow("equal keys made the other way")
         << QStringList{"N001", "N1"} << QStringList{"N001", "N1"};
     QTest::newRow("signs") << QStringList{"P+2", "P-1", "P1"} << QStringList{"P1", "P+2", "P-1"};
+    QTest::newRow("long names apart late, short ones early")
+        << QStringList{"Long name 7b", "Long name 10", "Long name 7a", "Lo", "Long name 7", "Long"}
+        << QStringList{"Lo", "Long", "Long name 7", "Long name 7a", "Long name 7b", "Long name 10"};
   }
   void copiesInNameOrder() {
     QFETCH(QStringList, made);
@@ -556,6 +612,109 @@ private slots:
     QCOMPARE(static_cast<absExpression *>(doc.expressionModel->findByName("xrep:rotmat1"))
                  ->formulaText(),
              QString("0,0,1,0,1,0,-1,0,0"));
+  }
+
+  // The copies of many sources: the formula of each copy is compiled once
+  // and bound to each source, and must be exactly what compiling its own
+  // text gives (text, parts, code, references, values), for names of
+  // several shapes, a pivot that is itself listed (first in name order), and each kind of
+  // offset. The saved model is the same when every definition is compiled
+  // afresh from its text; Undo takes everything back.
+  void parametricCopiesAsCompiled_data() {
+    QTest::addColumn<int>("shape");
+    QTest::addColumn<QString>("pattern"); // %1 the source's name, %2 the copy
+    QTest::newRow("turn, fixed offset")
+        << 0
+        << QString("xrep:rotate(var\"xrep:rotmat1\",node\"%1\",{0,0,0},rad(var\"ang\")*%2)"
+                   "+{0,0,3}*%2");
+    QTest::newRow("variable offset") << 1 << QString("node\"%1\"+var\"d\"*%2");
+    QTest::newRow("turn about a listed node")
+        << 2
+        << QString("xrep:rotate(var\"xrep:rotmat1\",node\"%1\",node\"A\",rad(var\"ang\")*%2)"
+                   "+var\"d\"*%2");
+    QTest::newRow("member frame, turned offset")
+        << 3
+        << QString("xrep:rotate(var\"xrep:rotmat1\",node\"%1\",{0,0,0},rad(var\"ang\")*%2)"
+                   "+var\"xrep:xfrmoff%2\"");
+  }
+  void parametricCopiesAsCompiled() {
+    QFETCH(int, shape);
+    QFETCH(QString, pattern);
+    scriptedPresenter presenter;
+    document doc;
+    const QStringList names{"A", "b 2", "\u00c4x", "N10", "a_b", "n9"};
+    std::vector<abstractEntity *> listed;
+    for (int i = 0; i < names.size(); ++i)
+      listed.push_back(node(doc, names[i], vector3(i, i % 2, 0)));
+    objMember *frame = member(doc, "F", nodeNamed(doc, "A"), nodeNamed(doc, "N10"));
+    absExpression *d = variable(doc, "d", "{0,0,1}");
+    absExpression *ang = variable(doc, "ang", "30");
+    entityUpdater().flushPendingUpdates();
+    doc.clearUndo();
+    const QByteArray before = savedText(doc);
+    constexpr int copies = 3;
+    call_t c;
+    c.copies = copies;
+    c.after = true;
+    c.translation = vector3(0, 0, 3);
+    if (shape >= 1)
+      c.translationVariable = d;
+    if (shape != 1) {
+      c.rotate = true;
+      c.rotationVariable = ang;
+    }
+    if (shape == 2)
+      c.rotationNode = nodeNamed(doc, "A");
+    if (shape == 3) {
+      c.rotationMember = frame;
+      c.mapTranslation = true;
+    }
+    ptrarray<abstractEntity> created;
+    c.run(doc, listed, &created);
+    entityUpdater().flushPendingUpdates();
+    QVERIFY2(presenter.shown.isEmpty(), qPrintable(presenter.texts().join('\n')));
+    std::vector<objNode *> made;
+    for (abstractEntity *e : created.items)
+      if (e->typeCode() == entityType::typeNode)
+        made.push_back(static_cast<objNode *>(e));
+    QCOMPARE(int(made.size()), copies * int(names.size()));
+    // Copy by copy, one formula for each source.
+    for (int k = 1; k <= copies; ++k) {
+      QStringList expected, got;
+      for (const QString &name : names)
+        expected << pattern.arg(name).arg(k);
+      for (int i = 0; i < names.size(); ++i)
+        got << made[std::size_t((k - 1) * names.size() + i)]->expressionText();
+      expected.sort();
+      got.sort();
+      QCOMPARE(got, expected);
+    }
+    std::vector<QString> bound;
+    for (const objNode *copy : made)
+      bound.push_back(definitionParts(copy));
+    const QByteArray saved = savedText(doc);
+
+    doc.undo();
+    entityUpdater().flushPendingUpdates();
+    QCOMPARE(savedText(doc), before);
+    QCOMPARE(doc.nodeModel->count(), int(names.size()));
+    QCOMPARE(d->link->dependants.size(), 0);
+    QCOMPARE(ang->link->dependants.size(), 0);
+
+    // Made again, each definition compiled from its text by the compiler.
+    c.run(doc, listed);
+    entityUpdater().flushPendingUpdates();
+    QCOMPARE(savedText(doc), saved);
+    for (std::size_t i = 0; i < made.size(); ++i) {
+      objNode *copy = nodeNamed(doc, made[i]->name());
+      const QString text = copy->expressionText();
+      copy->setExpressionText(QString());
+      copy->setExpressionText(text);
+    }
+    entityUpdater().flushPendingUpdates();
+    for (std::size_t i = 0; i < made.size(); ++i)
+      QCOMPARE(definitionParts(nodeNamed(doc, made[i]->name())), bound[i]);
+    QCOMPARE(savedText(doc), saved);
   }
 
   // A formula the engine writes that does not compile is a failure: nothing

@@ -18,6 +18,8 @@
 #include <limits>
 #include <memory>
 #include <numeric>
+#include <type_traits>
+#include <utility>
 
 namespace {
 // A case whose amplification the test chooses (combinations compute theirs).
@@ -56,8 +58,8 @@ const double notANumber = std::numeric_limits<double>::quiet_NaN();
 
 class tst_resultModels : public QObject {
   Q_OBJECT
-  std::unique_ptr<absSecType> typeA, typeB, typeLowerA;
-  std::unique_ptr<objNode> n1, n2, n10, otherN1;
+  std::unique_ptr<absSecType> typeA, typeB, typeLowerA, typeLong;
+  std::unique_ptr<objNode> n1, n2, n10, otherN1, longNode7, longNode10, longNodeShort, key16, key17;
   std::vector<std::unique_ptr<objMember>> members;
 
   objMember *member(const QString &name, objNode *a, objNode *b, absSecType *type) {
@@ -94,15 +96,30 @@ class tst_resultModels : public QObject {
   // Rows with equal, negative, NaN and missing values, names differing in
   // case or beyond ASCII, two nodes of one name, rows without member,
   // section type or stations; their count.
-  int mixedForceRows(modelMemberForce &t) {
+  int mixedForceRows(modelMemberForce &t, bool large = false) {
     absSecType *none = nullptr;
-    const QList<std::tuple<const char *, absSecType *, objNode *, double, double>> rows = {
-        {"m2", typeA.get(), n1.get(), 2, -2},          {"M1", typeB.get(), n2.get(), -2, 2},
-        {"m1", typeLowerA.get(), n10.get(), 0, 0},     {"\u00c41", typeA.get(), n1.get(), 2, -2},
-        {"\u00e41", none, nullptr, notANumber, 1},     {"M10", typeB.get(), n10.get(), -0.0, 0},
-        {"m 2", typeA.get(), n2.get(), 5, notANumber}, {"", typeLowerA.get(), n1.get(), -5, 5},
-        {"M1", typeB.get(), n2.get(), -2, 2},          {"x", typeA.get(), nullptr, 1e-4, -3e-4},
-        {"m3", typeB.get(), otherN1.get(), 2, -2}};
+    QList<std::tuple<const char *, absSecType *, objNode *, double, double>> rows = {
+        {"m2", typeA.get(), n1.get(), 2, -2},
+        {"M1", typeB.get(), n2.get(), -2, 2},
+        {"m1", typeLowerA.get(), n10.get(), 0, 0},
+        {"\u00c41", typeA.get(), n1.get(), 2, -2},
+        {"\u00e41", none, nullptr, notANumber, 1},
+        {"M10", typeB.get(), n10.get(), -0.0, 0},
+        {"m 2", typeA.get(), n2.get(), 5, notANumber},
+        {"", typeLowerA.get(), n1.get(), -5, 5},
+        {"M1", typeB.get(), n2.get(), -2, 2},
+        {"x", typeA.get(), nullptr, 1e-4, -3e-4},
+        {"m3", typeB.get(), otherN1.get(), 2, -2},
+        {"big", typeA.get(), longNode10.get(), 2.8e8, -2.8e8},
+        {"small", typeLong.get(), longNode7.get(), 1e-6, 2.0000005e-3},
+        {"k17", typeA.get(), key17.get(), 4, 4},
+        {"k16", typeB.get(), key16.get(), 4, 4},
+        {"g", typeLong.get(), longNodeShort.get(), 3, 3},
+        {"g10", typeB.get(), longNode10.get(), 3, 3}};
+    // Magnitudes too large to be rounded to thousandths (kept as they are).
+    if (large)
+      rows += {{"huge", typeA.get(), n2.get(), 2e14, -3e14},
+               {"huge2", typeB.get(), n1.get(), 3e14, 1e300}};
     for (int i = 0; i < int(rows.size()); ++i) {
       const auto &[name, type, node, a, b] = rows[i];
       abstractFEM *f =
@@ -136,6 +153,14 @@ private slots:
     n2 = std::make_unique<objNode>(QStringLiteral("N2"));
     n10 = std::make_unique<objNode>(QStringLiteral("N10"));
     otherN1 = std::make_unique<objNode>(QStringLiteral("N1")); // a second node of that name
+    // Names whose keys share a long beginning, one of them beginning the others.
+    typeLong = std::make_unique<absSecType>(QStringLiteral("Gridline level 12 section"));
+    longNode7 = std::make_unique<objNode>(QStringLiteral("Gridline level 12 node 7"));
+    longNode10 = std::make_unique<objNode>(QStringLiteral("Gridline level 12 node 10"));
+    longNodeShort = std::make_unique<objNode>(QStringLiteral("Gridline level 12"));
+    // Keys of 16 and 17 letters, the first beginning the second.
+    key16 = std::make_unique<objNode>(QStringLiteral("abcdefghijklmno"));
+    key17 = std::make_unique<objNode>(QStringLiteral("abcdefghijklmnop"));
   }
   void cleanupTestCase() {
     members.clear();
@@ -143,6 +168,12 @@ private slots:
     n2.reset();
     n10.reset();
     otherN1.reset();
+    longNode7.reset();
+    longNode10.reset();
+    longNodeShort.reset();
+    key16.reset();
+    key17.reset();
+    typeLong.reset();
     typeA.reset();
     typeB.reset();
     typeLowerA.reset();
@@ -794,18 +825,22 @@ private slots:
   // case or beyond ASCII, rows without member, section type or stations.
   void proxyRanksAsKeysCompare_data() {
     QTest::addColumn<int>("role");
-    QTest::newRow("33") << int(roleSortAscending);
-    QTest::newRow("34") << int(roleSortDescending);
-    QTest::newRow("39") << int(roleGroupedAscending);
-    QTest::newRow("40") << int(roleGroupedDescending);
+    QTest::addColumn<bool>("large");
+    QTest::newRow("33") << int(roleSortAscending) << false;
+    QTest::newRow("34") << int(roleSortDescending) << false;
+    QTest::newRow("39") << int(roleGroupedAscending) << false;
+    QTest::newRow("40") << int(roleGroupedDescending) << false;
+    QTest::newRow("33, large magnitudes") << int(roleSortAscending) << true;
+    QTest::newRow("34, large magnitudes") << int(roleSortDescending) << true;
   }
   void proxyRanksAsKeysCompare() {
     QFETCH(int, role);
+    QFETCH(bool, large);
     struct probe : modelMemberForceSortFilterProxy {
       using modelMemberForceSortFilterProxy::orderOf;
     };
     modelMemberForce t;
-    const int rows = mixedForceRows(t);
+    const int rows = mixedForceRows(t, large);
     probe p;
     p.setSourceModel(&t);
     p.setSortRole(role);
@@ -1040,6 +1075,24 @@ private slots:
   // Force magnitudes and ranks kept from one sort to the next are read
   // afresh once the rows change: a table refilled with as many rows, sorted
   // by a force or the stress.
+  // A buffer's cursor points into its own bytes: it is moved, never copied
+  // (a copy would write into the bytes it shares with the original).
+  void csvBufferMovesItsBytes() {
+    QVERIFY(!std::is_copy_constructible_v<csvBuffer>);
+    QVERIFY(!std::is_copy_assignable_v<csvBuffer>);
+    csvBuffer a;
+    a.put("first,", 6);
+    csvBuffer b(std::move(a));
+    b.put("second", 6);
+    a.put('x');
+    csvBuffer c;
+    c.put("old", 3);
+    c = std::move(b);
+    c.put('!');
+    QCOMPARE(c.take(), QByteArray("first,second!"));
+    QCOMPARE(a.take(), QByteArray("x"));
+  }
+
   void proxyReadsChangedRowsAfresh_data() {
     QTest::addColumn<int>("column");
     QTest::newRow("Fx") << 4;

@@ -80,6 +80,8 @@ private slots:
     const reportPages sliced(source, html, &device, page, rows, threads,
                              recorded ? std::optional(hints) : std::nullopt);
     QCOMPARE(sliced.recordedBytes() > 0, recorded);
+    // Only the pages kept are recorded.
+    QCOMPARE(sliced.pagesRecorded(), recorded ? sliced.count() : 0);
     QCOMPARE(whole.sliceCount(), 1);
     QVERIFY(sliced.sliceCount() > 2);
     QCOMPARE(sliced.count(), whole.count());
@@ -94,6 +96,70 @@ private slots:
     for (int p : {whole.count() / 2, 1, 0})
       QVERIFY2(pageImage(sliced, p, page) == pageImage(whole, p, page),
                qPrintable(QStringLiteral("page %1 again").arg(p + 1)));
+  }
+
+  // A recording holds what changes: a state set again to what it was (as
+  // Qt's table drawing does inside each save and restore) adds nothing,
+  // and a picture is one operation with one payload, as a rectangle is;
+  // the pages replayed are those drawn.
+  void recordingsHoldWhatChanges_data() {
+    QTest::addColumn<QString>("painting");
+    QTest::addColumn<QString>("alike");
+    QTest::newRow("states set again") << "rects, saved and set again"
+                                      << "rects";
+    QTest::newRow("a picture") << "picture"
+                               << "rect";
+  }
+  void recordingsHoldWhatChanges() {
+    QFETCH(QString, painting);
+    QFETCH(QString, alike);
+    QImage picture(16, 10, QImage::Format_RGB32);
+    picture.fill(Qt::darkGreen);
+    const QPen pen(Qt::red, 2);
+    auto paint = [&](QPainter &p, const QString &what) {
+      p.setPen(pen);
+      p.setBrush(Qt::yellow);
+      if (what == "picture")
+        p.drawImage(QRectF(5, 5, 32, 20), picture);
+      if (what == "rect")
+        p.drawRect(QRectF(5, 5, 32, 20));
+      for (int i = 0; what.startsWith("rects") && i < 20; ++i) {
+        const bool again = what.contains("again");
+        if (again) {
+          p.save();
+          p.setPen(pen);
+          p.setBrush(Qt::yellow);
+          p.setTransform(QTransform());
+        }
+        p.drawRect(QRectF(5 + i * 4, 40, 3, 3 + i));
+        if (again)
+          p.restore();
+      }
+    };
+    QImage device(200, 100, QImage::Format_RGB32);
+    QImage images[2];
+    qint64 bytes[2];
+    for (int k = 0; k < 2; ++k) {
+      pageRecording recording;
+      {
+        pageRecording::recorder into(recording, &device);
+        QPainter p(&into);
+        paint(p, k == 0 ? painting : alike);
+      }
+      bytes[k] = recording.bytes();
+      images[k] = QImage(device.size(), QImage::Format_RGB32);
+      images[k].fill(Qt::white);
+      QPainter p(&images[k]);
+      recording.play(&p);
+    }
+    QImage drawn(device.size(), QImage::Format_RGB32);
+    drawn.fill(Qt::white);
+    {
+      QPainter p(&drawn);
+      paint(p, painting);
+    }
+    QVERIFY(images[0] == drawn);
+    QCOMPARE(bytes[0], bytes[1]);
   }
 };
 

@@ -17,10 +17,14 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QTextTable>
 #include <QWheelEvent>
 #include <memory>
 
@@ -35,6 +39,16 @@ QString table(const QString &title, int rows) {
         W::tableRow({QStringLiteral("%1%2").arg(title.left(1)).arg(i + 1), W::numericCell(i * 0.5),
                      W::numericCell(-i * 0.25), W::numericCell(i * 1000.125)},
                     W::spacedRow(i));
+  return html + W::tableClose();
+}
+
+// A table of 400 rows alike: a name that wraps in a narrow pane, numbers.
+QString likeRows() {
+  QString html = W::tableOpen(QStringLiteral("Members"), {"Name", "X", "Y", "Z"}, {40, 20, 20, 20});
+  for (int i = 0; i < 400; ++i)
+    html += W::tableRow({QStringLiteral("Member %1 of the upper storey's frame").arg(i + 1000),
+                         W::numericCell(1.5), W::numericCell(-2.25), W::numericCell(3)},
+                        W::spacedRow(i));
   return html + W::tableClose();
 }
 
@@ -157,11 +171,13 @@ private slots:
   // A drag over the middle of the report selects, and Ctrl+C copies, what
   // the same drag over the whole text does; and so does a click, paging on
   // by clicks under the scroll bar's handle (other slices come to be held)
-  // and a shift-click there; and Ctrl+A selects the whole report.
+  // and a shift-click there; a drag, then paging far on, so that none of
+  // the selected rows is held any more; and Ctrl+A selects the whole report.
   void selectsAndCopiesWhatTheWholeTextDoes_data() {
     QTest::addColumn<QString>("how");
     QTest::addColumn<int>("pages");
     QTest::newRow("a drag") << "drag" << 0;
+    QTest::newRow("a drag, then paged far on") << "drag" << 8;
     QTest::newRow("click, shift-click") << "clicks" << 0;
     QTest::newRow("click, page on, shift-click") << "clicks" << 3;
     QTest::newRow("select all") << "all" << 0;
@@ -184,6 +200,7 @@ private slots:
         QTest::mousePress(port, Qt::LeftButton, Qt::NoModifier, QPoint(20, 30));
         QTest::mouseMove(port, QPoint(200, 150));
         QTest::mouseRelease(port, Qt::LeftButton, Qt::NoModifier, QPoint(300, 160));
+        f.keys(times(pages, Qt::Key_PageDown));
       } else if (how == "clicks") {
         QTest::mouseClick(port, Qt::LeftButton, Qt::NoModifier, QPoint(20, 30));
         QScrollBar *bar = f.pane->verticalScrollBar();
@@ -197,6 +214,9 @@ private slots:
         QCOMPARE(f.pane->verticalScrollBar()->value(), value);
       }
       moved[sliced] -= f.pane->heldFirst();
+      // Paged far on, the selected rows are not held: nothing is marked.
+      if (sliced && how == "drag" && pages > 0)
+        QVERIFY(!f.pane->textCursor().hasSelection());
       QApplication::clipboard()->clear();
       QTest::keyClick(f.pane, Qt::Key_C, Qt::ControlModifier);
       copied[sliced] = QApplication::clipboard()->text();
@@ -247,6 +267,75 @@ private slots:
       QCOMPARE(views[1][i].text, views[0][i].text);
       QVERIFY2(views[1][i].image == views[0][i].image, qPrintable(QString::number(i)));
     }
+  }
+
+  // A drag of the scroll bar's handle to the middle of a report of like
+  // rows shows the rows the whole text shows at the same place (the
+  // heights of the slices not laid out yet are learnt from those that
+  // were); also after the pane was made wider, where rows of names that
+  // wrapped take one line: heights learnt before then no longer count.
+  void handleDraggedToTheMiddle_data() {
+    QTest::addColumn<bool>("wider");
+    QTest::newRow("as first shown") << false;
+    QTest::newRow("wider") << true;
+  }
+  void handleDraggedToTheMiddle() {
+    QFETCH(bool, wider);
+    const reportTableGenerator nodes =
+        setReportTableGenerator(2, [](reportTableContext &, abstractEntity *,
+                                      const reportGroupFilter &) { return QString(); });
+    const reportTableGenerator members =
+        setReportTableGenerator(3, [](reportTableContext &, abstractEntity *,
+                                      const reportGroupFilter &) { return likeRows(); });
+    const auto restore = qScopeGuard([&] {
+      setReportTableGenerator(2, nodes);
+      setReportTableGenerator(3, members);
+    });
+    fixture_t f;
+    QString shown[2];
+    int value = 0;
+    for (const bool sliced : {true, false}) {
+      f.preview(sliced);
+      if (wider) {
+        f.keys(times(3, Qt::Key_PageDown));
+        f.window->resize(1200, 560);
+        f.pane->document()->documentLayout()->documentSize();
+        QCoreApplication::processEvents();
+        f.keys({Qt::Key_Home});
+      }
+      QScrollBar *bar = f.pane->verticalScrollBar();
+      if (sliced) {
+        QStyleOptionSlider option;
+        option.initFrom(bar);
+        option.orientation = bar->orientation();
+        option.maximum = bar->maximum();
+        option.pageStep = bar->pageStep();
+        const QPoint from =
+            bar->style()
+                ->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, bar)
+                .center();
+        const QPoint to(from.x(), bar->height() / 2);
+        QTest::mousePress(bar, Qt::LeftButton, Qt::NoModifier, from);
+        QTest::mouseMove(bar, (from + to) / 2);
+        QTest::mouseMove(bar, to);
+        QTest::mouseRelease(bar, Qt::LeftButton, Qt::NoModifier, to);
+        value = bar->value();
+        QVERIFY(f.pane->heldFirst() > 10);
+      } else {
+        bar->setValue(value);
+      }
+      QVERIFY2(value > bar->maximum() / 3, qPrintable(QString::number(value)));
+      QCoreApplication::processEvents();
+      // The first cell of the row in the middle of the view.
+      const QTextCursor middle = f.pane->cursorForPosition(f.pane->viewport()->rect().center());
+      const QTextTable *rows = middle.currentTable();
+      QVERIFY(rows);
+      shown[sliced] =
+          rows->cellAt(rows->cellAt(middle).row(), 0).firstCursorPosition().block().text();
+      f.window->resize(640, 560);
+    }
+    QVERIFY(shown[0].startsWith(QStringLiteral("Member ")));
+    QCOMPARE(shown[1], shown[0]);
   }
 
   // A stale preview shows its placeholder, whole: paging no longer brings
