@@ -239,6 +239,11 @@ void document::slot_eventModelUpdate(ptrarray<abstractEntity> changed) {
   std::array<int, 256> filed{};
   std::array<bool, 256> world{};
   std::array<int, 256> waiting{};
+  // The type of each entity when a table may be reached: those of a table
+  // that was not are found again without reading every entity.
+  std::vector<std::uint8_t> types;
+  if (anyCandidate)
+    types.resize(n);
   int lastType = -1;
   const std::vector<modelBaseclass_statics *> *models = nullptr;
   auto announceRow = [&](abstractEntity *e) {
@@ -264,13 +269,13 @@ void document::slot_eventModelUpdate(ptrarray<abstractEntity> changed) {
       drawn = true;
   };
   for (std::size_t i = 0; i < n; ++i) {
-    if (i + 8 < n)
-      prefetchMemory(changed.items[i + 8]);
+    prefetchEntitiesAhead(changed.items.data(), i, n);
     abstractEntity *e = changed.items[i];
     if (!e)
       continue;
     if (anyCandidate) {
       const auto type = std::uint8_t(e->typeCode());
+      types[i] = type;
       if (candidate[type]) {
         if (e->link && e->link->nameKey != 0)
           ++filed[type];
@@ -293,19 +298,14 @@ void document::slot_eventModelUpdate(ptrarray<abstractEntity> changed) {
         drawn = drawn || world[t];
       }
     }
-    // Entities of a table that was not reached are read again (a report of
-    // a part of a small table).
+    // The entities of a table that was not reached (a part of a small
+    // table) are looked up now.
     bool again = false;
-    for (int t = 0; t < 256; ++t)
-      again = again || (waiting[std::size_t(t)] > 0 && !whole[std::size_t(t)]);
-    for (std::size_t i = 0; again && i < n; ++i) {
-      abstractEntity *e = changed.items[i];
-      if (!e)
-        continue;
-      const auto type = std::uint8_t(e->typeCode());
-      if (candidate[type] && !whole[type])
-        announceRow(e);
-    }
+    for (std::size_t t = 0; t < 256; ++t)
+      again = again || (waiting[t] > 0 && !whole[t]);
+    for (std::size_t i = 0; again && i < n; ++i)
+      if (candidate[types[i]] && !whole[types[i]] && changed.items[i])
+        announceRow(changed.items[i]);
   }
   for (modelBaseclass_statics *m : allModels) {
     if (std::find(wholeTables.begin(), wholeTables.end(), m) != wholeTables.end()) {
@@ -431,9 +431,15 @@ void document::selectedOfType(int typeCode, ptrarray<abstractEntity> &out) const
 }
 
 abstractEntity *document::lastSelectedOfType(int typeCode) const {
-  for (auto it = selection.items.rbegin(); it != selection.items.rend(); ++it)
-    if (*it && (*it)->typeCode() == typeCode)
-      return *it;
+  // After selecting everything the last node may stand before 100,000
+  // members: the entities further back are asked for ahead.
+  const auto &items = selection.items;
+  for (std::size_t i = items.size(); i-- > 0;) {
+    if (i >= prefetchEntityAhead)
+      prefetchMemory(items[i - prefetchEntityAhead]);
+    if (items[i] && items[i]->typeCode() == typeCode)
+      return items[i];
+  }
   return nullptr;
 }
 

@@ -208,17 +208,18 @@ public:
 
   // The undo list and its counters.
   struct undoList_t {
-    std::list<undoRecord> records; // newest first
-    // Records undone, zeroed, kept for the next ones recorded: taking back
-    // or recording a step of 150,000 records then frees and asks for no
-    // memory per record. Freed with the list (clearUndo).
-    std::list<undoRecord> spare;
+    // Where the records lie, in blocks of neighbours: recording or taking
+    // back a step of 150,000 records asks the heap for memory per block, not
+    // per record, and the blocks of a step taken back go back to the heap
+    // (declared first: it outlives the list).
+    undoRecordPool pool;
+    undoRecordList records{undoRecordAllocator<undoRecord>(&pool)}; // newest first
     int undoWeight = 0;
     int openGroupDepth = 0;
     int completeGroupCount = 0;
     int suspendCount = 0; // while not 0, nothing is recorded
     // Begin markers of the groups still open, innermost last.
-    std::vector<std::list<undoRecord>::iterator> openBegins;
+    std::vector<undoRecordList::iterator> openBegins;
   };
   undoList_t undoList;
 

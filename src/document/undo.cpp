@@ -133,10 +133,7 @@ int undoRecord::apply(std::vector<abstractEntity *> *out, std::vector<abstractEn
 undoRecord *document::newUndoRecord() {
   if (undoList.suspendCount != 0)
     return nullptr;
-  if (undoList.spare.empty())
-    undoList.records.emplace_front();
-  else
-    undoList.records.splice(undoList.records.begin(), undoList.spare, undoList.spare.begin());
+  undoList.records.emplace_front();
   return &undoList.records.front();
 }
 
@@ -373,11 +370,11 @@ void document::undo() {
     batchModel = nullptr;
   };
 
-  // The records stay in the list while they are applied and leave in one
-  // move at the end: a record of a long step is not unlinked on its own,
-  // which would read its neighbour, anywhere in memory.
+  // Each record leaves the list once applied: its neighbours are the list's
+  // head and the record read next, and its memory goes back to the pool
+  // (the records of a step lie side by side there, so this walks memory in
+  // order and frees whole blocks).
   auto next = records.begin();
-  std::size_t applied = 0;
   QAbstractItemModel *lastModel = nullptr;
   modelBaseclass_statics *lastTable = nullptr;
   auto applyNext = [&]() -> int {
@@ -413,8 +410,7 @@ void document::undo() {
       else if (kind == undoRecord::kindDeselected)
         selectList(std::vector<abstractEntity *>(scratch));
     }
-    next = after;
-    ++applied;
+    next = records.erase(next);
     --undoList.undoWeight;
     return kind;
   };
@@ -434,17 +430,6 @@ void document::undo() {
         break;
     }
   }
-  // The applied records (zeroed already) join the spare ones. Moving a run
-  // of records counts them, so the shorter part is the one moved: the
-  // records that stay go aside when the step was the longer part.
-  if (applied <= records.size() - applied) {
-    undoList.spare.splice(undoList.spare.begin(), records, records.begin(), next);
-  } else {
-    std::list<undoRecord> kept;
-    kept.splice(kept.begin(), records, next, records.end());
-    undoList.spare.splice(undoList.spare.begin(), records);
-    records.swap(kept);
-  }
   flush();
   --undoList.suspendCount;
   // Entities whose creation was undone belong to nobody now.
@@ -458,7 +443,6 @@ void document::clearUndo() {
     if (r.kind == undoRecord::kindRemoved && r.entity)
       owned.emplace_back(qobject_cast<modelBaseclass_statics *>(r.model.data()), r.entity);
   undoList.records.clear();
-  undoList.spare.clear();
   undoList.openBegins.clear();
   undoList.undoWeight = 0;
   undoList.openGroupDepth = 0;

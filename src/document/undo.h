@@ -7,6 +7,8 @@
 // by the undo list from then on: the document deletes it when the record
 // that keeps it goes, and scrubs every other pointer to it first.
 
+#include "document/undorecordpool.h"
+
 #include <QAbstractItemModel>
 #include <QPointer>
 #include <QString>
@@ -18,6 +20,8 @@
 class abstractEntity;
 // The construction a drawing object had before an edit (kind 8).
 struct undoParametric_t;
+struct undoRecord;
+using undoRecordList = std::list<undoRecord, undoRecordAllocator<undoRecord>>;
 
 struct undoRecord {
   enum kind_t : quint32 {
@@ -68,7 +72,7 @@ struct undoRecord {
   // that was complete at the outermost level.
   bool closed = false;
   bool counted = false;
-  std::list<undoRecord>::iterator groupEnd;
+  undoRecordList::iterator groupEnd;
 
   // Performs the undo action of one record: entities of selection records
   // are handed back through `out`; an entity that undoing an addition took

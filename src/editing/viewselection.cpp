@@ -7,6 +7,7 @@
 #include "app/mainwindow.h"
 #include "document/document.h"
 #include "entities/entitytype.h"
+#include "entities/prefetchahead.h"
 #include "expressions/absexpression.h"
 #include "models/messagepresenter.h"
 #include "models/modelexpression.h"
@@ -593,7 +594,12 @@ void viewSelection::refreshCounts() {
   int counts[8] = {};
   int total = 0;
   if (doc) {
-    for (const abstractEntity *e : doc->selection.items) {
+    const auto &items = doc->selection.items;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+      // A selection of everything is read whole at each change.
+      if (i + prefetchEntityAhead < items.size())
+        prefetchMemory(items[i + prefetchEntityAhead]);
+      const abstractEntity *e = items[i];
       if (!e)
         continue;
       ++counts[rowOfType(e->typeCode())];

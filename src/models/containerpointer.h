@@ -203,9 +203,24 @@ public:
     rowOrder = rows;
     names.renumber(newRow);
     invalidateRowIndex();
-    // What is not filed after that is new here.
-    for (std::size_t i = 0; i < rowOrder.size(); ++i) {
-      prefetchEntitiesAhead(rowOrder.data(), i, rowOrder.size());
+    // What is not filed after that is new here. Filling an empty container,
+    // the slot of a name some rows ahead is asked for (each lies anywhere in
+    // the table), its entity and link earlier still.
+    if (allNew)
+      names.reserve(rowOrder.size());
+    const std::size_t n = rowOrder.size();
+    for (std::size_t i = 0; i < n; ++i) {
+      if (allNew) {
+        if (i + 2 * prefetchEntityAhead < n)
+          prefetchMemory(rowOrder[i + 2 * prefetchEntityAhead]);
+        if (i + prefetchEntityAhead < n && rowOrder[i + prefetchEntityAhead])
+          prefetchMemory(rowOrder[i + prefetchEntityAhead]->link);
+        if (i + prefetchLinkAhead < n)
+          if (const T *ahead = rowOrder[i + prefetchLinkAhead]; ahead && ahead->link)
+            names.prefetch(ahead->link->name);
+      } else {
+        prefetchEntitiesAhead(rowOrder.data(), i, n);
+      }
       if (rowOrder[i] && (allNew || !names.contains(rowOrder[i]))) {
         names.insert(rowOrder[i], std::uint32_t(i));
         notePending(rowOrder[i]);

@@ -387,7 +387,12 @@ void modelBaseclass_statics::reinsertEntitiesAt(const std::vector<reinsertion_t>
     atEnd.reserve(entities.size());
   before.reserve(entities.size());
   auto held = [this, &old](const abstractEntity *e) { return !old.empty() && rowOf(e) >= 0; };
-  for (const reinsertion_t &r : entities) {
+  // The entities come in the order they were taken out, anywhere in
+  // memory: each is asked for ahead of its serial being read.
+  for (std::size_t i = 0; i < entities.size(); ++i) {
+    if (i + prefetchEntityAhead < entities.size())
+      prefetchMemory(entities[i + prefetchEntityAhead].entity);
+    const reinsertion_t &r = entities[i];
     abstractEntity *e = r.entity;
     if (!e || placed.test(e) || held(e))
       continue;

@@ -1,6 +1,7 @@
 #include "models/sortfilterproxy.h"
 
 #include "entities/abstractentity.h"
+#include "entities/prefetchahead.h"
 #include "models/modelbaseclass.h"
 #include "models/modelroles.h"
 #include "models/modelvalues.h"
@@ -245,6 +246,20 @@ bool sortFilterProxy::plainLess(const QModelIndex &left, const QModelIndex &righ
   return QSortFilterProxyModel::lessThan(left, right);
 }
 
+namespace {
+// Rows read in order (a reset filters every row, a re-sort compares every
+// name): the entity some rows ahead and the link of a nearer one are asked
+// for, as prefetchEntitiesAhead does over a list.
+void prefetchRowsAhead(const modelBaseclass_statics *table, int row) {
+  const int n = table->count();
+  if (row + int(prefetchEntityAhead) < n)
+    prefetchMemory(table->entityAt(row + int(prefetchEntityAhead)));
+  if (row + int(prefetchLinkAhead) < n)
+    if (const abstractEntity *ahead = table->entityAt(row + int(prefetchLinkAhead)))
+      prefetchMemory(ahead->link);
+}
+} // namespace
+
 bool sortFilterProxy::filterAcceptsRow(int sourceRow, const QModelIndex &sourceParent) const {
   // Child rows are the terms of their entity (a case's factors, a title's
   // lines): every one is shown, whatever its own flags.
@@ -275,10 +290,12 @@ bool sortFilterProxy::filterAcceptsRow(int sourceRow, const QModelIndex &sourceP
       // An entity row's flags are read from the entity, as the table gives
       // them, without a cell and a variant per row.
       const auto *table = qobject_cast<const modelBaseclass_statics *>(source);
-      const abstractEntity *e =
-          table && filterRole() == roleFlags && filterKeyColumn() == 0 && sourceRow < table->count()
-              ? table->entityAt(sourceRow)
-              : nullptr;
+      const bool byEntity = table && filterRole() == roleFlags && filterKeyColumn() == 0 &&
+                            sourceRow < table->count();
+      const abstractEntity *e = byEntity ? table->entityAt(sourceRow) : nullptr;
+      // A reset filters every row in order: the rows ahead are asked for.
+      if (byEntity)
+        prefetchRowsAhead(table, sourceRow);
       const QString text = e ? (e->link ? e->link->flags.get() : QString())
                              : source->index(sourceRow, filterKeyColumn(), sourceParent)
                                    .data(filterRole())
@@ -344,6 +361,7 @@ bool sortFilterProxy::sameTexts(int column, std::vector<int> &ranks) const {
     return false;
   QString held;
   for (std::size_t row = 0; row < n; ++row) {
+    prefetchRowsAhead(table, int(row));
     bool named = false;
     QStringView text;
     if (!rowText(table, int(row), column, named, text, held) || named != last.named[row])

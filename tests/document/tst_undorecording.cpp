@@ -94,6 +94,27 @@ private slots:
     QCOMPARE(int(doc.undoList.records.size()), 0x8001);
   }
 
+  // The memory of records taken back goes back to the heap by blocks: a
+  // step of many records does not keep it for as long as the document lives.
+  void takenBackRecordsGiveBackTheirMemory() {
+    document doc;
+    doc.pushUndoAdded(nullptr, nullptr);
+    doc.beginUndoGroup();
+    for (int i = 0; i < 0x9000; ++i)
+      doc.pushUndoAdded(nullptr, nullptr);
+    doc.endUndoGroup();
+    QCOMPARE(int(doc.undoList.pool.inUse()), 0x9003);
+    doc.undo();
+    QCOMPARE(int(doc.undoList.records.size()), 1);
+    QCOMPARE(int(doc.undoList.pool.inUse()), 1);
+    QVERIFY(doc.undoList.pool.unused() < 1024); // the rest of the first block
+    doc.pushUndoAdded(nullptr, nullptr);
+    QCOMPARE(int(doc.undoList.records.size()), 2);
+    doc.clearUndo();
+    QCOMPARE(int(doc.undoList.pool.inUse()), 0);
+    QCOMPARE(int(doc.undoList.pool.unused()), 0);
+  }
+
   void trimmingStopsAtTheTarget() {
     document doc;
     QStandardItemModel table(1, 1);
