@@ -6,7 +6,8 @@
 //   read);
 // - sorting the local member forces by each shown column, largest end
 //   first, against reading the column's key of every row once and sorting
-//   those numbers;
+//   those numbers, and against Qt's proxy sorting as many rows twice (as a
+//   click makes it) by ranks alone;
 // - the CSV text of the member-force table and its one write, against
 //   writing the same bytes (median of three writes);
 // - ranking the keys of a force column, against ranking them by a
@@ -27,6 +28,7 @@
 #include "models/structuremodels.h"
 #include "results/viewresult.h"
 
+#include <QAbstractTableModel>
 #include <QApplication>
 #include <QFile>
 #include <QHeaderView>
@@ -40,6 +42,8 @@
 #include <ctime>
 #include <map>
 #include <memory>
+#include <numeric>
+#include <random>
 
 namespace {
 using steady = std::chrono::steady_clock;
@@ -168,12 +172,54 @@ void BM_viewerOpen(benchmark::State &state) {
 }
 BENCHMARK(BM_viewerOpen)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// A table of plain rows for Qt's proxy alone.
+struct plainRows : QAbstractTableModel {
+  int rows;
+  explicit plainRows(int n) : rows(n) {}
+  int rowCount(const QModelIndex &parent = QModelIndex()) const override {
+    return parent.isValid() ? 0 : rows;
+  }
+  int columnCount(const QModelIndex &parent = QModelIndex()) const override {
+    return parent.isValid() ? 0 : 2;
+  }
+  QVariant data(const QModelIndex &, int) const override { return QVariant(); }
+  QModelIndex index(int row, int column, const QModelIndex &parent = QModelIndex()) const override {
+    return !parent.isValid() && unsigned(row) < unsigned(rows) ? createIndex(row, column)
+                                                               : QModelIndex();
+  }
+};
+// Qt's proxy comparing rows by given ranks only.
+struct ranksOnly : QSortFilterProxyModel {
+  std::vector<int> ranks;
+  bool lessThan(const QModelIndex &l, const QModelIndex &r) const override {
+    return ranks[std::size_t(l.row())] < ranks[std::size_t(r.row())];
+  }
+};
+// The main-thread CPU of Qt's two sorts of a header click over that many
+// rows (the role's sort puts them in their order, the column's finds them
+// so), each comparison reading two ranks: the least a click through
+// QSortFilterProxyModel costs.
+double qtSortsCpuMs(int n) {
+  plainRows rows(n);
+  ranksOnly proxy;
+  proxy.setDynamicSortFilter(false);
+  proxy.ranks.resize(std::size_t(n));
+  std::iota(proxy.ranks.begin(), proxy.ranks.end(), 0);
+  std::shuffle(proxy.ranks.begin(), proxy.ranks.end(), std::mt19937(1));
+  proxy.setSourceModel(&rows);
+  proxy.rowCount();
+  const double c = threadCpuMs();
+  proxy.sort(0);
+  proxy.sort(1);
+  return threadCpuMs() - c;
+}
+
 void BM_viewerSort(benchmark::State &state) {
   model_t &m = model(int(state.range(0)));
   auto viewer = std::make_unique<viewResult>(&m.doc, 0);
   QHeaderView *header = viewer->tables[0]->horizontalHeader();
   QAbstractItemModel *table = sourceOf(*viewer, 0);
-  double worst = 0, worstCpu = 0, floorMs = 0, floorCpu = 0;
+  double worst = 0, worstCpu = 0, floorMs = 0, floorCpu = 0, qtCpu = 0;
   for (auto _ : state) {
     for (int column = 1; column <= 11; ++column) {
       // Each column twice: one order, then the other.
@@ -203,8 +249,10 @@ void BM_viewerSort(benchmark::State &state) {
     std::stable_sort(keys.begin(), keys.end());
     floorMs += msSince(t);
     floorCpu += threadCpuMs() - c;
+    qtCpu += qtSortsCpuMs(table->rowCount());
     state.ResumeTiming();
   }
+  state.counters["qt_sorts_cpu_ms"] = qtCpu / double(state.iterations());
   state.counters["worst_ms"] = worst;
   state.counters["worst_cpu_ms"] = worstCpu;
   state.counters["floor_ms"] = floorMs / double(state.iterations());

@@ -25,6 +25,9 @@
 // only grows while the index is in use): no allocation per entry.
 struct document::splitListIndex_t {
   const ptrarray<abstractEntity> *list = nullptr;
+  // For a list that starts empty: the first creation number of the entities
+  // it may take; an entity made before is not in it, without a look.
+  int firstNew = 0;
   std::size_t seen = 0;
   flatSlots positions{&addressAt, this};
 
@@ -33,6 +36,8 @@ struct document::splitListIndex_t {
     return std::uint64_t(reinterpret_cast<quintptr>(self->list->items[position]));
   }
   bool holds(const abstractEntity *entity) {
+    if (firstNew > 0 && entity->creationNumber > 0 && entity->creationNumber < firstNew)
+      return false;
     const auto &items = list->items;
     if (items.size() < seen) { // never expected: start again
       positions.clear();
@@ -50,6 +55,8 @@ void document::beginSplitList(ptrarray<abstractEntity> *created) {
     return;
   splitListIndex = new splitListIndex_t;
   splitListIndex->list = created;
+  if (created->items.empty())
+    splitListIndex->firstNew = abstractEntity::nextCreationNumber();
 }
 
 void document::endSplitList() {
@@ -187,8 +194,10 @@ objMember *document::splitMember(objMember *member, double fraction, bool fromEn
 
   memberModel->setData(memberModel->index(memberRow, modelMember::columnNodeB), n->name(),
                        Qt::EditRole);
-  memberModel->setData(memberModel->index(memberRow, modelMember::columnDofB), QString(),
-                       Qt::EditRole);
+  // Without a release at B the cell already shows none: nothing to edit.
+  if (member->dofB)
+    memberModel->setData(memberModel->index(memberRow, modelMember::columnDofB), QString(),
+                         Qt::EditRole);
   member->recomputeAndPropagate();
 
   // Where the new node really is along the member (its coordinates are
@@ -203,6 +212,13 @@ objMember *document::splitMember(objMember *member, double fraction, bool fromEn
   auto setLoadCell = [this](int row, int column, const QVariant &value) {
     distLoadModel->setData(distLoadModel->index(row, column), value, Qt::EditRole);
   };
+  // A span end already stored as the number its edit stores is left alone
+  // (the load follows its member's change anyway): the edit would only
+  // leave a record that undoes nothing.
+  auto setLoadPosition = [&](int row, int column, double stored, double value) {
+    if (!sameNumber(stored, value))
+      setLoadCell(row, column, value);
+  };
 
   for (objDistLoad *d : distLoads) {
     const int row = distLoadModel->rowOf(d);
@@ -216,7 +232,7 @@ objMember *document::splitMember(objMember *member, double fraction, bool fromEn
       if (row >= 0) {
         if (d->from < 0)
           setLoadCell(row, modelDistLoad::columnFrom, s);
-        setLoadCell(row, modelDistLoad::columnTo, std::max(0.0, c - E));
+        setLoadPosition(row, modelDistLoad::columnTo, d->to, std::max(0.0, c - E));
       }
       continue;
     }
@@ -257,24 +273,6 @@ objMember *document::splitMember(objMember *member, double fraction, bool fromEn
       offer(d2, d);
     }
     if (row >= 0) {
-      // The end a triangle's shape sets to zero may be stored apart from it
-      // (as a file stores it). The edits below overwrite it through the
-      // shape (an end B edit zeroes a rising triangle's A, undoing the
-      // change to a trapezoid zeroes a falling one's B) with no record of
-      // their own, so Undo is told what it stored, to put back last.
-      const bool falling = d->shape == 2;
-      if (falling || d->shape == 3) {
-        const int first = falling ? modelDistLoad::columnLoadB : modelDistLoad::columnLoadA;
-        const vector3 &end = falling ? d->linearB : d->linearA;
-        const double values[] = {end.x(), end.y(), end.z(), falling ? d->torsionB : d->torsionA};
-        const int columns[] = {first, first + 1, first + 2,
-                               falling ? modelDistLoad::columnTorsionB
-                                       : modelDistLoad::columnTorsionA};
-        for (int i = 0; i < 4; ++i)
-          if (!sameNumber(values[i], 0.0))
-            pushUndoValueChange(distLoadModel, distLoadModel->index(row, columns[i]), values[i],
-                                roleExactValue);
-      }
       // A piece of a falling triangle that no longer ends at zero.
       if (d->shape == 2 && !zeroAtCut)
         setLoadCell(row, modelDistLoad::columnShape, objDistLoad::shapeNames().at(0));
@@ -292,7 +290,7 @@ objMember *document::splitMember(objMember *member, double fraction, bool fromEn
         setLoadCell(row, modelDistLoad::columnTorsionB, vt);
       if (d->from < 0)
         setLoadCell(row, modelDistLoad::columnFrom, s);
-      setLoadCell(row, modelDistLoad::columnTo, 0.0);
+      setLoadPosition(row, modelDistLoad::columnTo, d->to, 0.0);
     }
   }
 

@@ -27,6 +27,7 @@
 #include <QCoreApplication>
 #include <QLocale>
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <string_view>
@@ -70,16 +71,31 @@ QString refText(const char *kind, const abstractEntity *e) {
 // by type and then by age, so that the order never depends on addresses.
 // Each name's sort key is made once: a copy of 100,000 entities would
 // otherwise walk both names' keys in every comparison.
+// The first code units of each key also stand beside it, packed into
+// numbers: nearly every comparison of a large list is decided there without
+// reading the keys themselves, which lie apart in memory.
 void sortInListOrder(std::vector<abstractEntity *> &list) {
+  using head_t = std::array<std::uint64_t, 3>;
   struct keyed_t {
+    head_t head; // code units 0-11 of the key, four a number, zeros after its end
     QString key;
     abstractEntity *entity;
   };
   std::vector<keyed_t> keyed;
   keyed.reserve(list.size());
-  for (abstractEntity *e : list)
-    keyed.push_back(keyed_t{abstractEntity::sortKey(e->name()), e});
+  for (abstractEntity *e : list) {
+    keyed_t k{head_t{}, abstractEntity::sortKey(e->name()), e};
+    const auto n = std::min<qsizetype>(k.key.size(), qsizetype(4 * k.head.size()));
+    for (qsizetype j = 0; j < n; ++j)
+      k.head[std::size_t(j / 4)] |= std::uint64_t(k.key.at(j).unicode()) << (48 - 16 * (j % 4));
+    keyed.push_back(std::move(k));
+  }
   std::sort(keyed.begin(), keyed.end(), [](const keyed_t &a, const keyed_t &b) {
+    // Where the heads differ, so do the keys, the same way: a key that
+    // ends inside the head has zeros after it, as it comes before every
+    // longer key it begins.
+    if (a.head != b.head)
+      return a.head < b.head;
     // Code unit by code unit, a key before every longer key it begins.
     const std::u16string_view ka(reinterpret_cast<const char16_t *>(a.key.utf16()),
                                  std::size_t(a.key.size()));

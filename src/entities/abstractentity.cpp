@@ -480,6 +480,17 @@ QString abstractEntity::sortKey(const QString &name) {
   return sortKeyOf(name);
 }
 
+qsizetype sortKeyPrefix(QStringView name, char16_t *out, qsizetype max) {
+  sortKeyCursor cursor(name);
+  qsizetype n = 0;
+  for (int c = cursor.next(); c >= 0; c = cursor.next()) {
+    if (n == max)
+      return max + 1;
+    out[n++] = char16_t(c);
+  }
+  return n;
+}
+
 int abstractEntity::compareSortKeys(QStringView a, QStringView b) {
   sortKeyCursor ka(a), kb(b);
   for (;;) {

@@ -5,6 +5,7 @@
 #include "entities/abssectype.h"
 #include "entities/objmember.h"
 #include "entities/objnode.h"
+#include "entities/prefetchahead.h"
 #include "entities/updatequeue.h"
 
 #include "models/modelresults.h"
@@ -32,55 +33,36 @@ bool pairBefore(bool hasL, const P &a, bool hasR, const P &b, bool ascending) {
   return ascending ? a < b : a > b;
 }
 
-// The nearest whole number of thousandths of a magnitude below 2^48 / 1000
-// (no call: every key is made with it).
-quint64 thousandths(double v) {
-  return quint64(v * 1000.0 + 0.5);
-}
-
 // The whole number that orders a magnitude (no negative number) as its key
 // does, up or down, NaN first (0). A magnitude's ordered bits have the top
 // bit set, so that 0 is free for NaN, and their complement is never 0.
-// Whole: the magnitude is a whole number of thousandths below 2^48 (see
-// inThousandths), whose count orders the same and takes fewer digits.
-quint64 magnitudeKey(double v, bool up, bool whole) {
+quint64 magnitudeKey(double v, bool up) {
   if (std::isnan(v))
     return 0;
-  if (whole) {
-    const quint64 k = thousandths(v);
-    return up ? k + 1 : (quint64(1) << 49) - k;
-  }
   const quint64 bits = rankedSortProxy::orderedBits(v);
   return up ? bits : ~bits;
-}
-
-// Whether each of the magnitudes is NaN or a whole number of thousandths
-// below 2^48 (the double nearest to that many thousandths).
-bool inThousandths(const double *v, std::size_t count) {
-  constexpr double below = double(quint64(1) << 48) / 1000.0;
-  for (std::size_t i = 0; i < count; ++i)
-    if (!std::isnan(v[i]) &&
-        !(v[i] >= 0 && v[i] < below && double(thousandths(v[i])) / 1000.0 == v[i]))
-      return false;
-  return true;
 }
 
 // The whole numbers that order a pair of magnitudes as its key does
 // (ascending or not): by the smaller then the larger (up) or the larger
 // then the smaller (down).
-void magnitudeKeys(const sortingPair<double> &p, bool up, bool whole, quint64 &first,
-                   quint64 &second) {
-  first = magnitudeKey(up ? p.smaller : p.larger, up, whole);
-  second = magnitudeKey(up ? p.larger : p.smaller, up, whole);
+void magnitudeKeys(const sortingPair<double> &p, bool up, quint64 &first, quint64 &second) {
+  first = magnitudeKey(up ? p.smaller : p.larger, up);
+  second = magnitudeKey(up ? p.larger : p.smaller, up);
 }
 
-// The ranks of pairs of key magnitudes (a row's two ends side by side).
-std::vector<int> ranksOfMagnitudePairs(const double *ends, std::size_t n, bool up) {
-  const bool whole = inThousandths(ends, 2 * n);
+// The ranks of pairs of key magnitudes (a row's two ends side by side);
+// make: the stored ends are turned into their magnitudes first, in place.
+std::vector<int> ranksOfMagnitudePairs(double *ends, std::size_t n, bool up, bool make) {
   std::vector<quint64> first(n), second(n);
-  for (std::size_t i = 0; i < n; ++i)
-    magnitudeKeys(sortingPair<double>(ends[2 * i], ends[2 * i + 1], up ? 1 : 0), up, whole,
-                  first[i], second[i]);
+  for (std::size_t i = 0; i < n; ++i) {
+    double *e = ends + 2 * i;
+    if (make) {
+      e[0] = modelMemberForce::keyMagnitude(e[0]);
+      e[1] = modelMemberForce::keyMagnitude(e[1]);
+    }
+    magnitudeKeys(sortingPair<double>(e[0], e[1], up ? 1 : 0), up, first[i], second[i]);
+  }
   return rankedSortProxy::ranksOfWholeNumbers(first, second);
 }
 
@@ -94,7 +76,7 @@ std::vector<int> ranksOfMagnitudes(const std::vector<char> &has,
     const sortingPair<double> &p = values[i];
     if (!has[i] || p.smaller < 0 || p.larger < 0)
       return {};
-    magnitudeKeys(p, up, false, first[i], second[i]);
+    magnitudeKeys(p, up, first[i], second[i]);
   }
   return rankedSortProxy::ranksOfWholeNumbers(first, second);
 }
@@ -141,15 +123,17 @@ void modelMemberForceSortFilterProxy::forgetKept() const {
   rankedSortProxy::forgetKept();
   std::vector<double>().swap(keyEnds);
   endsRead = {false, false};
+  magnitudesMade = {};
 }
 
-const double *modelMemberForceSortFilterProxy::keyEndsOf(const modelMemberForce &table,
-                                                         int column) const {
+double *modelMemberForceSortFilterProxy::keyEndsOf(const modelMemberForce &table, int column,
+                                                   bool make) const {
   const std::size_t n = std::size_t(table.count());
   if (keyEnds.size() != 14 * n) {
     keyEnds.assign(14 * n, 0.0);
     endsRead = {false, false};
   }
+  const std::size_t at = std::size_t(column - 4);
   // The columns of one list of the rows, read together.
   auto read = [&](auto list, int first, int columns) {
     // Each row's object and lists lie apart in memory: fetched a few rows
@@ -167,7 +151,7 @@ const double *modelMemberForceSortFilterProxy::keyEndsOf(const modelMemberForce 
       if (const abstractFEM *fem = table.at(int(r)))
         for (int c = first; c < first + columns; ++c) {
           double *ends = &keyEnds[(std::size_t(c - 4) * n + r) * 2];
-          modelMemberForce::keyMagnitudes(fem, c, ends, ends + 1);
+          modelMemberForce::endValues(fem, c, ends, ends + 1);
         }
     }
   };
@@ -178,8 +162,18 @@ const double *modelMemberForceSortFilterProxy::keyEndsOf(const modelMemberForce 
       read(&abstractFEM::stress, 10, 1);
     else
       read(&abstractFEM::actions, 4, 6);
+    for (int c = stress ? 10 : 4; c <= (stress ? 10 : 9); ++c)
+      magnitudesMade[std::size_t(c - 4)] = false;
   }
-  return keyEnds.data() + std::size_t(column - 4) * 2 * n;
+  double *ends = keyEnds.data() + at * 2 * n;
+  if (make && !magnitudesMade[at]) {
+    // A column's stored ends become their key magnitudes when it is first
+    // ranked (a row without values keeps 0, whose magnitude is 0).
+    magnitudesMade[at] = true;
+    for (std::size_t i = 0; i < 2 * n; ++i)
+      ends[i] = modelMemberForce::keyMagnitude(ends[i]);
+  }
+  return ends;
 }
 
 bool modelMemberForceSortFilterProxy::grouped() const {
@@ -263,28 +257,94 @@ modelMemberForceSortFilterProxy::keysOf(int c, const std::vector<int> &rows, boo
 
 std::vector<int>
 modelMemberForceSortFilterProxy::ranksOfEntities(const std::vector<const abstractEntity *> &at) {
-  // The distinct entities, found by their addresses, each key made once.
+  // The distinct entities, found by their addresses: counted from the
+  // lowest in steps of their alignment (1 onwards, 0 for none), so that
+  // the numbers take few digits.
+  quint64 lowest = ~quint64(0), steps = 0;
+  for (const abstractEntity *e : at)
+    if (e)
+      lowest = std::min(lowest, quint64(quintptr(e)));
+  for (const abstractEntity *e : at)
+    if (e)
+      steps |= quint64(quintptr(e)) - lowest;
+  int shift = 0;
+  while (steps && !(steps >> shift & 1))
+    ++shift;
   std::vector<quint64> address(at.size());
   for (std::size_t i = 0; i < at.size(); ++i)
-    address[i] = quint64(quintptr(at[i]));
+    address[i] = at[i] ? ((quint64(quintptr(at[i])) - lowest) >> shift) + 1 : 0;
   const std::vector<int> which = ranksOfWholeNumbers(address);
   const std::size_t distinct =
       which.empty() ? 0 : std::size_t(*std::max_element(which.begin(), which.end())) + 1;
-  std::vector<QString> keys(distinct);
-  std::vector<char> made(distinct, 0);
-  for (std::size_t i = 0; i < at.size(); ++i) {
-    const std::size_t w = std::size_t(which[i]);
-    if (!made[w]) {
-      made[w] = 1;
-      keys[w] = at[i] ? at[i]->nameSortKey() : QString();
-    }
-  }
-  const std::vector<int> keyRanks =
-      ranksOfKeys(std::move(keys), [](const QString &a, const QString &b) { return a < b; });
+  std::vector<const abstractEntity *> entities(distinct, nullptr);
+  for (std::size_t i = 0; i < at.size(); ++i)
+    entities[std::size_t(which[i])] = at[i];
+  const std::vector<int> keyRanks = ranksOfNameKeys(entities);
   std::vector<int> ranks(at.size());
   for (std::size_t i = 0; i < at.size(); ++i)
     ranks[i] = keyRanks[std::size_t(which[i])];
   return ranks;
+}
+
+std::vector<int>
+modelMemberForceSortFilterProxy::ranksOfNameKeys(const std::vector<const abstractEntity *> &at) {
+  // A key's first code units, four to a whole number (the first highest; 0
+  // past the key's end), and its length (prefixUnits + 1: longer).
+  constexpr std::size_t words = 4, prefixUnits = 4 * words;
+  const std::size_t n = at.size();
+  std::vector<quint64> prefix(n * words, 0), length(n, 0);
+  for (std::size_t i = 0; i < n; ++i) {
+    prefetchEntitiesAhead(at.data(), i, n);
+    const abstractEntity *e = at[i];
+    if (!e || !e->link)
+      continue; // the empty key
+    char16_t units[prefixUnits];
+    const qsizetype l = sortKeyPrefix(e->nameView(), units, qsizetype(prefixUnits));
+    length[i] = quint64(l);
+    for (std::size_t u = 0; u < std::min(std::size_t(l), prefixUnits); ++u)
+      prefix[i * words + u / 4] |= quint64(units[u]) << (48 - 16 * (u % 4));
+  }
+  // Ranked word by word, then by length (a key before the keys it begins),
+  // as long as keys tie.
+  std::vector<quint64> word(n), rank(n);
+  auto wordAt = [&](std::size_t w) {
+    for (std::size_t i = 0; i < n; ++i)
+      word[i] = prefix[i * words + w];
+    return word;
+  };
+  std::vector<int> ranks = ranksOfWholeNumbers(wordAt(0));
+  auto tied = [&] {
+    return n > 0 && std::size_t(*std::max_element(ranks.begin(), ranks.end())) + 1 < n;
+  };
+  for (std::size_t w = 1; w <= words && tied(); ++w) {
+    std::copy(ranks.begin(), ranks.end(), rank.begin());
+    ranks = ranksOfWholeNumbers(rank, w < words ? wordAt(w) : length);
+  }
+  if (!tied())
+    return ranks;
+  // Keys longer than the prefix that tie in it: their whole keys order them
+  // (within a rank every key is as long).
+  std::vector<int> members(n, 0);
+  for (int r : ranks)
+    ++members[std::size_t(r)];
+  std::vector<std::size_t> longer;
+  for (std::size_t i = 0; i < n; ++i)
+    if (length[i] > prefixUnits && members[std::size_t(ranks[i])] > 1)
+      longer.push_back(i);
+  if (longer.empty())
+    return ranks;
+  std::vector<std::pair<int, QString>> keys(longer.size());
+  for (std::size_t k = 0; k < longer.size(); ++k)
+    keys[k] = {ranks[longer[k]], at[longer[k]]->nameSortKey()};
+  const std::vector<int> within = ranksOfKeys(std::move(keys), [](const auto &a, const auto &b) {
+    return a.first != b.first ? a.first < b.first : a.second < b.second;
+  });
+  std::vector<quint64> second(n, 0);
+  for (std::size_t i = 0; i < n; ++i)
+    rank[i] = quint64(ranks[i]);
+  for (std::size_t k = 0; k < longer.size(); ++k)
+    second[longer[k]] = quint64(within[k]);
+  return ranksOfWholeNumbers(rank, second);
 }
 
 std::vector<int> modelMemberForceSortFilterProxy::entityColumnRanks(const modelMemberForce &table,
@@ -293,6 +353,12 @@ std::vector<int> modelMemberForceSortFilterProxy::entityColumnRanks(const modelM
   const std::size_t ends = c == 3 ? 2 : 1;
   std::vector<const abstractEntity *> at(ends * n, nullptr);
   for (std::size_t i = 0; i < n; ++i) {
+    // Each row and its member lie elsewhere in memory: fetched ahead.
+    if (i + 16 < n)
+      prefetchMemory(table.at(int(i + 16)));
+    if (i + 8 < n)
+      if (const abstractFEM *ahead = table.at(int(i + 8)))
+        prefetchMemory(ahead->member);
     const abstractFEM *row = table.at(int(i));
     if (!row)
       return {}; // a row without a key
@@ -365,8 +431,13 @@ std::vector<int> modelMemberForceSortFilterProxy::ranksOf(int c) const {
   const bool up = ascending();
   const auto *table = dynamic_cast<const modelMemberForce *>(source);
   if (c >= 4 && c <= 10 && !byGroup && table && std::size_t(table->count()) == rows.size()) {
-    // The kept key magnitudes, a column's lying side by side.
-    return ranksOfMagnitudePairs(keyEndsOf(*table, c), rows.size(), up);
+    // The kept ends, a column's lying side by side, made magnitudes as
+    // their keys are made when not yet.
+    double *ends = keyEndsOf(*table, c, false);
+    bool &made = magnitudesMade[std::size_t(c - 4)];
+    const bool make = !made;
+    made = true;
+    return ranksOfMagnitudePairs(ends, rows.size(), up, make);
   }
   const bool plainTexts = sortCaseSensitivity() == Qt::CaseSensitive && !isSortLocaleAware();
   if ((c == 3 || (c == 2 && plainTexts)) && !byGroup && table &&

@@ -30,17 +30,20 @@ protected:
 
 private:
   struct keys_t;
-  // The key magnitudes (modelMemberForce::keyMagnitudes) of the force
-  // columns 4 to 9 and the stress (10) of every row, column by column (a
-  // row's two ends side by side), each list's columns read in one pass over
-  // the rows when one of them is first ranked (endsRead: the forces', the
-  // stress'), kept until the source announces a change: a row's lists lie
-  // elsewhere in memory, so that reading them costs more than the sort, and
-  // a person clicks one force column after another.
+  // The stored end values of the force columns 4 to 9 and the stress (10)
+  // of every row, column by column (a row's two ends side by side), each
+  // list's columns read in one pass over the rows when one of them is first
+  // ranked (endsRead: the forces', the stress'), each column's turned into
+  // its key magnitudes (modelMemberForce::keyMagnitude) when it is first
+  // ranked (magnitudesMade), kept until the source announces a change: a
+  // row's lists lie elsewhere in memory, so that reading them costs more
+  // than the sort, and a person clicks one force column after another.
   mutable std::vector<double> keyEnds;
   mutable std::array<bool, 2> endsRead{};
-  // The kept key magnitudes of the column's rows (read when not kept).
-  const double *keyEndsOf(const modelMemberForce &table, int column) const;
+  mutable std::array<bool, 7> magnitudesMade{};
+  // The kept ends of the column's rows (read when not kept), made their key
+  // magnitudes unless make is false (the caller makes them then).
+  double *keyEndsOf(const modelMemberForce &table, int column, bool make = true) const;
   // The sort role's parts: grouped by section type, and the column's order
   // (smallest first or largest first).
   bool grouped() const;
@@ -52,6 +55,10 @@ private:
   // by their name keys, each distinct entity's key made once: a node ends
   // several members, a section type serves many.
   static std::vector<int> ranksOfEntities(const std::vector<const abstractEntity *> &at);
+  // The ranks of entities (none where null, whose key is empty) by their
+  // name keys as comparing the keys ranks them, mostly without making the
+  // keys: their first code units are ranked as whole numbers.
+  static std::vector<int> ranksOfNameKeys(const std::vector<const abstractEntity *> &at);
   // The ranks of every row of the table in the nodes' column (3) or the
   // section types' (2, plain texts) made from those entities' ranks; empty
   // when a row has no key there.

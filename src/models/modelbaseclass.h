@@ -631,9 +631,19 @@ public:
       edit.column = column;
       edit.childRow = childRow;
       edit.childColumn = childColumn;
-      edit.intValue = value.toInt(&edit.intValid);
-      edit.doubleValue = value.toDouble(&edit.doubleValid);
       edit.isText = value.typeId() == QMetaType::QString;
+      if (!isNameText(value)) {
+        edit.intValue = value.toInt(&edit.intValid);
+        // A short whole number's text reads as the same double (zero aside:
+        // "-0"); a longer one may have overflowed the int.
+        if (edit.intValid && edit.intValue != 0 && edit.isText &&
+            static_cast<const QString *>(value.constData())->size() <= 9) {
+          edit.doubleValue = edit.intValue;
+          edit.doubleValid = true;
+        } else {
+          edit.doubleValue = value.toDouble(&edit.doubleValid);
+        }
+      }
       edit.index = &cellIndex;
       edit.value = &value;
       if (!setCell(edit, refresh))
@@ -645,8 +655,13 @@ public:
           emit dataChanged(r.topLeft, r.bottomRight);
         return true;
       }
-      if (record)
+      if (record) {
+        if (edit.undoValue.isValid()) {
+          undoValue = edit.undoValue;
+          undoRole = roleExactValue;
+        }
         doc->pushUndoValueChange(this, cellIndex, undoValue, undoRole);
+      }
       if (!edit.analysisInput) {
         for (const cellRange_t &r : refresh)
           emit dataChanged(r.topLeft, r.bottomRight);

@@ -39,6 +39,10 @@ template <typename T> struct cellEdit_t : modelCell_t<T> {
   // Cleared by a setter whose value the analysis does not read (a colour):
   // the change is announced as one of appearance, so results stay.
   bool analysisInput = true;
+  // Set by a setter whose edit also overwrote further cells of the row (an
+  // end tied to the edited one): the value that, put back with
+  // roleExactValue, restores all of them; one undo record as for any edit.
+  QVariant undoValue;
 
   // The range that starts as the edited cell; setters widen it when one edit
   // changes further cells of the row.

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numeric>
 
 // ---------------------------------------------------------------- shared cells
@@ -54,6 +55,14 @@ QVariant showPosition(double position) {
 }
 
 bool readPosition(const QVariant &value, double *stored) {
+  if (value.typeId() == QMetaType::Double) {
+    // A number handed over by program code: no text to look at.
+    const double v = value.toDouble();
+    if (!storable(v))
+      return false;
+    *stored = v;
+    return true;
+  }
   QString text = value.toString().trimmed();
   if (text.endsWith(QLatin1Char('%'))) {
     text.chop(1);
@@ -327,7 +336,7 @@ double modelDistLoad::storedValue(const objDistLoad *load, int column) const {
 }
 
 bool modelDistLoad::hasExactValue(int column) const {
-  return codecOf(column) || column == columnFrom || column == columnTo;
+  return codecOf(column) || column == columnShape || column == columnFrom || column == columnTo;
 }
 
 QVariant modelDistLoad::exactValue(const objDistLoad *load, int column) const {
@@ -336,7 +345,59 @@ QVariant modelDistLoad::exactValue(const objDistLoad *load, int column) const {
     return load->from;
   if (column == columnTo)
     return load->to;
+  if (column == columnShape)
+    return load->shape;
   return storedValue(load, column);
+}
+
+bool modelDistLoad::setCell(cellEdit_t<objDistLoad> &edit, QList<cellRange_t> &refresh) {
+  if (!edit.topLevel)
+    return loadModel::setCell(edit, refresh);
+  objDistLoad *load = edit.entity;
+  if (edit.role == roleExactValue) {
+    if (edit.value->typeId() != QMetaType::QVariantList)
+      return loadModel::setCell(edit, refresh);
+    // The put-back of an edit that overwrote further cells: the edited
+    // cell's value, then column and value of each other cell.
+    const QVariantList values = edit.value->toList();
+    double v = 0;
+    if (values.size() % 2 != 1 || !hasExactValue(edit.column) ||
+        !loadCells::readExact(values.front(), &v))
+      return false;
+    storeValue(load, edit.column, v, true, edit.row, refresh);
+    for (qsizetype i = 1; i + 1 < values.size(); i += 2) {
+      const int column = values.at(i).toInt();
+      if (column >= columnLoadA && column <= columnTorsionB &&
+          loadCells::readExact(values.at(i + 1), &v))
+        storeValue(load, column, v, true, edit.row, refresh);
+    }
+    refreshColumns(refresh, edit.row, columnShape, columnTorsionB);
+    return true;
+  }
+  // A typed value or shape may change the other end too (the shape ties
+  // them; a vector is rounded whole): Undo is handed every value it
+  // overwrites.
+  constexpr int values = columnTorsionB - columnLoadA + 1;
+  double before[values];
+  for (int column = columnLoadA; column <= columnTorsionB; ++column)
+    before[column - columnLoadA] = storedValue(load, column);
+  const QVariant edited = hasExactValue(edit.column) ? exactValue(load, edit.column) : QVariant();
+  if (!loadModel::setCell(edit, refresh))
+    return false;
+  QVariantList undo;
+  for (int column = columnLoadA; column <= columnTorsionB; ++column) {
+    const double was = before[column - columnLoadA];
+    const double now = storedValue(load, column);
+    if (column == edit.column || std::memcmp(&was, &now, sizeof was) == 0)
+      continue;
+    if (undo.isEmpty())
+      undo.append(edited);
+    undo.append(column);
+    undo.append(was);
+  }
+  if (!undo.isEmpty() && edited.isValid())
+    edit.undoValue = undo;
+  return true;
 }
 
 void modelDistLoad::storeValue(objDistLoad *load, int column, double value, bool exact, int row,
@@ -346,76 +407,53 @@ void modelDistLoad::storeValue(objDistLoad *load, int column, double value, bool
     load->update();
     return;
   }
+  if (exact) {
+    // Put back as it was, this cell alone: an edit records every value it
+    // overwrites (as a file may store an end apart from what the shape
+    // takes), so Undo puts each back on its own.
+    if (column == columnShape)
+      load->shape = std::clamp(int(value), int(shapeTrapezoidal), int(shapeTriangleB));
+    else if (column < columnLoadB)
+      load->linearA[column - columnLoadA] = value;
+    else if (column < columnTorsionA)
+      load->linearB[column - columnLoadB] = value;
+    else
+      (column == columnTorsionA ? load->torsionA : load->torsionB) = value;
+    load->update();
+    return;
+  }
   // The shape ties the ends together: whatever is stored at one end, the
-  // other end follows as the shape says. A stored value put back exactly is
-  // stored as it was (a file may store an end apart from what the shape
-  // takes); the other end still follows.
+  // other end follows as the shape says.
   const int shape = load->shape;
-  auto setA = [load, exact](const vector3 &v) {
-    if (exact) {
-      load->linearA = v;
-      load->update();
-    } else {
-      load->setLinearA(v);
-    }
-  };
-  auto setB = [load, exact](const vector3 &v) {
-    if (exact) {
-      load->linearB = v;
-      load->update();
-    } else {
-      load->setLinearB(v);
-    }
-  };
-  auto setTorsionA = [load, exact](double t) {
-    if (exact) {
-      load->torsionA = t;
-      load->update();
-    } else {
-      load->setTorsionA(t);
-    }
-  };
-  auto setTorsionB = [load, exact](double t) {
-    if (exact) {
-      load->torsionB = t;
-      load->update();
-    } else {
-      load->setTorsionB(t);
-    }
-  };
   if (column < columnLoadB) {
     vector3 a = load->linearA;
-    a[column - columnLoadA] = shape == shapeTriangleB && !exact ? 0.0 : value;
-    setA(a);
+    a[column - columnLoadA] = shape == shapeTriangleB ? 0.0 : value;
+    load->setLinearA(a);
     if (shape == shapeUDL || shape == shapeTriangleA) {
-      setB(shape == shapeUDL ? load->linearA : vector3());
+      load->setLinearB(shape == shapeUDL ? load->linearA : vector3());
       refreshColumns(refresh, row, columnLoadB, columnLoadB + 2);
     }
   } else if (column < columnTorsionA) {
     const int component = column - columnLoadB;
     vector3 b = load->linearB;
-    b[component] = exact                     ? value
-                   : shape == shapeTriangleA ? 0.0
-                   : shape == shapeUDL       ? load->linearA[component]
-                                             : value;
-    setB(b);
+    b[component] = shape == shapeTriangleA ? 0.0
+                   : shape == shapeUDL     ? load->linearA[component]
+                                           : value;
+    load->setLinearB(b);
     if (shape == shapeTriangleB) {
-      setA(vector3());
+      load->setLinearA(vector3());
       refreshColumns(refresh, row, columnLoadA, columnLoadA + 2);
     }
   } else if (column == columnTorsionA) {
-    setTorsionA(shape == shapeTriangleB && !exact ? 0.0 : value);
+    load->setTorsionA(shape == shapeTriangleB ? 0.0 : value);
     if (shape == shapeUDL || shape == shapeTriangleA) {
-      setTorsionB(shape == shapeUDL ? load->torsionA : 0.0);
+      load->setTorsionB(shape == shapeUDL ? load->torsionA : 0.0);
       refreshColumns(refresh, row, columnTorsionB, columnTorsionB);
     }
   } else {
-    setTorsionB(exact                     ? value
-                : shape == shapeTriangleA ? 0.0
-                : shape == shapeUDL       ? load->torsionA
-                                          : value);
+    load->setTorsionB(shape == shapeTriangleA ? 0.0 : shape == shapeUDL ? load->torsionA : value);
     if (shape == shapeTriangleB) {
-      setTorsionA(0.0);
+      load->setTorsionA(0.0);
       refreshColumns(refresh, row, columnTorsionA, columnTorsionA);
     }
   }

@@ -329,6 +329,7 @@ public:
   modelDistLoad(undoRecorder *owner, QObject *parent, modelLoadcase *loadcases = nullptr);
 
   QVariant blankCellData(const modelCell_t<objDistLoad> &cell) const override;
+  bool setCell(cellEdit_t<objDistLoad> &edit, QList<cellRange_t> &refresh) override;
 
 protected:
   const loadCells::valueCodec_t *codecOf(int column) const override;

@@ -438,8 +438,8 @@ void modelMemberForce::keyMagnitudes(const abstractFEM *row, int column, double 
     *a = *b = 0.0;
     return;
   }
-  *a = roundToPowerOfTen(std::fabs(*a), -3);
-  *b = roundToPowerOfTen(std::fabs(*b), -3);
+  *a = keyMagnitude(*a);
+  *b = keyMagnitude(*b);
 }
 
 void modelMemberForce::prefetchRow(int row, int stage) const {

@@ -5,10 +5,13 @@
 // factor times the column's unit factor.
 
 #include "entities/entitytype.h"
+#include "entities/numeric.h"
 #include "entities/resultrows.h"
 #include "entities/resulttable.h"
 #include "models/csvfields.h"
 #include "models/modelbaseclass.h"
+
+#include <cmath>
 
 #define ORMO_RESULT_TYPE_INFO(T, code, text)                                                       \
   template <> struct modelTypeInfo<T> {                                                            \
@@ -339,6 +342,8 @@ public:
   // The two end magnitudes, rounded to thousandths, that the sort key of a
   // numeric column holds (0 and 0 for a row without values there).
   static void keyMagnitudes(const abstractFEM *row, int column, double *a, double *b);
+  // The magnitude a sort key holds for a stored end value.
+  static double keyMagnitude(double stored) { return roundToPowerOfTen(std::fabs(stored), -3); }
   static const double displayFactor[20];
 };
 

@@ -243,6 +243,17 @@ bool cellValuesEqual(const QVariant &a, const QVariant &b) {
     return false;
   if (!a.canConvert<QString>() || !b.canConvert<QString>())
     return false;
+  // A double's text is its shortest form, whose fraction never ends in a
+  // zero ("2000", "0.5", "1.5e+20"): a shown "2.000" equals no double, and
+  // the double need not be written out to find that.
+  const QVariant *text = isText(a) ? &a : isText(b) ? &b : nullptr;
+  const QVariant *number = text == &a ? &b : &a;
+  if (text && number->typeId() == QMetaType::Double) {
+    const QString *t = static_cast<const QString *>(text->constData());
+    if (t->endsWith(QLatin1Char('0')) && t->contains(QLatin1Char('.')) &&
+        !t->contains(QLatin1Char('e')))
+      return false;
+  }
   return a.toString() == b.toString();
 }
 
@@ -252,6 +263,18 @@ bool exactValuesEqual(const QVariant &a, const QVariant &b) {
     return std::memcmp(&x, &y, sizeof x) == 0;
   }
   return cellValuesEqual(a, b);
+}
+
+bool isNameText(const QVariant &v) {
+  if (v.typeId() != QMetaType::QString)
+    return false;
+  const QString *text = static_cast<const QString *>(v.constData());
+  if (text->isEmpty())
+    return false;
+  // A letter, but none that "inf" or "nan" start with.
+  const char16_t c = text->front().unicode();
+  const char16_t lower = c | 0x20;
+  return lower >= u'a' && lower <= u'z' && lower != u'i' && lower != u'n';
 }
 
 bool numberLess(double a, double b) {

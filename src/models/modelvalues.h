@@ -43,6 +43,9 @@ bool cellValuesEqual(const QVariant &a, const QVariant &b);
 // The same for a stored value put back exactly: two doubles are equal only
 // to the bit, so that a negative zero is not taken for zero.
 bool exactValuesEqual(const QVariant &a, const QVariant &b);
+// A text whose first character no number starts with (a name): what it
+// gives as a number is known without reading it.
+bool isNameText(const QVariant &v);
 
 // A strict weak order over numbers: NaN before every number, NaNs equal.
 bool numberLess(double a, double b);

@@ -239,10 +239,11 @@ std::vector<int> rankedSortProxy::ranksOfWholeNumbers(const std::vector<quint64>
         ++e;
       longRuns = e - b > shortRun;
     }
-    const quint64 topFirst = n ? v.back().key : 0;
-    const quint64 topSecond = n ? *std::max_element(second.begin(), second.end()) : 0;
     // Pairs that fit one whole number (ranks, say) are ranked as one key:
     // one sort instead of two.
+    const quint64 topFirst = n ? v.back().key : 0;
+    const quint64 topSecond =
+        longRuns ? *std::max_element(second.begin(), second.end()) : ~quint64(0);
     const bool packs =
         topSecond < ~quint64(0) && topFirst <= (~quint64(0) - topSecond) / (topSecond + 1);
     if (longRuns && packs) {

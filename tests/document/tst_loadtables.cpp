@@ -10,6 +10,7 @@
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
+#include <cstring>
 
 namespace {
 // The five load tables by name, with what the tests need of each: the first
@@ -318,6 +319,61 @@ private slots:
     QVERIFY(set(9, "3"));
     QCOMPARE(l->linearB[1], 3000.0);
     QCOMPARE(text(m, 0, 3), QString("Triangle (0 to B)"));
+  }
+
+  // A typed value or shape changes the end the shape ties to it as well;
+  // one Undo gives every stored number back to the bit, also ends stored
+  // apart from what the shape takes (as a file stores them) and numbers
+  // finer than the table rounds.
+  void distributedEditUndo_data() {
+    QTest::addColumn<int>("shape");
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QString>("typed");
+    const auto shape = [](int s) { return objDistLoad::shapeNames().at(s); };
+    QTest::newRow("uniform, A") << 1 << 7 << "2";
+    QTest::newRow("uniform, B") << 1 << 8 << "2";
+    QTest::newRow("uniform, torsion A") << 1 << 11 << "2";
+    QTest::newRow("falling, A") << 2 << 5 << "2";
+    QTest::newRow("falling, torsion A") << 2 << 11 << "2";
+    QTest::newRow("rising, B") << 3 << 10 << "2";
+    QTest::newRow("rising, torsion B") << 3 << 12 << "2";
+    QTest::newRow("trapezoid, finer neighbours") << 0 << 5 << "2";
+    QTest::newRow("trapezoid to uniform") << 0 << 3 << shape(1);
+    QTest::newRow("uniform to falling") << 1 << 3 << shape(2);
+    QTest::newRow("falling to rising") << 2 << 3 << shape(3);
+  }
+  void distributedEditUndo() {
+    QFETCH(int, shape);
+    QFETCH(int, column);
+    QFETCH(QString, typed);
+    document doc;
+    buildFrame(doc);
+    modelDistLoad *m = doc.distLoadModel;
+    auto *l = static_cast<objDistLoad *>(makeLoad(doc, "dist", "D1", "M0"));
+    l->shape = shape;
+    l->linearA = vector3(0.25, -0.0, 1000.4);
+    l->linearB = vector3(-3.5, 0.75, 3000.6);
+    l->torsionA = 0.4;
+    l->torsionB = -7.3;
+    l->update();
+    doc.clearUndo();
+    auto stored = [l] {
+      QList<quint64> bits;
+      for (double x : {l->linearA.x(), l->linearA.y(), l->linearA.z(), l->linearB.x(),
+                       l->linearB.y(), l->linearB.z(), l->torsionA, l->torsionB}) {
+        quint64 u;
+        std::memcpy(&u, &x, sizeof u);
+        bits.append(u);
+      }
+      bits.append(quint64(l->shape));
+      return bits;
+    };
+    const QList<quint64> before = stored();
+    QVERIFY(m->setData(m->index(0, column), typed, Qt::EditRole));
+    QVERIFY(stored() != before);
+    doc.undo();
+    QVERIFY(!doc.canUndo());
+    QCOMPARE(stored(), before);
   }
 
   // The reference column takes a name in any letter case; empty text clears.

@@ -333,20 +333,24 @@ private slots:
     QTest::addColumn<double>("torsion"); // at both ends
     QTest::addColumn<vector3>("endB");
     QTest::addColumn<double>("torsionB");
-    QTest::newRow("unloaded directions")
-        << 0 << vector3(0, 0, 1000) << vector3(0, 0, 3000) << 0.0 << vector3(0, 0, 2000) << 0.0;
-    QTest::newRow("level, ends not whole")
-        << 0 << vector3(0.4, 0, 3000) << vector3(0.4, 0, 3000) << 0.4 << vector3(0, 0, 3000) << 0.0;
+    QTest::addColumn<double>("to"); // the stored span end, 0 at the cut after the split
+    QTest::newRow("unloaded directions") << 0 << vector3(0, 0, 1000) << vector3(0, 0, 3000) << 0.0
+                                         << vector3(0, 0, 2000) << 0.0 << 0.0;
+    QTest::newRow("level, ends not whole") << 0 << vector3(0.4, 0, 3000) << vector3(0.4, 0, 3000)
+                                           << 0.4 << vector3(0, 0, 3000) << 0.0 << 0.0;
     QTest::newRow("level, whole") << 0 << vector3(5, 0, 3000) << vector3(5, 0, 3000) << 7.0
-                                  << vector3(5, 0, 3000) << 7.0;
-    QTest::newRow("negative zero at B")
-        << 0 << vector3(0, 0, 1000) << vector3(-0.0, 0, 3000) << 0.0 << vector3(0, 0, 2000) << 0.0;
-    QTest::newRow("uniform, B stored apart")
-        << 1 << vector3(0, 0, 1000) << vector3(0, 0, 3000) << 0.0 << vector3(0, 0, 1000) << 0.0;
-    QTest::newRow("rising, A stored apart")
-        << 3 << vector3(0, 0, 500) << vector3(0, 0, 3000) << 8.0 << vector3(0, 0, 1500) << 4.0;
-    QTest::newRow("falling, B stored apart")
-        << 2 << vector3(0, 0, 3000) << vector3(0, 0, 500) << 8.0 << vector3(0, 0, 1500) << 4.0;
+                                  << vector3(5, 0, 3000) << 7.0 << 0.0;
+    QTest::newRow("negative zero at B") << 0 << vector3(0, 0, 1000) << vector3(-0.0, 0, 3000) << 0.0
+                                        << vector3(0, 0, 2000) << 0.0 << 0.0;
+    QTest::newRow("uniform, B stored apart") << 1 << vector3(0, 0, 1000) << vector3(0, 0, 3000)
+                                             << 0.0 << vector3(0, 0, 1000) << 0.0 << 0.0;
+    QTest::newRow("rising, A stored apart") << 3 << vector3(0, 0, 500) << vector3(0, 0, 3000) << 8.0
+                                            << vector3(0, 0, 1500) << 4.0 << 0.0;
+    QTest::newRow("falling, B stored apart") << 2 << vector3(0, 0, 3000) << vector3(0, 0, 500)
+                                             << 8.0 << vector3(0, 0, 1500) << 4.0 << 0.0;
+    QTest::newRow("span end stored as negative zero")
+        << 0 << vector3(0, 0, 1000) << vector3(0, 0, 3000) << 0.0 << vector3(0, 0, 2000) << 0.0
+        << -0.0;
   }
   void loadEndAtTheCutAndUndo() {
     QFETCH(int, shape);
@@ -355,6 +359,7 @@ private slots:
     QFETCH(double, torsion);
     QFETCH(vector3, endB);
     QFETCH(double, torsionB);
+    QFETCH(double, to);
     fixture_t f;
     objMember *m = f.beam(8);
     objDistLoad *d = f.doc.distLoadModel->createEntity("D1");
@@ -364,6 +369,7 @@ private slots:
     d->linearA = a;
     d->linearB = b;
     d->torsionA = d->torsionB = torsion;
+    d->to = to;
     d->update();
     entityUpdater().flushPendingUpdates();
     f.doc.clearUndo();
@@ -386,6 +392,7 @@ private slots:
     QCOMPARE((QList<quint64>{bits(d->linearB.x()), bits(d->linearB.y()), bits(d->linearB.z()),
                              bits(d->torsionB)}),
              (QList<quint64>{bits(endB.x()), bits(endB.y()), bits(endB.z()), bits(torsionB)}));
+    QCOMPARE(bits(d->to), bits(0.0));
     f.doc.undo();
     QVERIFY(!f.doc.canUndo());
     QCOMPARE(f.doc.distLoadModel->count(), 1);

@@ -370,6 +370,9 @@ private slots:
     QTest::newRow("equal keys made the other way")
         << QStringList{"N001", "N1"} << QStringList{"N001", "N1"};
     QTest::newRow("signs") << QStringList{"P+2", "P-1", "P1"} << QStringList{"P1", "P+2", "P-1"};
+    QTest::newRow("long names apart late, short ones early")
+        << QStringList{"Long name 7b", "Long name 10", "Long name 7a", "Lo", "Long name 7", "Long"}
+        << QStringList{"Lo", "Long", "Long name 7", "Long name 7a", "Long name 7b", "Long name 10"};
   }
   void copiesInNameOrder() {
     QFETCH(QStringList, made);

@@ -6,6 +6,7 @@
 
 #include "models_rowcheck.h"
 #include <QSignalSpy>
+#include <cstring>
 
 class tst_modelEdit : public QObject {
   Q_OBJECT
@@ -148,6 +149,30 @@ private slots:
     QVERIFY(cellValuesEqual(2, QString("2")));
   }
 
+  // A number and a text are equal when the number's shortest text is the
+  // text, whichever side each is on.
+  void numberAgainstText_data() {
+    QTest::addColumn<double>("number");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("equal");
+    QTest::newRow("whole") << 2000.0 << "2000" << true;
+    QTest::newRow("shown with decimals") << 2000.0 << "2000.000" << false;
+    QTest::newRow("fraction") << 0.5 << "0.5" << true;
+    QTest::newRow("fraction with a zero") << 0.5 << "0.50" << false;
+    QTest::newRow("exponent") << 1.5e20 << "1.5e+20" << true;
+    QTest::newRow("exponent ending in zero") << 1e20 << "1e+20" << true;
+    QTest::newRow("negative zero") << -0.0 << "0" << true;
+    QTest::newRow("zero shown") << 0.0 << "0.000" << false;
+    QTest::newRow("ten") << 10.0 << "10" << true;
+  }
+  void numberAgainstText() {
+    QFETCH(double, number);
+    QFETCH(QString, text);
+    QFETCH(bool, equal);
+    QCOMPARE(cellValuesEqual(number, text), equal);
+    QCOMPARE(cellValuesEqual(text, number), equal);
+  }
+
   void renames() {
     document doc;
     modelTestModel m(&doc);
@@ -207,6 +232,32 @@ private slots:
     QCOMPARE(int(doc.undoList.records.size()), 2);
     QCOMPARE(doc.undoList.records.front().cellPath->topLevel, false);
     QCOMPARE(doc.undoList.records.front().cellPath->parentRow, 0);
+  }
+
+  // A typed text gives the cell the number it reads as, to the bit, or is
+  // declined when it reads as none (names and whole numbers are read the
+  // short way).
+  void typedNumbers_data() {
+    QTest::addColumn<QString>("typed");
+    for (const char *t : {"12", "007", " +5 ", "-5", "-0", "123456789", "2147483648", "4294967301",
+                          "-2147483649", "1e3", "2.50", "N1", "name", "inf", "nan", "-", ""})
+      QTest::newRow(*t ? t : "empty") << QString::fromLatin1(t);
+  }
+  void typedNumbers() {
+    QFETCH(QString, typed);
+    document doc;
+    modelTestModel m(&doc);
+    m.childRows = 1;
+    m.createEntity("Beam");
+    m.container.at(0)->factors = {0.125};
+    bool ok = false;
+    const double expected = typed.toDouble(&ok);
+    QCOMPARE(m.setData(m.index(0, 0, m.index(0, 0)), typed, Qt::EditRole), ok);
+    const double stored = m.container.at(0)->factors.at(0);
+    if (ok)
+      QCOMPARE(std::memcmp(&stored, &expected, sizeof stored), 0);
+    else
+      QCOMPARE(stored, 0.125);
   }
 
   void entityChanged() {

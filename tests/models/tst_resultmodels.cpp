@@ -58,8 +58,8 @@ const double notANumber = std::numeric_limits<double>::quiet_NaN();
 
 class tst_resultModels : public QObject {
   Q_OBJECT
-  std::unique_ptr<absSecType> typeA, typeB, typeLowerA;
-  std::unique_ptr<objNode> n1, n2, n10, otherN1;
+  std::unique_ptr<absSecType> typeA, typeB, typeLowerA, typeLong;
+  std::unique_ptr<objNode> n1, n2, n10, otherN1, longNode7, longNode10, longNodeShort, key16, key17;
   std::vector<std::unique_ptr<objMember>> members;
 
   objMember *member(const QString &name, objNode *a, objNode *b, absSecType *type) {
@@ -110,9 +110,13 @@ class tst_resultModels : public QObject {
         {"M1", typeB.get(), n2.get(), -2, 2},
         {"x", typeA.get(), nullptr, 1e-4, -3e-4},
         {"m3", typeB.get(), otherN1.get(), 2, -2},
-        {"big", typeA.get(), n1.get(), 2.8e8, -2.8e8},
-        {"small", typeB.get(), n2.get(), 1e-6, 2.0000005e-3}};
-    // Magnitudes too large to be counted in thousandths.
+        {"big", typeA.get(), longNode10.get(), 2.8e8, -2.8e8},
+        {"small", typeLong.get(), longNode7.get(), 1e-6, 2.0000005e-3},
+        {"k17", typeA.get(), key17.get(), 4, 4},
+        {"k16", typeB.get(), key16.get(), 4, 4},
+        {"g", typeLong.get(), longNodeShort.get(), 3, 3},
+        {"g10", typeB.get(), longNode10.get(), 3, 3}};
+    // Magnitudes too large to be rounded to thousandths (kept as they are).
     if (large)
       rows += {{"huge", typeA.get(), n2.get(), 2e14, -3e14},
                {"huge2", typeB.get(), n1.get(), 3e14, 1e300}};
@@ -149,6 +153,14 @@ private slots:
     n2 = std::make_unique<objNode>(QStringLiteral("N2"));
     n10 = std::make_unique<objNode>(QStringLiteral("N10"));
     otherN1 = std::make_unique<objNode>(QStringLiteral("N1")); // a second node of that name
+    // Names whose keys share a long beginning, one of them beginning the others.
+    typeLong = std::make_unique<absSecType>(QStringLiteral("Gridline level 12 section"));
+    longNode7 = std::make_unique<objNode>(QStringLiteral("Gridline level 12 node 7"));
+    longNode10 = std::make_unique<objNode>(QStringLiteral("Gridline level 12 node 10"));
+    longNodeShort = std::make_unique<objNode>(QStringLiteral("Gridline level 12"));
+    // Keys of 16 and 17 letters, the first beginning the second.
+    key16 = std::make_unique<objNode>(QStringLiteral("abcdefghijklmno"));
+    key17 = std::make_unique<objNode>(QStringLiteral("abcdefghijklmnop"));
   }
   void cleanupTestCase() {
     members.clear();
@@ -156,6 +168,12 @@ private slots:
     n2.reset();
     n10.reset();
     otherN1.reset();
+    longNode7.reset();
+    longNode10.reset();
+    longNodeShort.reset();
+    key16.reset();
+    key17.reset();
+    typeLong.reset();
     typeA.reset();
     typeB.reset();
     typeLowerA.reset();
