@@ -64,6 +64,7 @@ document::document(QObject *parent) : QObject(parent) {
           &document::slot_findFunctionPtr);
   connect(intermediary, &absExpressionIntermediary::signal_findHome, this,
           &document::slot_findHome);
+  ++intermediary->homes;
 
   connectModels();
 
@@ -121,6 +122,10 @@ document::~document() {
   delete timeExpression;
   delete mouse3dExpression;
   delete mouseRayExpression;
+  absExpressionIntermediary *intermediary = absExpressionIntermediary::instance();
+  disconnect(intermediary, &absExpressionIntermediary::signal_findHome, this,
+             &document::slot_findHome);
+  --intermediary->homes;
 }
 
 // ---------------------------------------------------------------- bulk updates
@@ -220,54 +225,30 @@ void document::slot_eventModelUpdate(ptrarray<abstractEntity> changed) {
   // entity is filed in one table at a time, so the count reaches the rows
   // only when every row changed, or when a counted entity stands in a table
   // of another document: a row announced that did not change costs a view
-  // a second read, never a wrong picture.
-  std::vector<std::uint8_t> types;
-  std::vector<modelBaseclass_statics *> wholeTables;
-  std::array<bool, 256> whole{};
-  if (n > 64) {
-    types.resize(n);
-    std::array<int, 256> filed{};
-    std::array<bool, 256> world{};
-    for (std::size_t i = 0; i < n; ++i) {
-      if (i + 8 < n)
-        prefetchMemory(changed.items[i + 8]);
-      const abstractEntity *e = changed.items[i];
-      if (!e)
-        continue;
-      const auto type = std::uint8_t(e->typeCode());
-      types[i] = type;
-      if (e->link && e->link->nameKey != 0)
-        ++filed[type];
-      if (!world[type] && e->isWorldObject())
-        world[type] = true;
-    }
-    for (const auto &[type, models] : byType) {
-      const auto t = std::uint8_t(type);
-      if (type == t && models.size() == 1 && models.front()->count() > 0 &&
-          filed[t] >= models.front()->count()) {
-        whole[t] = true;
-        wholeTables.push_back(models.front());
-        drawn = drawn || world[t];
-      }
-    }
-  }
+  // a second read, never a wrong picture. Only a table no larger than the
+  // report can be reached: the entities of other types are looked up in the
+  // same pass, and those of such a table wait for its count (a drag reading
+  // thousands of entities of large tables reads each once).
+  std::array<bool, 256> candidate{};
+  bool anyCandidate = false;
+  if (n > 64)
+    for (const auto &[type, models] : byType)
+      if (type == int(std::uint8_t(type)) && models.size() == 1 && models.front()->count() > 0 &&
+          std::size_t(models.front()->count()) <= n)
+        anyCandidate = candidate[std::uint8_t(type)] = true;
+  std::array<int, 256> filed{};
+  std::array<bool, 256> world{};
+  std::array<int, 256> waiting{};
   int lastType = -1;
   const std::vector<modelBaseclass_statics *> *models = nullptr;
-  for (std::size_t i = 0; i < n; ++i) {
-    if (!types.empty() && whole[types[i]])
-      continue;
-    if (i + 8 < n)
-      prefetchMemory(changed.items[i + 8]);
-    abstractEntity *e = changed.items[i];
-    if (!e)
-      continue;
+  auto announceRow = [&](abstractEntity *e) {
     if (e->typeCode() != lastType) {
       lastType = e->typeCode();
       auto it = byType.find(lastType);
       models = it == byType.end() ? nullptr : &it->second;
     }
     if (!models)
-      continue;
+      return;
     for (modelBaseclass_statics *m : *models) {
       const int row = m->rowOf(e);
       if (row >= 0) {
@@ -281,6 +262,50 @@ void document::slot_eventModelUpdate(ptrarray<abstractEntity> changed) {
     }
     if (!drawn && e->isWorldObject())
       drawn = true;
+  };
+  for (std::size_t i = 0; i < n; ++i) {
+    if (i + 8 < n)
+      prefetchMemory(changed.items[i + 8]);
+    abstractEntity *e = changed.items[i];
+    if (!e)
+      continue;
+    if (anyCandidate) {
+      const auto type = std::uint8_t(e->typeCode());
+      if (candidate[type]) {
+        if (e->link && e->link->nameKey != 0)
+          ++filed[type];
+        if (!world[type] && e->isWorldObject())
+          world[type] = true;
+        ++waiting[type];
+        continue;
+      }
+    }
+    announceRow(e);
+  }
+  std::vector<modelBaseclass_statics *> wholeTables;
+  std::array<bool, 256> whole{};
+  if (anyCandidate) {
+    for (const auto &[type, models] : byType) {
+      const auto t = std::uint8_t(type);
+      if (type == t && candidate[t] && filed[t] >= models.front()->count()) {
+        whole[t] = true;
+        wholeTables.push_back(models.front());
+        drawn = drawn || world[t];
+      }
+    }
+    // Entities of a table that was not reached are read again (a report of
+    // a part of a small table).
+    bool again = false;
+    for (int t = 0; t < 256; ++t)
+      again = again || (waiting[std::size_t(t)] > 0 && !whole[std::size_t(t)]);
+    for (std::size_t i = 0; again && i < n; ++i) {
+      abstractEntity *e = changed.items[i];
+      if (!e)
+        continue;
+      const auto type = std::uint8_t(e->typeCode());
+      if (candidate[type] && !whole[type])
+        announceRow(e);
+    }
   }
   for (modelBaseclass_statics *m : allModels) {
     if (std::find(wholeTables.begin(), wholeTables.end(), m) != wholeTables.end()) {

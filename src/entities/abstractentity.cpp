@@ -465,13 +465,19 @@ bool isSimplified(QStringView text) {
 }
 } // namespace
 
-QString abstractEntity::sortKey(const QString &name) {
-  // Built on the stack and copied once: a sort makes a key for every row.
+namespace {
+// Built on the stack and copied once: a sort makes a key for every row.
+QString sortKeyOf(QStringView name) {
   QVarLengthArray<char16_t, 64> key;
   sortKeyCursor cursor(name);
   for (int c = cursor.next(); c >= 0; c = cursor.next())
     key.append(char16_t(c));
   return QString(reinterpret_cast<const QChar *>(key.constData()), key.size());
+}
+} // namespace
+
+QString abstractEntity::sortKey(const QString &name) {
+  return sortKeyOf(name);
 }
 
 int abstractEntity::compareSortKeys(QStringView a, QStringView b) {
@@ -487,7 +493,8 @@ int abstractEntity::compareSortKeys(QStringView a, QStringView b) {
 }
 
 QString abstractEntity::nameSortKey() const {
-  return link ? sortKey(link->name.toString()) : QString();
+  // Read in place: the name's own text is not copied first.
+  return link ? sortKeyOf(link->name.view()) : QString();
 }
 
 QString abstractEntity::namePattern(const QString &text) {

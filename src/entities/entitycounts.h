@@ -9,6 +9,9 @@
 #include "entities/abstractentity.h"
 
 #include <QHash>
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
 #include <vector>
 
 class entityCounts {
@@ -29,6 +32,8 @@ public:
     if (serial >= bySerial.size())
       bySerial.resize(serial + serial / 4 + 64, 0);
     ++bySerial[serial];
+    touchedFrom = std::min(touchedFrom, serial);
+    touchedTo = std::max(touchedTo, serial + 1);
   }
   // Counts one occurrence less; the count left.
   int drop(const abstractEntity *e) {
@@ -54,12 +59,23 @@ public:
     else if (serial < bySerial.size())
       bySerial[serial] = 0;
   }
+  // Keeps the array: a click that clears the selection asks for no memory,
+  // and zeroes only the slots counted since the last clear.
   void clear() {
-    std::vector<int>().swap(bySerial);
+    if (touchedFrom < touchedTo)
+      std::fill(bySerial.begin() + std::ptrdiff_t(touchedFrom),
+                bySerial.begin() + std::ptrdiff_t(touchedTo), 0);
+    touchedFrom = SIZE_MAX;
+    touchedTo = 0;
     unnumbered.clear();
   }
+  // Serials the array holds without growing.
+  std::size_t capacity() const { return bySerial.size(); }
 
 private:
   std::vector<int> bySerial;
+  // The serials counted since the last clear lie in [touchedFrom, touchedTo).
+  std::size_t touchedFrom = SIZE_MAX;
+  std::size_t touchedTo = 0;
   QHash<const abstractEntity *, int> unnumbered;
 };

@@ -102,7 +102,8 @@ absExpressionIntermediary::compileScope::compileScope(const absExpression *formu
     : before(instance()->asking) {
   absExpressionIntermediary *i = instance();
   QObject *home = nullptr;
-  emit i->signal_findHome(formula, &home);
+  if (i->homes > 1)
+    emit i->signal_findHome(formula, &home);
   i->asking = home ? home : i->working;
 }
 
@@ -612,8 +613,7 @@ void absExpression::compile() {
   }
   // The names are those of the formula's own document.
   const absExpressionIntermediary::compileScope lookups(this);
-  // One allocation each for typical formulas.
-  code.reserve(std::size_t(formula.size() / 2 + 4));
+  // One allocation for typical formulas; typical code fits the record.
   segments.reserve(4);
   parseState_t s;
   s.length = int(formula.size());
@@ -690,7 +690,7 @@ bool absExpression::findSoleReference(const abstractEntity *e, std::size_t *segm
   if (found != 1 || segments[*segment].bare || segments[*segment].text != e->name())
     return false;
   found = 0;
-  for (std::size_t k = 0; k < code.size(); ++k) {
+  for (std::size_t k = 0; k < std::size_t(code.size()); ++k) {
     const evaluatorInstruction_t &i = code[k];
     if (i.kind == evaluatorInstruction_t::kindExpression && i.expression == e)
       return false;
@@ -795,8 +795,7 @@ bool absExpression::run(evaluatorStack_t &stack) const {
 
 namespace {
 // The named expressions the code reads directly.
-template <typename F>
-void forEachReadExpression(const std::vector<evaluatorInstruction_t> &code, F f) {
+template <typename F> void forEachReadExpression(const absExpression::code_t &code, F f) {
   for (const evaluatorInstruction_t &i : code) {
     if (i.kind == evaluatorInstruction_t::kindExpression)
       f(const_cast<absExpression *>(i.expression));

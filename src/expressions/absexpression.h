@@ -73,7 +73,12 @@ public:
   bool isCompiled() const { return compiled; }
   const QString &errorText() const { return errors; }
   const std::vector<formulaSegment_t> &formulaSegments() const { return segments; }
-  const std::vector<evaluatorInstruction_t> &compiledCode() const { return code; }
+  // Up to six instructions (a construction on a point or a line and a few
+  // numbers) held in the record itself, after the values: every evaluation
+  // reads the code first, and a block elsewhere would be one more wait for
+  // memory per formula, wherever a used heap put it.
+  using code_t = QVarLengthArray<evaluatorInstruction_t, 6>;
+  const code_t &compiledCode() const { return code; }
   // Formulas that differ only in the entity one reference names (one made
   // for each of many sources) are compiled once: the others take that
   // compiled form with their own entity in its place. Whether this compiled
@@ -154,7 +159,7 @@ private:
   bool valid = true;
   mutable bool inEvaluation = false;
   valueList_t lastValues;
-  std::vector<evaluatorInstruction_t> code;
+  code_t code;
   std::vector<formulaSegment_t> segments;
   QString formula;
   QString errors;
@@ -174,6 +179,10 @@ public:
   // up under the "___" prefix the reader gives every entity it creates
   // (for the formulas of the document being read, when it is known).
   bool loading = false;
+  // Documents connected to signal_findHome. With one, a formula's home is
+  // that document or none, and the document working (if any) is that one:
+  // the compile need not ask.
+  int homes = 0;
 
   const absExpression *findExpression(const QString &name);
   const abstractEntity *findEntity(const QString &kindText, const QString &name);

@@ -8,12 +8,30 @@
 #include <QByteArray>
 #include <QStringView>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 // Bytes being composed through a cursor, their room grown in large steps:
 // a byte costs a store, not a call (exports write every cell).
 class csvBuffer {
 public:
+  csvBuffer() = default;
+  // The cursor points into the buffer's own storage: a copy would write
+  // into bytes it shares with the original. Moving hands the storage over.
+  csvBuffer(const csvBuffer &) = delete;
+  csvBuffer &operator=(const csvBuffer &) = delete;
+  csvBuffer(csvBuffer &&other) noexcept { swap(other); }
+  csvBuffer &operator=(csvBuffer &&other) noexcept {
+    csvBuffer(std::move(other)).swap(*this);
+    return *this;
+  }
+  void swap(csvBuffer &other) noexcept {
+    storage.swap(other.storage);
+    std::swap(start, other.start);
+    std::swap(at, other.at);
+    std::swap(end, other.end);
+  }
+
   void put(char c) {
     if (at == end)
       grow(1);

@@ -1,7 +1,6 @@
 #include "models/memberforceproxy.h"
 
 #include "entities/namecompare.h"
-#include "entities/numeric.h"
 
 #include "entities/abssectype.h"
 #include "entities/objmember.h"
@@ -14,7 +13,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <memory>
 #include <type_traits>
 #include <utility>
@@ -34,22 +32,56 @@ bool pairBefore(bool hasL, const P &a, bool hasR, const P &b, bool ascending) {
   return ascending ? a < b : a > b;
 }
 
-// The whole numbers that order a pair of magnitudes (no negative numbers)
-// as its key does (ascending or not): NaN first, then the values up (or
-// down), by the smaller then the larger (up) or the larger then the smaller
-// (down).
-void magnitudeKeys(const sortingPair<double> &p, bool up, quint64 &first, quint64 &second) {
-  auto bitsOf = [](double v) {
-    quint64 bits;
-    std::memcpy(&bits, &v, sizeof bits);
-    return bits;
-  };
-  auto upKey = [&](double v) { return std::isnan(v) ? quint64(0) : bitsOf(v + 0.0) + 1; };
-  auto downKey = [&](double v) {
-    return std::isnan(v) ? quint64(0) : ~quint64(0) - bitsOf(v + 0.0);
-  };
-  first = up ? upKey(p.smaller) : downKey(p.larger);
-  second = up ? upKey(p.larger) : downKey(p.smaller);
+// The nearest whole number of thousandths of a magnitude below 2^48 / 1000
+// (no call: every key is made with it).
+quint64 thousandths(double v) {
+  return quint64(v * 1000.0 + 0.5);
+}
+
+// The whole number that orders a magnitude (no negative number) as its key
+// does, up or down, NaN first (0). A magnitude's ordered bits have the top
+// bit set, so that 0 is free for NaN, and their complement is never 0.
+// Whole: the magnitude is a whole number of thousandths below 2^48 (see
+// inThousandths), whose count orders the same and takes fewer digits.
+quint64 magnitudeKey(double v, bool up, bool whole) {
+  if (std::isnan(v))
+    return 0;
+  if (whole) {
+    const quint64 k = thousandths(v);
+    return up ? k + 1 : (quint64(1) << 49) - k;
+  }
+  const quint64 bits = rankedSortProxy::orderedBits(v);
+  return up ? bits : ~bits;
+}
+
+// Whether each of the magnitudes is NaN or a whole number of thousandths
+// below 2^48 (the double nearest to that many thousandths).
+bool inThousandths(const double *v, std::size_t count) {
+  constexpr double below = double(quint64(1) << 48) / 1000.0;
+  for (std::size_t i = 0; i < count; ++i)
+    if (!std::isnan(v[i]) &&
+        !(v[i] >= 0 && v[i] < below && double(thousandths(v[i])) / 1000.0 == v[i]))
+      return false;
+  return true;
+}
+
+// The whole numbers that order a pair of magnitudes as its key does
+// (ascending or not): by the smaller then the larger (up) or the larger
+// then the smaller (down).
+void magnitudeKeys(const sortingPair<double> &p, bool up, bool whole, quint64 &first,
+                   quint64 &second) {
+  first = magnitudeKey(up ? p.smaller : p.larger, up, whole);
+  second = magnitudeKey(up ? p.larger : p.smaller, up, whole);
+}
+
+// The ranks of pairs of key magnitudes (a row's two ends side by side).
+std::vector<int> ranksOfMagnitudePairs(const double *ends, std::size_t n, bool up) {
+  const bool whole = inThousandths(ends, 2 * n);
+  std::vector<quint64> first(n), second(n);
+  for (std::size_t i = 0; i < n; ++i)
+    magnitudeKeys(sortingPair<double>(ends[2 * i], ends[2 * i + 1], up ? 1 : 0), up, whole,
+                  first[i], second[i]);
+  return rankedSortProxy::ranksOfWholeNumbers(first, second);
 }
 
 // The ranks of number pairs that are all there and hold magnitudes, in the
@@ -62,7 +94,7 @@ std::vector<int> ranksOfMagnitudes(const std::vector<char> &has,
     const sortingPair<double> &p = values[i];
     if (!has[i] || p.smaller < 0 || p.larger < 0)
       return {};
-    magnitudeKeys(p, up, first[i], second[i]);
+    magnitudeKeys(p, up, false, first[i], second[i]);
   }
   return rankedSortProxy::ranksOfWholeNumbers(first, second);
 }
@@ -107,17 +139,15 @@ bool modelMemberForceSortFilterProxy::keepsRanks(int column) const {
 
 void modelMemberForceSortFilterProxy::forgetKept() const {
   rankedSortProxy::forgetKept();
-  std::vector<double>().swap(forceEnds);
+  std::vector<double>().swap(keyEnds);
   endsRead = {false, false};
 }
 
-const double *modelMemberForceSortFilterProxy::forceEndsOf(const modelMemberForce &table,
-                                                           int column) const {
+const double *modelMemberForceSortFilterProxy::keyEndsOf(const modelMemberForce &table,
+                                                         int column) const {
   const std::size_t n = std::size_t(table.count());
-  if (forceEnds.size() != 14 * n) {
-    // The stored ends (0 where a row has none, whose key is 0 too); each
-    // column's magnitudes are rounded when it is ranked.
-    forceEnds.assign(14 * n, 0.0);
+  if (keyEnds.size() != 14 * n) {
+    keyEnds.assign(14 * n, 0.0);
     endsRead = {false, false};
   }
   // The columns of one list of the rows, read together.
@@ -136,8 +166,8 @@ const double *modelMemberForceSortFilterProxy::forceEndsOf(const modelMemberForc
         }
       if (const abstractFEM *fem = table.at(int(r)))
         for (int c = first; c < first + columns; ++c) {
-          double *ends = &forceEnds[(std::size_t(c - 4) * n + r) * 2];
-          modelMemberForce::endValues(fem, c, ends, ends + 1);
+          double *ends = &keyEnds[(std::size_t(c - 4) * n + r) * 2];
+          modelMemberForce::keyMagnitudes(fem, c, ends, ends + 1);
         }
     }
   };
@@ -149,7 +179,7 @@ const double *modelMemberForceSortFilterProxy::forceEndsOf(const modelMemberForc
     else
       read(&abstractFEM::actions, 4, 6);
   }
-  return forceEnds.data() + std::size_t(column - 4) * 2 * n;
+  return keyEnds.data() + std::size_t(column - 4) * 2 * n;
 }
 
 bool modelMemberForceSortFilterProxy::grouped() const {
@@ -204,11 +234,11 @@ modelMemberForceSortFilterProxy::keysOf(int c, const std::vector<int> &rows, boo
       if (k.has[i])
         k.nodes[i] = v.value<sortingPair<QString>>();
     } else if (c >= 4 && c <= 10 && table) {
-      const double *ends = forceEndsOf(*table, c);
+      const double *ends = keyEndsOf(*table, c);
       double a = 0, b = 0;
       if (row < table->count()) {
-        a = roundToPowerOfTen(std::fabs(ends[2 * std::size_t(row)]), -3);
-        b = roundToPowerOfTen(std::fabs(ends[2 * std::size_t(row) + 1]), -3);
+        a = ends[2 * std::size_t(row)];
+        b = ends[2 * std::size_t(row) + 1];
       }
       k.has[i] = true;
       k.values[i] = sortingPair<double>(a, b, keyRole == roleSortAscending ? 1 : 0);
@@ -335,16 +365,8 @@ std::vector<int> modelMemberForceSortFilterProxy::ranksOf(int c) const {
   const bool up = ascending();
   const auto *table = dynamic_cast<const modelMemberForce *>(source);
   if (c >= 4 && c <= 10 && !byGroup && table && std::size_t(table->count()) == rows.size()) {
-    // The kept ends, a column's lying side by side: the keys made as they
-    // are read.
-    const double *ends = forceEndsOf(*table, c);
-    std::vector<quint64> first(rows.size()), second(rows.size());
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-      const double a = roundToPowerOfTen(std::fabs(ends[2 * i]), -3);
-      const double b = roundToPowerOfTen(std::fabs(ends[2 * i + 1]), -3);
-      magnitudeKeys(sortingPair<double>(a, b, up ? 1 : 0), up, first[i], second[i]);
-    }
-    return ranksOfWholeNumbers(first, second);
+    // The kept key magnitudes, a column's lying side by side.
+    return ranksOfMagnitudePairs(keyEndsOf(*table, c), rows.size(), up);
   }
   const bool plainTexts = sortCaseSensitivity() == Qt::CaseSensitive && !isSortLocaleAware();
   if ((c == 3 || (c == 2 && plainTexts)) && !byGroup && table &&

@@ -30,17 +30,17 @@ protected:
 
 private:
   struct keys_t;
-  // The stored end values of the force columns 4 to 9 and the stress
-  // (10) of every row, column by column (a row's two ends side by side),
-  // each list's columns read in one pass over the rows when one of them is
-  // first ranked (endsRead: the forces', the stress'), kept until the
-  // source announces a change: a row's lists lie elsewhere in memory, so
-  // that reading them costs more than the sort, and a person clicks one
-  // force column after another.
-  mutable std::vector<double> forceEnds;
+  // The key magnitudes (modelMemberForce::keyMagnitudes) of the force
+  // columns 4 to 9 and the stress (10) of every row, column by column (a
+  // row's two ends side by side), each list's columns read in one pass over
+  // the rows when one of them is first ranked (endsRead: the forces', the
+  // stress'), kept until the source announces a change: a row's lists lie
+  // elsewhere in memory, so that reading them costs more than the sort, and
+  // a person clicks one force column after another.
+  mutable std::vector<double> keyEnds;
   mutable std::array<bool, 2> endsRead{};
-  // The kept ends of the column's rows (read when not kept).
-  const double *forceEndsOf(const modelMemberForce &table, int column) const;
+  // The kept key magnitudes of the column's rows (read when not kept).
+  const double *keyEndsOf(const modelMemberForce &table, int column) const;
   // The sort role's parts: grouped by section type, and the column's order
   // (smallest first or largest first).
   bool grouped() const;

@@ -385,13 +385,10 @@ bool modelMemberForce::appendCsvRecord(int row, const std::vector<int> &columns,
                           case 2:
                             return appendCsvCell(one, two, nameOf(m ? m->sectionType : nullptr));
                           case 3: {
-                            // End A's node on the first line, end B's on the second.
-                            const QStringView a = nameOf(m ? m->nodeA : nullptr);
-                            if (a.contains(QLatin1Char('\n')))
-                              return appendCsvCell(one, two, text(r, column).toString());
-                            appendCsvField(one, a);
-                            QStringView b = nameOf(m ? m->nodeB : nullptr);
-                            b = b.left(b.indexOf(QLatin1Char('\n')));
+                            // End A's node on the first line, end B's on the second
+                            // (names are simplified: a line each).
+                            appendCsvField(one, nameOf(m ? m->nodeA : nullptr));
+                            const QStringView b = nameOf(m ? m->nodeB : nullptr);
                             appendCsvField(two, b);
                             return !b.isEmpty();
                           }

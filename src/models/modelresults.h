@@ -226,7 +226,7 @@ public:
                                     return appendCsvCell(a, b, r->nameView());
                                   if (column == 1)
                                     return appendCsvCell(a, b, this->nameOf(r->subject()));
-                                  if (column < 8)
+                                  if (column < this->topColumnCount())
                                     appendCsvNumber(a, shown(r, column), decimals());
                                   return false;
                                 });

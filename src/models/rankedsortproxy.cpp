@@ -239,7 +239,17 @@ std::vector<int> rankedSortProxy::ranksOfWholeNumbers(const std::vector<quint64>
         ++e;
       longRuns = e - b > shortRun;
     }
-    if (longRuns) {
+    const quint64 topFirst = n ? v.back().key : 0;
+    const quint64 topSecond = n ? *std::max_element(second.begin(), second.end()) : 0;
+    // Pairs that fit one whole number (ranks, say) are ranked as one key:
+    // one sort instead of two.
+    const bool packs =
+        topSecond < ~quint64(0) && topFirst <= (~quint64(0) - topSecond) / (topSecond + 1);
+    if (longRuns && packs) {
+      for (std::size_t i = 0; i < n; ++i)
+        v[i] = {first[i] * (topSecond + 1) + second[i], quint32(i)};
+      radixSort(v);
+    } else if (longRuns) {
       for (std::size_t i = 0; i < n; ++i)
         v[i] = {second[i], quint32(i)};
       radixSort(v);

@@ -35,18 +35,68 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSaveFile>
+#include <QSemaphore>
 #include <QSortFilterProxyModel>
 #include <QStackedWidget>
 #include <QStandardPaths>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTableWidget>
-#include <QtConcurrent/QtConcurrentMap>
+#include <QThread>
+#include <QThreadPool>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <functional>
+#include <memory>
 
 namespace {
+// Runs work(i) for every i below count, the calling thread taking blocks in
+// turn with threads of the global pool, and returns when every block is
+// done. The caller starts at once and never waits for a thread that has
+// not begun: a thread is started only where the pool has one free (never
+// queued behind other work), each started thread starts the next while
+// work is left, and one that comes late finds the blocks taken and leaves
+// without touching the caller's data (its state is shared, not borrowed).
+template <typename Work> void runBlocks(std::size_t count, const Work &work) {
+  struct state_t {
+    std::size_t count = 0;
+    std::function<void(std::size_t)> work;
+    std::atomic<std::size_t> next{0};
+    std::atomic<std::size_t> done{0};
+    std::atomic<int> threads{1};
+    QSemaphore allDone;
+    // Takes blocks until none is left; the one finishing the last wakes
+    // the caller.
+    void take() {
+      for (std::size_t i; (i = next.fetch_add(1)) < count;) {
+        work(i);
+        if (done.fetch_add(1) + 1 == count)
+          allDone.release();
+      }
+    }
+    static void startOne(const std::shared_ptr<state_t> &s) {
+      QThreadPool *pool = QThreadPool::globalInstance();
+      if (s->next.load() + 1 >= s->count || s->threads.load() >= pool->maxThreadCount())
+        return;
+      if (pool->tryStart([s] {
+            startOne(s);
+            s->take();
+          }))
+        ++s->threads;
+    }
+  };
+  if (count == 0)
+    return;
+  auto s = std::make_shared<state_t>();
+  s->count = count;
+  s->work = [&work](std::size_t i) { work(i); };
+  state_t::startOne(s);
+  s->take();
+  s->allDone.acquire();
+}
+
 const char *const tableTitles[viewResult::tableCount] = {"Member end forces (local)",
                                                          "Nodal reactions",
                                                          "Nodal displacements",
@@ -1134,11 +1184,15 @@ QByteArray viewResult::csvText(int n) const {
     csvBuffer text;
     qsizetype at = 0; // where its bytes go in the whole
   };
-  constexpr std::size_t blockRows = 2048;
+  // A few blocks a thread, so that threads that start late or run slow
+  // still share the work.
+  const std::size_t blockRows = std::clamp<std::size_t>(
+      shown.size() / std::size_t(4 * std::max(1, QThread::idealThreadCount())), 256, 2048);
   std::vector<block_t> blocks;
   for (std::size_t from = 0; from < shown.size(); from += blockRows)
     blocks.push_back({from, std::min(shown.size(), from + blockRows), csvBuffer(), 0});
-  QtConcurrent::blockingMap(blocks, [&](block_t &b) {
+  runBlocks(blocks.size(), [&](std::size_t i) {
+    block_t &b = blocks[i];
     // About two numbers of eight characters a field (two lines a row).
     b.text.reserve(qsizetype(b.to - b.from) * qsizetype(columns.size()) * 16);
     compose(b.from, b.to, b.text);
@@ -1152,7 +1206,8 @@ QByteArray viewResult::csvText(int n) const {
   QByteArray bytes(size + 1, Qt::Uninitialized);
   char *const to = bytes.data();
   std::memcpy(to, head.constData(), std::size_t(head.size()));
-  QtConcurrent::blockingMap(blocks, [to](block_t &b) {
+  runBlocks(blocks.size(), [to, &blocks](std::size_t i) {
+    block_t &b = blocks[i];
     const QByteArray part = b.text.take();
     std::memcpy(to + b.at, part.constData(), std::size_t(part.size()));
   });

@@ -534,6 +534,31 @@ private slots:
     QVERIFY(axis->expression()->link->references.contains(origin));
   }
 
+  // A document alone is the home of every formula it compiles, so the
+  // compile asks no document for it; with a second one it asks again.
+  void aLoneDocumentIsNotAskedForHome() {
+    document only;
+    only.expressionModel->createEntity("span")->setFormula("3");
+    absExpression *f = only.expressionModel->createEntity("f");
+    QSignalSpy asked(absExpressionIntermediary::instance(),
+                     &absExpressionIntermediary::signal_findHome);
+    f->setFormula("span*2");
+    QCOMPARE(asked.count(), 0);
+    QCOMPARE(f->values(), std::vector<double>{6});
+    {
+      document other;
+      other.expressionModel->createEntity("span")->setFormula("5");
+      asked.clear();
+      f->setFormula("span*3");
+      QVERIFY(asked.count() > 0);
+      QCOMPARE(f->values(), std::vector<double>{9});
+    }
+    asked.clear();
+    f->setFormula("span*4");
+    QCOMPARE(asked.count(), 0);
+    QCOMPARE(f->values(), std::vector<double>{12});
+  }
+
   void lessByNameIsNatural() {
     modelTestEntity a("Beam10", 17), b("beam2", 17), c("Beam1", 17);
     std::vector<const abstractEntity *> v{&a, nullptr, &b, &c};

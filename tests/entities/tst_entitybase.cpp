@@ -71,8 +71,18 @@ private slots:
     QCOMPARE(counts.value(&unnumbered), 0);
     QCOMPARE(counts.drop(&unnumbered), 0);
     QCOMPARE(counts.value(&a), 1);
+    const std::size_t capacity = counts.capacity();
+    QVERIFY(capacity > std::size_t(a.serial()));
     counts.clear();
     QCOMPARE(counts.value(&a), 0);
+    QCOMPARE(counts.value(&unnumbered), 0);
+    // The array stays for the next selection, empty.
+    QCOMPARE(counts.capacity(), capacity);
+    counts.add(&b);
+    QCOMPARE(counts.value(&a), 0);
+    QCOMPARE(counts.value(&b), 1);
+    counts.clear();
+    QCOMPARE(counts.value(&b), 0);
     unnumbered.identity = kept;
   }
 

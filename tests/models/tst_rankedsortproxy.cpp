@@ -125,19 +125,26 @@ private slots:
     QTest::addColumn<int>("count");
     QTest::addColumn<quint64>("mask");
     QTest::addColumn<bool>("pairs");
-    QTest::newRow("none") << 0 << ~quint64(0) << true;
-    QTest::newRow("one") << 1 << ~quint64(0) << false;
-    QTest::newRow("all equal") << 300 << quint64(0) << true;
-    QTest::newRow("low bits, many ties") << 3000 << quint64(0x1f) << true;
-    QTest::newRow("high bits") << 3000 << quint64(0xfff0000000000000) << false;
-    QTest::newRow("scattered bits") << 3000 << quint64(0x8000f00000ff0003) << true;
-    QTest::newRow("every bit") << 3000 << ~quint64(0) << false;
-    QTest::newRow("every bit, pairs") << 3000 << ~quint64(0) << true;
+    QTest::addColumn<bool>("smallSecond");
+    QTest::newRow("none") << 0 << ~quint64(0) << true << false;
+    QTest::newRow("one") << 1 << ~quint64(0) << false << false;
+    QTest::newRow("all equal") << 300 << quint64(0) << true << false;
+    QTest::newRow("low bits, many ties") << 3000 << quint64(0x1f) << true << false;
+    QTest::newRow("high bits") << 3000 << quint64(0xfff0000000000000) << false << false;
+    QTest::newRow("scattered bits") << 3000 << quint64(0x8000f00000ff0003) << true << false;
+    QTest::newRow("every bit") << 3000 << ~quint64(0) << false << false;
+    QTest::newRow("every bit, pairs") << 3000 << ~quint64(0) << true << false;
+    // Pairs of ranks, say: the two words fit one.
+    QTest::newRow("low bits, many ties, small second words")
+        << 3000 << quint64(0x1f) << true << true;
+    QTest::newRow("high bits, small second words")
+        << 3000 << quint64(0xfff0000000000000) << true << true;
   }
   void wholeNumbersRankAsTheyCompare() {
     QFETCH(int, count);
     QFETCH(quint64, mask);
     QFETCH(bool, pairs);
+    QFETCH(bool, smallSecond);
     std::mt19937_64 random(quint64(count) ^ mask);
     std::vector<quint64> first(std::size_t(count), 0), second;
     for (quint64 &k : first)
@@ -147,7 +154,7 @@ private slots:
       // and differ in the second, or tie in both.
       second.resize(first.size());
       for (quint64 &k : second)
-        k = (random() % 3) << 62 | (random() & 1);
+        k = smallSecond ? random() % 50 : (random() % 3) << 62 | (random() & 1);
     }
     std::vector<std::pair<quint64, quint64>> keys(first.size());
     for (std::size_t i = 0; i < keys.size(); ++i)

@@ -18,6 +18,8 @@
 #include <limits>
 #include <memory>
 #include <numeric>
+#include <type_traits>
+#include <utility>
 
 namespace {
 // A case whose amplification the test chooses (combinations compute theirs).
@@ -94,15 +96,26 @@ class tst_resultModels : public QObject {
   // Rows with equal, negative, NaN and missing values, names differing in
   // case or beyond ASCII, two nodes of one name, rows without member,
   // section type or stations; their count.
-  int mixedForceRows(modelMemberForce &t) {
+  int mixedForceRows(modelMemberForce &t, bool large = false) {
     absSecType *none = nullptr;
-    const QList<std::tuple<const char *, absSecType *, objNode *, double, double>> rows = {
-        {"m2", typeA.get(), n1.get(), 2, -2},          {"M1", typeB.get(), n2.get(), -2, 2},
-        {"m1", typeLowerA.get(), n10.get(), 0, 0},     {"\u00c41", typeA.get(), n1.get(), 2, -2},
-        {"\u00e41", none, nullptr, notANumber, 1},     {"M10", typeB.get(), n10.get(), -0.0, 0},
-        {"m 2", typeA.get(), n2.get(), 5, notANumber}, {"", typeLowerA.get(), n1.get(), -5, 5},
-        {"M1", typeB.get(), n2.get(), -2, 2},          {"x", typeA.get(), nullptr, 1e-4, -3e-4},
-        {"m3", typeB.get(), otherN1.get(), 2, -2}};
+    QList<std::tuple<const char *, absSecType *, objNode *, double, double>> rows = {
+        {"m2", typeA.get(), n1.get(), 2, -2},
+        {"M1", typeB.get(), n2.get(), -2, 2},
+        {"m1", typeLowerA.get(), n10.get(), 0, 0},
+        {"\u00c41", typeA.get(), n1.get(), 2, -2},
+        {"\u00e41", none, nullptr, notANumber, 1},
+        {"M10", typeB.get(), n10.get(), -0.0, 0},
+        {"m 2", typeA.get(), n2.get(), 5, notANumber},
+        {"", typeLowerA.get(), n1.get(), -5, 5},
+        {"M1", typeB.get(), n2.get(), -2, 2},
+        {"x", typeA.get(), nullptr, 1e-4, -3e-4},
+        {"m3", typeB.get(), otherN1.get(), 2, -2},
+        {"big", typeA.get(), n1.get(), 2.8e8, -2.8e8},
+        {"small", typeB.get(), n2.get(), 1e-6, 2.0000005e-3}};
+    // Magnitudes too large to be counted in thousandths.
+    if (large)
+      rows += {{"huge", typeA.get(), n2.get(), 2e14, -3e14},
+               {"huge2", typeB.get(), n1.get(), 3e14, 1e300}};
     for (int i = 0; i < int(rows.size()); ++i) {
       const auto &[name, type, node, a, b] = rows[i];
       abstractFEM *f =
@@ -794,18 +807,22 @@ private slots:
   // case or beyond ASCII, rows without member, section type or stations.
   void proxyRanksAsKeysCompare_data() {
     QTest::addColumn<int>("role");
-    QTest::newRow("33") << int(roleSortAscending);
-    QTest::newRow("34") << int(roleSortDescending);
-    QTest::newRow("39") << int(roleGroupedAscending);
-    QTest::newRow("40") << int(roleGroupedDescending);
+    QTest::addColumn<bool>("large");
+    QTest::newRow("33") << int(roleSortAscending) << false;
+    QTest::newRow("34") << int(roleSortDescending) << false;
+    QTest::newRow("39") << int(roleGroupedAscending) << false;
+    QTest::newRow("40") << int(roleGroupedDescending) << false;
+    QTest::newRow("33, large magnitudes") << int(roleSortAscending) << true;
+    QTest::newRow("34, large magnitudes") << int(roleSortDescending) << true;
   }
   void proxyRanksAsKeysCompare() {
     QFETCH(int, role);
+    QFETCH(bool, large);
     struct probe : modelMemberForceSortFilterProxy {
       using modelMemberForceSortFilterProxy::orderOf;
     };
     modelMemberForce t;
-    const int rows = mixedForceRows(t);
+    const int rows = mixedForceRows(t, large);
     probe p;
     p.setSourceModel(&t);
     p.setSortRole(role);
@@ -1040,6 +1057,24 @@ private slots:
   // Force magnitudes and ranks kept from one sort to the next are read
   // afresh once the rows change: a table refilled with as many rows, sorted
   // by a force or the stress.
+  // A buffer's cursor points into its own bytes: it is moved, never copied
+  // (a copy would write into the bytes it shares with the original).
+  void csvBufferMovesItsBytes() {
+    QVERIFY(!std::is_copy_constructible_v<csvBuffer>);
+    QVERIFY(!std::is_copy_assignable_v<csvBuffer>);
+    csvBuffer a;
+    a.put("first,", 6);
+    csvBuffer b(std::move(a));
+    b.put("second", 6);
+    a.put('x');
+    csvBuffer c;
+    c.put("old", 3);
+    c = std::move(b);
+    c.put('!');
+    QCOMPARE(c.take(), QByteArray("first,second!"));
+    QCOMPARE(a.take(), QByteArray("x"));
+  }
+
   void proxyReadsChangedRowsAfresh_data() {
     QTest::addColumn<int>("column");
     QTest::newRow("Fx") << 4;
