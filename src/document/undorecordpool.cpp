@@ -4,6 +4,16 @@
 #include <cstdlib>
 #include <new>
 
+// Under the address checker each record is its own heap block, so that a
+// record used after it was given back is reported.
+#if defined(__SANITIZE_ADDRESS__)
+#define ORMO_UNDO_POOL_OFF 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ORMO_UNDO_POOL_OFF 1
+#endif
+#endif
+
 namespace {
 // A block is aligned to its size, so that a slot finds its block without a
 // lookup.
@@ -71,6 +81,10 @@ void undoRecordPool::unlinkOpen(block_t *b) {
 }
 
 void *undoRecordPool::take(std::size_t size) {
+#ifdef ORMO_UNDO_POOL_OFF
+  ++used;
+  return ::operator new(size);
+#else
   if (slotSize == 0) {
     slotSize = (size + slotAlign - 1) / slotAlign * slotAlign;
     slotsPerBlock = (blockBytes - headerBytes) / slotSize;
@@ -90,9 +104,14 @@ void *undoRecordPool::take(std::size_t size) {
   if (!b->freeSlots && b->bumped == slotsPerBlock)
     unlinkOpen(b);
   return slot;
+#endif
 }
 
 void undoRecordPool::give(void *p) {
+#ifdef ORMO_UNDO_POOL_OFF
+  --used;
+  ::operator delete(p);
+#else
   auto *b = reinterpret_cast<block_t *>(reinterpret_cast<std::uintptr_t>(p) &
                                         ~std::uintptr_t(blockBytes - 1));
   --b->inUse;
@@ -117,4 +136,5 @@ void undoRecordPool::give(void *p) {
   b->freeSlots = slot;
   if (!b->isOpen)
     pushOpen(b);
+#endif
 }
