@@ -689,9 +689,12 @@ private slots:
       got.sort();
       QCOMPARE(got, expected);
     }
-    std::vector<QString> bound;
-    for (const objNode *copy : made)
+    // Names, not the copies: Undo deletes them.
+    std::vector<QString> bound, madeNames;
+    for (const objNode *copy : made) {
       bound.push_back(definitionParts(copy));
+      madeNames.push_back(copy->name());
+    }
     const QByteArray saved = savedText(doc);
 
     doc.undo();
@@ -705,15 +708,15 @@ private slots:
     c.run(doc, listed);
     entityUpdater().flushPendingUpdates();
     QCOMPARE(savedText(doc), saved);
-    for (std::size_t i = 0; i < made.size(); ++i) {
-      objNode *copy = nodeNamed(doc, made[i]->name());
+    for (std::size_t i = 0; i < madeNames.size(); ++i) {
+      objNode *copy = nodeNamed(doc, madeNames[i]);
       const QString text = copy->expressionText();
       copy->setExpressionText(QString());
       copy->setExpressionText(text);
     }
     entityUpdater().flushPendingUpdates();
-    for (std::size_t i = 0; i < made.size(); ++i)
-      QCOMPARE(definitionParts(nodeNamed(doc, made[i]->name())), bound[i]);
+    for (std::size_t i = 0; i < madeNames.size(); ++i)
+      QCOMPARE(definitionParts(nodeNamed(doc, madeNames[i])), bound[i]);
     QCOMPARE(savedText(doc), saved);
   }
 
