@@ -132,10 +132,15 @@ QString definitionParts(const objNode *n) {
     }
     parts << QStringLiteral("code %1 %2").arg(i.kind).arg(payload);
   }
+  // A compile adds references in address order, which differs between
+  // runs: compared by name.
+  QStringList references;
   for (abstractEntity *r : x->link->references.items.toVector())
-    parts << QStringLiteral("reference %1 %2")
-                 .arg(entityText(r))
-                 .arg(r->link->dependants.contains(x));
+    references << QStringLiteral("reference %1 %2")
+                      .arg(entityText(r))
+                      .arg(r->link->dependants.contains(x));
+  references.sort();
+  parts << references;
   for (double v : x->valueList())
     parts << QString::number(v, 'g', 17);
   parts << text(n->computedPosition());
