@@ -1,4 +1,5 @@
 #include "entities/dependantset.h"
+#include "entities/updatequeue.h"
 
 #include <algorithm>
 #include <memory>
@@ -57,9 +58,7 @@ bool dependantSet::remove(const abstractEntity *e) {
 void dependantSet::prefetch() const {
   // A block's header sits right before its entries; a set without a block
   // holds its entry in place.
-#if defined(__GNUC__) || defined(__clang__)
-  __builtin_prefetch(items.data());
-#endif
+  prefetchMemory(items.data());
 }
 
 void dependantSet::clear() {
