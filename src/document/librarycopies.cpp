@@ -226,11 +226,10 @@ private:
   document &doc;
 };
 
-// The table's current entity becomes the one at the row (-1: none kept).
+// The table's current entity becomes the one at the row (-1: none).
 template <typename M> void setCurrent(M *model, int row) {
-  if (row < 0 || row >= model->count())
-    return;
-  model->currentEntity = model->container.rows()[std::size_t(row)];
+  model->currentEntity =
+      row >= 0 && row < model->count() ? model->container.rows()[std::size_t(row)] : nullptr;
 }
 
 void copySnapshot(document &doc, const snapshot_t &s) {
