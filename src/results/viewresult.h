@@ -14,6 +14,7 @@
 class QComboBox;
 class QDataWidgetMapper;
 class QHeaderView;
+class QAbstractProxyModel;
 class QSortFilterProxyModel;
 class QStackedWidget;
 class QTabWidget;
@@ -57,7 +58,7 @@ public:
   groupResult *chosenCase = nullptr;
   QAbstractItemModel *caseList = nullptr;
   std::vector<resultTable *> resultModels;
-  std::vector<QSortFilterProxyModel *> tableProxies;
+  std::vector<QAbstractProxyModel *> tableProxies;
   std::vector<QTableView *> tables;
   QSortFilterProxyModel *caseProxy = nullptr;
   QComboBox *caseCombo = nullptr;
