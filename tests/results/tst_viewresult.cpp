@@ -33,6 +33,7 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <numeric>
 
 namespace {
 // The sort role of a result table's proxy, of either kind.
@@ -583,9 +584,22 @@ private slots:
       expected << fields.join(QLatin1Char(','));
     }
     QCOMPARE(expected.size(), count);
-    const QStringList lines = dataLines(QString::fromUtf8(v.csvText(2)), t);
+    const QByteArray text = v.csvText(2);
+    const QStringList lines = dataLines(QString::fromUtf8(text), t);
     QCOMPARE(lines.mid(2, count), expected);
     QCOMPARE(lines.mid(2 + count), (QStringList{QString(), QString()}));
+    // Written in several pieces, which follow one another; a refused piece
+    // ends the writing (the export then keeps no half-written file).
+    std::vector<QByteArray> pieces;
+    QVERIFY(v.writeCsv(2, [&pieces](QByteArrayView piece) {
+      pieces.emplace_back(piece.toByteArray());
+      return true;
+    }));
+    QVERIFY(pieces.size() > 3);
+    QCOMPARE(std::accumulate(pieces.begin(), pieces.end(), QByteArray()), text);
+    int asked = 0;
+    QVERIFY(!v.writeCsv(2, [&asked](QByteArrayView) { return ++asked < 3; }));
+    QCOMPARE(asked, 3);
   }
 
 private:
