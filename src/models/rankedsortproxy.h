@@ -120,9 +120,9 @@ protected:
   // order that setting the role and then sorting give them (a change of
   // role sorts again by the present column under the new role, then the
   // column is sorted), with one sort: setRole's sort by the present column
-  // ranks the rows by the column, then by the present column, both under
-  // the new role (sortRanks), and sort then finds them in order. changes:
-  // the role changes while the rows are sorted by a column.
+  // orders the rows by the column, then by the present column, both under
+  // the new role (sortPasses, sortRanks), and sort then finds them in
+  // order. changes: the role changes while the rows are sorted by a column.
   void byRole(int column, Qt::SortOrder order, bool changes, const std::function<void()> &setRole,
               const std::function<void()> &sort);
 
