@@ -706,7 +706,8 @@ bool absExpression::findSoleReference(const abstractEntity *e, std::size_t *segm
   return found == 1;
 }
 
-bool absExpression::canRebind(const abstractEntity *from, const abstractEntity *to) const {
+bool absExpression::canRebind(const abstractEntity *from, const abstractEntity *to,
+                              rebindPlace_t *place) const {
   // The property read after the reference depends on the entity's kind
   // alone.
   if (!to || !from || to->typeCode() != from->typeCode() || typeid(*to) != typeid(*from))
@@ -717,26 +718,24 @@ bool absExpression::canRebind(const abstractEntity *from, const abstractEntity *
   if (name.isEmpty() || name.front().isSpace() || name.contains(QLatin1Char('"')) ||
       name.contains(QChar(QChar::Null)))
     return false;
-  std::size_t segment = 0, instruction = 0;
-  return findSoleReference(from, &segment, &instruction);
+  rebindPlace_t found;
+  if (!place)
+    place = &found;
+  return findSoleReference(from, &place->segment, &place->instruction);
 }
 
-bool absExpression::setFormulaRebound(const absExpression &model, const abstractEntity *from,
+void absExpression::setFormulaRebound(const absExpression &model, const rebindPlace_t &place,
                                       abstractEntity *to) {
-  std::size_t segment = 0, instruction = 0;
-  if (!model.canRebind(from, to) || !model.findSoleReference(from, &segment, &instruction))
-    return false;
   segments = model.segments;
-  segments[segment].text = to->name();
-  segments[segment].entity = to;
+  segments[place.segment].text = to->name();
+  segments[place.segment].entity = to;
   code = model.code;
-  code[instruction].entity = to;
+  code[place.instruction].entity = to;
   rebuildFormulaFromSegments();
   errors.clear();
   compiled = true;
   adoptReferencesOfCode();
   update();
-  return true;
 }
 
 // ---------------------------------------------------------------- evaluation
