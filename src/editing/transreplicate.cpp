@@ -369,16 +369,14 @@ bool document::transreplicate(int copies, bool translateBefore, bool scale, bool
   // all copies.
   std::vector<QString> nodeNames, memberNames, nodeRefs;
   // Whether a formula's reference to the source by its name finds the
-  // source (asked once per source, as the compiler asks).
+  // source (asked once per source, as a compile of the formula asks).
   enum : signed char { unknown = -1 };
   std::vector<signed char> sourceFound;
-  auto foundByName = [&](std::size_t i) {
+  auto foundByName = [&](std::size_t i, const absExpression *formula) {
     if (sourceFound[i] == unknown) {
-      QString folded = nodeNames[i];
-      for (QChar &c : folded) // the compiler reads names a character at a time in lower case
-        c = c.toLower();
-      const abstractEntity *found = nullptr;
-      slot_findEntity(QStringLiteral("node\""), folded, &found);
+      const absExpressionIntermediary::compileScope asking(formula);
+      const abstractEntity *found = absExpressionIntermediary::instance()->findReferenced(
+          QStringLiteral("node\""), nodeNames[i]);
       sourceFound[i] = found == listedNodes[i] ? 1 : 0;
     }
     return sourceFound[i] == 1;
@@ -512,7 +510,8 @@ bool document::transreplicate(int copies, bool translateBefore, bool scale, bool
         copy->setPosition(p);
       } else {
         copy->setPosition(vector3(0, 0, 0));
-        if (model && foundByName(i) && copy->setExpressionRebound(*model, modelSource, source)) {
+        if (model && foundByName(i, model) &&
+            copy->setExpressionRebound(*model, modelSource, source)) {
           copy->recomputeAndPropagate();
           nodeCopies.copies.push_back(copy);
           N.push_back(copy);
@@ -534,7 +533,7 @@ bool document::transreplicate(int copies, bool translateBefore, bool scale, bool
                              x ? x->errorText().toHtmlEscaped() : QString());
           break;
         }
-        if (!model && foundByName(i) && x->canRebind(source, source)) {
+        if (!model && foundByName(i, x) && x->canRebind(source, source)) {
           model = x;
           modelSource = source;
         }

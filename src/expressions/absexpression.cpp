@@ -80,6 +80,18 @@ const abstractEntity *absExpressionIntermediary::findEntity(const QString &kindT
   return result;
 }
 
+const abstractEntity *absExpressionIntermediary::findReferenced(const QString &kindText,
+                                                                QStringView written,
+                                                                QString *read) {
+  QString name(written.size(), Qt::Uninitialized);
+  for (qsizetype i = 0; i < written.size(); ++i)
+    name[i] = written[i].toLower();
+  const abstractEntity *found = findEntity(kindText, name);
+  if (read)
+    *read = std::move(name);
+  return found;
+}
+
 evaluatorFunctionPtr absExpressionIntermediary::findFunctionPtr(const QString &name,
                                                                 bool *isEntityReference,
                                                                 bool *packArguments) {
@@ -514,17 +526,16 @@ void absExpression::parseName(parseState_t &s) {
 
 void absExpression::parseEntityReference(parseState_t &s, const QString &kindText) {
   const int start = s.position;
-  QString name;
-  while (!s.current.isNull() && s.current != QLatin1Char('"')) {
-    name += s.current;
+  while (!s.current.isNull() && s.current != QLatin1Char('"'))
     nextChar(s, true);
-  }
   const int end = s.position;
   if (s.current == QLatin1Char('"'))
     nextChar(s);
   else
     s.errors << QStringLiteral("Missing )");
-  const abstractEntity *found = absExpressionIntermediary::instance()->findEntity(kindText, name);
+  QString name;
+  const abstractEntity *found = absExpressionIntermediary::instance()->findReferenced(
+      kindText, QStringView(formula).mid(start, end - start), &name);
   if (!found)
     s.errors << QStringLiteral("Object not found (%1,%2)").arg(kindText, name);
   abstractEntity *target = const_cast<abstractEntity *>(found);

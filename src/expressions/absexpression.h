@@ -192,6 +192,11 @@ public:
 
   const absExpression *findExpression(const QString &name);
   const abstractEntity *findEntity(const QString &kindText, const QString &name);
+  // The entity a reference written kindText"written" names, found as a
+  // compile finds it: the name is read a character at a time in lower case
+  // (and goes to read, when given).
+  const abstractEntity *findReferenced(const QString &kindText, QStringView written,
+                                       QString *read = nullptr);
   evaluatorFunctionPtr findFunctionPtr(const QString &name, bool *isEntityReference,
                                        bool *packArguments);
 
