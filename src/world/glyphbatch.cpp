@@ -3,6 +3,7 @@
 #include "world/glstate.h"
 
 #include <GL/gl.h>
+#include <QtConcurrent/QtConcurrentMap>
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -448,13 +449,28 @@ bool glyphBatches_t::shadeLines(const double modelview[16]) {
   for (int k = 0; k < 12; ++k)
     m[k] = float(modelview[k + k / 3]); // the upper three rows, column by column
   const float t[3] = {float(modelview[12]), float(modelview[13]), float(modelview[14])};
+  // Each point's colour is its own work: runs of points are shaded on the
+  // thread pool, the same arithmetic as on one thread.
+  struct run_t {
+    std::size_t first, end; // floats
+    float base[3];
+    unsigned char alpha;
+  };
+  std::vector<run_t> runs;
   std::size_t first = 0;
   for (const batch_t &b : batches) {
-    float base[3];
+    run_t run;
     for (int r = 0; r < 3; ++r)
-      base[r] = l.emission[r] + b.colour[r] * (l.ambient[r] + l.diffuse[r]);
-    const unsigned char alpha = toByte(b.colour[3]);
-    for (std::size_t i = first; i < b.lineEnd; i += 3) {
+      run.base[r] = l.emission[r] + b.colour[r] * (l.ambient[r] + l.diffuse[r]);
+    run.alpha = toByte(b.colour[3]);
+    for (run.first = first; run.first < b.lineEnd; run.first = run.end) {
+      run.end = std::min(b.lineEnd, run.first + 3 * shadeRunPoints);
+      runs.push_back(run);
+    }
+    first = b.lineEnd;
+  }
+  const auto shade = [&](const run_t &run) {
+    for (std::size_t i = run.first; i < run.end; i += 3) {
       // The half-way vector between the light and the eye; with the normal
       // along the light, the diffuse term is whole.
       float h[3] = {L[0], L[1], L[2] + 1.0f};
@@ -475,11 +491,15 @@ bool glyphBatches_t::shadeLines(const double modelview[16]) {
                                                  : std::pow(nh, l.shininess);
       unsigned char *c = &lineColours[i / 3 * 4];
       for (int r = 0; r < 3; ++r)
-        c[r] = toByte(base[r] + l.specular[r] * shine);
-      c[3] = alpha;
+        c[r] = toByte(run.base[r] + l.specular[r] * shine);
+      c[3] = run.alpha;
     }
-    first = b.lineEnd;
-  }
+  };
+  if (runs.size() > 1)
+    QtConcurrent::blockingMap(runs, shade);
+  else
+    for (const run_t &run : runs)
+      shade(run);
   return true;
 }
 

@@ -35,6 +35,9 @@ int headSlices(double radiusPixels, int fullSlices, double hiddenBelow);
 
 class glyphBatches_t {
 public:
+  // Line points shaded as one piece of work on the thread pool.
+  static constexpr std::size_t shadeRunPoints = 2048;
+
   // Forgets every glyph.
   void clear();
   // Heads large on screen draw with `fullSlices`; lines are `lineWidth`

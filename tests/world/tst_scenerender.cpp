@@ -441,24 +441,36 @@ private slots:
     }
   }
 
+  void shaftsShadedAsTheDriverLightsThem_data() {
+    QTest::addColumn<int>("loadsPerNode"); // each longer than the last
+    QTest::newRow("one a node") << 1;
+    QTest::newRow("more points than one run") << 80;
+  }
   void shaftsShadedAsTheDriverLightsThem() {
-    // The shafts' shade is worked out beside the driver's lighting; with a
-    // second, dark light on, the driver lights them itself. Seen in
-    // perspective from near (the specular term changes across the picture),
-    // both pictures agree to the rounding of a channel.
+    // The shafts' shade is worked out beside the driver's lighting (in runs
+    // of points on the thread pool); with a second, dark light on, the
+    // driver lights them itself. Seen in perspective from near (the
+    // specular term changes across the picture), both pictures agree to the
+    // rounding of a channel.
+    QFETCH(int, loadsPerNode);
     view_t v;
     groupGroup *g = v.group("G");
     groupLoadcase *lc = v.loadcase("LC");
     lc->nodeLoadColour.setRgb(200, 60, 20, 255);
+    objNode *nodes[25];
     for (int i = 0; i < 25; ++i) {
-      objNode *n =
+      nodes[i] =
           v.node(QStringLiteral("N%1").arg(i), vector3(0, 1.2 * (i % 5 - 2), 1.2 * (i / 5 - 2)));
-      n->joinGroup(g);
-      const vector3 force = i % 3 == 0   ? vector3(0, 0, 10000)
-                            : i % 3 == 1 ? vector3(0, 10000, 0)
-                                         : vector3(10000, 0, 10000);
-      v.nodeLoad(QStringLiteral("L%1").arg(i), n, lc, force);
+      nodes[i]->joinGroup(g);
     }
+    // Case by case, so that the last loads made reach farthest, on top.
+    for (int k = 0; k < loadsPerNode; ++k)
+      for (int i = 0; i < 25; ++i) {
+        const vector3 force = i % 3 == 0   ? vector3(0, 0, 10000)
+                              : i % 3 == 1 ? vector3(0, 10000, 0)
+                                           : vector3(10000, 0, 10000);
+        v.nodeLoad(QStringLiteral("L%1_%2").arg(i).arg(k), nodes[i], lc, force * (1.0 + k / 20.0));
+      }
     v.settings->loadScale = 0.01;
     v.settings->flag[displaySettings::nodes] = false;
     v.settings->flag[displaySettings::members] = false;
@@ -478,6 +490,8 @@ private slots:
       }
     QVERIFY(drawn > 500);
     QVERIFY2(largest <= 1, qPrintable(QString::number(largest)));
+    if (loadsPerNode > 1)
+      QVERIFY(v.view->renderDetail.glyphs.linePoints() > 2 * glyphBatches_t::shadeRunPoints);
   }
 
   void loadsOfOneValueShareOneLabelImage() {
