@@ -9,8 +9,8 @@
 //   those numbers, and against Qt's proxy sorting as many rows twice (as a
 //   click makes it) by ranks alone;
 // - the CSV text of the member-force table written as the export writes
-//   it (its pieces in turn), against writing the same bytes at once
-//   (median of three writes);
+//   it (its pieces in turn, while later ones are being composed), against
+//   writing the same bytes at once (median of three writes);
 // - ranking the keys of a force column, against ranking them by a
 //   comparison sort.
 // Times are given as wall time and as CPU time: on a machine shared with
@@ -132,7 +132,7 @@ model_t &model(int members) {
 }
 
 QAbstractItemModel *sourceOf(viewResult &viewer, int n) {
-  auto *proxy = qobject_cast<QSortFilterProxyModel *>(viewer.tables[std::size_t(n)]->model());
+  auto *proxy = qobject_cast<QAbstractProxyModel *>(viewer.tables[std::size_t(n)]->model());
   return proxy ? proxy->sourceModel() : nullptr;
 }
 
@@ -271,20 +271,19 @@ void BM_viewerCsv(benchmark::State &state) {
   for (auto _ : state) {
     auto t = steady::now();
     const double c = processCpuMs();
-    // As the export makes it: the pieces written in turn.
-    const std::vector<QByteArray> pieces = viewer->csvPieces(0);
+    // As the export makes it: the pieces written in turn as they are
+    // composed.
     {
       QFile f(dir.filePath(QStringLiteral("table.csv")));
       if (f.open(QIODevice::WriteOnly))
-        for (const QByteArray &piece : pieces)
-          f.write(piece);
+        viewer->writeCsv(0, [&f](QByteArrayView piece) {
+          return f.write(piece.data(), piece.size()) == piece.size();
+        });
     }
     csvMs += msSince(t);
     csvCpu += processCpuMs() - c;
     state.PauseTiming();
-    QByteArray csv;
-    for (const QByteArray &piece : pieces)
-      csv += piece;
+    const QByteArray csv = viewer->csvText(0);
     bytes = csv.size();
     // One write of the same bytes varies with the page cache: the median of
     // three files.

@@ -6,6 +6,7 @@
 // dropped.
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QStringView>
 #include <cstring>
 #include <utility>
@@ -52,6 +53,7 @@ public:
   }
   void advance(qsizetype n) { at += n; }
   qsizetype size() const { return at - start; }
+  QByteArrayView view() const { return QByteArrayView(start, size()); }
   void clear() { at = start; }
   void reserve(qsizetype n) {
     if (end - start < n)

@@ -374,8 +374,12 @@ QVariant modelMemberForce::text(const abstractFEM *row, int column) const {
 
 bool modelMemberForce::appendCsvRecord(int row, const std::vector<int> &columns, csvBuffer &first,
                                        csvBuffer &second) const {
+  // The case's amplification once a row, not once a cell.
+  const abstractFEM *const shown =
+      unsigned(row) < unsigned(count()) ? container.at(unsigned(row)) : nullptr;
+  const double g = shown ? amplification(shown) : 1.0;
   return appendCsvCells(row, columns, first, second,
-                        [this](const abstractFEM *r, int column, csvBuffer &one, csvBuffer &two) {
+                        [g](const abstractFEM *r, int column, csvBuffer &one, csvBuffer &two) {
                           const objMember *m = r->member;
                           switch (column) {
                           case 0:
@@ -406,7 +410,6 @@ bool modelMemberForce::appendCsvRecord(int row, const std::vector<int> &columns,
                               one.put("\"Compression\"", 13);
                             return false;
                           }
-                          const double g = amplification(r);
                           const double f = displayFactor[column - 4];
                           appendCsvNumber(one, g * a * f, 3);
                           appendCsvNumber(two, g * b * f, 3);

@@ -26,6 +26,74 @@ QString fixedDecimalText(double x, int decimals) {
 }
 
 namespace {
+const char digitPairs[] = "00010203040506070809101112131415161718192021222324"
+                          "25262728293031323334353637383940414243444546474849"
+                          "50515253545556575859606162636465666768697071727374"
+                          "75767778798081828384858687888990919293949596979899";
+
+// Writes the fixed text of x at `to` when x scaled by 10^decimals lies
+// far from a half of its last decimal (nearly every value): then its
+// shortest digits and the double itself (a few units in the last place
+// apart) round alike, and the rounded whole number of last decimals is
+// written without the digits, in place. Its length; 0 when x needs its
+// digits (too close to a half, too large, not finite, more than 6
+// decimals).
+int writeFarFromHalf(char *to, double x, int decimals) {
+  static const double scale[7] = {1.0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6};
+  if (unsigned(decimals) > 6u)
+    return 0;
+  const double y = std::fabs(x) * scale[decimals];
+  if (!(y < 4503599627370496.0)) // 2^52: whole numbers and their parts exact
+    return 0;
+  const double whole = std::floor(y);
+  const double part = y - whole;
+  if (!(std::fabs(part - 0.5) > 1e-9 * (1.0 + y)))
+    return 0;
+  std::uint64_t n = std::uint64_t(whole) + (part > 0.5 ? 1u : 0u);
+  // The digits of n, one at least before the point; its length known
+  // first, the text is written from its end, two digits at a time while
+  // there are two.
+  static const std::uint64_t powers[17] = {1u,
+                                           10u,
+                                           100u,
+                                           1000u,
+                                           10000u,
+                                           100000u,
+                                           1000000u,
+                                           10000000u,
+                                           100000000u,
+                                           1000000000u,
+                                           10000000000u,
+                                           100000000000u,
+                                           1000000000000u,
+                                           10000000000000u,
+                                           100000000000000u,
+                                           1000000000000000u,
+                                           10000000000000000u};
+  int digits = decimals + 1;
+  while (digits < 17 && n >= powers[digits])
+    ++digits;
+  const int sign = int(x < 0.0);
+  const int size = sign + digits + int(decimals > 0);
+  char *p = to + size;
+  int i = 0;
+  for (; i + 1 < decimals; i += 2, n /= 100)
+    std::memcpy(p -= 2, digitPairs + std::size_t(n % 100) * 2, 2);
+  if (i < decimals) {
+    *--p = char('0' + n % 10);
+    n /= 10;
+  }
+  if (decimals > 0)
+    *--p = '.';
+  for (; n >= 10; n /= 100)
+    std::memcpy(p -= 2, digitPairs + std::size_t(n % 100) * 2, 2);
+  if (p > to + sign)
+    *--p = char('0' + n);
+  if (sign)
+    *--p = '-';
+  return size;
+}
+
 // The fixed text of a finite x with decimals >= 0: `size` characters from
 // `begin`, then `pad` zeros. Composed in a byte buffer: tables and exports
 // ask this for every cell.
@@ -37,53 +105,11 @@ struct fixedText_t {
 };
 
 void composeFixedText(double x, int decimals, fixedText_t &t) {
-  // Nearly every value lies far from a half of its last decimal: then its
-  // shortest digits and the double itself (a few units in the last place
-  // apart) round alike, and the rounded whole number of last decimals is
-  // written without the digits.
-  if (decimals <= 6) {
-    static const double scale[7] = {1.0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6};
-    const double y = std::fabs(x) * scale[decimals];
-    if (y < 4503599627370496.0) { // 2^52: whole numbers and their parts exact
-      const double whole = std::floor(y);
-      const double part = y - whole;
-      if (std::fabs(part - 0.5) > 1e-9 * (1.0 + y)) {
-        std::uint64_t n = std::uint64_t(whole) + (part > 0.5 ? 1u : 0u);
-        char *const end = t.buffer + sizeof t.buffer;
-        char *p = end;
-        // Two digits at a time while there are two.
-        static const char pairs[] = "00010203040506070809101112131415161718192021222324"
-                                    "25262728293031323334353637383940414243444546474849"
-                                    "50515253545556575859606162636465666768697071727374"
-                                    "75767778798081828384858687888990919293949596979899";
-        int i = 0;
-        for (; i + 1 < decimals; i += 2, n /= 100) {
-          const std::size_t d = std::size_t(n % 100) * 2;
-          *--p = pairs[d + 1];
-          *--p = pairs[d];
-        }
-        if (i < decimals) {
-          *--p = char('0' + n % 10);
-          n /= 10;
-        }
-        if (decimals > 0)
-          *--p = '.';
-        while (n >= 10) {
-          const std::size_t d = std::size_t(n % 100) * 2;
-          *--p = pairs[d + 1];
-          *--p = pairs[d];
-          n /= 100;
-        }
-        if (n > 0 || p == end || *p == '.')
-          *--p = char('0' + n);
-        if (x < 0.0)
-          *--p = '-';
-        t.begin = p;
-        t.size = int(end - p);
-        t.pad = 0;
-        return;
-      }
-    }
+  if (const int size = writeFarFromHalf(t.buffer, x, decimals)) {
+    t.begin = t.buffer;
+    t.size = size;
+    t.pad = 0;
+    return;
   }
   // The digits a person reads for x (the shortest that read back), rounded
   // as written: 1.2345 is stored just below the half, yet shows 1.235.
@@ -166,6 +192,8 @@ void appendFixedDecimalText(QString &out, double x, int decimals) {
 }
 
 int writeFixedDecimal(char *to, double x, int decimals) {
+  if (const int size = writeFarFromHalf(to, x, decimals))
+    return size;
   if (!std::isfinite(x) || decimals < 0 || decimals > 16)
     return -1;
   fixedText_t t;
