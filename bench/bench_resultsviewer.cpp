@@ -132,7 +132,7 @@ model_t &model(int members) {
 }
 
 QAbstractItemModel *sourceOf(viewResult &viewer, int n) {
-  auto *proxy = qobject_cast<QSortFilterProxyModel *>(viewer.tables[std::size_t(n)]->model());
+  auto *proxy = qobject_cast<QAbstractProxyModel *>(viewer.tables[std::size_t(n)]->model());
   return proxy ? proxy->sourceModel() : nullptr;
 }
 

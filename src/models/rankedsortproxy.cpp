@@ -28,15 +28,24 @@ void rankedSortProxy::sort(int column, Qt::SortOrder order) {
 }
 
 void rankedSortProxy::sortByRole(int column, Qt::SortOrder order, int role) {
-  if (role != sortRole() && sortColumn() >= 0 && column >= 0) {
+  const bool changes = role != sortRole() && sortColumn() >= 0 && column >= 0;
+  if (changes)
+    placing = false;
+  byRole(
+      column, order, changes, [this, role] { setSortRole(role); },
+      [this, column, order] { sort(column, order); });
+}
+
+void rowRanking::byRole(int column, Qt::SortOrder order, bool changes,
+                        const std::function<void()> &setRole, const std::function<void()> &sort) {
+  if (changes) {
     comingColumn = column;
     comingOrder = order;
-    placing = false;
   }
   keepingAll = true;
-  setSortRole(role);
+  setRole();
   comingColumn = -1;
-  sort(column, order);
+  sort();
   keepingAll = false;
   keptRanks.erase(std::remove_if(keptRanks.begin(), keptRanks.end(),
                                  [](const kept_t &k) { return !k.lasting; }),
@@ -101,8 +110,8 @@ void rankedSortProxy::dropRanks() const {
   rankedSource = nullptr;
 }
 
-bool rankedSortProxy::plainKeyLess(const QVariant &l, const QVariant &r, Qt::CaseSensitivity cs,
-                                   bool localeAware) {
+bool rowRanking::plainKeyLess(const QVariant &l, const QVariant &r, Qt::CaseSensitivity cs,
+                              bool localeAware) {
   if (l.userType() == QMetaType::UnknownType)
     return false;
   if (r.userType() == QMetaType::UnknownType)
@@ -129,18 +138,17 @@ bool rankedSortProxy::plainKeyLess(const QVariant &l, const QVariant &r, Qt::Cas
   }
 }
 
-bool rankedSortProxy::ranksColumn(int column) const {
+bool rowRanking::ranksColumn(int column) const {
   return column >= 0;
 }
 
-std::function<bool(int, int)> rankedSortProxy::orderOf(int column,
-                                                       const std::vector<int> &rows) const {
-  const QAbstractItemModel *source = sourceModel();
+std::function<bool(int, int)> rowRanking::orderOf(int column, const std::vector<int> &rows) const {
+  const QAbstractItemModel *source = rankedModel();
   auto keys = std::make_shared<std::vector<QVariant>>(rows.size());
   for (std::size_t i = 0; i < rows.size(); ++i)
-    (*keys)[i] = source->index(rows[i], column).data(sortRole());
-  const Qt::CaseSensitivity cs = sortCaseSensitivity();
-  const bool localeAware = isSortLocaleAware();
+    (*keys)[i] = source->index(rows[i], column).data(rankedSortRole());
+  const Qt::CaseSensitivity cs = rankedCase();
+  const bool localeAware = rankedLocaleAware();
   return [keys, cs, localeAware](int a, int b) {
     return plainKeyLess((*keys)[std::size_t(a)], (*keys)[std::size_t(b)], cs, localeAware);
   };
@@ -150,12 +158,12 @@ bool rankedSortProxy::placedLess(const QModelIndex &left, const QModelIndex &rig
   return orderOf(left.column(), {left.row(), right.row()})(0, 1);
 }
 
-std::vector<int> rankedSortProxy::ranksOf(int column) const {
-  const QAbstractItemModel *source = sourceModel();
+std::vector<int> rowRanking::ranksOf(int column) const {
+  const QAbstractItemModel *source = rankedModel();
   const int n = source ? source->rowCount() : 0;
   std::vector<QVariant> keys(static_cast<std::size_t>(n));
   for (int r = 0; r < n; ++r)
-    keys[std::size_t(r)] = source->index(r, column).data(sortRole());
+    keys[std::size_t(r)] = source->index(r, column).data(rankedSortRole());
   return ranksOfVariants(std::move(keys));
 }
 
@@ -211,7 +219,7 @@ void radixSort(std::vector<wholeKey_t> &v) {
 }
 } // namespace
 
-quint64 rankedSortProxy::orderedBits(double v) {
+quint64 rowRanking::orderedBits(double v) {
   quint64 bits;
   const double w = v + 0.0; // -0 becomes +0
   std::memcpy(&bits, &w, sizeof bits);
@@ -220,8 +228,8 @@ quint64 rankedSortProxy::orderedBits(double v) {
   return bits & sign ? ~bits : bits | sign;
 }
 
-std::vector<int> rankedSortProxy::ranksOfWholeNumbers(const std::vector<quint64> &first,
-                                                      const std::vector<quint64> &second) {
+std::vector<int> rowRanking::ranksOfWholeNumbers(const std::vector<quint64> &first,
+                                                 const std::vector<quint64> &second) {
   const std::size_t n = first.size();
   const bool pairs = !second.empty();
   std::vector<wholeKey_t> v(n);
@@ -277,7 +285,7 @@ std::vector<int> rankedSortProxy::ranksOfWholeNumbers(const std::vector<quint64>
   return ranks;
 }
 
-std::vector<int> rankedSortProxy::ranksOfVariants(std::vector<QVariant> keys) const {
+std::vector<int> rowRanking::ranksOfVariants(std::vector<QVariant> keys) const {
   bool numbers = true, texts = true;
   for (const QVariant &k : keys) {
     const int type = k.userType();
@@ -292,8 +300,8 @@ std::vector<int> rankedSortProxy::ranksOfVariants(std::vector<QVariant> keys) co
       values[i] = orderedBits(keys[i].toDouble());
     return ranksOfWholeNumbers(values);
   }
-  const Qt::CaseSensitivity cs = sortCaseSensitivity();
-  const bool localeAware = isSortLocaleAware();
+  const Qt::CaseSensitivity cs = rankedCase();
+  const bool localeAware = rankedLocaleAware();
   if (texts) {
     // Every comparison would compare the two keys' texts: each is made once.
     std::vector<QString> strings(keys.size());
@@ -317,7 +325,46 @@ std::vector<int> rankedSortProxy::ranksOfVariants(std::vector<QVariant> keys) co
   });
 }
 
-std::vector<int> rankedSortProxy::finalRanks(const std::vector<int> &coming, int present) const {
+namespace {
+// The rows in order of their keys (0 to top), equal keys in the order the
+// rows come in: a counting sort.
+std::vector<int> countingOrder(const std::vector<int> &key, int top, const std::vector<int> &rows) {
+  std::vector<int> start(std::size_t(top) + 2, 0);
+  for (int k : key)
+    ++start[std::size_t(k) + 1];
+  std::partial_sum(start.begin(), start.end(), start.begin());
+  std::vector<int> sorted(rows.size());
+  for (int row : rows)
+    sorted[std::size_t(start[std::size_t(key[std::size_t(row)])]++)] = row;
+  return sorted;
+}
+} // namespace
+
+std::vector<int> rowRanking::ranksOfRankPairs(const std::vector<int> &first,
+                                              const std::vector<int> &second) {
+  const std::size_t n = first.size();
+  if (n == 0)
+    return {};
+  std::vector<int> rows(n);
+  std::iota(rows.begin(), rows.end(), 0);
+  // By the second rank, then (keeping that order) by the first.
+  rows = countingOrder(second, *std::max_element(second.begin(), second.end()), rows);
+  rows = countingOrder(first, *std::max_element(first.begin(), first.end()), rows);
+  std::vector<int> ranks(n);
+  int r = 0;
+  for (std::size_t k = 0; k < n; ++k) {
+    const std::size_t i = std::size_t(rows[k]);
+    if (k > 0) {
+      const std::size_t before = std::size_t(rows[k - 1]);
+      if (first[i] != first[before] || second[i] != second[before])
+        ++r;
+    }
+    ranks[i] = r;
+  }
+  return ranks;
+}
+
+std::vector<int> rowRanking::finalRanks(const std::vector<int> &coming, int present) const {
   const std::size_t n = coming.size();
   // The coming column's ranks in its order, from 0.
   std::vector<int> first(coming);
@@ -337,17 +384,15 @@ std::vector<int> rankedSortProxy::finalRanks(const std::vector<int> &coming, int
       tied.push_back(int(i));
   if (tied.empty() || present == comingColumn)
     return first;
-  const bool presentUp = sortOrder() == Qt::AscendingOrder;
+  const bool presentUp = rankedOrder() == Qt::AscendingOrder;
   if (tied.size() * 8 > n) {
     // Many ties: every row's present key; the rows ranked by both ranks.
-    const std::vector<int> second = keptRanksOf(present);
-    const int top = presentUp ? 0 : *std::max_element(second.begin(), second.end());
-    std::vector<quint64> a(n), b(n);
-    for (std::size_t i = 0; i < n; ++i) {
-      a[i] = quint64(first[i]);
-      b[i] = quint64(presentUp ? second[i] : top - second[i]);
-    }
-    return ranksOfWholeNumbers(a, b);
+    std::vector<int> second = keptRanksOf(present);
+    const auto [low, high] = std::minmax_element(second.begin(), second.end());
+    const int lowest = *low, highest = *high;
+    for (int &r : second)
+      r = presentUp ? r - lowest : highest - r;
+    return ranksOfRankPairs(first, second);
   }
   // A few ties: the present keys of those rows only, each group of equal
   // coming ranks split by them.
@@ -384,8 +429,8 @@ std::vector<int> rankedSortProxy::finalRanks(const std::vector<int> &coming, int
   return result;
 }
 
-std::vector<int> rankedSortProxy::keptRanksOf(int column) const {
-  const int role = sortRole();
+std::vector<int> rowRanking::keptRanksOf(int column) const {
+  const int role = rankedSortRole();
   for (const kept_t &k : keptRanks)
     if (k.column == column && k.role == role)
       return k.ranks;
@@ -399,28 +444,31 @@ std::vector<int> rankedSortProxy::keptRanksOf(int column) const {
   return r;
 }
 
-bool rankedSortProxy::keepsRanks(int) const {
+bool rowRanking::keepsRanks(int) const {
   return false;
 }
 
-void rankedSortProxy::forgetKept() const {
+void rowRanking::forgetKept() const {
   keptRanks.clear();
+}
+
+std::vector<int> rowRanking::sortRanks(int column) const {
+  if (comingColumn < 0 || !ranksColumn(comingColumn))
+    return keptRanksOf(column);
+  // The role's sort by the present column puts the rows in their final
+  // order: by the coming column, then by the present one, each in its
+  // order, equal rows as they are.
+  std::vector<int> ranks = finalRanks(keptRanksOf(comingColumn), column);
+  // Sorted descending, the sort compares rows the other way round.
+  if (rankedOrder() != Qt::AscendingOrder)
+    for (int &r : ranks)
+      r = -r;
+  return ranks;
 }
 
 void rankedSortProxy::rankRows(int column) const {
   const QAbstractItemModel *source = sourceModel();
-  if (comingColumn >= 0 && ranksColumn(comingColumn)) {
-    // The role's sort by the present column puts the rows in their final
-    // order: by the coming column, then by the present one, each in its
-    // order, equal rows as they are.
-    ranks = finalRanks(keptRanksOf(comingColumn), column);
-    // Sorted descending, the sort compares rows the other way round.
-    if (sortOrder() != Qt::AscendingOrder)
-      for (int &r : ranks)
-        r = -r;
-  } else {
-    ranks = keptRanksOf(column);
-  }
+  ranks = sortRanks(column);
   rankedColumn = column;
   rankedRole = sortRole();
   rankedSource = source;

@@ -161,13 +161,11 @@ viewResult::fileChooser_t &exportChooser() {
 
 // Sets the proxy's role and sorts by the column, in one sort where the
 // proxy ranks its rows.
-void sortByRole(QSortFilterProxyModel *proxy, int column, Qt::SortOrder order, int role) {
-  if (auto *ranked = dynamic_cast<rankedSortProxy *>(proxy)) {
+void sortByRole(QAbstractProxyModel *proxy, int column, Qt::SortOrder order, int role) {
+  if (auto *ranked = dynamic_cast<rankedSortProxy *>(proxy))
     ranked->sortByRole(column, order, role);
-    return;
-  }
-  proxy->setSortRole(role);
-  proxy->sort(column, order);
+  else if (auto *own = dynamic_cast<ownOrderProxy *>(proxy))
+    own->sortByRole(column, order, role);
 }
 
 QAbstractItemModel *itemModel(resultTable *table) {
@@ -271,11 +269,21 @@ viewResult::viewResult(document *d, int m, QWidget *parent, Qt::WindowFlags flag
   }
 
   for (int n = 0; n < tableCount; ++n) {
-    QSortFilterProxyModel *proxy =
-        n == 0 || n == 3 ? new modelMemberForceSortFilterProxy : new rankedSortProxy;
-    proxy->setDynamicSortFilter(false);
-    proxy->setSortRole(roleSortAscending);
-    proxy->setSortCaseSensitivity(Qt::CaseInsensitive);
+    // The member-force tables place their rows by their ranks themselves;
+    // neither kind sorts by itself.
+    auto setUp = [](auto *proxy) {
+      proxy->setSortRole(roleSortAscending);
+      proxy->setSortCaseSensitivity(Qt::CaseInsensitive);
+      return proxy;
+    };
+    QAbstractProxyModel *proxy = nullptr;
+    if (n == 0 || n == 3) {
+      proxy = setUp(new modelMemberForceSortFilterProxy);
+    } else {
+      auto *ranked = new rankedSortProxy;
+      ranked->setDynamicSortFilter(false);
+      proxy = setUp(ranked);
+    }
     tableProxies[n] = proxy;
 
     auto *table = new QTableView;
@@ -510,7 +518,7 @@ viewResult::~viewResult() {
   for (int n = 0; n < tableCount; ++n)
     if (tables[n])
       tables[n]->setModel(nullptr);
-  for (QSortFilterProxyModel *p : tableProxies)
+  for (QAbstractProxyModel *p : tableProxies)
     delete p;
 }
 
@@ -730,7 +738,7 @@ void viewResult::slot_dynamicTimeChanged(int) {
   // step and this one agree.
   resultModels = modelsOfCase();
   for (int n = 0; n < tableCount; ++n) {
-    QSortFilterProxyModel *proxy = tableProxies[n];
+    QAbstractProxyModel *proxy = tableProxies[n];
     QAbstractItemModel *source = itemModel(resultModels[n]);
     if (proxy->sourceModel() != source)
       proxy->setSourceModel(source);
@@ -873,8 +881,8 @@ void viewResult::slot_sortByColumn(int column, Qt::SortOrder order) {
 }
 
 void viewResult::sortMemberForces(int n, int choice) {
-  QSortFilterProxyModel *proxy = tableProxies[n];
-  sortByRole(proxy, 1, Qt::AscendingOrder, roleSortAscending);
+  auto *proxy = static_cast<modelMemberForceSortFilterProxy *>(tableProxies[n]);
+  proxy->sortByRole(1, Qt::AscendingOrder, roleSortAscending);
   QHeaderView *h = tables[n]->horizontalHeader();
   if (choice == 1) {
     proxy->sort(2, Qt::AscendingOrder);

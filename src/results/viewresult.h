@@ -15,6 +15,7 @@
 class QComboBox;
 class QDataWidgetMapper;
 class QHeaderView;
+class QAbstractProxyModel;
 class QSortFilterProxyModel;
 class QStackedWidget;
 class QTabWidget;
@@ -60,7 +61,7 @@ public:
   groupResult *chosenCase = nullptr;
   QAbstractItemModel *caseList = nullptr;
   std::vector<resultTable *> resultModels;
-  std::vector<QSortFilterProxyModel *> tableProxies;
+  std::vector<QAbstractProxyModel *> tableProxies;
   std::vector<QTableView *> tables;
   QSortFilterProxyModel *caseProxy = nullptr;
   QComboBox *caseCombo = nullptr;

@@ -16,6 +16,7 @@
 #include "models/modelfootfall.h"
 #include "models/modelforcing.h"
 #include "models/modelloadcase.h"
+#include "models/ownorderproxy.h"
 #include "models/modelroles.h"
 #include "models/modelswaycase.h"
 #include "models/structuremodels.h"
@@ -35,6 +36,13 @@
 #include <numeric>
 
 namespace {
+// The sort role of a result table's proxy, of either kind.
+int sortRoleOf(const QAbstractProxyModel *p) {
+  if (const auto *own = dynamic_cast<const ownOrderProxy *>(p))
+    return own->sortRole();
+  return qobject_cast<const QSortFilterProxyModel *>(p)->sortRole();
+}
+
 // Nodes N1..N3 in a row, members M1 (N1-N2, section type T1) and M2 (N2-N3,
 // T2), loadcases L1 and L2 with displacements, reactions and member forces,
 // and combination C1 = 2 L1.
@@ -265,10 +273,10 @@ private slots:
     v.staticTabs->setCurrentIndex(2);
     QTableView *t = v.tables[2];
     QTest::mouseClick(t->horizontalHeader()->viewport(), Qt::LeftButton, {}, headerPoint(t, 2));
-    QCOMPARE(v.tableProxies[2]->sortRole(), int(roleSortAscending));
+    QCOMPARE(sortRoleOf(v.tableProxies[2]), int(roleSortAscending));
     QCOMPARE(t->horizontalHeader()->sortIndicatorSection(), 2);
     QTest::mouseClick(t->horizontalHeader()->viewport(), Qt::LeftButton, {}, headerPoint(t, 2));
-    QCOMPARE(v.tableProxies[2]->sortRole(), int(roleSortDescending));
+    QCOMPARE(sortRoleOf(v.tableProxies[2]), int(roleSortDescending));
     QCOMPARE(columnTexts(t, 1), (QStringList{"N3", "N2", "N1"}));
     // Another case keeps the column and order.
     QSignalSpy sorts(v.tableProxies[2], &QAbstractItemModel::layoutChanged);
@@ -278,19 +286,19 @@ private slots:
     QCOMPARE(sorts.count(), 4);
     QCOMPARE(t->horizontalHeader()->sortIndicatorSection(), 2);
     QCOMPARE(t->horizontalHeader()->sortIndicatorOrder(), Qt::DescendingOrder);
-    QCOMPARE(v.tableProxies[2]->sortRole(), int(roleSortDescending));
+    QCOMPARE(sortRoleOf(v.tableProxies[2]), int(roleSortDescending));
 
     // Grouped by section type: T1 (M2) before T2 (M1).
     v.staticTabs->setCurrentIndex(3);
     QCOMPARE(v.sortStack->currentIndex(), 3);
     v.sortCombos[3]->setCurrentIndex(1);
     QCOMPARE(v.tables[3]->horizontalHeader()->sortIndicatorSection(), 2);
-    QCOMPARE(v.tableProxies[3]->sortRole(), int(roleGroupedAscending));
+    QCOMPARE(sortRoleOf(v.tableProxies[3]), int(roleGroupedAscending));
     QCOMPARE(columnTexts(v.tables[3], 1).first(), QStringLiteral("M2"));
     // A rebuild returns to "By column only".
     v.sourceCombo->setCurrentText(QStringLiteral("Combinations:"));
     QCOMPARE(v.sortCombos[3]->currentIndex(), 0);
-    QCOMPARE(v.tableProxies[3]->sortRole(), int(roleSortAscending));
+    QCOMPARE(sortRoleOf(v.tableProxies[3]), int(roleSortAscending));
   }
 
   // Through the document: selections highlight, hovering picks, leaving
