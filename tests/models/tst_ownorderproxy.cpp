@@ -18,7 +18,8 @@ std::vector<int> sourceOrder(const QAbstractProxyModel &p) {
 }
 
 // Rows with many ties: column 1 numbers (user role) shown as texts, column
-// 2 texts that differ in case only (user role: whole numbers).
+// 2 texts that differ in case only (user role: whole numbers); column 0
+// names (user role: whole numbers, two of them equal: a few ties).
 void fill(QStandardItemModel &m, int rows) {
   const char *const words[] = {"b", "A", "a", "B", "c", "b", "C", "a"};
   for (int i = 0; i < rows; ++i) {
@@ -26,7 +27,9 @@ void fill(QStandardItemModel &m, int rows) {
     number->setData(double((i * 3) % 4) - 1.5, Qt::UserRole);
     auto *text = new QStandardItem(QString::fromLatin1(words[i % 8]));
     text->setData((i * 5) % 3, Qt::UserRole);
-    m.appendRow({new QStandardItem(QStringLiteral("r%1").arg(i)), number, text});
+    auto *name = new QStandardItem(QStringLiteral("r%1").arg(i));
+    name->setData(i == 7 ? 3 : (i * 11) % rows, Qt::UserRole);
+    m.appendRow({name, number, text});
   }
 }
 
@@ -50,6 +53,8 @@ private slots:
         << steps_t{2, A, T, S, 1, D, U, S, 2, A, U, S, 1, A, T, S, 1, D, U, I};
     QTest::newRow("texts, case ignored then not")
         << steps_t{2, A, T, I, 1, D, T, I, 2, D, T, S, 2, A, T, I};
+    QTest::newRow("a few ties") << steps_t{2, D, U, S, 0, A, T, S, 0, D,
+                                           U, S, 1, A, U, S, 0, A, T, I};
     QTest::newRow("unsorted, reversed, sorted again")
         << steps_t{-1, D, T, S, 2, A, U, S, -1, A, U, S, 1, D, T, S, -1, D, U, S};
     // Random walks over columns, orders, roles and case.
