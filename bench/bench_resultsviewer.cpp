@@ -32,7 +32,6 @@
 
 #include <QAbstractTableModel>
 #include <QApplication>
-#include <QDir>
 #include <QFile>
 #include <QHeaderView>
 #include <QSortFilterProxyModel>
@@ -301,10 +300,6 @@ void BM_viewerCsv(benchmark::State &state) {
   QTemporaryDir dir;
   double csvMs = 0, csvCpu = 0, writeMs = 0;
   qint64 bytes = 0;
-  // Every write makes a new file, as the export's QSaveFile does: the files
-  // are removed between the measured writes (truncating a file just written
-  // waits for the disk at times, a wait that is neither the export's nor
-  // the floor's).
   for (auto _ : state) {
     auto t = steady::now();
     const double c = processCpuMs();
@@ -335,8 +330,6 @@ void BM_viewerCsv(benchmark::State &state) {
     }
     std::sort(writes.begin(), writes.end());
     writeMs += writes[1];
-    for (const QString &name : QDir(dir.path()).entryList(QDir::Files))
-      QFile::remove(dir.filePath(name));
     state.ResumeTiming();
   }
   const double n = double(state.iterations());
