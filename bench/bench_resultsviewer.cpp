@@ -299,6 +299,10 @@ void BM_viewerCsv(benchmark::State &state) {
   auto viewer = std::make_unique<viewResult>(&m.doc, 0);
   QTemporaryDir dir;
   double csvMs = 0, csvCpu = 0, writeMs = 0;
+  // Each call's wall and each floor (a median of three writes): the median
+  // export beside the median floor as well, since a write now and then
+  // waits for the disk on either side.
+  std::vector<double> csvCalls, floors;
   qint64 bytes = 0;
   for (auto _ : state) {
     auto t = steady::now();
@@ -312,7 +316,8 @@ void BM_viewerCsv(benchmark::State &state) {
           return f.write(piece.data(), piece.size()) == piece.size();
         });
     }
-    csvMs += msSince(t);
+    csvCalls.push_back(msSince(t));
+    csvMs += csvCalls.back();
     csvCpu += processCpuMs() - c;
     state.PauseTiming();
     const QByteArray csv = viewer->csvText(0);
@@ -330,6 +335,7 @@ void BM_viewerCsv(benchmark::State &state) {
     }
     std::sort(writes.begin(), writes.end());
     writeMs += writes[1];
+    floors.push_back(writes[1]);
     state.ResumeTiming();
   }
   const double n = double(state.iterations());
@@ -337,6 +343,12 @@ void BM_viewerCsv(benchmark::State &state) {
   state.counters["csv_and_write_cpu_ms"] = csvCpu / n;
   state.counters["write_floor_ms"] = writeMs / n;
   state.counters["ratio"] = csvMs / writeMs;
+  auto median = [](std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0.0 : v[v.size() / 2];
+  };
+  state.counters["csv_and_write_median_ms"] = median(csvCalls);
+  state.counters["ratio_of_medians"] = median(csvCalls) / median(floors);
   state.counters["MB"] = double(bytes) / 1e6;
   state.counters["MB_per_s"] = double(bytes) / 1e3 / (csvMs / n);
   viewer.reset();

@@ -1181,9 +1181,15 @@ bool viewResult::writeCsv(int n, const std::function<bool(QByteArrayView)> &writ
   if (!proxy || !direct || proxy->sourceModel() != itemModel(resultModels[n]))
     direct = nullptr;
   // The rows shown, and the case table's row behind each.
+  // A view with no hidden row is not asked about each.
   std::vector<int> shown, sourceRows;
-  for (int r = 0, rows = model ? model->rowCount() : 0; r < rows; ++r) {
-    if (t->isRowHidden(r))
+  const int rows = model ? model->rowCount() : 0;
+  const bool someHidden = t->verticalHeader()->hiddenSectionCount() > 0;
+  shown.reserve(std::size_t(rows));
+  if (direct)
+    sourceRows.reserve(std::size_t(rows));
+  for (int r = 0; r < rows; ++r) {
+    if (someHidden && t->isRowHidden(r))
       continue;
     shown.push_back(r);
     if (direct)
