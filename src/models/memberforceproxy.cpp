@@ -39,7 +39,7 @@ bool pairBefore(bool hasL, const P &a, bool hasR, const P &b, bool ascending) {
 quint64 magnitudeKey(double v, bool up) {
   if (std::isnan(v))
     return 0;
-  const quint64 bits = rankedSortProxy::orderedBits(v);
+  const quint64 bits = rowRanking::orderedBits(v);
   return up ? bits : ~bits;
 }
 
@@ -63,7 +63,7 @@ std::vector<int> ranksOfMagnitudePairs(double *ends, std::size_t n, bool up, boo
     }
     magnitudeKeys(sortingPair<double>(e[0], e[1], up ? 1 : 0), up, first[i], second[i]);
   }
-  return rankedSortProxy::ranksOfWholeNumbers(first, second);
+  return rowRanking::ranksOfWholeNumbers(first, second);
 }
 
 // The ranks of number pairs that are all there and hold magnitudes, in the
@@ -78,7 +78,7 @@ std::vector<int> ranksOfMagnitudes(const std::vector<char> &has,
       return {};
     magnitudeKeys(p, up, first[i], second[i]);
   }
-  return rankedSortProxy::ranksOfWholeNumbers(first, second);
+  return rowRanking::ranksOfWholeNumbers(first, second);
 }
 } // namespace
 
@@ -95,16 +95,16 @@ struct modelMemberForceSortFilterProxy::keys_t {
 };
 
 modelMemberForceSortFilterProxy::modelMemberForceSortFilterProxy(QObject *parent)
-    : rankedSortProxy(parent) {
+    : ownOrderProxy(parent) {
   registerSortingPairTypes();
 }
 
 void modelMemberForceSortFilterProxy::sort(int column, Qt::SortOrder) {
-  rankedSortProxy::sort(column, Qt::AscendingOrder);
+  ownOrderProxy::sort(column, Qt::AscendingOrder);
 }
 
 void modelMemberForceSortFilterProxy::sortByRole(int column, Qt::SortOrder, int role) {
-  rankedSortProxy::sortByRole(column, Qt::AscendingOrder, role);
+  ownOrderProxy::sortByRole(column, Qt::AscendingOrder, role);
 }
 
 bool modelMemberForceSortFilterProxy::ranksColumn(int column) const {
@@ -120,7 +120,7 @@ bool modelMemberForceSortFilterProxy::keepsRanks(int column) const {
 }
 
 void modelMemberForceSortFilterProxy::forgetKept() const {
-  rankedSortProxy::forgetKept();
+  ownOrderProxy::forgetKept();
   std::vector<double>().swap(keyEnds);
   endsRead = {false, false};
   magnitudesMade = {};

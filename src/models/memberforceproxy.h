@@ -5,7 +5,7 @@
 // the rows by section type first, then by the column within each type.
 // Sorting is always ascending: the direction lives in the role alone.
 
-#include "models/rankedsortproxy.h"
+#include "models/ownorderproxy.h"
 
 #include <array>
 #include <memory>
@@ -14,7 +14,7 @@
 class abstractEntity;
 class modelMemberForce;
 
-class modelMemberForceSortFilterProxy : public rankedSortProxy {
+class modelMemberForceSortFilterProxy : public ownOrderProxy {
 public:
   explicit modelMemberForceSortFilterProxy(QObject *parent = nullptr);
 

@@ -28,15 +28,24 @@ void rankedSortProxy::sort(int column, Qt::SortOrder order) {
 }
 
 void rankedSortProxy::sortByRole(int column, Qt::SortOrder order, int role) {
-  if (role != sortRole() && sortColumn() >= 0 && column >= 0) {
+  const bool changes = role != sortRole() && sortColumn() >= 0 && column >= 0;
+  if (changes)
+    placing = false;
+  byRole(
+      column, order, changes, [this, role] { setSortRole(role); },
+      [this, column, order] { sort(column, order); });
+}
+
+void rowRanking::byRole(int column, Qt::SortOrder order, bool changes,
+                        const std::function<void()> &setRole, const std::function<void()> &sort) {
+  if (changes) {
     comingColumn = column;
     comingOrder = order;
-    placing = false;
   }
   keepingAll = true;
-  setSortRole(role);
+  setRole();
   comingColumn = -1;
-  sort(column, order);
+  sort();
   keepingAll = false;
   keptRanks.erase(std::remove_if(keptRanks.begin(), keptRanks.end(),
                                  [](const kept_t &k) { return !k.lasting; }),
@@ -101,8 +110,8 @@ void rankedSortProxy::dropRanks() const {
   rankedSource = nullptr;
 }
 
-bool rankedSortProxy::plainKeyLess(const QVariant &l, const QVariant &r, Qt::CaseSensitivity cs,
-                                   bool localeAware) {
+bool rowRanking::plainKeyLess(const QVariant &l, const QVariant &r, Qt::CaseSensitivity cs,
+                              bool localeAware) {
   if (l.userType() == QMetaType::UnknownType)
     return false;
   if (r.userType() == QMetaType::UnknownType)
@@ -129,18 +138,17 @@ bool rankedSortProxy::plainKeyLess(const QVariant &l, const QVariant &r, Qt::Cas
   }
 }
 
-bool rankedSortProxy::ranksColumn(int column) const {
+bool rowRanking::ranksColumn(int column) const {
   return column >= 0;
 }
 
-std::function<bool(int, int)> rankedSortProxy::orderOf(int column,
-                                                       const std::vector<int> &rows) const {
-  const QAbstractItemModel *source = sourceModel();
+std::function<bool(int, int)> rowRanking::orderOf(int column, const std::vector<int> &rows) const {
+  const QAbstractItemModel *source = rankedModel();
   auto keys = std::make_shared<std::vector<QVariant>>(rows.size());
   for (std::size_t i = 0; i < rows.size(); ++i)
-    (*keys)[i] = source->index(rows[i], column).data(sortRole());
-  const Qt::CaseSensitivity cs = sortCaseSensitivity();
-  const bool localeAware = isSortLocaleAware();
+    (*keys)[i] = source->index(rows[i], column).data(rankedSortRole());
+  const Qt::CaseSensitivity cs = rankedCase();
+  const bool localeAware = rankedLocaleAware();
   return [keys, cs, localeAware](int a, int b) {
     return plainKeyLess((*keys)[std::size_t(a)], (*keys)[std::size_t(b)], cs, localeAware);
   };
@@ -150,12 +158,12 @@ bool rankedSortProxy::placedLess(const QModelIndex &left, const QModelIndex &rig
   return orderOf(left.column(), {left.row(), right.row()})(0, 1);
 }
 
-std::vector<int> rankedSortProxy::ranksOf(int column) const {
-  const QAbstractItemModel *source = sourceModel();
+std::vector<int> rowRanking::ranksOf(int column) const {
+  const QAbstractItemModel *source = rankedModel();
   const int n = source ? source->rowCount() : 0;
   std::vector<QVariant> keys(static_cast<std::size_t>(n));
   for (int r = 0; r < n; ++r)
-    keys[std::size_t(r)] = source->index(r, column).data(sortRole());
+    keys[std::size_t(r)] = source->index(r, column).data(rankedSortRole());
   return ranksOfVariants(std::move(keys));
 }
 
@@ -211,7 +219,7 @@ void radixSort(std::vector<wholeKey_t> &v) {
 }
 } // namespace
 
-quint64 rankedSortProxy::orderedBits(double v) {
+quint64 rowRanking::orderedBits(double v) {
   quint64 bits;
   const double w = v + 0.0; // -0 becomes +0
   std::memcpy(&bits, &w, sizeof bits);
@@ -220,8 +228,8 @@ quint64 rankedSortProxy::orderedBits(double v) {
   return bits & sign ? ~bits : bits | sign;
 }
 
-std::vector<int> rankedSortProxy::ranksOfWholeNumbers(const std::vector<quint64> &first,
-                                                      const std::vector<quint64> &second) {
+std::vector<int> rowRanking::ranksOfWholeNumbers(const std::vector<quint64> &first,
+                                                 const std::vector<quint64> &second) {
   const std::size_t n = first.size();
   const bool pairs = !second.empty();
   std::vector<wholeKey_t> v(n);
@@ -277,7 +285,7 @@ std::vector<int> rankedSortProxy::ranksOfWholeNumbers(const std::vector<quint64>
   return ranks;
 }
 
-std::vector<int> rankedSortProxy::ranksOfVariants(std::vector<QVariant> keys) const {
+std::vector<int> rowRanking::ranksOfVariants(std::vector<QVariant> keys) const {
   bool numbers = true, texts = true;
   for (const QVariant &k : keys) {
     const int type = k.userType();
@@ -292,8 +300,8 @@ std::vector<int> rankedSortProxy::ranksOfVariants(std::vector<QVariant> keys) co
       values[i] = orderedBits(keys[i].toDouble());
     return ranksOfWholeNumbers(values);
   }
-  const Qt::CaseSensitivity cs = sortCaseSensitivity();
-  const bool localeAware = isSortLocaleAware();
+  const Qt::CaseSensitivity cs = rankedCase();
+  const bool localeAware = rankedLocaleAware();
   if (texts) {
     // Every comparison would compare the two keys' texts: each is made once.
     std::vector<QString> strings(keys.size());
@@ -317,46 +325,99 @@ std::vector<int> rankedSortProxy::ranksOfVariants(std::vector<QVariant> keys) co
   });
 }
 
-std::vector<int> rankedSortProxy::finalRanks(const std::vector<int> &coming, int present) const {
-  const std::size_t n = coming.size();
-  // The coming column's ranks in its order, from 0.
-  std::vector<int> first(coming);
-  if (comingOrder != Qt::AscendingOrder) {
-    const int top = n ? *std::max_element(first.begin(), first.end()) : 0;
-    for (int &r : first)
-      r = top - r;
+namespace {
+// The rows (all in their order when none are given) in order of their keys
+// (0 to top), equal keys in the order the rows come in: a counting sort.
+std::vector<int> countingOrder(const std::vector<int> &key, const std::vector<int> &rows = {}) {
+  const int top = key.empty() ? 0 : *std::max_element(key.begin(), key.end());
+  std::vector<int> start(std::size_t(top) + 2, 0);
+  for (int k : key)
+    ++start[std::size_t(k) + 1];
+  std::partial_sum(start.begin(), start.end(), start.begin());
+  std::vector<int> sorted(key.size());
+  if (rows.empty())
+    for (std::size_t row = 0; row < key.size(); ++row)
+      sorted[std::size_t(start[std::size_t(key[row])]++)] = int(row);
+  else
+    for (int row : rows)
+      sorted[std::size_t(start[std::size_t(key[std::size_t(row)])]++)] = row;
+  return sorted;
+}
+} // namespace
+
+std::vector<int> rowRanking::ranksOfRankPairs(const std::vector<int> &first,
+                                              const std::vector<int> &second) {
+  const std::size_t n = first.size();
+  // By the first rank; rows tied in it put in order by the second: short
+  // runs in place, or (any run long) every row by the second rank and
+  // then, keeping that order, by the first.
+  std::vector<int> rows = countingOrder(first);
+  constexpr std::size_t shortRun = 16;
+  bool longRuns = false;
+  for (std::size_t b = 0, e = 0; b < n && !longRuns; b = e) {
+    for (e = b + 1; e < n && first[std::size_t(rows[e])] == first[std::size_t(rows[b])];)
+      ++e;
+    longRuns = e - b > shortRun;
+    for (std::size_t i = b + 1; i < e && !longRuns; ++i)
+      for (std::size_t j = i;
+           j > b && second[std::size_t(rows[j])] < second[std::size_t(rows[j - 1])]; --j)
+        std::swap(rows[j], rows[j - 1]);
   }
-  const int classes = n ? *std::max_element(first.begin(), first.end()) + 1 : 0;
-  std::vector<int> size(std::size_t(classes), 0);
-  for (int r : first)
-    ++size[std::size_t(r)];
-  // Rows that share their rank: the present column orders them.
-  std::vector<int> tied;
-  for (std::size_t i = 0; i < n; ++i)
-    if (size[std::size_t(first[i])] > 1)
-      tied.push_back(int(i));
-  if (tied.empty() || present == comingColumn)
-    return first;
-  const bool presentUp = sortOrder() == Qt::AscendingOrder;
-  if (tied.size() * 8 > n) {
-    // Many ties: every row's present key; the rows ranked by both ranks.
-    const std::vector<int> second = keptRanksOf(present);
-    const int top = presentUp ? 0 : *std::max_element(second.begin(), second.end());
-    std::vector<quint64> a(n), b(n);
-    for (std::size_t i = 0; i < n; ++i) {
-      a[i] = quint64(first[i]);
-      b[i] = quint64(presentUp ? second[i] : top - second[i]);
+  if (longRuns)
+    rows = countingOrder(first, countingOrder(second));
+  std::vector<int> ranks(n);
+  int r = 0;
+  for (std::size_t k = 0; k < n; ++k) {
+    const std::size_t i = std::size_t(rows[k]);
+    if (k > 0) {
+      const std::size_t before = std::size_t(rows[k - 1]);
+      if (first[i] != first[before] || second[i] != second[before])
+        ++r;
     }
-    return ranksOfWholeNumbers(a, b);
+    ranks[i] = r;
   }
+  return ranks;
+}
+
+std::vector<rowRanking::pass_t> rowRanking::finalPasses(const ranks_t &coming, int present) const {
+  const std::vector<int> &ranks = *coming;
+  const std::size_t n = ranks.size();
+  const pass_t byComing{coming, comingOrder != Qt::AscendingOrder};
+  if (n == 0 || present == comingColumn)
+    return {byComing};
+  const auto [low, high] = std::minmax_element(ranks.begin(), ranks.end());
+  const int lowest = *low, highest = *high;
+  // The coming column's ranks in its order, from 0.
+  auto first = [&](std::size_t i) {
+    return byComing.descending ? highest - ranks[i] : ranks[i] - lowest;
+  };
+  const int classes = highest - lowest + 1;
+  std::vector<int> size(std::size_t(classes), 0);
+  for (std::size_t i = 0; i < n; ++i)
+    ++size[std::size_t(first(i))];
+  // Rows that share their rank: the present column orders them.
+  std::size_t tiedRows = 0;
+  for (int k : size)
+    tiedRows += k > 1 ? std::size_t(k) : 0;
+  if (tiedRows == 0)
+    return {byComing};
+  const bool presentUp = rankedOrder() == Qt::AscendingOrder;
+  // Many ties: every row's present key.
+  if (tiedRows * 8 > n)
+    return {{keptRanksOf(present), !presentUp}, byComing};
   // A few ties: the present keys of those rows only, each group of equal
   // coming ranks split by them.
+  std::vector<int> tied;
+  tied.reserve(tiedRows);
+  for (std::size_t i = 0; i < n; ++i)
+    if (size[std::size_t(first(i))] > 1)
+      tied.push_back(int(i));
   const std::function<bool(int, int)> less = orderOf(present, tied);
   std::vector<int> order(tied.size());
   std::iota(order.begin(), order.end(), 0);
   auto before = [&](int a, int b) {
-    const int ra = first[std::size_t(tied[std::size_t(a)])];
-    const int rb = first[std::size_t(tied[std::size_t(b)])];
+    const int ra = first(std::size_t(tied[std::size_t(a)]));
+    const int rb = first(std::size_t(tied[std::size_t(b)]));
     if (ra != rb)
       return ra < rb;
     return presentUp ? less(a, b) : less(b, a);
@@ -366,30 +427,31 @@ std::vector<int> rankedSortProxy::finalRanks(const std::vector<int> &coming, int
   for (std::size_t k = 1; k < order.size(); ++k) {
     const int a = order[k - 1], b = order[k];
     const std::size_t row = std::size_t(tied[std::size_t(b)]);
-    const bool sameClass = first[std::size_t(tied[std::size_t(a)])] == first[row];
+    const bool sameClass = first(std::size_t(tied[std::size_t(a)])) == first(row);
     if (sameClass)
       within[row] = within[std::size_t(tied[std::size_t(a)])] + (before(a, b) ? 1 : 0);
   }
   // Each class takes as many ranks as it has distinct rows.
   std::vector<int> width(std::size_t(classes), 1);
-  for (int row : tied)
-    width[std::size_t(first[std::size_t(row)])] =
-        std::max(width[std::size_t(first[std::size_t(row)])], within[std::size_t(row)] + 1);
+  for (int row : tied) {
+    int &w = width[std::size_t(first(std::size_t(row)))];
+    w = std::max(w, within[std::size_t(row)] + 1);
+  }
   std::vector<int> offset(std::size_t(classes), 0);
   for (std::size_t c = 1; c < offset.size(); ++c)
     offset[c] = offset[c - 1] + width[c - 1];
-  std::vector<int> result(n);
+  auto result = std::make_shared<std::vector<int>>(n);
   for (std::size_t i = 0; i < n; ++i)
-    result[i] = offset[std::size_t(first[i])] + within[i];
-  return result;
+    (*result)[i] = offset[std::size_t(first(i))] + within[i];
+  return {{std::move(result), false}};
 }
 
-std::vector<int> rankedSortProxy::keptRanksOf(int column) const {
-  const int role = sortRole();
+rowRanking::ranks_t rowRanking::keptRanksOf(int column) const {
+  const int role = rankedSortRole();
   for (const kept_t &k : keptRanks)
     if (k.column == column && k.role == role)
       return k.ranks;
-  std::vector<int> r = ranksOf(column);
+  ranks_t r = std::make_shared<const std::vector<int>>(ranksOf(column));
   const bool lasting = keepsRanks(column);
   if (!lasting && !keepingAll)
     return r;
@@ -399,28 +461,52 @@ std::vector<int> rankedSortProxy::keptRanksOf(int column) const {
   return r;
 }
 
-bool rankedSortProxy::keepsRanks(int) const {
+bool rowRanking::keepsRanks(int) const {
   return false;
 }
 
-void rankedSortProxy::forgetKept() const {
+void rowRanking::forgetKept() const {
   keptRanks.clear();
+}
+
+std::vector<rowRanking::pass_t> rowRanking::sortPasses(int column) const {
+  if (comingColumn < 0 || !ranksColumn(comingColumn))
+    return {{keptRanksOf(column), rankedOrder() != Qt::AscendingOrder}};
+  // The role's sort by the present column puts the rows in their final
+  // order: by the coming column, then by the present one, each in its
+  // order, equal rows as they are.
+  return finalPasses(keptRanksOf(comingColumn), column);
+}
+
+std::vector<int> rowRanking::sortRanks(int column) const {
+  const std::vector<pass_t> passes = sortPasses(column);
+  if (comingColumn < 0 || !ranksColumn(comingColumn))
+    return *passes.front().ranks;
+  // Each placement's ranks, from 0 in its order.
+  auto upward = [](const pass_t &p) {
+    std::vector<int> r(*p.ranks);
+    if (!r.empty()) {
+      const auto [low, high] = std::minmax_element(r.begin(), r.end());
+      const int lowest = *low, highest = *high;
+      for (int &x : r)
+        x = p.descending ? highest - x : x - lowest;
+    }
+    return r;
+  };
+  // The last placement decides first.
+  std::vector<int> ranks = passes.size() == 1
+                               ? upward(passes.front())
+                               : ranksOfRankPairs(upward(passes.back()), upward(passes.front()));
+  // Sorted descending, the sort compares rows the other way round.
+  if (rankedOrder() != Qt::AscendingOrder)
+    for (int &r : ranks)
+      r = -r;
+  return ranks;
 }
 
 void rankedSortProxy::rankRows(int column) const {
   const QAbstractItemModel *source = sourceModel();
-  if (comingColumn >= 0 && ranksColumn(comingColumn)) {
-    // The role's sort by the present column puts the rows in their final
-    // order: by the coming column, then by the present one, each in its
-    // order, equal rows as they are.
-    ranks = finalRanks(keptRanksOf(comingColumn), column);
-    // Sorted descending, the sort compares rows the other way round.
-    if (sortOrder() != Qt::AscendingOrder)
-      for (int &r : ranks)
-        r = -r;
-  } else {
-    ranks = keptRanksOf(column);
-  }
+  ranks = sortRanks(column);
   rankedColumn = column;
   rankedRole = sortRole();
   rankedSource = source;

@@ -34,8 +34,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QAbstractProxyModel>
 #include <QSaveFile>
-#include <QSemaphore>
 #include <QSortFilterProxyModel>
 #include <QStackedWidget>
 #include <QStandardPaths>
@@ -47,54 +47,86 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <mutex>
 
 namespace {
-// Runs work(i) for every i below count, the calling thread taking blocks in
-// turn with threads of the global pool, and returns when every block is
-// done. The caller starts at once and never waits for a thread that has
-// not begun: a thread is started only where the pool has one free (never
-// queued behind other work), each started thread starts the next while
-// work is left, and one that comes late finds the blocks taken and leaves
+// Composes blocks 0 to count - 1 on the calling thread and free threads of
+// the global pool, and hands each to deliver(i) on the calling thread in
+// order, while later blocks are still being composed; deliver answers false
+// to stop (the blocks not begun are then skipped). Returns when every block
+// taken is done, true when every block was delivered.
+// The caller never waits for a thread that has not begun: when the block
+// due next is not done, it composes the next block nobody has taken. A
+// thread is started only where the pool has one free (never queued behind
+// other work), and one that comes late finds the blocks taken and leaves
 // without touching the caller's data (its state is shared, not borrowed).
-template <typename Work> void runBlocks(std::size_t count, const Work &work) {
+template <typename Compose, typename Deliver>
+bool runBlocksInOrder(std::size_t count, const Compose &compose, const Deliver &deliver) {
   struct state_t {
     std::size_t count = 0;
-    std::function<void(std::size_t)> work;
+    std::function<void(std::size_t)> compose;
     std::atomic<std::size_t> next{0};
-    std::atomic<std::size_t> done{0};
-    std::atomic<int> threads{1};
-    QSemaphore allDone;
-    // Takes blocks until none is left; the one finishing the last wakes
-    // the caller.
-    void take() {
-      for (std::size_t i; (i = next.fetch_add(1)) < count;) {
-        work(i);
-        if (done.fetch_add(1) + 1 == count)
-          allDone.release();
+    std::atomic<bool> stopped{false};
+    std::mutex lock;
+    std::condition_variable doneOne;
+    std::vector<char> done; // under the lock
+    // Composes block i unless stopped, and tells the caller.
+    void run(std::size_t i) {
+      if (!stopped.load(std::memory_order_relaxed))
+        compose(i);
+      {
+        std::lock_guard<std::mutex> hold(lock);
+        done[i] = 1;
       }
+      doneOne.notify_one();
     }
-    static void startOne(const std::shared_ptr<state_t> &s) {
-      QThreadPool *pool = QThreadPool::globalInstance();
-      if (s->next.load() + 1 >= s->count || s->threads.load() >= pool->maxThreadCount())
-        return;
-      if (pool->tryStart([s] {
-            startOne(s);
-            s->take();
-          }))
-        ++s->threads;
+    bool takeOne() {
+      const std::size_t i = next.fetch_add(1);
+      if (i >= count)
+        return false;
+      run(i);
+      return true;
     }
   };
   if (count == 0)
-    return;
+    return true;
   auto s = std::make_shared<state_t>();
   s->count = count;
-  s->work = [&work](std::size_t i) { work(i); };
-  state_t::startOne(s);
-  s->take();
-  s->allDone.acquire();
+  s->done.assign(count, 0);
+  s->compose = [&compose](std::size_t i) { compose(i); };
+  // Every thread wanted is woken at once (a wake-up can take as long as a
+  // block): as many as blocks beside the caller's, while the pool has some
+  // free.
+  QThreadPool *pool = QThreadPool::globalInstance();
+  const std::size_t wanted =
+      std::min<std::size_t>(count - 1, std::size_t(std::max(0, pool->maxThreadCount() - 1)));
+  for (std::size_t k = 0; k < wanted; ++k)
+    if (!pool->tryStart([s] {
+          while (s->takeOne()) {
+          }
+        }))
+      break;
+  for (std::size_t i = 0; i < count; ++i) {
+    for (;;) {
+      {
+        std::unique_lock<std::mutex> hold(s->lock);
+        if (s->done[i])
+          break;
+        if (s->next.load() >= count) {
+          s->doneOne.wait(hold, [&] { return s->done[i] != 0; });
+          break;
+        }
+      }
+      s->takeOne();
+    }
+    if (!s->stopped.load(std::memory_order_relaxed) && !deliver(i))
+      s->stopped = true;
+  }
+  return !s->stopped.load();
 }
 
 const char *const tableTitles[viewResult::tableCount] = {"Member end forces (local)",
@@ -129,13 +161,11 @@ viewResult::fileChooser_t &exportChooser() {
 
 // Sets the proxy's role and sorts by the column, in one sort where the
 // proxy ranks its rows.
-void sortByRole(QSortFilterProxyModel *proxy, int column, Qt::SortOrder order, int role) {
-  if (auto *ranked = dynamic_cast<rankedSortProxy *>(proxy)) {
+void sortByRole(QAbstractProxyModel *proxy, int column, Qt::SortOrder order, int role) {
+  if (auto *ranked = dynamic_cast<rankedSortProxy *>(proxy))
     ranked->sortByRole(column, order, role);
-    return;
-  }
-  proxy->setSortRole(role);
-  proxy->sort(column, order);
+  else if (auto *own = dynamic_cast<ownOrderProxy *>(proxy))
+    own->sortByRole(column, order, role);
 }
 
 QAbstractItemModel *itemModel(resultTable *table) {
@@ -239,11 +269,21 @@ viewResult::viewResult(document *d, int m, QWidget *parent, Qt::WindowFlags flag
   }
 
   for (int n = 0; n < tableCount; ++n) {
-    QSortFilterProxyModel *proxy =
-        n == 0 || n == 3 ? new modelMemberForceSortFilterProxy : new rankedSortProxy;
-    proxy->setDynamicSortFilter(false);
-    proxy->setSortRole(roleSortAscending);
-    proxy->setSortCaseSensitivity(Qt::CaseInsensitive);
+    // The member-force tables place their rows by their ranks themselves;
+    // neither kind sorts by itself.
+    auto setUp = [](auto *proxy) {
+      proxy->setSortRole(roleSortAscending);
+      proxy->setSortCaseSensitivity(Qt::CaseInsensitive);
+      return proxy;
+    };
+    QAbstractProxyModel *proxy = nullptr;
+    if (n == 0 || n == 3) {
+      proxy = setUp(new modelMemberForceSortFilterProxy);
+    } else {
+      auto *ranked = new rankedSortProxy;
+      ranked->setDynamicSortFilter(false);
+      proxy = setUp(ranked);
+    }
     tableProxies[n] = proxy;
 
     auto *table = new QTableView;
@@ -478,7 +518,7 @@ viewResult::~viewResult() {
   for (int n = 0; n < tableCount; ++n)
     if (tables[n])
       tables[n]->setModel(nullptr);
-  for (QSortFilterProxyModel *p : tableProxies)
+  for (QAbstractProxyModel *p : tableProxies)
     delete p;
 }
 
@@ -698,7 +738,7 @@ void viewResult::slot_dynamicTimeChanged(int) {
   // step and this one agree.
   resultModels = modelsOfCase();
   for (int n = 0; n < tableCount; ++n) {
-    QSortFilterProxyModel *proxy = tableProxies[n];
+    QAbstractProxyModel *proxy = tableProxies[n];
     QAbstractItemModel *source = itemModel(resultModels[n]);
     if (proxy->sourceModel() != source)
       proxy->setSourceModel(source);
@@ -841,8 +881,8 @@ void viewResult::slot_sortByColumn(int column, Qt::SortOrder order) {
 }
 
 void viewResult::sortMemberForces(int n, int choice) {
-  QSortFilterProxyModel *proxy = tableProxies[n];
-  sortByRole(proxy, 1, Qt::AscendingOrder, roleSortAscending);
+  auto *proxy = static_cast<modelMemberForceSortFilterProxy *>(tableProxies[n]);
+  proxy->sortByRole(1, Qt::AscendingOrder, roleSortAscending);
   QHeaderView *h = tables[n]->horizontalHeader();
   if (choice == 1) {
     proxy->sort(2, Qt::AscendingOrder);
@@ -1100,20 +1140,17 @@ QStringList viewResult::parameterRecords(int n) const {
 }
 
 QByteArray viewResult::csvText(int n) const {
-  const std::vector<QByteArray> pieces = csvPieces(n);
-  qsizetype size = 0;
-  for (const QByteArray &piece : pieces)
-    size += piece.size();
   QByteArray bytes;
-  bytes.reserve(size);
-  for (const QByteArray &piece : pieces)
+  writeCsv(n, [&bytes](QByteArrayView piece) {
     bytes += piece;
+    return true;
+  });
   return bytes;
 }
 
-std::vector<QByteArray> viewResult::csvPieces(int n) const {
+bool viewResult::writeCsv(int n, const std::function<bool(QByteArrayView)> &write) const {
   if (n < 0 || n >= tableCount || !tables[n])
-    return {};
+    return true;
   QTableView *t = tables[n];
   QAbstractItemModel *model = t->model();
   QString out;
@@ -1138,7 +1175,7 @@ std::vector<QByteArray> viewResult::csvPieces(int n) const {
   // record, which follows when any cell has one.
   // A proxy over the case's own table: its records are asked of the table
   // directly, by the row the proxy maps to.
-  auto *proxy = qobject_cast<QSortFilterProxyModel *>(model);
+  auto *proxy = qobject_cast<QAbstractProxyModel *>(model);
   const resultTable *table = std::size_t(n) < resultModels.size() ? resultModels[n] : nullptr;
   const auto *direct = dynamic_cast<const csvRecordSource *>(table);
   if (!proxy || !direct || proxy->sourceModel() != itemModel(resultModels[n]))
@@ -1155,16 +1192,10 @@ std::vector<QByteArray> viewResult::csvPieces(int n) const {
   auto compose = [&](std::size_t from, std::size_t to, csvBuffer &text) {
     // A row's second record, its room kept from row to row.
     csvBuffer second;
-    constexpr std::size_t ahead = 3; // rows between two stages of fetching
     for (std::size_t i = from; i < to; ++i) {
       second.clear();
       bool twoLines;
       if (direct) {
-        for (int stage = 0; stage < csvRecordSource::prefetchStages; ++stage) {
-          const std::size_t next = i + ahead * std::size_t(csvRecordSource::prefetchStages - stage);
-          if (next < to)
-            direct->prefetchRow(sourceRows[next], stage);
-        }
         twoLines = direct->appendCsvRecord(sourceRows[i], columns, text, second);
       } else {
         const int r = shown[i];
@@ -1181,38 +1212,57 @@ std::vector<QByteArray> viewResult::csvPieces(int n) const {
       }
     }
   };
-  std::vector<QByteArray> pieces{out.toUtf8()};
+  const QByteArray head = out.toUtf8();
+  if (!write(head))
+    return false;
   if (!direct) {
     csvBuffer text;
     compose(0, shown.size(), text);
     text.put('\n');
-    pieces.push_back(text.take());
-    return pieces;
+    const QByteArray bytes = text.take();
+    return write(bytes);
   }
   // The case's own table reads its rows without changing anything: blocks
-  // of rows are composed side by side, each to its bytes, which follow one
-  // another (written in turn, never copied into one whole).
+  // of rows are composed side by side, each to bytes of its own, and
+  // written in turn while later ones are being composed. The bytes of a
+  // written block are reused for one not yet begun.
   struct block_t {
     std::size_t from, to;
     csvBuffer text;
   };
   // A few blocks a thread, so that threads that start late or run slow
-  // still share the work.
+  // still share the work, and the first block is soon ready to be written.
   const std::size_t blockRows = std::clamp<std::size_t>(
       shown.size() / std::size_t(4 * std::max(1, QThread::idealThreadCount())), 256, 2048);
   std::vector<block_t> blocks;
   for (std::size_t from = 0; from < shown.size(); from += blockRows)
     blocks.push_back({from, std::min(shown.size(), from + blockRows), csvBuffer()});
-  runBlocks(blocks.size(), [&](std::size_t i) {
-    block_t &b = blocks[i];
-    // About two numbers of eight characters a field (two lines a row).
-    b.text.reserve(qsizetype(b.to - b.from) * qsizetype(columns.size()) * 16);
-    compose(b.from, b.to, b.text);
-  });
-  for (block_t &b : blocks)
-    pieces.push_back(b.text.take());
-  pieces.push_back(QByteArray(1, '\n'));
-  return pieces;
+  std::mutex spareLock;
+  std::vector<csvBuffer> spare;
+  const bool written = runBlocksInOrder(
+      blocks.size(),
+      [&](std::size_t i) {
+        block_t &b = blocks[i];
+        {
+          std::lock_guard<std::mutex> hold(spareLock);
+          if (!spare.empty()) {
+            b.text = std::move(spare.back());
+            spare.pop_back();
+          }
+        }
+        // About two numbers of eight characters a field (two lines a row).
+        b.text.reserve(qsizetype(b.to - b.from) * qsizetype(columns.size()) * 16);
+        compose(b.from, b.to, b.text);
+      },
+      [&](std::size_t i) {
+        block_t &b = blocks[i];
+        const bool ok = write(b.text.view());
+        b.text.clear();
+        std::lock_guard<std::mutex> hold(spareLock);
+        spare.push_back(std::move(b.text));
+        return ok;
+      });
+  return written && write(QByteArrayView("\n", 1));
 }
 
 void viewResult::slot_exportCSV() {
@@ -1233,15 +1283,14 @@ void viewResult::slot_exportCSV() {
   bool ok = false;
   {
     waitCursorScope wait;
-    const std::vector<QByteArray> pieces = csvPieces(n);
     // Written whole or not at all: an earlier file stays when the write fails.
     QSaveFile file(fileName);
-    if (file.open(QIODevice::WriteOnly | QIODevice::Text)) {
-      ok = true;
-      for (const QByteArray &piece : pieces)
-        ok = ok && file.write(piece) == piece.size();
-      ok = ok && file.commit();
-    }
+    if (file.open(QIODevice::WriteOnly | QIODevice::Text))
+      ok = writeCsv(n,
+                    [&file](QByteArrayView piece) {
+                      return file.write(piece.data(), piece.size()) == piece.size();
+                    }) &&
+           file.commit();
   }
   exportFolder = QFileInfo(fileName).absolutePath();
   if (!ok)

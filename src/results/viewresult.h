@@ -7,6 +7,7 @@
 #include "entities/ptrarray.h"
 #include "views/viewbaseclass.h"
 
+#include <QByteArrayView>
 #include <QItemSelection>
 #include <functional>
 #include <vector>
@@ -14,6 +15,7 @@
 class QComboBox;
 class QDataWidgetMapper;
 class QHeaderView;
+class QAbstractProxyModel;
 class QSortFilterProxyModel;
 class QStackedWidget;
 class QTabWidget;
@@ -44,9 +46,11 @@ public:
   int tableOnShow() const;
   // The CSV text of a table as it is shown (the export's content).
   QByteArray csvText(int table) const;
-  // The same text in pieces that follow one another, as the export writes
-  // them (never copied into one whole).
-  std::vector<QByteArray> csvPieces(int table) const;
+  // Hands the same text to `write` in pieces that follow one another, as
+  // the export writes it (never copied into one whole; later pieces are
+  // composed while earlier ones are written). Stops when `write` answers
+  // false; true when every piece was written.
+  bool writeCsv(int table, const std::function<bool(QByteArrayView)> &write) const;
 
   // Asks for the export file; the program's form is a save dialog whose
   // default suffix settles ".csv" before it asks about replacing a file.
@@ -57,7 +61,7 @@ public:
   groupResult *chosenCase = nullptr;
   QAbstractItemModel *caseList = nullptr;
   std::vector<resultTable *> resultModels;
-  std::vector<QSortFilterProxyModel *> tableProxies;
+  std::vector<QAbstractProxyModel *> tableProxies;
   std::vector<QTableView *> tables;
   QSortFilterProxyModel *caseProxy = nullptr;
   QComboBox *caseCombo = nullptr;

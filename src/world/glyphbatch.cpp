@@ -484,20 +484,36 @@ bool glyphBatches_t::shadeLines(const double modelview[16]) {
 }
 
 namespace {
+// Draws `count` indices of `corners`-cornered primitives in parts of
+// `part` primitives, flushing after each part but the last (and after the
+// last when `flushLast`).
+void drawInParts(GLenum mode, std::size_t corners, std::size_t part, GLuint lowest, GLuint highest,
+                 const unsigned int *indices, std::size_t count, bool flushLast) {
+  const std::size_t step = std::max<std::size_t>(part, 1) * corners;
+  for (std::size_t at = 0; at < count; at += step) {
+    const std::size_t n = std::min(step, count - at);
+    glDrawRangeElements(mode, lowest, highest, GLsizei(n), GL_UNSIGNED_INT, indices + at);
+    if (flushLast || at + n < count)
+      glFlush();
+  }
+}
+
 // One batch's heads: vertices interleaved with their normals (6 floats).
 void drawHeadTriangles(const std::vector<float> &vertexData,
                        const std::vector<unsigned int> &indices, std::size_t vertexFirst,
-                       std::size_t vertexEnd, std::size_t indexFirst, std::size_t indexEnd) {
+                       std::size_t vertexEnd, std::size_t indexFirst, std::size_t indexEnd,
+                       std::size_t part) {
   glVertexPointer(3, GL_FLOAT, 6 * sizeof(float), vertexData.data());
-  glDrawRangeElements(GL_TRIANGLES, GLuint(vertexFirst), GLuint(vertexEnd - 1),
-                      GLsizei(indexEnd - indexFirst), GL_UNSIGNED_INT, indices.data() + indexFirst);
+  drawInParts(GL_TRIANGLES, 3, part, GLuint(vertexFirst), GLuint(vertexEnd - 1),
+              indices.data() + indexFirst, indexEnd - indexFirst, false);
 }
 
 // One batch's lines: its points run from `pointFirst` to `pointEnd` (floats).
 void drawLines(const std::vector<unsigned int> &indices, std::size_t pointFirst,
-               std::size_t pointEnd, std::size_t indexFirst, std::size_t indexEnd) {
-  glDrawRangeElements(GL_LINES, GLuint(pointFirst / 3), GLuint(pointEnd / 3 - 1),
-                      GLsizei(indexEnd - indexFirst), GL_UNSIGNED_INT, indices.data() + indexFirst);
+               std::size_t pointEnd, std::size_t indexFirst, std::size_t indexEnd,
+               std::size_t part) {
+  drawInParts(GL_LINES, 2, part, GLuint(pointFirst / 3), GLuint(pointEnd / 3 - 1),
+              indices.data() + indexFirst, indexEnd - indexFirst, true);
 }
 
 // Walks the batches in order with the starts of each one's runs (where the
@@ -532,6 +548,8 @@ void glyphBatches_t::draw(glState_t &gl, const double modelview[16], const doubl
     made = true;
   }
   gl.end();
+  // What was drawn before rasterizes while the glyphs are set up.
+  glFlush();
   if (flat) {
     drawFlat(gl);
     return;
@@ -560,7 +578,7 @@ void glyphBatches_t::draw(glState_t &gl, const double modelview[16], const doubl
         glEnableClientState(GL_COLOR_ARRAY);
         glColorPointer(4, GL_UNSIGNED_BYTE, 0, lineColours.data());
       }
-      drawLines(lineIndices, lineFirst, b.lineEnd, lineIndexFirst, b.lineIndexEnd);
+      drawLines(lineIndices, lineFirst, b.lineEnd, lineIndexFirst, b.lineIndexEnd, partSize);
       if (linesShaded) {
         glDisableClientState(GL_COLOR_ARRAY);
         // The colour array left the current colour undefined.
@@ -572,7 +590,7 @@ void glyphBatches_t::draw(glState_t &gl, const double modelview[16], const doubl
       glEnableClientState(GL_NORMAL_ARRAY);
       glNormalPointer(GL_FLOAT, 6 * sizeof(float), headVertexData.data() + 3);
       drawHeadTriangles(headVertexData, triangleIndices, vertexFirst, b.vertexEnd, indexFirst,
-                        b.indexEnd);
+                        b.indexEnd, partSize);
     }
   });
 }
@@ -585,11 +603,11 @@ void glyphBatches_t::drawFlat(glState_t &gl) {
     gl.setColour(b.colour[0], b.colour[1], b.colour[2], b.colour[3]);
     if (b.lineIndexEnd > lineIndexFirst) {
       glVertexPointer(3, GL_FLOAT, 0, lineVertices.data());
-      drawLines(lineIndices, lineFirst, b.lineEnd, lineIndexFirst, b.lineIndexEnd);
+      drawLines(lineIndices, lineFirst, b.lineEnd, lineIndexFirst, b.lineIndexEnd, partSize);
     }
     if (b.indexEnd > indexFirst) {
       drawHeadTriangles(headVertexData, triangleIndices, vertexFirst, b.vertexEnd, indexFirst,
-                        b.indexEnd);
+                        b.indexEnd, partSize);
     }
   });
 }

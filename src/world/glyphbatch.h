@@ -49,6 +49,10 @@ public:
   // however small the head); only heads off screen or behind the eye are
   // left out.
   void setFlat(bool on) { flat = on; }
+  // Lines and heads go to the driver in parts of this many, each part
+  // flushed: its raster threads fill in one part while the next is set
+  // up, and the paint's end waits only for the last part.
+  void setPartSize(std::size_t primitives) { partSize = primitives; }
   bool empty() const { return batches.empty(); }
   // Glyphs added from now on take this colour.
   void setColour(const float rgba[4]);
@@ -116,4 +120,5 @@ private:
   int fullSlices = 24;
   float lineWidth = 1.0f;
   bool flat = false;
+  std::size_t partSize = 100000;
 };

@@ -152,6 +152,17 @@ private slots:
     QTest::newRow("beyond the whole numbers of thousandths")
         << 4503599627371.5 << 3 << "4503599627371.500";
     QTest::newRow("subnormal") << -5e-324 << 2 << "-0.00";
+    // Where the number of digits grows by rounding or by the value.
+    QTest::newRow("rounded to a new thousand") << 999.9996 << 3 << "1000.000";
+    QTest::newRow("negative, rounded to a new thousand") << -999.9996 << 3 << "-1000.000";
+    QTest::newRow("rounded to one") << 0.99996 << 4 << "1.0000";
+    QTest::newRow("a power of ten") << 100000.0 << 3 << "100000.000";
+    QTest::newRow("just below a power of ten") << 99999.9994 << 3 << "99999.999";
+    QTest::newRow("negative, no decimals, shown as zero") << -0.4 << 0 << "-0";
+    QTest::newRow("odd decimals") << -70.123456 << 5 << "-70.12346";
+    QTest::newRow("beyond six decimals") << 1.25 << 7 << "1.2500000";
+    QTest::newRow("not a number") << std::nan("") << 3 << "nan";
+    QTest::newRow("infinite") << -std::numeric_limits<double>::infinity() << 3 << "-inf";
   }
   // Away from the halves the digits are those of the double's own value.
   void fixedDecimalsAwayFromHalves() {
@@ -165,7 +176,10 @@ private slots:
       // Beyond 2^52 last decimals the shortest digits end before them.
       if (std::fabs(scaled - std::floor(scaled) - 0.5) < 1e-6 || scaled < 1.0 || scaled > 4e15)
         continue;
-      QCOMPARE(fixedDecimalText(x, decimals), QString::number(x, 'f', decimals));
+      const QString text = QString::number(x, 'f', decimals);
+      QCOMPARE(fixedDecimalText(x, decimals), text);
+      char bytes[fixedDecimalBytes];
+      QCOMPARE(QLatin1String(bytes, writeFixedDecimal(bytes, x, decimals)), text);
     }
   }
   void fixedDecimals() {
@@ -174,6 +188,14 @@ private slots:
     QFETCH(QString, text);
     QCOMPARE(fixedDecimalText(value, decimals), text);
     QCOMPARE(variantFromDouble(value, decimals).toString(), text);
+    // The bytes of the exports: the same text, none for a value that is
+    // not finite (written from its text).
+    char bytes[fixedDecimalBytes];
+    const int size = writeFixedDecimal(bytes, value, decimals);
+    if (std::isfinite(value))
+      QCOMPARE(QLatin1String(bytes, size), text);
+    else
+      QCOMPARE(size, -1);
   }
 
   void valueFunctions() {

@@ -164,6 +164,38 @@ private slots:
     QCOMPARE(rankedSortProxy::ranksOfWholeNumbers(first, second), expected);
   }
 
+  // Pairs of ranks rank as comparing the pairs does: ties in the first, in
+  // the second, in both, ranks up to the number of rows.
+  void rankPairsRankAsTheyCompare_data() {
+    QTest::addColumn<int>("count");
+    QTest::addColumn<int>("firstValues");
+    QTest::addColumn<int>("secondValues");
+    QTest::newRow("none") << 0 << 1 << 1;
+    QTest::newRow("one") << 1 << 1 << 1;
+    QTest::newRow("all equal") << 50 << 1 << 1;
+    QTest::newRow("ties in the first") << 200 << 7 << 200;
+    QTest::newRow("ties in the second") << 200 << 200 << 5;
+    QTest::newRow("ties in both, long runs") << 300 << 12 << 4;
+    QTest::newRow("ties in both, short runs") << 300 << 100 << 3;
+    QTest::newRow("no ties") << 300 << 100000 << 100000;
+  }
+  void rankPairsRankAsTheyCompare() {
+    QFETCH(int, count);
+    QFETCH(int, firstValues);
+    QFETCH(int, secondValues);
+    std::mt19937 random(quint32(count * 31 + firstValues));
+    std::vector<int> first(static_cast<std::size_t>(count)), second(first.size());
+    std::vector<std::pair<int, int>> keys(first.size());
+    for (std::size_t i = 0; i < first.size(); ++i) {
+      first[i] = int(random() % quint32(firstValues));
+      second[i] = int(random() % quint32(secondValues));
+      keys[i] = {first[i], second[i]};
+    }
+    const std::vector<int> expected =
+        probe::ranksOfKeys(keys, [](const auto &a, const auto &b) { return a < b; });
+    QCOMPARE(rowRanking::ranksOfRankPairs(first, second), expected);
+  }
+
   // The whole numbers of numbers order as the numbers do, -0 and +0 alike.
   void orderedBitsOrderAsNumbers() {
     const double inf = std::numeric_limits<double>::infinity();

@@ -18,6 +18,7 @@
 #include <limits>
 #include <memory>
 #include <numeric>
+#include <random>
 #include <type_traits>
 #include <utility>
 
@@ -880,7 +881,7 @@ private slots:
     QFETCH(int, to);
     modelMemberForce t;
     mixedForceRows(t);
-    auto sourceOrder = [](const QSortFilterProxyModel &p) {
+    auto sourceOrder = [](const QAbstractProxyModel &p) {
       std::vector<int> order;
       for (int r = 0; r < p.rowCount(); ++r)
         order.push_back(p.mapToSource(p.index(r, 0)).row());
@@ -903,6 +904,62 @@ private slots:
         QCOMPARE(p.sortColumn(), column);
         QCOMPARE(sourceOrder(p), sourceOrder(q));
       }
+  }
+
+  // Header clicks put the rows where QSortFilterProxyModel put them when it
+  // sorted them comparing their keys (orderOf) two at a time: the role set
+  // (a sort by the present column), then the column sorted, ties in the
+  // order shown.
+  void proxyPlacesRowsAsQtSortsThem_data() {
+    QTest::addColumn<QList<int>>("clicks"); // column, role
+    const int up = roleSortAscending, down = roleSortDescending, groupedUp = roleGroupedAscending,
+              groupedDown = roleGroupedDescending;
+    QTest::newRow("force columns both ways") << QList<int>{4, down, 4, up, 5, down, 5, up, 9, up};
+    QTest::newRow("grouped and plain")
+        << QList<int>{4, groupedUp, 7, groupedDown, 7, up, 2, groupedDown, 3, down, 10, groupedUp};
+    QTest::newRow("names and nodes") << QList<int>{3, up, 1, down, 3, down, 2, up, 12, groupedDown};
+    for (int seed = 1; seed <= 3; ++seed) {
+      std::mt19937 random(seed);
+      const int roles[] = {up, down, groupedUp, groupedDown};
+      QList<int> walk;
+      for (int k = 0; k < 30; ++k)
+        walk << int(random() % 20) + 1 << roles[random() % 4];
+      QTest::addRow("random walk %d", seed) << walk;
+    }
+  }
+  void proxyPlacesRowsAsQtSortsThem() {
+    QFETCH(QList<int>, clicks);
+    struct probe : modelMemberForceSortFilterProxy {
+      using modelMemberForceSortFilterProxy::orderOf;
+    };
+    struct reference : QSortFilterProxyModel {
+      probe keys;
+      bool lessThan(const QModelIndex &l, const QModelIndex &r) const override {
+        return keys.orderOf(l.column(), {l.row(), r.row()})(0, 1);
+      }
+    };
+    modelMemberForce t;
+    mixedForceRows(t);
+    reference q;
+    q.keys.setSourceModel(&t);
+    q.setDynamicSortFilter(false);
+    q.setSourceModel(&t);
+    modelMemberForceSortFilterProxy p;
+    p.setSourceModel(&t);
+    for (int k = 0; k + 1 < clicks.size(); k += 2) {
+      const int column = clicks[k], role = clicks[k + 1];
+      q.keys.setSortRole(role);
+      q.setSortRole(role);
+      q.sort(column, Qt::AscendingOrder);
+      p.sortByRole(column, Qt::DescendingOrder, role);
+      QCOMPARE(memberOrder(p), memberOrder(q));
+      std::vector<int> shown, expected;
+      for (int r = 0; r < p.rowCount(); ++r) {
+        shown.push_back(p.mapToSource(p.index(r, 0)).row());
+        expected.push_back(q.mapToSource(q.index(r, 0)).row());
+      }
+      QCOMPARE(shown, expected);
+    }
   }
   // A row's CSV record holds the fields of the texts the table shows, cell
   // by cell: each line simplified, empty, bare when it reads as a number,
@@ -1112,9 +1169,9 @@ private slots:
       }
     };
     fill({0, 1, 2, 3});
+    // New rows stay where they come (the proxy does not sort by itself), so
+    // that only the sorts order them.
     modelMemberForceSortFilterProxy p;
-    // New rows stay where they come, so that only the sorts order them.
-    p.setDynamicSortFilter(false);
     p.setSourceModel(&t);
     p.sortByRole(1, Qt::AscendingOrder, roleSortDescending);
     p.sortByRole(column, Qt::AscendingOrder, roleSortDescending);

@@ -16,6 +16,7 @@
 #include "models/modelfootfall.h"
 #include "models/modelforcing.h"
 #include "models/modelloadcase.h"
+#include "models/ownorderproxy.h"
 #include "models/modelroles.h"
 #include "models/modelswaycase.h"
 #include "models/structuremodels.h"
@@ -32,8 +33,16 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <numeric>
 
 namespace {
+// The sort role of a result table's proxy, of either kind.
+int sortRoleOf(const QAbstractProxyModel *p) {
+  if (const auto *own = dynamic_cast<const ownOrderProxy *>(p))
+    return own->sortRole();
+  return qobject_cast<const QSortFilterProxyModel *>(p)->sortRole();
+}
+
 // Nodes N1..N3 in a row, members M1 (N1-N2, section type T1) and M2 (N2-N3,
 // T2), loadcases L1 and L2 with displacements, reactions and member forces,
 // and combination C1 = 2 L1.
@@ -264,10 +273,10 @@ private slots:
     v.staticTabs->setCurrentIndex(2);
     QTableView *t = v.tables[2];
     QTest::mouseClick(t->horizontalHeader()->viewport(), Qt::LeftButton, {}, headerPoint(t, 2));
-    QCOMPARE(v.tableProxies[2]->sortRole(), int(roleSortAscending));
+    QCOMPARE(sortRoleOf(v.tableProxies[2]), int(roleSortAscending));
     QCOMPARE(t->horizontalHeader()->sortIndicatorSection(), 2);
     QTest::mouseClick(t->horizontalHeader()->viewport(), Qt::LeftButton, {}, headerPoint(t, 2));
-    QCOMPARE(v.tableProxies[2]->sortRole(), int(roleSortDescending));
+    QCOMPARE(sortRoleOf(v.tableProxies[2]), int(roleSortDescending));
     QCOMPARE(columnTexts(t, 1), (QStringList{"N3", "N2", "N1"}));
     // Another case keeps the column and order.
     QSignalSpy sorts(v.tableProxies[2], &QAbstractItemModel::layoutChanged);
@@ -277,19 +286,19 @@ private slots:
     QCOMPARE(sorts.count(), 4);
     QCOMPARE(t->horizontalHeader()->sortIndicatorSection(), 2);
     QCOMPARE(t->horizontalHeader()->sortIndicatorOrder(), Qt::DescendingOrder);
-    QCOMPARE(v.tableProxies[2]->sortRole(), int(roleSortDescending));
+    QCOMPARE(sortRoleOf(v.tableProxies[2]), int(roleSortDescending));
 
     // Grouped by section type: T1 (M2) before T2 (M1).
     v.staticTabs->setCurrentIndex(3);
     QCOMPARE(v.sortStack->currentIndex(), 3);
     v.sortCombos[3]->setCurrentIndex(1);
     QCOMPARE(v.tables[3]->horizontalHeader()->sortIndicatorSection(), 2);
-    QCOMPARE(v.tableProxies[3]->sortRole(), int(roleGroupedAscending));
+    QCOMPARE(sortRoleOf(v.tableProxies[3]), int(roleGroupedAscending));
     QCOMPARE(columnTexts(v.tables[3], 1).first(), QStringLiteral("M2"));
     // A rebuild returns to "By column only".
     v.sourceCombo->setCurrentText(QStringLiteral("Combinations:"));
     QCOMPARE(v.sortCombos[3]->currentIndex(), 0);
-    QCOMPARE(v.tableProxies[3]->sortRole(), int(roleSortAscending));
+    QCOMPARE(sortRoleOf(v.tableProxies[3]), int(roleSortAscending));
   }
 
   // Through the document: selections highlight, hovering picks, leaving
@@ -575,9 +584,22 @@ private slots:
       expected << fields.join(QLatin1Char(','));
     }
     QCOMPARE(expected.size(), count);
-    const QStringList lines = dataLines(QString::fromUtf8(v.csvText(2)), t);
+    const QByteArray text = v.csvText(2);
+    const QStringList lines = dataLines(QString::fromUtf8(text), t);
     QCOMPARE(lines.mid(2, count), expected);
     QCOMPARE(lines.mid(2 + count), (QStringList{QString(), QString()}));
+    // Written in several pieces, which follow one another; a refused piece
+    // ends the writing (the export then keeps no half-written file).
+    std::vector<QByteArray> pieces;
+    QVERIFY(v.writeCsv(2, [&pieces](QByteArrayView piece) {
+      pieces.emplace_back(piece.toByteArray());
+      return true;
+    }));
+    QVERIFY(pieces.size() > 3);
+    QCOMPARE(std::accumulate(pieces.begin(), pieces.end(), QByteArray()), text);
+    int asked = 0;
+    QVERIFY(!v.writeCsv(2, [&asked](QByteArrayView) { return ++asked < 3; }));
+    QCOMPARE(asked, 3);
   }
 
 private:

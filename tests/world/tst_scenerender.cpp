@@ -2,7 +2,8 @@
 // member colours, lines against extruded sections, stippled members of a
 // partly shown group, node-load arrows in their loadcase's colour with their
 // labels (their heads at the detail their size on screen needs as the view
-// moves, their lines sharing the points where they meet), the highlight of a selected load as its
+// moves, their lines sharing the points where they meet, the same picture
+// drawn in flushed parts), the highlight of a selected load as its
 // whole cone draws it, and the stipple of a dash pattern.
 
 #include "entities/abssection.h"
@@ -309,6 +310,48 @@ private slots:
       }
     QVERIFY(crimson > 0);
     QVERIFY2(differ <= differing, qPrintable(QString::number(differ)));
+  }
+
+  void glyphsInPartsAsWhole_data() {
+    QTest::addColumn<int>("part"); // primitives
+    QTest::newRow("one by one") << 1;
+    QTest::newRow("parts of 7") << 7;
+  }
+  void glyphsInPartsAsWhole() {
+    // Loads every way, in a translucent and an opaque case, near and far:
+    // their shafts and heads handed to the driver in small flushed parts
+    // give the picture of one part each.
+    QFETCH(int, part);
+    view_t v;
+    groupGroup *g = v.group("G");
+    groupLoadcase *opaque = v.loadcase("Opaque");
+    opaque->nodeLoadColour.setRgb(200, 60, 20, 255);
+    const vector3 ways[6] = {vector3(0, 0, 1), vector3(0, 0, -1), vector3(1, 0, 0),
+                             vector3(0, 1, 0), vector3(1, 1, 1),  vector3(-1, 2, 0.5)};
+    for (int i = 0; i < 36; ++i) {
+      objNode *n = v.node(QStringLiteral("N%1").arg(i),
+                          vector3(0, 1.2 * (i % 6 - 2.5), 1.2 * (i / 6 - 2.5)));
+      n->joinGroup(g);
+      v.nodeLoad(QStringLiteral("L%1").arg(i), n, i % 3 ? opaque : nullptr,
+                 ways[i % 6] * (10000.0 * (1 + i % 4)));
+    }
+    v.settings->loadScale = 0.01;
+    v.settings->flag[displaySettings::nodes] = false;
+    v.render(vector3(4, -3, -6), vector3(0, 0, 0));
+    const QImage whole = v.image.convertToFormat(QImage::Format_RGB32);
+    const glyphBatches_t &glyphs = v.view->renderDetail.glyphs;
+    QVERIFY(glyphs.headsDrawn() > 20 && glyphs.lines() > 20);
+    v.afterSetup = [&v, part] { v.view->renderDetail.glyphs.setPartSize(std::size_t(part)); };
+    v.render(vector3(4, -3, -6), vector3(0, 0, 0));
+    const QImage parts = v.image.convertToFormat(QImage::Format_RGB32);
+    int differ = 0, drawn = 0;
+    for (int y = 0; y < whole.height(); ++y)
+      for (int x = 0; x < whole.width(); ++x) {
+        differ += whole.pixel(x, y) != parts.pixel(x, y);
+        drawn += !isBackground(whole.pixel(x, y));
+      }
+    QVERIFY(drawn > 1000);
+    QCOMPARE(differ, 0);
   }
 
   void eachLoadcaseDrawsItsColour() {

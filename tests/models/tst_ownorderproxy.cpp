@@ -1,0 +1,174 @@
+#include "ormotest.h"
+
+#include "models/ownorderproxy.h"
+
+#include <QAbstractItemModelTester>
+#include <QItemSelectionModel>
+#include <QSortFilterProxyModel>
+#include <QStandardItemModel>
+#include <random>
+
+namespace {
+// The source rows in the order a proxy shows them.
+std::vector<int> sourceOrder(const QAbstractProxyModel &p) {
+  std::vector<int> order;
+  for (int r = 0; r < p.rowCount(); ++r)
+    order.push_back(p.mapToSource(p.index(r, 0)).row());
+  return order;
+}
+
+// Rows with many ties: column 1 numbers (user role) shown as texts, column
+// 2 texts that differ in case only (user role: whole numbers); column 0
+// names (user role: whole numbers, two of them equal: a few ties).
+void fill(QStandardItemModel &m, int rows) {
+  const char *const words[] = {"b", "A", "a", "B", "c", "b", "C", "a"};
+  for (int i = 0; i < rows; ++i) {
+    auto *number = new QStandardItem(QStringLiteral("x%1").arg((i * 7) % 5));
+    number->setData(double((i * 3) % 4) - 1.5, Qt::UserRole);
+    auto *text = new QStandardItem(QString::fromLatin1(words[i % 8]));
+    text->setData((i * 5) % 3, Qt::UserRole);
+    auto *name = new QStandardItem(QStringLiteral("r%1").arg(i));
+    name->setData(i == 7 ? 3 : (i * 11) % rows, Qt::UserRole);
+    m.appendRow({name, number, text});
+  }
+}
+
+// A step: column, order, role, case sensitivity.
+using steps_t = QList<int>;
+constexpr int A = Qt::AscendingOrder, D = Qt::DescendingOrder, U = Qt::UserRole,
+              T = Qt::DisplayRole, S = Qt::CaseSensitive, I = Qt::CaseInsensitive;
+} // namespace
+
+class tst_ownOrderProxy : public QObject {
+  Q_OBJECT
+
+private slots:
+  // After every header click (role set and column sorted, the comparison of
+  // texts changed now and then) the rows stand where QSortFilterProxyModel
+  // puts them, ties in the order they were shown.
+  void placesRowsAsQtSortsThem_data() {
+    QTest::addColumn<steps_t>("steps");
+    QTest::newRow("one column, both orders") << steps_t{1, A, U, S, 1, D, U, S, 1, A, U, S};
+    QTest::newRow("role changes under a sorted column")
+        << steps_t{2, A, T, S, 1, D, U, S, 2, A, U, S, 1, A, T, S, 1, D, U, I};
+    QTest::newRow("texts, case ignored then not")
+        << steps_t{2, A, T, I, 1, D, T, I, 2, D, T, S, 2, A, T, I};
+    QTest::newRow("a few ties") << steps_t{2, D, U, S, 0, A, T, S, 0, D,
+                                           U, S, 1, A, U, S, 0, A, T, I};
+    QTest::newRow("unsorted, reversed, sorted again")
+        << steps_t{-1, D, T, S, 2, A, U, S, -1, A, U, S, 1, D, T, S, -1, D, U, S};
+    // Random walks over columns, orders, roles and case.
+    for (int seed = 1; seed <= 3; ++seed) {
+      std::mt19937 random(seed);
+      steps_t walk;
+      for (int k = 0; k < 40; ++k)
+        walk << int(random() % 4) - 1 << (random() % 2 ? A : D) << (random() % 2 ? U : T)
+             << (random() % 5 ? S : I);
+      QTest::addRow("random walk %d", seed) << walk;
+    }
+  }
+  void placesRowsAsQtSortsThem() {
+    QFETCH(steps_t, steps);
+    QStandardItemModel m;
+    fill(m, 40);
+    QSortFilterProxyModel reference;
+    reference.setDynamicSortFilter(false);
+    reference.setSourceModel(&m);
+    ownOrderProxy p;
+    p.setSourceModel(&m);
+    QAbstractItemModelTester tester(&p, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    for (int k = 0; k + 3 < steps.size(); k += 4) {
+      const int column = steps[k], role = steps[k + 2];
+      const auto order = Qt::SortOrder(steps[k + 1]);
+      const auto cs = Qt::CaseSensitivity(steps[k + 3]);
+      reference.setSortCaseSensitivity(cs);
+      reference.setSortRole(role);
+      reference.sort(column, order);
+      p.setSortCaseSensitivity(cs);
+      p.sortByRole(column, order, role);
+      QCOMPARE(sourceOrder(p), sourceOrder(reference));
+      QCOMPARE(p.sortColumn(), reference.sortColumn());
+      QCOMPARE(p.sortOrder(), reference.sortOrder());
+      QCOMPARE(p.sortRole(), reference.sortRole());
+    }
+  }
+
+  // The selection and the current cell follow their rows through sorts and
+  // through rows leaving and coming.
+  void selectionFollowsItsRows() {
+    QStandardItemModel m;
+    fill(m, 12);
+    ownOrderProxy p;
+    p.setSourceModel(&m);
+    QAbstractItemModelTester tester(&p, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QItemSelectionModel selection(&p);
+    auto selectedSources = [&] {
+      QList<int> rows;
+      for (const QModelIndex &i : selection.selectedRows())
+        rows << p.mapToSource(i).row();
+      std::sort(rows.begin(), rows.end());
+      return rows;
+    };
+    p.sortByRole(1, Qt::DescendingOrder, Qt::UserRole);
+    for (int source : {2, 5, 9})
+      selection.select(p.mapFromSource(m.index(source, 0)),
+                       QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    selection.setCurrentIndex(p.mapFromSource(m.index(7, 2)), QItemSelectionModel::NoUpdate);
+    p.sortByRole(2, Qt::AscendingOrder, Qt::DisplayRole);
+    QCOMPARE(selectedSources(), (QList<int>{2, 5, 9}));
+    QCOMPARE(p.mapToSource(selection.currentIndex()), m.index(7, 2));
+    // Row 3 leaves: the others keep their places among themselves.
+    const QStringList before = [&] {
+      QStringList l;
+      for (int r = 0; r < p.rowCount(); ++r)
+        if (p.index(r, 0).data() != QStringLiteral("r3"))
+          l << p.index(r, 0).data().toString();
+      return l;
+    }();
+    m.removeRow(3);
+    QStringList after;
+    for (int r = 0; r < p.rowCount(); ++r)
+      after << p.index(r, 0).data().toString();
+    QCOMPARE(after, before);
+    QCOMPARE(selectedSources(), (QList<int>{2, 4, 8}));
+    QCOMPARE(p.mapToSource(selection.currentIndex()), m.index(6, 2));
+  }
+
+  // Changes of the source: new rows come last until the next sort, changed
+  // cells are announced where they are shown, a reset shows the source's
+  // order and keeps the sort column.
+  void followsTheSource() {
+    QStandardItemModel m;
+    fill(m, 6);
+    ownOrderProxy p;
+    p.setSourceModel(&m);
+    QAbstractItemModelTester tester(&p, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    p.sortByRole(1, Qt::DescendingOrder, Qt::UserRole);
+    const std::vector<int> sorted = sourceOrder(p);
+    m.insertRow(1,
+                {new QStandardItem(QStringLiteral("new")), new QStandardItem, new QStandardItem});
+    std::vector<int> expected;
+    for (int r : sorted)
+      expected.push_back(r >= 1 ? r + 1 : r);
+    expected.push_back(1);
+    QCOMPARE(sourceOrder(p), expected);
+    QSignalSpy changed(&p, &QAbstractItemModel::dataChanged);
+    m.item(4, 2)->setText(QStringLiteral("z"));
+    QCOMPARE(changed.count(), 1);
+    const QModelIndex shown = p.mapFromSource(m.index(4, 2));
+    QCOMPARE(changed.first().at(0).toModelIndex(), shown);
+    QCOMPARE(changed.first().at(1).toModelIndex(), shown);
+    // Sorted, the new row without a key comes first when descending, as Qt
+    // places it.
+    p.sort(1, Qt::DescendingOrder);
+    QCOMPARE(p.index(0, 0).data().toString(), QStringLiteral("new"));
+    m.setRowCount(3);
+    QCOMPARE(p.rowCount(), 3);
+    m.clear();
+    QCOMPARE(p.rowCount(), 0);
+    QCOMPARE(p.sortColumn(), 1);
+  }
+};
+
+ORMO_TEST(tst_ownOrderProxy)
+#include "tst_ownorderproxy.moc"
