@@ -22,12 +22,17 @@ inline void prefetchLink(const entityLink_t *link) {
 
 // Before the walk reads items[i] of n. A walk that does little with each
 // entity asks farther ahead (farther times the distances), or its reads of
-// the link records ahead wait for entities asked for too late.
+// the link records ahead wait for entities asked for too late; one that
+// reads whole entities (a recompute) asks for more of each than its first
+// cache line.
 template <typename T>
 inline void prefetchEntitiesAhead(T *const *items, std::size_t i, std::size_t n,
-                                  std::size_t farther = 1) {
+                                  std::size_t farther = 1, std::size_t lines = 1) {
   if (i + farther * prefetchEntityAhead < n)
-    prefetchMemory(items[i + farther * prefetchEntityAhead]);
+    if (const char *ahead =
+            reinterpret_cast<const char *>(items[i + farther * prefetchEntityAhead]))
+      for (std::size_t line = 0; line < lines; ++line)
+        prefetchMemory(ahead + 64 * line);
   if (i + farther * prefetchLinkAhead < n)
     if (const abstractEntity *ahead = items[i + farther * prefetchLinkAhead])
       prefetchLink(ahead->link);
