@@ -108,8 +108,11 @@ int writeFarFromHalf(char *to, double x, int decimals) {
   const double y = std::fabs(x) * scale[decimals];
   if (!(y < 4503599627370496.0)) // 2^52: whole numbers and their parts exact
     return 0;
-  const double whole = std::floor(y);
-  const double part = y - whole;
+  // Truncation is the floor here (y is not negative and below 2^52), as a
+  // signed conversion: one instruction, where floor and an unsigned one
+  // branch.
+  const std::int64_t whole = std::int64_t(y);
+  const double part = y - double(whole);
   if (!(std::fabs(part - 0.5) > 1e-9 * (1.0 + y)))
     return 0;
   const std::uint64_t n = std::uint64_t(whole) + (part > 0.5 ? 1u : 0u);

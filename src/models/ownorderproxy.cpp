@@ -6,6 +6,10 @@
 ownOrderProxy::ownOrderProxy(QObject *parent) : QAbstractProxyModel(parent) {}
 
 void ownOrderProxy::setSourceModel(QAbstractItemModel *source) {
+  // The same source again keeps its connections: cutting them would also cut
+  // the base's watch on the source's destruction, which it does not renew.
+  if (source == sourceModel())
+    return;
   beginResetModel();
   if (QAbstractItemModel *old = sourceModel())
     disconnect(old, nullptr, this, nullptr);
@@ -163,9 +167,13 @@ void ownOrderProxy::connectSource(QAbstractItemModel *source) {
             if (!parent.isValid())
               beginInsertColumns(QModelIndex(), first, last);
           });
+  // Kept ranks are filed by column number, which a new or removed column
+  // gives to another column.
   connect(source, &QAbstractItemModel::columnsInserted, this, [this](const QModelIndex &parent) {
-    if (!parent.isValid())
+    if (!parent.isValid()) {
+      forgetKept();
       endInsertColumns();
+    }
   });
   connect(source, &QAbstractItemModel::columnsAboutToBeRemoved, this,
           [this](const QModelIndex &parent, int first, int last) {
@@ -173,8 +181,10 @@ void ownOrderProxy::connectSource(QAbstractItemModel *source) {
               beginRemoveColumns(QModelIndex(), first, last);
           });
   connect(source, &QAbstractItemModel::columnsRemoved, this, [this](const QModelIndex &parent) {
-    if (!parent.isValid())
+    if (!parent.isValid()) {
+      forgetKept();
       endRemoveColumns();
+    }
   });
   connect(source, &QAbstractItemModel::columnsAboutToBeMoved, this, layoutComing);
   connect(source, &QAbstractItemModel::columnsMoved, this, layoutCome);

@@ -53,6 +53,9 @@ void rowRanking::byRole(int column, Qt::SortOrder order, bool changes,
 }
 
 void rankedSortProxy::setSourceModel(QAbstractItemModel *source) {
+  // The same source again keeps its connections (and the base's own).
+  if (source == sourceModel())
+    return;
   dropRanks();
   forgetKept();
   placing = false;
@@ -96,6 +99,10 @@ void rankedSortProxy::setSourceModel(QAbstractItemModel *source) {
             });
     connect(source, &QAbstractItemModel::rowsRemoved, this, drop);
     connect(source, &QAbstractItemModel::rowsMoved, this, drop);
+    // Kept ranks are filed by column number.
+    connect(source, &QAbstractItemModel::columnsInserted, this, drop);
+    connect(source, &QAbstractItemModel::columnsRemoved, this, drop);
+    connect(source, &QAbstractItemModel::columnsMoved, this, drop);
     connect(source, &QAbstractItemModel::modelReset, this, resort);
     connect(source, &QAbstractItemModel::layoutAboutToBeChanged, this, resort);
     connect(source, &QAbstractItemModel::layoutChanged, this, resort);

@@ -1,5 +1,7 @@
 #include "reports/reportpages.h"
 
+#include "reports/reporthtmlimport.h"
+
 #include <QAbstractTextDocumentLayout>
 #include <QCoreApplication>
 #include <QFont>
@@ -162,7 +164,7 @@ QTextDocument *layOut(const std::shared_ptr<const look_t> &look, const QString &
   doc->documentLayout()->setPaintDevice(device);
   doc->setTextWidth(page.width());
   doc->setPageSize(page);
-  doc->setHtml(html);
+  setReportHtml(*doc, html);
   doc->size(); // the whole slice is laid out now
   return doc;
 }

@@ -3,6 +3,7 @@
 #include "world/glstate.h"
 
 #include <GL/gl.h>
+#include <QtConcurrent/QtConcurrentMap>
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -52,7 +53,7 @@ void glyphBatches_t::clear() {
   headVertexData.clear();
   triangleIndices.clear();
   made = false;
-  drawnHeads = 0;
+  drawnHeads = madeVertices = 0;
 }
 
 void glyphBatches_t::releaseMade() {
@@ -62,7 +63,7 @@ void glyphBatches_t::releaseMade() {
   std::vector<unsigned char>().swap(lineColours);
   shadedFor.clear();
   made = false;
-  drawnHeads = 0;
+  drawnHeads = madeVertices = 0;
 }
 
 void glyphBatches_t::setColour(const float rgba[4]) {
@@ -143,6 +144,21 @@ double rowTimesDirection(const double m[16], int r, const float d[3]) {
 }
 } // namespace
 
+template <class Work> void glyphBatches_t::inRuns(std::size_t count, Work work) const {
+  std::vector<std::pair<std::size_t, std::size_t>> runs;
+  for (std::size_t i = 0; i < count; i += runSize)
+    runs.emplace_back(i, std::min(count, i + runSize));
+  const auto run = [&](const std::pair<std::size_t, std::size_t> &r) {
+    for (std::size_t i = r.first; i < r.second; ++i)
+      work(i);
+  };
+  if (runs.size() > 1)
+    QtConcurrent::blockingMap(runs, run);
+  else
+    for (const auto &r : runs)
+      run(r);
+}
+
 void glyphBatches_t::chooseSlices(const double modelview[16], const double projection[16],
                                   const int viewport[4]) {
   // The eye in world coordinates (the modelview turns without shearing);
@@ -168,7 +184,7 @@ void glyphBatches_t::chooseSlices(const double modelview[16], const double proje
   const double hidden = double(zoomScaled(lineWidth)) / 2.0;
   const int full = std::clamp(fullSlices, 6, 239);
   headSliceCounts.resize(heads.size());
-  for (std::size_t i = 0; i < heads.size(); ++i) {
+  inRuns(heads.size(), [&](std::size_t i) {
     const head_t &h = heads[i];
     const double radius = h.radius, height = h.height;
     const double wApex = rowTimes(t, 3, h.apex), wBase = wApex + rowTimesDirection(t, 3, h.z);
@@ -188,34 +204,55 @@ void glyphBatches_t::chooseSlices(const double modelview[16], const double proje
         slices = headSlices(radius * pixels / w, full, hidden);
     }
     headSliceCounts[i] = static_cast<unsigned char>(slices);
-  }
+  });
 }
 
 void glyphBatches_t::makeTriangles() {
-  // Sized for every chosen slice first, written through pointers, cut to
-  // what was written: a turning view makes them again every frame.
-  std::size_t vertices = 0, corners = 0;
-  for (unsigned char slices : headSliceCounts)
-    if (slices > 0) {
-      vertices += std::size_t(slices) + 1;
-      corners += 3 * std::size_t(slices);
+  // A turning view makes them again every frame, so runs of heads are made
+  // on the thread pool, each written through pointers from the place its
+  // heads take with every slice's vertex and triangle; then each run's
+  // triangles move down to follow the last run's. Its vertices stay (a
+  // kite leaves one unused): the triangles name them where they are.
+  struct run_t {
+    std::size_t first, end, vertexAt, indexAt;
+    std::size_t vertexUsed = 0, indexUsed = 0, heads = 0;
+  };
+  std::vector<run_t> runs;
+  std::vector<std::size_t> batchRunEnds;
+  const coneAngles_t *angles[240] = {};
+  std::size_t vertices = 0, corners = 0, first = 0;
+  for (batch_t &b : batches) {
+    for (std::size_t i = first; i < b.headEnd;) {
+      run_t run;
+      run.first = i;
+      run.end = std::min(b.headEnd, i + runSize);
+      run.vertexAt = vertices;
+      run.indexAt = corners;
+      for (; i < run.end; ++i)
+        if (const unsigned char slices = headSliceCounts[i]) {
+          vertices += std::size_t(slices) + 1;
+          corners += 3 * std::size_t(slices);
+          // Looked up here: the table of counts grows as it is asked.
+          if (!angles[slices])
+            angles[slices] = &coneAngles(slices);
+        }
+      runs.push_back(run);
     }
+    first = b.headEnd;
+    b.vertexEnd = vertices;
+    batchRunEnds.push_back(runs.size());
+  }
   headVertexData.resize(6 * vertices);
   triangleIndices.resize(corners);
-  float *v = headVertexData.data();
-  const coneAngles_t *angles[240] = {};
-  unsigned int *index = triangleIndices.data();
-  drawnHeads = 0;
-  std::size_t first = 0;
-  for (batch_t &b : batches) {
-    for (std::size_t i = first; i < b.headEnd; ++i) {
+  const auto make = [&](run_t &run) {
+    float *v = headVertexData.data() + 6 * run.vertexAt;
+    unsigned int *index = triangleIndices.data() + run.indexAt;
+    for (std::size_t i = run.first; i < run.end; ++i) {
       const int slices = headSliceCounts[i];
       if (slices == 0)
         continue;
-      ++drawnHeads;
+      ++run.heads;
       const head_t &h = heads[i];
-      if (!angles[slices])
-        angles[slices] = &coneAngles(slices);
       const coneAngles_t &a = *angles[slices];
       const double radius = h.radius, height = h.height;
       const float k = float(radius * radius / (height * height));
@@ -285,12 +322,29 @@ void glyphBatches_t::makeTriangles() {
         *index++ = apex + 1 + unsigned(next);
       }
     }
-    first = b.headEnd;
-    b.indexEnd = std::size_t(index - triangleIndices.data());
-    b.vertexEnd = std::size_t(v - headVertexData.data()) / 6;
+    run.vertexUsed = std::size_t(v - headVertexData.data()) / 6 - run.vertexAt;
+    run.indexUsed = std::size_t(index - triangleIndices.data()) - run.indexAt;
+  };
+  if (runs.size() > 1)
+    QtConcurrent::blockingMap(runs, make);
+  else
+    for (run_t &run : runs)
+      make(run);
+  std::size_t packed = 0, r = 0;
+  drawnHeads = madeVertices = 0;
+  for (std::size_t b = 0; b < batches.size(); ++b) {
+    for (; r < batchRunEnds[b]; ++r) {
+      const run_t &run = runs[r];
+      if (packed != run.indexAt)
+        std::memmove(triangleIndices.data() + packed, triangleIndices.data() + run.indexAt,
+                     run.indexUsed * sizeof(unsigned int));
+      packed += run.indexUsed;
+      drawnHeads += run.heads;
+      madeVertices += run.vertexUsed;
+    }
+    batches[b].indexEnd = packed;
   }
-  triangleIndices.resize(std::size_t(index - triangleIndices.data()));
-  headVertexData.resize(std::size_t(v - headVertexData.data()));
+  triangleIndices.resize(packed);
 }
 
 bool glyphBatches_t::flatOutline(const head_t &h, const float x[3], const float y[3],
@@ -448,13 +502,28 @@ bool glyphBatches_t::shadeLines(const double modelview[16]) {
   for (int k = 0; k < 12; ++k)
     m[k] = float(modelview[k + k / 3]); // the upper three rows, column by column
   const float t[3] = {float(modelview[12]), float(modelview[13]), float(modelview[14])};
+  // Each point's colour is its own work: runs of points are shaded on the
+  // thread pool, the same arithmetic as on one thread.
+  struct run_t {
+    std::size_t first, end; // floats
+    float base[3];
+    unsigned char alpha;
+  };
+  std::vector<run_t> runs;
   std::size_t first = 0;
   for (const batch_t &b : batches) {
-    float base[3];
+    run_t run;
     for (int r = 0; r < 3; ++r)
-      base[r] = l.emission[r] + b.colour[r] * (l.ambient[r] + l.diffuse[r]);
-    const unsigned char alpha = toByte(b.colour[3]);
-    for (std::size_t i = first; i < b.lineEnd; i += 3) {
+      run.base[r] = l.emission[r] + b.colour[r] * (l.ambient[r] + l.diffuse[r]);
+    run.alpha = toByte(b.colour[3]);
+    for (run.first = first; run.first < b.lineEnd; run.first = run.end) {
+      run.end = std::min(b.lineEnd, run.first + 3 * runSize);
+      runs.push_back(run);
+    }
+    first = b.lineEnd;
+  }
+  const auto shade = [&](const run_t &run) {
+    for (std::size_t i = run.first; i < run.end; i += 3) {
       // The half-way vector between the light and the eye; with the normal
       // along the light, the diffuse term is whole.
       float h[3] = {L[0], L[1], L[2] + 1.0f};
@@ -475,11 +544,15 @@ bool glyphBatches_t::shadeLines(const double modelview[16]) {
                                                  : std::pow(nh, l.shininess);
       unsigned char *c = &lineColours[i / 3 * 4];
       for (int r = 0; r < 3; ++r)
-        c[r] = toByte(base[r] + l.specular[r] * shine);
-      c[3] = alpha;
+        c[r] = toByte(run.base[r] + l.specular[r] * shine);
+      c[3] = run.alpha;
     }
-    first = b.lineEnd;
-  }
+  };
+  if (runs.size() > 1)
+    QtConcurrent::blockingMap(runs, shade);
+  else
+    for (const run_t &run : runs)
+      shade(run);
   return true;
 }
 

@@ -14,6 +14,7 @@
 
 #include "entities/vectors.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <vector>
 
@@ -53,6 +54,9 @@ public:
   // flushed: its raster threads fill in one part while the next is set
   // up, and the paint's end waits only for the last part.
   void setPartSize(std::size_t primitives) { partSize = primitives; }
+  // Heads are measured and made, and line points shaded, in runs of this
+  // many on the thread pool (the same arithmetic as on one thread).
+  void setRunSize(std::size_t items) { runSize = std::max<std::size_t>(items, 1); }
   bool empty() const { return batches.empty(); }
   // Glyphs added from now on take this colour.
   void setColour(const float rgba[4]);
@@ -75,7 +79,7 @@ public:
   // vertices they took.
   std::size_t headsDrawn() const { return drawnHeads; }
   std::size_t headTriangles() const { return triangleIndices.size() / 3; }
-  std::size_t headVertices() const { return headVertexData.size() / 6; }
+  std::size_t headVertices() const { return madeVertices; }
   // The lines, and the points they join.
   std::size_t lines() const { return lineIndices.size() / 2; }
   std::size_t linePoints() const { return lineVertices.size() / 3; }
@@ -96,6 +100,8 @@ private:
   void chooseSlices(const double modelview[16], const double projection[16], const int viewport[4]);
   bool shadeLines(const double modelview[16]);
   void makeTriangles();
+  // Calls work(i) for every i below count, in runs of `runSize`.
+  template <class Work> void inRuns(std::size_t count, Work work) const;
   void drawFlat(glState_t &gl);
   bool flatOutline(const head_t &h, const float x[3], const float y[3], const double toEye[3],
                    float k, float *&v, unsigned int *&index);
@@ -121,4 +127,6 @@ private:
   float lineWidth = 1.0f;
   bool flat = false;
   std::size_t partSize = 100000;
+  std::size_t runSize = 4096;
+  std::size_t madeVertices = 0;
 };

@@ -33,6 +33,13 @@ void fill(QStandardItemModel &m, int rows) {
   }
 }
 
+// Keeps the ranks of every column from one sort to the next, as the
+// member-force tables keep their numbers'.
+class keepingProxy : public ownOrderProxy {
+protected:
+  bool keepsRanks(int) const override { return true; }
+};
+
 // A step: column, order, role, case sensitivity.
 using steps_t = QList<int>;
 constexpr int A = Qt::AscendingOrder, D = Qt::DescendingOrder, U = Qt::UserRole,
@@ -167,6 +174,59 @@ private slots:
     m.clear();
     QCOMPARE(p.rowCount(), 0);
     QCOMPARE(p.sortColumn(), 1);
+  }
+
+  // Ranks kept for a column number are not those of the column that a new
+  // or removed column moves there: all its keys tie, so a sort keeps the
+  // order shown.
+  void columnChangeForgetsKeptRanks_data() {
+    QTest::addColumn<bool>("insert");
+    QTest::newRow("column inserted") << true;
+    QTest::newRow("column removed") << false;
+  }
+  void columnChangeForgetsKeptRanks() {
+    QFETCH(bool, insert);
+    QStandardItemModel m;
+    fill(m, 8);
+    const auto ties = [] {
+      QList<QStandardItem *> items;
+      for (int r = 0; r < 8; ++r)
+        items.append(new QStandardItem(QStringLiteral("x")));
+      return items;
+    };
+    if (!insert)
+      m.insertColumn(1, ties());
+    keepingProxy p;
+    p.setSourceModel(&m);
+    p.sortByRole(0, Qt::AscendingOrder, Qt::UserRole);
+    if (insert)
+      m.insertColumn(0, ties());
+    else
+      m.removeColumn(0);
+    const std::vector<int> shown = sourceOrder(p);
+    p.sort(0, Qt::DescendingOrder);
+    QCOMPARE(sourceOrder(p), shown);
+  }
+
+  // Given its source again, a proxy still lets go of it when it goes.
+  void sameSourceAgainThenDestroyed() {
+    auto *m = new QStandardItemModel;
+    fill(*m, 4);
+    ownOrderProxy own;
+    rankedSortProxy ranked;
+    for (QAbstractItemModel *p :
+         {static_cast<QAbstractItemModel *>(&own), static_cast<QAbstractItemModel *>(&ranked)}) {
+      auto *proxy = static_cast<QAbstractProxyModel *>(p);
+      proxy->setSourceModel(m);
+      proxy->setSourceModel(m);
+    }
+    own.sort(1);
+    QCOMPARE(own.rowCount(), 4);
+    delete m;
+    QCOMPARE(own.sourceModel(), nullptr);
+    QCOMPARE(ranked.sourceModel(), nullptr);
+    QCOMPARE(own.rowCount(), 0);
+    QCOMPARE(own.columnCount(), 0);
   }
 };
 

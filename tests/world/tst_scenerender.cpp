@@ -3,7 +3,7 @@
 // partly shown group, node-load arrows in their loadcase's colour with their
 // labels (their heads at the detail their size on screen needs as the view
 // moves, their lines sharing the points where they meet, the same picture
-// drawn in flushed parts), the highlight of a selected load as its
+// drawn in flushed parts or made in runs), the highlight of a selected load as its
 // whole cone draws it, and the stipple of a dash pattern.
 
 #include "entities/abssection.h"
@@ -312,16 +312,20 @@ private slots:
     QVERIFY2(differ <= differing, qPrintable(QString::number(differ)));
   }
 
-  void glyphsInPartsAsWhole_data() {
-    QTest::addColumn<int>("part"); // primitives
-    QTest::newRow("one by one") << 1;
-    QTest::newRow("parts of 7") << 7;
+  void glyphsInPiecesAsWhole_data() {
+    QTest::addColumn<int>("part"); // primitives drawn between flushes; 0: as the view has it
+    QTest::addColumn<int>("run");  // heads made on the thread pool together; 0: likewise
+    QTest::newRow("drawn one by one") << 1 << 0;
+    QTest::newRow("drawn in parts of 7") << 7 << 0;
+    QTest::newRow("made in runs of 3") << 0 << 3;
   }
-  void glyphsInPartsAsWhole() {
+  void glyphsInPiecesAsWhole() {
     // Loads every way, in a translucent and an opaque case, near and far:
-    // their shafts and heads handed to the driver in small flushed parts
-    // give the picture of one part each.
+    // their shafts and heads handed to the driver in small flushed parts,
+    // or made in small runs on the thread pool, give the picture of one
+    // part and one run.
     QFETCH(int, part);
+    QFETCH(int, run);
     view_t v;
     groupGroup *g = v.group("G");
     groupLoadcase *opaque = v.loadcase("Opaque");
@@ -337,13 +341,22 @@ private slots:
     }
     v.settings->loadScale = 0.01;
     v.settings->flag[displaySettings::nodes] = false;
-    v.render(vector3(4, -3, -6), vector3(0, 0, 0));
+    v.render(vector3(16, -12, -24), vector3(0, 0, 0));
     const QImage whole = v.image.convertToFormat(QImage::Format_RGB32);
-    const glyphBatches_t &glyphs = v.view->renderDetail.glyphs;
-    QVERIFY(glyphs.headsDrawn() > 20 && glyphs.lines() > 20);
-    v.afterSetup = [&v, part] { v.view->renderDetail.glyphs.setPartSize(std::size_t(part)); };
-    v.render(vector3(4, -3, -6), vector3(0, 0, 0));
+    const glyphBatches_t &wholeGlyphs = v.view->renderDetail.glyphs;
+    QVERIFY(wholeGlyphs.headsDrawn() > 20 && wholeGlyphs.lines() > 20);
+    const std::size_t heads = wholeGlyphs.headsDrawn(), triangles = wholeGlyphs.headTriangles();
+    v.afterSetup = [&v, part, run] {
+      glyphBatches_t &glyphs = v.view->renderDetail.glyphs;
+      if (part > 0)
+        glyphs.setPartSize(std::size_t(part));
+      if (run > 0)
+        glyphs.setRunSize(std::size_t(run));
+    };
+    v.render(vector3(16, -12, -24), vector3(0, 0, 0));
     const QImage parts = v.image.convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(v.view->renderDetail.glyphs.headsDrawn(), heads);
+    QCOMPARE(v.view->renderDetail.glyphs.headTriangles(), triangles);
     int differ = 0, drawn = 0;
     for (int y = 0; y < whole.height(); ++y)
       for (int x = 0; x < whole.width(); ++x) {
@@ -441,11 +454,18 @@ private slots:
     }
   }
 
+  void shaftsShadedAsTheDriverLightsThem_data() {
+    QTest::addColumn<int>("run"); // points; 0: as the view has it (one run here)
+    QTest::newRow("one run") << 0;
+    QTest::newRow("runs of 7 points") << 7;
+  }
   void shaftsShadedAsTheDriverLightsThem() {
-    // The shafts' shade is worked out beside the driver's lighting; with a
-    // second, dark light on, the driver lights them itself. Seen in
-    // perspective from near (the specular term changes across the picture),
-    // both pictures agree to the rounding of a channel.
+    // The shafts' shade is worked out beside the driver's lighting (in runs
+    // of points on the thread pool); with a second, dark light on, the
+    // driver lights them itself. Seen in perspective from near (the
+    // specular term changes across the picture), both pictures agree to the
+    // rounding of a channel.
+    QFETCH(int, run);
     view_t v;
     groupGroup *g = v.group("G");
     groupLoadcase *lc = v.loadcase("LC");
@@ -459,6 +479,8 @@ private slots:
                                          : vector3(10000, 0, 10000);
       v.nodeLoad(QStringLiteral("L%1").arg(i), n, lc, force);
     }
+    if (run > 0)
+      v.afterSetup = [&v, run] { v.view->renderDetail.glyphs.setRunSize(std::size_t(run)); };
     v.settings->loadScale = 0.01;
     v.settings->flag[displaySettings::nodes] = false;
     v.settings->flag[displaySettings::members] = false;
@@ -467,6 +489,7 @@ private slots:
     v.afterSetup = [] { glEnable(GL_LIGHT1); };
     v.render(vector3(4, 1, -2), vector3(0, 0, 0));
     const QImage lit = v.image;
+    QVERIFY(v.view->renderDetail.glyphs.linePoints() > 5 * 7);
     QCOMPARE(shaded.size(), lit.size());
     int drawn = 0, largest = 0;
     for (int y = 0; y < lit.height(); ++y)
