@@ -3,6 +3,7 @@
 // 10,000 and 100,000 members each carrying a distributed load, the quick copy of
 // 50,000 members with their nodes and loads, and members added between
 // 50,000 selected nodes.
+#include "app/heapsettle.h"
 #include "document/document.h"
 #include "document/entityupdate.h"
 #include "entities/groupgroup.h"
@@ -195,6 +196,8 @@ BENCHMARK(BM_addMembers)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterati
 } // namespace
 
 int main(int argc, char **argv) {
+  // As the program does: freed memory stays for the next work.
+  heapSettle::keepFreedMemory();
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
     qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);

@@ -270,7 +270,7 @@ void document::slot_eventModelUpdate(ptrarray<abstractEntity> changed) {
       drawn = true;
   };
   for (std::size_t i = 0; i < n; ++i) {
-    prefetchEntitiesAhead(changed.items.data(), i, n);
+    prefetchEntitiesAhead(changed.items.data(), i, n, 4);
     abstractEntity *e = changed.items[i];
     if (!e)
       continue;

@@ -45,11 +45,22 @@ undoRecordPool::~undoRecordPool() {
     ::operator delete(static_cast<void *>(b), std::align_val_t(blockBytes));
     b = next;
   }
+  if (kept) {
+    kept->~block_t();
+    ::operator delete(static_cast<void *>(kept), std::align_val_t(blockBytes));
+  }
 }
 
 undoRecordPool::block_t *undoRecordPool::newBlock() {
   static_assert(sizeof(block_t) <= headerBytes, "the header fits before the first slot");
-  void *memory = ::operator new(blockBytes, std::align_val_t(blockBytes));
+  void *memory = kept;
+  if (memory) {
+    kept = nullptr;
+  } else {
+    memory = ::operator new(blockBytes, std::align_val_t(blockBytes));
+    ++held;
+    ++made;
+  }
   auto *b = new (memory) block_t;
   b->nextAll = all;
   if (all)
@@ -128,6 +139,11 @@ void undoRecordPool::give(void *p) {
       b->nextAll->prevAll = b->prevAll;
     spare -= slotsPerBlock;
     b->~block_t();
+    if (!kept) {
+      kept = b;
+      return;
+    }
+    --held;
     ::operator delete(static_cast<void *>(b), std::align_val_t(blockBytes));
     return;
   }

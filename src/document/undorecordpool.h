@@ -3,7 +3,9 @@
 // everything) is recorded into blocks of neighbouring records instead of
 // wherever the heap has room, so taking it back walks memory in order, and
 // records given back cost no call to the heap each: a block goes back to
-// the heap once none of its records is in use.
+// the heap once none of its records is in use, except one kept empty for the
+// next records (a small step recorded and taken back again and again asks
+// the heap for nothing).
 
 #include <cstddef>
 #include <memory>
@@ -18,9 +20,14 @@ public:
   // Memory for one record of the given size; every call asks for the same.
   void *take(std::size_t size);
   void give(void *p);
-  // Records taken and not given back, and unused ones of the blocks held.
+  // Records taken and not given back, and unused ones of the blocks holding
+  // records.
   std::size_t inUse() const { return used; }
   std::size_t unused() const { return spare; }
+  // Blocks held (the empty one kept included) and blocks ever asked of the
+  // heap.
+  std::size_t blocksHeld() const { return held; }
+  std::size_t blocksMade() const { return made; }
 
 private:
   struct block_t;
@@ -34,7 +41,11 @@ private:
   std::size_t slotSize = 0;
   std::size_t slotsPerBlock = 0;
   std::size_t used = 0;
-  std::size_t spare = 0; // unused slots of the blocks held
+  std::size_t spare = 0; // unused slots of the blocks holding records
+  std::size_t held = 0;
+  std::size_t made = 0;
+  // An emptied block kept for the next records (not among all).
+  block_t *kept = nullptr;
   // Blocks with an unused slot, the one taken from first at the front.
   block_t *open = nullptr;
   // Every block, for freeing them all at the end.

@@ -98,6 +98,25 @@ struct entityLink_t {
       : nameKey(0), parametricOwned(false), inCycle(false), pending(false), retry(false) {}
   ORMO_POOLED_ALLOCATION
 
+  // What every update and model report reads comes first, in the line a
+  // walk asks for ahead (the record spans two or three).
+
+  // Positions in the update queue's pending and changed sets, so that
+  // leaving them never searches them: -1 when not in the set; for the
+  // changed set -2 when the entity stands in it more than once. Only the
+  // queue uses them.
+  int pendingSlot = -1;
+  int changedSlot = -1;
+
+  // Packed into one word: the key the table holding the entity files its
+  // name under (0: not filed by name; kept here, so that an entity renamed
+  // behind the table's back is unfiled from where it sits), then the flags.
+  std::uint32_t nameKey : 28;
+  bool parametricOwned : 1;
+  bool inCycle : 1;
+  bool pending : 1;
+  bool retry : 1;
+
   entityName name;
   sharedText flags;
 
@@ -127,23 +146,6 @@ public:
   void setAnnotation(const QString &annotation);
   // Whether the block is held (for tests of its release).
   bool holdsRareFields() const { return bool(rare); }
-
-  // Positions in the update queue's pending and changed sets, so that
-  // leaving them never searches them: -1 when not in the set; for the
-  // changed set -2 when the entity stands in it more than once. Only the
-  // queue uses them.
-  int pendingSlot = -1;
-  int changedSlot = -1;
-
-  // Last, packed into one word: the key the table holding the entity files
-  // its name under (0: not filed by name; kept here, so that an entity
-  // renamed behind the table's back is unfiled from where it sits), then
-  // the flags.
-  std::uint32_t nameKey : 28;
-  bool parametricOwned : 1;
-  bool inCycle : 1;
-  bool pending : 1;
-  bool retry : 1;
 };
 
 class abstractEntity {

@@ -1,6 +1,9 @@
 #include "entities/entitypool.h"
+#include "entities/updatequeue.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
 #include <cstdint>
 #include <mutex>
 #include <new>
@@ -43,30 +46,66 @@ pool_t &pool() {
 }
 
 #ifndef ORMO_POOL_OFF
-// A slab on a mapping of its own, aligned to its size and offered to the
-// kernel as one huge page. A walk over thousands of entities (a drag
-// recomputes 10,000 per pointer move) otherwise needs an address
-// translation for nearly every entity part it reads: once a heap has been
-// used for a while, an entity, its link record and its definition come from
-// different free lists and lie on different 4 KiB pages, far more pages
-// than the translation cache holds.
-char *newSlab() {
+// Memory on a mapping of its own, aligned to the huge page size and offered
+// to the kernel as huge pages; bytes a multiple of that size. A walk over
+// thousands of entities (a drag recomputes 10,000 per pointer move)
+// otherwise needs an address translation for nearly every entity part it
+// reads: once a heap has been used for a while, an entity, its link record
+// and its definition come from different free lists and lie on different
+// 4 KiB pages, far more pages than the translation cache holds. The same
+// holds for a large table probed at random places.
+void *mapHuge(std::size_t bytes) {
 #if defined(__linux__)
-  const std::size_t span = 2 * slabSize; // room to cut an aligned slab from
+  const std::size_t span = bytes + slabSize; // room to cut an aligned piece from
   void *mapped = mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (mapped == MAP_FAILED)
     throw std::bad_alloc();
   const auto start = reinterpret_cast<std::uintptr_t>(mapped);
-  const std::uintptr_t slab = (start + slabSize - 1) & ~std::uintptr_t(slabSize - 1);
-  if (slab > start)
-    munmap(mapped, slab - start);
-  if (start + span > slab + slabSize)
-    munmap(reinterpret_cast<void *>(slab + slabSize), start + span - slab - slabSize);
-  madvise(reinterpret_cast<void *>(slab), slabSize, MADV_HUGEPAGE); // a hint only
-  return reinterpret_cast<char *>(slab);
+  const std::uintptr_t piece = (start + slabSize - 1) & ~std::uintptr_t(slabSize - 1);
+  if (piece > start)
+    munmap(mapped, piece - start);
+  if (start + span > piece + bytes)
+    munmap(reinterpret_cast<void *>(piece + bytes), start + span - piece - bytes);
+  madvise(reinterpret_cast<void *>(piece), bytes, MADV_HUGEPAGE); // a hint only
+  return reinterpret_cast<void *>(piece);
 #else
-  return static_cast<char *>(::operator new(slabSize));
+  return std::memset(::operator new(bytes, std::align_val_t(slabSize)), 0, bytes);
 #endif
+}
+
+void unmapHuge(void *memory, std::size_t bytes) {
+#if defined(__linux__)
+  munmap(memory, bytes);
+#else
+  (void)bytes;
+  ::operator delete(memory, std::align_val_t(slabSize));
+#endif
+}
+
+// Large tables given back are kept, up to a bound, for the next ones: a
+// table grows by doubling and an index is rebuilt whole, and a fresh mapping
+// costs the kernel a fault and the zeroing of each huge page, several times
+// what clearing a page already held costs.
+constexpr std::size_t keptTableBytes = 32 * 1024 * 1024;
+
+struct tables_t {
+  struct mapping_t {
+    void *memory;
+    std::size_t bytes;
+  };
+  std::mutex lock;
+  std::vector<mapping_t> kept;
+  std::size_t keptBytes = 0;
+};
+
+tables_t &tables() {
+  // Never destroyed, as the pool.
+  static tables_t *t = new tables_t;
+  return *t;
+}
+
+char *newSlab() {
+  return static_cast<char *>(mapHuge(slabSize));
 }
 
 // The block size the pool gives for a size, or 0 when it does not take it.
@@ -89,6 +128,12 @@ void *allocate(std::size_t size) {
     if (list) {
       freeBlock *b = list;
       list = b->next;
+      // The next block of this size is asked for now: freed blocks lie
+      // wherever their objects lay, and the one after is read (its link)
+      // and written (the new object) only at the next allocation.
+      if (list)
+        for (std::size_t at = 0; at < bytes; at += 64)
+          prefetchMemory(reinterpret_cast<const char *>(list) + at);
       return b;
     }
     if (p.slabLeft < bytes) {
@@ -121,6 +166,50 @@ void release(void *block, std::size_t size) {
 #endif
   (void)size;
   ::operator delete(block);
+}
+
+void *allocateTable(std::size_t bytes) {
+#ifndef ORMO_POOL_OFF
+  if (bytes >= slabSize) {
+    const std::size_t mapped = (bytes + slabSize - 1) / slabSize * slabSize;
+    tables_t &t = tables();
+    {
+      std::lock_guard<std::mutex> guard(t.lock);
+      for (std::size_t i = 0; i < t.kept.size(); ++i)
+        if (t.kept[i].bytes == mapped) {
+          void *table = t.kept[i].memory;
+          t.keptBytes -= mapped;
+          t.kept.erase(t.kept.begin() + std::ptrdiff_t(i));
+          return std::memset(table, 0, mapped);
+        }
+    }
+    return mapHuge(mapped); // a fresh mapping reads as zeros
+  }
+#endif
+  void *table = std::calloc(bytes, 1);
+  if (!table)
+    throw std::bad_alloc();
+  return table;
+}
+
+void releaseTable(void *table, std::size_t bytes) {
+  if (!table)
+    return;
+#ifndef ORMO_POOL_OFF
+  if (bytes >= slabSize) {
+    const std::size_t mapped = (bytes + slabSize - 1) / slabSize * slabSize;
+    tables_t &t = tables();
+    std::lock_guard<std::mutex> guard(t.lock);
+    if (t.keptBytes + mapped <= keptTableBytes) {
+      t.kept.push_back(tables_t::mapping_t{table, mapped});
+      t.keptBytes += mapped;
+      return;
+    }
+    unmapHuge(table, mapped);
+    return;
+  }
+#endif
+  std::free(table);
 }
 
 std::size_t slabBytes() {

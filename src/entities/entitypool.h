@@ -11,6 +11,11 @@
 namespace entityPool {
 void *allocate(std::size_t size);
 void release(void *block, std::size_t size);
+// Zeroed memory for a large table probed at random places (index slots):
+// from two megabytes on, a mapping of its own on huge pages, so that a probe
+// needs no address translation of its own; smaller ones from the heap.
+void *allocateTable(std::size_t bytes);
+void releaseTable(void *table, std::size_t bytes);
 // What the pool took for its slabs (on Linux mapped apart from the general
 // allocator's heap) and what of it is handed out now (rounded sizes), for
 // measuring what a model holds.

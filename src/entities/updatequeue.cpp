@@ -166,7 +166,7 @@ void updateQueue::flush() {
       // The entities of one pass do not wait for each other: asking for
       // their memory ahead lets the waits overlap (a drag recomputes
       // thousands of dependants per pointer move).
-      prefetchEntitiesAhead(snapshot.data(), i, n);
+      prefetchEntitiesAhead(snapshot.data(), i, n, 1, 4);
       abstractEntity *e = snapshot[i];
       if (!e)
         continue; // left during an earlier recompute of this pass

@@ -19,8 +19,14 @@ class abstractEntity;
 // independent entities overlap their waits; a hint only, null allowed.
 inline void prefetchMemory(const void *p) {
 #if defined(__GNUC__) || defined(__clang__)
-  if (p)
+  if (p) {
     __builtin_prefetch(p);
+    // The compiler takes a function that only asks for memory for one
+    // without effect and drops its calls where it does not inline it (GCC 12
+    // dropped the hints of every walk through prefetchEntitiesAhead): an
+    // empty statement it must keep keeps them.
+    asm volatile("" : : "r"(p));
+  }
 #else
   (void)p;
 #endif

@@ -1,7 +1,10 @@
 #include "models/flatindex.h"
 
 #include "entities/abstractentity.h"
+#include "entities/entitypool.h"
 #include "entities/updatequeue.h"
+
+#include <type_traits>
 
 namespace {
 // Fibonacci hashing: the high bits of the product, of which the home slot
@@ -38,6 +41,15 @@ struct rowQuery {
 } // namespace
 
 // ------------------------------------------------------------ flatSlots
+
+flatSlots::slotTable::slotTable(std::size_t n)
+    : cells(static_cast<slot_t *>(entityPool::allocateTable(n * sizeof(slot_t)))), n(n) {
+  static_assert(std::is_trivially_destructible_v<slot_t>, "slots are plain memory");
+}
+
+flatSlots::slotTable::~slotTable() {
+  entityPool::releaseTable(cells, n * sizeof(slot_t));
+}
 
 std::uint32_t flatSlots::hashOf(std::uint64_t key) {
   // 0 marks an empty slot; 1 has the same home in every table.
@@ -136,13 +148,13 @@ void flatSlots::reserve(std::size_t n) {
 }
 
 void flatSlots::clear() {
-  std::vector<slot_t>().swap(entries);
+  slotTable().swap(entries);
   count = 0;
   shift = 32;
 }
 
 void flatSlots::rehash(std::size_t capacity) {
-  std::vector<slot_t> old(capacity);
+  slotTable old(capacity);
   entries.swap(old);
   unsigned bits = 0;
   while ((std::size_t(1) << bits) < capacity)

@@ -15,6 +15,7 @@
 #include <QStringView>
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 class abstractEntity;
@@ -67,12 +68,40 @@ private:
     std::uint32_t hash = 0; // of the key, never 0 when filled; 0: empty
     std::uint32_t value = 0;
   };
+  // The slots, zeroed (empty) when made; a large table lies on huge pages
+  // (see entityPool::allocateTable), as probes land anywhere in it.
+  class slotTable {
+  public:
+    slotTable() = default;
+    explicit slotTable(std::size_t n);
+    ~slotTable();
+    slotTable(slotTable &&other) noexcept { swap(other); }
+    slotTable &operator=(slotTable &&other) noexcept {
+      swap(other);
+      return *this;
+    }
+    void swap(slotTable &other) noexcept {
+      std::swap(cells, other.cells);
+      std::swap(n, other.n);
+    }
+    std::size_t size() const { return n; }
+    bool empty() const { return n == 0; }
+    slot_t &operator[](std::size_t i) { return cells[i]; }
+    const slot_t &operator[](std::size_t i) const { return cells[i]; }
+    slot_t *begin() { return cells; }
+    slot_t *end() { return cells + n; }
+
+  private:
+    slot_t *cells = nullptr;
+    std::size_t n = 0;
+  };
+
   static std::uint32_t hashOf(std::uint64_t key);
   std::size_t home(std::uint32_t hash) const { return std::size_t(hash >> shift); }
   void rehash(std::size_t capacity);
   void place(std::uint32_t hash, std::uint32_t value);
 
-  std::vector<slot_t> entries;
+  slotTable entries;
   std::size_t count = 0;
   unsigned shift = 32; // 32 - log2 of the capacity
   keyOf_t keyOf;

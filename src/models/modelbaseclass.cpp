@@ -670,9 +670,15 @@ void modelBaseclass_statics::nameCacheInsert(const abstractEntity *entity) {
 void modelBaseclass_statics::buildNameCache(const QString &pattern) {
   nameCache.pattern = pattern;
   nameCache.byNumber.clear();
-  for (abstractEntity *e : entityList())
+  // Every name of the table is read: at a hundred thousand rows the links
+  // lie beyond the cache and are asked for ahead.
+  const std::vector<abstractEntity *> rows = entityList();
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    prefetchEntitiesAhead(rows.data(), i, rows.size());
+    abstractEntity *e = rows[i];
     if (e->link && e->link->hasPattern(pattern))
       nameCache.byNumber.push_back(numberedEntry_t{e->link->firstNumber(), e});
+  }
   std::stable_sort(
       nameCache.byNumber.begin(), nameCache.byNumber.end(),
       [](const numberedEntry_t &a, const numberedEntry_t &b) { return a.number < b.number; });

@@ -95,7 +95,8 @@ private slots:
   }
 
   // The memory of records taken back goes back to the heap by blocks: a
-  // step of many records does not keep it for as long as the document lives.
+  // step of many records does not keep it for as long as the document lives
+  // (one emptied block is kept for the next records).
   void takenBackRecordsGiveBackTheirMemory() {
     document doc;
     doc.pushUndoAdded(nullptr, nullptr);
@@ -107,12 +108,29 @@ private slots:
     doc.undo();
     QCOMPARE(int(doc.undoList.records.size()), 1);
     QCOMPARE(int(doc.undoList.pool.inUse()), 1);
-    QVERIFY(doc.undoList.pool.unused() < 1024); // the rest of the first block
+    QVERIFY(doc.undoList.pool.unused() < 1024);   // the rest of the first block
+    QVERIFY(doc.undoList.pool.blocksHeld() <= 2); // the first block and the one kept
     doc.pushUndoAdded(nullptr, nullptr);
     QCOMPARE(int(doc.undoList.records.size()), 2);
     doc.clearUndo();
     QCOMPARE(int(doc.undoList.pool.inUse()), 0);
     QCOMPARE(int(doc.undoList.pool.unused()), 0);
+    QVERIFY(doc.undoList.pool.blocksHeld() <= 1);
+  }
+
+  // A small step recorded and taken back again and again reuses the block
+  // its records emptied instead of asking the heap for one each time.
+  void smallStepsTakenBackReuseTheirBlock() {
+    document doc;
+    for (int i = 0; i < 3; ++i) {
+      doc.beginUndoGroup();
+      doc.pushUndoAdded(nullptr, nullptr);
+      doc.endUndoGroup();
+      doc.undo();
+      QCOMPARE(int(doc.undoList.pool.inUse()), 0);
+    }
+    QVERIFY(doc.undoList.pool.blocksMade() <= 1);
+    QVERIFY(doc.undoList.pool.blocksHeld() <= 1);
   }
 
   void trimmingStopsAtTheTarget() {
