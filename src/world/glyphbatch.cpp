@@ -2,8 +2,9 @@
 
 #include "world/glstate.h"
 
+#include "entities/everycore.h"
+
 #include <GL/gl.h>
-#include <QtConcurrent/QtConcurrentMap>
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -152,8 +153,10 @@ template <class Work> void glyphBatches_t::inRuns(std::size_t count, Work work) 
     for (std::size_t i = r.first; i < r.second; ++i)
       work(i);
   };
+  // Threads of their own, the painting thread among them: a paint never
+  // waits for a pool that a long job holds.
   if (runs.size() > 1)
-    QtConcurrent::blockingMap(runs, run);
+    runOnEveryCore(qsizetype(runs.size()), [&](qsizetype r) { run(runs[std::size_t(r)]); });
   else
     for (const auto &r : runs)
       run(r);
@@ -326,7 +329,7 @@ void glyphBatches_t::makeTriangles() {
     run.indexUsed = std::size_t(index - triangleIndices.data()) - run.indexAt;
   };
   if (runs.size() > 1)
-    QtConcurrent::blockingMap(runs, make);
+    runOnEveryCore(qsizetype(runs.size()), [&](qsizetype r) { make(runs[std::size_t(r)]); });
   else
     for (run_t &run : runs)
       make(run);
@@ -549,7 +552,7 @@ bool glyphBatches_t::shadeLines(const double modelview[16]) {
     }
   };
   if (runs.size() > 1)
-    QtConcurrent::blockingMap(runs, shade);
+    runOnEveryCore(qsizetype(runs.size()), [&](qsizetype r) { shade(runs[std::size_t(r)]); });
   else
     for (const run_t &run : runs)
       shade(run);
