@@ -367,6 +367,51 @@ private slots:
     QCOMPARE(differ, 0);
   }
 
+  void headsLitOneSidedAsTwoSided_data() {
+    QTest::addColumn<vector3>("eye");
+    QTest::newRow("near, into the cones") << vector3(3, -2, -5);
+    QTest::newRow("near, tip side") << vector3(4, 3, 6);
+    QTest::newRow("across the axes") << vector3(7, 0.5, 0.3);
+    QTest::newRow("far: a few pixels") << vector3(30, -20, 25);
+  }
+  void headsLitOneSidedAsTwoSided() {
+    // Loads every way, translucent and opaque, their heads lit with the
+    // back facets' normals turned, against the driver's two-sided lighting
+    // of the same triangles: not a pixel differs.
+    QFETCH(vector3, eye);
+    view_t v;
+    groupGroup *g = v.group("G");
+    groupLoadcase *opaque = v.loadcase("Opaque");
+    opaque->nodeLoadColour.setRgb(200, 60, 20, 255);
+    const vector3 ways[6] = {vector3(0, 0, 1), vector3(0, 0, -1), vector3(1, 0, 0),
+                             vector3(0, 1, 0), vector3(1, 1, 1),  vector3(-1, 2, 0.5)};
+    for (int i = 0; i < 36; ++i) {
+      objNode *n = v.node(QStringLiteral("N%1").arg(i),
+                          vector3(0, 1.2 * (i % 6 - 2.5), 1.2 * (i / 6 - 2.5)));
+      n->joinGroup(g);
+      v.nodeLoad(QStringLiteral("L%1").arg(i), n, i % 2 ? opaque : nullptr,
+                 ways[i % 6] * (10000.0 * (1 + i % 4)));
+    }
+    v.settings->loadScale = 0.01;
+    v.settings->flag[displaySettings::nodes] = false;
+    v.render(eye, vector3(0, 0, 0));
+    const QImage oneSided = v.image.convertToFormat(QImage::Format_RGB32);
+    QVERIFY(v.view->renderDetail.glyphs.headsOneSided());
+    QVERIFY(v.view->renderDetail.glyphs.headsDrawn() > 20);
+    v.afterSetup = [&v] { v.view->renderDetail.glyphs.setTwoSidedHeads(true); };
+    v.render(eye, vector3(0, 0, 0));
+    const QImage twoSided = v.image.convertToFormat(QImage::Format_RGB32);
+    QVERIFY(!v.view->renderDetail.glyphs.headsOneSided());
+    int differ = 0, drawn = 0;
+    for (int y = 0; y < oneSided.height(); ++y)
+      for (int x = 0; x < oneSided.width(); ++x) {
+        differ += oneSided.pixel(x, y) != twoSided.pixel(x, y);
+        drawn += !isBackground(twoSided.pixel(x, y));
+      }
+    QVERIFY(drawn > 1000);
+    QCOMPARE(differ, 0);
+  }
+
   void eachLoadcaseDrawsItsColour() {
     // Loads of three cases side by side, each case's shafts and heads in
     // its own colour: red, blue, and the translucent green of no case.
