@@ -6,9 +6,10 @@
 // - the export to PDF through the page template, against the same preview
 //   document printed by QTextDocument::print on the same PDF printer,
 //   without template or sheets.
-// The pages, slices, file sizes and the growth of the peak memory (VmHWM)
-// over the export are counters. The 100,000-member export takes minutes:
-// --benchmark_filter=/10000 keeps to the small model.
+// The pages, slices, file sizes, the processor time of all threads over the
+// export and the growth of the peak memory (VmHWM) over it are counters.
+// The 100,000-member export takes minutes: --benchmark_filter=/10000/ keeps
+// to the small model.
 #include "support/filebench.h"
 
 #include "document/document.h"
@@ -36,6 +37,7 @@
 #include <QTextBrowser>
 #include <QTextDocument>
 #include <benchmark/benchmark.h>
+#include <ctime>
 #include <memory>
 
 namespace {
@@ -125,15 +127,17 @@ void BM_pdf(benchmark::State &state) {
   QTemporaryDir dir;
   const QString reportFile = dir.filePath(QStringLiteral("report.pdf"));
   const QString floorFile = dir.filePath(QStringLiteral("floor.pdf"));
-  double printS = 0, floorS = 0, growthMB = 0;
+  double printS = 0, floorS = 0, growthMB = 0, cpuS = 0;
   for (auto _ : state) {
     resetPeakMemory();
     const long long before = statusKb("VmRSS");
     window.pdfPrinter->setOutputFileName(reportFile);
     QElapsedTimer t;
     t.start();
+    const std::clock_t cpu = std::clock();
     if (!window.printDocument(window.pdfPrinter.get()))
       state.SkipWithError("the export failed");
+    cpuS += double(std::clock() - cpu) / CLOCKS_PER_SEC;
     printS += t.nsecsElapsed() / 1e9;
     growthMB = double(statusKb("VmHWM") - before) / 1024.0;
     state.PauseTiming();
@@ -153,6 +157,9 @@ void BM_pdf(benchmark::State &state) {
   }
   const double n = double(state.iterations());
   state.counters["export_s"] = printS / n;
+  // The processor time of all threads over the export: the workers' share
+  // does not show in the wall time of a busy machine.
+  state.counters["export_cpu_s"] = cpuS / n;
   state.counters["print_floor_s"] = floorS / n;
   state.counters["ratio"] = printS / floorS;
   state.counters["pages"] = pdfPages(reportFile);

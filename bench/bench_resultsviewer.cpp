@@ -25,6 +25,7 @@
 #include "entities/resultrows.h"
 #include "models/modelcombination.h"
 #include "models/modelroles.h"
+#include "models/ownorderproxy.h"
 #include "models/rankedsortproxy.h"
 #include "models/structuremodels.h"
 #include "results/viewresult.h"
@@ -215,12 +216,41 @@ double qtSortsCpuMs(int n) {
   return threadCpuMs() - c;
 }
 
+// The keys of n pairs of rounded force magnitudes, thousandths that use
+// every digit.
+void forcePairKeys(std::size_t n, std::vector<quint64> &first, std::vector<quint64> &second) {
+  first.resize(n);
+  second.resize(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    const double a = double((i * 7919) % 100003) * 1.001, b = double((i * 104729) % 99991) * 0.999;
+    first[i] = rowRanking::orderedBits(std::round(std::min(a, b) * 1e3) / 1e3);
+    second[i] = rowRanking::orderedBits(std::round(std::max(a, b) * 1e3) / 1e3);
+  }
+}
+// The own-order proxy ranking its rows by given pairs of keys.
+struct rankedByPairs : ownOrderProxy {
+  std::vector<quint64> first, second;
+  std::vector<int> ranksOf(int) const override { return ranksOfWholeNumbers(first, second); }
+};
+// The main-thread CPU of ranking that many rows by pairs of force
+// magnitudes and placing them by their ranks: the least a click by a force
+// column costs when the proxy places its rows itself.
+double rankAndPlaceCpuMs(int n) {
+  plainRows rows(n);
+  rankedByPairs proxy;
+  forcePairKeys(std::size_t(n), proxy.first, proxy.second);
+  proxy.setSourceModel(&rows);
+  const double c = threadCpuMs();
+  proxy.sort(0);
+  return threadCpuMs() - c;
+}
+
 void BM_viewerSort(benchmark::State &state) {
   model_t &m = model(int(state.range(0)));
   auto viewer = std::make_unique<viewResult>(&m.doc, 0);
   QHeaderView *header = viewer->tables[0]->horizontalHeader();
   QAbstractItemModel *table = sourceOf(*viewer, 0);
-  double worst = 0, worstCpu = 0, floorMs = 0, floorCpu = 0, qtCpu = 0;
+  double worst = 0, worstCpu = 0, floorMs = 0, floorCpu = 0, qtCpu = 0, placeCpu = 0;
   for (auto _ : state) {
     for (int column = 1; column <= 11; ++column) {
       // Each column twice: one order, then the other.
@@ -251,9 +281,11 @@ void BM_viewerSort(benchmark::State &state) {
     floorMs += msSince(t);
     floorCpu += threadCpuMs() - c;
     qtCpu += qtSortsCpuMs(table->rowCount());
+    placeCpu += rankAndPlaceCpuMs(table->rowCount());
     state.ResumeTiming();
   }
   state.counters["qt_sorts_cpu_ms"] = qtCpu / double(state.iterations());
+  state.counters["rank_and_place_cpu_ms"] = placeCpu / double(state.iterations());
   state.counters["worst_ms"] = worst;
   state.counters["worst_cpu_ms"] = worstCpu;
   state.counters["floor_ms"] = floorMs / double(state.iterations());
@@ -317,15 +349,11 @@ BENCHMARK(BM_viewerCsv)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)-
 // before; it grows n log n).
 void BM_rankForcePairs(benchmark::State &state) {
   const std::size_t n = std::size_t(state.range(0));
-  std::vector<quint64> first(n), second(n);
-  for (std::size_t i = 0; i < n; ++i) {
-    const double a = double((i * 7919) % 100003) * 1.001, b = double((i * 104729) % 99991) * 0.999;
-    first[i] = rankedSortProxy::orderedBits(std::round(std::min(a, b) * 1e3) / 1e3);
-    second[i] = rankedSortProxy::orderedBits(std::round(std::max(a, b) * 1e3) / 1e3);
-  }
+  std::vector<quint64> first, second;
+  forcePairKeys(n, first, second);
   double comparisonMs = 0;
   for (auto _ : state) {
-    benchmark::DoNotOptimize(rankedSortProxy::ranksOfWholeNumbers(first, second));
+    benchmark::DoNotOptimize(rowRanking::ranksOfWholeNumbers(first, second));
     state.PauseTiming();
     const auto t = steady::now();
     std::vector<std::pair<std::pair<quint64, quint64>, int>> v(n);

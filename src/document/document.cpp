@@ -229,11 +229,12 @@ void document::slot_eventModelUpdate(ptrarray<abstractEntity> changed) {
   // report can be reached: the entities of other types are looked up in the
   // same pass, and those of such a table wait for its count (a drag reading
   // thousands of entities of large tables reads each once).
+  // Type codes are one byte (the top of every identity).
   std::array<bool, 256> candidate{};
   bool anyCandidate = false;
   if (n > 64)
     for (const auto &[type, models] : byType)
-      if (type == int(std::uint8_t(type)) && models.size() == 1 && models.front()->count() > 0 &&
+      if (models.size() == 1 && models.front()->count() > 0 &&
           std::size_t(models.front()->count()) <= n)
         anyCandidate = candidate[std::uint8_t(type)] = true;
   std::array<int, 256> filed{};
@@ -292,7 +293,7 @@ void document::slot_eventModelUpdate(ptrarray<abstractEntity> changed) {
   if (anyCandidate) {
     for (const auto &[type, models] : byType) {
       const auto t = std::uint8_t(type);
-      if (type == t && candidate[t] && filed[t] >= models.front()->count()) {
+      if (candidate[t] && filed[t] >= models.front()->count()) {
         whole[t] = true;
         wholeTables.push_back(models.front());
         drawn = drawn || world[t];

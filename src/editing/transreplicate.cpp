@@ -7,6 +7,7 @@
 #include "document/document.h"
 #include "document/entityupdate.h"
 #include "entities/entitytype.h"
+#include "entities/namecompare.h"
 #include "entities/objdistload.h"
 #include "entities/objlof.h"
 #include "entities/objmember.h"
@@ -69,44 +70,69 @@ QString refText(const char *kind, const abstractEntity *e) {
 
 // Name order; entities of equal keys (a node and a member both called "A")
 // by type and then by age, so that the order never depends on addresses.
-// Each name's sort key is made once: a copy of 100,000 entities would
-// otherwise walk both names' keys in every comparison.
-// The first code units of each key also stand beside it, packed into
-// numbers: nearly every comparison of a large list is decided there without
-// reading the keys themselves, which lie apart in memory.
+// The first code units of each key stand packed into numbers beside its
+// length, read from the name without making the key: nearly every
+// comparison of a large list is decided there, and whole keys are made only
+// for the longer keys that tie in their first units.
 void sortInListOrder(std::vector<abstractEntity *> &list) {
+  constexpr qsizetype headUnits = 12;
   using head_t = std::array<std::uint64_t, 3>;
   struct keyed_t {
-    head_t head; // code units 0-11 of the key, four a number, zeros after its end
-    QString key;
+    head_t head;      // code units 0-11 of the key, four a number, zeros after its end
+    qsizetype length; // of the key; headUnits + 1 when longer
     abstractEntity *entity;
   };
   std::vector<keyed_t> keyed;
   keyed.reserve(list.size());
   for (abstractEntity *e : list) {
-    keyed_t k{head_t{}, abstractEntity::sortKey(e->name()), e};
-    const auto n = std::min<qsizetype>(k.key.size(), qsizetype(4 * k.head.size()));
-    for (qsizetype j = 0; j < n; ++j)
-      k.head[std::size_t(j / 4)] |= std::uint64_t(k.key.at(j).unicode()) << (48 - 16 * (j % 4));
-    keyed.push_back(std::move(k));
+    char16_t units[headUnits];
+    keyed_t k{head_t{}, sortKeyPrefix(e->nameView(), units, headUnits), e};
+    for (qsizetype j = 0; j < std::min(k.length, headUnits); ++j)
+      k.head[std::size_t(j / 4)] |= std::uint64_t(units[j]) << (48 - 16 * (j % 4));
+    keyed.push_back(k);
   }
-  std::sort(keyed.begin(), keyed.end(), [](const keyed_t &a, const keyed_t &b) {
+  auto typeAndAge = [](const abstractEntity *a, const abstractEntity *b) {
+    if (a->typeCode() != b->typeCode())
+      return a->typeCode() < b->typeCode();
+    return a->creationNumber < b->creationNumber;
+  };
+  std::sort(keyed.begin(), keyed.end(), [&](const keyed_t &a, const keyed_t &b) {
     // Where the heads differ, so do the keys, the same way: a key that
     // ends inside the head has zeros after it, as it comes before every
     // longer key it begins.
     if (a.head != b.head)
       return a.head < b.head;
-    // Code unit by code unit, a key before every longer key it begins.
-    const std::u16string_view ka(reinterpret_cast<const char16_t *>(a.key.utf16()),
-                                 std::size_t(a.key.size()));
-    const std::u16string_view kb(reinterpret_cast<const char16_t *>(b.key.utf16()),
-                                 std::size_t(b.key.size()));
-    if (const int c = ka.compare(kb))
-      return c < 0;
-    if (a.entity->typeCode() != b.entity->typeCode())
-      return a.entity->typeCode() < b.entity->typeCode();
-    return a.entity->creationNumber < b.entity->creationNumber;
+    // Alike heads: the shorter key is the one the other begins (whose
+    // further units may be nulls).
+    if (a.length != b.length)
+      return a.length < b.length;
+    return typeAndAge(a.entity, b.entity);
   });
+  // Runs of keys longer than the head that tie in it: their whole keys,
+  // code unit by code unit, order them.
+  std::vector<std::pair<QString, abstractEntity *>> tied;
+  for (auto run = keyed.begin(); run != keyed.end();) {
+    const auto end = std::find_if(run + 1, keyed.end(), [&](const keyed_t &k) {
+      return k.head != run->head || k.length != run->length;
+    });
+    if (run->length > headUnits && end - run > 1) {
+      tied.clear();
+      for (auto k = run; k != end; ++k)
+        tied.emplace_back(k->entity->nameSortKey(), k->entity);
+      std::sort(tied.begin(), tied.end(), [&](const auto &a, const auto &b) {
+        const std::u16string_view ka(reinterpret_cast<const char16_t *>(a.first.utf16()),
+                                     std::size_t(a.first.size()));
+        const std::u16string_view kb(reinterpret_cast<const char16_t *>(b.first.utf16()),
+                                     std::size_t(b.first.size()));
+        if (const int c = ka.compare(kb))
+          return c < 0;
+        return typeAndAge(a.second, b.second);
+      });
+      for (auto k = run; k != end; ++k)
+        k->entity = tied[std::size_t(k - run)].second;
+    }
+    run = end;
+  }
   for (std::size_t i = 0; i < keyed.size(); ++i)
     list[i] = keyed[i].entity;
 }
@@ -343,16 +369,14 @@ bool document::transreplicate(int copies, bool translateBefore, bool scale, bool
   // all copies.
   std::vector<QString> nodeNames, memberNames, nodeRefs;
   // Whether a formula's reference to the source by its name finds the
-  // source (asked once per source, as the compiler asks).
+  // source (asked once per source, as a compile of the formula asks).
   enum : signed char { unknown = -1 };
   std::vector<signed char> sourceFound;
-  auto foundByName = [&](std::size_t i) {
+  auto foundByName = [&](std::size_t i, const absExpression *formula) {
     if (sourceFound[i] == unknown) {
-      QString folded = nodeNames[i];
-      for (QChar &c : folded) // the compiler reads names a character at a time in lower case
-        c = c.toLower();
-      const abstractEntity *found = nullptr;
-      slot_findEntity(QStringLiteral("node\""), folded, &found);
+      const absExpressionIntermediary::compileScope asking(formula);
+      const abstractEntity *found = absExpressionIntermediary::instance()->findReferenced(
+          QStringLiteral("node\""), nodeNames[i]);
       sourceFound[i] = found == listedNodes[i] ? 1 : 0;
     }
     return sourceFound[i] == 1;
@@ -486,7 +510,8 @@ bool document::transreplicate(int copies, bool translateBefore, bool scale, bool
         copy->setPosition(p);
       } else {
         copy->setPosition(vector3(0, 0, 0));
-        if (model && foundByName(i) && copy->setExpressionRebound(*model, modelSource, source)) {
+        if (model && foundByName(i, model) &&
+            copy->setExpressionRebound(*model, modelSource, source)) {
           copy->recomputeAndPropagate();
           nodeCopies.copies.push_back(copy);
           N.push_back(copy);
@@ -508,7 +533,7 @@ bool document::transreplicate(int copies, bool translateBefore, bool scale, bool
                              x ? x->errorText().toHtmlEscaped() : QString());
           break;
         }
-        if (!model && foundByName(i) && x->canRebind(source, source)) {
+        if (!model && foundByName(i, x) && x->canRebind(source, source)) {
           model = x;
           modelSource = source;
         }

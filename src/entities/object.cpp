@@ -189,12 +189,13 @@ void object::setExpressionText(const QString &text) {
 
 bool object::setExpressionRebound(const absExpression &model, const abstractEntity *from,
                                   abstractEntity *to) {
-  if (!model.canRebind(from, to))
+  absExpression::rebindPlace_t place;
+  if (!model.canRebind(from, to, &place))
     return false;
   absExpression *e = expression();
   if (!e)
     e = attachNewExpression();
-  e->setFormulaRebound(model, from, to);
+  e->setFormulaRebound(model, place, to);
   update();
   return true;
 }

@@ -3,6 +3,7 @@
 #include "entities/entitytype.h"
 #include "entities/numeric.h"
 #include "entities/objdof.h"
+#include "expressions/absexpression.h"
 #include "expressions/evaluator.h"
 
 #include <cmath>
@@ -39,8 +40,9 @@ QString objNode::typeName() const {
 bool objNode::recompute() {
   vector3 p = coords;
   bool accepted = true;
-  if (expression()) {
-    const std::vector<double> v = expressionValues();
+  if (const absExpression *e = expression()) {
+    // Read in place: a drag recomputes thousands of nodes per pointer move.
+    const absExpression::valueList_t &v = e->valueList();
     if (v.size() == 3) {
       const vector3 q = p + vector3(v[0], v[1], v[2]);
       // A formula that puts the node out of range is refused like one of the

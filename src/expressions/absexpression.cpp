@@ -80,6 +80,18 @@ const abstractEntity *absExpressionIntermediary::findEntity(const QString &kindT
   return result;
 }
 
+const abstractEntity *absExpressionIntermediary::findReferenced(const QString &kindText,
+                                                                QStringView written,
+                                                                QString *read) {
+  QString name(written.size(), Qt::Uninitialized);
+  for (qsizetype i = 0; i < written.size(); ++i)
+    name[i] = written[i].toLower();
+  const abstractEntity *found = findEntity(kindText, name);
+  if (read)
+    *read = std::move(name);
+  return found;
+}
+
 evaluatorFunctionPtr absExpressionIntermediary::findFunctionPtr(const QString &name,
                                                                 bool *isEntityReference,
                                                                 bool *packArguments) {
@@ -514,17 +526,16 @@ void absExpression::parseName(parseState_t &s) {
 
 void absExpression::parseEntityReference(parseState_t &s, const QString &kindText) {
   const int start = s.position;
-  QString name;
-  while (!s.current.isNull() && s.current != QLatin1Char('"')) {
-    name += s.current;
+  while (!s.current.isNull() && s.current != QLatin1Char('"'))
     nextChar(s, true);
-  }
   const int end = s.position;
   if (s.current == QLatin1Char('"'))
     nextChar(s);
   else
     s.errors << QStringLiteral("Missing )");
-  const abstractEntity *found = absExpressionIntermediary::instance()->findEntity(kindText, name);
+  QString name;
+  const abstractEntity *found = absExpressionIntermediary::instance()->findReferenced(
+      kindText, QStringView(formula).mid(start, end - start), &name);
   if (!found)
     s.errors << QStringLiteral("Object not found (%1,%2)").arg(kindText, name);
   abstractEntity *target = const_cast<abstractEntity *>(found);
@@ -706,7 +717,8 @@ bool absExpression::findSoleReference(const abstractEntity *e, std::size_t *segm
   return found == 1;
 }
 
-bool absExpression::canRebind(const abstractEntity *from, const abstractEntity *to) const {
+bool absExpression::canRebind(const abstractEntity *from, const abstractEntity *to,
+                              rebindPlace_t *place) const {
   // The property read after the reference depends on the entity's kind
   // alone.
   if (!to || !from || to->typeCode() != from->typeCode() || typeid(*to) != typeid(*from))
@@ -717,26 +729,24 @@ bool absExpression::canRebind(const abstractEntity *from, const abstractEntity *
   if (name.isEmpty() || name.front().isSpace() || name.contains(QLatin1Char('"')) ||
       name.contains(QChar(QChar::Null)))
     return false;
-  std::size_t segment = 0, instruction = 0;
-  return findSoleReference(from, &segment, &instruction);
+  rebindPlace_t found;
+  if (!place)
+    place = &found;
+  return findSoleReference(from, &place->segment, &place->instruction);
 }
 
-bool absExpression::setFormulaRebound(const absExpression &model, const abstractEntity *from,
+void absExpression::setFormulaRebound(const absExpression &model, const rebindPlace_t &place,
                                       abstractEntity *to) {
-  std::size_t segment = 0, instruction = 0;
-  if (!model.canRebind(from, to) || !model.findSoleReference(from, &segment, &instruction))
-    return false;
   segments = model.segments;
-  segments[segment].text = to->name();
-  segments[segment].entity = to;
+  segments[place.segment].text = to->name();
+  segments[place.segment].entity = to;
   code = model.code;
-  code[instruction].entity = to;
+  code[place.instruction].entity = to;
   rebuildFormulaFromSegments();
   errors.clear();
   compiled = true;
   adoptReferencesOfCode();
   update();
-  return true;
 }
 
 // ---------------------------------------------------------------- evaluation

@@ -84,14 +84,19 @@ public:
   // for each of many sources) are compiled once: the others take that
   // compiled form with their own entity in its place. Whether this compiled
   // formula names `from` in exactly one reference, written as its name in
-  // quotes, and nowhere else, and `to` (of the same kind) can stand there.
-  bool canRebind(const abstractEntity *from, const abstractEntity *to) const;
-  // Becomes the model's formula with `to` in the place of `from`: text,
-  // segments, code and references are what compiling that text gives when
-  // to's name finds `to`, which the caller answers for; then it is queued
-  // for evaluation as by setFormula. False, with nothing changed, unless
-  // model.canRebind(from, to).
-  bool setFormulaRebound(const absExpression &model, const abstractEntity *from,
+  // quotes, and nowhere else, and `to` (of the same kind) can stand there;
+  // when it can, place (if given) holds where.
+  struct rebindPlace_t {
+    std::size_t segment = 0, instruction = 0;
+  };
+  bool canRebind(const abstractEntity *from, const abstractEntity *to,
+                 rebindPlace_t *place = nullptr) const;
+  // Becomes the model's formula with `to` in the place of `from` that
+  // model.canRebind(from, to, &place) gave: text, segments, code and
+  // references are what compiling that text gives when to's name finds
+  // `to`, which the caller answers for; then it is queued for evaluation as
+  // by setFormula.
+  void setFormulaRebound(const absExpression &model, const rebindPlace_t &place,
                          abstractEntity *to);
 
   // The values, up to six numbers (a point, a line) held in the record
@@ -187,6 +192,11 @@ public:
 
   const absExpression *findExpression(const QString &name);
   const abstractEntity *findEntity(const QString &kindText, const QString &name);
+  // The entity a reference written kindText"written" names, found as a
+  // compile finds it: the name is read a character at a time in lower case
+  // (and goes to read, when given).
+  const abstractEntity *findReferenced(const QString &kindText, QStringView written,
+                                       QString *read = nullptr);
   evaluatorFunctionPtr findFunctionPtr(const QString &name, bool *isEntityReference,
                                        bool *packArguments);
 

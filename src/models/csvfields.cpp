@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <algorithm>
+#include <cstring>
 
 QByteArray csvBuffer::take() {
   storage.truncate(size());
@@ -81,36 +82,33 @@ void appendCsvField(csvBuffer &out, QStringView piece) {
   const qsizetype n = piece.size();
   if (n == 0)
     return;
-  // Names and words are printable ASCII with single inner blanks: written
-  // byte for byte after one look at each character.
+  // Names and words are printable ASCII with single inner blanks: copied
+  // quoted (inner quotes doubled) in the same pass that looks at each
+  // character; a number is then moved back over the opening quote.
   const char16_t *s = piece.utf16();
-  qsizetype quotes = 0;
+  char *const from = out.room(2 * n + 2);
+  char *to = from + 1;
   for (qsizetype i = 0; i < n; ++i) {
     const char16_t c = s[i];
     if (c > 0x20 && c < 0x7f) {
-      quotes += c == u'"';
+      if (c == u'"')
+        *to++ = '"';
+      *to++ = char(c);
       continue;
     }
-    if (c == u' ' && i > 0 && i + 1 < n && s[i - 1] != u' ')
+    if (c == u' ' && i > 0 && i + 1 < n && s[i - 1] != u' ') {
+      *to++ = ' ';
       continue;
+    }
     appendTextField(out, piece);
     return;
   }
-  if (quotes == 0 && isDecimalNumber(s, n)) {
-    char *to = out.room(n);
-    for (qsizetype i = 0; i < n; ++i)
-      to[i] = char(s[i]);
+  if (to - from - 1 == n && isDecimalNumber(s, n)) {
+    std::memmove(from, from + 1, std::size_t(n));
     out.advance(n);
     return;
   }
-  char *const from = out.room(n + quotes + 2);
-  char *to = from;
-  *to++ = '"';
-  for (qsizetype i = 0; i < n; ++i) {
-    if (s[i] == u'"')
-      *to++ = '"';
-    *to++ = char(s[i]);
-  }
+  *from = '"';
   *to++ = '"';
   out.advance(to - from);
 }

@@ -109,14 +109,4 @@ public:
   virtual ~csvRecordSource() = default;
   virtual bool appendCsvRecord(int row, const std::vector<int> &columns, csvBuffer &first,
                                csvBuffer &second) const = 0;
-  // Asks the cache for what the record of a row read soon holds, a stage
-  // at a time (0: the row, 1: what the row points to, 2: what that points
-  // to, and so on), each stage a few rows after the one before: records
-  // follow the rows' shown order, and a row's lists and names lie
-  // elsewhere in memory.
-  virtual void prefetchRow(int row, int stage) const {
-    Q_UNUSED(row)
-    Q_UNUSED(stage)
-  }
-  static constexpr int prefetchStages = 4;
 };

@@ -5,7 +5,6 @@
 #include "entities/numeric.h"
 #include "entities/objmember.h"
 #include "entities/objnode.h"
-#include "entities/updatequeue.h"
 
 #include "models/sortingpair.h"
 
@@ -384,13 +383,15 @@ bool modelMemberForce::appendCsvRecord(int row, const std::vector<int> &columns,
                           switch (column) {
                           case 0:
                             return appendCsvCell(one, two, r->nameView());
+                          // Names are simplified: a line each.
                           case 1:
-                            return appendCsvCell(one, two, nameOf(r->subject()));
+                            appendCsvField(one, nameOf(r->subject()));
+                            return false;
                           case 2:
-                            return appendCsvCell(one, two, nameOf(m ? m->sectionType : nullptr));
+                            appendCsvField(one, nameOf(m ? m->sectionType : nullptr));
+                            return false;
                           case 3: {
-                            // End A's node on the first line, end B's on the second
-                            // (names are simplified: a line each).
+                            // End A's node on the first line, end B's on the second.
                             appendCsvField(one, nameOf(m ? m->nodeA : nullptr));
                             const QStringView b = nameOf(m ? m->nodeB : nullptr);
                             appendCsvField(two, b);
@@ -443,53 +444,6 @@ void modelMemberForce::keyMagnitudes(const abstractFEM *row, int column, double 
   }
   *a = keyMagnitude(*a);
   *b = keyMagnitude(*b);
-}
-
-void modelMemberForce::prefetchRow(int row, int stage) const {
-  if (unsigned(row) >= unsigned(count()))
-    return;
-  const abstractFEM *r = container.at(unsigned(row));
-  if (!r)
-    return;
-  const auto fetch = prefetchMemory;
-  auto fetchEnds = [&fetch](const auto &stations) {
-    if (!stations.empty()) {
-      fetch(stations.data());
-      fetch(&stations.back());
-    }
-  };
-  auto link = [](const abstractEntity *e) -> const void * { return e ? e->link : nullptr; };
-  const objMember *m = stage > 0 ? r->member : nullptr;
-  switch (stage) {
-  case 0:
-    // The parts of the row that the next stage reads, wherever they lie in it.
-    fetch(&r->member);
-    fetch(&r->actions);
-    fetch(&r->stress);
-    fetch(&r->deflections);
-    break;
-  case 1:
-    fetchEnds(r->actions);
-    fetchEnds(r->stress);
-    fetchEnds(r->deflections);
-    fetch(m);
-    break;
-  case 2:
-    if (m) {
-      fetch(link(m));
-      fetch(m->sectionType);
-      fetch(m->nodeA);
-      fetch(m->nodeB);
-    }
-    break;
-  default:
-    if (m) {
-      fetch(link(m->sectionType));
-      fetch(link(m->nodeA));
-      fetch(link(m->nodeB));
-    }
-    break;
-  }
 }
 
 ORMO_MODEL_TEMPLATE_CODE(abstractDisplacement);

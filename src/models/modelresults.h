@@ -335,7 +335,6 @@ public:
   QVariant key(const abstractFEM *row, int column, bool ascending) const override;
   bool appendCsvRecord(int row, const std::vector<int> &columns, csvBuffer &first,
                        csvBuffer &second) const override;
-  void prefetchRow(int row, int stage) const override;
   // The stored values at end A and end B of a numeric column (4 to 20);
   // false when the row has no value there.
   static bool endValues(const abstractFEM *row, int column, double *a, double *b);

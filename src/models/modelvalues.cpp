@@ -26,18 +26,81 @@ QString fixedDecimalText(double x, int decimals) {
 }
 
 namespace {
-const char digitPairs[] = "00010203040506070809101112131415161718192021222324"
-                          "25262728293031323334353637383940414243444546474849"
-                          "50515253545556575859606162636465666768697071727374"
-                          "75767778798081828384858687888990919293949596979899";
+// The digits of every whole number below 1000 as bytes: without leading
+// zeros, their count in the last byte ("7", 1); and after a point, three of
+// them (".007"). Numbers are written a group of three digits at a time,
+// whole blocks of bytes stored and the cursor moved by what counts: no
+// branch on the number of digits (values of a column vary in it at random).
+struct digitGroups_t {
+  char bare[1000][4] = {};
+  char pointed[1000][4] = {};
+  constexpr digitGroups_t() {
+    for (int g = 0; g < 1000; ++g) {
+      const char d[3] = {char('0' + g / 100), char('0' + g / 10 % 10), char('0' + g % 10)};
+      const int count = g >= 100 ? 3 : g >= 10 ? 2 : 1;
+      for (int k = 0; k < count; ++k)
+        bare[g][k] = d[3 - count + k];
+      bare[g][3] = char(count);
+      pointed[g][0] = '.';
+      for (int k = 0; k < 3; ++k)
+        pointed[g][k + 1] = d[k];
+    }
+  }
+};
+constexpr digitGroups_t digitGroups;
 
-// Writes the fixed text of x at `to` when x scaled by 10^decimals lies
-// far from a half of its last decimal (nearly every value): then its
-// shortest digits and the double itself (a few units in the last place
-// apart) round alike, and the rounded whole number of last decimals is
-// written without the digits, in place. Its length; 0 when x needs its
-// digits (too close to a half, too large, not finite, more than 6
-// decimals).
+constexpr std::uint64_t powerOfTen(int k) {
+  std::uint64_t u = 1;
+  for (int i = 0; i < k; ++i)
+    u *= 10;
+  return u;
+}
+
+// Writes the text of n last decimals (n below 2^53), `decimals` of them
+// after the point, with a sign before when negative, at `to`, which has
+// room for 8 bytes beyond the text: its length. The decimals are a
+// constant: the divisions become multiplications.
+template <int decimals> int writeDecimals(char *to, std::uint64_t n, bool negative) {
+  constexpr std::uint64_t unit = powerOfTen(decimals);
+  std::uint64_t whole = n / unit;
+  char *p = to;
+  *p = '-';
+  p += int(negative);
+  if (whole < 1000) {
+    std::memcpy(p, digitGroups.bare[whole], 4);
+    p += digitGroups.bare[whole][3];
+  } else {
+    int groups[6];
+    int count = 0;
+    for (; whole >= 1000; whole /= 1000)
+      groups[count++] = int(whole % 1000);
+    std::memcpy(p, digitGroups.bare[whole], 4);
+    p += digitGroups.bare[whole][3];
+    while (count > 0) {
+      std::memcpy(p, digitGroups.pointed[groups[--count]] + 1, 3);
+      p += 3;
+    }
+  }
+  if (decimals > 0) {
+    // The decimals padded to whole groups of three, the first after the
+    // point.
+    constexpr int groups = (decimals + 2) / 3;
+    const std::uint64_t part = n % unit * powerOfTen(3 * groups - decimals);
+    std::memcpy(p, digitGroups.pointed[part / powerOfTen(3 * groups - 3)], 4);
+    if (groups > 1)
+      std::memcpy(p + 4, digitGroups.pointed[part % 1000] + 1, 3);
+    p += 1 + decimals;
+  }
+  return int(p - to);
+}
+
+// Writes the fixed text of x at `to`, which has room for 8 bytes beyond
+// it, when x scaled by 10^decimals lies far from a half of its last
+// decimal (nearly every value): then its shortest digits and the double
+// itself (a few units in the last place apart) round alike, and the
+// rounded whole number of last decimals is written without the digits, in
+// place. Its length; 0 when x needs its digits (too close to a half, too
+// large, not finite, more than 6 decimals).
 int writeFarFromHalf(char *to, double x, int decimals) {
   static const double scale[7] = {1.0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6};
   if (unsigned(decimals) > 6u)
@@ -45,53 +108,31 @@ int writeFarFromHalf(char *to, double x, int decimals) {
   const double y = std::fabs(x) * scale[decimals];
   if (!(y < 4503599627370496.0)) // 2^52: whole numbers and their parts exact
     return 0;
-  const double whole = std::floor(y);
-  const double part = y - whole;
+  // Truncation is the floor here (y is not negative and below 2^52), as a
+  // signed conversion: one instruction, where floor and an unsigned one
+  // branch.
+  const std::int64_t whole = std::int64_t(y);
+  const double part = y - double(whole);
   if (!(std::fabs(part - 0.5) > 1e-9 * (1.0 + y)))
     return 0;
-  std::uint64_t n = std::uint64_t(whole) + (part > 0.5 ? 1u : 0u);
-  // The digits of n, one at least before the point; its length known
-  // first, the text is written from its end, two digits at a time while
-  // there are two.
-  static const std::uint64_t powers[17] = {1u,
-                                           10u,
-                                           100u,
-                                           1000u,
-                                           10000u,
-                                           100000u,
-                                           1000000u,
-                                           10000000u,
-                                           100000000u,
-                                           1000000000u,
-                                           10000000000u,
-                                           100000000000u,
-                                           1000000000000u,
-                                           10000000000000u,
-                                           100000000000000u,
-                                           1000000000000000u,
-                                           10000000000000000u};
-  int digits = decimals + 1;
-  while (digits < 17 && n >= powers[digits])
-    ++digits;
-  const int sign = int(x < 0.0);
-  const int size = sign + digits + int(decimals > 0);
-  char *p = to + size;
-  int i = 0;
-  for (; i + 1 < decimals; i += 2, n /= 100)
-    std::memcpy(p -= 2, digitPairs + std::size_t(n % 100) * 2, 2);
-  if (i < decimals) {
-    *--p = char('0' + n % 10);
-    n /= 10;
+  const std::uint64_t n = std::uint64_t(whole) + (part > 0.5 ? 1u : 0u);
+  const bool negative = x < 0.0;
+  switch (decimals) {
+  case 0:
+    return writeDecimals<0>(to, n, negative);
+  case 1:
+    return writeDecimals<1>(to, n, negative);
+  case 2:
+    return writeDecimals<2>(to, n, negative);
+  case 3:
+    return writeDecimals<3>(to, n, negative);
+  case 4:
+    return writeDecimals<4>(to, n, negative);
+  case 5:
+    return writeDecimals<5>(to, n, negative);
+  default:
+    return writeDecimals<6>(to, n, negative);
   }
-  if (decimals > 0)
-    *--p = '.';
-  for (; n >= 10; n /= 100)
-    std::memcpy(p -= 2, digitPairs + std::size_t(n % 100) * 2, 2);
-  if (p > to + sign)
-    *--p = char('0' + n);
-  if (sign)
-    *--p = '-';
-  return size;
 }
 
 // The fixed text of a finite x with decimals >= 0: `size` characters from

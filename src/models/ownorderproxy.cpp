@@ -6,6 +6,10 @@
 ownOrderProxy::ownOrderProxy(QObject *parent) : QAbstractProxyModel(parent) {}
 
 void ownOrderProxy::setSourceModel(QAbstractItemModel *source) {
+  // The same source again keeps its connections: cutting them would also cut
+  // the base's watch on the source's destruction, which it does not renew.
+  if (source == sourceModel())
+    return;
   beginResetModel();
   if (QAbstractItemModel *old = sourceModel())
     disconnect(old, nullptr, this, nullptr);
@@ -163,9 +167,13 @@ void ownOrderProxy::connectSource(QAbstractItemModel *source) {
             if (!parent.isValid())
               beginInsertColumns(QModelIndex(), first, last);
           });
+  // Kept ranks are filed by column number, which a new or removed column
+  // gives to another column.
   connect(source, &QAbstractItemModel::columnsInserted, this, [this](const QModelIndex &parent) {
-    if (!parent.isValid())
+    if (!parent.isValid()) {
+      forgetKept();
       endInsertColumns();
+    }
   });
   connect(source, &QAbstractItemModel::columnsAboutToBeRemoved, this,
           [this](const QModelIndex &parent, int first, int last) {
@@ -173,8 +181,10 @@ void ownOrderProxy::connectSource(QAbstractItemModel *source) {
               beginRemoveColumns(QModelIndex(), first, last);
           });
   connect(source, &QAbstractItemModel::columnsRemoved, this, [this](const QModelIndex &parent) {
-    if (!parent.isValid())
+    if (!parent.isValid()) {
+      forgetKept();
       endRemoveColumns();
+    }
   });
   connect(source, &QAbstractItemModel::columnsAboutToBeMoved, this, layoutComing);
   connect(source, &QAbstractItemModel::columnsMoved, this, layoutCome);
@@ -252,7 +262,9 @@ void ownOrderProxy::endReorder() {
   if (--reordering > 0)
     return;
   inverseMade = false;
-  const std::vector<int> &at = proxyRows();
+  // Without persistent indexes the proxy rows of the source rows are made
+  // when asked for.
+  const std::vector<int> &at = movedFrom.isEmpty() ? inverse : proxyRows();
   QModelIndexList to;
   to.reserve(movedFrom.size());
   for (qsizetype k = 0; k < movedFrom.size(); ++k) {
@@ -276,8 +288,9 @@ void ownOrderProxy::place(const std::vector<int> &ranks, bool descending) {
   // A counting placement: each rank's rows in the order shown.
   std::vector<int> start(std::size_t(highest - lowest) + 2, 0);
   auto bucket = [&](int rank) { return std::size_t(descending ? highest - rank : rank - lowest); };
-  for (int source : order)
-    ++start[bucket(ranks[std::size_t(source)]) + 1];
+  // The shown order holds every row once: the ranks are counted as they lie.
+  for (int rank : ranks)
+    ++start[bucket(rank) + 1];
   std::partial_sum(start.begin(), start.end(), start.begin());
   std::vector<int> placed(n);
   for (int source : order)
@@ -291,9 +304,11 @@ void ownOrderProxy::resort() {
   if (sortedColumn < 0 || !source) {
     showSourceOrder();
   } else if (order.size() == std::size_t(source->rowCount())) {
-    // A column the proxy does not rank compares the role's keys as Qt does.
-    place(ranksColumn(sortedColumn) ? sortRanks(sortedColumn) : rowRanking::ranksOf(sortedColumn),
-          sortedOrder != Qt::AscendingOrder);
+    if (ranksColumn(sortedColumn))
+      for (const pass_t &pass : sortPasses(sortedColumn))
+        place(*pass.ranks, pass.descending);
+    else // the role's keys compared as Qt compares them
+      place(rowRanking::ranksOf(sortedColumn), sortedOrder != Qt::AscendingOrder);
   }
   endReorder();
 }

@@ -53,6 +53,9 @@ void rowRanking::byRole(int column, Qt::SortOrder order, bool changes,
 }
 
 void rankedSortProxy::setSourceModel(QAbstractItemModel *source) {
+  // The same source again keeps its connections (and the base's own).
+  if (source == sourceModel())
+    return;
   dropRanks();
   forgetKept();
   placing = false;
@@ -96,6 +99,10 @@ void rankedSortProxy::setSourceModel(QAbstractItemModel *source) {
             });
     connect(source, &QAbstractItemModel::rowsRemoved, this, drop);
     connect(source, &QAbstractItemModel::rowsMoved, this, drop);
+    // Kept ranks are filed by column number.
+    connect(source, &QAbstractItemModel::columnsInserted, this, drop);
+    connect(source, &QAbstractItemModel::columnsRemoved, this, drop);
+    connect(source, &QAbstractItemModel::columnsMoved, this, drop);
     connect(source, &QAbstractItemModel::modelReset, this, resort);
     connect(source, &QAbstractItemModel::layoutAboutToBeChanged, this, resort);
     connect(source, &QAbstractItemModel::layoutChanged, this, resort);
@@ -326,16 +333,21 @@ std::vector<int> rowRanking::ranksOfVariants(std::vector<QVariant> keys) const {
 }
 
 namespace {
-// The rows in order of their keys (0 to top), equal keys in the order the
-// rows come in: a counting sort.
-std::vector<int> countingOrder(const std::vector<int> &key, int top, const std::vector<int> &rows) {
+// The rows (all in their order when none are given) in order of their keys
+// (0 to top), equal keys in the order the rows come in: a counting sort.
+std::vector<int> countingOrder(const std::vector<int> &key, const std::vector<int> &rows = {}) {
+  const int top = key.empty() ? 0 : *std::max_element(key.begin(), key.end());
   std::vector<int> start(std::size_t(top) + 2, 0);
   for (int k : key)
     ++start[std::size_t(k) + 1];
   std::partial_sum(start.begin(), start.end(), start.begin());
-  std::vector<int> sorted(rows.size());
-  for (int row : rows)
-    sorted[std::size_t(start[std::size_t(key[std::size_t(row)])]++)] = row;
+  std::vector<int> sorted(key.size());
+  if (rows.empty())
+    for (std::size_t row = 0; row < key.size(); ++row)
+      sorted[std::size_t(start[std::size_t(key[row])]++)] = int(row);
+  else
+    for (int row : rows)
+      sorted[std::size_t(start[std::size_t(key[std::size_t(row)])]++)] = row;
   return sorted;
 }
 } // namespace
@@ -343,13 +355,23 @@ std::vector<int> countingOrder(const std::vector<int> &key, int top, const std::
 std::vector<int> rowRanking::ranksOfRankPairs(const std::vector<int> &first,
                                               const std::vector<int> &second) {
   const std::size_t n = first.size();
-  if (n == 0)
-    return {};
-  std::vector<int> rows(n);
-  std::iota(rows.begin(), rows.end(), 0);
-  // By the second rank, then (keeping that order) by the first.
-  rows = countingOrder(second, *std::max_element(second.begin(), second.end()), rows);
-  rows = countingOrder(first, *std::max_element(first.begin(), first.end()), rows);
+  // By the first rank; rows tied in it put in order by the second: short
+  // runs in place, or (any run long) every row by the second rank and
+  // then, keeping that order, by the first.
+  std::vector<int> rows = countingOrder(first);
+  constexpr std::size_t shortRun = 16;
+  bool longRuns = false;
+  for (std::size_t b = 0, e = 0; b < n && !longRuns; b = e) {
+    for (e = b + 1; e < n && first[std::size_t(rows[e])] == first[std::size_t(rows[b])];)
+      ++e;
+    longRuns = e - b > shortRun;
+    for (std::size_t i = b + 1; i < e && !longRuns; ++i)
+      for (std::size_t j = i;
+           j > b && second[std::size_t(rows[j])] < second[std::size_t(rows[j - 1])]; --j)
+        std::swap(rows[j], rows[j - 1]);
+  }
+  if (longRuns)
+    rows = countingOrder(first, countingOrder(second));
   std::vector<int> ranks(n);
   int r = 0;
   for (std::size_t k = 0; k < n; ++k) {
@@ -364,44 +386,45 @@ std::vector<int> rowRanking::ranksOfRankPairs(const std::vector<int> &first,
   return ranks;
 }
 
-std::vector<int> rowRanking::finalRanks(const std::vector<int> &coming, int present) const {
-  const std::size_t n = coming.size();
+std::vector<rowRanking::pass_t> rowRanking::finalPasses(const ranks_t &coming, int present) const {
+  const std::vector<int> &ranks = *coming;
+  const std::size_t n = ranks.size();
+  const pass_t byComing{coming, comingOrder != Qt::AscendingOrder};
+  if (n == 0 || present == comingColumn)
+    return {byComing};
+  const auto [low, high] = std::minmax_element(ranks.begin(), ranks.end());
+  const int lowest = *low, highest = *high;
   // The coming column's ranks in its order, from 0.
-  std::vector<int> first(coming);
-  if (comingOrder != Qt::AscendingOrder) {
-    const int top = n ? *std::max_element(first.begin(), first.end()) : 0;
-    for (int &r : first)
-      r = top - r;
-  }
-  const int classes = n ? *std::max_element(first.begin(), first.end()) + 1 : 0;
+  auto first = [&](std::size_t i) {
+    return byComing.descending ? highest - ranks[i] : ranks[i] - lowest;
+  };
+  const int classes = highest - lowest + 1;
   std::vector<int> size(std::size_t(classes), 0);
-  for (int r : first)
-    ++size[std::size_t(r)];
-  // Rows that share their rank: the present column orders them.
-  std::vector<int> tied;
   for (std::size_t i = 0; i < n; ++i)
-    if (size[std::size_t(first[i])] > 1)
-      tied.push_back(int(i));
-  if (tied.empty() || present == comingColumn)
-    return first;
+    ++size[std::size_t(first(i))];
+  // Rows that share their rank: the present column orders them.
+  std::size_t tiedRows = 0;
+  for (int k : size)
+    tiedRows += k > 1 ? std::size_t(k) : 0;
+  if (tiedRows == 0)
+    return {byComing};
   const bool presentUp = rankedOrder() == Qt::AscendingOrder;
-  if (tied.size() * 8 > n) {
-    // Many ties: every row's present key; the rows ranked by both ranks.
-    std::vector<int> second = keptRanksOf(present);
-    const auto [low, high] = std::minmax_element(second.begin(), second.end());
-    const int lowest = *low, highest = *high;
-    for (int &r : second)
-      r = presentUp ? r - lowest : highest - r;
-    return ranksOfRankPairs(first, second);
-  }
+  // Many ties: every row's present key.
+  if (tiedRows * 8 > n)
+    return {{keptRanksOf(present), !presentUp}, byComing};
   // A few ties: the present keys of those rows only, each group of equal
   // coming ranks split by them.
+  std::vector<int> tied;
+  tied.reserve(tiedRows);
+  for (std::size_t i = 0; i < n; ++i)
+    if (size[std::size_t(first(i))] > 1)
+      tied.push_back(int(i));
   const std::function<bool(int, int)> less = orderOf(present, tied);
   std::vector<int> order(tied.size());
   std::iota(order.begin(), order.end(), 0);
   auto before = [&](int a, int b) {
-    const int ra = first[std::size_t(tied[std::size_t(a)])];
-    const int rb = first[std::size_t(tied[std::size_t(b)])];
+    const int ra = first(std::size_t(tied[std::size_t(a)]));
+    const int rb = first(std::size_t(tied[std::size_t(b)]));
     if (ra != rb)
       return ra < rb;
     return presentUp ? less(a, b) : less(b, a);
@@ -411,30 +434,31 @@ std::vector<int> rowRanking::finalRanks(const std::vector<int> &coming, int pres
   for (std::size_t k = 1; k < order.size(); ++k) {
     const int a = order[k - 1], b = order[k];
     const std::size_t row = std::size_t(tied[std::size_t(b)]);
-    const bool sameClass = first[std::size_t(tied[std::size_t(a)])] == first[row];
+    const bool sameClass = first(std::size_t(tied[std::size_t(a)])) == first(row);
     if (sameClass)
       within[row] = within[std::size_t(tied[std::size_t(a)])] + (before(a, b) ? 1 : 0);
   }
   // Each class takes as many ranks as it has distinct rows.
   std::vector<int> width(std::size_t(classes), 1);
-  for (int row : tied)
-    width[std::size_t(first[std::size_t(row)])] =
-        std::max(width[std::size_t(first[std::size_t(row)])], within[std::size_t(row)] + 1);
+  for (int row : tied) {
+    int &w = width[std::size_t(first(std::size_t(row)))];
+    w = std::max(w, within[std::size_t(row)] + 1);
+  }
   std::vector<int> offset(std::size_t(classes), 0);
   for (std::size_t c = 1; c < offset.size(); ++c)
     offset[c] = offset[c - 1] + width[c - 1];
-  std::vector<int> result(n);
+  auto result = std::make_shared<std::vector<int>>(n);
   for (std::size_t i = 0; i < n; ++i)
-    result[i] = offset[std::size_t(first[i])] + within[i];
-  return result;
+    (*result)[i] = offset[std::size_t(first(i))] + within[i];
+  return {{std::move(result), false}};
 }
 
-std::vector<int> rowRanking::keptRanksOf(int column) const {
+rowRanking::ranks_t rowRanking::keptRanksOf(int column) const {
   const int role = rankedSortRole();
   for (const kept_t &k : keptRanks)
     if (k.column == column && k.role == role)
       return k.ranks;
-  std::vector<int> r = ranksOf(column);
+  ranks_t r = std::make_shared<const std::vector<int>>(ranksOf(column));
   const bool lasting = keepsRanks(column);
   if (!lasting && !keepingAll)
     return r;
@@ -452,13 +476,34 @@ void rowRanking::forgetKept() const {
   keptRanks.clear();
 }
 
-std::vector<int> rowRanking::sortRanks(int column) const {
+std::vector<rowRanking::pass_t> rowRanking::sortPasses(int column) const {
   if (comingColumn < 0 || !ranksColumn(comingColumn))
-    return keptRanksOf(column);
+    return {{keptRanksOf(column), rankedOrder() != Qt::AscendingOrder}};
   // The role's sort by the present column puts the rows in their final
   // order: by the coming column, then by the present one, each in its
   // order, equal rows as they are.
-  std::vector<int> ranks = finalRanks(keptRanksOf(comingColumn), column);
+  return finalPasses(keptRanksOf(comingColumn), column);
+}
+
+std::vector<int> rowRanking::sortRanks(int column) const {
+  const std::vector<pass_t> passes = sortPasses(column);
+  if (comingColumn < 0 || !ranksColumn(comingColumn))
+    return *passes.front().ranks;
+  // Each placement's ranks, from 0 in its order.
+  auto upward = [](const pass_t &p) {
+    std::vector<int> r(*p.ranks);
+    if (!r.empty()) {
+      const auto [low, high] = std::minmax_element(r.begin(), r.end());
+      const int lowest = *low, highest = *high;
+      for (int &x : r)
+        x = p.descending ? highest - x : x - lowest;
+    }
+    return r;
+  };
+  // The last placement decides first.
+  std::vector<int> ranks = passes.size() == 1
+                               ? upward(passes.front())
+                               : ranksOfRankPairs(upward(passes.back()), upward(passes.front()));
   // Sorted descending, the sort compares rows the other way round.
   if (rankedOrder() != Qt::AscendingOrder)
     for (int &r : ranks)

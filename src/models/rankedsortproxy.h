@@ -15,6 +15,7 @@
 #include <QSortFilterProxyModel>
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -34,7 +35,7 @@ public:
   // (not for NaN, which has no place in that order).
   static quint64 orderedBits(double v);
   // The ranks of pairs of ranks (first[i], second[i]), each from 0 up, in
-  // time linear in the rows (two counting sorts).
+  // time linear in the rows (counting sorts).
   static std::vector<int> ranksOfRankPairs(const std::vector<int> &first,
                                            const std::vector<int> &second);
 
@@ -96,29 +97,41 @@ protected:
     return ranks;
   }
 
-  // The ranks by which a sort by the column in the present order orders the
-  // rows: the column's under the present role; while byRole changes the
-  // role, those of the final order (by the coming column, then by the
-  // present one, each in its order; negated when the present order is
-  // descending), so that the role's sort by the present column puts the
-  // rows where the coming sort leaves them.
+  using ranks_t = std::shared_ptr<const std::vector<int>>;
+  // A stable placement of the rows by their ranks (by source row), the
+  // lowest first or (descending) the highest.
+  struct pass_t {
+    ranks_t ranks;
+    bool descending;
+  };
+  // The placements that, in turn, put the rows where a sort by the column
+  // in the present order puts them: by the column's ranks under the present
+  // role; while byRole changes the role, where the coming sort leaves them
+  // (by the coming column, then by the present one, each in its order: the
+  // present column's placement, then the coming one's, when many rows tie
+  // in the coming column), so that the role's sort by the present column
+  // puts them there.
+  std::vector<pass_t> sortPasses(int column) const;
+  // The same as one rank of every row, for a sort comparing ranks (negated
+  // when the present order is descending, as the sort then compares the
+  // other way round).
   std::vector<int> sortRanks(int column) const;
   // Sets the sort role and sorts by the column, the rows ending in the
   // order that setting the role and then sorting give them (a change of
   // role sorts again by the present column under the new role, then the
   // column is sorted), with one sort: setRole's sort by the present column
-  // ranks the rows by the column, then by the present column, both under
-  // the new role (sortRanks), and sort then finds them in order. changes:
-  // the role changes while the rows are sorted by a column.
+  // orders the rows by the column, then by the present column, both under
+  // the new role (sortPasses, sortRanks), and sort then finds them in
+  // order. changes: the role changes while the rows are sorted by a column.
   void byRole(int column, Qt::SortOrder order, bool changes, const std::function<void()> &setRole,
               const std::function<void()> &sort);
 
 private:
-  // The ranks of the rows by the coming column (its ranks given), then by
-  // the present column.
-  std::vector<int> finalRanks(const std::vector<int> &coming, int present) const;
+  // The placements by the coming column (its ranks given), then by the
+  // present column.
+  std::vector<pass_t> finalPasses(const ranks_t &coming, int present) const;
   // ranksOf(column) under the present role, kept for later sorts.
-  std::vector<int> keptRanksOf(int column) const;
+  ranks_t keptRanksOf(int column) const;
 
   // While byRole changes the role: the column and order it sorts by next,
   // whose ranks come first in the ranks of the present column.
@@ -131,7 +144,7 @@ private:
     int column;
     int role;
     bool lasting;
-    std::vector<int> ranks;
+    ranks_t ranks;
   };
   mutable std::vector<kept_t> keptRanks;
   bool keepingAll = false;

@@ -1,10 +1,13 @@
 #include "reports/reportpages.h"
 
+#include "reports/reporthtmlimport.h"
+
 #include <QAbstractTextDocumentLayout>
 #include <QCoreApplication>
 #include <QFont>
 #include <QHash>
 #include <QPainter>
+#include <QScopeGuard>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextFrame>
@@ -161,7 +164,7 @@ QTextDocument *layOut(const std::shared_ptr<const look_t> &look, const QString &
   doc->documentLayout()->setPaintDevice(device);
   doc->setTextWidth(page.width());
   doc->setPageSize(page);
-  doc->setHtml(html);
+  setReportHtml(*doc, html);
   doc->size(); // the whole slice is laid out now
   return doc;
 }
@@ -516,8 +519,7 @@ reportPages::reportPages(const QTextDocument &source, const QString &html, QPain
   };
   std::deque<recording_t> recordingsDue;
   auto record = [&](const std::shared_ptr<QTextDocument> &doc, int keep) {
-    auto work = [doc = doc.get(), keep, device = device, page = page, hints = *recordFor,
-                 made = &recordings] {
+    auto work = [doc = doc.get(), keep, device = device, page = page, hints = *recordFor] {
       std::vector<pageRecording> pages(static_cast<std::size_t>(keep));
       for (int p = 0; p < keep; ++p) {
         pageRecording::recorder into(pages[std::size_t(p)], device);
@@ -525,7 +527,6 @@ reportPages::reportPages(const QTextDocument &source, const QString &html, QPain
         recorder.setRenderHints(hints);
         drawPage(&recorder, *doc, p, page);
       }
-      *made += keep;
       return pages;
     };
     // Ahead of the tries waiting: the document goes as soon as it is
@@ -542,6 +543,13 @@ reportPages::reportPages(const QTextDocument &source, const QString &html, QPain
       recordingsDue.pop_front();
     }
   };
+  // However the loop is left, no job outlives what it reads: the tries are
+  // waited for and their documents deleted, the pages recorded taken.
+  const auto finish = qScopeGuard([&] {
+    dropTries();
+    deleteDropped(true);
+    takeRecorded(true);
+  });
   std::map<int, rhythm_t> rhythms;
   int resumeTable = -1; // the table the next slice continues, or -1
   qsizetype resumeRow = 0;
@@ -610,9 +618,6 @@ reportPages::reportPages(const QTextDocument &source, const QString &html, QPain
         (tries.front().resumeTable != resumeTable || tries.front().resumeRow != resumeRow))
       dropTries();
   }
-  dropTries();
-  deleteDropped(true);
-  takeRecorded(true);
 }
 
 void reportPages::draw(QPainter *painter, int p) const {

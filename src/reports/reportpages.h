@@ -29,7 +29,6 @@
 
 #include <QPainter>
 #include <QSizeF>
-#include <atomic>
 #include <QString>
 #include <map>
 #include <memory>
@@ -84,7 +83,7 @@ public:
   // The pages recorded: those of the slices kept, none of a slice laid out
   // in vain (tried from where the pages before were foreseen to end, when
   // they ended elsewhere).
-  int pagesRecorded() const { return recordings; }
+  int pagesRecorded() const { return int(recorded.size()); }
 
   // What a slice takes from the source document, read on the calling
   // thread: the workers never touch the source.
@@ -118,7 +117,6 @@ private:
   QPaintDevice *device;
   int threads;
   int foreseen = 0;
-  std::atomic<int> recordings{0};
   std::shared_ptr<const look_t> look;
   // The slices laid out or on their way, by index: the one drawn last and
   // those after it in the direction of drawing.

@@ -1192,16 +1192,10 @@ bool viewResult::writeCsv(int n, const std::function<bool(QByteArrayView)> &writ
   auto compose = [&](std::size_t from, std::size_t to, csvBuffer &text) {
     // A row's second record, its room kept from row to row.
     csvBuffer second;
-    constexpr std::size_t ahead = 3; // rows between two stages of fetching
     for (std::size_t i = from; i < to; ++i) {
       second.clear();
       bool twoLines;
       if (direct) {
-        for (int stage = 0; stage < csvRecordSource::prefetchStages; ++stage) {
-          const std::size_t next = i + ahead * std::size_t(csvRecordSource::prefetchStages - stage);
-          if (next < to)
-            direct->prefetchRow(sourceRows[next], stage);
-        }
         twoLines = direct->appendCsvRecord(sourceRows[i], columns, text, second);
       } else {
         const int r = shown[i];

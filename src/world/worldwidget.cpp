@@ -506,9 +506,10 @@ void worldWidget::retire() {
 void worldWidget::slot_createThumbnail() {
   if (retired)
     return;
-  // A picture taken during a move would be out of date at once: the end of
-  // the move schedules the thumbnail again.
-  if (takeMeThereStepsLeft > 0) {
+  // A picture taken during a move would be out of date at once, and one
+  // drawn during a camera flight would stop it: the end of either schedules
+  // the thumbnail again.
+  if (takeMeThereStepsLeft > 0 || cameraFlightOn) {
     thumbnailPending = false;
     return;
   }

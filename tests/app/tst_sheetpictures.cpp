@@ -522,6 +522,23 @@ private slots:
     QCOMPARE(s.view()->viewpoint()->camera(), c);
   }
 
+  // The sheet's picture falling due during a camera flight waits for the
+  // flight's end, which asks for it again: drawing it would stop the flight.
+  void thumbnailWaitsForFlight() {
+    scriptedPresenter presenter;
+    shell_t s;
+    s.flight(QStringLiteral("Walk"));
+    s.window->slot_chooseCamera(QStringLiteral("Walk"));
+    QTRY_COMPARE(s.view()->movesLeft(), 0);
+    QTRY_VERIFY(s.view()->hasCurrentLists());
+    s.window->actionRunCamera->trigger();
+    QVERIFY(s.view()->isCameraFlightOn());
+    s.view()->scheduleThumbnail();
+    QVERIFY(QMetaObject::invokeMethod(s.view(), "slot_createThumbnail")); // as its timer would
+    QVERIFY(s.view()->isCameraFlightOn());
+    QVERIFY(!s.view()->thumbnailIsPending());
+  }
+
   // A photograph is a new static camera at the view's eye and centre, named
   // by the lowest free number, listed at once and not chosen.
   void photograph() {

@@ -378,6 +378,11 @@ private slots:
     QTest::newRow("long names apart late, short ones early")
         << QStringList{"Long name 7b", "Long name 10", "Long name 7a", "Lo", "Long name 7", "Long"}
         << QStringList{"Lo", "Long", "Long name 7", "Long name 7a", "Long name 7b", "Long name 10"};
+    // Null units after a key's end pack as the zeros after it do.
+    const QString withNull = QStringLiteral("N") + QChar(QChar::Null);
+    QTest::newRow("a key before the same key going on with nulls")
+        << QStringList{withNull + QChar(QChar::Null), withNull, "N"}
+        << QStringList{"N", withNull, withNull + QChar(QChar::Null)};
   }
   void copiesInNameOrder() {
     QFETCH(QStringList, made);

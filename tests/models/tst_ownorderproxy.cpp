@@ -18,7 +18,8 @@ std::vector<int> sourceOrder(const QAbstractProxyModel &p) {
 }
 
 // Rows with many ties: column 1 numbers (user role) shown as texts, column
-// 2 texts that differ in case only (user role: whole numbers).
+// 2 texts that differ in case only (user role: whole numbers); column 0
+// names (user role: whole numbers, two of them equal: a few ties).
 void fill(QStandardItemModel &m, int rows) {
   const char *const words[] = {"b", "A", "a", "B", "c", "b", "C", "a"};
   for (int i = 0; i < rows; ++i) {
@@ -26,9 +27,18 @@ void fill(QStandardItemModel &m, int rows) {
     number->setData(double((i * 3) % 4) - 1.5, Qt::UserRole);
     auto *text = new QStandardItem(QString::fromLatin1(words[i % 8]));
     text->setData((i * 5) % 3, Qt::UserRole);
-    m.appendRow({new QStandardItem(QStringLiteral("r%1").arg(i)), number, text});
+    auto *name = new QStandardItem(QStringLiteral("r%1").arg(i));
+    name->setData(i == 7 ? 3 : (i * 11) % rows, Qt::UserRole);
+    m.appendRow({name, number, text});
   }
 }
+
+// Keeps the ranks of every column from one sort to the next, as the
+// member-force tables keep their numbers'.
+class keepingProxy : public ownOrderProxy {
+protected:
+  bool keepsRanks(int) const override { return true; }
+};
 
 // A step: column, order, role, case sensitivity.
 using steps_t = QList<int>;
@@ -50,6 +60,8 @@ private slots:
         << steps_t{2, A, T, S, 1, D, U, S, 2, A, U, S, 1, A, T, S, 1, D, U, I};
     QTest::newRow("texts, case ignored then not")
         << steps_t{2, A, T, I, 1, D, T, I, 2, D, T, S, 2, A, T, I};
+    QTest::newRow("a few ties") << steps_t{2, D, U, S, 0, A, T, S, 0, D,
+                                           U, S, 1, A, U, S, 0, A, T, I};
     QTest::newRow("unsorted, reversed, sorted again")
         << steps_t{-1, D, T, S, 2, A, U, S, -1, A, U, S, 1, D, T, S, -1, D, U, S};
     // Random walks over columns, orders, roles and case.
@@ -162,6 +174,59 @@ private slots:
     m.clear();
     QCOMPARE(p.rowCount(), 0);
     QCOMPARE(p.sortColumn(), 1);
+  }
+
+  // Ranks kept for a column number are not those of the column that a new
+  // or removed column moves there: all its keys tie, so a sort keeps the
+  // order shown.
+  void columnChangeForgetsKeptRanks_data() {
+    QTest::addColumn<bool>("insert");
+    QTest::newRow("column inserted") << true;
+    QTest::newRow("column removed") << false;
+  }
+  void columnChangeForgetsKeptRanks() {
+    QFETCH(bool, insert);
+    QStandardItemModel m;
+    fill(m, 8);
+    const auto ties = [] {
+      QList<QStandardItem *> items;
+      for (int r = 0; r < 8; ++r)
+        items.append(new QStandardItem(QStringLiteral("x")));
+      return items;
+    };
+    if (!insert)
+      m.insertColumn(1, ties());
+    keepingProxy p;
+    p.setSourceModel(&m);
+    p.sortByRole(0, Qt::AscendingOrder, Qt::UserRole);
+    if (insert)
+      m.insertColumn(0, ties());
+    else
+      m.removeColumn(0);
+    const std::vector<int> shown = sourceOrder(p);
+    p.sort(0, Qt::DescendingOrder);
+    QCOMPARE(sourceOrder(p), shown);
+  }
+
+  // Given its source again, a proxy still lets go of it when it goes.
+  void sameSourceAgainThenDestroyed() {
+    auto *m = new QStandardItemModel;
+    fill(*m, 4);
+    ownOrderProxy own;
+    rankedSortProxy ranked;
+    for (QAbstractItemModel *p :
+         {static_cast<QAbstractItemModel *>(&own), static_cast<QAbstractItemModel *>(&ranked)}) {
+      auto *proxy = static_cast<QAbstractProxyModel *>(p);
+      proxy->setSourceModel(m);
+      proxy->setSourceModel(m);
+    }
+    own.sort(1);
+    QCOMPARE(own.rowCount(), 4);
+    delete m;
+    QCOMPARE(own.sourceModel(), nullptr);
+    QCOMPARE(ranked.sourceModel(), nullptr);
+    QCOMPARE(own.rowCount(), 0);
+    QCOMPARE(own.columnCount(), 0);
   }
 };
 

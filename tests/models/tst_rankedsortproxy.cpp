@@ -175,7 +175,8 @@ private slots:
     QTest::newRow("all equal") << 50 << 1 << 1;
     QTest::newRow("ties in the first") << 200 << 7 << 200;
     QTest::newRow("ties in the second") << 200 << 200 << 5;
-    QTest::newRow("ties in both") << 300 << 12 << 4;
+    QTest::newRow("ties in both, long runs") << 300 << 12 << 4;
+    QTest::newRow("ties in both, short runs") << 300 << 100 << 3;
     QTest::newRow("no ties") << 300 << 100000 << 100000;
   }
   void rankPairsRankAsTheyCompare() {

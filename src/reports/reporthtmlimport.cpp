@@ -1,0 +1,291 @@
+#include "reports/reporthtmlimport.h"
+
+#include "reports/reportpages.h"
+
+#include <QHash>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextFrame>
+#include <QTextTable>
+#include <utility>
+#include <vector>
+
+namespace {
+// Shorter tables are imported as they are: the rows made directly pay
+// only where the kinds of rows repeat.
+constexpr qsizetype fewestRows = 16;
+
+// The text of a cell's HTML without tags, or false when it holds what this
+// reading does not know (an entity other than these, a character that
+// breaks a line or a block).
+bool plainText(QStringView html, QString &text) {
+  text.clear();
+  text.reserve(html.size());
+  for (qsizetype i = 0; i < html.size(); ++i) {
+    const QChar c = html[i];
+    if (c.unicode() < 0x20 || c == QChar::LineSeparator || c == QChar::ParagraphSeparator ||
+        c == QChar::ObjectReplacementCharacter || c.unicode() == 0xfdd0 || c.unicode() == 0xfdd1)
+      return false;
+    if (c != u'&') {
+      text += c;
+      continue;
+    }
+    const qsizetype end = html.indexOf(u';', i);
+    if (end < 0 || end - i > 10)
+      return false;
+    const QStringView name = html.mid(i + 1, end - i - 1);
+    i = end;
+    static const std::pair<const char *, char16_t> named[] = {
+        {"amp", u'&'}, {"lt", u'<'}, {"gt", u'>'}, {"quot", u'"'}, {"apos", u'\''}, {"nbsp", 0xa0}};
+    bool known = false;
+    for (const auto &[n, value] : named)
+      if (name == QLatin1String(n)) {
+        text += QChar(value);
+        known = true;
+      }
+    if (known)
+      continue;
+    if (name.size() < 2 || name[0] != u'#')
+      return false;
+    bool ok = false;
+    const uint code = name[1] == u'x' || name[1] == u'X' ? name.mid(2).toUInt(&ok, 16)
+                                                         : name.mid(1).toUInt(&ok, 10);
+    if (!ok || code < 0x20 || code > 0xffff || QChar::isSurrogate(code) || code == 0x2028 ||
+        code == 0x2029 || code == 0xfffc || code == 0xfdd0 || code == 0xfdd1)
+      return false;
+    text += QChar(char16_t(code));
+  }
+  return true;
+}
+
+// A row of a table: the kind it is (its HTML with the texts of its plain
+// cells left out) and those texts.
+struct row_t {
+  QString kind;
+  std::vector<QString> texts; // by cell; empty for a cell of markup
+  std::vector<bool> markup;
+};
+
+bool readRow(QStringView html, row_t &row) {
+  row.kind.clear();
+  row.texts.clear();
+  row.markup.clear();
+  if (!html.startsWith(QLatin1String("<tr")) || html.size() < 4 ||
+      !(html[3] == u'>' || html[3].isSpace()))
+    return false;
+  qsizetype at = html.indexOf(u'>');
+  if (at < 0)
+    return false;
+  row.kind += html.left(++at);
+  QString text;
+  while (html.mid(at).startsWith(QLatin1String("<td"))) {
+    const qsizetype open = html.indexOf(u'>', at);
+    if (open < 0 || !(html[at + 3] == u'>' || html[at + 3].isSpace()))
+      return false;
+    const QStringView tag = html.mid(at, open + 1 - at);
+    // Spans and widths shape the table, not only the row.
+    if (tag.contains(QLatin1String("span"), Qt::CaseInsensitive) ||
+        tag.contains(QLatin1String("width"), Qt::CaseInsensitive))
+      return false;
+    const qsizetype close = html.indexOf(QLatin1String("</td>"), open);
+    if (close < 0)
+      return false;
+    const QStringView content = html.mid(open + 1, close - open - 1);
+    row.kind += tag;
+    if (content.contains(u'<')) {
+      if (content.contains(QLatin1String("<t"), Qt::CaseInsensitive) ||
+          content.contains(QLatin1String("</t"), Qt::CaseInsensitive))
+        return false;
+      row.kind += content;
+      row.texts.emplace_back();
+      row.markup.push_back(true);
+    } else {
+      if (!plainText(content, text))
+        return false;
+      // Whether the text has spaces that a cell may keep or drop.
+      const bool spaced = !text.isEmpty() && (text.front() == u' ' || text.back() == u' ' ||
+                                              text.contains(QLatin1String("  ")));
+      if (!text.isEmpty())
+        row.kind += spaced ? QChar(2) : QChar(1);
+      row.texts.push_back(text);
+      row.markup.push_back(false);
+    }
+    row.kind += QLatin1String("</td>");
+    at = close + 5;
+  }
+  const QStringView rest = html.mid(at).trimmed();
+  return !row.texts.empty() && (rest.isEmpty() || rest == QLatin1String("</tr>"));
+}
+
+// A table whose rows are made directly: its rows' kinds, the first row of
+// each kind (the first row is the first of its kind), and the rows.
+struct table_t {
+  qsizetype firstRow = 0; // where its rows start in the HTML
+  qsizetype end = 0;      // of "</table"
+  std::vector<int> kindOf;
+  std::vector<qsizetype> firstOfKind;
+  std::vector<row_t> rows;
+};
+
+// How a cell of a kind of row is made.
+struct cellLook_t {
+  QTextCharFormat cell;
+  QTextBlockFormat block;
+  QTextCharFormat text;                                    // of plain text
+  std::vector<std::pair<QString, QTextCharFormat>> markup; // what the markup made
+};
+
+// The cells of the table's row as the import made them, checked against
+// what the HTML of the row says; false when they differ.
+bool readLook(const QTextTable &table, int r, const row_t &row, std::vector<cellLook_t> &looks) {
+  const int columns = table.columns();
+  if (int(row.texts.size()) != columns)
+    return false;
+  looks.assign(std::size_t(columns), cellLook_t());
+  for (int c = 0; c < columns; ++c) {
+    const QTextTableCell cell = table.cellAt(r, c);
+    if (!cell.isValid() || cell.row() != r || cell.column() != c || cell.rowSpan() != 1 ||
+        cell.columnSpan() != 1)
+      return false;
+    const QTextBlock block = cell.firstCursorPosition().block();
+    if (block != cell.lastCursorPosition().block())
+      return false;
+    cellLook_t &look = looks[std::size_t(c)];
+    look.cell = cell.format();
+    look.block = block.blockFormat();
+    QString made;
+    for (auto it = block.begin(); !it.atEnd(); ++it) {
+      const QTextFragment f = it.fragment();
+      made += f.text();
+      look.markup.emplace_back(f.text(), f.charFormat());
+    }
+    if (row.markup[std::size_t(c)])
+      continue;
+    if (made != row.texts[std::size_t(c)])
+      return false;
+    for (const auto &part : look.markup)
+      if (part.second != look.markup.front().second)
+        return false;
+    if (!look.markup.empty())
+      look.text = look.markup.front().second;
+    look.markup.clear();
+  }
+  return true;
+}
+
+// Makes the rows of the table after the first, the first of each kind
+// standing after the first row, and takes those away.
+bool makeRows(QTextTable &table, QTextCursor &cursor, const table_t &t) {
+  const int kinds = int(t.firstOfKind.size());
+  const int first = table.rows() - kinds; // the table's first row
+  // Frames inside (the import makes one for a picture in a cell) are not
+  // copied.
+  if (first < 0 || !table.childFrames().isEmpty())
+    return false;
+  std::vector<std::vector<cellLook_t>> looks(static_cast<std::size_t>(kinds));
+  for (int k = 0; k < kinds; ++k)
+    if (!readLook(table, first + k, t.rows[std::size_t(t.firstOfKind[std::size_t(k)])],
+                  looks[std::size_t(k)]))
+      return false;
+  const int made = int(t.rows.size()) - 1;
+  table.appendRows(made);
+  const int columns = table.columns();
+  for (int i = 1; i <= made; ++i) {
+    const int r = first + kinds + i - 1;
+    const row_t &row = t.rows[std::size_t(i)];
+    const std::vector<cellLook_t> &look = looks[std::size_t(t.kindOf[std::size_t(i)])];
+    for (int c = 0; c < columns; ++c) {
+      QTextTableCell cell = table.cellAt(r, c);
+      const cellLook_t &l = look[std::size_t(c)];
+      cell.setFormat(l.cell);
+      cursor.setPosition(cell.firstPosition());
+      cursor.setBlockFormat(l.block);
+      if (!row.markup[std::size_t(c)]) {
+        if (!row.texts[std::size_t(c)].isEmpty())
+          cursor.insertText(row.texts[std::size_t(c)], l.text);
+        continue;
+      }
+      for (const auto &[text, format] : l.markup)
+        cursor.insertText(text, format);
+    }
+  }
+  if (kinds > 1)
+    table.removeRows(first + 1, kinds - 1);
+  return table.rows() == first + int(t.rows.size());
+}
+
+// The document from the HTML with the long tables' rows made directly;
+// false when the document is not as the HTML says.
+bool importRows(QTextDocument &doc, const QString &html) {
+  const std::vector<reportHtmlTable> tables = reportHtmlTables(html);
+  std::vector<table_t> made(tables.size());
+  bool any = false;
+  for (std::size_t i = 0; i < tables.size(); ++i) {
+    const reportHtmlTable &t = tables[i];
+    if (t.end < 0 || t.headEnd <= 0 || qsizetype(t.rows.size()) < fewestRows)
+      continue;
+    table_t &m = made[i];
+    m.firstRow = t.rows.front();
+    m.end = t.end;
+    m.rows.resize(t.rows.size());
+    m.kindOf.resize(t.rows.size());
+    QHash<QString, int> kinds;
+    for (std::size_t r = 0; r < t.rows.size(); ++r) {
+      const qsizetype to = r + 1 < t.rows.size() ? t.rows[r + 1] : t.end;
+      if (!readRow(QStringView(html).mid(t.rows[r], to - t.rows[r]), m.rows[r]))
+        return false;
+      const auto kind = kinds.constFind(m.rows[r].kind);
+      if (kind != kinds.constEnd()) {
+        m.kindOf[r] = *kind;
+        continue;
+      }
+      m.kindOf[r] = int(m.firstOfKind.size());
+      kinds.insert(m.rows[r].kind, m.kindOf[r]);
+      m.firstOfKind.push_back(qsizetype(r));
+    }
+    any = true;
+  }
+  if (!any)
+    return false;
+  // The HTML with the first row of each kind in place of the rows.
+  QString reduced;
+  qsizetype at = 0;
+  for (std::size_t i = 0; i < tables.size(); ++i) {
+    const table_t &m = made[i];
+    if (m.rows.empty())
+      continue;
+    reduced += QStringView(html).mid(at, m.firstRow - at);
+    for (const qsizetype r : m.firstOfKind) {
+      const reportHtmlTable &t = tables[i];
+      const qsizetype to = std::size_t(r) + 1 < t.rows.size() ? t.rows[std::size_t(r) + 1] : t.end;
+      reduced += QStringView(html).mid(t.rows[std::size_t(r)], to - t.rows[std::size_t(r)]);
+    }
+    at = m.end;
+  }
+  reduced += QStringView(html).mid(at);
+  doc.setHtml(reduced);
+
+  std::vector<QTextTable *> docTables;
+  for (QTextFrame *frame : doc.rootFrame()->childFrames())
+    if (auto *table = qobject_cast<QTextTable *>(frame))
+      docTables.push_back(table);
+  if (docTables.size() != tables.size())
+    return false;
+  QTextCursor cursor(&doc);
+  cursor.beginEditBlock();
+  bool ok = true;
+  for (std::size_t i = 0; i < tables.size() && ok; ++i)
+    if (!made[i].rows.empty())
+      ok = makeRows(*docTables[i], cursor, made[i]);
+  cursor.endEditBlock();
+  return ok;
+}
+} // namespace
+
+bool setReportHtml(QTextDocument &doc, const QString &html) {
+  if (importRows(doc, html))
+    return true;
+  doc.setHtml(html);
+  return false;
+}
