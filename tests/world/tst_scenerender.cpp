@@ -18,6 +18,9 @@
 #include "world_modelfixture.h"
 
 #include <GL/gl.h>
+#include <QSemaphore>
+#include <QThreadPool>
+#include <atomic>
 #include <functional>
 
 Q_DECLARE_METATYPE(vector3)
@@ -337,6 +340,9 @@ private slots:
     QTest::newRow("drawn one by one") << 1 << 0;
     QTest::newRow("drawn in parts of 7") << 7 << 0;
     QTest::newRow("made in runs of 3") << 0 << 3;
+    // Every pool thread held by a long job (as the section property
+    // generator holds one): the runs go on without it.
+    QTest::newRow("made in runs of 3, the pool busy") << 0 << -3;
   }
   void glyphsInPiecesAsWhole() {
     // Loads every way, in a translucent and an opaque case, near and far:
@@ -345,6 +351,8 @@ private slots:
     // part and one run.
     QFETCH(int, part);
     QFETCH(int, run);
+    const bool busyPool = run < 0;
+    run = std::abs(run);
     view_t v;
     v.loadsEveryWay(3);
     v.render(vector3(16, -12, -24), vector3(0, 0, 0));
@@ -359,7 +367,21 @@ private slots:
       if (run > 0)
         glyphs.setRunSize(std::size_t(run));
     };
+    QSemaphore hold;
+    std::atomic<int> heldTooLong{0};
+    QThreadPool *pool = QThreadPool::globalInstance();
+    if (busyPool)
+      for (int t = 0; t < pool->maxThreadCount(); ++t)
+        pool->start([&] {
+          if (!hold.tryAcquire(1, 60000))
+            ++heldTooLong;
+        });
     v.render(vector3(16, -12, -24), vector3(0, 0, 0));
+    if (busyPool) {
+      hold.release(pool->maxThreadCount());
+      pool->waitForDone();
+      QCOMPARE(heldTooLong.load(), 0);
+    }
     const QImage parts = v.image.convertToFormat(QImage::Format_RGB32);
     QCOMPARE(v.view->renderDetail.glyphs.headsDrawn(), heads);
     QCOMPARE(v.view->renderDetail.glyphs.headTriangles(), triangles);
