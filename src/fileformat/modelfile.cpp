@@ -1,4 +1,5 @@
 #include "fileformat/modelfile.h"
+#include "entities/everycore.h"
 
 #include "models/messagepresenter.h"
 #include "fileformat/scramble.h"
@@ -657,21 +658,6 @@ bool saveText(const QString &fileName, textPieces &text,
   return false;
 }
 } // namespace
-
-void runOnEveryCore(qsizetype count, const std::function<void(qsizetype)> &work) {
-  std::atomic<qsizetype> next{0};
-  auto worker = [&] {
-    for (qsizetype i; (i = next.fetch_add(1)) < count;)
-      work(i);
-  };
-  const int workers = int(std::min<qsizetype>(count, std::max(1, QThread::idealThreadCount())));
-  std::vector<std::thread> threads;
-  for (int w = 1; w < workers; ++w)
-    threads.emplace_back(worker);
-  worker();
-  for (std::thread &t : threads)
-    t.join();
-}
 
 QByteArray compressBlock(const QByteArray &data, int level) {
   if (quint64(data.size()) > maxStoredTextLength)

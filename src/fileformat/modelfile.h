@@ -31,9 +31,6 @@ constexpr quint64 maxStoredTextLength = 0xFFFFFFFFu;
 // on every core: one zlib stream, read by any zlib reader. Empty when the
 // text is longer than maxStoredTextLength.
 QByteArray compressBlock(const QByteArray &data, int level = 9);
-// Runs work(0) .. work(count - 1) on every core, the calling thread among
-// them; returns when all are done.
-void runOnEveryCore(qsizetype count, const std::function<void(qsizetype)> &work);
 // Unpacks a compressed block. The stored length is checked against what the
 // compressed bytes can hold before anything is allocated, and the unpacked
 // length against the stored one; false (and an empty result) on damage.

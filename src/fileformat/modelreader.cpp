@@ -1,4 +1,5 @@
 #include "fileformat/modelreader.h"
+#include "entities/everycore.h"
 
 #include "models/messagepresenter.h"
 #include "document/document.h"

@@ -1,4 +1,5 @@
 #include "fileformat/modelwriter.h"
+#include "entities/everycore.h"
 
 #include "entities/abstractentity.h"
 #include "entities/vectors.h"

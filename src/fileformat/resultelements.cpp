@@ -1,4 +1,5 @@
 #include "fileformat/resultelements.h"
+#include "entities/everycore.h"
 
 #include "document/document.h"
 #include "entities/entitytype.h"

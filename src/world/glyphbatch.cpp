@@ -2,8 +2,9 @@
 
 #include "world/glstate.h"
 
+#include "entities/everycore.h"
+
 #include <GL/gl.h>
-#include <QtConcurrent/QtConcurrentMap>
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -152,8 +153,10 @@ template <class Work> void glyphBatches_t::inRuns(std::size_t count, Work work) 
     for (std::size_t i = r.first; i < r.second; ++i)
       work(i);
   };
+  // Threads of their own, the painting thread among them: a paint never
+  // waits for a pool that a long job holds.
   if (runs.size() > 1)
-    QtConcurrent::blockingMap(runs, run);
+    runOnEveryCore(qsizetype(runs.size()), [&](qsizetype r) { run(runs[std::size_t(r)]); });
   else
     for (const auto &r : runs)
       run(r);
@@ -301,7 +304,7 @@ void glyphBatches_t::makeTriangles() {
         v[3 + j] = -h.z[j];
       }
       v += 6;
-      const float *ring = v;
+      float *ring = v;
       for (int s = 0; s < slices; ++s, v += 6) {
         const float sa = a.sinA[std::size_t(s)], ca = a.cosA[std::size_t(s)];
         const float sn = a.sinN[std::size_t(s)], cn = a.cosN[std::size_t(s)];
@@ -317,6 +320,25 @@ void glyphBatches_t::makeTriangles() {
           if (n[0] * toEye[0] + n[1] * toEye[1] + n[2] * toEye[2] <= 0.0)
             continue;
         }
+        if (oneSided) {
+          // A facet whose back the eye sees is lit with its normal turned
+          // (its last corner carries the facet's normal and is no other
+          // facet's last): what two-sided lighting gives it, without the
+          // driver's choice of side per triangle.
+          const float *A = ring - 6, *B = ring + 6 * s, *C = ring + 6 * next;
+          double e1[3], e2[3], d[3];
+          for (int j = 0; j < 3; ++j) {
+            e1[j] = double(B[j]) - A[j];
+            e2[j] = double(C[j]) - A[j];
+            d[j] = eye[j] - A[j];
+          }
+          const double facing = (e1[1] * e2[2] - e1[2] * e2[1]) * d[0] +
+                                (e1[2] * e2[0] - e1[0] * e2[2]) * d[1] +
+                                (e1[0] * e2[1] - e1[1] * e2[0]) * d[2];
+          if (mirrored ? facing > 0.0 : facing < 0.0)
+            for (int j = 3; j < 6; ++j)
+              ring[6 * next + j] = -ring[6 * next + j];
+        }
         *index++ = apex;
         *index++ = apex + 1 + unsigned(s);
         *index++ = apex + 1 + unsigned(next);
@@ -326,7 +348,7 @@ void glyphBatches_t::makeTriangles() {
     run.indexUsed = std::size_t(index - triangleIndices.data()) - run.indexAt;
   };
   if (runs.size() > 1)
-    QtConcurrent::blockingMap(runs, make);
+    runOnEveryCore(qsizetype(runs.size()), [&](qsizetype r) { make(runs[std::size_t(r)]); });
   else
     for (run_t &run : runs)
       make(run);
@@ -414,6 +436,12 @@ bool glyphBatches_t::flatOutline(const head_t &h, const float x[3], const float 
     }
     v += 6;
   }
+  // Seen through a mirroring turn its front is the driver's back: lit
+  // one-sided, its normal turns as two-sided lighting would turn it.
+  if (oneSided && mirrored)
+    for (float *c = v - 4 * 6; c < v; c += 6)
+      for (int j = 3; j < 6; ++j)
+        c[j] = -c[j];
   const unsigned int order[6] = {0, 1, 2, 0, 2, 3}, reversed[6] = {0, 2, 1, 0, 3, 2};
   for (unsigned int i : facing >= 0.0 ? order : reversed)
     *index++ = first + i;
@@ -549,7 +577,7 @@ bool glyphBatches_t::shadeLines(const double modelview[16]) {
     }
   };
   if (runs.size() > 1)
-    QtConcurrent::blockingMap(runs, shade);
+    runOnEveryCore(qsizetype(runs.size()), [&](qsizetype r) { shade(runs[std::size_t(r)]); });
   else
     for (const run_t &run : runs)
       shade(run);
@@ -606,21 +634,52 @@ template <class Batch, class Draw> void eachBatch(const std::vector<Batch> &batc
 }
 } // namespace
 
+int glyphBatches_t::oneSidedLighting(const double modelview[16],
+                                     const double projection[16]) const {
+  // Only a flat-shaded two-sided view in perspective gains: a triangle's
+  // colour is then its last corner's, lit from the side the eye sees. The
+  // facets' sides are told against the eye in world coordinates, which
+  // keeps the winding as seen only for a turn without mirror or scale and
+  // a projection that keeps directions across and up.
+  if (flat || twoSidedHeads)
+    return 0;
+  GLint shading = GL_SMOOTH, twoSide = GL_FALSE, front = GL_CW;
+  glGetIntegerv(GL_SHADE_MODEL, &shading);
+  glGetIntegerv(GL_LIGHT_MODEL_TWO_SIDE, &twoSide);
+  glGetIntegerv(GL_FRONT_FACE, &front);
+  if (shading != GL_FLAT || twoSide == GL_FALSE || front != GL_CCW)
+    return 0;
+  const double *m = modelview;
+  const double det = m[0] * (m[5] * m[10] - m[9] * m[6]) - m[4] * (m[1] * m[10] - m[9] * m[2]) +
+                     m[8] * (m[1] * m[6] - m[5] * m[2]);
+  if (!(std::fabs(std::fabs(det) - 1.0) < 1e-6) || m[3] != 0.0 || m[7] != 0.0 || m[11] != 0.0)
+    return 0;
+  const double *p = projection;
+  if (!(p[0] > 0.0 && p[5] > 0.0 && p[1] == 0.0 && p[4] == 0.0 && p[3] == 0.0 && p[7] == 0.0 &&
+        p[11] < 0.0 && p[15] == 0.0))
+    return 0;
+  // A mirroring turn shows the winding the other way round.
+  return det > 0.0 ? 1 : -1;
+}
+
 void glyphBatches_t::draw(glState_t &gl, const double modelview[16], const double projection[16],
                           const int viewport[4]) {
   if (batches.empty())
     return;
-  double key[36];
+  gl.end();
+  double key[37];
   std::copy(modelview, modelview + 16, key);
   std::copy(projection, projection + 16, key + 16);
   std::copy(viewport, viewport + 4, key + 32);
-  if (!made || !std::equal(key, key + 36, madeFor)) {
+  key[36] = oneSidedLighting(modelview, projection);
+  if (!made || !std::equal(key, key + 37, madeFor)) {
+    oneSided = key[36] != 0.0;
+    mirrored = key[36] < 0.0;
     chooseSlices(modelview, projection, viewport);
     makeTriangles();
-    std::copy(key, key + 36, madeFor);
+    std::copy(key, key + 37, madeFor);
     made = true;
   }
-  gl.end();
   // What was drawn before rasterizes while the glyphs are set up.
   glFlush();
   if (flat) {
@@ -662,8 +721,14 @@ void glyphBatches_t::draw(glState_t &gl, const double modelview[16], const doubl
     if (b.indexEnd > indexFirst) {
       glEnableClientState(GL_NORMAL_ARRAY);
       glNormalPointer(GL_FLOAT, 6 * sizeof(float), headVertexData.data() + 3);
+      // Back facets carry turned normals: one side lit is enough, and the
+      // driver spares its choice of side per triangle.
+      if (oneSided)
+        glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, GL_FALSE);
       drawHeadTriangles(headVertexData, triangleIndices, vertexFirst, b.vertexEnd, indexFirst,
                         b.indexEnd, partSize);
+      if (oneSided)
+        glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, GL_TRUE);
     }
   });
 }

@@ -50,6 +50,13 @@ public:
   // however small the head); only heads off screen or behind the eye are
   // left out.
   void setFlat(bool on) { flat = on; }
+  // Draws the heads two-sided lit, as the view sets them up, even where
+  // their back facets could carry turned normals instead: the picture the
+  // driver's own choice of side gives, for comparison.
+  void setTwoSidedHeads(bool on) { twoSidedHeads = on; }
+  // Whether the last made heads are lit one-sided, each back facet's
+  // normal turned towards the eye.
+  bool headsOneSided() const { return oneSided; }
   // Lines and heads go to the driver in parts of this many, each part
   // flushed: its raster threads fill in one part while the next is set
   // up, and the paint's end waits only for the last part.
@@ -98,6 +105,9 @@ private:
     std::size_t indexEnd = 0, vertexEnd = 0;
   };
   void chooseSlices(const double modelview[16], const double projection[16], const int viewport[4]);
+  // 1 where the heads can be lit one-sided, -1 where so through a
+  // mirroring turn, 0 where not.
+  int oneSidedLighting(const double modelview[16], const double projection[16]) const;
   bool shadeLines(const double modelview[16]);
   void makeTriangles();
   // Calls work(i) for every i below count, in runs of `runSize`.
@@ -120,12 +130,15 @@ private:
   // Position and normal of each distinct vertex, and the triangles' corners.
   std::vector<float> headVertexData;
   std::vector<unsigned int> triangleIndices;
-  double madeFor[36] = {};
+  double madeFor[37] = {};
   bool made = false;
   std::size_t drawnHeads = 0;
   int fullSlices = 24;
   float lineWidth = 1.0f;
   bool flat = false;
+  bool twoSidedHeads = false;
+  // The triangles were made with every back facet's normal turned.
+  bool oneSided = false, mirrored = false;
   std::size_t partSize = 100000;
   std::size_t runSize = 4096;
   std::size_t madeVertices = 0;

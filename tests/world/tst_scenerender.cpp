@@ -18,6 +18,9 @@
 #include "world_modelfixture.h"
 
 #include <GL/gl.h>
+#include <QSemaphore>
+#include <QThreadPool>
+#include <atomic>
 #include <functional>
 
 Q_DECLARE_METATYPE(vector3)
@@ -84,6 +87,25 @@ class tst_scenerender : public QObject {
                          afterSetup);
       offscreenRenderer off;
       image = off.render(view.get(), size);
+    }
+    // 36 loads on a 6 by 6 grid of nodes in the plane x = 0, six ways and four
+    // sizes; one in `translucentEvery` in no case (translucent), the others
+    // in an opaque case; nodes not drawn.
+    void loadsEveryWay(int translucentEvery) {
+      groupGroup *g = group("G");
+      groupLoadcase *opaque = loadcase("Opaque");
+      opaque->nodeLoadColour.setRgb(200, 60, 20, 255);
+      const vector3 ways[6] = {vector3(0, 0, 1), vector3(0, 0, -1), vector3(1, 0, 0),
+                               vector3(0, 1, 0), vector3(1, 1, 1),  vector3(-1, 2, 0.5)};
+      for (int i = 0; i < 36; ++i) {
+        objNode *n = node(QStringLiteral("N%1").arg(i),
+                          vector3(0, 1.2 * (i % 6 - 2.5), 1.2 * (i / 6 - 2.5)));
+        n->joinGroup(g);
+        nodeLoad(QStringLiteral("L%1").arg(i), n, i % translucentEvery ? opaque : nullptr,
+                 ways[i % 6] * (10000.0 * (1 + i % 4)));
+      }
+      settings->loadScale = 0.01;
+      settings->flag[displaySettings::nodes] = false;
     }
     QRgb pixel(const vector3 &p) const {
       const vector3 w = view->projectToWidget(p);
@@ -318,6 +340,9 @@ private slots:
     QTest::newRow("drawn one by one") << 1 << 0;
     QTest::newRow("drawn in parts of 7") << 7 << 0;
     QTest::newRow("made in runs of 3") << 0 << 3;
+    // Every pool thread held by a long job (as the section property
+    // generator holds one): the runs go on without it.
+    QTest::newRow("made in runs of 3, the pool busy") << 0 << -3;
   }
   void glyphsInPiecesAsWhole() {
     // Loads every way, in a translucent and an opaque case, near and far:
@@ -326,21 +351,10 @@ private slots:
     // part and one run.
     QFETCH(int, part);
     QFETCH(int, run);
+    const bool busyPool = run < 0;
+    run = std::abs(run);
     view_t v;
-    groupGroup *g = v.group("G");
-    groupLoadcase *opaque = v.loadcase("Opaque");
-    opaque->nodeLoadColour.setRgb(200, 60, 20, 255);
-    const vector3 ways[6] = {vector3(0, 0, 1), vector3(0, 0, -1), vector3(1, 0, 0),
-                             vector3(0, 1, 0), vector3(1, 1, 1),  vector3(-1, 2, 0.5)};
-    for (int i = 0; i < 36; ++i) {
-      objNode *n = v.node(QStringLiteral("N%1").arg(i),
-                          vector3(0, 1.2 * (i % 6 - 2.5), 1.2 * (i / 6 - 2.5)));
-      n->joinGroup(g);
-      v.nodeLoad(QStringLiteral("L%1").arg(i), n, i % 3 ? opaque : nullptr,
-                 ways[i % 6] * (10000.0 * (1 + i % 4)));
-    }
-    v.settings->loadScale = 0.01;
-    v.settings->flag[displaySettings::nodes] = false;
+    v.loadsEveryWay(3);
     v.render(vector3(16, -12, -24), vector3(0, 0, 0));
     const QImage whole = v.image.convertToFormat(QImage::Format_RGB32);
     const glyphBatches_t &wholeGlyphs = v.view->renderDetail.glyphs;
@@ -353,7 +367,21 @@ private slots:
       if (run > 0)
         glyphs.setRunSize(std::size_t(run));
     };
+    QSemaphore hold;
+    std::atomic<int> heldTooLong{0};
+    QThreadPool *pool = QThreadPool::globalInstance();
+    if (busyPool)
+      for (int t = 0; t < pool->maxThreadCount(); ++t)
+        pool->start([&] {
+          if (!hold.tryAcquire(1, 60000))
+            ++heldTooLong;
+        });
     v.render(vector3(16, -12, -24), vector3(0, 0, 0));
+    if (busyPool) {
+      hold.release(pool->maxThreadCount());
+      pool->waitForDone();
+      QCOMPARE(heldTooLong.load(), 0);
+    }
     const QImage parts = v.image.convertToFormat(QImage::Format_RGB32);
     QCOMPARE(v.view->renderDetail.glyphs.headsDrawn(), heads);
     QCOMPARE(v.view->renderDetail.glyphs.headTriangles(), triangles);
@@ -362,6 +390,38 @@ private slots:
       for (int x = 0; x < whole.width(); ++x) {
         differ += whole.pixel(x, y) != parts.pixel(x, y);
         drawn += !isBackground(whole.pixel(x, y));
+      }
+    QVERIFY(drawn > 1000);
+    QCOMPARE(differ, 0);
+  }
+
+  void headsLitOneSidedAsTwoSided_data() {
+    QTest::addColumn<vector3>("eye");
+    QTest::newRow("near, into the cones") << vector3(3, -2, -5);
+    QTest::newRow("near, tip side") << vector3(4, 3, 6);
+    QTest::newRow("across the axes") << vector3(7, 0.5, 0.3);
+    QTest::newRow("far: a few pixels") << vector3(30, -20, 25);
+  }
+  void headsLitOneSidedAsTwoSided() {
+    // Loads every way, translucent and opaque, their heads lit with the
+    // back facets' normals turned, against the driver's two-sided lighting
+    // of the same triangles: not a pixel differs.
+    QFETCH(vector3, eye);
+    view_t v;
+    v.loadsEveryWay(2);
+    v.render(eye, vector3(0, 0, 0));
+    const QImage oneSided = v.image.convertToFormat(QImage::Format_RGB32);
+    QVERIFY(v.view->renderDetail.glyphs.headsOneSided());
+    QVERIFY(v.view->renderDetail.glyphs.headsDrawn() > 20);
+    v.afterSetup = [&v] { v.view->renderDetail.glyphs.setTwoSidedHeads(true); };
+    v.render(eye, vector3(0, 0, 0));
+    const QImage twoSided = v.image.convertToFormat(QImage::Format_RGB32);
+    QVERIFY(!v.view->renderDetail.glyphs.headsOneSided());
+    int differ = 0, drawn = 0;
+    for (int y = 0; y < oneSided.height(); ++y)
+      for (int x = 0; x < oneSided.width(); ++x) {
+        differ += oneSided.pixel(x, y) != twoSided.pixel(x, y);
+        drawn += !isBackground(twoSided.pixel(x, y));
       }
     QVERIFY(drawn > 1000);
     QCOMPARE(differ, 0);
