@@ -439,6 +439,17 @@ std::vector<int> modelMemberForceSortFilterProxy::ranksOf(int c) const {
     made = true;
     return ranksOfMagnitudePairs(ends, rows.size(), up, make);
   }
+  if (c == 11 && !byGroup && table && std::size_t(table->count()) == rows.size() &&
+      !QMetaType::canConvert(QMetaType::fromType<sortingPair<double>>(),
+                             QMetaType::fromType<QString>())) {
+    // Qt compares the tension column's keys (number pairs) by their texts,
+    // which such a pair has none of: every row ties, and a row without a
+    // record (no key) comes after them. Nothing needs to be read.
+    std::vector<int> ranks(rows.size());
+    for (std::size_t i = 0; i < rows.size(); ++i)
+      ranks[i] = table->at(int(i)) ? 0 : 1;
+    return ranks;
+  }
   const bool plainTexts = sortCaseSensitivity() == Qt::CaseSensitive && !isSortLocaleAware();
   if ((c == 3 || (c == 2 && plainTexts)) && !byGroup && table &&
       std::size_t(table->count()) == rows.size()) {
