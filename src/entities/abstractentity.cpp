@@ -3,6 +3,7 @@
 
 #include "entities/updatequeue.h"
 
+#include <atomic>
 #include <QCoreApplication>
 #include <QHash>
 #include <QMutex>
@@ -538,6 +539,14 @@ int abstractEntity::firstNumber(QStringView text) {
   return int(v);
 }
 
+namespace {
+std::atomic<quint64> renames{0};
+} // namespace
+
+quint64 abstractEntity::renameCount() {
+  return renames.load(std::memory_order_relaxed);
+}
+
 void abstractEntity::setName(const QString &newName) {
   if (!link)
     return;
@@ -545,6 +554,7 @@ void abstractEntity::setName(const QString &newName) {
     return;
   // Already simple names (nearly all) share the caller's text.
   link->name = simplifiedName(newName);
+  renames.fetch_add(1, std::memory_order_relaxed);
   updateQueue::instance().nameChanged();
   // Expressions rewrite their formula text; they do not change the set.
   link->dependants.forEach([this](abstractEntity *d) { d->renameReference(this, link); });

@@ -230,6 +230,9 @@ public:
   // name changes.
   QStringView nameView() const { return link ? link->name.view() : QStringView(); }
   void setName(const QString &name);
+  // How many renames of any entity there have been: what is made from
+  // names (a ranking of them) stays current while it does not change.
+  static quint64 renameCount();
   // The natural sort key of a name: numbers compare by value ("N2" before
   // "N10"), case and white space ignored.
   static QString sortKey(const QString &name);

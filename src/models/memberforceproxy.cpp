@@ -121,6 +121,7 @@ bool modelMemberForceSortFilterProxy::keepsRanks(int column) const {
 
 void modelMemberForceSortFilterProxy::forgetKept() const {
   ownOrderProxy::forgetKept();
+  std::vector<int>().swap(nodeKeyRanks);
   std::vector<double>().swap(keyEnds);
   endsRead = {false, false};
   magnitudesMade = {};
@@ -348,33 +349,39 @@ modelMemberForceSortFilterProxy::ranksOfNameKeys(const std::vector<const abstrac
 }
 
 std::vector<int> modelMemberForceSortFilterProxy::entityColumnRanks(const modelMemberForce &table,
-                                                                    int c, bool up) {
+                                                                    int c, bool up) const {
   const std::size_t n = std::size_t(table.count());
   const std::size_t ends = c == 3 ? 2 : 1;
-  std::vector<const abstractEntity *> at(ends * n, nullptr);
-  for (std::size_t i = 0; i < n; ++i) {
-    // Each row and its member lie elsewhere in memory: fetched ahead.
-    if (i + 16 < n)
-      prefetchMemory(table.at(int(i + 16)));
-    if (i + 8 < n)
-      if (const abstractFEM *ahead = table.at(int(i + 8)))
-        prefetchMemory(ahead->member);
-    const abstractFEM *row = table.at(int(i));
-    if (!row)
-      return {}; // a row without a key
-    const objMember *m = row->member;
-    if (!m)
-      continue;
-    if (c == 3) {
-      at[2 * i] = m->nodeA;
-      at[2 * i + 1] = m->nodeB;
-    } else {
-      at[i] = m->sectionType;
+  const quint64 renames = abstractEntity::renameCount();
+  const bool kept = c == 3 && nodeKeyRanks.size() == 2 * n && nodeKeyRenames == renames;
+  if (!kept) {
+    std::vector<const abstractEntity *> at(ends * n, nullptr);
+    for (std::size_t i = 0; i < n; ++i) {
+      // Each row and its member lie elsewhere in memory: fetched ahead.
+      if (i + 16 < n)
+        prefetchMemory(table.at(int(i + 16)));
+      if (i + 8 < n)
+        if (const abstractFEM *ahead = table.at(int(i + 8)))
+          prefetchMemory(ahead->member);
+      const abstractFEM *row = table.at(int(i));
+      if (!row)
+        return {}; // a row without a key
+      const objMember *m = row->member;
+      if (!m)
+        continue;
+      if (c == 3) {
+        at[2 * i] = m->nodeA;
+        at[2 * i + 1] = m->nodeB;
+      } else {
+        at[i] = m->sectionType;
+      }
     }
+    if (c == 2)
+      return ranksOfEntities(at);
+    nodeKeyRanks = ranksOfEntities(at);
+    nodeKeyRenames = renames;
   }
-  std::vector<int> keyRanks = ranksOfEntities(at);
-  if (c == 2)
-    return keyRanks;
+  const std::vector<int> &keyRanks = nodeKeyRanks;
   // As the pairs of the nodes' keys order (smaller then larger up, larger
   // then smaller down).
   std::vector<quint64> first(n), second(n);

@@ -59,7 +59,15 @@ private:
   // The ranks of every row of the table in the nodes' column (3) or the
   // section types' (2, plain texts) made from those entities' ranks; empty
   // when a row has no key there.
-  static std::vector<int> entityColumnRanks(const modelMemberForce &table, int column, bool up);
+  std::vector<int> entityColumnRanks(const modelMemberForce &table, int column, bool up) const;
+  // The ranks of the name keys of every row's end nodes (two a row), as
+  // either order of the nodes' column reads them, kept while no entity is
+  // renamed (abstractEntity::renameCount) and the source announces no
+  // change: a click by the nodes is mostly followed by one by Fx, whose
+  // ties the nodes order, and reading the rows' members and ranking their
+  // nodes' names costs more than any other part of those sorts.
+  mutable std::vector<int> nodeKeyRanks;
+  mutable quint64 nodeKeyRenames = 0;
   // The keys of the given source rows that the column needs under the
   // present sort role, each read once: through the item data, or (direct)
   // the numbers' keys from the member-force table's rows themselves.

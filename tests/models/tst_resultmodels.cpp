@@ -1216,6 +1216,50 @@ private slots:
       s = s.toLower();
     QCOMPARE(got, expected);
   }
+
+  // The nodes' ranks are kept from one sort to the next, and Fx's ties are
+  // ordered by them: a renamed node is ranked by its new name, though the
+  // table announces nothing.
+  void proxyRanksRenamedNodesAfresh_data() {
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QStringList>("before");
+    QTest::addColumn<QStringList>("after");
+    // Before: m2 (N1, N2), m3 (N1, N10), m1 (N2, N10); after N1 becomes N20:
+    // m1 (N2, N10), m2 (N2, N20), m3 (N10, N20).
+    QTest::newRow("nodes") << 3 << QStringList{"m2:", "m3:", "m1:"}
+                           << QStringList{"m1:", "m2:", "m3:"};
+    // Every Fx ties: the nodes decide, largest first.
+    QTest::newRow("Fx after nodes")
+        << 4 << QStringList{"m1:", "m3:", "m2:"} << QStringList{"m3:", "m2:", "m1:"};
+  }
+  void proxyRanksRenamedNodesAfresh() {
+    QFETCH(int, column);
+    QFETCH(QStringList, before);
+    QFETCH(QStringList, after);
+    modelMemberForce t;
+    const QList<std::tuple<const char *, objNode *, objNode *>> rows = {
+        {"m3", n10.get(), n1.get()}, {"m1", n10.get(), n2.get()}, {"m2", n1.get(), n2.get()}};
+    for (const auto &[name, a, b] : rows)
+      t.appendRow(forceRow(member(QLatin1String(name), a, b, nullptr), 5, -5));
+    modelMemberForceSortFilterProxy p;
+    p.setSourceModel(&t);
+    auto clicks = [&] {
+      p.sortByRole(3, Qt::DescendingOrder, roleSortDescending);
+      p.sortByRole(3, Qt::AscendingOrder, roleSortAscending);
+      if (column != 3)
+        p.sortByRole(column, Qt::DescendingOrder, roleSortDescending);
+      QStringList got = memberOrder(p);
+      for (QString &s : got)
+        s = s.section(QLatin1Char(':'), 0, 0).toLower() + QLatin1Char(':');
+      return got;
+    };
+    QCOMPARE(clicks(), before);
+    const QString old = n1->name();
+    n1->setName(QStringLiteral("N20"));
+    const QStringList got = clicks();
+    n1->setName(old);
+    QCOMPARE(got, after);
+  }
 };
 
 ORMO_TEST(tst_resultModels)
