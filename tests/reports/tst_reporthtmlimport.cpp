@@ -93,6 +93,36 @@ QString fixture(const QString &name) {
         cells = QStringList(5, QString());
       return cells;
     });
+  if (name == "an empty last cell first") // a removed sample row must leave it as it was
+    return table("Members", 40, [](int i) {
+      QStringList cells = plainRow(i);
+      if (i == 0)
+        cells[4].clear();
+      return cells;
+    });
+  // Made whole: each of these reads otherwise in the HTML than as it is
+  // written, in a row that is not the first of its kind.
+  if (name == "a code of the Windows page")
+    return table("Members", 30, [](int i) {
+      QStringList cells = plainRow(i);
+      if (i == 17)
+        cells[3] = QStringLiteral("&#128;&#150;&#x9F;");
+      return cells;
+    });
+  if (name == "a code after a blank")
+    return table("Members", 30, [](int i) {
+      QStringList cells = plainRow(i);
+      if (i == 17)
+        cells[3] = QStringLiteral("&# 66;");
+      return cells;
+    });
+  if (name == "other white space") { // folded in a cell without a class
+    QString html = table("Members", 30, plainRow);
+    for (const int i : {6, 19})
+      html.replace(QStringLiteral("<td class=\"dataNorm\" align=\"right\">M%1</td>").arg(i),
+                   QStringLiteral("<td>%1M%2</td>").arg(i == 19 ? u"\u2003" : u"").arg(i));
+    return html;
+  }
   if (name == "undefined references")
     return table("Members", 40, [](int i) {
       QStringList cells = plainRow(i);
@@ -203,13 +233,16 @@ private slots:
   void sameDocumentAndPages_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<bool>("direct"); // rows made directly
-    for (const char *name :
-         {"plain rows", "coloured cells", "pictures", "long names", "empty cells",
-          "undefined references", "first slice with headings", "last slice with headings"})
+    for (const char *name : {"plain rows", "coloured cells", "pictures", "long names",
+                             "empty cells", "undefined references", "first slice with headings",
+                             "last slice with headings", "an empty last cell first"})
       QTest::newRow(name) << QString::fromLatin1(name) << true;
     QTest::newRow("a row with a span") << "a row with a span" << false;
     QTest::newRow("spaces a cell drops") << "spaces a cell drops" << false;
     QTest::newRow("a picture in a cell") << "a picture in a cell" << false;
+    for (const char *name :
+         {"a code of the Windows page", "a code after a blank", "other white space"})
+      QTest::newRow(name) << QString::fromLatin1(name) << false;
   }
   void sameDocumentAndPages() {
     QFETCH(QString, name);
@@ -241,8 +274,9 @@ private slots:
     QTextDocument made;
     prepare(made);
     layOut(made);
-    QCOMPARE(setReportHtml(made, html), direct);
+    const bool madeDirectly = setReportHtml(made, html);
     QCOMPARE(difference(imported, made), QString());
+    QCOMPARE(madeDirectly, direct);
 
     const int pages = imported.pageCount();
     QVERIFY(pages >= 2);
