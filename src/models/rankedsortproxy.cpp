@@ -153,7 +153,7 @@ std::function<bool(int, int)> rowRanking::orderOf(int column, const std::vector<
   const QAbstractItemModel *source = rankedModel();
   auto keys = std::make_shared<std::vector<QVariant>>(rows.size());
   for (std::size_t i = 0; i < rows.size(); ++i)
-    (*keys)[i] = source->index(rows[i], column).data(rankedSortRole());
+    (*keys)[i] = source->index(rows[i], column).data(sortRole());
   const Qt::CaseSensitivity cs = rankedCase();
   const bool localeAware = rankedLocaleAware();
   return [keys, cs, localeAware](int a, int b) {
@@ -170,7 +170,7 @@ std::vector<int> rowRanking::ranksOf(int column) const {
   const int n = source ? source->rowCount() : 0;
   std::vector<QVariant> keys(static_cast<std::size_t>(n));
   for (int r = 0; r < n; ++r)
-    keys[std::size_t(r)] = source->index(r, column).data(rankedSortRole());
+    keys[std::size_t(r)] = source->index(r, column).data(sortRole());
   return ranksOfVariants(std::move(keys));
 }
 
@@ -454,7 +454,7 @@ std::vector<rowRanking::pass_t> rowRanking::finalPasses(const ranks_t &coming, i
 }
 
 rowRanking::ranks_t rowRanking::keptRanksOf(int column) const {
-  const int role = rankedSortRole();
+  const int role = sortRole();
   for (const kept_t &k : keptRanks)
     if (k.column == column && k.role == role)
       return k.ranks;
