@@ -74,6 +74,12 @@ protected:
   virtual void forgetKept() const;
   // The ranks of keys under QSortFilterProxyModel's comparison.
   std::vector<int> ranksOfVariants(std::vector<QVariant> keys) const;
+  // The rows placed by their ranks (by row), the lowest first or
+  // (descending) the highest, rows of equal rank in the order given (every
+  // row once; all in their order when none are given): a counting sort, in
+  // time linear in the rows and the span of the ranks.
+  static std::vector<int> placedByRanks(const std::vector<int> &ranks, bool descending,
+                                        const std::vector<int> &rows = {});
 
   // Ranks of keys by a strict weak order on them: the keys travel with
   // their positions, so that the sort reads neighbouring memory. A stable
