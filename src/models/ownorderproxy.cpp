@@ -280,22 +280,9 @@ void ownOrderProxy::endReorder() {
 }
 
 void ownOrderProxy::place(const std::vector<int> &ranks, bool descending) {
-  const std::size_t n = order.size();
-  if (ranks.size() != n || n == 0)
+  if (ranks.size() != order.size() || order.empty())
     return;
-  const auto [low, high] = std::minmax_element(ranks.begin(), ranks.end());
-  const int lowest = *low, highest = *high;
-  // A counting placement: each rank's rows in the order shown.
-  std::vector<int> start(std::size_t(highest - lowest) + 2, 0);
-  auto bucket = [&](int rank) { return std::size_t(descending ? highest - rank : rank - lowest); };
-  // The shown order holds every row once: the ranks are counted as they lie.
-  for (int rank : ranks)
-    ++start[bucket(rank) + 1];
-  std::partial_sum(start.begin(), start.end(), start.begin());
-  std::vector<int> placed(n);
-  for (int source : order)
-    placed[std::size_t(start[bucket(ranks[std::size_t(source)])]++)] = source;
-  order.swap(placed);
+  order = placedByRanks(ranks, descending, order);
 }
 
 void ownOrderProxy::resort() {

@@ -31,11 +31,11 @@ public:
   void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
   // Sets the sort role and sorts by the column, as setSortRole and then
   // sort would, with one placement of the rows.
-  virtual void sortByRole(int column, Qt::SortOrder order, int role);
+  void sortByRole(int column, Qt::SortOrder order, int role) override;
   int sortColumn() const { return sortedColumn; }
   Qt::SortOrder sortOrder() const { return sortedOrder; }
   // A change sorts again by the present column.
-  int sortRole() const { return role; }
+  int sortRole() const override { return role; }
   void setSortRole(int role);
   Qt::CaseSensitivity sortCaseSensitivity() const { return caseSensitivity; }
   void setSortCaseSensitivity(Qt::CaseSensitivity cs);
@@ -44,7 +44,6 @@ public:
 
 protected:
   const QAbstractItemModel *rankedModel() const override { return sourceModel(); }
-  int rankedSortRole() const override { return role; }
   Qt::CaseSensitivity rankedCase() const override { return caseSensitivity; }
   bool rankedLocaleAware() const override { return localeAware; }
   Qt::SortOrder rankedOrder() const override { return sortedOrder; }
