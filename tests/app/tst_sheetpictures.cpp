@@ -539,6 +539,24 @@ private slots:
     QVERIFY(!s.view()->thumbnailIsPending());
   }
 
+  // A picture that fell due during a flight is asked for again when the
+  // flight ends because the view lets its camera go.
+  void thumbnailAfterFlightStoppedByFreeingTheView() {
+    scriptedPresenter presenter;
+    shell_t s;
+    s.flight(QStringLiteral("Walk"));
+    s.window->slot_chooseCamera(QStringLiteral("Walk"));
+    QTRY_COMPARE(s.view()->movesLeft(), 0);
+    QTRY_VERIFY(s.view()->hasCurrentLists());
+    s.window->actionRunCamera->trigger();
+    QVERIFY(s.view()->isCameraFlightOn());
+    s.view()->scheduleThumbnail();
+    QVERIFY(QMetaObject::invokeMethod(s.view(), "slot_createThumbnail")); // as its timer would
+    s.window->slot_chooseCamera(QStringLiteral("no such camera"));
+    QVERIFY(!s.view()->isCameraFlightOn());
+    QVERIFY(s.view()->thumbnailIsPending());
+  }
+
   // A photograph is a new static camera at the view's eye and centre, named
   // by the lowest free number, listed at once and not chosen.
   void photograph() {
