@@ -39,7 +39,7 @@ bool plainText(QStringView html, QString &text) {
       continue;
     }
     const qsizetype end = html.indexOf(u';', i);
-    if (end < 0 || end - i > 10)
+    if (end < 0 || end - i > 9)
       return false;
     const QStringView name = html.mid(i + 1, end - i - 1);
     i = end;
@@ -120,10 +120,9 @@ bool readRow(QStringView html, row_t &row) {
       if (!plainText(content, text))
         return false;
       // Whether the text has spaces that a cell may keep or drop.
-      const bool spaced = !text.isEmpty() && (text.front() == u' ' || text.back() == u' ' ||
-                                              text.contains(QLatin1String("  ")));
       if (!text.isEmpty())
-        row.kind += spaced ? QChar(2) : QChar(1);
+        row.kind += QChar(1 + (text.front() == u' ' ? 2 : 0) + (text.back() == u' ' ? 4 : 0) +
+                          (text.contains(QLatin1String("  ")) ? 8 : 0));
       row.texts.push_back(text);
       row.markup.push_back(false);
     }
