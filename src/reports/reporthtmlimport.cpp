@@ -38,6 +38,7 @@ bool plainText(QStringView html, QString &text) {
       text += c;
       continue;
     }
+    // The HTML reading takes a name of at most eight characters.
     const qsizetype end = html.indexOf(u';', i);
     if (end < 0 || end - i > 9)
       return false;
@@ -119,7 +120,8 @@ bool readRow(QStringView html, row_t &row) {
     } else {
       if (!plainText(content, text))
         return false;
-      // Whether the text has spaces that a cell may keep or drop.
+      // Where the text has spaces that a cell may keep or drop: leading,
+      // trailing, doubled; each way is a kind of its own.
       if (!text.isEmpty())
         row.kind += QChar(1 + (text.front() == u' ' ? 2 : 0) + (text.back() == u' ' ? 4 : 0) +
                           (text.contains(QLatin1String("  ")) ? 8 : 0));

@@ -100,29 +100,6 @@ QString fixture(const QString &name) {
         cells[4].clear();
       return cells;
     });
-  // Made whole: each of these reads otherwise in the HTML than as it is
-  // written, in a row that is not the first of its kind.
-  if (name == "a code of the Windows page")
-    return table("Members", 30, [](int i) {
-      QStringList cells = plainRow(i);
-      if (i == 17)
-        cells[3] = QStringLiteral("&#128;&#150;&#x9F;");
-      return cells;
-    });
-  if (name == "a code after a blank")
-    return table("Members", 30, [](int i) {
-      QStringList cells = plainRow(i);
-      if (i == 17)
-        cells[3] = QStringLiteral("&# 66;");
-      return cells;
-    });
-  if (name == "other white space") { // folded in a cell without a class
-    QString html = table("Members", 30, plainRow);
-    for (const int i : {6, 19})
-      html.replace(QStringLiteral("<td class=\"dataNorm\" align=\"right\">M%1</td>").arg(i),
-                   QStringLiteral("<td>%1M%2</td>").arg(i == 19 ? u"\u2003" : u"").arg(i));
-    return html;
-  }
   if (name == "undefined references")
     return table("Members", 40, [](int i) {
       QStringList cells = plainRow(i);
@@ -240,9 +217,6 @@ private slots:
     QTest::newRow("a row with a span") << "a row with a span" << false;
     QTest::newRow("spaces a cell drops") << "spaces a cell drops" << false;
     QTest::newRow("a picture in a cell") << "a picture in a cell" << false;
-    for (const char *name :
-         {"a code of the Windows page", "a code after a blank", "other white space"})
-      QTest::newRow(name) << QString::fromLatin1(name) << false;
   }
   void sameDocumentAndPages() {
     QFETCH(QString, name);
@@ -295,6 +269,54 @@ private slots:
         QVERIFY2(pageOf(laidOut, p) == pageOf(imported, p),
                  qPrintable(QStringLiteral("page %1 in slices of %2 rows").arg(p).arg(rows)));
     }
+  }
+
+  // Rows of one kind whose later cells read otherwise in the HTML than as
+  // written: the import gives what setHtml gives, made whole where needed.
+  void laterRowsReadAsSetHtmlReads_data() {
+    QTest::addColumn<QString>("td");
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("later");
+    const QString plain = QStringLiteral("<td>");
+    const QString styled = QStringLiteral("<td class=\"dataNorm\" align=\"right\">");
+    const QString preLine = QStringLiteral("<td style=\"white-space:pre-line\">");
+    QTest::newRow("a code of 8 characters") << plain << "x"
+                                            << "a&#0000065;b";
+    QTest::newRow("a code of 9 characters") << plain << "x"
+                                            << "a&#00000065;b";
+    QTest::newRow("a hexadecimal code of 9 characters") << plain << "x"
+                                                        << "a&#x0000041;b";
+    QTest::newRow("codes of the Windows page") << styled << "x"
+                                               << "&#128;&#150;&#x9F;";
+    QTest::newRow("a code after a blank") << styled << "x"
+                                          << "&# 66;";
+    QTest::newRow("an em space") << plain << "x" << QStringLiteral("\u2003M19");
+    QTest::newRow("a trailing blank, then doubled") << plain << "x "
+                                                    << "a  b";
+    QTest::newRow("a trailing blank, then leading") << plain << "x "
+                                                    << " ab";
+    QTest::newRow("a trailing blank, then doubled, pre-line") << preLine << "x "
+                                                              << "a  b";
+    QTest::newRow("a leading blank, then doubled, pre-line") << preLine << " x"
+                                                             << "a  b";
+    QTest::newRow("doubled, then doubled and both ends") << styled << "x  y"
+                                                         << " a  b ";
+  }
+  void laterRowsReadAsSetHtmlReads() {
+    QFETCH(QString, td);
+    QFETCH(QString, first);
+    QFETCH(QString, later);
+    QString html = QStringLiteral("<table><thead><tr><th>A</th><th>B</th></tr></thead>");
+    for (int i = 0; i < 20; ++i)
+      html += QStringLiteral("<tr><td>r%1</td>%2%3</td></tr>").arg(i).arg(td, i ? later : first);
+    html += QStringLiteral("</table>");
+    QTextDocument imported;
+    QTextDocument made;
+    for (QTextDocument *doc : {&imported, &made})
+      doc->setDefaultStyleSheet(viewReport::previewStyleSheet());
+    imported.setHtml(html);
+    setReportHtml(made, html);
+    QCOMPARE(difference(imported, made), QString());
   }
 };
 
