@@ -42,6 +42,7 @@ void ownOrderProxy::connectSource(QAbstractItemModel *source) {
   connect(source, &QAbstractItemModel::modelReset, this, [this] {
     forgetKept();
     showSourceOrder();
+    placeBySortColumn();
     endResetModel();
   });
   connect(
@@ -137,7 +138,8 @@ void ownOrderProxy::connectSource(QAbstractItemModel *source) {
             inverseMade = false;
           });
   // A new layout of the source (or rows moved in it) shows its rows in
-  // their own order; the persistent indexes follow their cells.
+  // their own order, sorted again by the sort column; the persistent
+  // indexes follow their cells.
   auto layoutComing = [this] {
     emit layoutAboutToBeChanged();
     layoutFrom = persistentIndexList();
@@ -148,6 +150,7 @@ void ownOrderProxy::connectSource(QAbstractItemModel *source) {
   auto layoutCome = [this] {
     forgetKept();
     showSourceOrder();
+    placeBySortColumn();
     QModelIndexList to;
     to.reserve(layoutCells.size());
     for (const QPersistentModelIndex &cell : std::as_const(layoutCells))
@@ -285,18 +288,24 @@ void ownOrderProxy::place(const std::vector<int> &ranks, bool descending) {
   order = placedByRanks(ranks, descending, order);
 }
 
+void ownOrderProxy::placeBySortColumn() {
+  const QAbstractItemModel *source = sourceModel();
+  if (sortedColumn < 0 || !source || sortedColumn >= source->columnCount() ||
+      order.size() != std::size_t(source->rowCount()))
+    return;
+  if (ranksColumn(sortedColumn))
+    for (const pass_t &pass : sortPasses(sortedColumn))
+      place(*pass.ranks, pass.descending);
+  else // the role's keys compared as Qt compares them
+    place(rowRanking::ranksOf(sortedColumn), sortedOrder != Qt::AscendingOrder);
+}
+
 void ownOrderProxy::resort() {
   beginReorder();
-  const QAbstractItemModel *source = sourceModel();
-  if (sortedColumn < 0 || !source) {
+  if (sortedColumn < 0 || !sourceModel())
     showSourceOrder();
-  } else if (order.size() == std::size_t(source->rowCount())) {
-    if (ranksColumn(sortedColumn))
-      for (const pass_t &pass : sortPasses(sortedColumn))
-        place(*pass.ranks, pass.descending);
-    else // the role's keys compared as Qt compares them
-      place(rowRanking::ranksOf(sortedColumn), sortedOrder != Qt::AscendingOrder);
-  }
+  else
+    placeBySortColumn();
   endReorder();
 }
 
