@@ -524,6 +524,7 @@ private slots:
 
   // The sheet's picture falling due during a camera flight waits for the
   // flight's end, which asks for it again: drawing it would stop the flight.
+  // A flight ended by choosing no camera asks for it too.
   void thumbnailWaitsForFlight() {
     scriptedPresenter presenter;
     shell_t s;
@@ -537,21 +538,6 @@ private slots:
     QVERIFY(QMetaObject::invokeMethod(s.view(), "slot_createThumbnail")); // as its timer would
     QVERIFY(s.view()->isCameraFlightOn());
     QVERIFY(!s.view()->thumbnailIsPending());
-  }
-
-  // A picture that fell due during a flight is asked for again when the
-  // flight ends because the view lets its camera go.
-  void thumbnailAfterFlightStoppedByFreeingTheView() {
-    scriptedPresenter presenter;
-    shell_t s;
-    s.flight(QStringLiteral("Walk"));
-    s.window->slot_chooseCamera(QStringLiteral("Walk"));
-    QTRY_COMPARE(s.view()->movesLeft(), 0);
-    QTRY_VERIFY(s.view()->hasCurrentLists());
-    s.window->actionRunCamera->trigger();
-    QVERIFY(s.view()->isCameraFlightOn());
-    s.view()->scheduleThumbnail();
-    QVERIFY(QMetaObject::invokeMethod(s.view(), "slot_createThumbnail")); // as its timer would
     s.window->slot_chooseCamera(QStringLiteral("no such camera"));
     QVERIFY(!s.view()->isCameraFlightOn());
     QVERIFY(s.view()->thumbnailIsPending());
