@@ -75,20 +75,18 @@ QString refText(const char *kind, const abstractEntity *e) {
 // comparison of a large list is decided there, and whole keys are made only
 // for the longer keys that tie in their first units.
 void sortInListOrder(std::vector<abstractEntity *> &list) {
-  constexpr qsizetype headUnits = 12;
-  using head_t = std::array<std::uint64_t, 3>;
+  constexpr qsizetype headWords = 3, headUnits = 4 * headWords;
+  using head_t = std::array<quint64, headWords>;
   struct keyed_t {
-    head_t head;      // code units 0-11 of the key, four a number, zeros after its end
+    head_t head;      // code units 0-11 of the key (packSortKeyHead)
     qsizetype length; // of the key; headUnits + 1 when longer
     abstractEntity *entity;
   };
   std::vector<keyed_t> keyed;
   keyed.reserve(list.size());
   for (abstractEntity *e : list) {
-    char16_t units[headUnits];
-    keyed_t k{head_t{}, sortKeyPrefix(e->nameView(), units, headUnits), e};
-    for (qsizetype j = 0; j < std::min(k.length, headUnits); ++j)
-      k.head[std::size_t(j / 4)] |= std::uint64_t(units[j]) << (48 - 16 * (j % 4));
+    keyed_t k{head_t{}, 0, e};
+    k.length = packSortKeyHead(e->nameView(), k.head.data(), headWords);
     keyed.push_back(k);
   }
   auto typeAndAge = [](const abstractEntity *a, const abstractEntity *b) {

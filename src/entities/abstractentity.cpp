@@ -481,13 +481,16 @@ QString abstractEntity::sortKey(const QString &name) {
   return sortKeyOf(name);
 }
 
-qsizetype sortKeyPrefix(QStringView name, char16_t *out, qsizetype max) {
+qsizetype packSortKeyHead(QStringView name, quint64 *words, qsizetype count) {
+  std::fill_n(words, count, quint64(0));
+  const qsizetype max = 4 * count;
   sortKeyCursor cursor(name);
   qsizetype n = 0;
   for (int c = cursor.next(); c >= 0; c = cursor.next()) {
     if (n == max)
       return max + 1;
-    out[n++] = char16_t(c);
+    words[n / 4] |= quint64(c) << (48 - 16 * (n % 4));
+    ++n;
   }
   return n;
 }

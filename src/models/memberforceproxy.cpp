@@ -289,8 +289,8 @@ modelMemberForceSortFilterProxy::ranksOfEntities(const std::vector<const abstrac
 
 std::vector<int>
 modelMemberForceSortFilterProxy::ranksOfNameKeys(const std::vector<const abstractEntity *> &at) {
-  // A key's first code units, four to a whole number (the first highest; 0
-  // past the key's end), and its length (prefixUnits + 1: longer).
+  // A key's head (packSortKeyHead) and its length (prefixUnits + 1:
+  // longer).
   constexpr std::size_t words = 4, prefixUnits = 4 * words;
   const std::size_t n = at.size();
   std::vector<quint64> prefix(n * words, 0), length(n, 0);
@@ -299,11 +299,7 @@ modelMemberForceSortFilterProxy::ranksOfNameKeys(const std::vector<const abstrac
     const abstractEntity *e = at[i];
     if (!e || !e->link)
       continue; // the empty key
-    char16_t units[prefixUnits];
-    const qsizetype l = sortKeyPrefix(e->nameView(), units, qsizetype(prefixUnits));
-    length[i] = quint64(l);
-    for (std::size_t u = 0; u < std::min(std::size_t(l), prefixUnits); ++u)
-      prefix[i * words + u / 4] |= quint64(units[u]) << (48 - 16 * (u % 4));
+    length[i] = quint64(packSortKeyHead(e->nameView(), &prefix[i * words], qsizetype(words)));
   }
   // Ranked word by word, then by length (a key before the keys it begins),
   // as long as keys tie.

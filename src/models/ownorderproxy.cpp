@@ -42,6 +42,7 @@ void ownOrderProxy::connectSource(QAbstractItemModel *source) {
   connect(source, &QAbstractItemModel::modelReset, this, [this] {
     forgetKept();
     showSourceOrder();
+    placeBySortColumn();
     endResetModel();
   });
   connect(
@@ -137,7 +138,8 @@ void ownOrderProxy::connectSource(QAbstractItemModel *source) {
             inverseMade = false;
           });
   // A new layout of the source (or rows moved in it) shows its rows in
-  // their own order; the persistent indexes follow their cells.
+  // their own order, sorted again by the sort column; the persistent
+  // indexes follow their cells.
   auto layoutComing = [this] {
     emit layoutAboutToBeChanged();
     layoutFrom = persistentIndexList();
@@ -148,6 +150,7 @@ void ownOrderProxy::connectSource(QAbstractItemModel *source) {
   auto layoutCome = [this] {
     forgetKept();
     showSourceOrder();
+    placeBySortColumn();
     QModelIndexList to;
     to.reserve(layoutCells.size());
     for (const QPersistentModelIndex &cell : std::as_const(layoutCells))
@@ -280,36 +283,29 @@ void ownOrderProxy::endReorder() {
 }
 
 void ownOrderProxy::place(const std::vector<int> &ranks, bool descending) {
-  const std::size_t n = order.size();
-  if (ranks.size() != n || n == 0)
+  if (ranks.size() != order.size() || order.empty())
     return;
-  const auto [low, high] = std::minmax_element(ranks.begin(), ranks.end());
-  const int lowest = *low, highest = *high;
-  // A counting placement: each rank's rows in the order shown.
-  std::vector<int> start(std::size_t(highest - lowest) + 2, 0);
-  auto bucket = [&](int rank) { return std::size_t(descending ? highest - rank : rank - lowest); };
-  // The shown order holds every row once: the ranks are counted as they lie.
-  for (int rank : ranks)
-    ++start[bucket(rank) + 1];
-  std::partial_sum(start.begin(), start.end(), start.begin());
-  std::vector<int> placed(n);
-  for (int source : order)
-    placed[std::size_t(start[bucket(ranks[std::size_t(source)])]++)] = source;
-  order.swap(placed);
+  order = placedByRanks(ranks, descending, order);
+}
+
+void ownOrderProxy::placeBySortColumn() {
+  const QAbstractItemModel *source = sourceModel();
+  if (sortedColumn < 0 || !source || sortedColumn >= source->columnCount() ||
+      order.size() != std::size_t(source->rowCount()))
+    return;
+  if (ranksColumn(sortedColumn))
+    for (const pass_t &pass : sortPasses(sortedColumn))
+      place(*pass.ranks, pass.descending);
+  else // the role's keys compared as Qt compares them
+    place(rowRanking::ranksOf(sortedColumn), sortedOrder != Qt::AscendingOrder);
 }
 
 void ownOrderProxy::resort() {
   beginReorder();
-  const QAbstractItemModel *source = sourceModel();
-  if (sortedColumn < 0 || !source) {
+  if (sortedColumn < 0 || !sourceModel())
     showSourceOrder();
-  } else if (order.size() == std::size_t(source->rowCount())) {
-    if (ranksColumn(sortedColumn))
-      for (const pass_t &pass : sortPasses(sortedColumn))
-        place(*pass.ranks, pass.descending);
-    else // the role's keys compared as Qt compares them
-      place(rowRanking::ranksOf(sortedColumn), sortedOrder != Qt::AscendingOrder);
-  }
+  else
+    placeBySortColumn();
   endReorder();
 }
 

@@ -6,8 +6,8 @@
 // them, after any sequence of sorts and changes of role. Its sorts, roles
 // and comparison of texts are set as a QSortFilterProxyModel's are. It does
 // not sort by itself: rows whose data change stay where they are and new
-// rows come last, until the next sort; a reset of the source shows its rows
-// in their own order, the sort column and order kept.
+// rows come last, until the next sort; after a reset or a new layout of the
+// source its rows are sorted again by the sort column, as Qt's proxy does.
 
 #include "models/rankedsortproxy.h"
 
@@ -31,11 +31,11 @@ public:
   void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
   // Sets the sort role and sorts by the column, as setSortRole and then
   // sort would, with one placement of the rows.
-  virtual void sortByRole(int column, Qt::SortOrder order, int role);
+  void sortByRole(int column, Qt::SortOrder order, int role) override;
   int sortColumn() const { return sortedColumn; }
   Qt::SortOrder sortOrder() const { return sortedOrder; }
   // A change sorts again by the present column.
-  int sortRole() const { return role; }
+  int sortRole() const override { return role; }
   void setSortRole(int role);
   Qt::CaseSensitivity sortCaseSensitivity() const { return caseSensitivity; }
   void setSortCaseSensitivity(Qt::CaseSensitivity cs);
@@ -44,7 +44,6 @@ public:
 
 protected:
   const QAbstractItemModel *rankedModel() const override { return sourceModel(); }
-  int rankedSortRole() const override { return role; }
   Qt::CaseSensitivity rankedCase() const override { return caseSensitivity; }
   bool rankedLocaleAware() const override { return localeAware; }
   Qt::SortOrder rankedOrder() const override { return sortedOrder; }
@@ -52,6 +51,8 @@ protected:
 private:
   // Orders the rows by the present column, role and order.
   void resort();
+  // Places the rows shown by the sort column, if any, without telling.
+  void placeBySortColumn();
   // Places the rows by their ranks (by source row), stable from the order
   // shown: ascending, or descending as a stable sort comparing the other
   // way round.

@@ -153,7 +153,7 @@ std::function<bool(int, int)> rowRanking::orderOf(int column, const std::vector<
   const QAbstractItemModel *source = rankedModel();
   auto keys = std::make_shared<std::vector<QVariant>>(rows.size());
   for (std::size_t i = 0; i < rows.size(); ++i)
-    (*keys)[i] = source->index(rows[i], column).data(rankedSortRole());
+    (*keys)[i] = source->index(rows[i], column).data(sortRole());
   const Qt::CaseSensitivity cs = rankedCase();
   const bool localeAware = rankedLocaleAware();
   return [keys, cs, localeAware](int a, int b) {
@@ -170,7 +170,7 @@ std::vector<int> rowRanking::ranksOf(int column) const {
   const int n = source ? source->rowCount() : 0;
   std::vector<QVariant> keys(static_cast<std::size_t>(n));
   for (int r = 0; r < n; ++r)
-    keys[std::size_t(r)] = source->index(r, column).data(rankedSortRole());
+    keys[std::size_t(r)] = source->index(r, column).data(sortRole());
   return ranksOfVariants(std::move(keys));
 }
 
@@ -332,25 +332,27 @@ std::vector<int> rowRanking::ranksOfVariants(std::vector<QVariant> keys) const {
   });
 }
 
-namespace {
-// The rows (all in their order when none are given) in order of their keys
-// (0 to top), equal keys in the order the rows come in: a counting sort.
-std::vector<int> countingOrder(const std::vector<int> &key, const std::vector<int> &rows = {}) {
-  const int top = key.empty() ? 0 : *std::max_element(key.begin(), key.end());
-  std::vector<int> start(std::size_t(top) + 2, 0);
-  for (int k : key)
-    ++start[std::size_t(k) + 1];
+std::vector<int> rowRanking::placedByRanks(const std::vector<int> &ranks, bool descending,
+                                           const std::vector<int> &rows) {
+  if (ranks.empty())
+    return {};
+  const auto [low, high] = std::minmax_element(ranks.begin(), ranks.end());
+  const int lowest = *low, highest = *high;
+  auto bucket = [&](int rank) { return std::size_t(descending ? highest - rank : rank - lowest); };
+  std::vector<int> start(std::size_t(highest - lowest) + 2, 0);
+  // Every row is placed once: the ranks are counted as they lie.
+  for (int rank : ranks)
+    ++start[bucket(rank) + 1];
   std::partial_sum(start.begin(), start.end(), start.begin());
-  std::vector<int> sorted(key.size());
+  std::vector<int> placed(ranks.size());
   if (rows.empty())
-    for (std::size_t row = 0; row < key.size(); ++row)
-      sorted[std::size_t(start[std::size_t(key[row])]++)] = int(row);
+    for (std::size_t row = 0; row < ranks.size(); ++row)
+      placed[std::size_t(start[bucket(ranks[row])]++)] = int(row);
   else
     for (int row : rows)
-      sorted[std::size_t(start[std::size_t(key[std::size_t(row)])]++)] = row;
-  return sorted;
+      placed[std::size_t(start[bucket(ranks[std::size_t(row)])]++)] = row;
+  return placed;
 }
-} // namespace
 
 std::vector<int> rowRanking::ranksOfRankPairs(const std::vector<int> &first,
                                               const std::vector<int> &second) {
@@ -358,7 +360,7 @@ std::vector<int> rowRanking::ranksOfRankPairs(const std::vector<int> &first,
   // By the first rank; rows tied in it put in order by the second: short
   // runs in place, or (any run long) every row by the second rank and
   // then, keeping that order, by the first.
-  std::vector<int> rows = countingOrder(first);
+  std::vector<int> rows = placedByRanks(first, false);
   constexpr std::size_t shortRun = 16;
   bool longRuns = false;
   for (std::size_t b = 0, e = 0; b < n && !longRuns; b = e) {
@@ -371,7 +373,7 @@ std::vector<int> rowRanking::ranksOfRankPairs(const std::vector<int> &first,
         std::swap(rows[j], rows[j - 1]);
   }
   if (longRuns)
-    rows = countingOrder(first, countingOrder(second));
+    rows = placedByRanks(first, false, placedByRanks(second, false));
   std::vector<int> ranks(n);
   int r = 0;
   for (std::size_t k = 0; k < n; ++k) {
@@ -454,7 +456,7 @@ std::vector<rowRanking::pass_t> rowRanking::finalPasses(const ranks_t &coming, i
 }
 
 rowRanking::ranks_t rowRanking::keptRanksOf(int column) const {
-  const int role = rankedSortRole();
+  const int role = sortRole();
   for (const kept_t &k : keptRanks)
     if (k.column == column && k.role == role)
       return k.ranks;

@@ -39,11 +39,15 @@ public:
   static std::vector<int> ranksOfRankPairs(const std::vector<int> &first,
                                            const std::vector<int> &second);
 
+  // The role the rows are sorted by; setting it and sorting by the column,
+  // the rows placed once (byRole). A view asks either proxy for these.
+  virtual int sortRole() const = 0;
+  virtual void sortByRole(int column, Qt::SortOrder order, int role) = 0;
+
 protected:
-  // What the proxy sorts: its source, and the sort role, comparison of
+  // What the proxy sorts: its source, and (with sortRole) the comparison of
   // texts and order it sorts by now.
   virtual const QAbstractItemModel *rankedModel() const = 0;
-  virtual int rankedSortRole() const = 0;
   virtual Qt::CaseSensitivity rankedCase() const = 0;
   virtual bool rankedLocaleAware() const = 0;
   virtual Qt::SortOrder rankedOrder() const = 0;
@@ -70,6 +74,12 @@ protected:
   virtual void forgetKept() const;
   // The ranks of keys under QSortFilterProxyModel's comparison.
   std::vector<int> ranksOfVariants(std::vector<QVariant> keys) const;
+  // The rows placed by their ranks (by row), the lowest first or
+  // (descending) the highest, rows of equal rank in the order given (every
+  // row once; all in their order when none are given): a counting sort, in
+  // time linear in the rows and the span of the ranks.
+  static std::vector<int> placedByRanks(const std::vector<int> &ranks, bool descending,
+                                        const std::vector<int> &rows = {});
 
   // Ranks of keys by a strict weak order on them: the keys travel with
   // their positions, so that the sort reads neighbouring memory. A stable
@@ -161,12 +171,13 @@ public:
 
   void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
   void setSourceModel(QAbstractItemModel *source) override;
+  // Qt's own role, which its sort reads.
+  int sortRole() const final { return QSortFilterProxyModel::sortRole(); }
   // Sets the sort role and sorts by the column in one sort (byRole).
-  virtual void sortByRole(int column, Qt::SortOrder order, int role);
+  void sortByRole(int column, Qt::SortOrder order, int role) override;
 
 protected:
   const QAbstractItemModel *rankedModel() const override { return sourceModel(); }
-  int rankedSortRole() const override { return sortRole(); }
   Qt::CaseSensitivity rankedCase() const override { return sortCaseSensitivity(); }
   bool rankedLocaleAware() const override { return isSortLocaleAware(); }
   Qt::SortOrder rankedOrder() const override { return sortOrder(); }

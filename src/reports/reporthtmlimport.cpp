@@ -16,6 +16,12 @@ namespace {
 // only where the kinds of rows repeat.
 constexpr qsizetype fewestRows = 16;
 
+// White space other than the blank and the no-break space: the HTML
+// reading folds it as it folds blanks, which the kinds of rows do not tell.
+bool otherSpace(uint code) {
+  return code != 0x20 && code != 0xa0 && QChar::isSpace(code);
+}
+
 // The text of a cell's HTML without tags, or false when it holds what this
 // reading does not know (an entity other than these, a character that
 // breaks a line or a block).
@@ -25,14 +31,16 @@ bool plainText(QStringView html, QString &text) {
   for (qsizetype i = 0; i < html.size(); ++i) {
     const QChar c = html[i];
     if (c.unicode() < 0x20 || c == QChar::LineSeparator || c == QChar::ParagraphSeparator ||
-        c == QChar::ObjectReplacementCharacter || c.unicode() == 0xfdd0 || c.unicode() == 0xfdd1)
+        c == QChar::ObjectReplacementCharacter || c.unicode() == 0xfdd0 || c.unicode() == 0xfdd1 ||
+        otherSpace(c.unicode()))
       return false;
     if (c != u'&') {
       text += c;
       continue;
     }
+    // The HTML reading takes a name of at most eight characters.
     const qsizetype end = html.indexOf(u';', i);
-    if (end < 0 || end - i > 10)
+    if (end < 0 || end - i > 9)
       return false;
     const QStringView name = html.mid(i + 1, end - i - 1);
     i = end;
@@ -48,11 +56,20 @@ bool plainText(QStringView html, QString &text) {
       continue;
     if (name.size() < 2 || name[0] != u'#')
       return false;
+    const bool hex = name[1] == u'x' || name[1] == u'X';
+    const QStringView digits = name.mid(hex ? 2 : 1);
+    // Only plain digits: the number reading would also take a sign or
+    // blanks, which the HTML reading does not.
+    for (const QChar d : digits)
+      if (!(d.isDigit() && d.unicode() < 0x80) &&
+          !(hex && ((d >= u'a' && d <= u'f') || (d >= u'A' && d <= u'F'))))
+        return false;
     bool ok = false;
-    const uint code = name[1] == u'x' || name[1] == u'X' ? name.mid(2).toUInt(&ok, 16)
-                                                         : name.mid(1).toUInt(&ok, 10);
-    if (!ok || code < 0x20 || code > 0xffff || QChar::isSurrogate(code) || code == 0x2028 ||
-        code == 0x2029 || code == 0xfffc || code == 0xfdd0 || code == 0xfdd1)
+    const uint code = digits.toUInt(&ok, hex ? 16 : 10);
+    // 0x80-0x9f are read as the Windows code page's characters.
+    if (!ok || code < 0x20 || (code >= 0x80 && code <= 0x9f) || code > 0xffff ||
+        QChar::isSurrogate(code) || code == 0x2028 || code == 0x2029 || code == 0xfffc ||
+        code == 0xfdd0 || code == 0xfdd1 || otherSpace(code))
       return false;
     text += QChar(char16_t(code));
   }
@@ -103,11 +120,11 @@ bool readRow(QStringView html, row_t &row) {
     } else {
       if (!plainText(content, text))
         return false;
-      // Whether the text has spaces that a cell may keep or drop.
-      const bool spaced = !text.isEmpty() && (text.front() == u' ' || text.back() == u' ' ||
-                                              text.contains(QLatin1String("  ")));
+      // Where the text has spaces that a cell may keep or drop: leading,
+      // trailing, doubled; each way is a kind of its own.
       if (!text.isEmpty())
-        row.kind += spaced ? QChar(2) : QChar(1);
+        row.kind += QChar(1 + (text.front() == u' ' ? 2 : 0) + (text.back() == u' ' ? 4 : 0) +
+                          (text.contains(QLatin1String("  ")) ? 8 : 0));
       row.texts.push_back(text);
       row.markup.push_back(false);
     }
@@ -210,8 +227,15 @@ bool makeRows(QTextTable &table, QTextCursor &cursor, const table_t &t) {
         cursor.insertText(text, format);
     }
   }
-  if (kinds > 1)
+  if (kinds > 1) {
     table.removeRows(first + 1, kinds - 1);
+    // Removing rows can leave an empty cell of the row before them with a
+    // removed cell's block format: the first row's are set again.
+    for (int c = 0; c < columns; ++c) {
+      cursor.setPosition(table.cellAt(first, c).firstPosition());
+      cursor.setBlockFormat(looks[0][std::size_t(c)].block);
+    }
+  }
   return table.rows() == first + int(t.rows.size());
 }
 

@@ -159,13 +159,11 @@ viewResult::fileChooser_t &exportChooser() {
   return chooser;
 }
 
-// Sets the proxy's role and sorts by the column, in one sort where the
+// Sets the proxy's role and sorts by the column, in one sort: every table's
 // proxy ranks its rows.
 void sortByRole(QAbstractProxyModel *proxy, int column, Qt::SortOrder order, int role) {
-  if (auto *ranked = dynamic_cast<rankedSortProxy *>(proxy))
-    ranked->sortByRole(column, order, role);
-  else if (auto *own = dynamic_cast<ownOrderProxy *>(proxy))
-    own->sortByRole(column, order, role);
+  if (auto *ranking = dynamic_cast<rowRanking *>(proxy))
+    ranking->sortByRole(column, order, role);
 }
 
 QAbstractItemModel *itemModel(resultTable *table) {

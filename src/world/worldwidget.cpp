@@ -1458,9 +1458,14 @@ void worldWidget::slot_viewReset(bool forced) {
 
 void worldWidget::slot_setCamera(absCamera *camera) {
   view->setCamera(camera);
+  // A picture that fell due during the flight waited for its end.
+  const bool flew = cameraFlightOn;
   cameraFlightOn = false;
-  if (!camera)
+  if (!camera) {
+    if (flew)
+      scheduleThumbnail();
     return;
+  }
   // Paths are read from the nodes' computed positions: bring them up to date.
   entityUpdater().flushPendingUpdates();
   camera->computePath();

@@ -524,6 +524,7 @@ private slots:
 
   // The sheet's picture falling due during a camera flight waits for the
   // flight's end, which asks for it again: drawing it would stop the flight.
+  // A flight ended by choosing no camera asks for it too.
   void thumbnailWaitsForFlight() {
     scriptedPresenter presenter;
     shell_t s;
@@ -537,6 +538,9 @@ private slots:
     QVERIFY(QMetaObject::invokeMethod(s.view(), "slot_createThumbnail")); // as its timer would
     QVERIFY(s.view()->isCameraFlightOn());
     QVERIFY(!s.view()->thumbnailIsPending());
+    s.window->slot_chooseCamera(QStringLiteral("no such camera"));
+    QVERIFY(!s.view()->isCameraFlightOn());
+    QVERIFY(s.view()->thumbnailIsPending());
   }
 
   // A photograph is a new static camera at the view's eye and centre, named

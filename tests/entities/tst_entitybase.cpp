@@ -6,8 +6,10 @@
 #include "testentity.h"
 
 #include <algorithm>
+#include <array>
 #include <memory>
 #include <random>
+#include <tuple>
 
 class tst_entitybase : public QObject {
   Q_OBJECT
@@ -215,6 +217,60 @@ private slots:
         const int c = abstractEntity::compareSortKeys(a, b);
         QVERIFY2((c > 0) - (c < 0) == expected, qPrintable(a + " / " + b));
       }
+  }
+
+  // Packed heads of eight units and lengths order as the keys do, or tie
+  // where both keys go on past the head alike: keys one unit short of it,
+  // as long as it and one longer (" abcdefg" has eight), one the head of
+  // another, units with the top bit set, nulls after a key's end.
+  void packedKeyHeadsOrderAsKeys() {
+    const QString null(QChar(QChar::Null));
+    const QStringList names{"",
+                            "abcdef",
+                            "abcdefg",
+                            "abcdefgh",
+                            "abcdefgi",
+                            "abcdefgh1",
+                            "abcdefgh2",
+                            "abcdeg",
+                            "abc",
+                            "abc" + null,
+                            "abc" + null + null,
+                            "\u8000",
+                            "a\u8000",
+                            "a\uffef",
+                            "\uffefbcdefgh",
+                            "\uffefbcdefg",
+                            "b",
+                            "N12",
+                            "N2"};
+    constexpr qsizetype count = 2, head = 4 * count;
+    struct packed_t {
+      std::array<quint64, count> words;
+      qsizetype length;
+      bool operator<(const packed_t &o) const {
+        return std::tie(words, length) < std::tie(o.words, o.length);
+      }
+    };
+    auto pack = [&](const QString &name) {
+      packed_t p{{~quint64(0), ~quint64(0)}, 0};
+      p.length = packSortKeyHead(name, p.words.data(), count);
+      return p;
+    };
+    for (const QString &a : names) {
+      const QString ka = abstractEntity::sortKey(a);
+      const packed_t pa = pack(a);
+      QCOMPARE(pa.length, std::min(ka.size(), head + 1));
+      for (const QString &b : names) {
+        const QString kb = abstractEntity::sortKey(b);
+        const packed_t pb = pack(b);
+        const int keys = ka < kb ? -1 : (kb < ka ? 1 : 0);
+        const int heads = pa < pb ? -1 : (pb < pa ? 1 : 0);
+        const bool tiePastHead =
+            pa.length > head && pb.length > head && ka.left(head) == kb.left(head);
+        QVERIFY2(heads == (tiePastHead ? 0 : keys), qPrintable(ka + " / " + kb));
+      }
+    }
   }
 
   // A name is held inline up to eleven units and in a text beyond: every

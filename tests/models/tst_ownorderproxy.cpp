@@ -33,6 +33,19 @@ void fill(QStandardItemModel &m, int rows) {
   }
 }
 
+// A source whose contents change behind a reset.
+class resettingModel : public QStandardItemModel {
+public:
+  void reset(int rows) {
+    beginResetModel();
+    blockSignals(true);
+    setRowCount(0);
+    fill(*this, rows);
+    blockSignals(false);
+    endResetModel();
+  }
+};
+
 // Keeps the ranks of every column from one sort to the next, as the
 // member-force tables keep their numbers'.
 class keepingProxy : public ownOrderProxy {
@@ -142,8 +155,8 @@ private slots:
   }
 
   // Changes of the source: new rows come last until the next sort, changed
-  // cells are announced where they are shown, a reset shows the source's
-  // order and keeps the sort column.
+  // cells are announced where they are shown, a reset keeps the sort
+  // column.
   void followsTheSource() {
     QStandardItemModel m;
     fill(m, 6);
@@ -174,6 +187,39 @@ private slots:
     m.clear();
     QCOMPARE(p.rowCount(), 0);
     QCOMPARE(p.sortColumn(), 1);
+  }
+
+  // A reset or a new layout of the source is sorted again by the sort
+  // column, where QSortFilterProxyModel puts the rows.
+  void sortedAgainAfterTheSourceChanges_data() {
+    QTest::addColumn<bool>("reset");
+    QTest::newRow("reset") << true;
+    QTest::newRow("new layout") << false;
+  }
+  void sortedAgainAfterTheSourceChanges() {
+    QFETCH(bool, reset);
+    resettingModel m;
+    fill(m, 12);
+    QSortFilterProxyModel qt;
+    qt.setDynamicSortFilter(false);
+    qt.setSourceModel(&m);
+    qt.setSortRole(Qt::UserRole);
+    keepingProxy p;
+    p.setSourceModel(&m);
+    QAbstractItemModelTester tester(&p, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    qt.sort(1, Qt::DescendingOrder);
+    p.sortByRole(1, Qt::DescendingOrder, Qt::UserRole);
+    QCOMPARE(sourceOrder(p), sourceOrder(qt));
+    const QPersistentModelIndex kept = p.index(3, 2);
+    const QPersistentModelIndex cell = p.mapToSource(kept);
+    if (reset)
+      m.reset(16);
+    else
+      m.sort(0, Qt::DescendingOrder);
+    QCOMPARE(sourceOrder(p), sourceOrder(qt));
+    QCOMPARE(p.sortColumn(), 1);
+    if (!reset)
+      QCOMPARE(p.mapToSource(kept), QModelIndex(cell));
   }
 
   // Ranks kept for a column number are not those of the column that a new

@@ -93,6 +93,13 @@ QString fixture(const QString &name) {
         cells = QStringList(5, QString());
       return cells;
     });
+  if (name == "an empty last cell first") // a removed sample row must leave it as it was
+    return table("Members", 40, [](int i) {
+      QStringList cells = plainRow(i);
+      if (i == 0)
+        cells[4].clear();
+      return cells;
+    });
   if (name == "undefined references")
     return table("Members", 40, [](int i) {
       QStringList cells = plainRow(i);
@@ -203,9 +210,9 @@ private slots:
   void sameDocumentAndPages_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<bool>("direct"); // rows made directly
-    for (const char *name :
-         {"plain rows", "coloured cells", "pictures", "long names", "empty cells",
-          "undefined references", "first slice with headings", "last slice with headings"})
+    for (const char *name : {"plain rows", "coloured cells", "pictures", "long names",
+                             "empty cells", "undefined references", "first slice with headings",
+                             "last slice with headings", "an empty last cell first"})
       QTest::newRow(name) << QString::fromLatin1(name) << true;
     QTest::newRow("a row with a span") << "a row with a span" << false;
     QTest::newRow("spaces a cell drops") << "spaces a cell drops" << false;
@@ -241,8 +248,9 @@ private slots:
     QTextDocument made;
     prepare(made);
     layOut(made);
-    QCOMPARE(setReportHtml(made, html), direct);
+    const bool madeDirectly = setReportHtml(made, html);
     QCOMPARE(difference(imported, made), QString());
+    QCOMPARE(madeDirectly, direct);
 
     const int pages = imported.pageCount();
     QVERIFY(pages >= 2);
@@ -261,6 +269,54 @@ private slots:
         QVERIFY2(pageOf(laidOut, p) == pageOf(imported, p),
                  qPrintable(QStringLiteral("page %1 in slices of %2 rows").arg(p).arg(rows)));
     }
+  }
+
+  // Rows of one kind whose later cells read otherwise in the HTML than as
+  // written: the import gives what setHtml gives, made whole where needed.
+  void laterRowsReadAsSetHtmlReads_data() {
+    QTest::addColumn<QString>("td");
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("later");
+    const QString plain = QStringLiteral("<td>");
+    const QString styled = QStringLiteral("<td class=\"dataNorm\" align=\"right\">");
+    const QString preLine = QStringLiteral("<td style=\"white-space:pre-line\">");
+    QTest::newRow("a code of 8 characters") << plain << "x"
+                                            << "a&#0000065;b";
+    QTest::newRow("a code of 9 characters") << plain << "x"
+                                            << "a&#00000065;b";
+    QTest::newRow("a hexadecimal code of 9 characters") << plain << "x"
+                                                        << "a&#x0000041;b";
+    QTest::newRow("codes of the Windows page") << styled << "x"
+                                               << "&#128;&#150;&#x9F;";
+    QTest::newRow("a code after a blank") << styled << "x"
+                                          << "&# 66;";
+    QTest::newRow("an em space") << plain << "x" << QStringLiteral("\u2003M19");
+    QTest::newRow("a trailing blank, then doubled") << plain << "x "
+                                                    << "a  b";
+    QTest::newRow("a trailing blank, then leading") << plain << "x "
+                                                    << " ab";
+    QTest::newRow("a trailing blank, then doubled, pre-line") << preLine << "x "
+                                                              << "a  b";
+    QTest::newRow("a leading blank, then doubled, pre-line") << preLine << " x"
+                                                             << "a  b";
+    QTest::newRow("doubled, then doubled and both ends") << styled << "x  y"
+                                                         << " a  b ";
+  }
+  void laterRowsReadAsSetHtmlReads() {
+    QFETCH(QString, td);
+    QFETCH(QString, first);
+    QFETCH(QString, later);
+    QString html = QStringLiteral("<table><thead><tr><th>A</th><th>B</th></tr></thead>");
+    for (int i = 0; i < 20; ++i)
+      html += QStringLiteral("<tr><td>r%1</td>%2%3</td></tr>").arg(i).arg(td, i ? later : first);
+    html += QStringLiteral("</table>");
+    QTextDocument imported;
+    QTextDocument made;
+    for (QTextDocument *doc : {&imported, &made})
+      doc->setDefaultStyleSheet(viewReport::previewStyleSheet());
+    imported.setHtml(html);
+    setReportHtml(made, html);
+    QCOMPARE(difference(imported, made), QString());
   }
 };
 

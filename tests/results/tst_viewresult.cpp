@@ -16,9 +16,9 @@
 #include "models/modelfootfall.h"
 #include "models/modelforcing.h"
 #include "models/modelloadcase.h"
-#include "models/ownorderproxy.h"
 #include "models/modelroles.h"
 #include "models/modelswaycase.h"
+#include "models/rankedsortproxy.h"
 #include "models/structuremodels.h"
 #include "results/superposition.h"
 #include "results/viewresult.h"
@@ -28,7 +28,6 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QSignalSpy>
-#include <QSortFilterProxyModel>
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QTableView>
@@ -38,9 +37,7 @@
 namespace {
 // The sort role of a result table's proxy, of either kind.
 int sortRoleOf(const QAbstractProxyModel *p) {
-  if (const auto *own = dynamic_cast<const ownOrderProxy *>(p))
-    return own->sortRole();
-  return qobject_cast<const QSortFilterProxyModel *>(p)->sortRole();
+  return dynamic_cast<const rowRanking &>(*p).sortRole();
 }
 
 // Nodes N1..N3 in a row, members M1 (N1-N2, section type T1) and M2 (N2-N3,
