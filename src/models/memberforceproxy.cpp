@@ -257,7 +257,8 @@ modelMemberForceSortFilterProxy::keysOf(int c, const std::vector<int> &rows, boo
 }
 
 std::vector<int>
-modelMemberForceSortFilterProxy::ranksOfEntities(const std::vector<const abstractEntity *> &at) {
+modelMemberForceSortFilterProxy::ranksOfEntities(const std::vector<const abstractEntity *> &at,
+                                                 bool asTexts) const {
   // The distinct entities, found by their addresses: counted from the
   // lowest in steps of their alignment (1 onwards, 0 for none), so that
   // the numbers take few digits.
@@ -280,7 +281,15 @@ modelMemberForceSortFilterProxy::ranksOfEntities(const std::vector<const abstrac
   std::vector<const abstractEntity *> entities(distinct, nullptr);
   for (std::size_t i = 0; i < at.size(); ++i)
     entities[std::size_t(which[i])] = at[i];
-  const std::vector<int> keyRanks = ranksOfNameKeys(entities);
+  std::vector<int> keyRanks;
+  if (asTexts) {
+    std::vector<QString> keys(distinct);
+    for (std::size_t k = 0; k < distinct; ++k)
+      keys[k] = entities[k] ? entities[k]->nameSortKey() : QString();
+    keyRanks = ranksOfTexts(std::move(keys));
+  } else {
+    keyRanks = ranksOfNameKeys(entities);
+  }
   std::vector<int> ranks(at.size());
   for (std::size_t i = 0; i < at.size(); ++i)
     ranks[i] = keyRanks[std::size_t(which[i])];
@@ -372,8 +381,10 @@ std::vector<int> modelMemberForceSortFilterProxy::entityColumnRanks(const modelM
         at[i] = m->sectionType;
       }
     }
+    // The section types' keys are plain texts, compared as the sort
+    // compares texts.
     if (c == 2)
-      return ranksOfEntities(at);
+      return ranksOfEntities(at, sortCaseSensitivity() != Qt::CaseSensitive || isSortLocaleAware());
     nodeKeyRanks = ranksOfEntities(at);
     nodeKeyRenames = renames;
   }
@@ -453,9 +464,7 @@ std::vector<int> modelMemberForceSortFilterProxy::ranksOf(int c) const {
       ranks[i] = table->at(int(i)) ? 0 : 1;
     return ranks;
   }
-  const bool plainTexts = sortCaseSensitivity() == Qt::CaseSensitive && !isSortLocaleAware();
-  if ((c == 3 || (c == 2 && plainTexts)) && !byGroup && table &&
-      std::size_t(table->count()) == rows.size()) {
+  if ((c == 3 || c == 2) && !byGroup && table && std::size_t(table->count()) == rows.size()) {
     std::vector<int> ranks = entityColumnRanks(*table, c, up);
     if (ranks.size() == rows.size())
       return ranks;

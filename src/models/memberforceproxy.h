@@ -49,16 +49,18 @@ private:
   bool grouped() const;
   bool ascending() const;
   // The ranks of the given entities (none where null, whose key is empty)
-  // by their name keys, each distinct entity ranked once: a node ends
-  // several members, a section type serves many.
-  static std::vector<int> ranksOfEntities(const std::vector<const abstractEntity *> &at);
+  // by their name keys, each distinct entity ranked once (by
+  // ranksOfNameKeys, or by their keys' texts as the sort compares texts):
+  // a node ends several members, a section type serves many.
+  std::vector<int> ranksOfEntities(const std::vector<const abstractEntity *> &at,
+                                   bool asTexts = false) const;
   // The ranks of entities (none where null, whose key is empty) by their
   // name keys as comparing the keys ranks them, mostly without making the
   // keys: their first code units are ranked as whole numbers.
   static std::vector<int> ranksOfNameKeys(const std::vector<const abstractEntity *> &at);
   // The ranks of every row of the table in the nodes' column (3) or the
-  // section types' (2, plain texts) made from those entities' ranks; empty
-  // when a row has no key there.
+  // section types' (2) made from those entities' ranks; empty when a row
+  // has no key there.
   std::vector<int> entityColumnRanks(const modelMemberForce &table, int column, bool up) const;
   // The ranks of the name keys of every row's end nodes (two a row), as
   // either order of the nodes' column reads them, kept while no entity is

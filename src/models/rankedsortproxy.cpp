@@ -307,28 +307,32 @@ std::vector<int> rowRanking::ranksOfVariants(std::vector<QVariant> keys) const {
       values[i] = orderedBits(keys[i].toDouble());
     return ranksOfWholeNumbers(values);
   }
-  const Qt::CaseSensitivity cs = rankedCase();
-  const bool localeAware = rankedLocaleAware();
   if (texts) {
     // Every comparison would compare the two keys' texts: each is made once.
     std::vector<QString> strings(keys.size());
     for (std::size_t i = 0; i < keys.size(); ++i)
       strings[i] = keys[i].toString();
     std::vector<QVariant>().swap(keys);
-    if (localeAware)
-      return ranksOfKeys(std::move(strings), [](const QString &a, const QString &b) {
-        return a.localeAwareCompare(b) < 0;
-      });
-    if (cs == Qt::CaseInsensitive)
-      return ranksOfKeys(std::move(strings), [](const QString &a, const QString &b) {
-        return compareIgnoringCase(a, b) < 0;
-      });
-    return ranksOfKeys(std::move(strings), [](const QString &a, const QString &b) {
-      return QString::compare(a, b, Qt::CaseSensitive) < 0;
-    });
+    return ranksOfTexts(std::move(strings));
   }
+  const Qt::CaseSensitivity cs = rankedCase();
+  const bool localeAware = rankedLocaleAware();
   return ranksOfKeys(std::move(keys), [cs, localeAware](const QVariant &a, const QVariant &b) {
     return plainKeyLess(a, b, cs, localeAware);
+  });
+}
+
+std::vector<int> rowRanking::ranksOfTexts(std::vector<QString> texts) const {
+  if (rankedLocaleAware())
+    return ranksOfKeys(std::move(texts), [](const QString &a, const QString &b) {
+      return a.localeAwareCompare(b) < 0;
+    });
+  if (rankedCase() == Qt::CaseInsensitive)
+    return ranksOfKeys(std::move(texts), [](const QString &a, const QString &b) {
+      return compareIgnoringCase(a, b) < 0;
+    });
+  return ranksOfKeys(std::move(texts), [](const QString &a, const QString &b) {
+    return QString::compare(a, b, Qt::CaseSensitive) < 0;
   });
 }
 

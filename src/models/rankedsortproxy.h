@@ -74,6 +74,8 @@ protected:
   virtual void forgetKept() const;
   // The ranks of keys under QSortFilterProxyModel's comparison.
   std::vector<int> ranksOfVariants(std::vector<QVariant> keys) const;
+  // The ranks of texts as QSortFilterProxyModel compares them as keys.
+  std::vector<int> ranksOfTexts(std::vector<QString> texts) const;
   // The rows placed by their ranks (by row), the lowest first or
   // (descending) the highest, rows of equal rank in the order given (every
   // row once; all in their order when none are given): a counting sort, in

@@ -59,7 +59,7 @@ const double notANumber = std::numeric_limits<double>::quiet_NaN();
 
 class tst_resultModels : public QObject {
   Q_OBJECT
-  std::unique_ptr<absSecType> typeA, typeB, typeLowerA, typeLong;
+  std::unique_ptr<absSecType> typeA, typeB, typeLowerA, typeLong, typeLongS, typeS;
   std::unique_ptr<objNode> n1, n2, n10, otherN1, longNode7, longNode10, longNodeShort, key16, key17;
   std::vector<std::unique_ptr<objMember>> members;
 
@@ -150,6 +150,10 @@ private slots:
     typeA = std::make_unique<absSecType>(QStringLiteral("A"));
     typeB = std::make_unique<absSecType>(QStringLiteral("B"));
     typeLowerA = std::make_unique<absSecType>(QStringLiteral("a"));
+    // Keys (made lower case) that still differ in case: the long s folds to
+    // s, so that the two are one type when case is ignored.
+    typeLongS = std::make_unique<absSecType>(QStringLiteral("\u017f"));
+    typeS = std::make_unique<absSecType>(QStringLiteral("S"));
     n1 = std::make_unique<objNode>(QStringLiteral("N1"));
     n2 = std::make_unique<objNode>(QStringLiteral("N2"));
     n10 = std::make_unique<objNode>(QStringLiteral("N10"));
@@ -178,6 +182,8 @@ private slots:
     typeA.reset();
     typeB.reset();
     typeLowerA.reset();
+    typeLongS.reset();
+    typeS.reset();
   }
 
   void tableIdentity_data() {
@@ -827,24 +833,38 @@ private slots:
   void proxyRanksAsKeysCompare_data() {
     QTest::addColumn<int>("role");
     QTest::addColumn<bool>("large");
-    QTest::newRow("33") << int(roleSortAscending) << false;
-    QTest::newRow("34") << int(roleSortDescending) << false;
-    QTest::newRow("39") << int(roleGroupedAscending) << false;
-    QTest::newRow("40") << int(roleGroupedDescending) << false;
-    QTest::newRow("33, large magnitudes") << int(roleSortAscending) << true;
-    QTest::newRow("34, large magnitudes") << int(roleSortDescending) << true;
+    // The texts' comparison: 0 plain, 1 ignoring case (as the viewer
+    // sorts), 2 locale aware.
+    QTest::addColumn<int>("texts");
+    QTest::newRow("33") << int(roleSortAscending) << false << 0;
+    QTest::newRow("34") << int(roleSortDescending) << false << 0;
+    QTest::newRow("39") << int(roleGroupedAscending) << false << 0;
+    QTest::newRow("40") << int(roleGroupedDescending) << false << 0;
+    QTest::newRow("33, large magnitudes") << int(roleSortAscending) << true << 0;
+    QTest::newRow("34, large magnitudes") << int(roleSortDescending) << true << 0;
+    QTest::newRow("33, ignoring case") << int(roleSortAscending) << false << 1;
+    QTest::newRow("34, ignoring case") << int(roleSortDescending) << false << 1;
+    QTest::newRow("34, locale aware") << int(roleSortDescending) << false << 2;
   }
   void proxyRanksAsKeysCompare() {
     QFETCH(int, role);
     QFETCH(bool, large);
+    QFETCH(int, texts);
     struct probe : modelMemberForceSortFilterProxy {
       using modelMemberForceSortFilterProxy::orderOf;
     };
     modelMemberForce t;
-    const int rows = mixedForceRows(t, large);
+    int rows = mixedForceRows(t, large);
+    for (absSecType *type : {typeLongS.get(), typeS.get(), typeLongS.get(), typeB.get()}) {
+      t.appendRow(
+          forceRow(member(QStringLiteral("u%1").arg(rows), n2.get(), n1.get(), type), 1, 1));
+      ++rows;
+    }
     probe p;
     p.setSourceModel(&t);
     p.setSortRole(role);
+    p.setSortCaseSensitivity(texts == 1 ? Qt::CaseInsensitive : Qt::CaseSensitive);
+    p.setSortLocaleAware(texts == 2);
     auto sourceOrder = [&p] {
       std::vector<int> order;
       for (int r = 0; r < p.rowCount(); ++r)
