@@ -121,7 +121,7 @@ bool modelMemberForceSortFilterProxy::keepsRanks(int column) const {
 
 void modelMemberForceSortFilterProxy::forgetKept() const {
   ownOrderProxy::forgetKept();
-  std::vector<int>().swap(nodeKeyRanks);
+  keptKeyRanks = {};
   std::vector<double>().swap(keyEnds);
   endsRead = {false, false};
   magnitudesMade = {};
@@ -358,8 +358,8 @@ std::vector<int> modelMemberForceSortFilterProxy::entityColumnRanks(const modelM
   const std::size_t n = std::size_t(table.count());
   const std::size_t ends = c == 3 ? 2 : 1;
   const quint64 renames = abstractEntity::renameCount();
-  const bool kept = c == 3 && nodeKeyRanks.size() == 2 * n && nodeKeyRenames == renames;
-  if (!kept) {
+  keptKeyRanks_t &kept = keptKeyRanks[std::size_t(c - 1)];
+  if (kept.ranks.size() != ends * n || kept.renames != renames) {
     std::vector<const abstractEntity *> at(ends * n, nullptr);
     for (std::size_t i = 0; i < n; ++i) {
       // Each row and its member lie elsewhere in memory: fetched ahead.
@@ -372,23 +372,43 @@ std::vector<int> modelMemberForceSortFilterProxy::entityColumnRanks(const modelM
       if (!row)
         return {}; // a row without a key
       const objMember *m = row->member;
-      if (!m)
-        continue;
-      if (c == 3) {
+      if (c == 1)
+        at[i] = row->subject();
+      else if (m && c == 3) {
         at[2 * i] = m->nodeA;
         at[2 * i + 1] = m->nodeB;
-      } else {
+      } else if (m) {
         at[i] = m->sectionType;
       }
     }
-    // The section types' keys are plain texts, compared as the sort
-    // compares texts.
-    if (c == 2)
-      return ranksOfEntities(at, sortCaseSensitivity() != Qt::CaseSensitive || isSortLocaleAware());
-    nodeKeyRanks = ranksOfEntities(at);
-    nodeKeyRenames = renames;
+    if (c == 1) {
+      // The members' keys compared ignoring case; each member has a row of
+      // its own.
+      std::vector<QString> keys(n);
+      for (std::size_t i = 0; i < n; ++i)
+        keys[i] = at[i] ? at[i]->nameSortKey() : QString();
+      kept.ranks = ranksOfKeys(std::move(keys), [](const QString &a, const QString &b) {
+        return compareIgnoringCase(a, b) < 0;
+      });
+    } else {
+      // The section types' keys are plain texts, compared as the sort
+      // compares texts.
+      kept.ranks = ranksOfEntities(
+          at, c == 2 && (sortCaseSensitivity() != Qt::CaseSensitive || isSortLocaleAware()));
+    }
+    kept.renames = renames;
   }
-  const std::vector<int> &keyRanks = nodeKeyRanks;
+  if (c == 1 && !up && !kept.ranks.empty()) {
+    // Largest first: the ranks the other way round.
+    const int top = *std::max_element(kept.ranks.begin(), kept.ranks.end());
+    std::vector<int> down(n);
+    for (std::size_t i = 0; i < n; ++i)
+      down[i] = top - kept.ranks[i];
+    return down;
+  }
+  if (c != 3)
+    return kept.ranks;
+  const std::vector<int> &keyRanks = kept.ranks;
   // As the pairs of the nodes' keys order (smaller then larger up, larger
   // then smaller down).
   std::vector<quint64> first(n), second(n);
@@ -464,7 +484,7 @@ std::vector<int> modelMemberForceSortFilterProxy::ranksOf(int c) const {
       ranks[i] = table->at(int(i)) ? 0 : 1;
     return ranks;
   }
-  if ((c == 3 || c == 2) && !byGroup && table && std::size_t(table->count()) == rows.size()) {
+  if (c >= 1 && c <= 3 && !byGroup && table && std::size_t(table->count()) == rows.size()) {
     std::vector<int> ranks = entityColumnRanks(*table, c, up);
     if (ranks.size() == rows.size())
       return ranks;

@@ -58,18 +58,22 @@ private:
   // name keys as comparing the keys ranks them, mostly without making the
   // keys: their first code units are ranked as whole numbers.
   static std::vector<int> ranksOfNameKeys(const std::vector<const abstractEntity *> &at);
-  // The ranks of every row of the table in the nodes' column (3) or the
-  // section types' (2) made from those entities' ranks; empty when a row
-  // has no key there.
+  // The ranks of every row of the table in the members' column (1), the
+  // section types' (2) or the nodes' (3), made from those entities' ranks
+  // by name; empty when a row has no key there.
   std::vector<int> entityColumnRanks(const modelMemberForce &table, int column, bool up) const;
-  // The ranks of the name keys of every row's end nodes (two a row), as
-  // either order of the nodes' column reads them, kept while no entity is
-  // renamed (abstractEntity::renameCount) and the source announces no
-  // change: a click by the nodes is mostly followed by one by Fx, whose
-  // ties the nodes order, and reading the rows' members and ranking their
-  // nodes' names costs more than any other part of those sorts.
-  mutable std::vector<int> nodeKeyRanks;
-  mutable quint64 nodeKeyRenames = 0;
+  // The ranks of the name keys of the entities of the columns 1 to 3 (the
+  // nodes': two a row, as either order of the column reads them), each kept
+  // while no entity is renamed (abstractEntity::renameCount) and the source
+  // announces no change: reading the rows' members and ranking the names
+  // costs more than the rest of those sorts, and a click by one column is
+  // mostly followed by one by the next, whose ties it orders (section types
+  // by the members, Fx by the nodes).
+  struct keptKeyRanks_t {
+    std::vector<int> ranks;
+    quint64 renames = 0;
+  };
+  mutable std::array<keptKeyRanks_t, 3> keptKeyRanks;
   // The keys of the given source rows that the column needs under the
   // present sort role, each read once: through the item data, or (direct)
   // the numbers' keys from the member-force table's rows themselves.

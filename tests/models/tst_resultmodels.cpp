@@ -1237,14 +1237,20 @@ private slots:
     QCOMPARE(got, expected);
   }
 
-  // The nodes' ranks are kept from one sort to the next, and Fx's ties are
-  // ordered by them: a renamed node is ranked by its new name, though the
-  // table announces nothing.
-  void proxyRanksRenamedNodesAfresh_data() {
+  // The ranks of names are kept from one sort to the next, and the ties of
+  // the next column are ordered by them: a renamed member, section type or
+  // node is ranked by its new name, though the table announces nothing.
+  void proxyRanksRenamedEntitiesAfresh_data() {
     QTest::addColumn<int>("column");
     QTest::addColumn<QStringList>("before");
     QTest::addColumn<QStringList>("after");
-    // Before: m2 (N1, N2), m3 (N1, N10), m1 (N2, N10); after N1 becomes N20:
+    // Renamed: m3 to m0; section type A to Z; node N1 to N20.
+    QTest::newRow("member") << 1 << QStringList{"m1:", "m2:", "m3:"}
+                            << QStringList{"m0:", "m1:", "m2:"};
+    // Types: m3 A, m1 B, m2 Gridline.
+    QTest::newRow("section type") << 2 << QStringList{"m3:", "m1:", "m2:"}
+                                  << QStringList{"m1:", "m2:", "m3:"};
+    // Before: m2 (N1, N2), m3 (N1, N10), m1 (N2, N10); after:
     // m1 (N2, N10), m2 (N2, N20), m3 (N10, N20).
     QTest::newRow("nodes") << 3 << QStringList{"m2:", "m3:", "m1:"}
                            << QStringList{"m1:", "m2:", "m3:"};
@@ -1252,21 +1258,28 @@ private slots:
     QTest::newRow("Fx after nodes")
         << 4 << QStringList{"m1:", "m3:", "m2:"} << QStringList{"m3:", "m2:", "m1:"};
   }
-  void proxyRanksRenamedNodesAfresh() {
+  void proxyRanksRenamedEntitiesAfresh() {
     QFETCH(int, column);
     QFETCH(QStringList, before);
     QFETCH(QStringList, after);
     modelMemberForce t;
-    const QList<std::tuple<const char *, objNode *, objNode *>> rows = {
-        {"m3", n10.get(), n1.get()}, {"m1", n10.get(), n2.get()}, {"m2", n1.get(), n2.get()}};
-    for (const auto &[name, a, b] : rows)
-      t.appendRow(forceRow(member(QLatin1String(name), a, b, nullptr), 5, -5));
+    const QList<std::tuple<const char *, objNode *, objNode *, absSecType *>> rows = {
+        {"m3", n10.get(), n1.get(), typeA.get()},
+        {"m1", n10.get(), n2.get(), typeB.get()},
+        {"m2", n1.get(), n2.get(), typeLong.get()}};
+    objMember *m3 = nullptr;
+    for (const auto &[name, a, b, type] : rows) {
+      objMember *m = member(QLatin1String(name), a, b, type);
+      m3 = m3 ? m3 : m;
+      t.appendRow(forceRow(m, 5, -5));
+    }
     modelMemberForceSortFilterProxy p;
     p.setSourceModel(&t);
     auto clicks = [&] {
-      p.sortByRole(3, Qt::DescendingOrder, roleSortDescending);
-      p.sortByRole(3, Qt::AscendingOrder, roleSortAscending);
-      if (column != 3)
+      const int first = column == 4 ? 3 : column;
+      p.sortByRole(first, Qt::DescendingOrder, roleSortDescending);
+      p.sortByRole(first, Qt::AscendingOrder, roleSortAscending);
+      if (column == 4)
         p.sortByRole(column, Qt::DescendingOrder, roleSortDescending);
       QStringList got = memberOrder(p);
       for (QString &s : got)
@@ -1274,10 +1287,15 @@ private slots:
       return got;
     };
     QCOMPARE(clicks(), before);
-    const QString old = n1->name();
-    n1->setName(QStringLiteral("N20"));
+    abstractEntity *renamed = column == 1   ? static_cast<abstractEntity *>(m3)
+                              : column == 2 ? static_cast<abstractEntity *>(typeA.get())
+                                            : static_cast<abstractEntity *>(n1.get());
+    const QString old = renamed->name();
+    renamed->setName(column == 1   ? QStringLiteral("m0")
+                     : column == 2 ? QStringLiteral("Z")
+                                   : QStringLiteral("N20"));
     const QStringList got = clicks();
-    n1->setName(old);
+    renamed->setName(old);
     QCOMPARE(got, after);
   }
 };
