@@ -224,7 +224,7 @@ private slots:
   // as long as it and one longer (" abcdefg" has eight), one the head of
   // another, units with the top bit set, nulls after a key's end.
   void packedKeyHeadsOrderAsKeys() {
-    const QString null(QChar(QChar::Null));
+    const QString null{QChar(QChar::Null)};
     const QStringList names{"",
                             "abcdef",
                             "abcdefg",
