@@ -3,13 +3,13 @@
 
 #include "entities/updatequeue.h"
 
-#include <atomic>
 #include <QCoreApplication>
 #include <QHash>
 #include <QMutex>
 #include <QSet>
 #include <QVarLengthArray>
 #include <algorithm>
+#include <atomic>
 #include <deque>
 #include <new>
 #include <limits>
