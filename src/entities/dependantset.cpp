@@ -112,14 +112,18 @@ int dependantSet::indexOf(const abstractEntity *e) const {
   return s == noSlot ? -1 : ix->positions[s];
 }
 
+// The entry is absent, so the first removed slot on its chain can take it:
+// an entity that joins and leaves over and over (a temporary formula at one
+// address) then keeps its chain short instead of lengthening it each time.
 void dependantSet::insertSlot(index_t &ix, const abstractEntity *e, std::int32_t position) {
   std::vector<std::int32_t> &table = ix.positions;
   const std::size_t mask = table.size() - 1;
   std::size_t s = hashOf(e) & mask;
-  while (table[s] != emptySlot)
+  while (table[s] >= 0)
     s = (s + 1) & mask;
+  if (table[s] == emptySlot)
+    ++ix.used;
   table[s] = position;
-  ++ix.used;
 }
 
 // Squeezes the holes out; a set that is small again drops its index and
