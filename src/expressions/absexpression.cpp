@@ -502,7 +502,10 @@ void absExpression::parseName(parseState_t &s) {
   nextChar(s);
   bool pack = false;
   bool isEntityReference = false;
-  evaluatorFunctionPtr f = findBuiltinFunction(name, &pack);
+  // Every built-in is called with '(': a quoted name can only be a reference,
+  // and the table's lookup is not cheap enough to ask it at each compile.
+  evaluatorFunctionPtr f =
+      name.endsWith(QLatin1Char('"')) ? nullptr : findBuiltinFunction(name, &pack);
   if (!f)
     f = absExpressionIntermediary::instance()->findFunctionPtr(name, &isEntityReference, &pack);
   if (f) {
