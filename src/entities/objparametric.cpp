@@ -77,13 +77,18 @@ objectParametric::parameter_t::~parameter_t() {
   delete formula;
 }
 
-objectParametric::parameter_t::parameter_t(const parameter_t &other)
+objectParametric::parameter_t::parameter_t(const parameter_t &other) : parameter_t(other, false) {}
+
+objectParametric::parameter_t::parameter_t(const parameter_t &other, bool compiledForm)
     : snapText(other.snapText), entity(other.entity), secondEntity(other.secondEntity),
       kind(other.kind), choice(other.choice), shift(other.shift) {
   const QString text = other.formulaText();
   if (!text.isEmpty()) {
     formula = newOwnedFormula();
-    formula->setFormula(text);
+    if (compiledForm)
+      formula->setFormulaCopied(*other.formula);
+    else
+      formula->setFormula(text);
   }
 }
 
@@ -354,9 +359,9 @@ void objectParametric::replaceLastParameter(const QString &text, int kind) {
   appendParameter(text, kind);
 }
 
-void objectParametric::replaceLastParameterCopy(const parameter_t &parameter) {
+void objectParametric::replaceLastParameterCopy(const parameter_t &parameter, bool compiledForm) {
   // The copy is taken first: the record may be the last parameter itself.
-  parameter_t copy(parameter);
+  parameter_t copy(parameter, compiledForm);
   dropLastParameter();
   parameters().push_back(std::move(copy));
 }

@@ -58,6 +58,9 @@ public:
     // A copy gets its own formula with the same text (none when the text is
     // empty).
     parameter_t(const parameter_t &other);
+    // A copy whose formula, when `compiledForm`, takes the other's compiled
+    // form instead of compiling its text again (absExpression::setFormulaCopied).
+    parameter_t(const parameter_t &other, bool compiledForm);
     parameter_t &operator=(const parameter_t &other);
     parameter_t(parameter_t &&other) noexcept;
     parameter_t &operator=(parameter_t &&other) noexcept;
@@ -114,7 +117,10 @@ public:
   // Removes the last parameter, when there is one, and the working plane.
   void removeLastParameter() { dropLastParameter(); }
   void replaceLastParameter(const QString &text, int kind);
-  void replaceLastParameterCopy(const parameter_t &parameter);
+  // With `compiledForm`, the copy's formula takes the parameter's compiled
+  // form: for a formula compiled a moment ago, when no name it reads can
+  // have changed since.
+  void replaceLastParameterCopy(const parameter_t &parameter, bool compiledForm = false);
   void setLastParameterFormula(const QString &text, bool variable);
   // A copy of the parameter (negative indexes count from the end); an empty
   // record outside the list.

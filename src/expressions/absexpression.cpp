@@ -746,6 +746,21 @@ void absExpression::setFormulaRebound(const absExpression &model, const rebindPl
   code = model.code;
   code[place.instruction].entity = to;
   rebuildFormulaFromSegments();
+  finishCopiedCompile();
+}
+
+void absExpression::setFormulaCopied(const absExpression &model) {
+  if (!model.compiled || model.formula.isEmpty() || &model == this) {
+    setFormula(model.formula);
+    return;
+  }
+  segments = model.segments;
+  code = model.code;
+  formula = model.formula;
+  finishCopiedCompile();
+}
+
+void absExpression::finishCopiedCompile() {
   errors.clear();
   compiled = true;
   adoptReferencesOfCode();

@@ -98,6 +98,12 @@ public:
   // by setFormula.
   void setFormulaRebound(const absExpression &model, const rebindPlace_t &place,
                          abstractEntity *to);
+  // Becomes the model's formula without compiling its text again: what
+  // compiling it gives while each name it reads still finds what it found
+  // when the model was compiled, which the caller answers for; then it is
+  // queued for evaluation as by setFormula. A model that did not compile is
+  // compiled again, for its errors.
+  void setFormulaCopied(const absExpression &model);
 
   // The values, up to six numbers (a point, a line) held in the record
   // itself: a drag evaluates and reads thousands per pointer move, and a
@@ -148,6 +154,8 @@ private:
   void closeSegments(parseState_t &s);
   void emitCode(const evaluatorInstruction_t &instruction) { code.push_back(instruction); }
   void rebuildFormulaFromSegments();
+  // After the segments and code were taken from a compiled formula.
+  void finishCopiedCompile();
   // The references become exactly the expressions and entities the code names.
   void adoptReferencesOfCode();
   // The one reference segment and code entry naming the entity; false unless

@@ -121,7 +121,9 @@ double signedDistanceAlong(const vector3 &from, const vector3 &linePoint,
 bool takeCandidate(viewCAD &cad, viewCAD::step_t &step) {
   if (!step.hasC)
     return false;
-  cad.constructed->replaceLastParameterCopy(step.C);
+  // prepareStep compiled the candidate in this same step, and the rules
+  // make, rename and delete nothing: its names still find what they found.
+  cad.constructed->replaceLastParameterCopy(step.C, true);
   return true;
 }
 } // namespace cadRules

@@ -6,6 +6,7 @@
 #include "expressions/absexpression.h"
 
 #include <QSignalSpy>
+#include <cstring>
 #include <memory>
 
 // The expression entity in the model: evaluation through the update
@@ -166,6 +167,58 @@ private slots:
     a.setName(QStringLiteral("a"));
     QCOMPARE(b.formulaText(), QStringLiteral("a + 1"));
     QCOMPARE(b.values(), v({2}));
+  }
+
+  // A formula that takes a compiled one's form is what compiling the same
+  // text gives: text, segments, code, errors, references and values.
+  void copiedFormulaIsTheCompiledText_data() {
+    QTest::addColumn<QString>("text");
+    QTest::newRow("reference and bare name") << QStringLiteral("node\"a\".x + w   *2");
+    QTest::newRow("call and list") << QStringLiteral("{sqrt(16), node\"A\".scaled(2)}, 1e3");
+    QTest::newRow("unknown name") << QStringLiteral("later * 2");
+    QTest::newRow("mistake") << QStringLiteral("1 a");
+    QTest::newRow("empty") << QString();
+  }
+  void copiedFormulaIsTheCompiledText() {
+    QFETCH(QString, text);
+    exprTestNode node(QStringLiteral("A"), 1, 2, 3);
+    doc->addEntity(QStringLiteral("node\""), &node);
+    absExpression w(QStringLiteral("w"));
+    doc->addExpression(&w);
+    w.setFormula(QStringLiteral("4"));
+    absExpression model, compiled, copied;
+    model.setFormula(text);
+    compiled.setFormula(text);
+    copied.setFormulaCopied(model);
+    QCOMPARE(copied.formulaText(), compiled.formulaText());
+    QCOMPARE(copied.isCompiled(), compiled.isCompiled());
+    QCOMPARE(copied.errorText(), compiled.errorText());
+    QCOMPARE(copied.link->retry, compiled.link->retry);
+    QCOMPARE(copied.link->pending, compiled.link->pending);
+    const auto &segments = copied.formulaSegments(), &expected = compiled.formulaSegments();
+    QCOMPARE(segments.size(), expected.size());
+    for (std::size_t k = 0; k < segments.size(); ++k) {
+      QCOMPARE(segments[k].kind, expected[k].kind);
+      QCOMPARE(segments[k].text, expected[k].text);
+      QCOMPARE(segments[k].entity, expected[k].entity);
+      QCOMPARE(segments[k].bare, expected[k].bare);
+    }
+    const auto &code = copied.compiledCode(), &expectedCode = compiled.compiledCode();
+    QCOMPARE(code.size(), expectedCode.size());
+    for (qsizetype k = 0; k < code.size(); ++k) {
+      QCOMPARE(code[k].kind, expectedCode[k].kind);
+      QCOMPARE(std::memcmp(&code[k].number, &expectedCode[k].number, sizeof(double)), 0);
+    }
+    QCOMPARE(node.hasDependant(&copied), node.hasDependant(&compiled));
+    QCOMPARE(w.hasDependant(&copied), w.hasDependant(&compiled));
+    QCOMPARE(copied.values(), compiled.values());
+    QCOMPARE(copied.valueText(), compiled.valueText());
+    // The copy is a formula of its own: the model changing leaves it alone.
+    model.setFormula(QStringLiteral("5"));
+    QCOMPARE(copied.formulaText(), compiled.formulaText());
+    node.setName(QStringLiteral("B"));
+    QCOMPARE(copied.formulaText(), compiled.formulaText());
+    doc->clearTables();
   }
 
   void unresolvedNameCompilesAfterItAppears() {

@@ -320,6 +320,16 @@ void tst_cadWindow::pointTool() {
   QCOMPARE(s.statuses, statuses);
   QVERIFY(!s.cad->constructed);
   QVERIFY(made->style);
+  // The formulas taken from the picks are compiled and heard by what they
+  // name, so a rename or a deletion reaches them.
+  for (const objectParametric::parameter_t &q : made->parameters()) {
+    if (!q.formula)
+      continue;
+    QVERIFY2(q.formula->isCompiled(), qPrintable(q.formula->errorText()));
+    for (const absExpression::formulaSegment_t &segment : q.formula->formulaSegments())
+      if (segment.entity)
+        QVERIFY(segment.entity->hasDependant(q.formula));
+  }
   if (!position.isEmpty()) {
     entityUpdater().flushPendingUpdates();
     const vector3 p = static_cast<objPoint *>(made)->pos;
