@@ -286,6 +286,7 @@ void ownOrderProxy::place(const std::vector<int> &ranks, bool descending) {
   if (ranks.size() != order.size() || order.empty())
     return;
   order = placedByRanks(ranks, descending, order);
+  inverseMade = false;
 }
 
 void ownOrderProxy::placeBySortColumn() {
