@@ -341,8 +341,17 @@ public:
   // The two end magnitudes, rounded to thousandths, that the sort key of a
   // numeric column holds (0 and 0 for a row without values there).
   static void keyMagnitudes(const abstractFEM *row, int column, double *a, double *b);
-  // The magnitude a sort key holds for a stored end value.
-  static double keyMagnitude(double stored) { return roundToPowerOfTen(std::fabs(stored), -3); }
+  // The magnitude a sort key holds for a stored end value: rounded to
+  // thousandths, halves away from zero (roundToPowerOfTen), without a call
+  // for what fits a whole number, since a sort makes one for every cell.
+  static double keyMagnitude(double stored) {
+    const double a = std::fabs(stored), scaled = a * 1000;
+    if (!(scaled < 4503599627370496.0)) // 2^52, or NaN
+      return roundToPowerOfTen(a, -3);
+    double whole = double(qint64(scaled));
+    whole += scaled - whole >= 0.5;
+    return whole / 1000;
+  }
   static const double displayFactor[20];
 };
 

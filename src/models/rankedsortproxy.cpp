@@ -3,6 +3,7 @@
 #include "entities/namecompare.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -194,23 +195,47 @@ bool comparedAsText(int type) {
 } // namespace
 
 namespace {
+// Keys of any width travel with their rows.
 struct wholeKey_t {
   quint64 key;
   quint32 row;
 };
+struct wideKeys {
+  using record = wholeKey_t;
+  static constexpr int keyBits = 64;
+  static quint64 key(const record &r) { return r.key; }
+  static quint32 row(const record &r) { return r.row; }
+  static record make(quint64 key, quint32 row) { return {key, row}; }
+  static bool fits(quint64) { return true; }
+};
+// Keys narrow enough share one word with their rows (the row in the low
+// bits): half the memory a sort moves.
+struct narrowKeys {
+  using record = quint64;
+  int rowBits;
+  int keyBits;
+  quint64 key(record r) const { return r >> rowBits; }
+  quint32 row(record r) const { return quint32(r & ((quint64(1) << rowBits) - 1)); }
+  record make(quint64 key, quint32 row) const { return key << rowBits | row; }
+  bool fits(quint64 key) const { return key >> keyBits == 0; }
+};
 
-// Sorts the keys with their rows, equal keys in the order they come: an LSD
-// radix sort of 11-bit digits, the digits every key shares skipped (rounded
-// magnitudes share their sign and most of their exponent).
-void radixSort(std::vector<wholeKey_t> &v) {
-  constexpr int bits = 11, digits = (64 + bits - 1) / bits;
+// Sorts the records by their keys, equal keys in the order they come: an
+// LSD radix sort of 11-bit digits, the digits every key shares skipped
+// (rounded magnitudes share their sign and most of their exponent).
+template <typename Kind> void radixSort(std::vector<typename Kind::record> &v, const Kind &kind) {
+  using record = typename Kind::record;
+  constexpr int bits = 11, most = (64 + bits - 1) / bits;
   constexpr std::size_t buckets = std::size_t(1) << bits;
+  const int digits = (kind.keyBits + bits - 1) / bits;
   const std::size_t n = v.size();
-  std::vector<quint32> count(digits * buckets, 0);
-  for (const wholeKey_t &k : v)
+  std::array<quint32, most * buckets> count{};
+  for (const record &r : v) {
+    const quint64 key = kind.key(r);
     for (int d = 0; d < digits; ++d)
-      ++count[std::size_t(d) * buckets + ((k.key >> (d * bits)) & (buckets - 1))];
-  std::vector<wholeKey_t> to;
+      ++count[std::size_t(d) * buckets + ((key >> (d * bits)) & (buckets - 1))];
+  }
+  std::vector<record> to;
   for (int d = 0; d < digits; ++d) {
     quint32 *c = &count[std::size_t(d) * buckets];
     if (std::any_of(c, c + buckets, [n](quint32 x) { return x == n; }))
@@ -219,10 +244,84 @@ void radixSort(std::vector<wholeKey_t> &v) {
     for (std::size_t b = 0; b < buckets; ++b)
       start += std::exchange(c[b], start);
     to.resize(n);
-    for (const wholeKey_t &k : v)
-      to[c[(k.key >> (d * bits)) & (buckets - 1)]++] = k;
+    for (const record &r : v)
+      to[c[(kind.key(r) >> (d * bits)) & (buckets - 1)]++] = r;
     v.swap(to);
   }
+}
+
+// rowRanking::ranksOfWholeNumbers with the rows' keys held as the kind
+// holds them (every key fits).
+template <typename Kind>
+std::vector<int> ranksOfWholeNumbersAs(const Kind &kind, const std::vector<quint64> &first,
+                                       const std::vector<quint64> &second) {
+  using record = typename Kind::record;
+  const std::size_t n = first.size();
+  const bool pairs = !second.empty();
+  // Whether a key holds both words.
+  bool packed = false;
+  std::vector<record> v(n);
+  for (std::size_t i = 0; i < n; ++i)
+    v[i] = kind.make(first[i], quint32(i));
+  radixSort(v, kind);
+  auto keyAt = [&](std::size_t i) { return kind.key(v[i]); };
+  auto secondAt = [&](std::size_t i) { return second[kind.row(v[i])]; };
+  if (pairs) {
+    // Rows tied in the first word are put in order by the second: short
+    // runs of them in place; if any run is long, every row by the second
+    // word and then (stable) by the first.
+    constexpr std::size_t shortRun = 16;
+    bool longRuns = false;
+    for (std::size_t b = 0, e = 0; b < n && !longRuns; b = e) {
+      for (e = b + 1; e < n && keyAt(e) == keyAt(b);)
+        ++e;
+      longRuns = e - b > shortRun;
+    }
+    // The rank of a row's first word among the distinct ones and its second
+    // word mostly fit one whole number: one sort instead of two.
+    quint64 topFirst = 0;
+    for (std::size_t i = 1; i < n && longRuns; ++i)
+      topFirst += keyAt(i) != keyAt(i - 1);
+    const quint64 topSecond =
+        longRuns ? *std::max_element(second.begin(), second.end()) : ~quint64(0);
+    packed = longRuns && topSecond < ~quint64(0) &&
+             topFirst <= (~quint64(0) - topSecond) / (topSecond + 1) &&
+             kind.fits(topFirst * (topSecond + 1) + topSecond);
+    if (packed) {
+      quint64 rank = 0, before = n ? keyAt(0) : 0;
+      for (record &r : v) {
+        const quint64 key = kind.key(r);
+        rank += key != before;
+        before = key;
+        const quint32 row = kind.row(r);
+        r = kind.make(rank * (topSecond + 1) + second[row], row);
+      }
+      radixSort(v, kind);
+    } else if (longRuns) {
+      for (std::size_t i = 0; i < n; ++i)
+        v[i] = kind.make(second[i], quint32(i));
+      radixSort(v, kind);
+      for (record &r : v)
+        r = kind.make(first[kind.row(r)], kind.row(r));
+      radixSort(v, kind);
+    } else {
+      for (std::size_t b = 0, e = 0; b < n; b = e) {
+        for (e = b + 1; e < n && keyAt(e) == keyAt(b);)
+          ++e;
+        for (std::size_t i = b + 1; i < e; ++i)
+          for (std::size_t j = i; j > b && secondAt(j) < secondAt(j - 1); --j)
+            std::swap(v[j], v[j - 1]);
+      }
+    }
+  }
+  std::vector<int> ranks(n, 0);
+  int r = 0;
+  for (std::size_t i = 1; i < n; ++i) {
+    if (keyAt(i) != keyAt(i - 1) || (pairs && !packed && secondAt(i) != secondAt(i - 1)))
+      ++r;
+    ranks[kind.row(v[i])] = r;
+  }
+  return ranks;
 }
 } // namespace
 
@@ -238,58 +337,16 @@ quint64 rowRanking::orderedBits(double v) {
 std::vector<int> rowRanking::ranksOfWholeNumbers(const std::vector<quint64> &first,
                                                  const std::vector<quint64> &second) {
   const std::size_t n = first.size();
-  const bool pairs = !second.empty();
-  std::vector<wholeKey_t> v(n);
-  for (std::size_t i = 0; i < n; ++i)
-    v[i] = {first[i], quint32(i)};
-  radixSort(v);
-  if (pairs) {
-    // Rows tied in the first word are put in order by the second: short
-    // runs of them in place; if any run is long, every row by the second
-    // word and then (stable) by the first.
-    constexpr std::size_t shortRun = 16;
-    bool longRuns = false;
-    for (std::size_t b = 0, e = 0; b < n && !longRuns; b = e) {
-      for (e = b + 1; e < n && v[e].key == v[b].key;)
-        ++e;
-      longRuns = e - b > shortRun;
-    }
-    // Pairs that fit one whole number (ranks, say) are ranked as one key:
-    // one sort instead of two.
-    const quint64 topFirst = n ? v.back().key : 0;
-    const quint64 topSecond =
-        longRuns ? *std::max_element(second.begin(), second.end()) : ~quint64(0);
-    const bool packs =
-        topSecond < ~quint64(0) && topFirst <= (~quint64(0) - topSecond) / (topSecond + 1);
-    if (longRuns && packs) {
-      for (std::size_t i = 0; i < n; ++i)
-        v[i] = {first[i] * (topSecond + 1) + second[i], quint32(i)};
-      radixSort(v);
-    } else if (longRuns) {
-      for (std::size_t i = 0; i < n; ++i)
-        v[i] = {second[i], quint32(i)};
-      radixSort(v);
-      for (wholeKey_t &k : v)
-        k.key = first[k.row];
-      radixSort(v);
-    } else {
-      for (std::size_t b = 0, e = 0; b < n; b = e) {
-        for (e = b + 1; e < n && v[e].key == v[b].key;)
-          ++e;
-        for (std::size_t i = b + 1; i < e; ++i)
-          for (std::size_t j = i; j > b && second[v[j].row] < second[v[j - 1].row]; --j)
-            std::swap(v[j], v[j - 1]);
-      }
-    }
-  }
-  std::vector<int> ranks(n, 0);
-  int r = 0;
-  for (std::size_t i = 1; i < n; ++i) {
-    if (v[i].key != v[i - 1].key || (pairs && second[v[i].row] != second[v[i - 1].row]))
-      ++r;
-    ranks[v[i].row] = r;
-  }
-  return ranks;
+  int rowBits = 1;
+  while (rowBits < 32 && (n - 1) >> rowBits)
+    ++rowBits;
+  const narrowKeys narrow{rowBits, 64 - rowBits};
+  auto fit = [&narrow](const std::vector<quint64> &keys) {
+    return std::all_of(keys.begin(), keys.end(), [&narrow](quint64 k) { return narrow.fits(k); });
+  };
+  if (n > 1 && fit(first) && fit(second))
+    return ranksOfWholeNumbersAs(narrow, first, second);
+  return ranksOfWholeNumbersAs(wideKeys(), first, second);
 }
 
 std::vector<int> rowRanking::ranksOfVariants(std::vector<QVariant> keys) const {

@@ -125,26 +125,35 @@ private slots:
     QTest::addColumn<int>("count");
     QTest::addColumn<quint64>("mask");
     QTest::addColumn<bool>("pairs");
-    QTest::addColumn<bool>("smallSecond");
-    QTest::newRow("none") << 0 << ~quint64(0) << true << false;
-    QTest::newRow("one") << 1 << ~quint64(0) << false << false;
-    QTest::newRow("all equal") << 300 << quint64(0) << true << false;
-    QTest::newRow("low bits, many ties") << 3000 << quint64(0x1f) << true << false;
-    QTest::newRow("high bits") << 3000 << quint64(0xfff0000000000000) << false << false;
-    QTest::newRow("scattered bits") << 3000 << quint64(0x8000f00000ff0003) << true << false;
-    QTest::newRow("every bit") << 3000 << ~quint64(0) << false << false;
-    QTest::newRow("every bit, pairs") << 3000 << ~quint64(0) << true << false;
+    // The second words: 0 few values in the top bits, else random bits of
+    // that many.
+    QTest::addColumn<int>("secondBits");
+    QTest::newRow("none") << 0 << ~quint64(0) << true << 0;
+    QTest::newRow("one") << 1 << ~quint64(0) << false << 0;
+    QTest::newRow("all equal") << 300 << quint64(0) << true << 0;
+    QTest::newRow("low bits, many ties") << 3000 << quint64(0x1f) << true << 0;
+    QTest::newRow("high bits") << 3000 << quint64(0xfff0000000000000) << false << 0;
+    QTest::newRow("scattered bits") << 3000 << quint64(0x8000f00000ff0003) << true << 0;
+    QTest::newRow("every bit") << 3000 << ~quint64(0) << false << 0;
+    QTest::newRow("every bit, pairs") << 3000 << ~quint64(0) << true << 0;
+    QTest::newRow("low bits") << 3000 << quint64(0x3ffffff) << true << 26;
     // Pairs of ranks, say: the two words fit one.
-    QTest::newRow("low bits, many ties, small second words")
-        << 3000 << quint64(0x1f) << true << true;
+    QTest::newRow("low bits, many ties, small second words") << 3000 << quint64(0x1f) << true << 5;
     QTest::newRow("high bits, small second words")
-        << 3000 << quint64(0xfff0000000000000) << true << true;
+        << 3000 << quint64(0xfff0000000000000) << true << 5;
+    // Long runs whose first words, counted among the distinct ones, fit
+    // beside the second words, or do not.
+    QTest::newRow("high bits, wide second words")
+        << 3000 << quint64(0xfff0000000000000) << true << 48;
+    QTest::newRow("low bits, many ties, wide second words") << 3000 << quint64(0x1f) << true << 48;
+    QTest::newRow("low bits, many ties, second words a row's width less")
+        << 3000 << quint64(0x1f) << true << 40;
   }
   void wholeNumbersRankAsTheyCompare() {
     QFETCH(int, count);
     QFETCH(quint64, mask);
     QFETCH(bool, pairs);
-    QFETCH(bool, smallSecond);
+    QFETCH(int, secondBits);
     std::mt19937_64 random(quint64(count) ^ mask);
     std::vector<quint64> first(std::size_t(count), 0), second;
     for (quint64 &k : first)
@@ -154,7 +163,8 @@ private slots:
       // and differ in the second, or tie in both.
       second.resize(first.size());
       for (quint64 &k : second)
-        k = smallSecond ? random() % 50 : (random() % 3) << 62 | (random() & 1);
+        k = secondBits ? random() & ((quint64(1) << secondBits) - 1)
+                       : (random() % 3) << 62 | (random() & 1);
     }
     std::vector<std::pair<quint64, quint64>> keys(first.size());
     for (std::size_t i = 0; i < keys.size(); ++i)

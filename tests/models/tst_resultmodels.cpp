@@ -13,6 +13,7 @@
 #include <QSignalSpy>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <tuple>
 #include <limits>
@@ -697,6 +698,40 @@ private slots:
     QCOMPARE(t.rowCount(), 0);
     QCOMPARE(int(t.entityIndex.items.size()), 0);
     QVERIFY(!t.findByEntity(members.empty() ? nullptr : members.back().get()));
+  }
+
+  // A sort key's magnitude is the stored value's, rounded to thousandths as
+  // the rounding everywhere else rounds them, halves away from zero.
+  void keyMagnitudeRoundsAsElsewhere_data() {
+    QTest::addColumn<double>("stored");
+    const double inf = std::numeric_limits<double>::infinity();
+    const std::pair<const char *, double> values[] = {
+        {"zero", 0.0},
+        {"negative zero", -0.0},
+        {"a half thousandth", 0.0005},
+        {"three halves", -0.0015},
+        {"just below a half", 0.00049999999999999995},
+        {"halves of larger numbers", 1.0005},
+        {"the nearest double to a half", 0.4999999999999999445},
+        {"a quarter thousandth", 2.5e-4},
+        {"many figures", -123456.7895},
+        {"the smallest subnormal", 5e-324},
+        {"just under whole numbers only", 4503599627370.495},
+        {"whole numbers only", 4503599627370.496},
+        {"larger", 1e300},
+        {"infinite", -inf},
+        {"not a number", notANumber}};
+    for (const auto &[name, v] : values)
+      QTest::newRow(name) << v;
+  }
+  void keyMagnitudeRoundsAsElsewhere() {
+    QFETCH(double, stored);
+    const double expected = roundToPowerOfTen(std::fabs(stored), -3);
+    const double magnitude = modelMemberForce::keyMagnitude(stored);
+    if (std::isnan(expected))
+      QVERIFY(std::isnan(magnitude));
+    else
+      QCOMPARE(std::memcmp(&magnitude, &expected, sizeof magnitude), 0);
   }
 
   void sortingPairTypes() {
