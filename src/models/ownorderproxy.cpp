@@ -282,10 +282,11 @@ void ownOrderProxy::endReorder() {
   emit layoutChanged(QList<QPersistentModelIndex>(), QAbstractItemModel::VerticalSortHint);
 }
 
-void ownOrderProxy::place(const std::vector<int> &ranks, bool descending) {
-  if (ranks.size() != order.size() || order.empty())
+void ownOrderProxy::place(const pass_t &pass) {
+  if (pass.ranks->size() != order.size() || order.empty() ||
+      (pass.ties && pass.ties->size() != order.size()))
     return;
-  order = placedByRanks(ranks, descending, order);
+  order = placedBy(pass, order);
   inverseMade = false;
 }
 
@@ -296,9 +297,10 @@ void ownOrderProxy::placeBySortColumn() {
     return;
   if (ranksColumn(sortedColumn))
     for (const pass_t &pass : sortPasses(sortedColumn))
-      place(*pass.ranks, pass.descending);
+      place(pass);
   else // the role's keys compared as Qt compares them
-    place(rowRanking::ranksOf(sortedColumn), sortedOrder != Qt::AscendingOrder);
+    place({std::make_shared<const std::vector<int>>(rowRanking::ranksOf(sortedColumn)),
+           sortedOrder != Qt::AscendingOrder});
 }
 
 void ownOrderProxy::resort() {

@@ -53,10 +53,10 @@ private:
   void resort();
   // Places the rows shown by the sort column, if any, without telling.
   void placeBySortColumn();
-  // Places the rows by their ranks (by source row), stable from the order
-  // shown: ascending, or descending as a stable sort comparing the other
-  // way round.
-  void place(const std::vector<int> &ranks, bool descending);
+  // Places the rows as the pass does (ranks by source row), stable from the
+  // order shown: ascending, or descending as a stable sort comparing the
+  // other way round.
+  void place(const pass_t &pass);
   // The rows' order changes between begin and end (nested: once), the
   // persistent indexes following their rows.
   void beginReorder();

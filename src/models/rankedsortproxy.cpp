@@ -393,10 +393,12 @@ std::vector<int> rowRanking::ranksOfTexts(std::vector<QString> texts) const {
   });
 }
 
-std::vector<int> rowRanking::placedByRanks(const std::vector<int> &ranks, bool descending,
-                                           const std::vector<int> &rows) {
-  if (ranks.empty())
-    return {};
+namespace {
+// A counting sort of the rows (all in their order when none are given) by
+// their ranks into placed; gives where each rank's rows end there, rank by
+// rank in the order placed.
+std::vector<int> placeCounting(const std::vector<int> &ranks, bool descending,
+                               const std::vector<int> &rows, std::vector<int> &placed) {
   const auto [low, high] = std::minmax_element(ranks.begin(), ranks.end());
   const int lowest = *low, highest = *high;
   auto bucket = [&](int rank) { return std::size_t(descending ? highest - rank : rank - lowest); };
@@ -405,13 +407,53 @@ std::vector<int> rowRanking::placedByRanks(const std::vector<int> &ranks, bool d
   for (int rank : ranks)
     ++start[bucket(rank) + 1];
   std::partial_sum(start.begin(), start.end(), start.begin());
-  std::vector<int> placed(ranks.size());
+  placed.resize(ranks.size());
   if (rows.empty())
     for (std::size_t row = 0; row < ranks.size(); ++row)
       placed[std::size_t(start[bucket(ranks[row])]++)] = int(row);
   else
     for (int row : rows)
       placed[std::size_t(start[bucket(ranks[std::size_t(row)])]++)] = row;
+  start.pop_back();
+  return start;
+}
+} // namespace
+
+std::vector<int> rowRanking::placedByRanks(const std::vector<int> &ranks, bool descending,
+                                           const std::vector<int> &rows) {
+  std::vector<int> placed;
+  if (!ranks.empty())
+    placeCounting(ranks, descending, rows, placed);
+  return placed;
+}
+
+std::vector<int> rowRanking::placedBy(const pass_t &pass, const std::vector<int> &rows) {
+  const std::vector<int> &ranks = *pass.ranks;
+  std::vector<int> placed;
+  if (ranks.empty())
+    return placed;
+  const std::vector<int> ends = placeCounting(ranks, pass.descending, rows, placed);
+  if (!pass.ties)
+    return placed;
+  // Each run of equal ranks, in the order given, put in order by the ties'
+  // ranks: short runs sorted in place, a long one by a stable sort.
+  const std::vector<int> &ties = *pass.ties;
+  const bool down = pass.tiesDescending;
+  auto before = [&](int a, int b) {
+    const int ta = ties[std::size_t(a)], tb = ties[std::size_t(b)];
+    return down ? ta > tb : ta < tb;
+  };
+  for (std::size_t r = 0, begin = 0; r < ends.size(); begin = std::size_t(ends[r++])) {
+    const std::size_t end = std::size_t(ends[r]);
+    if (end - begin > 16) {
+      std::stable_sort(placed.begin() + std::ptrdiff_t(begin), placed.begin() + std::ptrdiff_t(end),
+                       before);
+      continue;
+    }
+    for (std::size_t i = begin + 1; i < end; ++i)
+      for (std::size_t j = i; j > begin && before(placed[j], placed[j - 1]); --j)
+        std::swap(placed[j], placed[j - 1]);
+  }
   return placed;
 }
 
@@ -472,9 +514,13 @@ std::vector<rowRanking::pass_t> rowRanking::finalPasses(const ranks_t &coming, i
   if (tiedRows == 0)
     return {byComing};
   const bool presentUp = rankedOrder() == Qt::AscendingOrder;
-  // Many ties: every row's present key.
-  if (tiedRows * 8 > n)
+  // Many ties: every row's present key. In short runs only, they are put
+  // in order within each run after one placement by the coming column.
+  if (tiedRows * 8 > n) {
+    if (*std::max_element(size.begin(), size.end()) <= 16)
+      return {{coming, byComing.descending, keptRanksOf(present), !presentUp}};
     return {{keptRanksOf(present), !presentUp}, byComing};
+  }
   // A few ties: the present keys of those rows only, each group of equal
   // coming ranks split by them.
   std::vector<int> tied;
@@ -553,20 +599,24 @@ std::vector<int> rowRanking::sortRanks(int column) const {
   if (comingColumn < 0 || !ranksColumn(comingColumn))
     return *passes.front().ranks;
   // Each placement's ranks, from 0 in its order.
-  auto upward = [](const pass_t &p) {
-    std::vector<int> r(*p.ranks);
+  auto upward = [](const std::vector<int> &given, bool descending) {
+    std::vector<int> r(given);
     if (!r.empty()) {
       const auto [low, high] = std::minmax_element(r.begin(), r.end());
       const int lowest = *low, highest = *high;
       for (int &x : r)
-        x = p.descending ? highest - x : x - lowest;
+        x = descending ? highest - x : x - lowest;
     }
     return r;
   };
-  // The last placement decides first.
-  std::vector<int> ranks = passes.size() == 1
-                               ? upward(passes.front())
-                               : ranksOfRankPairs(upward(passes.back()), upward(passes.front()));
+  // The last placement decides first, then its ties.
+  const pass_t &last = passes.back();
+  std::vector<int> ranks =
+      passes.size() > 1 ? ranksOfRankPairs(upward(*last.ranks, last.descending),
+                                           upward(*passes.front().ranks, passes.front().descending))
+      : last.ties       ? ranksOfRankPairs(upward(*last.ranks, last.descending),
+                                           upward(*last.ties, last.tiesDescending))
+                        : upward(*last.ranks, last.descending);
   // Sorted descending, the sort compares rows the other way round.
   if (rankedOrder() != Qt::AscendingOrder)
     for (int &r : ranks)

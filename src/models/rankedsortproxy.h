@@ -111,18 +111,25 @@ protected:
 
   using ranks_t = std::shared_ptr<const std::vector<int>>;
   // A stable placement of the rows by their ranks (by source row), the
-  // lowest first or (descending) the highest.
+  // lowest first or (descending) the highest; with ties, each run of rows of
+  // equal rank then put in order by those ranks the same way (the
+  // placement by the ties' ranks and then by the ranks, in one).
   struct pass_t {
     ranks_t ranks;
     bool descending;
+    ranks_t ties = nullptr;
+    bool tiesDescending = false;
   };
+  // The rows placed as the pass places them, stable from the order given.
+  static std::vector<int> placedBy(const pass_t &pass, const std::vector<int> &rows);
   // The placements that, in turn, put the rows where a sort by the column
   // in the present order puts them: by the column's ranks under the present
   // role; while byRole changes the role, where the coming sort leaves them
   // (by the coming column, then by the present one, each in its order: the
-  // present column's placement, then the coming one's, when many rows tie
-  // in the coming column), so that the role's sort by the present column
-  // puts them there.
+  // coming column's placement with the present one's ranks as its ties when
+  // many rows tie in short runs, or the present column's placement and then
+  // the coming one's when some run is long), so that the role's sort by the
+  // present column puts them there.
   std::vector<pass_t> sortPasses(int column) const;
   // The same as one rank of every row, for a sort comparing ranks (negated
   // when the present order is descending, as the sort then compares the
