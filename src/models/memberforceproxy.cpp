@@ -54,9 +54,6 @@ void magnitudeKeys(const sortingPair<double> &p, bool up, quint64 &first, quint6
 // The ranks of pairs of key magnitudes (a row's two ends side by side);
 // make: the stored ends are turned into their magnitudes first, in place.
 std::vector<int> ranksOfMagnitudePairs(double *ends, std::size_t n, bool up, bool make) {
-  if (make)
-    for (std::size_t i = 0; i < 2 * n; ++i)
-      ends[i] = modelMemberForce::keyMagnitude(ends[i]);
   std::vector<quint64> first(n), second(n);
   // A key magnitude below 2^50 thousandths is a whole number of thousandths
   // divided by 1000, so that those whole numbers order as the magnitudes
@@ -64,8 +61,18 @@ std::vector<int> ranksOfMagnitudePairs(double *ends, std::size_t n, bool up, boo
   constexpr double wholeBelow = double(quint64(1) << 50);
   quint64 top = 0;
   bool whole = true;
-  for (std::size_t i = 0; i < n && whole; ++i) {
-    const double a = ends[2 * i] * 1000, b = ends[2 * i + 1] * 1000;
+  for (std::size_t i = 0; i < n; ++i) {
+    double *e = ends + 2 * i;
+    if (make) {
+      e[0] = modelMemberForce::keyMagnitude(e[0]);
+      e[1] = modelMemberForce::keyMagnitude(e[1]);
+    }
+    if (!whole) {
+      if (!make)
+        break;
+      continue;
+    }
+    const double a = e[0] * 1000, b = e[1] * 1000;
     whole = a < wholeBelow && b < wholeBelow; // neither a NaN either
     if (whole) {
       const quint64 ka = quint64(a + 0.5), kb = quint64(b + 0.5);

@@ -342,7 +342,10 @@ std::vector<int> rowRanking::ranksOfWholeNumbers(const std::vector<quint64> &fir
     ++rowBits;
   const narrowKeys narrow{rowBits, 64 - rowBits};
   auto fit = [&narrow](const std::vector<quint64> &keys) {
-    return std::all_of(keys.begin(), keys.end(), [&narrow](quint64 k) { return narrow.fits(k); });
+    quint64 bits = 0;
+    for (quint64 k : keys)
+      bits |= k;
+    return narrow.fits(bits);
   };
   if (n > 1 && fit(first) && fit(second))
     return ranksOfWholeNumbersAs(narrow, first, second);
@@ -514,10 +517,12 @@ std::vector<rowRanking::pass_t> rowRanking::finalPasses(const ranks_t &coming, i
   if (tiedRows == 0)
     return {byComing};
   const bool presentUp = rankedOrder() == Qt::AscendingOrder;
-  // Many ties: every row's present key. In short runs only, they are put
-  // in order within each run after one placement by the coming column.
+  // Many ties: every row's present key. In runs of a few rows only (such
+  // as pairs of equal magnitudes), they are put in order within each run
+  // after one placement by the coming column; longer runs cost more so
+  // than a second placement.
   if (tiedRows * 8 > n) {
-    if (*std::max_element(size.begin(), size.end()) <= 16)
+    if (*std::max_element(size.begin(), size.end()) <= 4)
       return {{coming, byComing.descending, keptRanksOf(present), !presentUp}};
     return {{keptRanksOf(present), !presentUp}, byComing};
   }
