@@ -298,12 +298,30 @@ std::vector<int> ranksOfWholeNumbersAs(const Kind &kind, const std::vector<quint
       }
       radixSort(v, kind);
     } else if (longRuns) {
+      // Every row by the second word, then (stable) by the first word's
+      // rank among the distinct ones: a counting sort, one pass where a
+      // radix sort by the first word takes several.
+      std::vector<quint32> firstRank(n);
+      quint64 rank = 0, before = n ? keyAt(0) : 0;
+      for (const record &r : v) {
+        const quint64 key = kind.key(r);
+        rank += key != before;
+        before = key;
+        firstRank[kind.row(r)] = quint32(rank);
+      }
       for (std::size_t i = 0; i < n; ++i)
         v[i] = kind.make(second[i], quint32(i));
       radixSort(v, kind);
-      for (record &r : v)
-        r = kind.make(first[kind.row(r)], kind.row(r));
-      radixSort(v, kind);
+      std::vector<quint32> start(std::size_t(rank) + 2, 0);
+      for (const record &r : v)
+        ++start[firstRank[kind.row(r)] + 1];
+      std::partial_sum(start.begin(), start.end(), start.begin());
+      std::vector<record> byFirst(n);
+      for (const record &r : v) {
+        const quint32 row = kind.row(r), f = firstRank[row];
+        byFirst[start[f]++] = kind.make(f, row);
+      }
+      v.swap(byFirst);
     } else {
       for (std::size_t b = 0, e = 0; b < n; b = e) {
         for (e = b + 1; e < n && keyAt(e) == keyAt(b);)
