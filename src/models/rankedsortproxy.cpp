@@ -277,42 +277,38 @@ std::vector<int> ranksOfWholeNumbersAs(const Kind &kind, const std::vector<quint
         ++e;
       longRuns = e - b > shortRun;
     }
-    // The rank of a row's first word among the distinct ones and its second
-    // word mostly fit one whole number: one sort instead of two.
+    // Each row's first word by its rank among the distinct ones (long runs
+    // only): beside the second word it mostly fits one whole number, one
+    // sort instead of two; otherwise it places the rows in one counting
+    // pass.
+    std::vector<quint32> firstRank(longRuns ? n : 0);
     quint64 topFirst = 0;
-    for (std::size_t i = 1; i < n && longRuns; ++i)
-      topFirst += keyAt(i) != keyAt(i - 1);
+    if (longRuns) {
+      quint64 before = keyAt(0);
+      for (const record &r : v) {
+        const quint64 key = kind.key(r);
+        topFirst += key != before;
+        before = key;
+        firstRank[kind.row(r)] = quint32(topFirst);
+      }
+    }
     const quint64 topSecond =
         longRuns ? *std::max_element(second.begin(), second.end()) : ~quint64(0);
     packed = longRuns && topSecond < ~quint64(0) &&
              topFirst <= (~quint64(0) - topSecond) / (topSecond + 1) &&
              kind.fits(topFirst * (topSecond + 1) + topSecond);
     if (packed) {
-      quint64 rank = 0, before = n ? keyAt(0) : 0;
-      for (record &r : v) {
-        const quint64 key = kind.key(r);
-        rank += key != before;
-        before = key;
-        const quint32 row = kind.row(r);
-        r = kind.make(rank * (topSecond + 1) + second[row], row);
-      }
+      for (std::size_t i = 0; i < n; ++i)
+        v[i] = kind.make(firstRank[i] * (topSecond + 1) + second[i], quint32(i));
       radixSort(v, kind);
     } else if (longRuns) {
       // Every row by the second word, then (stable) by the first word's
-      // rank among the distinct ones: a counting sort, one pass where a
-      // radix sort by the first word takes several.
-      std::vector<quint32> firstRank(n);
-      quint64 rank = 0, before = n ? keyAt(0) : 0;
-      for (const record &r : v) {
-        const quint64 key = kind.key(r);
-        rank += key != before;
-        before = key;
-        firstRank[kind.row(r)] = quint32(rank);
-      }
+      // rank: a counting sort, one pass where a radix sort by the first
+      // word takes several.
       for (std::size_t i = 0; i < n; ++i)
         v[i] = kind.make(second[i], quint32(i));
       radixSort(v, kind);
-      std::vector<quint32> start(std::size_t(rank) + 2, 0);
+      std::vector<quint32> start(std::size_t(topFirst) + 2, 0);
       for (const record &r : v)
         ++start[firstRank[kind.row(r)] + 1];
       std::partial_sum(start.begin(), start.end(), start.begin());
@@ -457,7 +453,7 @@ std::vector<int> rowRanking::placedBy(const pass_t &pass, const std::vector<int>
   if (!pass.ties)
     return placed;
   // Each run of equal ranks, in the order given, put in order by the ties'
-  // ranks: short runs sorted in place, a long one by a stable sort.
+  // ranks, in place: ties come with runs of a few rows (finalPasses).
   const std::vector<int> &ties = *pass.ties;
   const bool down = pass.tiesDescending;
   auto before = [&](int a, int b) {
@@ -466,11 +462,6 @@ std::vector<int> rowRanking::placedBy(const pass_t &pass, const std::vector<int>
   };
   for (std::size_t r = 0, begin = 0; r < ends.size(); begin = std::size_t(ends[r++])) {
     const std::size_t end = std::size_t(ends[r]);
-    if (end - begin > 16) {
-      std::stable_sort(placed.begin() + std::ptrdiff_t(begin), placed.begin() + std::ptrdiff_t(end),
-                       before);
-      continue;
-    }
     for (std::size_t i = begin + 1; i < end; ++i)
       for (std::size_t j = i; j > begin && before(placed[j], placed[j - 1]); --j)
         std::swap(placed[j], placed[j - 1]);

@@ -111,9 +111,10 @@ protected:
 
   using ranks_t = std::shared_ptr<const std::vector<int>>;
   // A stable placement of the rows by their ranks (by source row), the
-  // lowest first or (descending) the highest; with ties, each run of rows of
-  // equal rank then put in order by those ranks the same way (the
-  // placement by the ties' ranks and then by the ranks, in one).
+  // lowest first or (descending) the highest; with ties (given only where
+  // each run of equal rank holds a few rows), each run then put in order by
+  // those ranks the same way (the placement by the ties' ranks and then by
+  // the ranks, in one).
   struct pass_t {
     ranks_t ranks;
     bool descending;
