@@ -392,6 +392,16 @@ int main(int argc, char **argv) {
   QApplication app(argc, argv);
   silentPresenter presenter;
   messagePresenter::install(&presenter);
+  // A million rows (about 2.5 GB and half a minute to make) only when asked.
+  if (qEnvironmentVariableIsSet("ORMO_BENCH_MILLION")) {
+    benchmark::RegisterBenchmark("BM_viewerSort", BM_viewerSort)
+        ->Arg(1000000)
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(1);
+    benchmark::RegisterBenchmark("BM_rankForcePairs", BM_rankForcePairs)
+        ->Arg(1000000)
+        ->Unit(benchmark::kMillisecond);
+  }
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

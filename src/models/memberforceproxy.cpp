@@ -3,6 +3,7 @@
 #include "entities/namecompare.h"
 
 #include "entities/abssectype.h"
+#include "entities/everycore.h"
 #include "entities/objmember.h"
 #include "entities/objnode.h"
 #include "entities/prefetchahead.h"
@@ -13,6 +14,7 @@
 #include "models/sortingpair.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <memory>
 #include <type_traits>
@@ -20,6 +22,21 @@
 #include <vector>
 
 namespace {
+// Calls work(first, end) over the rows in pieces, on every core where there
+// are many: reading each row's lists or member waits on memory row by row,
+// and a large table's rows lie far beyond the caches.
+template <class Work> void overRows(std::size_t n, Work work) {
+  constexpr std::size_t piece = 16384;
+  if (n < 2 * piece) {
+    work(std::size_t(0), n);
+    return;
+  }
+  runOnEveryCore(qsizetype((n + piece - 1) / piece), [&](qsizetype p) {
+    const std::size_t first = std::size_t(p) * piece;
+    work(first, std::min(n, first + piece));
+  });
+}
+
 bool isNumberPairColumn(int c) {
   return (c >= 4 && c <= 10) || (c >= 12 && c <= 20);
 }
@@ -51,9 +68,8 @@ void magnitudeKeys(const sortingPair<double> &p, bool up, quint64 &first, quint6
   second = magnitudeKey(up ? p.larger : p.smaller, up);
 }
 
-// The ranks of pairs of key magnitudes (a row's two ends side by side);
-// make: the stored ends are turned into their magnitudes first, in place.
-std::vector<int> ranksOfMagnitudePairs(double *ends, std::size_t n, bool up, bool make) {
+// The ranks of pairs of key magnitudes (a row's two ends side by side).
+std::vector<int> ranksOfMagnitudePairs(const double *ends, std::size_t n, bool up) {
   std::vector<quint64> first(n), second(n);
   // A key magnitude below 2^50 thousandths is a whole number of thousandths
   // divided by 1000, so that those whole numbers order as the magnitudes
@@ -61,17 +77,8 @@ std::vector<int> ranksOfMagnitudePairs(double *ends, std::size_t n, bool up, boo
   constexpr double wholeBelow = double(quint64(1) << 50);
   quint64 top = 0;
   bool whole = true;
-  for (std::size_t i = 0; i < n; ++i) {
-    double *e = ends + 2 * i;
-    if (make) {
-      e[0] = modelMemberForce::keyMagnitude(e[0]);
-      e[1] = modelMemberForce::keyMagnitude(e[1]);
-    }
-    if (!whole) {
-      if (!make)
-        break;
-      continue;
-    }
+  for (std::size_t i = 0; i < n && whole; ++i) {
+    const double *e = ends + 2 * i;
     const double a = e[0] * 1000, b = e[1] * 1000;
     whole = a < wholeBelow && b < wholeBelow; // neither a NaN either
     if (whole) {
@@ -154,16 +161,19 @@ bool modelMemberForceSortFilterProxy::keepsRanks(int column) const {
 void modelMemberForceSortFilterProxy::forgetKept() const {
   ownOrderProxy::forgetKept();
   keptKeyRanks = {};
-  std::vector<double>().swap(keyEnds);
+  keyEnds.reset();
+  keyEndsSize = 0;
   endsRead = {false, false};
-  magnitudesMade = {};
 }
 
-double *modelMemberForceSortFilterProxy::keyEndsOf(const modelMemberForce &table, int column,
-                                                   bool make) const {
+const double *modelMemberForceSortFilterProxy::keyEndsOf(const modelMemberForce &table,
+                                                         int column) const {
   const std::size_t n = std::size_t(table.count());
-  if (keyEnds.size() != 14 * n) {
-    keyEnds.assign(14 * n, 0.0);
+  if (keyEndsSize != 14 * n) {
+    // Filled by the threads that read the rows, each place once: clearing
+    // it first would cost a large table as much as the reading.
+    keyEnds.reset(new double[14 * n]);
+    keyEndsSize = 14 * n;
     endsRead = {false, false};
   }
   const std::size_t at = std::size_t(column - 4);
@@ -172,21 +182,28 @@ double *modelMemberForceSortFilterProxy::keyEndsOf(const modelMemberForce &table
     // Each row's object and lists lie apart in memory: fetched a few rows
     // ahead, so that their misses overlap instead of following one another.
     constexpr std::size_t ahead = 8;
-    for (std::size_t r = 0; r < n; ++r) {
-      if (r + 2 * ahead < n)
-        if (const abstractFEM *next = table.at(int(r + 2 * ahead)))
-          prefetchMemory(&(next->*list));
-      if (r + ahead < n)
-        if (const abstractFEM *next = table.at(int(r + ahead)); next && !(next->*list).empty()) {
-          prefetchMemory((next->*list).data());
-          prefetchMemory(&(next->*list).back());
-        }
-      if (const abstractFEM *fem = table.at(int(r)))
+    overRows(n, [&](std::size_t begin, std::size_t end) {
+      for (std::size_t r = begin; r < end; ++r) {
+        if (r + 2 * ahead < end)
+          if (const abstractFEM *next = table.at(int(r + 2 * ahead)))
+            prefetchMemory(&(next->*list));
+        if (r + ahead < end)
+          if (const abstractFEM *next = table.at(int(r + ahead)); next && !(next->*list).empty()) {
+            prefetchMemory((next->*list).data());
+            prefetchMemory(&(next->*list).back());
+          }
+        const abstractFEM *fem = table.at(int(r));
         for (int c = first; c < first + columns; ++c) {
           double *ends = &keyEnds[(std::size_t(c - 4) * n + r) * 2];
-          modelMemberForce::endValues(fem, c, ends, ends + 1);
+          if (fem && modelMemberForce::endValues(fem, c, ends, ends + 1)) {
+            ends[0] = modelMemberForce::keyMagnitude(ends[0]);
+            ends[1] = modelMemberForce::keyMagnitude(ends[1]);
+          } else {
+            ends[0] = ends[1] = 0.0; // the magnitude of nothing
+          }
         }
-    }
+      }
+    });
   };
   const bool stress = column == 10;
   if (!endsRead[stress]) {
@@ -195,18 +212,8 @@ double *modelMemberForceSortFilterProxy::keyEndsOf(const modelMemberForce &table
       read(&abstractFEM::stress, 10, 1);
     else
       read(&abstractFEM::actions, 4, 6);
-    for (int c = stress ? 10 : 4; c <= (stress ? 10 : 9); ++c)
-      magnitudesMade[std::size_t(c - 4)] = false;
   }
-  double *ends = keyEnds.data() + at * 2 * n;
-  if (make && !magnitudesMade[at]) {
-    // A column's stored ends become their key magnitudes when it is first
-    // ranked (a row without values keeps 0, whose magnitude is 0).
-    magnitudesMade[at] = true;
-    for (std::size_t i = 0; i < 2 * n; ++i)
-      ends[i] = modelMemberForce::keyMagnitude(ends[i]);
-  }
-  return ends;
+  return keyEnds.get() + at * 2 * n;
 }
 
 bool modelMemberForceSortFilterProxy::grouped() const {
@@ -393,26 +400,33 @@ std::vector<int> modelMemberForceSortFilterProxy::entityColumnRanks(const modelM
   keptKeyRanks_t &kept = keptKeyRanks[std::size_t(c - 1)];
   if (kept.ranks.size() != ends * n || kept.renames != renames) {
     std::vector<const abstractEntity *> at(ends * n, nullptr);
-    for (std::size_t i = 0; i < n; ++i) {
-      // Each row and its member lie elsewhere in memory: fetched ahead.
-      if (i + 16 < n)
-        prefetchMemory(table.at(int(i + 16)));
-      if (i + 8 < n)
-        if (const abstractFEM *ahead = table.at(int(i + 8)))
-          prefetchMemory(ahead->member);
-      const abstractFEM *row = table.at(int(i));
-      if (!row)
-        return {}; // a row without a key
-      const objMember *m = row->member;
-      if (c == 1)
-        at[i] = row->subject();
-      else if (m && c == 3) {
-        at[2 * i] = m->nodeA;
-        at[2 * i + 1] = m->nodeB;
-      } else if (m) {
-        at[i] = m->sectionType;
+    std::atomic<bool> keyless{false};
+    overRows(n, [&](std::size_t begin, std::size_t end) {
+      for (std::size_t i = begin; i < end; ++i) {
+        // Each row and its member lie elsewhere in memory: fetched ahead.
+        if (i + 16 < end)
+          prefetchMemory(table.at(int(i + 16)));
+        if (i + 8 < end)
+          if (const abstractFEM *ahead = table.at(int(i + 8)))
+            prefetchMemory(ahead->member);
+        const abstractFEM *row = table.at(int(i));
+        if (!row) {
+          keyless = true;
+          return;
+        }
+        const objMember *m = row->member;
+        if (c == 1)
+          at[i] = row->subject();
+        else if (m && c == 3) {
+          at[2 * i] = m->nodeA;
+          at[2 * i + 1] = m->nodeB;
+        } else if (m) {
+          at[i] = m->sectionType;
+        }
       }
-    }
+    });
+    if (keyless)
+      return {}; // a row without a key
     if (c == 1) {
       // The members' keys compared ignoring case; each member has a row of
       // its own.
@@ -497,13 +511,8 @@ std::vector<int> modelMemberForceSortFilterProxy::ranksOf(int c) const {
   const bool up = ascending();
   const auto *table = dynamic_cast<const modelMemberForce *>(source);
   if (c >= 4 && c <= 10 && !byGroup && table && std::size_t(table->count()) == rows.size()) {
-    // The kept ends, a column's lying side by side, made magnitudes as
-    // their keys are made when not yet.
-    double *ends = keyEndsOf(*table, c, false);
-    bool &made = magnitudesMade[std::size_t(c - 4)];
-    const bool make = !made;
-    made = true;
-    return ranksOfMagnitudePairs(ends, rows.size(), up, make);
+    // The kept key magnitudes of the ends, a column's lying side by side.
+    return ranksOfMagnitudePairs(keyEndsOf(*table, c), rows.size(), up);
   }
   if (c == 11 && !byGroup && table && std::size_t(table->count()) == rows.size() &&
       !QMetaType::canConvert(QMetaType::fromType<sortingPair<double>>(),

@@ -30,20 +30,20 @@ protected:
 
 private:
   struct keys_t;
-  // The stored end values of the force columns 4 to 9 and the stress (10)
-  // of every row, column by column (a row's two ends side by side), each
-  // list's columns read in one pass over the rows when one of them is first
-  // ranked (endsRead: the forces', the stress'), each column's turned into
-  // its key magnitudes (modelMemberForce::keyMagnitude) when it is first
-  // ranked (magnitudesMade), kept until the source announces a change: a
+  // The key magnitudes (modelMemberForce::keyMagnitude) of the end values
+  // of the force columns 4 to 9 and the stress (10) of every row, column by
+  // column (a row's two ends side by side), each list's columns read in one
+  // pass over the rows when one of them is first ranked (endsRead: the
+  // forces', the stress'), kept until the source announces a change: a
   // row's lists lie elsewhere in memory, so that reading them costs more
-  // than the sort, and a person clicks one force column after another.
-  mutable std::vector<double> keyEnds;
+  // than the sort, and a person clicks one force column after another. Not
+  // cleared when made: the read of its list writes every place (0 where a
+  // row has no values).
+  mutable std::unique_ptr<double[]> keyEnds;
+  mutable std::size_t keyEndsSize = 0;
   mutable std::array<bool, 2> endsRead{};
-  mutable std::array<bool, 7> magnitudesMade{};
-  // The kept ends of the column's rows (read when not kept), made their key
-  // magnitudes unless make is false (the caller makes them then).
-  double *keyEndsOf(const modelMemberForce &table, int column, bool make = true) const;
+  // The kept key magnitudes of the column's rows (read when not kept).
+  const double *keyEndsOf(const modelMemberForce &table, int column) const;
   // The sort role's parts: grouped by section type, and the column's order
   // (smallest first or largest first).
   bool grouped() const;

@@ -864,32 +864,40 @@ private slots:
   // Ranking each row's key once orders the rows as comparing the keys two
   // at a time does, ties kept in their shown order: every column under every
   // role, with equal, negative, NaN and missing values, names differing in
-  // case or beyond ASCII, rows without member, section type or stations.
+  // case or beyond ASCII, rows without member, section type or stations;
+  // and as many rows as are read on every core.
   void proxyRanksAsKeysCompare_data() {
     QTest::addColumn<int>("role");
     QTest::addColumn<bool>("large");
     // The texts' comparison: 0 plain, 1 ignoring case (as the viewer
     // sorts), 2 locale aware.
     QTest::addColumn<int>("texts");
-    QTest::newRow("33") << int(roleSortAscending) << false << 0;
-    QTest::newRow("34") << int(roleSortDescending) << false << 0;
-    QTest::newRow("39") << int(roleGroupedAscending) << false << 0;
-    QTest::newRow("40") << int(roleGroupedDescending) << false << 0;
-    QTest::newRow("33, large magnitudes") << int(roleSortAscending) << true << 0;
-    QTest::newRow("34, large magnitudes") << int(roleSortDescending) << true << 0;
-    QTest::newRow("33, ignoring case") << int(roleSortAscending) << false << 1;
-    QTest::newRow("34, ignoring case") << int(roleSortDescending) << false << 1;
-    QTest::newRow("34, locale aware") << int(roleSortDescending) << false << 2;
+    // The mixed rows, that many times over.
+    QTest::addColumn<int>("copies");
+    QTest::newRow("33") << int(roleSortAscending) << false << 0 << 1;
+    QTest::newRow("34") << int(roleSortDescending) << false << 0 << 1;
+    QTest::newRow("39") << int(roleGroupedAscending) << false << 0 << 1;
+    QTest::newRow("40") << int(roleGroupedDescending) << false << 0 << 1;
+    QTest::newRow("33, large magnitudes") << int(roleSortAscending) << true << 0 << 1;
+    QTest::newRow("34, large magnitudes") << int(roleSortDescending) << true << 0 << 1;
+    QTest::newRow("33, ignoring case") << int(roleSortAscending) << false << 1 << 1;
+    QTest::newRow("34, ignoring case") << int(roleSortDescending) << false << 1 << 1;
+    QTest::newRow("34, locale aware") << int(roleSortDescending) << false << 2 << 1;
+    QTest::newRow("34, many rows") << int(roleSortDescending) << false << 1 << 2000;
+    QTest::newRow("33, many rows, large magnitudes") << int(roleSortAscending) << true << 0 << 1800;
   }
   void proxyRanksAsKeysCompare() {
     QFETCH(int, role);
     QFETCH(bool, large);
     QFETCH(int, texts);
+    QFETCH(int, copies);
     struct probe : modelMemberForceSortFilterProxy {
       using modelMemberForceSortFilterProxy::orderOf;
     };
     modelMemberForce t;
-    int rows = mixedForceRows(t, large);
+    int rows = 0;
+    for (int c = 0; c < copies; ++c)
+      rows += mixedForceRows(t, large);
     for (absSecType *type : {typeLongS.get(), typeS.get(), typeLongS.get(), typeB.get()}) {
       t.appendRow(
           forceRow(member(QStringLiteral("u%1").arg(rows), n2.get(), n1.get(), type), 1, 1));
