@@ -41,8 +41,10 @@ public:
     if (job)
       return false;
     const int wanted = std::max(1, QThread::idealThreadCount()) - 1;
+    // A thread started now takes this call's pieces too: it is told the
+    // generation before this one.
     while (int(started) < wanted) {
-      std::thread(&parkedThreads::wait, this).detach();
+      std::thread(&parkedThreads::wait, this, generation).detach();
       ++started;
     }
     job_t j{count, &work};
@@ -60,9 +62,8 @@ public:
   }
 
 private:
-  void wait() {
+  void wait(quint64 seen) {
     std::unique_lock<std::mutex> lock(m);
-    quint64 seen = generation;
     for (;;) {
       wake.wait(lock, [&] { return job && generation != seen; });
       seen = generation;

@@ -2,8 +2,12 @@
 
 #include "entities/everycore.h"
 
+#include <QThread>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -28,6 +32,28 @@ class tst_everycore : public QObject {
   }
 
 private slots:
+  // As many pieces as there are cores run at once, from the first call on
+  // (pieces may wait for one another: a sort's passes do).
+  void piecesRunAtOnce() {
+    const int cores = std::max(1, QThread::idealThreadCount());
+    for (int call = 0; call < 20; ++call) {
+      std::mutex m;
+      std::condition_variable came;
+      int arrived = 0, together = 0;
+      bool late = false; // one piece waited in vain: the others do not wait
+      runOnEveryCore(cores, [&](qsizetype) {
+        std::unique_lock<std::mutex> lock(m);
+        ++arrived;
+        came.notify_all();
+        if (!late && came.wait_for(lock, std::chrono::seconds(5), [&] { return arrived == cores; }))
+          ++together;
+        else
+          late = true;
+      });
+      QCOMPARE(together, cores);
+    }
+  }
+
   void everyPieceRunsOnce_data() {
     QTest::addColumn<int>("count");
     for (int count : {0, 1, 2, 7, 8, 9, 100, 10000})

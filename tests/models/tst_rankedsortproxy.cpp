@@ -148,6 +148,13 @@ private slots:
     QTest::newRow("low bits, many ties, wide second words") << 3000 << quint64(0x1f) << true << 48;
     QTest::newRow("low bits, many ties, second words a row's width less")
         << 3000 << quint64(0x1f) << true << 40;
+    // As many rows as are sorted on every core.
+    QTest::newRow("many rows, every bit") << 100000 << ~quint64(0) << false << 0;
+    QTest::newRow("many rows, low bits, pairs") << 100000 << quint64(0x3ffffff) << true << 26;
+    QTest::newRow("many rows, high bits, wide second words")
+        << 70000 << quint64(0xfff0000000000000) << true << 48;
+    QTest::newRow("many rows, many ties, small second words")
+        << 250000 << quint64(0x1f) << true << 5;
   }
   void wholeNumbersRankAsTheyCompare() {
     QFETCH(int, count);
