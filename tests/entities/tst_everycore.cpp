@@ -33,7 +33,7 @@ class tst_everycore : public QObject {
 
 private slots:
   // As many pieces as there are cores run at once, from the first call on
-  // (pieces may wait for one another: a sort's passes do).
+  // (pieces may wait for one another).
   void piecesRunAtOnce() {
     const int cores = std::max(1, QThread::idealThreadCount());
     for (int call = 0; call < 20; ++call) {
