@@ -195,12 +195,10 @@ const double *modelMemberForceSortFilterProxy::keyEndsOf(const modelMemberForce 
         const abstractFEM *fem = table.at(int(r));
         for (int c = first; c < first + columns; ++c) {
           double *ends = &keyEnds[(std::size_t(c - 4) * n + r) * 2];
-          if (fem && modelMemberForce::endValues(fem, c, ends, ends + 1)) {
-            ends[0] = modelMemberForce::keyMagnitude(ends[0]);
-            ends[1] = modelMemberForce::keyMagnitude(ends[1]);
-          } else {
+          if (fem)
+            modelMemberForce::keyMagnitudes(fem, c, ends, ends + 1);
+          else
             ends[0] = ends[1] = 0.0; // the magnitude of nothing
-          }
         }
       }
     });
