@@ -14,7 +14,7 @@ struct job_t {
   qsizetype count;
   const std::function<void(qsizetype)> *work;
   std::atomic<qsizetype> next{0};
-  int helpers = 0; // parked threads inside it (under the lock)
+  int helpers = 0; // parked threads inside it (under the parked threads' lock)
 
   // An escaping exception ends the process, as it would on a thread.
   void take() noexcept {
@@ -94,16 +94,12 @@ void runOnEveryCore(qsizetype count, const std::function<void(qsizetype)> &work)
   }
   if (parkedThreads::get().run(count, work))
     return;
-  std::atomic<qsizetype> next{0};
-  auto worker = [&] {
-    for (qsizetype i; (i = next.fetch_add(1)) < count;)
-      work(i);
-  };
+  job_t j{count, &work};
   const int workers = int(std::min<qsizetype>(count, std::max(1, QThread::idealThreadCount())));
   std::vector<std::thread> threads;
   for (int w = 1; w < workers; ++w)
-    threads.emplace_back(worker);
-  worker();
+    threads.emplace_back(&job_t::take, &j);
+  j.take();
   for (std::thread &t : threads)
     t.join();
 }

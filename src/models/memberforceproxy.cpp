@@ -22,19 +22,11 @@
 #include <vector>
 
 namespace {
-// Calls work(first, end) over the rows in pieces, on every core where there
+// Calls work(begin, end) over the rows in pieces, on every core where there
 // are many: reading each row's lists or member waits on memory row by row,
 // and a large table's rows lie far beyond the caches.
 template <class Work> void overRows(std::size_t n, Work work) {
-  constexpr std::size_t piece = 16384;
-  if (n < 2 * piece) {
-    work(std::size_t(0), n);
-    return;
-  }
-  runOnEveryCore(qsizetype((n + piece - 1) / piece), [&](qsizetype p) {
-    const std::size_t first = std::size_t(p) * piece;
-    work(first, std::min(n, first + piece));
-  });
+  runInPieces(n, 16384, work);
 }
 
 bool isNumberPairColumn(int c) {

@@ -146,20 +146,12 @@ double rowTimesDirection(const double m[16], int r, const float d[3]) {
 } // namespace
 
 template <class Work> void glyphBatches_t::inRuns(std::size_t count, Work work) const {
-  std::vector<std::pair<std::size_t, std::size_t>> runs;
-  for (std::size_t i = 0; i < count; i += runSize)
-    runs.emplace_back(i, std::min(count, i + runSize));
-  const auto run = [&](const std::pair<std::size_t, std::size_t> &r) {
-    for (std::size_t i = r.first; i < r.second; ++i)
-      work(i);
-  };
   // Threads of their own, the painting thread among them: a paint never
   // waits for a pool that a long job holds.
-  if (runs.size() > 1)
-    runOnEveryCore(qsizetype(runs.size()), [&](qsizetype r) { run(runs[std::size_t(r)]); });
-  else
-    for (const auto &r : runs)
-      run(r);
+  runInPieces(count, runSize, [&](std::size_t begin, std::size_t end) {
+    for (std::size_t i = begin; i < end; ++i)
+      work(i);
+  });
 }
 
 void glyphBatches_t::chooseSlices(const double modelview[16], const double projection[16],
