@@ -261,6 +261,8 @@ void BM_ModelPaint(benchmark::State &state) {
 
 // Paints while the camera turns a little each frame: the node loads' heads
 // are measured on screen again (and made again where their detail changes).
+// The camera stands nearer than BM_ModelPaint's, so more heads take more
+// slices; stillMs is the same frame painted again without turning.
 void BM_ModelPaintTurning(benchmark::State &state) {
   modelView_t &m = modelView();
   m.view->makeCurrent();
@@ -268,11 +270,21 @@ void BM_ModelPaintTurning(benchmark::State &state) {
   m.view->paintGL();
   const vector3 centre(25, 12, 20);
   int step = 0;
+  double triangles = 0.0;
   for (auto _ : state) {
     const double a = 0.02 * ++step;
     m.view->setView(centre + vector3(-55 * std::cos(a), 28, -55 * std::sin(a)), centre);
     m.view->paintGL();
+    triangles += double(m.view->renderDetail.glyphs.headTriangles());
   }
+  state.counters["headTriangles"] = triangles / double(std::max(step, 1));
+  // The last view painted again as it stands, its heads kept: what the
+  // same frame costs without making them.
+  QElapsedTimer clock;
+  clock.start();
+  for (int i = 0; i < 5; ++i)
+    m.view->paintGL();
+  state.counters["stillMs"] = double(clock.nsecsElapsed()) / 5e6;
   m.view->setView(vector3(-30, 40, -40), centre);
   showNodeLoads(m, true);
   m.view->doneCurrent();
