@@ -3,6 +3,7 @@
 // its floor in the same run:
 // - the preview up to the pane's layout of the whole text, as a person
 //   waits for it, against setting the same text into the same pane alone;
+//   also of a report of "Nodes" alone, one table in two halves;
 // - the export to PDF through the page template, against the same preview
 //   document printed by QTextDocument::print on the same PDF printer,
 //   without template or sheets.
@@ -83,16 +84,20 @@ struct model_t {
         QStringLiteral("Members"),
         viewReport::instructionText(viewReport::instructionResults, QStringLiteral("ULS")),
         QStringLiteral("Member end forces")};
+    doc.reportModel->createEntity(QStringLiteral("N"))->contents =
+        QStringList{QStringLiteral("Nodes")};
   }
 };
 
-void BM_preview(benchmark::State &state) {
+// The preview of report R, or of N (the nodes alone: one table in two
+// halves beside each other).
+void preview(benchmark::State &state, const QString &report) {
   const int members = int(state.range(0));
   model_t m(members);
   viewReport window(&m.doc, nullptr, nullptr, nullptr);
   window.resize(900, 800);
   window.show();
-  window.slot_setCurrentIndex(QStringLiteral("R"));
+  window.slot_setCurrentIndex(report);
   QCoreApplication::processEvents();
   double previewS = 0, floorS = 0;
   for (auto _ : state) {
@@ -116,7 +121,16 @@ void BM_preview(benchmark::State &state) {
   state.counters["ratio"] = previewS / floorS;
   state.counters["html_MB"] = double(window.reportHtml.size()) * 2 / 1e6;
 }
+
+void BM_preview(benchmark::State &state) {
+  preview(state, QStringLiteral("R"));
+}
 BENCHMARK(BM_preview)->Arg(10000)->Arg(100000)->Unit(benchmark::kSecond)->Iterations(1);
+
+void BM_previewNodes(benchmark::State &state) {
+  preview(state, QStringLiteral("N"));
+}
+BENCHMARK(BM_previewNodes)->Arg(10000)->Arg(100000)->Unit(benchmark::kSecond)->Iterations(1);
 
 void BM_pdf(benchmark::State &state) {
   const int members = int(state.range(0));

@@ -71,6 +71,36 @@ std::vector<reportHtmlTable> reportHtmlTables(const QString &html) {
   return tables;
 }
 
+bool cutsAlike(const QString &html, const reportHtmlTable &table) {
+  if (table.end < 0)
+    return false;
+  const QStringView text = QStringView(html).mid(table.start, table.end - table.start);
+  const QLatin1String span("rowspan");
+  qsizetype at = text.indexOf(span, 0, Qt::CaseInsensitive);
+  if (at < 0)
+    return true;
+  // A table within a cell would hold rows of its own.
+  if (text.indexOf(QLatin1String("<table"), 1, Qt::CaseInsensitive) >= 0)
+    return false;
+  const qsizetype head = table.headEnd - table.start;
+  std::vector<qsizetype> headRows;
+  for (qsizetype i = text.indexOf(u'<'); i >= 0 && i < head; i = text.indexOf(u'<', i + 1))
+    if (isTag(text, i, QLatin1String("<tr")))
+      headRows.push_back(i);
+  const qsizetype rows = qsizetype(headRows.size() + table.rows.size());
+  for (; at >= 0; at = text.indexOf(span, at + 1, Qt::CaseInsensitive)) {
+    // Only the form the report's tables write: rowspan="n".
+    const qsizetype from = at + span.size() + 2, to = text.indexOf(u'"', from);
+    bool ok = at < head && text.mid(at + span.size(), 2) == QLatin1String("=\"") && to > from;
+    const int n = ok ? text.mid(from, to - from).toInt(&ok) : 0;
+    const qsizetype row =
+        std::upper_bound(headRows.begin(), headRows.end(), at) - headRows.begin() - 1;
+    if (!ok || row < 0 || row + n < rows)
+      return false;
+  }
+  return true;
+}
+
 namespace {
 
 using look_t = reportPages::look_t;

@@ -48,6 +48,11 @@ struct reportHtmlTable {
   std::vector<qsizetype> rows;
 };
 std::vector<reportHtmlTable> reportHtmlTables(const QString &html);
+// Whether slices of the table's rows, each under the table's head, look as
+// those rows do in the whole table: no cell spans rows, but for cells of the
+// head that span down to the table's last row (the gap between two halves),
+// which then span each slice's rows instead.
+bool cutsAlike(const QString &html, const reportHtmlTable &table);
 
 class reportPages {
 public:

@@ -68,7 +68,7 @@ void reportPreviewPane::showReport(const QString &html) {
     if (table.end < 0 || table.headEnd <= 0 || qsizetype(table.rows.size()) <= every)
       continue;
     // A cell spanning rows would span them no more.
-    if (QStringView(html).mid(table.start, table.end - table.start).contains(u"rowspan"))
+    if (!cutsAlike(html, table))
       continue;
     for (qsizetype r = every; r < qsizetype(table.rows.size()); r += every)
       cut.push_back(slice_t{table.rows[std::size_t(r)], int(t), int(r), 0, false});

@@ -30,6 +30,54 @@ QImage pageImage(const reportPages &pages, int page, const QSize &size) {
 class tst_reportPages : public QObject {
   Q_OBJECT
 private slots:
+  // A table is cut into slices where each slice, under the table's head,
+  // looks as its rows do in the whole: cells spanning rows only in the head
+  // and down to the table's last row (or past it, as the halves' header
+  // row's gap cell does).
+  void cutsAlikeWhereSpansReachTheEnd_data() {
+    QTest::addColumn<QString>("head");
+    QTest::addColumn<QString>("row");
+    QTest::addColumn<bool>("alike");
+    const QString title = QStringLiteral("<tr><th colspan=\"2\">T</th>%1<th>T</th></tr>");
+    const QString header = QStringLiteral("<tr><th>a</th>%1<th>b</th></tr>");
+    const QString body = QStringLiteral("<tr><td>1</td><td>2</td></tr>");
+    QTest::newRow("no span") << title.arg(QString()) + header.arg(QString()) << body << true;
+    QTest::newRow("head to the last row")
+        << title.arg(QStringLiteral("<th rowspan=\"7\"></th>")) +
+               header.arg(QStringLiteral("<th rowspan=\"7\"></th>"))
+        << body << true;
+    QTest::newRow("head short of the last row")
+        << title.arg(QStringLiteral("<th rowspan=\"6\"></th>")) + header.arg(QString()) << body
+        << false;
+    QTest::newRow("a span written otherwise")
+        << title.arg(QStringLiteral("<th ROWSPAN=7></th>")) + header.arg(QString()) << body
+        << false;
+    QTest::newRow("a span not a number")
+        << title.arg(QStringLiteral("<th rowspan=\"x\"></th>")) + header.arg(QString()) << body
+        << false;
+    QTest::newRow("a row's cell") << title.arg(QString()) + header.arg(QString())
+                                  << QStringLiteral("<tr><td rowspan=\"2\">1</td><td>2</td></tr>")
+                                  << false;
+    QTest::newRow("a table in a cell")
+        << title.arg(QStringLiteral("<th rowspan=\"7\"></th>")) + header.arg(QString())
+        << QStringLiteral("<tr><td><table><tr><td>1</td></tr></table></td><td>2</td></tr>")
+        << false;
+  }
+  void cutsAlikeWhereSpansReachTheEnd() {
+    QFETCH(QString, head);
+    QFETCH(QString, row);
+    QFETCH(bool, alike);
+    // Five rows after the head, the second one the row under test.
+    const QString body = QStringLiteral("<tr><td>1</td><td>2</td></tr>");
+    const QString html = QStringLiteral("<p>x</p><table><thead>") + head +
+                         QStringLiteral("</thead>") + body + row + body + body + body +
+                         QStringLiteral("</table>");
+    const std::vector<reportHtmlTable> tables = reportHtmlTables(html);
+    QCOMPARE(tables.size(), std::size_t(1));
+    QCOMPARE(tables[0].rows.size(), std::size_t(5));
+    QCOMPARE(cutsAlike(html, tables[0]), alike);
+  }
+
   void slicesDrawTheWholePages_data() {
     QTest::addColumn<int>("rows");
     QTest::addColumn<int>("threads");

@@ -42,6 +42,22 @@ QString table(const QString &title, int rows) {
   return html + W::tableClose();
 }
 
+// The nodes' table as the report writes it: two halves beside each other,
+// the gap between them cells of the head that span every row.
+QString nodesInTwoHalves(int n) {
+  const QStringList block{"Node", "X (m)", "Y (m)", "Z (m)", "Support"};
+  return W::tableOpen(QStringLiteral("Nodes"), W::twoHalfHeaders(block, n),
+                      {10, 9, 9, 9, 10, 5, 10, 9, 9, 9, 11}) +
+         W::twoHalfRows(n, int(block.size()),
+                        [](int i) {
+                          return QStringList{
+                              QStringLiteral("N%1").arg(i + 1), W::numericCell(i % 40 * 0.5),
+                              W::numericCell(-i / 40 * 0.25), W::numericCell(i * 0.1),
+                              i % 3 ? QString() : QStringLiteral("Fixed")};
+                        }) +
+         W::tableClose();
+}
+
 // A table of 400 rows alike: a name that wraps in a narrow pane, numbers.
 QString likeRows() {
   QString html = W::tableOpen(QStringLiteral("Members"), {"Name", "X", "Y", "Z"}, {40, 20, 20, 20});
@@ -64,9 +80,12 @@ view_t viewOf(reportPreviewPane &pane) {
   layout->documentSize(); // all laid out
   const QRectF shown(0, pane.verticalScrollBar()->value(), pane.viewport()->width(),
                      pane.viewport()->height());
+  // Empty lines left out: an empty cell spanning rows (the gap between two
+  // halves) holds its line in the middle of the rows it spans, which a
+  // slice ends sooner; nothing of it shows.
   QStringList lines;
   for (QTextBlock block = doc->begin(); block.isValid(); block = block.next())
-    if (layout->blockBoundingRect(block).intersects(shown))
+    if (!block.text().isEmpty() && layout->blockBoundingRect(block).intersects(shown))
       lines << block.text();
   return {pane.viewport()->grab().toImage(), lines.join(u'\n')};
 }
@@ -166,6 +185,36 @@ private slots:
     QCOMPARE(sliced.text, whole.text);
     if (samePixels)
       QVERIFY(sliced.image == whole.image);
+  }
+
+  // A table in two halves is cut into slices too, each slice's head
+  // spanning its own rows: paged through from the top, the report shows
+  // what the whole text shows, page by page.
+  void twoHalvesCut() {
+    const reportTableGenerator plain =
+        setReportTableGenerator(2, [](reportTableContext &, abstractEntity *,
+                                      const reportGroupFilter &) { return nodesInTwoHalves(337); });
+    const auto restore = qScopeGuard([&] { setReportTableGenerator(2, plain); });
+    fixture_t f;
+    // Columns wide enough for what they hold: a column a cell widens is
+    // widened in that cell's slice only.
+    f.window->resize(900, 560);
+    f.preview(false);
+    std::vector<view_t> whole;
+    for (int page = 0; page < 14; ++page) {
+      whole.push_back(viewOf(*f.pane));
+      f.keys({Qt::Key_PageDown});
+    }
+    f.preview(true);
+    // 170 rows of nodes cut 16 times, 263 members 26 times.
+    QCOMPARE(f.pane->sliceCount(), 43);
+    for (int page = 0; page < 14; ++page) {
+      const view_t sliced = viewOf(*f.pane);
+      QVERIFY(sliced.text.count(u'\n') > 10);
+      QCOMPARE(sliced.text, whole[std::size_t(page)].text);
+      QVERIFY2(sliced.image == whole[std::size_t(page)].image, qPrintable(QString::number(page)));
+      f.keys({Qt::Key_PageDown});
+    }
   }
 
   // A drag over the middle of the report selects, and Ctrl+C copies, what
