@@ -17,6 +17,8 @@
 // other work the wall time mostly measures the wait for a core.
 #include "support/filebench.h"
 
+#include "app/heapsettle.h"
+
 #include "document/document.h"
 #include "document/entityupdate.h"
 #include "entities/abssectype.h"
@@ -387,6 +389,9 @@ BENCHMARK(BM_rankForcePairs)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisec
 } // namespace
 
 int main(int argc, char **argv) {
+  // The heap keeps what is freed, as the program's does: a large table's
+  // sort would otherwise map and fault in fresh pages at every click.
+  heapSettle::keepFreedMemory();
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
     qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
