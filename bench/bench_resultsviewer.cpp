@@ -390,7 +390,8 @@ BENCHMARK(BM_rankForcePairs)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisec
 
 int main(int argc, char **argv) {
   // The heap keeps what is freed, as the program's does: a large table's
-  // sort would otherwise map and fault in fresh pages at every click.
+  // first sort would otherwise map and fault in fresh pages for its arrays,
+  // which the program never pays.
   heapSettle::keepFreedMemory();
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
     qputenv("QT_QPA_PLATFORM", "offscreen");
