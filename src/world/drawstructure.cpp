@@ -17,6 +17,7 @@
 #include <GL/gl.h>
 #include <GL/glu.h>
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace {
@@ -52,6 +53,19 @@ void memberSectionFrame(const objMember *m, double sectionScale, double lengthFr
 
 void cylinder(GLUquadric *q, const absSectionShape::cylinder_t &c, int slices) {
   gluCylinder(q, c.baseRadius, c.topRadius, c.height, slices, 1);
+}
+
+// The corners of a face in the order that turns anticlockwise about its
+// normal. The view lights both sides of a polygon and takes the side its
+// winding shows: a face wound the other way (as the shapes of the built-in
+// libraries are) would be lit from behind its normal and stay dark.
+std::array<int, 4> cornerOrder(const absSectionShape::surface_t &s) {
+  const vector3 a = s.corner[2] - s.corner[0], b = s.corner[3] - s.corner[1];
+  const vector3 winding(a.y() * b.z() - a.z() * b.y(), a.z() * b.x() - a.x() * b.z(),
+                        a.x() * b.y() - a.y() * b.x());
+  if (winding.dot(s.normal) < 0.0)
+    return {3, 2, 1, 0};
+  return {0, 1, 2, 3};
 }
 } // namespace
 
@@ -113,8 +127,15 @@ void objMember::drawScene(worldWidget *view, const groupGroup *group) {
     memberSectionFrame(this, settings->sectionScale, 1.0);
     gl.setLighting(true);
     gl.setNormalize(true);
+    // A section flipped about one axis is drawn mirrored, which turns the
+    // winding of its faces: the lit side stays the outer one.
+    const bool mirrored = ((sectionType->flip & 1) != 0) != ((sectionType->flip & 2) != 0);
+    if (mirrored)
+      glFrontFace(GL_CW);
     callShadedList(sectionType->shape,
                    group && group->textureValid && settings->flag[displaySettings::textures]);
+    if (mirrored)
+      glFrontFace(GL_CCW);
     glPopMatrix();
     return;
   }
@@ -276,9 +297,9 @@ void compileSectionShapeLists(absSectionShape *shape, const displaySettings &set
   glNewList(base, GL_COMPILE);
   glBegin(GL_QUADS);
   for (const absSectionShape::surface_t &s : shape->surfaces)
-    for (const vector3 &c : s.corner) {
+    for (int i : cornerOrder(s)) {
       glNormal3d(s.normal.x(), s.normal.y(), s.normal.z());
-      vertex(c);
+      vertex(s.corner[i]);
     }
   glEnd();
   gluQuadricNormals(q, settings.quality <= 2 ? GLU_FLAT : GLU_SMOOTH);
@@ -290,7 +311,7 @@ void compileSectionShapeLists(absSectionShape *shape, const displaySettings &set
   glNewList(base + 1, GL_COMPILE);
   glBegin(GL_QUADS);
   for (const absSectionShape::surface_t &s : shape->surfaces)
-    for (int i = 0; i < 4; ++i) {
+    for (int i : cornerOrder(s)) {
       glNormal3d(s.normal.x(), s.normal.y(), s.normal.z());
       glTexCoord2d(s.corner[i].z(), i < 2 ? 0.0 : 1.0);
       vertex(s.corner[i]);
@@ -320,7 +341,7 @@ void drawGradedShape(const absSectionShape *shape, const displaySettings &settin
   auto colour = [](const glColour_t &c) { glColor4f(c.red, c.green, c.blue, c.alpha); };
   glBegin(GL_QUADS);
   for (const absSectionShape::surface_t &s : shape->surfaces)
-    for (int i = 0; i < 4; ++i) {
+    for (int i : cornerOrder(s)) {
       // Each corner by its own end of the extrusion.
       colour(s.corner[i].z() < 0.5 ? start : end);
       glNormal3d(s.normal.x(), s.normal.y(), s.normal.z());

@@ -8,6 +8,8 @@
 
 #include "entities/abssection.h"
 #include "entities/abssectype.h"
+#include "models/modelmaterial.h"
+#include "models/modelsection.h"
 #include "models/modelsectionshape.h"
 #include "models/modelsectiontype.h"
 #include "ormotest.h"
@@ -177,6 +179,75 @@ private slots:
     // 0.3 m beside the axis lies inside a 1 m section, outside a line.
     QCOMPARE(!isBackground(v.pixel(vector3(1, 0.3, 0))), extruded);
     QVERIFY(!isBackground(v.pixel(vector3(1, 0, 0))));
+  }
+
+  // A member of a library I-section is shaded as the template's tube is:
+  // both lit by the light at the eye, the faces turned to it in the member
+  // colour, neither left in the dark of the ambient light alone.
+  void librarySectionShadedAsTube_data() {
+    QTest::addColumn<int>("flip");
+    QTest::newRow("as it is") << 0;
+    QTest::newRow("flipped about one axis") << 1;
+    QTest::newRow("flipped about both") << 3;
+  }
+  void librarySectionShadedAsTube() {
+    QFETCH(int, flip);
+    view_t v;
+    QVERIFY(v.doc.newFromDefault());
+    auto *tube = static_cast<absSecType *>(
+        v.doc.sectionTypeModel->findByName(QStringLiteral("Steel CHS 139.7x5.0")));
+    auto *ub = static_cast<absSection *>(
+        v.doc.sectionModel->findByName(QStringLiteral("GB-UB: UB 203x133x25")));
+    QVERIFY(tube && ub && ub->shape && ub->material);
+    QCOMPARE(ub->material->name(), QStringLiteral("GB: S355"));
+    absSecType *rafter = v.doc.sectionTypeModel->createEntity(QStringLiteral("Rafter"));
+    rafter->setSection(ub);
+    rafter->setFlip(flip);
+    memberAxis_t axis;
+    axis.mode = memberAxis_t::modeY;
+    const double ys[2] = {0.5, -0.5};
+    absSecType *types[2] = {tube, rafter};
+    for (int i = 0; i < 2; ++i) {
+      objMember *m = v.member(QStringLiteral("M%1").arg(i),
+                              v.node(QStringLiteral("A%1").arg(i), vector3(-2, ys[i], 0)),
+                              v.node(QStringLiteral("B%1").arg(i), vector3(2, ys[i], 0)));
+      m->setSectionType(types[i]);
+      m->setAxis(axis);
+    }
+    v.settings->setQuality(3);
+    v.settings->sectionScale = 1.0;
+    v.render(vector3(0.3, 0.4, -4), vector3(0, 0, 0));
+    // The mean colour of the drawn pixels along the middle of each member.
+    auto mean = [&v](double y) {
+      double sum[3] = {0, 0, 0};
+      int n = 0;
+      for (double x = -1.0; x <= 1.0; x += 0.05)
+        for (double dy = -0.03; dy <= 0.03; dy += 0.03) {
+          const QRgb c = v.pixel(vector3(x, y + dy, 0));
+          if (isBackground(c))
+            continue;
+          sum[0] += qRed(c);
+          sum[1] += qGreen(c);
+          sum[2] += qBlue(c);
+          ++n;
+        }
+      return n ? qRgb(int(sum[0] / n), int(sum[1] / n), int(sum[2] / n)) : qRgb(255, 255, 255);
+    };
+    const QRgb tubeColour = mean(ys[0]), sectionColour = mean(ys[1]);
+    const QString seen = QStringLiteral("tube %1, I-section %2")
+                             .arg(QColor(tubeColour).name(), QColor(sectionColour).name());
+    QVERIFY2(!isBackground(tubeColour) && !isBackground(sectionColour), qPrintable(seen));
+    // The tube's grey blue, lit.
+    QVERIFY2(qBlue(tubeColour) > 120 && qBlue(tubeColour) > qRed(tubeColour), qPrintable(seen));
+    for (int channel = 0; channel < 3; ++channel) {
+      const int a = channel == 0   ? qRed(tubeColour)
+                    : channel == 1 ? qGreen(tubeColour)
+                                   : qBlue(tubeColour);
+      const int b = channel == 0   ? qRed(sectionColour)
+                    : channel == 1 ? qGreen(sectionColour)
+                                   : qBlue(sectionColour);
+      QVERIFY2(std::abs(a - b) <= 40, qPrintable(seen));
+    }
   }
 
   void partlyShownGroupStipplesMembersAndHidesNodes_data() {
