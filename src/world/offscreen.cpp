@@ -72,9 +72,14 @@ void offscreenRenderer::releaseView(worldWidget *view) {
 bool offscreenRenderer::begin(const QSize &size) {
   if (!isValid() || size.isEmpty() || !glContext->makeCurrent(surface.get()))
     return false;
+  // Colour without alpha, as on screen: blending leaves the alpha of
+  // translucent planes and lines in a buffer that has it, and the picture
+  // read back would take those pixels for premultiplied ones whose colours
+  // overflow (pale blue turned red or magenta).
   if (!fbo->object || fbo->object->size() != size)
     fbo->object = std::make_unique<QOpenGLFramebufferObject>(
-        size, QOpenGLFramebufferObject::CombinedDepthStencil);
+        size, QOpenGLFramebufferObject::CombinedDepthStencil, GLenum(GL_TEXTURE_2D),
+        GLenum(GL_RGB8));
   return fbo->object->isValid() && fbo->object->bind();
 }
 

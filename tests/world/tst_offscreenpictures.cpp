@@ -12,6 +12,7 @@
 #include "world/worldwidget.h"
 #include "world_modelfixture.h"
 
+#include <GL/gl.h>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -231,6 +232,37 @@ private slots:
     QCOMPARE(f.vp.distance, 30.0f);
     QVERIFY(w.triadShown && w.highlightsShown && w.regenerateAll);
     QCOMPARE(destroyed.count(), 1);
+  }
+
+  // Translucent drawing (the planes of a sheet) comes out in a picture as
+  // it shows on screen, over the white paper: a pale blue, not the red a
+  // picture read back with its alpha would turn it into.
+  void translucentDrawingKeepsItsColour() {
+    pictureFixture f;
+    worldWidget &w = *f.view;
+    connect(&w, &worldWidget::signal_worldRenderRealtime, &w, [](worldWidget *v) {
+      glState_t &gl = v->renderDetail.glState;
+      gl.setLighting(false);
+      gl.setColour(0.0f, 170 / 255.0f, 1.0f, 0.2f);
+      gl.end();
+      glBegin(GL_QUADS);
+      glVertex3d(-2, -2, 0);
+      glVertex3d(2, -2, 0);
+      glVertex3d(2, 2, 0);
+      glVertex3d(-2, 2, 0);
+      glEnd();
+    });
+    const QImage thumb = w.renderThumbnail(f.settings.get(), nullptr, 88).toImage();
+    const QImage picture = w.renderToImage(nullptr, nullptr, nullptr, 88, 88, 0);
+    // 0.2 of the blue over white.
+    const QRgb expected = qRgb(204, 238, 255);
+    for (const QImage &image : {thumb, picture}) {
+      const QRgb c = image.pixel(44, 20);
+      QVERIFY2(std::abs(qRed(c) - qRed(expected)) <= 6 &&
+                   std::abs(qGreen(c) - qGreen(expected)) <= 6 &&
+                   std::abs(qBlue(c) - qBlue(expected)) <= 6,
+               qPrintable(QColor(c).name()));
+    }
   }
 
   // A view on screen whose lists hold what it shows draws its thumbnail
