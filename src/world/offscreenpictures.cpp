@@ -51,8 +51,18 @@ QPixmap worldWidget::renderThumbnail(const displaySettings *settings, const view
   if (viewpoint && viewpoint != view)
     view->copyPlacement(*viewpoint);
   offscreenRenderer &off = fromOwnLists ? *sharing : offscreen();
+  // The picture is the view made small: what is sized in millimetres on
+  // screen (plane markers, texts, widths) shrinks with it, as the height it
+  // shows does, instead of covering the picture at its screen size.
+  const int ownDpi = renderDotsPerInch;
+  if (height() > side)
+    renderDotsPerInch = std::max(1, int(std::lround(double(ownDpi) * side / height())));
   const QImage image = fromOwnLists ? off.renderFromOwnLists(this, QSize(side, side))
                                     : off.render(this, QSize(side, side));
+  if (renderDotsPerInch != ownDpi) {
+    renderDotsPerInch = ownDpi;
+    updateLabelFont();
+  }
   triadShown = true;
   multisampleCapable = format().samples() > 0;
   highlightsShown = true;

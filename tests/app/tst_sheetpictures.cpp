@@ -12,6 +12,8 @@
 #include "document/document.h"
 #include "document/entityupdate.h"
 #include "entities/abscamera.h"
+#include "entities/abssection.h"
+#include "entities/abssectype.h"
 #include "entities/abssheet.h"
 #include "entities/groupgroup.h"
 #include "entities/objmember.h"
@@ -22,7 +24,10 @@
 #include "models/modelmember.h"
 #include "models/modelmiscshells.h"
 #include "models/modelnode.h"
+#include "models/modelsection.h"
+#include "models/modelsectiontype.h"
 #include "models/modelsheetshells.h"
+#include "journey.h"
 #include "ormotest.h"
 #include "pdfreader.h"
 #include "scriptedpresenter.h"
@@ -186,6 +191,42 @@ void checkSheetPage(const QString &file, QPrinter *printer, bool landscape, cons
 
 bool near(const vector3 &a, const vector3 &b) {
   return (a - b).length() < 1e-3;
+}
+
+// The mean colour of the area of an image.
+QRgb meanColour(const QImage &image, const QRect &area) {
+  double sum[3] = {0, 0, 0};
+  int n = 0;
+  for (int y = area.top(); y <= area.bottom(); ++y)
+    for (int x = area.left(); x <= area.right(); ++x) {
+      const QRgb c = image.pixel(x, y);
+      sum[0] += qRed(c);
+      sum[1] += qGreen(c);
+      sum[2] += qBlue(c);
+      ++n;
+    }
+  return n ? qRgb(int(sum[0] / n), int(sum[1] / n), int(sum[2] / n)) : qRgb(0, 0, 0);
+}
+
+// Pure reds and magentas: nothing on a sheet is drawn in them.
+bool redOrMagenta(QRgb c) {
+  return qRed(c) > 200 && qGreen(c) < 80 && (qBlue(c) < 80 || qBlue(c) > 200);
+}
+
+// The paper of a sheet's tab picture in the view's own orientation: the
+// tab shows the square picture turned a quarter clockwise at half its
+// side, the paper centred in it with the view's proportions.
+QImage tabPaper(const QImage &tab, const QSize &fitted) {
+  const QImage upright =
+      tab.transformed(QTransform().rotate(-90)).convertToFormat(QImage::Format_RGB32);
+  const int side = upright.width();
+  QSize paper(side, side);
+  if (fitted.width() >= fitted.height())
+    paper.setHeight(std::max(1, int(std::lround(double(side) * fitted.height() / fitted.width()))));
+  else
+    paper.setWidth(std::max(1, int(std::lround(double(side) * fitted.width() / fitted.height()))));
+  return upright.copy(
+      QRect(QPoint((side - paper.width()) / 2, (side - paper.height()) / 2), paper));
 }
 } // namespace
 
@@ -472,6 +513,89 @@ private slots:
     QCOMPARE(presenter.shown[0].kind, messagePresenter::warning);
     QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("kept"));
     QCOMPARE(presenter.cursorDepth, 0);
+  }
+
+  // ------------------------------------------------------------ tab pictures
+
+  // A sheet's tab shows a small picture of what its view shows: each part
+  // of the paper in the colours the view gives it, with none of the pure
+  // reds and magentas the translucent planes and lines once turned into.
+  void tabPictureShowsTheView_data() {
+    QTest::addColumn<bool>("frame");
+    QTest::newRow("new model") << false;
+    QTest::newRow("saved frame of I-sections") << true;
+  }
+  void tabPictureShowsTheView() {
+    QFETCH(bool, frame);
+    scriptedPresenter presenter;
+    shell_t s(false);
+    s.window->slot_fileNew();
+    if (frame) {
+      document *doc = s.doc();
+      auto *ub = static_cast<absSection *>(
+          doc->sectionModel->findByName(QStringLiteral("GB-UB: UB 203x133x25")));
+      QVERIFY(ub);
+      absSecType *rafter = doc->sectionTypeModel->createEntity(QStringLiteral("Rafter"));
+      rafter->setSection(ub);
+      const vector3 corners[4] = {vector3(0, 0, 0), vector3(0, 4, 0), vector3(6, 4, 0),
+                                  vector3(6, 0, 0)};
+      objNode *nodes[4];
+      for (int i = 0; i < 4; ++i)
+        nodes[i] = s.node(qPrintable(QStringLiteral("N%1").arg(i + 1)), corners[i]);
+      for (int i = 0; i < 3; ++i) {
+        objMember *m = doc->memberModel->createEntity(QStringLiteral("M%1").arg(i + 1));
+        m->setNodeA(nodes[i]);
+        m->setNodeB(nodes[i + 1]);
+        memberAxis_t axis;
+        axis.mode = i == 1 ? memberAxis_t::modeY : memberAxis_t::modeX;
+        m->setAxis(axis);
+        m->setSectionType(rafter);
+      }
+      entityUpdater().flushPendingUpdates();
+      QString path = temp.filePath(QStringLiteral("portal.ormo"));
+      QVERIFY(s.window->saveFile(path));
+      QVERIFY(s.window->loadOrMergeFile(path, false));
+    }
+    s.window->resize(900, 700);
+    s.window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(s.window.get()));
+    worldWidget *view = s.view();
+    QVERIFY(journey::waitForRest(view));
+    QTRY_VERIFY(view->hasCurrentLists() && !view->thumbnailIsPending());
+    s.window->slot_newThumbnail(view);
+    // The icon the tab shows, as it shows it.
+    const int current = s.window->sheetTabs->currentIndex();
+    const QImage tab = s.window->sheetTabs->tabIcon(current).pixmap(QSize(44, 44)).toImage();
+    QCOMPARE(tab.size(), QSize(44, 44));
+    const QImage shown = journey::grabView(view);
+    // A sheet with paper shows it in both, letterboxed; without, the square
+    // picture shows the height of the view about its middle.
+    const bool hasPaper = s.sheet()->paperWidth > 0 && s.sheet()->paperHeight > 0;
+    QRect area(view->margins(), view->fittedSize());
+    if (!hasPaper) {
+      const int side = std::min(shown.width(), shown.height());
+      area = QRect((shown.width() - side) / 2, (shown.height() - side) / 2, side, side);
+    }
+    const QImage paper = tabPaper(tab, area.size());
+    const QImage scaled =
+        shown.copy(area).scaled(paper.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    QCOMPARE(journey::countPixels(paper, redOrMagenta), 0);
+    // Each of 4 by 4 parts of the paper, inside the frame the current tab's
+    // icon has.
+    const QRect inner = paper.rect().adjusted(2, 2, -2, -2);
+    for (int row = 0; row < 4; ++row)
+      for (int column = 0; column < 4; ++column) {
+        const QRect part(inner.left() + column * inner.width() / 4,
+                         inner.top() + row * inner.height() / 4, inner.width() / 4,
+                         inner.height() / 4);
+        const QRgb inTab = meanColour(paper, part), inView = meanColour(scaled, part);
+        QVERIFY2(journey::near(inTab, inView, 32),
+                 qPrintable(QStringLiteral("part %1,%2: tab %3, view %4")
+                                .arg(column)
+                                .arg(row)
+                                .arg(QColor(inTab).name(), QColor(inView).name())));
+      }
+    s.doc()->modified = false;
   }
 
   // ------------------------------------------------------------ cameras
