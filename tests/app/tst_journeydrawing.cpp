@@ -7,6 +7,7 @@
 #include "app/mainwindow.h"
 #include "appsettings.h"
 #include "document/document.h"
+#include "entities/objdimension.h"
 #include "entities/objtext.h"
 #include "entities/vectors.h"
 #include "journey.h"
@@ -42,6 +43,50 @@ QRect around(worldWidget *view, const vector3 &at, int half = 10) {
 class tst_journeyDrawing : public QObject {
   Q_OBJECT
 private slots:
+  // A dimension between two free places (clicks that meet nothing) asks
+  // for its third click, where its line stands, and only then is finished:
+  // it is drawn. No click says "Construction finished" before.
+  void dimensionFromFreeClicks() {
+    scratchSettings scratch;
+    scriptedPresenter presenter;
+    QTemporaryDir files;
+    std::unique_ptr<QMainWindow> window =
+        journey::startMainWindow(files.filePath(QStringLiteral("d.ormo")));
+    auto *main = static_cast<mainWindow *>(window.get());
+    QVERIFY(main);
+    worldWidget *view = main->currentWorldWidget();
+    QVERIFY(view);
+    QVERIFY(journey::waitForRest(view));
+    const QImage empty = journey::grabView(view);
+    auto *cad =
+        journey::openByMenu<viewCAD>(main, QStringLiteral("Edit"), QStringLiteral("CAD..."));
+    QVERIFY(cad);
+    QStringList said;
+    connect(cad, &viewBaseclass::signal_statusMessage, cad,
+            [&said](const QString &text) { said << text; });
+    QToolButton *b = toolButton(cad, 5);
+    QVERIFY(b);
+    journey::click(b, b->rect().center());
+    const vector3 from(3, 2, 0), to(7, 2, 0), lineAt(5, 5, 0);
+    const QStringList expected = {QStringLiteral("More clicks necessary"),
+                                  QStringLiteral("More clicks necessary"),
+                                  QStringLiteral("Construction finished")};
+    for (const vector3 &place : {from, to, lineAt}) {
+      journey::click(view, journey::pointOf(view, place));
+      journey::settle();
+    }
+    QCOMPARE(said, expected);
+    document *doc = main->doc;
+    QCOMPARE(doc->dimensionModel->count(), 1);
+    auto *d = static_cast<objDimension *>(doc->dimensionModel->entityAt(0));
+    QVERIFY(d->isValid());
+    QCOMPARE(d->kind, qint32(objDimension::kindLinear));
+    QVERIFY(std::abs(d->value - 4.0) < 0.2);
+    QVERIFY(journey::differingPixels(empty, journey::grabView(view), around(view, lineAt, 30)) > 4);
+    QVERIFY(presenter.shown.isEmpty());
+    doc->modified = false;
+  }
+
   void drawingOnASheet() {
     scratchSettings scratch;
     scriptedPresenter presenter;
