@@ -188,7 +188,8 @@ void breakChapters(QTextDocument &doc, double pageHeight) {
   QAbstractTextDocumentLayout *layout = doc.documentLayout();
   for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
     QTextBlockFormat format = block.blockFormat();
-    if (format.headingLevel() != 1 || format.pageBreakPolicy() != QTextFormat::PageBreak_AlwaysBefore)
+    if (format.headingLevel() != 1 ||
+        format.pageBreakPolicy() != QTextFormat::PageBreak_AlwaysBefore)
       continue;
     const QTextBlock before = block.previous();
     if (!before.isValid())
