@@ -1,13 +1,17 @@
 // Builds the PDF manual from the Markdown chapters in one folder: every
-// "*.md" in name order, each chapter ("# ...") on a new page, a contents
-// page first, page numbers at the foot of every page. Pictures are the PNG
-// files the chapters name, scaled down to the text width where wider.
+// "*.md" in name order, each chapter ("# ...") on a new page unless the one
+// before ended high on its page, a contents page first, page numbers at the
+// foot of every page. Pictures are the PNG files the chapters name, scaled
+// down to the text width where wider. Inline code never breaks inside a
+// name, and no page holds a mere few lines: a layout that would leave one
+// fails with a message, so the chapters are mended rather than printed so.
 //
 // Usage: ormo_manual SOURCE_FOLDER OUTPUT.pdf
 // Runs without a display (QT_QPA_PLATFORM=offscreen is set when none is).
 
 #include <QAbstractTextDocumentLayout>
 #include <QDir>
+#include <QFontMetricsF>
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
@@ -19,7 +23,10 @@
 #include <QTextDocument>
 #include <QTextFragment>
 #include <QTextFrame>
+#include <QTextLayout>
 #include <QTextTable>
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
@@ -27,6 +34,8 @@ namespace {
 constexpr int dpi = 300;
 constexpr double marginMm = 20.0;
 const char *const title = "ORMO Manual";
+// Fewer lines than this on a page look like a page left behind.
+constexpr int minimumLines = 6;
 
 struct heading_t {
   QString text;
@@ -120,6 +129,98 @@ bool scaleImages(QTextDocument &doc, const QDir &base, double textWidth, QString
     cursor.setCharFormat(image);
   }
   return true;
+}
+
+// A name in inline code ("office-gb.lib.ormo", "gb-office.lib.ormo") must not
+// break at its hyphen or slash, as the layout would: a name that the layout
+// splits over two lines starts a new line instead. A line separator, not an
+// invisible joiner inside the name, so that the PDF's text still holds the
+// name as written and a search finds it.
+bool breakBeforeSplitName(QTextDocument &doc) {
+  doc.documentLayout()->documentSize(); // lays out every block
+  for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
+    const QTextLayout *lines = block.layout();
+    if (!lines)
+      continue;
+    for (auto it = block.begin(); !it.atEnd(); ++it) {
+      const QTextFragment fragment = it.fragment();
+      if (!fragment.charFormat().fontFixedPitch())
+        continue;
+      const QString text = fragment.text();
+      int start = 0;
+      while (start < text.size()) {
+        int end = int(text.indexOf(QLatin1Char(' '), start));
+        if (end < 0)
+          end = int(text.size());
+        const QStringView word = QStringView(text).mid(start, end - start);
+        if (word.contains(QLatin1Char('-')) || word.contains(QLatin1Char('/'))) {
+          const int first = fragment.position() + start - block.position();
+          const QTextLine a = lines->lineForTextPosition(first);
+          const QTextLine b = lines->lineForTextPosition(first + int(word.size()) - 1);
+          if (a.isValid() && b.isValid() && a.lineNumber() != b.lineNumber() &&
+              a.textStart() != first) {
+            QTextCursor cursor(&doc);
+            cursor.setPosition(block.position() + first);
+            cursor.insertText(QString(QChar::LineSeparator));
+            return true;
+          }
+        }
+        start = end + 1;
+      }
+    }
+  }
+  return false;
+}
+
+void keepCodeNamesWhole(QTextDocument &doc) {
+  // One name at a time: each new line moves the text after it.
+  for (int i = 0; i < 1000 && breakBeforeSplitName(doc); ++i) {
+  }
+}
+
+double pageOf(double y, double pageHeight) {
+  return std::floor(y / pageHeight);
+}
+
+// A chapter starts on a new page, unless the chapter before it ended in the
+// upper part of its page: then it follows on that page.
+void breakChapters(QTextDocument &doc, double pageHeight) {
+  QAbstractTextDocumentLayout *layout = doc.documentLayout();
+  for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
+    QTextBlockFormat format = block.blockFormat();
+    if (format.headingLevel() != 1 ||
+        format.pageBreakPolicy() != QTextFormat::PageBreak_AlwaysBefore)
+      continue;
+    const QTextBlock before = block.previous();
+    if (!before.isValid())
+      continue;
+    const double bottom = layout->blockBoundingRect(before).bottom();
+    const double used = bottom - pageOf(bottom - 1, pageHeight) * pageHeight;
+    if (used >= 0.4 * pageHeight)
+      continue;
+    format.setPageBreakPolicy(QTextFormat::PageBreak_Auto);
+    format.setTopMargin(mmToDots(10));
+    QTextCursor cursor(block);
+    cursor.setBlockFormat(format);
+  }
+}
+
+// The lines each page holds; a picture counts for the lines of its height.
+QList<int> linesPerPage(QTextDocument &doc, double pageHeight) {
+  QList<int> pages(doc.pageCount(), 0);
+  QAbstractTextDocumentLayout *layout = doc.documentLayout();
+  const double lineHeight = QFontMetricsF(doc.defaultFont(), layout->paintDevice()).lineSpacing();
+  for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
+    const QTextLayout *lines = block.layout();
+    const double top = layout->blockBoundingRect(block).top();
+    for (int i = 0; lines && i < lines->lineCount(); ++i) {
+      const QTextLine line = lines->lineAt(i);
+      const int page = int(pageOf(top + line.y() + line.height() / 2, pageHeight));
+      if (page >= 0 && page < pages.size())
+        pages[page] += std::max(1, int(line.height() / lineHeight));
+    }
+  }
+  return pages;
 }
 
 QList<heading_t> headings(QTextDocument &doc, double pageHeight) {
@@ -262,6 +363,17 @@ int main(int argc, char **argv) {
     std::fprintf(stderr, "ormo_manual: %s\n", qPrintable(error));
     return 1;
   }
+  breakChapters(text, body.height());
+  keepCodeNamesWhole(text);
+  const QList<int> lines = linesPerPage(text, body.height());
+  for (int page = 0; page < lines.size(); ++page)
+    if (lines.at(page) < minimumLines) {
+      std::fprintf(stderr,
+                   "ormo_manual: page %d of the chapters holds only %d lines (at least %d "
+                   "wanted): mend the chapters\n",
+                   int(page + 1), lines.at(page), minimumLines);
+      return 1;
+    }
   const QList<heading_t> list = headings(text, body.height());
 
   // The contents' own length decides where the body starts: lay it out

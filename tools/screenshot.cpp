@@ -4,6 +4,13 @@
 // start-up does, and grabs the main window and some of its windows once the
 // views have settled.
 //
+// A picture that would not show what the text says is not made: a library
+// section, a window, an item or a button that the tool asks for and does not
+// find stops it with a message that names what is missing, and it exits
+// with a non-zero status. Before each picture of a model it reads the
+// sections of the members it draws from the window's own model and names
+// them, so a picture can never show a stand-in section unnoticed.
+//
 // Usage: ormo_screenshot README.png [MANUAL_PICTURE_FOLDER]
 // (run under an X server, e.g. xvfb-run)
 
@@ -32,15 +39,18 @@
 #include "models/modelloadcase.h"
 #include "models/modelloads.h"
 #include "models/modelmiscshells.h"
+#include "models/modelmember.h"
 #include "models/modelnaturalmode.h"
 #include "models/modelsheetshells.h"
 #include "models/structuremodels.h"
 #include "reports/viewreport.h"
+#include "sections/viewsectiontype.h"
 #include "sheets/viewcad.h"
 #include "views/viewbaseclass.h"
 #include "world/worldwidget.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
@@ -58,6 +68,12 @@
 #include <cstdio>
 
 namespace {
+// Says what is missing; the tool then ends with a non-zero status.
+bool missing(const QString &what) {
+  std::fprintf(stderr, "ormo_screenshot: %s\n", qPrintable(what));
+  return false;
+}
+
 void wait(int ms) {
   QEventLoop loop;
   QTimer::singleShot(ms, &loop, &QEventLoop::quit);
@@ -115,16 +131,43 @@ absSection *librarySection(document &doc, const QString &designation) {
   return nullptr;
 }
 
-// A section type from the library section, or the template's tube when no
-// library holds the designation.
+// A section type on the library section with its material; null, with a
+// message, when no library holds the designation.
 absSecType *sectionType(document &doc, const QString &name, const QString &designation) {
+  absSection *section = librarySection(doc, designation);
+  if (!section) {
+    missing(QStringLiteral("no library section \"%1\" (for the section type \"%2\")")
+                .arg(designation, name));
+    return nullptr;
+  }
   absSecType *type = doc.sectionTypeModel->createEntity(name);
-  if (absSection *section = librarySection(doc, designation))
-    type->setSection(section);
-  else if (auto *tube = static_cast<absSecType *>(
-               doc.sectionTypeModel->findByName(QStringLiteral("Steel CHS 139.7x5.0"))))
-    type->setSection(tube->section);
+  type->setSection(section);
   return type;
+}
+
+// The sections of the members the window's model holds, read from the model
+// the picture draws: every member must carry one of the library sections
+// asked for. The names are printed beside the picture's name.
+bool checkSections(mainWindow &window, const QString &picture, const QStringList &designations) {
+  QStringList seen;
+  const int rows = window.doc->memberModel->count();
+  if (rows == 0)
+    return missing(picture + QStringLiteral(": the model shows no members"));
+  for (int row = 0; row < rows; ++row) {
+    auto *member = static_cast<objMember *>(window.doc->memberModel->entityAt(row));
+    const absSecType *type = member->sectionType;
+    const QString section = type && type->section ? type->section->name() : QString();
+    bool asked = false;
+    for (const QString &d : designations)
+      asked = asked || section.endsWith(QStringLiteral(": ") + d);
+    if (!asked)
+      return missing(QStringLiteral("%1: member %2 has the section \"%3\", not one of \"%4\"")
+                         .arg(picture, member->name(), section, designations.join("\", \"")));
+    if (!seen.contains(section))
+      seen << section;
+  }
+  std::printf("%s shows %s\n", qPrintable(picture), qPrintable(seen.join(QStringLiteral(", "))));
+  return true;
 }
 
 struct frameBuilder_t {
@@ -195,6 +238,8 @@ bool buildFrame(const QString &fileName) {
   absSecType *column = sectionType(doc, QStringLiteral("Column"), QStringLiteral("UC 203x203x46"));
   absSecType *beam = sectionType(doc, QStringLiteral("Beam"), QStringLiteral("UB 406x178x60"));
   absSecType *tie = sectionType(doc, QStringLiteral("Tie"), QStringLiteral("UB 254x146x31"));
+  if (!column || !beam || !tie)
+    return false;
   groupLoadcase *dead = doc.loadcaseModel->createEntity(QStringLiteral("Dead"));
   groupLoadcase *wind = doc.loadcaseModel->createEntity(QStringLiteral("Wind"));
   groupCombination *uls = doc.combinationModel->createEntity(QStringLiteral("ULS"));
@@ -246,7 +291,7 @@ bool buildFrame(const QString &fileName) {
 // the results picture shows real diagrams).
 struct portal_t {
   double E = 2.1e11, A = 3.2e-3, I = 2.34e-5;
-  double wind = 10000, udl = -5000, factor = 1.5;
+  double wind = 10000, udl = -5000, windFactor = 1.5, deadFactor = 1.35;
 };
 
 // Plane frame stiffness analysis of the portal: returns the member end
@@ -260,9 +305,9 @@ struct portalResult_t {
 portalResult_t analysePortal(const portal_t &p) {
   const double xs[4] = {0, 0, 6, 6}, ys[4] = {0, 4, 4, 0};
   const int nodesOf[3][2] = {{0, 1}, {1, 2}, {2, 3}};
-  const double w[3] = {0, p.udl * p.factor, 0}; // load per metre, global Y
+  const double w[3] = {0, p.udl * p.deadFactor, 0}; // load per metre, global Y
   double K[12][12] = {}, F[12] = {};
-  F[3] = p.wind * p.factor; // N2, global X
+  F[3] = p.wind * p.windFactor; // N2, global X
   auto local = [&](int e, double k[6][6], double &c, double &s, double &L) {
     const int a = nodesOf[e][0], b = nodesOf[e][1];
     L = std::hypot(xs[b] - xs[a], ys[b] - ys[a]);
@@ -366,10 +411,14 @@ portalResult_t analysePortal(const portal_t &p) {
   return result;
 }
 
+// As the chapter builds it: the section type "Frame" on UB 203x133x25, the
+// dead load on the rafter, the wind load at the eaves, and ULS.
 bool buildPortal(const QString &fileName) {
   document doc;
   frameBuilder_t b(doc);
-  absSecType *rafter = sectionType(doc, QStringLiteral("Rafter"), QStringLiteral("UB 203x133x25"));
+  absSecType *rafter = sectionType(doc, QStringLiteral("Frame"), QStringLiteral("UB 203x133x25"));
+  if (!rafter)
+    return false;
   portal_t p;
   if (rafter->values[absSecType::valueArea] > 0 && rafter->values[absSecType::valueIxx] > 0) {
     p.A = rafter->values[absSecType::valueArea];
@@ -382,20 +431,30 @@ bool buildPortal(const QString &fileName) {
   objMember *members[3] = {b.member(QStringLiteral("M1"), n1, n2, memberAxis_t::modeX, rafter),
                            b.member(QStringLiteral("M2"), n2, n3, memberAxis_t::modeY, rafter),
                            b.member(QStringLiteral("M3"), n3, n4, memberAxis_t::modeX, rafter)};
+  groupLoadcase *dead = doc.loadcaseModel->createEntity(QStringLiteral("Dead"));
   groupLoadcase *wind = doc.loadcaseModel->createEntity(QStringLiteral("Wind"));
-  b.nodeLoad(QStringLiteral("1"), n2, vector3(p.wind, 0, 0), wind);
-  b.memberLoad(QStringLiteral("1"), members[1], vector3(0, p.udl, 0), wind);
+  b.nodeLoad(QStringLiteral("W1"), n2, vector3(p.wind, 0, 0), wind);
+  b.memberLoad(QStringLiteral("D1"), members[1], vector3(0, p.udl, 0), dead);
   groupCombination *uls = doc.combinationModel->createEntity(QStringLiteral("ULS"));
-  uls->setFactor(wind, p.factor, false);
+  uls->setFactor(dead, p.deadFactor, false);
+  uls->setFactor(wind, p.windFactor, false);
+  uls->setFactor(doc.gravityY(), p.deadFactor, false);
   entityUpdater().flushPendingUpdates();
 
-  // The results of the loadcase and of its combination: actions at eleven
-  // stations of each member and the node displacements.
-  const portalResult_t r = analysePortal(p);
-  const double loads[3] = {0, p.udl * p.factor, 0};
+  // The results of the two loadcases and of the combination: actions at
+  // eleven stations of each member and the node displacements. A
+  // combination's results stand only beside those of all its cases; the
+  // self-weight is left out of this hand analysis (the gravity case's
+  // results are nought).
   const int stations = 11;
   const objNode *nodes[4] = {n1, n2, n3, n4};
-  auto addResults = [&](groupResult *target, double scale) {
+  auto addResults = [&](groupResult *target, double deadFactor, double windFactor) {
+    portal_t q = p;
+    q.deadFactor = deadFactor;
+    q.windFactor = windFactor;
+    const portalResult_t r = analysePortal(q);
+    const double loads[3] = {0, q.udl * q.deadFactor, 0};
+    const double scale = 1;
     for (int e = 0; e < 3; ++e) {
       objMember *member = members[e];
       const double L = member->length;
@@ -427,8 +486,10 @@ bool buildPortal(const QString &fileName) {
       target->addDisplacement(d, true);
     }
   };
-  addResults(wind, 1 / p.factor);
-  addResults(uls, 1);
+  addResults(dead, 1, 0);
+  addResults(wind, 0, 1);
+  addResults(doc.gravityY(), 0, 0);
+  addResults(uls, p.deadFactor, p.windFactor);
   doc.resultsExist = true;
 
   absReport *report = doc.reportModel->createEntity(QStringLiteral("Portal"));
@@ -438,7 +499,7 @@ bool buildPortal(const QString &fileName) {
   absSheet *frame = firstSheet(doc, QStringLiteral("Frame"));
   showOnSheet(doc, frame,
               shown({"nodes", "supports", "members", "xsections", "nodeloads", "memberloads",
-                     "label-nodes", "loadcase:Wind"}));
+                     "label-nodes", "loadcase:Dead", "loadcase:Wind"}));
   absSheet *results = doc.sheetModel->createEntity(QStringLiteral("Results"));
   results->position = 1;
   showOnSheet(doc, results, shown({"nodes", "supports", "members", "moments", "combination:ULS"}));
@@ -476,8 +537,11 @@ void lookAt(mainWindow &window, const vector3 &eye, const vector3 &centre) {
 QPixmap drawWithCad(mainWindow &window) {
   auto *cad = qobject_cast<viewCAD *>(window.slot_openCADView());
   worldWidget *view = window.currentWorldWidget();
-  if (!cad || !view)
+  if (!cad || !view) {
+    missing(cad ? QStringLiteral("cad.png: the sheet has no 3D view")
+                : QStringLiteral("cad.png: the CAD window did not open"));
     return {};
+  }
   cad->move(window.width() - cad->width(), 0);
   wait(500);
   // The main window hands a click on the sheet to the window whose field had
@@ -488,10 +552,16 @@ QPixmap drawWithCad(mainWindow &window) {
   cad->exprEdit->setFocus();
   wait(100);
   emit qApp->focusChanged(cad->exprEdit, view);
-  auto tool = [cad](std::size_t k) {
+  bool found = true;
+  auto tool = [cad, &found](std::size_t k) {
+    bool clicked = false;
     for (auto *button : cad->findChildren<QToolButton *>())
-      if (button->defaultAction() == cad->toolActions[k])
+      if (k < cad->toolActions.size() && button->defaultAction() == cad->toolActions[k]) {
         QTest::mouseClick(button, Qt::LeftButton);
+        clicked = true;
+      }
+    if (!clicked)
+      found = missing(QStringLiteral("cad.png: the CAD window has no tool button %1").arg(k));
     wait(100);
   };
   auto click = [view](double fx, double fy) {
@@ -519,6 +589,10 @@ QPixmap drawWithCad(mainWindow &window) {
   QTest::keyClicks(cad->exprEdit, QStringLiteral("Gable frame"));
   QTest::keyClick(cad->exprEdit, Qt::Key_Return);
   wait(800);
+  if (!found) {
+    cad->close();
+    return {};
+  }
   QPixmap picture = window.grab();
   QPainter paint(&picture);
   paint.drawPixmap(picture.width() - cad->width() - 8, 8, cad->grab());
@@ -536,7 +610,15 @@ template <typename W> W *topLevel() {
 
 } // namespace
 
+// The library's resources (the template and the built-in section
+// libraries) must be registered before the first document reads them: a
+// static library does not register them by itself.
+static void registerResources() {
+  Q_INIT_RESOURCE(resources);
+}
+
 int main(int argc, char **argv) {
+  registerResources();
   QApplication app(argc, argv);
   configureApplication();
   const QStringList args = QCoreApplication::arguments();
@@ -550,69 +632,121 @@ int main(int argc, char **argv) {
   const QString frame = dir.filePath(QStringLiteral("frame.ormo"));
   const QString portal = dir.filePath(QStringLiteral("portal.ormo"));
   if (!buildFrame(frame) || !buildPortal(portal)) {
-    std::fprintf(stderr, "could not build the models\n");
+    std::fprintf(stderr, "ormo_screenshot: could not build the models\n");
     return 1;
   }
+  const QStringList frameSections = {QStringLiteral("UC 203x203x46"),
+                                     QStringLiteral("UB 406x178x60"),
+                                     QStringLiteral("UB 254x146x31")};
+  const QStringList portalSections = {QStringLiteral("UB 203x133x25")};
   mainWindow window;
   window.move(0, 0);
   window.resize(960, 640);
   window.show();
   open(window, frame);
   lookAt(window, vector3(20, 12, -19), vector3(7.5, 3.5, 3));
-  bool ok = save(window.grab(), args.at(1));
+  bool ok = checkSections(window, args.at(1), frameSections) && save(window.grab(), args.at(1));
 
-  if (args.size() == 3) {
+  if (ok && args.size() == 3) {
     const QDir pictures(args.at(2));
-    ok = ok && save(window.grab(), pictures.filePath(QStringLiteral("mainwindow.png")));
+    ok = checkSections(window, QStringLiteral("mainwindow.png"), frameSections) &&
+         save(window.grab(), pictures.filePath(QStringLiteral("mainwindow.png")));
 
     open(window, portal);
     lookAt(window, vector3(8, 6, -11), vector3(3, 2, 0));
-    ok = ok && save(window.grab(), pictures.filePath(QStringLiteral("frame.png")));
+    ok = ok && checkSections(window, QStringLiteral("frame.png"), portalSections) &&
+         save(window.grab(), pictures.filePath(QStringLiteral("frame.png")));
 
-    if (auto *nodes = qobject_cast<viewBaseclass *>(window.slot_openNodeView())) {
-      nodes->move(0, 0);
-      nodes->slot_setCurrentIndex(QStringLiteral("N2"));
-      wait(300);
-      ok = ok && save(nodes->grab(), pictures.filePath(QStringLiteral("nodewindow.png")));
-      nodes->close();
+    if (ok) {
+      auto *nodes = qobject_cast<viewBaseclass *>(window.slot_openNodeView());
+      if (!nodes)
+        ok = missing(QStringLiteral("nodewindow.png: the Node window did not open"));
+      else {
+        nodes->move(0, 0);
+        nodes->slot_setCurrentIndex(QStringLiteral("N2"));
+        wait(300);
+        if (!nodes->current() || nodes->current()->name() != QLatin1String("N2"))
+          ok = missing(QStringLiteral("nodewindow.png: the Node window does not show N2"));
+        else
+          ok = save(nodes->grab(), pictures.filePath(QStringLiteral("nodewindow.png")));
+        nodes->close();
+      }
     }
-    if (auto *types = qobject_cast<viewBaseclass *>(window.slot_openSectionTypeView())) {
-      types->move(0, 0);
-      types->slot_setCurrentIndex(QStringLiteral("Rafter"));
-      if (auto *tabs = types->findChild<QTabWidget *>())
-        tabs->setCurrentIndex(0);
-      wait(300);
-      ok = ok && save(types->grab(), pictures.filePath(QStringLiteral("sectiontype.png")));
-      types->close();
+    if (ok) {
+      auto *types = qobject_cast<viewSectionType *>(window.slot_openSectionTypeView());
+      if (!types)
+        ok = missing(QStringLiteral("sectiontype.png: the Section Type window did not open"));
+      else {
+        types->move(0, 0);
+        types->slot_setCurrentIndex(QStringLiteral("Frame"));
+        if (auto *tabs = types->findChild<QTabWidget *>())
+          tabs->setCurrentIndex(0);
+        wait(300);
+        const QString library = types->libraryField()->currentText();
+        if (!types->current() || types->current()->name() != QLatin1String("Frame"))
+          ok = missing(QStringLiteral("sectiontype.png: the window does not show \"Frame\""));
+        else if (!library.endsWith(QStringLiteral(": ") + portalSections.first()))
+          ok = missing(QStringLiteral("sectiontype.png: its Library shows \"%1\", not \"%2\"")
+                           .arg(library, portalSections.first()));
+        else {
+          std::printf("sectiontype.png shows %s\n", qPrintable(library));
+          ok = save(types->grab(), pictures.filePath(QStringLiteral("sectiontype.png")));
+        }
+        types->close();
+      }
     }
 
-    window.slot_openReportNew();
-    if (auto *reports = topLevel<viewReport>()) {
-      reports->move(0, 0);
-      reports->resize(900, 700);
-      reports->slot_setCurrentIndex(QStringLiteral("Portal"));
-      for (QPushButton *button : reports->findChildren<QPushButton *>())
-        if (button->text() == QLatin1String("Preview"))
-          button->click();
-      wait(1000);
-      ok = ok && save(reports->grab(), pictures.filePath(QStringLiteral("reports.png")));
-      reports->close();
+    if (ok) {
+      window.slot_openReportNew();
+      auto *reports = topLevel<viewReport>();
+      if (!reports)
+        ok = missing(QStringLiteral("reports.png: the report window did not open"));
+      else {
+        reports->move(0, 0);
+        reports->resize(900, 700);
+        reports->slot_setCurrentIndex(QStringLiteral("Portal"));
+        bool previewed = false;
+        for (QPushButton *button : reports->findChildren<QPushButton *>())
+          if (button->text() == QLatin1String("Preview")) {
+            button->click();
+            previewed = true;
+          }
+        wait(1000);
+        if (!reports->current() || reports->current()->name() != QLatin1String("Portal"))
+          ok = missing(QStringLiteral("reports.png: the report window does not show \"Portal\""));
+        else if (!previewed)
+          ok = missing(QStringLiteral("reports.png: no \"Preview\" button"));
+        else
+          ok = save(reports->grab(), pictures.filePath(QStringLiteral("reports.png")));
+        reports->close();
+      }
     }
 
-    window.sheetTabs->setCurrentIndex(1);
-    wait(1500);
-    ok = ok && save(window.grab(), pictures.filePath(QStringLiteral("results.png")));
-    window.sheetTabs->setCurrentIndex(2);
-    wait(500);
-    // A drawing is made looking straight at its plane.
-    if (worldWidget *view = window.currentWorldWidget())
-      view->slot_takeMeThere(vector3(3, 2.5, -12), vector3(3, 2.5, 0));
-    wait(1500);
-    ok = ok && save(drawWithCad(window), pictures.filePath(QStringLiteral("cad.png")));
-    window.sheetTabs->setCurrentIndex(0);
-    wait(500);
+    if (ok && window.sheetTabs->count() < 3)
+      ok = missing(QStringLiteral("results.png: the portal has %1 sheets, not 3")
+                       .arg(window.sheetTabs->count()));
+    if (ok) {
+      window.sheetTabs->setCurrentIndex(1);
+      wait(1500);
+      ok = checkSections(window, QStringLiteral("results.png"), portalSections) &&
+           save(window.grab(), pictures.filePath(QStringLiteral("results.png")));
+    }
+    if (ok) {
+      window.sheetTabs->setCurrentIndex(2);
+      wait(500);
+      // A drawing is made looking straight at its plane.
+      if (worldWidget *view = window.currentWorldWidget())
+        view->slot_takeMeThere(vector3(3, 2.5, -12), vector3(3, 2.5, 0));
+      wait(1500);
+      const QPixmap cad = drawWithCad(window);
+      ok = !cad.isNull() && save(cad, pictures.filePath(QStringLiteral("cad.png")));
+      window.sheetTabs->setCurrentIndex(0);
+      wait(500);
+    }
   }
   window.doc->modified = false;
   window.close();
+  if (!ok)
+    std::fprintf(stderr, "ormo_screenshot: pictures not all made\n");
   return ok ? 0 : 1;
 }

@@ -1,8 +1,12 @@
 // The manual that Help > Manual opens: the PDF the build makes from the
 // Markdown chapters, read back. Every chapter and section is in the contents
 // with the page it starts on, every picture the chapters name is drawn, and
-// every page carries its number.
+// every page carries its number. No page is left with a mere few lines, and
+// a name in code type reads whole, never broken at a hyphen. The file names
+// the sections chapter gives as examples of the user library rule are taken
+// by the program as it says.
 
+#include "document/document.h"
 #include "ormotest.h"
 #include "pdfreader.h"
 
@@ -23,6 +27,7 @@ QStringList plain(const QStringList &texts) {
 struct sources_t {
   QStringList headings; // chapters and sections, in order
   QStringList chapters;
+  QStringList code; // the inline code spans
   int pictures = 0;
 };
 
@@ -46,6 +51,9 @@ sources_t readSources() {
     }
     for (auto it = picture.globalMatch(text); it.hasNext(); it.next())
       ++s.pictures;
+    static const QRegularExpression code(QStringLiteral("`([^`\n]+)`"));
+    for (auto it = code.globalMatch(text); it.hasNext();)
+      s.code << it.next().captured(1);
   }
   return s;
 }
@@ -103,6 +111,51 @@ private slots:
     for (int i = 0; i < pdf.pages.size(); ++i)
       QVERIFY2(pdf.pages.at(i).texts.contains(QString::number(i + 1)),
                qPrintable(QStringLiteral("page %1").arg(i + 1)));
+
+    // No page holds a mere few lines: each line is at least one text of
+    // its page, beside the page number.
+    for (int i = 0; i < pdf.pages.size(); ++i)
+      QVERIFY2(pdf.pages.at(i).texts.size() - 1 >= 6 || !pdf.pages.at(i).images.isEmpty(),
+               qPrintable(QStringLiteral("page %1 holds %2 texts")
+                              .arg(i + 1)
+                              .arg(pdf.pages.at(i).texts.size() - 1)));
+
+    // A name in code type with a hyphen or a slash is never broken there: it
+    // reads whole in one text of a page.
+    QStringList all;
+    for (const pdfFile::page_t &p : pdf.pages)
+      all += plain(p.texts);
+    for (const QString &name : sources.code) {
+      if (name.contains(QLatin1Char(' ')) ||
+          (!name.contains(QLatin1Char('-')) && !name.contains(QLatin1Char('/'))))
+        continue;
+      bool whole = false;
+      for (const QString &t : all)
+        whole = whole || t.contains(name);
+      QVERIFY2(whole, qPrintable(name));
+    }
+  }
+
+  // The sections chapter's examples of user library names, as the program
+  // takes them.
+  void userLibraryNames_data() {
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<QString>("claims"); // the region code, or empty
+    QTest::newRow("office-gb") << QStringLiteral("office-gb.lib.ormo") << QStringLiteral("GB");
+    QTest::newRow("10-GB") << QStringLiteral("10-GB.lib.ormo") << QStringLiteral("GB");
+    QTest::newRow("gb") << QStringLiteral("gb.lib.ormo") << QStringLiteral("GB");
+    QTest::newRow("gb-office") << QStringLiteral("gb-office.lib.ormo") << QString();
+    QTest::newRow("africa") << QStringLiteral("africa.lib.ormo") << QString();
+  }
+  void userLibraryNames() {
+    QFETCH(QString, fileName);
+    QFETCH(QString, claims);
+    QFile chapter(QStringLiteral(ORMO_MANUAL_DIR "/08-sections.md"));
+    QVERIFY(chapter.open(QIODevice::ReadOnly));
+    QVERIFY(QString::fromUtf8(chapter.readAll()).contains(QLatin1Char('`') + fileName + '`'));
+    for (const char *code : {"GB", "EU", "US", "CA", "AU", "JP", "RU", "SA"})
+      QCOMPARE(document::nameClaimsRegion(fileName, QString::fromLatin1(code)),
+               claims == QLatin1String(code));
   }
 };
 
