@@ -595,7 +595,9 @@ enum attempt_t { attemptSaved, attemptCannotOpen, attemptTooLong, attemptUnfit, 
 
 // Packs the text into a save file as it is packed (and, with compose, as it
 // is written: the first pieces are packed while compose writes the rest),
-// then proves what the file holds before it replaces the previous one.
+// then proves what the file holds before it replaces the previous one. With
+// unfitAt, a text holding a character XML cannot hold is refused (and where
+// is told).
 attempt_t saveAttempt(const QString &fileName, textPieces &text,
                       const std::function<void(QIODevice &)> &compose, int level, int attempt,
                       QString *openError, qint64 *unfitAt) {
@@ -625,7 +627,7 @@ attempt_t saveAttempt(const QString &fileName, textPieces &text,
     return attemptTooLong;
   }
   // A reader would refuse the whole file at that character.
-  if (written && layout.unfitAt >= 0) {
+  if (written && unfitAt && layout.unfitAt >= 0) {
     file.cancelWriting();
     *unfitAt = layout.unfitAt;
     return attemptUnfit;
@@ -688,14 +690,16 @@ void refuseUnfitCharacter(const textPieces &text, qint64 at) {
 }
 
 // Saves a text (written by compose, when given, while its first pieces are
-// packed): one attempt at level 9, one retry at the default level.
+// packed): one attempt at level 9, one retry at the default level. With
+// refuseUnfit, a text holding a character XML cannot hold is refused.
 bool saveText(const QString &fileName, textPieces &text,
-              const std::function<void(QIODevice &)> &compose) {
+              const std::function<void(QIODevice &)> &compose, bool refuseUnfit) {
   messagePresenter &presenter = messagePresenter::instance();
   presenter.pushWaitCursor();
   QString openError;
   qint64 unfitAt = -1;
-  const attempt_t first = saveAttempt(fileName, text, compose, 9, 0, &openError, &unfitAt);
+  qint64 *unfit = refuseUnfit ? &unfitAt : nullptr;
+  const attempt_t first = saveAttempt(fileName, text, compose, 9, 0, &openError, unfit);
   if (first == attemptCannotOpen) {
     presenter.popCursor();
     messagePresenter::warn(QStringLiteral("Cannot write file %1:\n%2.").arg(fileName, openError));
@@ -717,7 +721,7 @@ bool saveText(const QString &fileName, textPieces &text,
   }
   // Retried once at the default level, and verified again: a retry that
   // cannot be proved good is no success.
-  const attempt_t second = saveAttempt(fileName, text, nullptr, -1, 1, &openError, &unfitAt);
+  const attempt_t second = saveAttempt(fileName, text, nullptr, -1, 1, &openError, unfit);
   presenter.popCursor();
   if (second == attemptSaved) {
     messagePresenter::warn(QStringLiteral(
@@ -905,12 +909,12 @@ bool saveModelText(const QString &fileName, const QByteArray &xml) {
     return false;
   }
   textPieces text(xml);
-  return saveText(fileName, text, nullptr);
+  return saveText(fileName, text, nullptr, false);
 }
 
 bool saveComposedText(const QString &fileName, const std::function<void(QIODevice &)> &compose) {
   textPieces text;
-  return saveText(fileName, text, compose);
+  return saveText(fileName, text, compose, true);
 }
 
 void setSaveFaultForTesting(std::function<void(QSaveFile &, int)> fault) {
