@@ -130,3 +130,11 @@ sharedElementKinds documentElementKinds(document *doc) {
       doc, std::make_shared<const std::vector<xmlElementKind>>(modelElementKinds(doc)));
   return holder->kinds;
 }
+
+QString elementTagOf(document *doc, const modelBaseclass_statics *model) {
+  if (model)
+    for (const xmlElementKind &k : *documentElementKinds(doc))
+      if (k.model == model && k.newEntity)
+        return k.tag;
+  return QString();
+}

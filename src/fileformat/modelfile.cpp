@@ -306,9 +306,41 @@ struct packedPiece_t {
   std::vector<char> bytes;
   uLong adler = 1;
   qsizetype textSize = 0;
+  qsizetype unfit = -1; // where the piece holds a character XML cannot
   bool ok = false;
   bool done = false;
 };
+
+// Where a piece of UTF-8 text holds the first character that XML 1.0 cannot
+// hold (a control character other than tab, line feed and carriage return,
+// or U+FFFE, U+FFFF), -1 when nowhere. A character that begins in the piece
+// before (its last two bytes) is found at 0; one that goes on into the next
+// piece is left to that piece.
+qsizetype unfitCharacterAt(QByteArrayView before, QByteArrayView piece) {
+  const auto *p = reinterpret_cast<const unsigned char *>(piece.data());
+  const qsizetype n = piece.size();
+  auto nonCharacterEnd = [](unsigned char b1, unsigned char b2) {
+    return b1 == 0xBF && (b2 == 0xBE || b2 == 0xBF);
+  };
+  const qsizetype kept = std::min<qsizetype>(2, before.size());
+  if (kept > 0 && n > 0) {
+    unsigned char joined[4];
+    std::memcpy(joined, before.data() + before.size() - kept, std::size_t(kept));
+    const qsizetype more = std::min<qsizetype>(2, n);
+    std::memcpy(joined + kept, p, std::size_t(more));
+    for (qsizetype j = 0; j < kept; ++j)
+      if (joined[j] == 0xEF && j + 2 < kept + more && j + 2 >= kept &&
+          nonCharacterEnd(joined[j + 1], joined[j + 2]))
+        return 0;
+  }
+  for (qsizetype j = 0; j < n; ++j) {
+    const unsigned char b = p[j];
+    if (b < 0x20 ? b != '\t' && b != '\n' && b != '\r'
+                 : b == 0xEF && j + 2 < n && nonCharacterEnd(p[j + 1], p[j + 2]))
+      return j;
+  }
+  return -1;
+}
 
 // Packs one piece as raw deflate data that ends on a full flush (the last
 // piece with the stream's end), so that the pieces join into one stream.
@@ -365,6 +397,8 @@ void blockHead(qint64 textSize, int level, char *head) {
 struct packedLayout_t {
   std::vector<qsizetype> pieceBytes;
   quint32 adler = 1;
+  // Where the text holds a character XML 1.0 cannot hold, -1 when nowhere.
+  qint64 unfitAt = -1;
 };
 
 // Packs a text's pieces on every core (as parallel gzip tools do) into one
@@ -399,6 +433,9 @@ public:
     if (failed || delivered != text.pieceCount())
       return false;
     out = layout;
+    for (std::size_t i = 0; i < packed.size() && out.unfitAt < 0; ++i)
+      if (packed[i].unfit >= 0)
+        out.unfitAt = qint64(i) * packPiece + packed[i].unfit;
     char check[4];
     qToBigEndian<quint32>(layout.adler, check);
     return put(check, 4);
@@ -427,7 +464,9 @@ private:
         return;
       }
       const QByteArray before = i > 0 ? text.at(i - 1) : QByteArray();
-      packPieceOf(text.at(i), windowOf(before), last, level, piece);
+      const QByteArray pieceText = text.at(i);
+      packPieceOf(pieceText, windowOf(before), last, level, piece);
+      piece.unfit = unfitCharacterAt(before, pieceText);
       held.lock();
       piece.done = true;
       if (writing)
@@ -552,14 +591,16 @@ bool blockHolds(QIODevice &in, const textPieces &text, int level, const packedLa
   return in.read(read, 4) == 4 && std::memcmp(check, read, 4) == 0 && in.read(&more, 1) == 0;
 }
 
-enum attempt_t { attemptSaved, attemptCannotOpen, attemptTooLong, attemptFailed };
+enum attempt_t { attemptSaved, attemptCannotOpen, attemptTooLong, attemptUnfit, attemptFailed };
 
 // Packs the text into a save file as it is packed (and, with compose, as it
 // is written: the first pieces are packed while compose writes the rest),
-// then proves what the file holds before it replaces the previous one.
+// then proves what the file holds before it replaces the previous one. With
+// unfitAt, a text holding a character XML cannot hold is refused (and where
+// is told).
 attempt_t saveAttempt(const QString &fileName, textPieces &text,
                       const std::function<void(QIODevice &)> &compose, int level, int attempt,
-                      QString *openError) {
+                      QString *openError, qint64 *unfitAt) {
   QSaveFile file(fileName);
   if (!file.open(QIODevice::WriteOnly)) {
     *openError = file.errorString();
@@ -584,6 +625,12 @@ attempt_t saveAttempt(const QString &fileName, textPieces &text,
   if (quint64(text.size()) > maxStoredTextLength) {
     file.cancelWriting();
     return attemptTooLong;
+  }
+  // A reader would refuse the whole file at that character.
+  if (written && unfitAt && layout.unfitAt >= 0) {
+    file.cancelWriting();
+    *unfitAt = layout.unfitAt;
+    return attemptUnfit;
   }
   blockHead(text.size(), level, head);
   written = written && file.seek(0) && file.write(head, 4) == 4 && file.seek(file.size());
@@ -620,14 +667,39 @@ void refuseTooLongText(qint64 size) {
           .arg(qint64(maxStoredTextLength)));
 }
 
+void refuseUnfitCharacter(const textPieces &text, qint64 at) {
+  // The line of the text that holds it, from its start to a little past
+  // it: the element (and so the entity) it belongs to.
+  const QByteArray piece = text.at(at / packPiece);
+  const qsizetype offset = qsizetype(at % packPiece);
+  const qsizetype start = piece.lastIndexOf('\n', offset) + 1;
+  qsizetype end = piece.indexOf('\n', offset);
+  end = std::min(end < 0 ? piece.size() : end, offset + 40);
+  const char16_t code = QString::fromUtf8(piece.mid(offset, 3)).at(0).unicode();
+  QString shown;
+  for (QChar c : QString::fromUtf8(piece.mid(start, end - start)).trimmed())
+    shown += c.category() == QChar::Other_Control || c.unicode() == code
+                 ? QStringLiteral("\\x%1").arg(uint(c.unicode()), 2, 16, QLatin1Char('0'))
+                 : QString(c);
+  messagePresenter::fail(
+      QStringLiteral("File could not be saved: the model holds the character U+%1, which a "
+                     "model file cannot hold, in:<br>%2<br>Please change that text. The file "
+                     "has not been changed.")
+          .arg(QString::number(code, 16).toUpper().rightJustified(4, QLatin1Char('0')),
+               shown.toHtmlEscaped()));
+}
+
 // Saves a text (written by compose, when given, while its first pieces are
-// packed): one attempt at level 9, one retry at the default level.
+// packed): one attempt at level 9, one retry at the default level. With
+// refuseUnfit, a text holding a character XML cannot hold is refused.
 bool saveText(const QString &fileName, textPieces &text,
-              const std::function<void(QIODevice &)> &compose) {
+              const std::function<void(QIODevice &)> &compose, bool refuseUnfit) {
   messagePresenter &presenter = messagePresenter::instance();
   presenter.pushWaitCursor();
   QString openError;
-  const attempt_t first = saveAttempt(fileName, text, compose, 9, 0, &openError);
+  qint64 unfitAt = -1;
+  qint64 *unfit = refuseUnfit ? &unfitAt : nullptr;
+  const attempt_t first = saveAttempt(fileName, text, compose, 9, 0, &openError, unfit);
   if (first == attemptCannotOpen) {
     presenter.popCursor();
     messagePresenter::warn(QStringLiteral("Cannot write file %1:\n%2.").arg(fileName, openError));
@@ -638,13 +710,18 @@ bool saveText(const QString &fileName, textPieces &text,
     refuseTooLongText(text.size());
     return false;
   }
+  if (first == attemptUnfit) {
+    presenter.popCursor();
+    refuseUnfitCharacter(text, unfitAt);
+    return false;
+  }
   if (first == attemptSaved) {
     presenter.popCursor();
     return true;
   }
   // Retried once at the default level, and verified again: a retry that
   // cannot be proved good is no success.
-  const attempt_t second = saveAttempt(fileName, text, nullptr, -1, 1, &openError);
+  const attempt_t second = saveAttempt(fileName, text, nullptr, -1, 1, &openError, unfit);
   presenter.popCursor();
   if (second == attemptSaved) {
     messagePresenter::warn(QStringLiteral(
@@ -832,12 +909,12 @@ bool saveModelText(const QString &fileName, const QByteArray &xml) {
     return false;
   }
   textPieces text(xml);
-  return saveText(fileName, text, nullptr);
+  return saveText(fileName, text, nullptr, false);
 }
 
 bool saveComposedText(const QString &fileName, const std::function<void(QIODevice &)> &compose) {
   textPieces text;
-  return saveText(fileName, text, compose);
+  return saveText(fileName, text, compose, true);
 }
 
 void setSaveFaultForTesting(std::function<void(QSaveFile &, int)> fault) {

@@ -341,7 +341,11 @@ void showReadNotices(document *doc, const modelFileRead_t &read) {
 }
 
 void showReadComments(const modelFileRead_t &read) {
-  if (!read.messages.isEmpty())
+  showReadComments(read.messages);
+}
+
+void showReadComments(const QStringList &remarks) {
+  if (!remarks.isEmpty())
     messagePresenter::inform(QStringLiteral("Comments regarding this file:<br>%1")
-                                 .arg(read.messages.join(QStringLiteral("<br>"))));
+                                 .arg(remarks.join(QStringLiteral("<br>"))));
 }

@@ -94,3 +94,6 @@ void composeModelText(const std::vector<xmlElementKind> &kinds,
 void showReadNotices(document *doc, const modelFileRead_t &read);
 // ... and, after the selection of an import, the file's remarks.
 void showReadComments(const modelFileRead_t &read);
+// A read's remarks (HTML-safe) in the box that shows a file's remarks;
+// nothing when there are none.
+void showReadComments(const QStringList &remarks);

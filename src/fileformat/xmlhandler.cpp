@@ -16,20 +16,6 @@ namespace {
 const QString unknownInformationText = QStringLiteral(
     "The file contains information unknown to this version of ORMO. This information is "
     "ignored. Please check that what is loaded is valid.");
-
-// A stored name for a remark: control characters as their codes, so that
-// the remark shows where they were.
-QString visibleName(const QString &name) {
-  QString s;
-  s.reserve(name.size());
-  for (QChar c : name) {
-    if (c.category() == QChar::Other_Control)
-      s += QStringLiteral("\\x%1").arg(uint(c.unicode()), 2, 16, QLatin1Char('0'));
-    else
-      s += c;
-  }
-  return s;
-}
 } // namespace
 
 QString loadingName(const QString &name) {
@@ -347,12 +333,7 @@ bool documentXmlHandler::startElement(const QString &name, const QXmlStreamAttri
     if (!lib.isEmpty() && !storedName.isEmpty())
       storedName = QStringLiteral("%1: %2").arg(lib, storedName);
   }
-  start.name = abstractEntity::sanitizedName(storedName);
-  if (start.name != storedName && ++changedNames <= listedChangedNames)
-    messages.append(QStringLiteral("%1 '%2' is renamed '%3': a name cannot hold a double "
-                                   "quote or a control character.")
-                        .arg(name.toHtmlEscaped(), visibleName(storedName).toHtmlEscaped(),
-                             start.name.toHtmlEscaped()));
+  start.name = names.take(name, storedName, messages);
   start.loadingName = start.name.isEmpty() ? QString() : loadingName(start.name);
   start.defaultMarked = start.flags.contains(QLatin1Char('D'));
 
@@ -564,16 +545,12 @@ private:
 bool documentXmlHandler::run(QXmlStreamReader &xml) {
   tagTexts tags;
   current = this;
-  changedNames = 0;
+  names.restart();
   // A file with many such names gets a few remarks and a count, not one
   // remark each.
   struct countOfTheRest {
     documentXmlHandler *h;
-    ~countOfTheRest() {
-      if (h->changedNames > listedChangedNames)
-        h->messages.append(QStringLiteral("%1 more names were changed the same way.")
-                               .arg(h->changedNames - listedChangedNames));
-    }
+    ~countOfTheRest() { h->names.finish(h->messages); }
   } rest{this};
   // The parser keeps every open element: a file nested past any depth the
   // format uses is damaged, and would otherwise cost memory per level.

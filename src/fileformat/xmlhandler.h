@@ -11,6 +11,7 @@
 // reader and the function that makes (or finds) the entity of an element.
 
 #include "entities/ptrarray.h"
+#include "entities/readnames.h"
 
 #include <QString>
 #include <QStringList>
@@ -243,8 +244,7 @@ public:
   QStringList messages;
   // Names made acceptable while reading; the first few are named in the
   // messages.
-  int changedNames = 0;
-  static constexpr int listedChangedNames = 20;
+  readNames names;
   bool rootSeen = false;
   int fileVersion = 0;
   document *doc = nullptr;
@@ -272,3 +272,7 @@ private:
 std::vector<xmlElementKind> modelElementKinds(document *doc);
 // The same kinds, made once for the document and kept while it lives.
 sharedElementKinds documentElementKinds(document *doc);
+// The tag of the elements that hold the list's entities in the document's
+// model files ("Group"); empty when none does. A foreign import remarks on
+// a name it changed under it, as a model file's read does.
+QString elementTagOf(document *doc, const modelBaseclass_statics *model);

@@ -16,6 +16,8 @@
 #include "entities/objmember.h"
 #include "entities/objnode.h"
 #include "entities/objnodeload.h"
+#include "entities/readnames.h"
+#include "fileformat/modelreader.h"
 #include "legacy/legacyitems.h"
 #include "models/messagepresenter.h"
 #include "models/modelbaseclass.h"
@@ -82,9 +84,15 @@ struct legacyImport_t {
   QHash<qint32, absSecType *> sectionTypes;
   // The support, spring and section type names nodes and members refer
   // to, resolved once every record is read, each name held once: a large
-  // file names the same few again and again. Index 0 is no name.
+  // file names the same few again and again. Index 0 is no name. Each as
+  // the file wrote it, and as the entity it names holds it.
   QStringList names{QString()};
+  QStringList acceptedNames{QString()};
   QHash<QString, int> nameIndex;
+  // A name of the file enters the model as a model file's would: made
+  // acceptable, with a remark.
+  readNames nameRule;
+  QStringList remarks;
   struct nodeEntry_t {
     objNode *node;
     int restraint, springs;
@@ -106,6 +114,10 @@ struct legacyImport_t {
     ok = ok && e;
     return e;
   }
+  // The name the model takes for one the file gives an entity of the table.
+  QString nameFor(const modelBaseclass_statics *model, const QString &stored) {
+    return nameRule.take(elementTagOf(doc, model), stored, remarks);
+  }
   int nameOf(const QString &name) {
     if (name.isEmpty())
       return 0;
@@ -113,6 +125,7 @@ struct legacyImport_t {
     if (it == nameIndex.constEnd()) {
       it = nameIndex.insert(name, int(names.size()));
       names << name;
+      acceptedNames << readNames::held(name);
     }
     return *it;
   }
@@ -123,13 +136,13 @@ struct legacyImport_t {
 
   groupLoadcase *loadcase(caseEntry_t<groupLoadcase> &entry) {
     if (!entry.entity)
-      entry.entity = doc->loadcaseModel->createEntity(entry.name);
+      entry.entity = doc->loadcaseModel->createEntity(nameFor(doc->loadcaseModel, entry.name));
     return entry.entity;
   }
   groupGroup *group(int k) {
     caseEntry_t<groupGroup> &entry = groups[k];
     if (!entry.entity)
-      entry.entity = doc->groupModel->createEntity(entry.name);
+      entry.entity = doc->groupModel->createEntity(nameFor(doc->groupModel, entry.name));
     return entry.entity;
   }
   // Group bits of a node or member: positive, none past the twelfth.
@@ -160,7 +173,7 @@ struct legacyImport_t {
   void rename(caseEntry_t<groupLoadcase> &entry, const QString &name) {
     entry.name = name; // a case made later takes it too
     if (entry.entity) {
-      doc->loadcaseModel->renameUnique(entry.entity, name);
+      doc->loadcaseModel->renameUnique(entry.entity, nameFor(doc->loadcaseModel, name));
       doc->loadcaseModel->resortByName();
     }
   }
@@ -295,7 +308,7 @@ void legacyImport_t::readRestraint() {
   const qint32 bits = in.readInteger();
   if (in.shortRead)
     return;
-  objDOF *dof = make(doc->dofModel, name);
+  objDOF *dof = make(doc->dofModel, nameFor(doc->dofModel, name));
   if (!dof)
     return;
   dof->restrained = quint8(bits & 0x3F);
@@ -310,7 +323,7 @@ void legacyImport_t::readSprings() {
     rates[i] = in.readReal(6) * (i < 3 ? 1000.0 : 1e6);
   if (in.shortRead)
     return;
-  objDOF *dof = make(doc->dofModel, name);
+  objDOF *dof = make(doc->dofModel, nameFor(doc->dofModel, name));
   if (!dof)
     return;
   for (int i = 0; i < 6; ++i)
@@ -390,7 +403,7 @@ void legacyImport_t::readSectionType(qint32 number) {
     in.readString();
   if (in.shortRead)
     return;
-  absSecType *type = make(doc->sectionTypeModel, name);
+  absSecType *type = make(doc->sectionTypeModel, nameFor(doc->sectionTypeModel, name));
   if (!type)
     return;
   sectionTypes.insert(number, type);
@@ -517,7 +530,7 @@ void legacyImport_t::readCombination() {
   groupCombination *combination = nullptr;
   const bool make = n > 0 && (A || B);
   if (make) {
-    combination = doc->combinationModel->createEntity(name);
+    combination = doc->combinationModel->createEntity(nameFor(doc->combinationModel, name));
     if (!combination) {
       ok = false;
       return;
@@ -563,7 +576,7 @@ void legacyImport_t::readCombination() {
     return;
   }
   noted[featureSwaycases] = true;
-  if (!combination && !doc->combinationModel->createEntity(name))
+  if (!combination && !doc->combinationModel->createEntity(nameFor(doc->combinationModel, name)))
     ok = false;
 }
 
@@ -580,7 +593,7 @@ void legacyImport_t::readGroupName(qint32 number) {
   caseEntry_t<groupGroup> &entry = groups[number - 1];
   entry.name = name;
   if (entry.entity) {
-    doc->groupModel->renameUnique(entry.entity, name);
+    doc->groupModel->renameUnique(entry.entity, nameFor(doc->groupModel, name));
     doc->groupModel->resortByName();
   }
 }
@@ -616,21 +629,21 @@ void legacyImport_t::readGenerator(qint32 number) {
 }
 
 void legacyImport_t::resolve() {
-  // Names compared exactly, as the file wrote them.
+  // Names compared exactly, as the model took them.
   auto exact = [](modelBaseclass_statics *table, const QString &name) -> abstractEntity * {
     abstractEntity *e = table->findByName(name);
     return e && e->name() == name ? e : nullptr;
   };
   for (const nodeEntry_t &entry : nodes) {
     objDOF *dof = nullptr;
-    const QString &R = names[entry.restraint];
-    const QString &S = names[entry.springs];
+    const QString &R = acceptedNames[entry.restraint];
+    const QString &S = acceptedNames[entry.springs];
     if (R.isEmpty() != S.isEmpty()) {
       dof = static_cast<objDOF *>(doc->dofModel->findByName(R.isEmpty() ? S : R));
     } else if (!R.isEmpty()) {
-      const QString combined = R + QLatin1Char('_') + S;
-      dof = static_cast<objDOF *>(doc->dofModel->findByName(combined));
-      if (!dof && (dof = doc->dofModel->createEntity(combined))) {
+      const QString stored = names[entry.restraint] + QLatin1Char('_') + names[entry.springs];
+      dof = static_cast<objDOF *>(doc->dofModel->findByName(readNames::held(stored)));
+      if (!dof && (dof = doc->dofModel->createEntity(nameFor(doc->dofModel, stored)))) {
         if (auto *r = static_cast<objDOF *>(exact(doc->dofModel, R))) {
           dof->restrained = r->restrained;
           dof->updateHasSprings();
@@ -648,12 +661,14 @@ void legacyImport_t::resolve() {
   }
   for (const memberEntry_t &entry : members) {
     if (entry.sectionType)
-      entry.member->setSectionType(
-          static_cast<absSecType *>(doc->sectionTypeModel->findByName(names[entry.sectionType])));
+      entry.member->setSectionType(static_cast<absSecType *>(
+          doc->sectionTypeModel->findByName(acceptedNames[entry.sectionType])));
     if (entry.dofA)
-      entry.member->setDofA(static_cast<objDOF *>(doc->dofModel->findByName(names[entry.dofA])));
+      entry.member->setDofA(
+          static_cast<objDOF *>(doc->dofModel->findByName(acceptedNames[entry.dofA])));
     if (entry.dofB)
-      entry.member->setDofB(static_cast<objDOF *>(doc->dofModel->findByName(names[entry.dofB])));
+      entry.member->setDofB(
+          static_cast<objDOF *>(doc->dofModel->findByName(acceptedNames[entry.dofB])));
     entry.member->recomputeAndPropagate();
   }
 }
@@ -698,6 +713,7 @@ bool document::importLegacyFile(QIODevice *device) {
     for (int f = 0; f < featureCount; ++f)
       if (x.noted[f])
         features << QLatin1String(featureNames[f]);
+    x.nameRule.finish(x.remarks);
   }
   if (!x.ok) {
     messagePresenter::warn(QStringLiteral("The file cannot be correctly imported"), appName);
@@ -709,5 +725,6 @@ bool document::importLegacyFile(QIODevice *device) {
                                           "supported:<br>%1")
                                .arg(features.join(QStringLiteral(", "))),
                            appName);
+  showReadComments(x.remarks);
   return true;
 }

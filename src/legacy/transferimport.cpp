@@ -19,6 +19,8 @@
 #include "entities/objmember.h"
 #include "entities/objnode.h"
 #include "entities/objnodeload.h"
+#include "entities/readnames.h"
+#include "fileformat/modelreader.h"
 #include "fileformat/stdiofile.h"
 #include "legacy/transferformat.h"
 #include "models/messagepresenter.h"
@@ -77,12 +79,20 @@ struct transferImport_t {
   objDOF *dofByBits[64] = {};
   bool orthogonal = false;
   bool ok = true;
+  // A name of the file enters the model as a model file's would: made
+  // acceptable, with a remark.
+  readNames nameRule;
+  QStringList remarks;
 
   // A new entity of the table; a table that makes none refuses the file.
   template <typename M> auto *make(M *model, const QString &name) {
     auto *e = model->createEntity(name);
     ok = ok && e;
     return e;
+  }
+  // The name the model takes for one the file gives an entity of the table.
+  QString nameFor(const modelBaseclass_statics *model, const QString &stored) {
+    return nameRule.take(elementTagOf(doc, model), stored, remarks);
   }
   template <typename T> T *record(char letter, long index) const {
     return static_cast<T *>(records.value(recordKey(letter, index), nullptr));
@@ -162,7 +172,8 @@ void transferImport_t::readRecord(char letter, quint64 key) {
       ok = false;
       break;
     }
-    groupLoadcase *loadcase = doc->loadcaseModel->createEntity(name.first());
+    groupLoadcase *loadcase =
+        doc->loadcaseModel->createEntity(nameFor(doc->loadcaseModel, name.first()));
     ok = loadcase != nullptr;
     if (ok)
       records.insert(key, loadcase);
@@ -178,7 +189,8 @@ void transferImport_t::readRecord(char letter, quint64 key) {
 
 void transferImport_t::readGroup(quint64 key) {
   const QStringList name = in.readStringList();
-  groupGroup *group = doc->groupModel->createEntity(name.isEmpty() ? QString() : name.first());
+  groupGroup *group = doc->groupModel->createEntity(
+      name.isEmpty() ? QString() : nameFor(doc->groupModel, name.first()));
   long flag = 0, rgb = 0;
   double alpha = 0;
   if (name.isEmpty() || !group || !in.readInt(flag) || !in.readInt(rgb) || !in.readReal(alpha)) {
@@ -202,7 +214,7 @@ void transferImport_t::readSupport(quint64 key) {
   }
   objDOF *dof = dofByBits[bits];
   if (!dof) {
-    dof = doc->dofModel->createEntity(name.first());
+    dof = doc->dofModel->createEntity(nameFor(doc->dofModel, name.first()));
     if (!dof) {
       ok = false;
       return;
@@ -292,7 +304,8 @@ void transferImport_t::readSectionType(quint64 key) {
   };
   // The shape the export named, when the model has it; else the rules; a
   // shape the model lacks is made by its name (its outline is not carried).
-  const QString shapeName = shapeNameOf(shapeList.value(0));
+  const QString storedShape = shapeNameOf(shapeList.value(0));
+  const QString shapeName = readNames::held(storedShape);
   absSectionShape *shape =
       shapeName.isEmpty()
           ? nullptr
@@ -309,7 +322,7 @@ void transferImport_t::readSectionType(quint64 key) {
   // A name the table refuses leaves the type without: no reason to refuse
   // the file.
   if (!shape && !shapeName.isEmpty())
-    shape = doc->sectionShapeModel->createEntity(shapeName);
+    shape = doc->sectionShapeModel->createEntity(nameFor(doc->sectionShapeModel, storedShape));
   type->setShape(shape);
   linkSources(type, materials.value(0), designationName(designations));
   type->recomputeAndPropagate();
@@ -325,9 +338,10 @@ void transferImport_t::linkSources(absSecType *type, const QString &materialName
   const double *v = type->values;
   absMaterial *material = nullptr;
   if (!materialName.isEmpty() && materialName != QLatin1String("Custom")) {
-    material = static_cast<absMaterial *>(doc->materialModel->findByName(materialName));
+    material =
+        static_cast<absMaterial *>(doc->materialModel->findByName(readNames::held(materialName)));
     if (!material) {
-      material = doc->materialModel->createEntity(materialName);
+      material = doc->materialModel->createEntity(nameFor(doc->materialModel, materialName));
       if (material) {
         material->E = v[absSecType::valueE];
         material->G = v[absSecType::valueG];
@@ -344,9 +358,10 @@ void transferImport_t::linkSources(absSecType *type, const QString &materialName
   }
   absSection *section = nullptr;
   if (!sectionName.isEmpty()) {
-    section = static_cast<absSection *>(doc->sectionModel->findByName(sectionName));
+    section =
+        static_cast<absSection *>(doc->sectionModel->findByName(readNames::held(sectionName)));
     if (!section) {
-      section = doc->sectionModel->createEntity(sectionName);
+      section = doc->sectionModel->createEntity(nameFor(doc->sectionModel, sectionName));
       if (section) {
         for (int i = 0; i < absSection::valueCount; ++i)
           section->setValue(i, v[absSecType::materialValues + i]);
@@ -611,6 +626,7 @@ bool document::importTransferFile(QIODevice *device) {
   auto *fileDevice = qobject_cast<QFileDevice *>(device);
   bool accepted = false;
   bool orthogonal = false;
+  QStringList remarks;
   {
     waitCursorScope wait;
     stdioFile_t file(fileDevice ? fileDevice->fileName() : QString(), QStringLiteral("r"));
@@ -654,6 +670,8 @@ bool document::importTransferFile(QIODevice *device) {
       x.make(groupModel, QStringLiteral("Default"));
     accepted = x.ok;
     orthogonal = x.orthogonal;
+    x.nameRule.finish(x.remarks);
+    remarks = x.remarks;
   }
   if (!accepted) {
     messagePresenter::warn(QStringLiteral("The file cannot be correctly imported"), appName);
@@ -666,5 +684,6 @@ bool document::importTransferFile(QIODevice *device) {
                        "please check the model:<br>%1")
             .arg(QStringLiteral("Orthogonal member orientations (e.g. in X-Y plane)")),
         appName);
+  showReadComments(remarks);
   return true;
 }

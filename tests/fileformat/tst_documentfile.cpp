@@ -318,6 +318,52 @@ private slots:
     QCOMPARE(presenter.cursorDepth, 0);
   }
 
+  // A text the XML of a model file cannot hold (put in past the table's
+  // check on names) fails the save with a message that shows where it is:
+  // the previous file and the modified flag stay.
+  void unholdableCharacterFailsTheSave_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("annotation");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("control character in a name") << QStringLiteral("g\x01") << QString()
+                                                 << "U+0001, which a model file cannot hold, "
+                                                    "in:<br>&lt;Group name=&quot;g\\x01&quot;";
+    QTest::newRow("form feed in an annotation")
+        << QStringLiteral("g") << QStringLiteral("one\fpage")
+        << "U+000C, which a model file cannot hold, in:<br>";
+    QTest::newRow("U+FFFF in a name") << QStringLiteral("g\uFFFF") << QString()
+                                      << "U+FFFF, which a model file cannot hold, in:<br>"
+                                         "&lt;Group name=&quot;g\\xffff&quot;";
+  }
+  void unholdableCharacterFailsTheSave() {
+    QFETCH(QString, name);
+    QFETCH(QString, annotation);
+    QFETCH(QString, shown);
+    QTemporaryDir dir;
+    scriptedPresenter presenter;
+    fileDocument d;
+    d.fill();
+    groupGroup *g = d.groups->createEntity(name);
+    QCOMPARE(g->name(), name);
+    if (!annotation.isEmpty())
+      d.nodes->findByName("a")->link->setAnnotation(annotation);
+    d.doc.modified = true;
+    const QString path = dir.filePath("model.ormo");
+    writeBytes(path, "previous content");
+    QFile target(path);
+    QVERIFY(!d.doc.writeModelFile(&target, false, defaultFlagsFilter()));
+    QVERIFY(d.doc.modified);
+    QCOMPARE(fileBytes(path), QByteArray("previous content"));
+    QCOMPARE(presenter.shown.size(), 1);
+    QCOMPARE(presenter.shown[0].kind, messagePresenter::critical);
+    const QString &text = presenter.shown[0].text;
+    QVERIFY2(text.startsWith("File could not be saved: the model holds the character " + shown),
+             qPrintable(text));
+    QVERIFY(text.endsWith("The file has not been changed."));
+    QCOMPARE(presenter.cursorDepth, 0);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"model.ormo"});
+  }
+
   void mergeRenamesAndConsolidates() {
     QTemporaryDir dir;
     scriptedPresenter presenter;

@@ -13,6 +13,9 @@
 // The import puts every node and member that comes without a group into its
 // default group; a model with such parts (a legacy file of an older
 // version) is compared one round later, once read back.
+// And what a load accepts is saved as a model file and opened again: that
+// model must save to the same text (a name the import let through as the
+// model file cannot hold it, or as its reader would change it, fails here).
 //
 // The documents live for the whole run: every load starts by resetting its
 // document to a new model (with the base library only).
@@ -22,11 +25,15 @@
 #include "document/document.h"
 #include "document/entityupdate.h"
 #include "entities/objmember.h"
+#include "fileformat/modelreader.h"
+#include "fileformat/modelwriter.h"
+#include "fileformat/xmlhandler.h"
 #include "entities/objnode.h"
 #include "legacy/legacyformats.h"
 #include "models/modelmember.h"
 #include "models/modelnode.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <cstdio>
@@ -36,7 +43,7 @@
 
 namespace {
 QTemporaryDir *folder = nullptr;
-document *documents[3] = {nullptr, nullptr, nullptr};
+document *documents[4] = {nullptr, nullptr, nullptr, nullptr};
 
 bool loadBytes(document &doc, const QByteArray &bytes) {
   const QString path = folder->filePath(QStringLiteral("in.ormox"));
@@ -47,6 +54,20 @@ bool loadBytes(document &doc, const QByteArray &bytes) {
   if (!f.open(QIODevice::ReadOnly))
     abort();
   const bool ok = doc.loadFile(&f, false);
+  entityUpdater().flushPendingUpdates();
+  return ok;
+}
+
+// The text a save writes (before it is packed), and the model it opens as.
+QByteArray savedText(document &doc) {
+  return composeModelText(*documentElementKinds(&doc), defaultFlagsFilter(), doc.resultsExist);
+}
+
+bool openText(document &doc, const QByteArray &text) {
+  QByteArray copy = text;
+  QBuffer buffer(&copy);
+  buffer.open(QIODevice::ReadOnly);
+  const bool ok = doc.loadFile(&buffer, true);
   entityUpdater().flushPendingUpdates();
   return ok;
 }
@@ -183,7 +204,14 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   const QByteArray bytes(reinterpret_cast<const char *>(data), int(size));
   document &doc = *documents[0], &again = *documents[1], &third = *documents[2];
+  document &opened = *documents[3];
   if (loadBytes(doc, bytes)) {
+    const QByteArray saved = savedText(doc);
+    if (!openText(opened, saved))
+      fail("an imported model does not open once saved", saved, QByteArray());
+    const QByteArray resaved = savedText(opened);
+    if (resaved != saved)
+      fail("an imported model opens as another once saved", saved, resaved);
     const QByteArray text = exported(doc);
     if (!loadBytes(again, text))
       fail("an exported model does not import again", text, QByteArray());

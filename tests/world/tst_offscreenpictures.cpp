@@ -378,19 +378,24 @@ private slots:
   void filmNotMade_data() {
     QTest::addColumn<QByteArray>("converter");
     QTest::addColumn<QString>("reason");
-    QTest::newRow("missing") << QByteArray() << "was not found";
-    QTest::newRow("failing") << QByteArray("exit 3\n") << "ended with exit code 3";
-    QTest::newRow("hanging") << QByteArray("exec sleep 30\n") << "did not finish";
-    QTest::newRow("no film written") << QByteArray("exit 0\n") << "wrote no film";
+    // How long the recorder waits for the converter to end: only the row
+    // that tests the hang waits briefly; the others ask what the program
+    // did, so they wait for its own end, however slow the machine.
+    QTest::addColumn<int>("finishWaitMs");
+    QTest::newRow("missing") << QByteArray() << "was not found" << -1;
+    QTest::newRow("failing") << QByteArray("exit 3\n") << "ended with exit code 3" << -1;
+    QTest::newRow("hanging") << QByteArray("exec sleep 30\n") << "did not finish" << 500;
+    QTest::newRow("no film written") << QByteArray("exit 0\n") << "wrote no film" << -1;
   }
   void filmNotMade() {
     QFETCH(QByteArray, converter);
     QFETCH(QString, reason);
+    QFETCH(int, finishWaitMs);
     pictureFixture f;
     scriptedPresenter presenter;
     if (!converter.isEmpty())
       writeConverter(converter);
-    filmConverter::finishWaitMs = 500;
+    filmConverter::finishWaitMs = finishWaitMs;
     absCamera camera(QStringLiteral("C")); // a static camera: one frame
     camera.setFocus(vector3(0, 0, 1));
     viewpoint_t vp;
