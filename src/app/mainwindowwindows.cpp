@@ -15,12 +15,6 @@
 #include <QApplication>
 #include <QTabWidget>
 #include <QTimer>
-#include <QWindow>
-
-#ifdef ORMO_HAVE_XCB
-#include <QGuiApplication>
-#include <xcb/xcb.h>
-#endif
 
 bool isWidgetWithin(const QWidget *widget, const QWidget *container) {
   if (!container)
@@ -85,33 +79,6 @@ bool editorKind(int typeCode, windowKind &kind) {
 
 constexpr int constructionEditedType = 48;
 
-// Makes the tool window belong to the program's windows as a group rather
-// than to the main window alone. A window manager minimises a window
-// together with the windows it belongs to (the main window and every tool
-// window with it), and keeps it above them: belonging to the group, a tool
-// window still stays above the main window but is minimised alone.
-void belongToTheProgram(QWidget *window) {
-#ifdef ORMO_HAVE_XCB
-  auto *x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
-  if (!x11 || !x11->connection() || !window->isWindow())
-    return;
-  // A window that belongs to the root window belongs to its program's group.
-  static QWindow *root = nullptr;
-  if (!root) {
-    const xcb_setup_t *setup = xcb_get_setup(x11->connection());
-    const xcb_screen_iterator_t screens = xcb_setup_roots_iterator(setup);
-    if (!screens.rem)
-      return;
-    root = QWindow::fromWinId(screens.data->root);
-  }
-  window->winId();
-  if (QWindow *handle = window->windowHandle())
-    handle->setTransientParent(root);
-#else
-  (void)window;
-#endif
-}
-
 // An open window asked for again comes to the front with the keyboard,
 // out of the task bar when it was minimised.
 void bringForward(QWidget *window) {
@@ -164,7 +131,6 @@ QWidget *mainWindow::registerViewer(QWidget *window) {
   window->setAttribute(Qt::WA_DeleteOnClose);
   if (windowServices.refreshCurrent)
     windowServices.refreshCurrent(window);
-  belongToTheProgram(window);
   window->show();
   recordViewer(window);
   return window;
@@ -188,7 +154,6 @@ void mainWindow::createDocumentWindows() {
   if (!displaySettingsWindow && settingsFactory) {
     displaySettingsWindow = settingsFactory(*this);
     if (displaySettingsWindow) {
-      belongToTheProgram(displaySettingsWindow);
       connectByName(this, "signal_displaySettingsChosen(displaySettings*)", displaySettingsWindow,
                     "slot_setDisplaySettings(displaySettings*)");
       connect(this, &mainWindow::signal_closed, displaySettingsWindow, &QWidget::close);
@@ -203,7 +168,6 @@ void mainWindow::createDocumentWindows() {
   if (!selectionWindow && selectionFactory) {
     selectionWindow = selectionFactory(*this);
     if (selectionWindow) {
-      belongToTheProgram(selectionWindow);
       connectByName(selectionWindow, "signal_objectPicked(abstractEntity::identity_t)", doc,
                     "slot_objectPicked(abstractEntity::identity_t)");
       connect(this, &mainWindow::signal_closed, selectionWindow, &QWidget::close);
@@ -252,7 +216,6 @@ bool mainWindow::slot_openTitleView() {
   connect(this, &mainWindow::signal_closed, window, &QWidget::close);
   connect(this, &mainWindow::signal_documentClosed, window, &QWidget::close);
   window->setAttribute(Qt::WA_DeleteOnClose);
-  belongToTheProgram(window);
   window->show();
   return true;
 }

@@ -285,29 +285,6 @@ private slots:
              qPrintable(QString::number(journey::differingPixels(seen, own))));
   }
 
-  // A tool window belongs to the program's windows as a group, not to the
-  // main window: a window manager keeps it above the main window, yet
-  // minimises it alone (it minimises a window with all the windows it
-  // belongs to).
-  void toolWindowsMinimiseAlone() {
-    if (QGuiApplication::platformName() != QLatin1String("xcb"))
-      QSKIP("Windows belong to one another in this way under X11 only");
-    shell_t s;
-    auto *w = journey::openByMenu<viewMember>(s.window.get(), QStringLiteral("Edit"),
-                                              QStringLiteral("Members..."));
-    QVERIFY(w);
-    QVERIFY(journey::chooseMenu(s.window.get(), QStringLiteral("Select"),
-                                QStringLiteral("Manipulate...")));
-    for (QWidget *tool : {static_cast<QWidget *>(w), s.window->selectionWindow.data()}) {
-      QVERIFY(tool && tool->windowHandle());
-      QWindow *owner = tool->windowHandle()->transientParent();
-      QVERIFY(owner);
-      QVERIFY(owner != s.window->windowHandle());
-      // The root window, which stands for the whole group.
-      QVERIFY(owner->flags() & Qt::ForeignWindow);
-    }
-  }
-
   // The title window's own size.
   void titleWindowSize() {
     shell_t s;
