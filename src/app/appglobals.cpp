@@ -1,5 +1,7 @@
 #include "app/appglobals.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <algorithm>
 
 const QString appName = QStringLiteral("ORMO");
@@ -15,6 +17,19 @@ QString openGLVersionText;
 QString modelDirectory;
 QString exportDirectory;
 QString filmDirectory;
+
+QString dialogFolder(const QString &folder) {
+  if (folder.isEmpty())
+    return QDir::homePath();
+  QString at = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
+  while (!QFileInfo(at).isDir()) {
+    const QString up = QFileInfo(at).absolutePath();
+    if (up == at)
+      return QDir::homePath();
+    at = up;
+  }
+  return at;
+}
 
 QString openGLVersionTextFor(int major, int minor) {
   const int level = major * 10 + minor;

@@ -21,6 +21,12 @@ extern QString modelDirectory;
 extern QString exportDirectory;
 extern QString filmDirectory;
 
+// The folder a file dialog opens in for a start folder: the folder, else the
+// nearest folder above it that exists, else the home folder. A file dialog
+// given a path that does not exist offers its last part as the file's name,
+// so a missing start folder ("Documents") must never reach one.
+QString dialogFolder(const QString &folder);
+
 // The version text of the highest fixed-function level a context of the
 // given version offers: "2.1" down to "1.1"; below 1.1 "Unsupported mode
 // (major.minor)". Later versions count as 2.1, which holds every call the

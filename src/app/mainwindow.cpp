@@ -221,6 +221,14 @@ bool mainWindow::eventFilter(QObject *watched, QEvent *event) {
       activateWindow();
       raise();
       menuBar()->setActiveAction(entry);
+      // As the bar's own mnemonic opens it: with its first entry
+      // highlighted, so that the same keys then choose the same entry.
+      QMenu *menu = entry->menu();
+      for (QAction *first : menu->actions())
+        if (first->isVisible() && first->isEnabled() && !first->isSeparator()) {
+          menu->setActiveAction(first);
+          break;
+        }
       break;
     }
   }
@@ -321,16 +329,7 @@ void mainWindow::retitleWindows(const QString &oldTitle, const QString &newTitle
 }
 
 QString mainWindow::dialogStart() const {
-  if (!currentFile.isEmpty())
-    return currentFile;
-  QString folder = QDir::cleanPath(QFileInfo(modelDirectory).absoluteFilePath());
-  while (!QFileInfo(folder).isDir()) {
-    const QString up = QFileInfo(folder).absolutePath();
-    if (up == folder)
-      return QDir::homePath();
-    folder = up;
-  }
-  return folder;
+  return currentFile.isEmpty() ? dialogFolder(modelDirectory) : currentFile;
 }
 
 void mainWindow::ensureSheet() {

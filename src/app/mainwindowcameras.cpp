@@ -44,7 +44,7 @@ void mainWindow::slot_photograph() {
 
 void mainWindow::slot_saveCameraFilm() {
   QString name = chooseFileName(saveDialog, QStringLiteral("Record camera to file"),
-                                lastFilmFile.isEmpty() ? filmDirectory : lastFilmFile,
+                                lastFilmFile.isEmpty() ? dialogFolder(filmDirectory) : lastFilmFile,
                                 QStringLiteral("SWF (*.swf)"));
   if (name.isEmpty())
     return;

@@ -190,8 +190,8 @@ bool mainWindow::slot_exportPDF() {
   orientFor(pdfPrinter, sheetSize(view));
   pdfPrinter->setPrintRange(QPrinter::AllPages);
   pdfPrinter->setOutputFileName(QString());
-  QString name = chooseFileName(saveDialog, QStringLiteral("Export to PDF"), exportDirectory,
-                                QStringLiteral("PDF (*.pdf)"));
+  QString name = chooseFileName(saveDialog, QStringLiteral("Export to PDF"),
+                                dialogFolder(exportDirectory), QStringLiteral("PDF (*.pdf)"));
   if (name.isEmpty()) {
     slot_statusMessage(QStringLiteral("Export aborted"));
     return true;

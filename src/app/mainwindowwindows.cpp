@@ -78,6 +78,17 @@ bool editorKind(int typeCode, windowKind &kind) {
 }
 
 constexpr int constructionEditedType = 48;
+
+// An open window asked for again comes to the front with the keyboard,
+// out of the task bar when it was minimised.
+void bringForward(QWidget *window) {
+  if (window->isMinimized())
+    window->showNormal();
+  else
+    window->show();
+  window->raise();
+  window->activateWindow();
+}
 } // namespace
 
 // ---------------------------------------------------------------- the table
@@ -312,18 +323,14 @@ QWidget *mainWindow::slot_openBrick8View() {
 bool mainWindow::slot_openSelectionView() {
   if (!selectionWindow)
     return false;
-  selectionWindow->show();
-  selectionWindow->raise();
-  selectionWindow->activateWindow();
+  bringForward(selectionWindow);
   return true;
 }
 
 bool mainWindow::slot_openDisplaySettingsView() {
   if (!displaySettingsWindow)
     return false;
-  displaySettingsWindow->show();
-  displaySettingsWindow->raise();
-  displaySettingsWindow->activateWindow();
+  bringForward(displaySettingsWindow);
   return true;
 }
 
@@ -357,7 +364,7 @@ void mainWindow::slot_openEditor(abstractEntity *entity) {
     return;
   const int type = entity->typeCode();
   auto show = [this, entity](QWidget *window) {
-    window->activateWindow();
+    bringForward(window);
     if (windowServices.showEntity)
       windowServices.showEntity(window, entity);
   };
@@ -373,7 +380,7 @@ void mainWindow::slot_openEditor(abstractEntity *entity) {
       construction = slot_openCADView();
     if (!construction)
       return;
-    construction->activateWindow();
+    bringForward(construction);
     if (windowServices.startEdit)
       windowServices.startEdit(construction, entity);
     return;
@@ -396,7 +403,7 @@ void mainWindow::slot_openSelectionEditor(uint page) {
     return;
   if (auto *tabs = selectionWindow->findChild<QTabWidget *>())
     tabs->setCurrentIndex(int(page));
-  selectionWindow->show();
+  bringForward(selectionWindow);
 }
 
 // ---------------------------------------------------------------- kept focus

@@ -8,6 +8,7 @@
 #include <QScreen>
 #include <QWidget>
 #include <algorithm>
+#include <cstdlib>
 
 namespace {
 // What a window manager adds around a window: its title bar above, thin
@@ -104,6 +105,21 @@ void fitWindow(QWidget *window) {
     const QWidget *owner = window->parentWidget() ? window->parentWidget()->window() : nullptr;
     const QRect over = owner && owner->isVisible() ? owner->frameGeometry() : area;
     at = over.center() - QPoint(size.width() / 2, size.height() / 2);
+  }
+  // A second window of a kind opens down and to the right of the first, not
+  // exactly over it, where it would look like the first one still.
+  const auto samePlace = [](const QPoint &a, const QPoint &b) {
+    return std::abs(a.x() - b.x()) < frameTop / 2 && std::abs(a.y() - b.y()) < frameTop / 2;
+  };
+  const QWidgetList windows = QApplication::topLevelWidgets();
+  for (int step = 0; step < int(windows.size()); ++step) {
+    const bool covers = std::any_of(windows.begin(), windows.end(), [&](const QWidget *other) {
+      return other != window && other->isVisible() && other->metaObject() == window->metaObject() &&
+             samePlace(other->pos(), at);
+    });
+    if (!covers)
+      break;
+    at += QPoint(frameTop, frameTop);
   }
   const int left = area.left() + frameSide, top = area.top() + frameTop;
   const int right = area.right() + 1 - 2 * frameSide - size.width();

@@ -2,8 +2,8 @@
 // Every window of the program opens whole: at least the minimum size its
 // layout needs, wide enough for the window manager to show its title, and
 // inside the screen's free area (where no place was asked, centred over the
-// window it belongs to). One filter on the application does this at each
-// window's first showing.
+// window it belongs to), and not exactly over an open window of its kind.
+// One filter on the application does this at each window's first showing.
 
 class QWidget;
 

@@ -41,12 +41,7 @@ document::document(QObject *parent) : QObject(parent) {
   // benchmarks) the document works without them.
   if (qobject_cast<QApplication *>(QCoreApplication::instance())) {
     worldMenu = new QMenu;
-    logWindow = new QTextBrowser;
-    logWindow->setAttribute(Qt::WA_QuitOnClose, false);
-    logWindow->setWindowTitle(
-        QStringLiteral("Grouping notice - %1").arg(QCoreApplication::applicationName()));
-    logWindow->resize(480, 320);
-    logWindow->hide();
+    logWindow = newGroupingNoticeWindow();
   }
 
   createModels();

@@ -14,8 +14,12 @@
 #include "models/modelmember.h"
 #include "models/modelnode.h"
 
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QPushButton>
 #include <QTextBrowser>
 #include <QTimer>
+#include <QWindow>
 #include <algorithm>
 
 namespace {
@@ -30,6 +34,58 @@ QString listed(const QString &heading, const QStringList &nodes, const QStringLi
          QStringLiteral("</p>");
 }
 
+// The notice's text above a row with its Close button.
+class noticeWindow : public QTextBrowser {
+public:
+  noticeWindow() {
+    setAttribute(Qt::WA_QuitOnClose, false);
+    setWindowTitle(QStringLiteral("Grouping notice - %1").arg(QCoreApplication::applicationName()));
+    closeButton = new QPushButton(QStringLiteral("Close"), this);
+    connect(closeButton, &QPushButton::clicked, this, &QWidget::close);
+    setViewportMargins(0, 0, 0, rowHeight());
+    // Return, Space or Escape dismiss the notice once it has the keyboard.
+    closeButton->setFocus(Qt::OtherFocusReason);
+    resize(480, 320);
+  }
+
+protected:
+  void resizeEvent(QResizeEvent *e) override {
+    QTextBrowser::resizeEvent(e);
+    const QSize button = closeButton->sizeHint();
+    const QRect inside = contentsRect();
+    closeButton->setGeometry(inside.right() + 1 - margin - button.width(),
+                             inside.bottom() + 1 - margin - button.height(), button.width(),
+                             button.height());
+  }
+  void keyPressEvent(QKeyEvent *e) override {
+    if (e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier) {
+      close();
+      return;
+    }
+    QTextBrowser::keyPressEvent(e);
+  }
+  void showEvent(QShowEvent *e) override {
+    QTextBrowser::showEvent(e);
+    if (QWindow *handle = windowHandle())
+      handle->installEventFilter(this);
+  }
+  // A window shown without taking the keyboard is placed by some window
+  // managers below the active window as they map it: raised once it is on
+  // screen, it comes to the front.
+  bool eventFilter(QObject *watched, QEvent *e) override {
+    if (e->type() == QEvent::Expose && watched == windowHandle() && windowHandle()->isExposed()) {
+      watched->removeEventFilter(this);
+      QTimer::singleShot(0, this, &QWidget::raise);
+    }
+    return QTextBrowser::eventFilter(watched, e);
+  }
+
+private:
+  static constexpr int margin = 8;
+  int rowHeight() const { return closeButton->sizeHint().height() + 2 * margin; }
+  QPushButton *closeButton = nullptr;
+};
+
 template <typename T> QStringList notInOneGroup(modelBaseclass_statics *model) {
   QStringList names;
   if (!model)
@@ -42,6 +98,12 @@ template <typename T> QStringList notInOneGroup(modelBaseclass_statics *model) {
   return names;
 }
 } // namespace
+
+QTextBrowser *newGroupingNoticeWindow() {
+  auto *window = new noticeWindow;
+  window->hide();
+  return window;
+}
 
 void noteGroupingChange(document &doc, const QObject *from) {
   if (!from || from == doc.nodeModel || from == doc.memberModel || from == doc.groupModel ||
@@ -98,10 +160,15 @@ bool document::runGroupingCheck(qint64 now) {
     groupingNoticeText = text;
     if (logWindow) {
       logWindow->setHtml(text);
-      // Brought forward without taking the keyboard from the window in use.
-      logWindow->setAttribute(Qt::WA_ShowWithoutActivating);
-      logWindow->show();
-      logWindow->raise();
+      if (text.isEmpty()) {
+        // Nothing left to tell: an empty notice is not brought up.
+        logWindow->hide();
+      } else {
+        // Brought forward without taking the keyboard from the window in use.
+        logWindow->setAttribute(Qt::WA_ShowWithoutActivating);
+        logWindow->show();
+        logWindow->raise();
+      }
     }
   }
   updateDeadline = QDeadlineTimer(QDeadlineTimer::Forever);

@@ -5,7 +5,12 @@
 // walk over every node and member.
 
 class QObject;
+class QTextBrowser;
 class document;
+
+// The notice window: a top-level text window, hidden, that closing never
+// ends the program, with a Close button; Escape closes it too.
+QTextBrowser *newGroupingNoticeWindow();
 
 // A change announced by `from` (null: not by a table): the notice may
 // have changed unless another of the document's tables sent it.

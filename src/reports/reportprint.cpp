@@ -103,7 +103,7 @@ bool viewReport::slot_openPrintDialogue() {
 bool viewReport::slot_exportPdf() {
   pdfPrinter->setPrintRange(QPrinter::AllPages);
   pdfPrinter->setOutputFileName(QString());
-  QString name = exportChooser()(this, exportDirectory);
+  QString name = exportChooser()(this, dialogFolder(exportDirectory));
   if (name.isEmpty())
     return false;
   enum format_t { pdf, html, odf } format = pdf;

@@ -19,12 +19,14 @@
 #include <QCoreApplication>
 #include <QDataWidgetMapper>
 #include <QGridLayout>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListView>
 #include <QListWidget>
 #include <QPrinter>
 #include <QPushButton>
+#include <QScreen>
 #include <QSortFilterProxyModel>
 #include <QSpinBox>
 #include <QSplitter>
@@ -255,6 +257,12 @@ viewReport::viewReport(document *doc, mainWindow *mainWin, worldWidget *world, Q
   previewText->setWordWrapMode(QTextOption::WordWrap);
   slot_invalidate();
 
+  // A first size in which the preview's pages can be read: most of the
+  // screen. A size the user saved replaces it as the window is finished.
+  if (QScreen *screen = parent ? parent->screen() : QGuiApplication::primaryScreen()) {
+    const QRect area = screen->availableGeometry();
+    resize(sizeHint().expandedTo(QSize(area.width() * 2 / 3, area.height() * 5 / 6)));
+  }
   finishView();
   wrapToNextItem = false;
   if (QComboBox *name = nameField())

@@ -1279,7 +1279,7 @@ void viewResult::slot_exportCSV() {
     messagePresenter::inform(QStringLiteral("The current table cannot be exported."), appName);
     return;
   }
-  QString fileName = exportChooser()(this, exportFolder);
+  QString fileName = exportChooser()(this, dialogFolder(exportFolder));
   if (fileName.isEmpty())
     return;
   if (!fileName.endsWith(QLatin1String(".csv"), Qt::CaseInsensitive))

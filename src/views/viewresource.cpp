@@ -1,5 +1,6 @@
 #include "views/viewresource.h"
 
+#include "app/appglobals.h"
 #include "document/document.h"
 #include "entities/absresource.h"
 #include "models/messagepresenter.h"
@@ -114,7 +115,8 @@ void viewResource::slot_menuAboutToBeShown() {
 }
 
 void viewResource::slot_loadImageClicked() {
-  const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+  const QString folder =
+      dialogFolder(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
   loadImageFile(imageChooser()(this, tr("Open file"), folder,
                                tr("PNG (*.png);;JPEG (*.jpg);;All files (*.*)")));
 }

@@ -2,7 +2,8 @@
 // members and their nodes selected in the view, a rotated copy made by the
 // selection window, a member carrying a member load split by the member
 // window, a node moved by the node window; then everything undone by the
-// Edit menu, and the model is the saved file again.
+// Edit menu, and the model is the saved file again. And a model with items
+// outside any group, opened: the grouping notice, read and dismissed.
 
 #include "app/mainwindow.h"
 #include "appsettings.h"
@@ -17,6 +18,7 @@
 #include "entities/objmember.h"
 #include "entities/objnode.h"
 #include "journey.h"
+#include "model_sampler.h"
 #include "models/modeldof.h"
 #include "models/modelgroup.h"
 #include "models/modelloadcase.h"
@@ -38,10 +40,12 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSpinBox>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTextBrowser>
 #include <memory>
 
 namespace {
@@ -222,6 +226,69 @@ private slots:
     QVERIFY(journey::differingPixels(opened, after) -
                 journey::differingPixels(opened, after, mark) <
             20);
+    main->doc->modified = false;
+  }
+
+  // A model with a node and a member in no group, opened by File > Open:
+  // the grouping notice comes up saying so, with its button; keys dismiss
+  // it, and a model that needs no notice, opened next, brings it not back.
+  void groupingNoticeOnOpening() {
+    scratchSettings scratch;
+    scriptedPresenter presenter;
+    QTemporaryDir files;
+    const QString portal = files.filePath(QStringLiteral("frame.ormo"));
+    const QString everyKind = files.filePath(QStringLiteral("every.ormo"));
+    {
+      document d;
+      fillEveryKind(d);
+      entityUpdater().flushPendingUpdates();
+      QFile file(everyKind);
+      QVERIFY(d.writeModelFile(&file, true, QRegularExpression(QStringLiteral("[UH]"))));
+    }
+    std::unique_ptr<QMainWindow> window = journey::startMainWindow(portal);
+    auto *main = static_cast<mainWindow *>(window.get());
+    QVERIFY(main);
+    buildPortal(main->doc);
+    QVERIFY(journey::chooseMenu(main, QStringLiteral("File"), QStringLiteral("Save")));
+    QTextBrowser *notice = main->doc->logWindow;
+    QVERIFY(notice);
+    journey::settle(600);
+    QVERIFY(!notice->isVisible());
+
+    QString next = everyKind;
+    main->chooseFileName = [&next](mainWindow::fileDialog_t, const QString &, const QString &,
+                                   const QString &) { return next; };
+    QVERIFY(journey::chooseMenu(main, QStringLiteral("File"), QStringLiteral("Open...")));
+    QVERIFY(QTest::qWaitFor([notice] { return notice->isVisible(); }, 5000));
+    QVERIFY(QTest::qWaitForWindowExposed(notice));
+    journey::settle(50);
+    QVERIFY(notice->toPlainText().contains(QLatin1String("GROUPING NOTICE")));
+    // Its text and its button are drawn.
+    auto *close = notice->findChild<QPushButton *>();
+    QVERIFY(close && close->isVisible());
+    QCOMPARE(close->text(), QStringLiteral("Close"));
+    const QImage shown = notice->grab().toImage();
+    const QRect textArea(notice->viewport()->mapTo(notice, QPoint(0, 0)),
+                         notice->viewport()->size());
+    QVERIFY(!textArea.intersects(close->geometry()));
+    const auto dark = [](QRgb c) { return qGray(c) < 96; };
+    QVERIFY(journey::countPixels(shown, dark, textArea) > 200);
+    QVERIFY(journey::countPixels(shown, dark, close->geometry()) > 20);
+
+    // A person turns to the notice and dismisses it by a key.
+    QVERIFY(journey::activate(notice));
+    journey::key(Qt::Key_Escape);
+    journey::settle();
+    QVERIFY(!notice->isVisible());
+    QVERIFY(journey::activate(main));
+
+    // The portal has every node and member in its one group.
+    next = portal;
+    QVERIFY(journey::chooseMenu(main, QStringLiteral("File"), QStringLiteral("Open...")));
+    journey::settle(1000);
+    QCOMPARE(main->doc->memberModel->count(), 3);
+    QVERIFY(!notice->isVisible());
+    QCOMPARE(presenter.texts(), QStringList());
     main->doc->modified = false;
   }
 };

@@ -7,6 +7,7 @@
 #include "appshell.h"
 #include "entities/objmember.h"
 #include "ormotest.h"
+#include "reports/viewreport.h"
 #include "sheets/viewsheets.h"
 #include "views/inputwidgets.h"
 #include "views/viewexpression.h"
@@ -26,6 +27,7 @@
 #include <QTemporaryDir>
 #include <QTextBrowser>
 #include <QTimer>
+#include <QWindow>
 #include <QToolTip>
 
 namespace {
@@ -70,6 +72,23 @@ QString toolTipOver(QWidget *widget) {
   QToolTip::hideText();
   return text;
 }
+
+// Stands in for a window manager that maps a window shown without taking
+// the keyboard below the windows already there.
+struct belowWhenMapped_t : QObject {
+  QWidget *window;
+  bool lowered = false;
+  explicit belowWhenMapped_t(QWidget *w) : window(w) {
+    w->windowHandle()->installEventFilter(this);
+  }
+  bool eventFilter(QObject *watched, QEvent *e) override {
+    if (!lowered && e->type() == QEvent::Expose && window->windowHandle()->isExposed()) {
+      lowered = true;
+      window->lower();
+    }
+    return QObject::eventFilter(watched, e);
+  }
+};
 
 // The widths a window's title needs to be shown whole in a title bar: the
 // text, and the window manager's buttons beside it.
@@ -235,6 +254,37 @@ private slots:
     QVERIFY(screen.contains(notice->frameGeometry()));
   }
 
+  // The notice is shown without taking the keyboard from the window in
+  // use. A window manager may put such a window below the active one as it
+  // maps it: the notice comes to the front all the same, and what is on
+  // the screen there is the notice.
+  void groupingNoticeInFront() {
+    shell_t s;
+    const QRect screen = s.window->screen()->availableGeometry();
+    s.window->setGeometry(screen.adjusted(40, 60, -40, -40));
+    journey::settle(50);
+    QTextBrowser *notice = s.doc()->logWindow;
+    QVERIFY(notice);
+    notice->winId();
+    belowWhenMapped_t placement(notice);
+    s.doc()->nodeModel->createEntity(QStringLiteral("U"));
+    s.node(QStringLiteral("A"), 0, 0);
+    QVERIFY(QTest::qWaitFor([notice] { return notice->isVisible(); }, 5000));
+    QVERIFY(QTest::qWaitForWindowExposed(notice));
+    journey::settle(100);
+    QVERIFY(placement.lowered);
+    QVERIFY(s.window->frameGeometry().contains(notice->geometry()));
+    const QRect at = notice->geometry();
+    const QImage seen = notice->screen()
+                            ->grabWindow(0, at.x(), at.y(), at.width(), at.height())
+                            .toImage()
+                            .convertToFormat(QImage::Format_RGB32);
+    const QImage own = notice->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(seen.size(), own.size());
+    QVERIFY2(journey::differingPixels(seen, own) < at.width() * at.height() / 20,
+             qPrintable(QString::number(journey::differingPixels(seen, own))));
+  }
+
   // The title window's own size.
   void titleWindowSize() {
     shell_t s;
@@ -312,6 +362,95 @@ private slots:
       titled += w->windowTitle().contains(QLatin1String("(frame.ormo)")) ? 1 : 0;
     }
     QCOMPARE(titled, 3);
+  }
+
+  // Alt and a menu's letter open that menu alike from the main window and
+  // from a property window: with its first entry highlighted, so that the
+  // same keys that follow choose the same entry.
+  void menuLetterOpensAlike() {
+    shell_t s;
+    const auto highlighted = [] {
+      if (!QTest::qWaitFor([] { return QApplication::activePopupWidget() != nullptr; }, 2000))
+        return QStringLiteral("(no menu)");
+      auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+      const QString entry = menu && menu->activeAction() ? plain(menu->activeAction()->text())
+                                                         : QStringLiteral("(nothing)");
+      journey::key(Qt::Key_Escape);
+      journey::key(Qt::Key_Escape);
+      journey::settle();
+      return entry;
+    };
+    journey::key(Qt::Key_E, Qt::AltModifier);
+    const QString fromMain = highlighted();
+    QCOMPARE(fromMain, QStringLiteral("Titles..."));
+    auto *w = journey::openByMenu<viewMember>(s.window.get(), QStringLiteral("Edit"),
+                                              QStringLiteral("Members..."));
+    QVERIFY(w);
+    QVERIFY(w->isActiveWindow());
+    journey::key(Qt::Key_E, Qt::AltModifier);
+    QCOMPARE(highlighted(), fromMain);
+  }
+
+  // A window asked for while it is open comes back to the front with the
+  // keyboard, also from the task bar; a second window of a kind opens
+  // beside the first, not hidden over it.
+  void openWindowsComeForward() {
+    shell_t s;
+    QVERIFY(journey::chooseMenu(s.window.get(), QStringLiteral("Select"),
+                                QStringLiteral("Manipulate...")));
+    QWidget *selection = s.window->selectionWindow;
+    QVERIFY(selection && selection->isVisible());
+    selection->showMinimized();
+    journey::settle(50);
+    QVERIFY(journey::activate(s.window.get()));
+    QVERIFY(journey::chooseMenu(s.window.get(), QStringLiteral("Select"),
+                                QStringLiteral("Manipulate...")));
+    QVERIFY(!selection->isMinimized());
+    QVERIFY(QTest::qWaitForWindowActive(selection));
+
+    auto *first = journey::openByMenu<viewMember>(s.window.get(), QStringLiteral("Edit"),
+                                                  QStringLiteral("Members..."));
+    QVERIFY(first);
+    QVERIFY(
+        journey::chooseMenu(s.window.get(), QStringLiteral("Edit"), QStringLiteral("Members...")));
+    journey::settle(50);
+    viewMember *second = nullptr;
+    for (QWidget *t : journey::topLevelWindows())
+      if (auto *m = qobject_cast<viewMember *>(t); m && m != first)
+        second = m;
+    QVERIFY(second);
+    const QPoint apart = second->pos() - first->pos();
+    QVERIFY2(std::abs(apart.x()) >= 16 && std::abs(apart.y()) >= 16,
+             qPrintable(QStringLiteral("%1, %2 apart").arg(apart.x()).arg(apart.y())));
+  }
+
+  // The Report Manager opens large enough for its preview to be read, and
+  // at the size the person gave it last.
+  void reportManagerFirstSize() {
+    shell_t s;
+    QVERIFY(journey::chooseMenu(s.window.get(), QStringLiteral("Reports"),
+                                QStringLiteral("Report manager...")));
+    journey::settle(50);
+    auto *manager = journey::shownWindow<viewReport>();
+    QVERIFY(manager);
+    const QRect screen = manager->screen()->availableGeometry();
+    QVERIFY(screen.contains(manager->frameGeometry()));
+    // Room for a page's width of 8 pt text and a good part of its height.
+    const QSize preview = manager->previewText->viewport()->size();
+    QVERIFY2(preview.width() >= 560 && preview.height() >= 280,
+             qPrintable(QStringLiteral("%1 x %2").arg(preview.width()).arg(preview.height())));
+    const QSize chosen(manager->minimumSizeHint().width() + 40,
+                       manager->minimumSizeHint().height() + 30);
+    manager->resize(chosen);
+    journey::settle(50);
+    manager->close();
+    journey::settle();
+    QVERIFY(journey::chooseMenu(s.window.get(), QStringLiteral("Reports"),
+                                QStringLiteral("Report manager...")));
+    journey::settle(50);
+    manager = journey::shownWindow<viewReport>();
+    QVERIFY(manager);
+    QCOMPARE(manager->size(), chosen);
   }
 
   void saveAsDialogNameBox() {
