@@ -96,7 +96,16 @@ ring_t rounded(const std::vector<corner_t> &corners) {
   return ring;
 }
 
-// An ellipse as a polygon of the same area.
+// The bounds of an ellipse about the origin, semi-axis a along y.
+void setExtent(outline_t &o, double a, double b) {
+  o.extent[0] = -b;
+  o.extent[1] = -a;
+  o.extent[2] = b;
+  o.extent[3] = a;
+}
+
+// An ellipse as a polygon of the same area: its corners lie a little outside
+// the ellipse (setExtent gives the true bounds).
 ring_t ellipseRing(double a, double b) {
   const int n = 96;
   const double scale = std::sqrt(2 * pi / (n * std::sin(2 * pi / n)));
@@ -282,8 +291,11 @@ bool stopped(const std::atomic<bool> *stop) {
   return stop && stop->load(std::memory_order_relaxed);
 }
 
-// Everything but J from weighted pieces.
-bool areaProperties(std::vector<piece_t> &pieces, double flange, double web, output_t &out) {
+// Everything but J from weighted pieces. A given extent (low x, low y, high
+// x, high y; null or empty: the pieces' own) gives depth, width and the
+// extreme fibres.
+bool areaProperties(std::vector<piece_t> &pieces, double flange, double web, const double *extent,
+                    output_t &out) {
   moments_t m;
   for (piece_t &p : pieces) {
     boxOf(p);
@@ -298,25 +310,28 @@ bool areaProperties(std::vector<piece_t> &pieces, double flange, double web, out
   if (!(m.area > 0) || !std::isfinite(m.area) || pieces.empty())
     return false;
   const double cx = m.sx / m.area, cy = m.sy / m.area;
+  const bool trueExtent = extent && extent[2] > extent[0] && extent[3] > extent[1];
+  const double outer[4] = {trueExtent ? extent[0] : lo[0], trueExtent ? extent[1] : lo[1],
+                           trueExtent ? extent[2] : hi[0], trueExtent ? extent[3] : hi[1]};
   out.area = m.area;
-  out.width = hi[0] - lo[0];
-  out.depth = hi[1] - lo[1];
+  out.width = outer[2] - outer[0];
+  out.depth = outer[3] - outer[1];
   out.Ixx = m.yy - m.area * cy * cy;
   out.Iyy = m.xx - m.area * cx * cx;
-  out.Zxx = out.Ixx / std::max(hi[1] - cy, cy - lo[1]);
-  out.Zyy = out.Iyy / std::max(hi[0] - cx, cx - lo[0]);
+  out.Zxx = out.Ixx / std::max(outer[3] - cy, cy - outer[1]);
+  out.Zyy = out.Iyy / std::max(outer[2] - cx, cx - outer[0]);
   out.Sxx = plasticModulus(pieces, 1, lo[1], hi[1], m.area, m.sy);
   out.Syy = plasticModulus(pieces, 0, lo[0], hi[0], m.area, m.sx);
-  const double tolerance = 1e-9 * std::max(out.width, out.depth);
+  const double width = hi[0] - lo[0], depth = hi[1] - lo[1];
+  const double tolerance = 1e-9 * std::max(width, depth);
   // Lines a hair off the middle, so that they run along no edge.
   const double nudge = 1.0 / 4099;
-  out.web =
-      web >= 0 ? web : thinnestCrossing(pieces, 1, lo[1] + (0.5 + nudge) * out.depth, tolerance);
+  out.web = web >= 0 ? web : thinnestCrossing(pieces, 1, lo[1] + (0.5 + nudge) * depth, tolerance);
   if (flange >= 0) {
     out.flange = flange;
   } else {
-    const double left = thinnestCrossing(pieces, 0, lo[0] + (0.25 + nudge) * out.width, tolerance);
-    const double right = thinnestCrossing(pieces, 0, lo[0] + (0.75 + nudge) * out.width, tolerance);
+    const double left = thinnestCrossing(pieces, 0, lo[0] + (0.25 + nudge) * width, tolerance);
+    const double right = thinnestCrossing(pieces, 0, lo[0] + (0.75 + nudge) * width, tolerance);
     out.flange = left == 0 ? right : right == 0 ? left : std::min(left, right);
   }
   return true;
@@ -632,35 +647,23 @@ double torsionConstant(mesh_t &mesh, int refinements, const std::atomic<bool> *s
   return load.dot(phi);
 }
 
-// The outline's mesh through the drawing's mesher, which works on a fine
-// grid of its own units: the outline is scaled so that its larger extent
-// spans 2^16 of them.
+// The outline's mesh through the drawing's mesher, at its fixed extent.
 analysis_interface::polygonList_t meshOfOutline(const std::vector<ring_t> &rings) {
-  double lo[2] = {1e300, 1e300}, hi[2] = {-1e300, -1e300};
-  for (const ring_t &r : rings)
-    for (const vector2 &q : r)
-      for (int k = 0; k < 2; ++k) {
-        lo[k] = std::min(lo[k], coord(q, k));
-        hi[k] = std::max(hi[k], coord(q, k));
-      }
-  const double extent = std::max(hi[0] - lo[0], hi[1] - lo[1]);
-  const double scale = 65536 / extent;
   QPainterPath path; // odd-even, as the rings are meant
   for (const ring_t &r : rings) {
     QPolygonF p;
     for (const vector2 &q : r)
-      p << QPointF((q.x() - lo[0]) * scale, (q.y() - lo[1]) * scale);
+      p << QPointF(q.x(), q.y());
     p << p.front();
     path.addPolygon(p);
     path.closeSubpath();
   }
   analysis_interface::polygonList_t polygons;
-  // The mesher hands its result in thousandths of its units.
-  const double back = 1000 / scale;
-  for (const QPolygonF &p : sectionTessellator::meshOf(path)) {
+  // The mesher hands its result in thousandths of the path's units.
+  for (const QPolygonF &p : sectionTessellator::meshAt(path, sectionTessellator::fixedExtent)) {
     std::vector<vector2> points;
     for (const QPointF &q : p)
-      points.emplace_back(q.x() * back + lo[0], q.y() * back + lo[1]);
+      points.emplace_back(q.x() * 1000, q.y() * 1000);
     polygons.push_back(std::move(points));
   }
   return polygons;
@@ -794,6 +797,7 @@ outline_t circularHollow(double diameter, double wall) {
     return o;
   const double r = diameter / 2;
   o.rings.push_back(ellipseRing(r, r));
+  setExtent(o, r, r);
   if (wall > 0 && wall < r) {
     o.rings.push_back(ellipseRing(r - wall, r - wall));
     o.flange = o.web = wall;
@@ -856,6 +860,7 @@ outline_t ellipse(double semiMajor, double semiMinor, double wall) {
   if (!positive(semiMajor) || !positive(semiMinor) || !positive(wall))
     return o;
   o.rings.push_back(ellipseRing(semiMajor, semiMinor));
+  setExtent(o, semiMajor, semiMinor);
   if (wall < std::min(semiMajor, semiMinor)) {
     o.rings.push_back(ellipseRing(semiMajor - wall, semiMinor - wall));
     o.flange = o.web = wall;
@@ -871,11 +876,11 @@ outline_t ellipse(double semiMajor, double semiMinor, double wall) {
 namespace {
 // The area properties of the pieces, then J on the mesh (made only when
 // those succeeded).
-bool allProperties(std::vector<piece_t> &pieces, double flange, double web,
+bool allProperties(std::vector<piece_t> &pieces, double flange, double web, const double *extent,
                    const std::function<mesh_t()> &meshed, output_t &out,
                    const std::atomic<bool> *stop, int refinements) {
   output_t r;
-  if (!areaProperties(pieces, flange, web, r) || stopped(stop))
+  if (!areaProperties(pieces, flange, web, extent, r) || stopped(stop))
     return false;
   mesh_t mesh = meshed();
   const double J = torsionConstant(mesh, refinements, stop);
@@ -893,7 +898,7 @@ bool compute(const outline_t &outline, output_t &out, const std::atomic<bool> *s
     return false;
   std::vector<piece_t> pieces = piecesOf(outline.rings);
   return allProperties(
-      pieces, outline.flange, outline.web,
+      pieces, outline.flange, outline.web, outline.extent,
       [&] { return meshOfPolygons(meshOfOutline(outline.rings)); }, out, stop, refinements);
 }
 
@@ -911,7 +916,7 @@ bool fromMesh(const analysis_interface::polygonList_t &polygons, output_t &out,
       pieces.push_back({p, a < 0 ? -1.0 : 1.0, {0, 0}, {0, 0}});
   }
   return allProperties(
-      pieces, -1, -1, [&] { return meshOfPolygons(polygons); }, out, stop, refinements);
+      pieces, -1, -1, nullptr, [&] { return meshOfPolygons(polygons); }, out, stop, refinements);
 }
 } // namespace sectionProperties
 

@@ -27,11 +27,15 @@ using ring_t = std::vector<vector2>;
 // are the thicknesses reported; a negative value is measured from the area
 // (web: the thinnest wall crossed at mid-depth; flange: the thinnest crossed
 // at a quarter of the width from either side). An empty outline is one whose
-// dimensions were refused.
+// dimensions were refused. Where the rings only stand for a curve (a polygon
+// of an ellipse's area reaches past the ellipse), `extent` holds the true
+// bounds (low x, low y, high x, high y): depth, width and the extreme fibres
+// are taken from it. Left at zero, they come from the rings.
 struct outline_t {
   std::vector<ring_t> rings;
   double flange = -1;
   double web = -1;
+  double extent[4] = {0, 0, 0, 0};
 };
 
 // Rolled and built-up shapes, all lengths in metres. Radii of 0 give sharp

@@ -395,6 +395,21 @@ bool sectionTessellator::triangleBoundsLess(const triangle2D *a, const triangle2
 // ------------------------------------------------------------ Generate
 
 QList<QPolygonF> sectionTessellator::meshOf(const QPainterPath &inked) {
+  const QRectF box = inked.boundingRect();
+  const double reach = std::max({std::fabs(box.left()), std::fabs(box.right()),
+                                 std::fabs(box.top()), std::fabs(box.bottom())});
+  // A boundary at infinity (or not a number) bounds no area.
+  if (!std::isfinite(reach) || !std::isfinite(box.width()) || !std::isfinite(box.height()))
+    return {};
+  // A drawing of the usual size is meshed on its own grid (millimetres);
+  // one out of bounds (1e20 of them would never be done) at the fixed extent,
+  // or at its own where it is smaller but lies far from the origin.
+  if (reach > fixedExtent)
+    return meshAt(inked, std::min(fixedExtent, std::max(box.width(), box.height())));
+  return meshOnGrid(inked);
+}
+
+QList<QPolygonF> sectionTessellator::meshOnGrid(const QPainterPath &inked) {
   // Odd-even: a boundary drawn inside another makes a hole. The box is the
   // one of the path as drawn, before simplification.
   const QList<QPolygonF> polygons = inked.simplified().toSubpathPolygons(QTransform());
@@ -403,4 +418,23 @@ QList<QPolygonF> sectionTessellator::meshOf(const QPainterPath &inked) {
   tessellator.tessellate();
   tessellator.refine();
   return tessellator.result;
+}
+
+QList<QPolygonF> sectionTessellator::meshAt(const QPainterPath &inked, double extent) {
+  const QRectF box = inked.boundingRect();
+  const double scale = extent / std::max(box.width(), box.height());
+  if (!std::isfinite(scale) || !(scale > 0))
+    return {};
+  const double x0 = box.left(), y0 = box.top();
+  QPainterPath moved = inked;
+  for (int i = 0; i < moved.elementCount(); ++i) {
+    const QPainterPath::Element e = moved.elementAt(i);
+    moved.setElementPositionAt(i, (e.x - x0) * scale, (e.y - y0) * scale);
+  }
+  QList<QPolygonF> mesh = meshOnGrid(moved);
+  // Thousandths of the copy's units back to thousandths of the area's.
+  for (QPolygonF &p : mesh)
+    for (QPointF &q : p)
+      q = QPointF(q.x() / scale + x0 / 1000, q.y() / scale + y0 / 1000);
+  return mesh;
 }

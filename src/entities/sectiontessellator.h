@@ -35,7 +35,16 @@ public:
 
   static double snap(double v);
   // The whole road for an inked area (odd-even filled): its mesh in metres.
+  // An area reaching beyond `fixedExtent` from the origin is meshed as a copy
+  // at that extent (meshAt).
   static QList<QPolygonF> meshOf(const QPainterPath &inked);
+  // The mesh of a copy of the area moved to the origin and scaled so that its
+  // larger extent spans `extent` units, given back in thousandths of the
+  // area's own units (as meshOf). The grid, the steps and the floors of the
+  // mesher are in its units: at a fixed extent the work is bounded whatever
+  // the area's size.
+  static QList<QPolygonF> meshAt(const QPainterPath &inked, double extent);
+  static constexpr double fixedExtent = 65536;
 
   // Cleans the sub-path polygons of the inked area (box: its bounds) into
   // outlines and registers their points.
@@ -90,6 +99,8 @@ public:
   unsigned primitiveType = 0;
 
 private:
+  // The road itself, in the area's own units.
+  static QList<QPolygonF> meshOnGrid(const QPainterPath &inked);
   using cell_t = QPair<qint64, qint64>;
   static cell_t cellKey(double x, double y);
   void rebuildCellIndex();

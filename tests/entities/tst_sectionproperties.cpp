@@ -65,6 +65,8 @@ private slots:
   void moduleOperations();
   void meshOfPolygons();
   void drawnHollowSection();
+  void trueDimensionsOfCurves_data();
+  void trueDimensionsOfCurves();
   void refused_data();
   void refused();
   void stops();
@@ -249,6 +251,41 @@ void tst_sectionProperties::drawnHollowSection() {
   // for walls this thick (an open section would give some twenty times less).
   const double bredt = 4 * std::pow(0.19 * 0.09, 2) * 0.01 / (2 * (0.19 + 0.09));
   QVERIFY(near(fromOutline.J, bredt, 0.05, "J"));
+}
+
+// A circle or an ellipse is a polygon of its area: its corners reach past
+// the curve, but depth, width and the extreme fibre are the curve's.
+void tst_sectionProperties::trueDimensionsOfCurves_data() {
+  QTest::addColumn<outline_t>("outline");
+  QTest::addColumn<double>("depth");
+  QTest::addColumn<double>("width");
+  QTest::addColumn<double>("Zxx");
+  QTest::addColumn<double>("Zyy");
+  const double D = 0.1683, d = D - 2 * 0.01;
+  const double Z = pi * (std::pow(D, 4) - std::pow(d, 4)) / (32 * D);
+  QTest::newRow("CHS 168.3x10") << circularHollow(D, 0.01) << D << D << Z << Z;
+  QTest::newRow("bar 50") << circularHollow(0.05, 0) << 0.05 << 0.05 << pi * std::pow(0.05, 3) / 32
+                          << pi * std::pow(0.05, 3) / 32;
+  // Semi-axes 0.15 along the depth and 0.1 across.
+  const double a = 0.15, b = 0.1, a1 = 0.14, b1 = 0.09;
+  QTest::newRow("oval") << ellipse(a, b, 0.01) << 2 * a << 2 * b
+                        << pi / 4 * (b * std::pow(a, 3) - b1 * std::pow(a1, 3)) / a
+                        << pi / 4 * (a * std::pow(b, 3) - a1 * std::pow(b1, 3)) / b;
+}
+
+void tst_sectionProperties::trueDimensionsOfCurves() {
+  QFETCH(outline_t, outline);
+  QFETCH(double, depth);
+  QFETCH(double, width);
+  QFETCH(double, Zxx);
+  QFETCH(double, Zyy);
+  const output_t r = computed(outline);
+  QVERIFY(near(r.depth, depth, 1e-12, "depth"));
+  QVERIFY(near(r.width, width, 1e-12, "width"));
+  QVERIFY(near(r.Zxx, r.Ixx / (depth / 2), 1e-9, "Zxx"));
+  QVERIFY(near(r.Zyy, r.Iyy / (width / 2), 1e-9, "Zyy"));
+  QVERIFY(near(r.Zxx, Zxx, 1e-5, "Zxx"));
+  QVERIFY(near(r.Zyy, Zyy, 1e-5, "Zyy"));
 }
 
 void tst_sectionProperties::refused_data() {

@@ -2,12 +2,16 @@
 // The bytes are read as a drawing (the reader solves every element as it is
 // read) and written again; reading what was written must give the same
 // text, so that nothing the reader keeps can break the fields. The bytes
-// are also evaluated as a formula over the drawing's variables.
+// are also evaluated as a formula over the drawing's variables. Last, the
+// inked area is meshed as Generate meshes it, whatever its size: every
+// element handed on must be a triangle or quadrilateral of finite corners.
 
 #include "fuzzsupport.h"
 
 #include "sections/advancedgeneratorscene.h"
 
+#include <QGraphicsPathItem>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -22,12 +26,42 @@ advancedGeneratorScene *second = nullptr;
           qPrintable(b.left(4000)));
   abort();
 }
+
+// The bound that keeps the target fast: the mesh follows the finest detail
+// of the boundary over the whole area, so a sliver (an area far longer than
+// it is wide) is meshed finely however large it is drawn, and a drawing of
+// many boundaries takes long to tessellate. The size of the drawing is not
+// bounded: that is what Generate must cope with.
+bool meshable(const advancedGeneratorScene &scene) {
+  QRectF box;
+  int inked = 0;
+  for (const advancedGeneratorScene::element_t &e : scene.elementList())
+    if (e.type == 3 && e.item) {
+      box |= e.item->path().boundingRect();
+      ++inked;
+    }
+  const double larger = std::max(box.width(), box.height());
+  const double smaller = std::min(box.width(), box.height());
+  return inked > 0 && inked <= 8 && std::isfinite(larger) && smaller * 64 >= larger;
+}
+
+void checkMesh(const QList<QPolygonF> &mesh) {
+  for (const QPolygonF &p : mesh) {
+    if (p.size() != 3 && p.size() != 4)
+      fail("an element of the mesh is neither a triangle nor a quadrilateral", QString(),
+           QString());
+    for (const QPointF &q : p)
+      if (!std::isfinite(q.x()) || !std::isfinite(q.y()))
+        fail("an element of the mesh has a corner that is not finite", QString(), QString());
+  }
+}
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv) {
   ormofuzz::startApplication(argc, argv);
   first = new advancedGeneratorScene(nullptr);
   second = new advancedGeneratorScene(nullptr);
+  QObject::connect(first, &advancedGeneratorScene::signal_generate, checkMesh);
   return 0;
 }
 
@@ -52,6 +86,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
       fail("a variable read back evaluates differently", it.key(), written);
   if (!same(first->evaluate(text), second->evaluate(text)))
     fail("a formula evaluates differently over the variables read back", text, written);
+  if (meshable(*first))
+    first->slot_prepareForGenerator();
   ormofuzz::settleEvents();
   return 0;
 }

@@ -74,6 +74,21 @@ triangle2D *triangle(const vector2 *a, const vector2 *b, const vector2 *c) {
 QString inkedRectangle(double w, double h) {
   return drawing({element("K", {point(0, 0), point(w, 0), point(w, h), point(0, h)})});
 }
+
+// A circle of the radius about (x, y), inked.
+QString inkedCircle(double x, double y, double radius) {
+  return drawing({element("C", {point(x, y), point(0, 0, QString::number(radius, 'g', 17))}),
+                  element("K", {ref(0)})});
+}
+
+// The mesh that Generate hands on for a drawing.
+QList<QPolygonF> generated(const QString &text) {
+  advancedGeneratorScene scene(nullptr);
+  scene.reload(text);
+  QSignalSpy spy(&scene, &advancedGeneratorScene::signal_generate);
+  scene.slot_prepareForGenerator();
+  return spy.isEmpty() ? QList<QPolygonF>() : spy.at(0).at(0).value<QList<QPolygonF>>();
+}
 } // namespace
 
 class tst_sectionMesh : public QObject {
@@ -90,6 +105,8 @@ private slots:
   void equilateralNeverSplit();
   void removedTrianglesLeaveNoSlot();
   void generateInTheDrawing();
+  void hugeDrawingMeshedAtFixedExtent_data();
+  void hugeDrawingMeshedAtFixedExtent();
 };
 
 void tst_sectionMesh::cleaning_data() {
@@ -341,6 +358,49 @@ void tst_sectionMesh::generateInTheDrawing() {
   QCOMPARE(spy.size(), 3);
   QVERIFY(spy.at(2).at(0).value<QList<QPolygonF>>().isEmpty());
   QCOMPARE(overlayItems(), 0);
+}
+
+// A drawing far larger than any section (the mesher's grid and floors are
+// millimetres) is meshed as a copy at the fixed extent: the mesh is that of
+// the copy, scaled back, and covers the drawn area. Drawn at 1e20 mm, it was
+// never done.
+void tst_sectionMesh::hugeDrawingMeshedAtFixedExtent_data() {
+  QTest::addColumn<double>("radius");
+  QTest::addColumn<double>("x"); // of the centre, in radii
+  QTest::newRow("1e9") << 1e9 << 0.0;
+  QTest::newRow("1e20") << 1e20 << 0.0;
+  QTest::newRow("1e20 off the origin") << 1e20 << 3.0;
+  QTest::newRow("small, far away") << 100.0 << 1e9;
+}
+
+void tst_sectionMesh::hugeDrawingMeshedAtFixedExtent() {
+  QFETCH(double, radius);
+  QFETCH(double, x);
+  scriptedPresenter presenter;
+  const QList<QPolygonF> huge = generated(inkedCircle(x * radius, 0, radius));
+  // The same circle drawn at the fixed extent (about its lower left corner),
+  // or at its own size where that is smaller.
+  const double fixed = std::min(radius, sectionTessellator::fixedExtent / 2);
+  const QList<QPolygonF> reference = generated(inkedCircle(fixed, fixed, fixed));
+  QVERIFY(!reference.isEmpty());
+  QCOMPARE(huge.size(), reference.size());
+  const double scale = radius / fixed;
+  for (int i = 0; i < huge.size(); ++i) {
+    QCOMPARE(huge[i].size(), reference[i].size());
+    for (int k = 0; k < huge[i].size(); ++k) {
+      // Metres: the corner of the drawing's box lies at ((x - 1) r, -r).
+      const QPointF moved =
+          reference[i][k] * scale + QPointF(0.001 * (x - 1) * radius, -0.001 * radius);
+      const double tolerance = 1e-12 * (std::fabs(moved.x()) + std::fabs(moved.y()) + radius);
+      QVERIFY(std::fabs(huge[i][k].x() - moved.x()) <= tolerance);
+      QVERIFY(std::fabs(huge[i][k].y() - moved.y()) <= tolerance);
+    }
+  }
+  double area = 0;
+  for (const QPolygonF &p : huge)
+    area += std::fabs(twiceArea(p)) / 2;
+  const double r = radius / 1000; // metres
+  QVERIFY(std::fabs(area - M_PI * r * r) < 0.01 * M_PI * r * r);
 }
 
 ORMO_TEST(tst_sectionMesh)
