@@ -1,5 +1,6 @@
 #include "sections/basicgenerator.h"
 
+#include "models/messagepresenter.h"
 #include "sections/basicgeneratorscenes.h"
 
 #include <QBoxLayout>
@@ -117,8 +118,17 @@ void basicGeneratorView::clear() {
 }
 
 void basicGeneratorView::advanceFocus(QWidget *, bool forward) {
-  if (basicGeneratorScene *shown = shownScene())
-    shown->cycleFocus(forward);
+  basicGeneratorScene *shown = shownScene();
+  if (!shown)
+    return;
+  // From a button beside the page the keys go into the page: Tab gives the
+  // view the focus, and with it the first field (Shift+Tab the last).
+  if (!hasFocus()) {
+    setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    if (hasFocus() && shown->focusItem())
+      return;
+  }
+  shown->cycleFocus(forward);
 }
 
 void basicGeneratorView::slot_pickPlate() {
@@ -198,6 +208,16 @@ void basicGeneratorWidget::slot_reset() {
 }
 
 void basicGeneratorWidget::slot_generator() {
+  // Dimensions that make no section are not handed on: the section type
+  // keeps what it has.
+  if (const basicGeneratorScene *shown = view->shownScene()) {
+    const QString why = shown->refusal();
+    if (!why.isEmpty()) {
+      messagePresenter::warn(tr("These dimensions make no section. %1").arg(why),
+                             tr("Section generator"));
+      return;
+    }
+  }
   emit signal_generate(view->generator());
 }
 

@@ -33,15 +33,16 @@ basicGeneratorLineEdit::~basicGeneratorLineEdit() = default;
 
 // The line edit shows its cursor and takes the keys as if it had the focus
 // itself; the proxy's own focus handling would move the focus inside the
-// embedded widget instead.
+// embedded widget instead. The reason goes with the event: a field reached
+// by Tab selects its text, so that typing replaces the value.
 void basicGeneratorLineEdit::focusInEvent(QFocusEvent *event) {
-  QFocusEvent in(QEvent::FocusIn, Qt::OtherFocusReason);
+  QFocusEvent in(QEvent::FocusIn, event->reason());
   QCoreApplication::sendEvent(lineEdit, &in);
   event->accept();
 }
 
 void basicGeneratorLineEdit::focusOutEvent(QFocusEvent *event) {
-  QFocusEvent out(QEvent::FocusOut, Qt::OtherFocusReason);
+  QFocusEvent out(QEvent::FocusOut, event->reason());
   QCoreApplication::sendEvent(lineEdit, &out);
   event->accept();
 }
@@ -159,7 +160,9 @@ void basicGeneratorScene::finishDrawing(const QPainterPath &path, bool centreLin
 void basicGeneratorScene::cycleFocus(bool forward) {
   if (fields.empty() || focusNextPrevChild(forward))
     return;
-  setFocusItem(forward ? fields.front() : fields.back(), Qt::OtherFocusReason);
+  // Wrapping round is a Tab as well.
+  setFocusItem(forward ? fields.front() : fields.back(),
+               forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
 }
 
 QString basicGeneratorScene::shownValue(double metres) {
@@ -179,6 +182,23 @@ void basicGeneratorScene::loadField(int field, double metres) {
 
 double basicGeneratorScene::fieldValue(int field) const {
   return readValue(fields[std::size_t(field)]->lineEdit->text());
+}
+
+QString basicGeneratorScene::refusal() const {
+  return QString();
+}
+
+QString basicGeneratorScene::tooSmall(std::initializer_list<int> fieldIndices) const {
+  // The fields show tenths of a millimetre: a smaller dimension would show,
+  // and come back, as none.
+  for (int i : fieldIndices)
+    if (!(fieldValue(i) >= 0.0001 * (1 - 1e-9)))
+      return tr("%1 must be at least 0.1 mm.").arg(fields[std::size_t(i)]->toolTip());
+  return QString();
+}
+
+bool basicGeneratorScene::webMeetsFlange(double offset, double web, double width) {
+  return offset + web / 2 > 0 && offset - web / 2 < width;
 }
 
 // ------------------------------------------------------------ plate
@@ -210,6 +230,10 @@ void basicGeneratorScenePlate::readFields(param_t &g) {
   g.params[1] = fieldValue(1);
   g.params[2] = g.params[1]; // a plate's total depth is its thickness
   g.shapeName = QStringLiteral("RHS");
+}
+
+QString basicGeneratorScenePlate::refusal() const {
+  return tooSmall({0, 1});
 }
 
 // ------------------------------------------------------------ angle or tee
@@ -251,6 +275,17 @@ void basicGeneratorSceneLT::readFields(param_t &g) {
   // A web near the flange's left end makes an angle.
   g.shapeName = g.params[6] > 0.5 * g.params[3] + 0.1 * g.params[0] ? QStringLiteral("TEE")
                                                                     : QStringLiteral("RSA");
+}
+
+QString basicGeneratorSceneLT::refusal() const {
+  const QString zero = tooSmall({0, 1, 2, 3});
+  if (!zero.isEmpty())
+    return zero;
+  if (fieldValue(1) >= fieldValue(2))
+    return tr("Top flange thickness must be less than the total depth.");
+  if (!webMeetsFlange(fieldValue(4), fieldValue(3), fieldValue(0)))
+    return tr("%1 must place the web on the flange.").arg(fields[4]->toolTip());
+  return QString();
 }
 
 // ------------------------------------------------------------ three-plate open section
@@ -313,6 +348,18 @@ void basicGeneratorSceneUB::readFields(param_t &g) {
     g.shapeName = QStringLiteral("UB");
 }
 
+QString basicGeneratorSceneUB::refusal() const {
+  const QString zero = tooSmall({0, 1, 2, 3, 4, 5});
+  if (!zero.isEmpty())
+    return zero;
+  if (fieldValue(1) + fieldValue(5) >= fieldValue(2))
+    return tr("Top and bottom flange thicknesses together must be less than the total depth.");
+  for (const auto &[offset, width] : {std::pair<int, int>{6, 0}, std::pair<int, int>{7, 4}})
+    if (!webMeetsFlange(fieldValue(offset), fieldValue(3), fieldValue(width)))
+      return tr("%1 must place the web on the flange.").arg(fields[std::size_t(offset)]->toolTip());
+  return QString();
+}
+
 // ------------------------------------------------------------ rectangular hollow section
 
 basicGeneratorSceneRHS::basicGeneratorSceneRHS(QObject *parent)
@@ -346,6 +393,17 @@ void basicGeneratorSceneRHS::readFields(param_t &g) {
   g.shapeName = QStringLiteral("RHS");
 }
 
+QString basicGeneratorSceneRHS::refusal() const {
+  const QString zero = tooSmall({0, 1, 2, 3});
+  if (!zero.isEmpty())
+    return zero;
+  if (2 * fieldValue(2) >= fieldValue(0))
+    return tr("Side wall thickness must be less than half the total width.");
+  if (2 * fieldValue(3) >= fieldValue(1))
+    return tr("Top and bottom wall thickness must be less than half the total depth.");
+  return QString();
+}
+
 // ------------------------------------------------------------ oval hollow section
 
 // The oval's dimension lines span the whole ellipse, and the record holds
@@ -374,6 +432,17 @@ void basicGeneratorSceneOval::readFields(param_t &g) {
   g.shapeName = QStringLiteral("CHS");
 }
 
+QString basicGeneratorSceneOval::refusal() const {
+  const QString zero = tooSmall({0, 1, 2});
+  if (!zero.isEmpty())
+    return zero;
+  // A wall as thick as the smaller half-axis fills the section: the solid
+  // oval's page makes that one.
+  if (2 * fieldValue(2) >= std::min(fieldValue(0), fieldValue(1)))
+    return tr("Wall thickness must be less than half of each axis.");
+  return QString();
+}
+
 // ------------------------------------------------------------ solid oval
 
 basicGeneratorSceneOvalBar::basicGeneratorSceneOvalBar(QObject *parent)
@@ -397,6 +466,10 @@ void basicGeneratorSceneOvalBar::readFields(param_t &g) {
   g.params[13] = fieldValue(1);
   g.params[14] = std::max(g.params[12], g.params[13]); // a wall that fills the section
   g.shapeName = QStringLiteral("CHS");
+}
+
+QString basicGeneratorSceneOvalBar::refusal() const {
+  return tooSmall({0, 1});
 }
 
 #include "moc_basicgeneratorscenes.cpp"

@@ -39,6 +39,10 @@ public:
   virtual void readFields(absSecType::generator_t &g) = 0;
   // Moves the focus to the next or previous field, wrapping around.
   void cycleFocus(bool forward);
+  // Why the fields' dimensions make no section (a thickness that is not
+  // positive, flanges deeper than the section, a web off its flange, a wall
+  // that fills the section); empty when they make one.
+  virtual QString refusal() const;
 
   // In field (tab) order.
   std::vector<basicGeneratorLineEdit *> fields;
@@ -56,6 +60,12 @@ protected:
                      const std::vector<QPointF> &positions);
   void loadField(int field, double metres);
   double fieldValue(int field) const;
+  // The first of the fields whose value is below a tenth of a millimetre
+  // (the least they show), named; empty when there is none.
+  QString tooSmall(std::initializer_list<int> fieldIndices) const;
+  // Whether a web of that thickness, its centre at the offset from the
+  // flange's left end, meets a flange of that width.
+  static bool webMeetsFlange(double offset, double web, double width);
 
   double S = 1; // scene units per drawing unit
   double w = 0; // field size, scene units
@@ -69,6 +79,7 @@ public:
   ~basicGeneratorScenePlate() override;
   void loadFields(const absSecType::generator_t &g) override;
   void readFields(absSecType::generator_t &g) override;
+  QString refusal() const override;
 };
 
 class basicGeneratorSceneLT : public basicGeneratorScene {
@@ -78,6 +89,7 @@ public:
   ~basicGeneratorSceneLT() override;
   void loadFields(const absSecType::generator_t &g) override;
   void readFields(absSecType::generator_t &g) override;
+  QString refusal() const override;
 };
 
 class basicGeneratorSceneUB : public basicGeneratorScene {
@@ -87,6 +99,7 @@ public:
   ~basicGeneratorSceneUB() override;
   void loadFields(const absSecType::generator_t &g) override;
   void readFields(absSecType::generator_t &g) override;
+  QString refusal() const override;
 };
 
 class basicGeneratorSceneRHS : public basicGeneratorScene {
@@ -96,6 +109,7 @@ public:
   ~basicGeneratorSceneRHS() override;
   void loadFields(const absSecType::generator_t &g) override;
   void readFields(absSecType::generator_t &g) override;
+  QString refusal() const override;
 };
 
 class basicGeneratorSceneOval : public basicGeneratorScene {
@@ -105,6 +119,7 @@ public:
   ~basicGeneratorSceneOval() override;
   void loadFields(const absSecType::generator_t &g) override;
   void readFields(absSecType::generator_t &g) override;
+  QString refusal() const override;
 };
 
 class basicGeneratorSceneOvalBar : public basicGeneratorScene {
@@ -114,4 +129,5 @@ public:
   ~basicGeneratorSceneOvalBar() override;
   void loadFields(const absSecType::generator_t &g) override;
   void readFields(absSecType::generator_t &g) override;
+  QString refusal() const override;
 };

@@ -110,6 +110,10 @@ viewSectionType::viewSectionType(document *doc, QWidget *parent, Qt::WindowFlags
   libraryCombo->setToolTip(tr("Select a predefined section, or choose <strong>&lt;none&gt;"
                               "</strong> to enter data directly."));
   shapeCombo = makeComboBox(false, -1, shapeProxy, 0);
+  // As wide as its longest name, whatever the window's width and whatever
+  // shapes come later: a shape's name is never cut short.
+  shapeCombo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+  shapeCombo->setMinimumWidth(0);
   shapeCombo->setToolTip(
       tr("Shape for visual rendering only. It does not affect the section properties."));
   orientCombo = makeComboBox(false, -1, nullptr, 0);

@@ -1,6 +1,7 @@
 #include "views/inputwidgets.h"
 
 #include <QAbstractItemModel>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCompleter>
 #include <QKeyEvent>
@@ -78,6 +79,35 @@ void QStringComboBox::connectModelSignals() {
   connect(m, &QAbstractItemModel::modelAboutToBeReset, this, &QStringComboBox::slot_recordIndex);
   connect(m, &QAbstractItemModel::layoutChanged, this, &QStringComboBox::slot_reapplyIndex);
   connect(m, &QAbstractItemModel::modelReset, this, &QStringComboBox::slot_reapplyIndex);
+}
+
+void QStringComboBox::showPopup() {
+  // The list may have been replaced (a tree): watch the one that opens.
+  if (QAbstractItemView *list = view())
+    list->installEventFilter(this);
+  QComboBox::showPopup();
+}
+
+bool QStringComboBox::eventFilter(QObject *watched, QEvent *event) {
+  QAbstractItemView *list = view();
+  if (watched != list || event->type() != QEvent::KeyPress || !list->isVisible())
+    return QComboBox::eventFilter(watched, event);
+  auto *key = static_cast<QKeyEvent *>(event);
+  if (key->key() != Qt::Key_Tab && key->key() != Qt::Key_Backtab)
+    return QComboBox::eventFilter(watched, event);
+  const QModelIndex lit = list->currentIndex();
+  if (lit.isValid() && (lit.flags() & Qt::ItemIsEnabled) && (lit.flags() & Qt::ItemIsSelectable)) {
+    // The list's own Return: chooses the entry and closes.
+    QKeyEvent choose(QEvent::ShortcutOverride, Qt::Key_Return, Qt::NoModifier);
+    QCoreApplication::sendEvent(list, &choose);
+  }
+  if (list->isVisible())
+    hidePopup();
+  // Then the Tab of the window, from this field.
+  setFocus(Qt::OtherFocusReason);
+  QKeyEvent tab(QEvent::KeyPress, key->key(), key->modifiers());
+  QCoreApplication::sendEvent(window(), &tab);
+  return true;
 }
 
 void QStringComboBox::hidePopup() {

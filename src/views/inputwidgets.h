@@ -27,7 +27,11 @@ class QStringComboBox : public QComboBox {
 public:
   explicit QStringComboBox(QWidget *parent = nullptr);
   void connectModelSignals();
+  void showPopup() override;
   void hidePopup() override;
+  // Tab or Shift+Tab in the open list takes the entry the typed letters
+  // (or the arrows) lit, as Return does, and then moves on as Tab does.
+  bool eventFilter(QObject *watched, QEvent *event) override;
 
   QString rememberedText;
 

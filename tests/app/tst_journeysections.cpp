@@ -331,6 +331,101 @@ private slots:
     QCOMPARE(presenter.shown.size(), 1);
     main->doc->modified = false;
   }
+
+  // The basic generator by keys alone, as a person fills a form: Tab into
+  // each dimension (its text selected, so the digits typed replace it),
+  // Generate. Then dimensions that make no section: refused with a
+  // message, the type left as it was.
+  void generatorTypedByKeys() {
+    scratchSettings scratch;
+    scriptedPresenter presenter;
+    QTemporaryDir files;
+    std::unique_ptr<QMainWindow> window =
+        journey::startMainWindow(files.filePath(QStringLiteral("girder.ormo")));
+    auto *main = static_cast<mainWindow *>(window.get());
+    QVERIFY(main);
+    auto *types = journey::openByMenu<viewSectionType>(main, QStringLiteral("Edit"),
+                                                       QStringLiteral("Section types..."));
+    QVERIFY(types);
+    journey::type(QStringLiteral("Girder"));
+    journey::tab();
+    absSecType *girder = types->currentType();
+    QVERIFY(girder);
+    QCOMPARE(girder->name(), QStringLiteral("Girder"));
+
+    QTabBar *tabs = types->tabs()->tabBar();
+    journey::click(tabs, tabs->tabRect(1).center());
+    QCOMPARE(types->tabs()->currentIndex(), 1);
+    basicGeneratorWidget *generator = types->basicGenerator();
+    QPushButton *threePlates = nullptr, *generate = nullptr;
+    for (QPushButton *b : generator->findChildren<QPushButton *>()) {
+      if (b->toolTip() == QStringLiteral("Create a three-plate open section"))
+        threePlates = b;
+      if (b->text() == QStringLiteral("Generate"))
+        generate = b;
+    }
+    QVERIFY(threePlates && generate);
+    journey::click(threePlates, threePlates->rect().center());
+    basicGeneratorView *page = generator->view;
+    basicGeneratorScene *scene = page->sceneUB;
+    QCOMPARE(page->shownScene(), scene);
+    const QStringList typed{"300", "15", "600", "10", "250", "20", "150", "125"};
+    for (int i = 0; i < typed.size(); ++i) {
+      journey::tab();
+      QVERIFY2(page->hasFocus() && scene->focusItem() == scene->fields[std::size_t(i)],
+               qPrintable(QString::number(i)));
+      const QLineEdit *edit = scene->fields[std::size_t(i)]->lineEdit;
+      QCOMPARE(edit->text(), QStringLiteral("0.0"));
+      QCOMPARE(edit->selectedText(), edit->text());
+      journey::type(typed[i]);
+      QCOMPARE(edit->text(), typed[i]);
+    }
+    journey::click(generate, generate->rect().center());
+    journey::settle();
+
+    QCOMPARE(presenter.shown.size(), 0);
+    QCOMPARE(types->currentType(), girder);
+    QCOMPARE(girder->generator.kind, int(absSecType::generator_t::kindOpen));
+    QCOMPARE(types->shapeField()->currentText(), QStringLiteral("I-section"));
+    const double given[] = {0.3, 0.015, 0.6, 0.01, 0.25, 0.02, 0.15, 0.125};
+    for (int i = 0; i < 8; ++i)
+      QCOMPARE(girder->generator.params[i], given[i]);
+    sectionPropertyModule own;
+    sectionProperties::output_t expected;
+    QVERIFY(own.generateOpenSection(expected, 0.3, 0.015, 0.6, 0.01, 0.25, 0.02, 0.15, 0.125));
+    QVERIFY(std::abs(girder->values[absSecType::valueDepth] - 0.6) <= 1e-9);
+    const double values[] = {expected.Ixx,    expected.Iyy,   expected.J,   expected.area,
+                             expected.depth,  expected.width, expected.Zxx, expected.Zyy,
+                             expected.flange, expected.web};
+    for (int i = 0; i < 10; ++i)
+      QVERIFY2(std::abs(girder->values[absSecType::valueIxx + i] - values[i]) <=
+                   1e-4 * std::abs(values[i]),
+               qPrintable(QString::number(i)));
+    // Depth and width as the window shows them, in millimetres.
+    QCOMPARE(types->field(8)->text().toDouble(), 600.0);
+    QCOMPARE(types->field(9)->text().toDouble(), 300.0);
+
+    // A total depth less than the two flanges: refused, nothing changed.
+    double before[absSecType::valueCount];
+    std::copy(std::begin(girder->values), std::end(girder->values), std::begin(before));
+    const absSecType::generator_t recordBefore = girder->generator;
+    journey::tab(3); // the first dimensions again, then the depth
+    QCOMPARE(scene->focusItem(), scene->fields[2]);
+    journey::type(QStringLiteral("30"));
+    journey::click(generate, generate->rect().center());
+    journey::settle();
+    QCOMPARE(presenter.texts(),
+             QStringList{"These dimensions make no section. Top and bottom flange thicknesses "
+                         "together must be less than the total depth."});
+    QCOMPARE(types->currentType(), girder);
+    for (int i = 0; i < absSecType::valueCount; ++i)
+      QCOMPARE(girder->values[i], before[i]);
+    QCOMPARE(girder->generator.kind, recordBefore.kind);
+    for (int i = 0; i < absSecType::generator_t::paramCount; ++i)
+      QCOMPARE(girder->generator.params[i], recordBefore.params[i]);
+    QCOMPARE(types->field(8)->text().toDouble(), 600.0);
+    main->doc->modified = false;
+  }
 };
 
 ORMO_TEST(tst_journeySections)

@@ -2,6 +2,7 @@
 // read back in metres, shape names by the families' rules, Tab cycling),
 // which page a record shows, and what Generate and Reset hand on.
 #include "ormotest.h"
+#include "scriptedpresenter.h"
 
 #include "sections/basicgenerator.h"
 #include "sections/basicgeneratorscenes.h"
@@ -84,6 +85,9 @@ private slots:
   void typedValuesAndShapeNames_data();
   void typedValuesAndShapeNames();
   void tabCyclesThroughTheFields();
+  void tabSelectsTheFieldText();
+  void generateRefusesNoSection_data();
+  void generateRefusesNoSection();
   void drawingAndFraming();
   void pageForRecord_data();
   void pageForRecord();
@@ -267,6 +271,127 @@ void tst_basicGenerator::tabCyclesThroughTheFields() {
     QVERIFY(scene->fields[std::size_t(n - 2)]->lineEdit->text().endsWith(QStringLiteral("42")));
     QVERIFY(w.isActiveWindow());
   }
+}
+
+// A field reached by Tab, or Shift+Tab, wrapping round or not, selects its
+// text, so that the digits typed replace the value shown.
+void tst_basicGenerator::tabSelectsTheFieldText() {
+  hostWindow w;
+  QVERIFY(activate(&w));
+  basicGeneratorView *view = w.generator->view;
+  basicGeneratorScene *scene = view->sceneUB;
+  gen stored;
+  stored.kind = gen::kindOpen;
+  for (int i = 0; i < 8; ++i)
+    stored.params[i] = 0.01 * (i + 1);
+  view->setGenerator(stored);
+  QCOMPARE(view->shownScene(), scene);
+  view->setFocus(Qt::OtherFocusReason);
+  QVERIFY(QTest::qWaitFor([&] { return view->hasFocus(); }));
+  scene->clearFocus();
+  const int n = int(scene->fields.size());
+  const auto selected = [scene](int i) {
+    const QLineEdit *edit = scene->fields[std::size_t(i)]->lineEdit;
+    return edit->hasSelectedText() && edit->selectedText() == edit->text();
+  };
+  for (int i = 0; i <= n; ++i) {
+    QTest::keyClick(view, Qt::Key_Tab);
+    QCOMPARE(scene->focusItem(), scene->fields[std::size_t(i % n)]);
+    QVERIFY2(selected(i % n), qPrintable(QString::number(i)));
+  }
+  QTest::keyClick(view, Qt::Key_Backtab, Qt::ShiftModifier);
+  QCOMPARE(scene->focusItem(), scene->fields.back());
+  QVERIFY(selected(n - 1));
+  QTest::keyClick(view, Qt::Key_Tab);
+  QVERIFY(selected(0));
+  QTest::keyClicks(view, QStringLiteral("400"));
+  QCOMPARE(scene->fields[0]->lineEdit->text(), QStringLiteral("400"));
+}
+
+void tst_basicGenerator::generateRefusesNoSection_data() {
+  QTest::addColumn<QString>("page");
+  QTest::addColumn<QStringList>("typed");
+  QTest::addColumn<QString>("why"); // empty: generated
+  QTest::newRow("plate") << "plate" << QStringList{"200", "10"} << QString();
+  QTest::newRow("plate without thickness")
+      << "plate" << QStringList{"200", "0"} << "Thickness must be at least 0.1 mm.";
+  QTest::newRow("plate of letters")
+      << "plate" << QStringList{"abc", "10"} << "Width must be at least 0.1 mm.";
+  QTest::newRow("angle") << "LT" << QStringList{"100", "10", "100", "10", "5"} << QString();
+  QTest::newRow("tee flange as deep as the tee")
+      << "LT" << QStringList{"200", "300", "300", "10", "100"}
+      << "Top flange thickness must be less than the total depth.";
+  QTest::newRow("tee web off its flange")
+      << "LT" << QStringList{"200", "12", "300", "10", "206"}
+      << "Top flange offset from web centre must place the web on the flange.";
+  QTest::newRow("tee negative web") << "LT" << QStringList{"200", "12", "300", "-10", "100"}
+                                    << "Web thickness must be at least 0.1 mm.";
+  QTest::newRow("I") << "UB" << QStringList{"200", "12", "400", "8", "200", "12", "100", "100"}
+                     << QString();
+  QTest::newRow("I appended to 0.0")
+      << "UB"
+      << QStringList{"0.0200", "0.012", "0.0400", "0.08", "0.0200", "0.012", "0.0100", "0.0100"}
+      << "Top flange width must be at least 0.1 mm.";
+  QTest::newRow("I flanges deeper than the section")
+      << "UB" << QStringList{"200", "200", "400", "8", "200", "200", "100", "100"}
+      << "Top and bottom flange thicknesses together must be less than the total depth.";
+  QTest::newRow("I without bottom flange")
+      << "UB" << QStringList{"200", "12", "400", "8", "0", "0", "100", "0"}
+      << "Bottom flange width must be at least 0.1 mm.";
+  QTest::newRow("I bottom web off its flange")
+      << "UB" << QStringList{"200", "12", "400", "8", "200", "12", "100", "-5"}
+      << "Bottom flange offset from web centre must place the web on the flange.";
+  QTest::newRow("box") << "RHS" << QStringList{"100", "200", "5", "6"} << QString();
+  QTest::newRow("box of walls") << "RHS" << QStringList{"100", "200", "50", "6"}
+                                << "Side wall thickness must be less than half the total width.";
+  QTest::newRow("box deep walls")
+      << "RHS" << QStringList{"100", "200", "5", "120"}
+      << "Top and bottom wall thickness must be less than half the total depth.";
+  QTest::newRow("box without depth") << "RHS" << QStringList{"100", "0", "5", "6"}
+                                     << "Total depth (major axis) must be at least 0.1 mm.";
+  QTest::newRow("oval") << "oval" << QStringList{"300", "200", "10"} << QString();
+  QTest::newRow("oval filled") << "oval" << QStringList{"300", "200", "100"}
+                               << "Wall thickness must be less than half of each axis.";
+  QTest::newRow("oval bar") << "ovalbar" << QStringList{"100", "60"} << QString();
+  QTest::newRow("oval bar flat") << "ovalbar" << QStringList{"100", "-60"}
+                                 << "Minor axis must be at least 0.1 mm.";
+}
+
+// Generate hands on only dimensions that make a section; others are
+// refused with a message that says which, and nothing is handed on.
+void tst_basicGenerator::generateRefusesNoSection() {
+  QFETCH(QString, page);
+  QFETCH(QStringList, typed);
+  QFETCH(QString, why);
+  scriptedPresenter presenter;
+  hostWindow w;
+  QVERIFY(activate(&w));
+  basicGeneratorWidget *widget = w.generator;
+  basicGeneratorView *view = widget->view;
+  QList<gen> emitted;
+  connect(widget, &basicGeneratorWidget::signal_generate, this,
+          [&](const gen &g) { emitted << g; });
+  basicGeneratorScene *scene = sceneByName(view, page);
+  view->showScene(scene);
+  typeFields(w, scene, typed);
+  if (QTest::currentTestFailed())
+    return;
+  QPushButton *generate = nullptr;
+  for (QPushButton *b : widget->findChildren<QPushButton *>())
+    if (b->text() == QStringLiteral("Generate"))
+      generate = b;
+  QVERIFY(generate);
+  QTest::mouseClick(generate, Qt::LeftButton);
+  if (why.isEmpty()) {
+    QCOMPARE(presenter.shown.size(), 0);
+    QCOMPARE(emitted.size(), 1);
+    return;
+  }
+  QCOMPARE(emitted.size(), 0);
+  QCOMPARE(presenter.shown.size(), 1);
+  QCOMPARE(presenter.shown[0].kind, messagePresenter::warning);
+  QCOMPARE(presenter.shown[0].title, QStringLiteral("Section generator"));
+  QCOMPARE(presenter.shown[0].text, "These dimensions make no section. " + why);
 }
 
 // The pictures: gold shapes with crimson lines, hollow by the odd-even rule,

@@ -36,6 +36,8 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QStandardPaths>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTabWidget>
 #include <cmath>
 #include <iterator>
@@ -116,6 +118,7 @@ class tst_sectionTypeWindow : public QObject {
 private slots:
   void initTestCase() { QStandardPaths::setTestModeEnabled(true); }
   void titleTabsAndMenu();
+  void shapeNamesShownWhole();
   void librarySectionLocks();
   void libraryChoiceStaysShown();
   void builtInLibraryChoice();
@@ -162,6 +165,31 @@ void tst_sectionTypeWindow::titleTabsAndMenu() {
   QCOMPARE(w->selectionSubmenu()->title(), QStringLiteral("Selection"));
   // The advanced panel carries the template choice and both buttons.
   QVERIFY(w->advancedGenerator()->generateButton && w->advancedGenerator()->resetButton);
+}
+
+// The Shape combo is as wide as its longest name, even in the window at
+// its smallest: no name is cut short.
+void tst_sectionTypeWindow::shapeNamesShownWhole() {
+  fixture_t f;
+  for (const char *name : {"Rectangular hollow", "Circular hollow", "I-section"})
+    f.doc.sectionShapeModel->createEntity(QString::fromLatin1(name));
+  auto w = f.open();
+  QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+  QComboBox *shape = w->shapeField();
+  shape->setCurrentIndex(shape->findText(QStringLiteral("Rectangular hollow")));
+  QVERIFY(shape->currentIndex() >= 0);
+  for (const QSize size : {w->size(), QSize(1, 1)}) {
+    w->resize(size);
+    QApplication::processEvents();
+    QStyleOptionComboBox option;
+    option.initFrom(shape);
+    option.rect = shape->rect();
+    const QRect text = shape->style()->subControlRect(QStyle::CC_ComboBox, &option,
+                                                      QStyle::SC_ComboBoxEditField, shape);
+    for (int i = 0; i < shape->count(); ++i)
+      QVERIFY2(shape->fontMetrics().horizontalAdvance(shape->itemText(i)) <= text.width(),
+               qPrintable(QStringLiteral("%1 in %2 px").arg(shape->itemText(i)).arg(text.width())));
+  }
 }
 
 void tst_sectionTypeWindow::librarySectionLocks() {

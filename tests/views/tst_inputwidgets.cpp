@@ -12,6 +12,8 @@
 #include <QSignalSpy>
 #include <QStandardItemModel>
 #include <QStringListModel>
+#include <QAbstractItemView>
+#include <QVBoxLayout>
 #include <memory>
 
 class tst_inputWidgets : public QObject {
@@ -19,6 +21,7 @@ class tst_inputWidgets : public QObject {
 private slots:
   void comboTextIsCaseSensitive();
   void pickedEntryIsCommitted();
+  void tabTakesTheLitEntry();
   void choiceOutlivesReset_data();
   void choiceOutlivesReset();
   void validator_data();
@@ -67,6 +70,43 @@ void tst_inputWidgets::pickedEntryIsCommitted() {
   emit combo->activated(1);
   QCOMPARE(model.data(model.index(0, 0)).toString(), QStringLiteral("Beta"));
   QCOMPARE(QApplication::focusWidget(), combo);
+}
+
+// In the open list of a combo, the letters typed light an entry; Tab takes
+// it, as Return does, closes the list and moves on to the next field.
+void tst_inputWidgets::tabTakesTheLitEntry() {
+  QWidget window;
+  auto *layout = new QVBoxLayout(&window);
+  auto *combo = new QStringComboBox(&window);
+  combo->addItems({QStringLiteral("Alpha"), QStringLiteral("Beta"), QStringLiteral("Gamma")});
+  combo->setCurrentIndex(-1);
+  auto *next = new QLineEdit(&window);
+  layout->addWidget(combo);
+  layout->addWidget(next);
+  QSignalSpy activated(combo, qOverload<int>(&QComboBox::activated));
+  window.show();
+  window.activateWindow();
+  QVERIFY(QTest::qWaitForWindowActive(&window));
+  QTest::mouseClick(combo, Qt::LeftButton);
+  QTRY_VERIFY(combo->view()->isVisible());
+  QTest::keyClicks(combo->view(), QStringLiteral("ga"));
+  QCOMPARE(combo->view()->currentIndex().row(), 2);
+  QCOMPARE(combo->currentIndex(), -1); // lit, not yet taken
+  QTest::keyClick(combo->view(), Qt::Key_Tab);
+  QTRY_VERIFY(!combo->view()->isVisible());
+  QCOMPARE(combo->currentText(), QStringLiteral("Gamma"));
+  QCOMPARE(activated.count(), 1);
+  QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(next));
+  // Shift+Tab with nothing lit takes nothing and goes back.
+  combo->setCurrentIndex(-1);
+  activated.clear();
+  QTest::mouseClick(combo, Qt::LeftButton);
+  QTRY_VERIFY(combo->view()->isVisible());
+  combo->view()->setCurrentIndex(QModelIndex());
+  QTest::keyClick(combo->view(), Qt::Key_Backtab, Qt::ShiftModifier);
+  QTRY_VERIFY(!combo->view()->isVisible());
+  QCOMPARE(combo->currentIndex(), -1);
+  QCOMPARE(activated.count(), 0);
 }
 
 void tst_inputWidgets::choiceOutlivesReset_data() {

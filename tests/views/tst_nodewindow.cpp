@@ -20,6 +20,7 @@
 #include "views/viewnode.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QDataWidgetMapper>
@@ -103,6 +104,7 @@ private slots:
   void clicks();
   void parametricClickInsertsReference();
   void dofDropOnSupport();
+  void supportTakesTypedName();
   void sortAll_data();
   void sortAll();
   void sortAllKeepsOtherPatternsAndFixedGroups();
@@ -490,6 +492,30 @@ void tst_nodeWindow::dofDropOnSupport() {
   QTest::keyClick(x, Qt::Key_Tab);
   QCOMPARE(doc.nodeModel->count(), 2);
   QCOMPARE(static_cast<objNode *>(doc.nodeModel->entityAt(1))->dof, fixed);
+}
+
+// Support is a combo without a line edit: in the list a click opens
+// (Support starts frozen, so a click reaches it), a name typed lights its
+// entry and Tab takes it.
+void tst_nodeWindow::supportTakesTypedName() {
+  document doc;
+  doc.dofModel->createEntity(QStringLiteral("pinned")); // a second entry to pass over
+  objDOF *fixed = doc.dofModel->createEntity(QStringLiteral("fixed"));
+  objNode *n1 = node(doc, QStringLiteral("N1"), 0, 0, 0);
+  auto w = openWindow(doc);
+  QVERIFY(QTest::qWaitForWindowActive(w.get()));
+  w->slot_setCurrentIndex(QStringLiteral("N1"));
+  QComboBox *support = w->supportField();
+  QAbstractItemView *list = support->view();
+
+  QTest::mouseClick(support, Qt::LeftButton);
+  QTRY_VERIFY(list->isVisible());
+  QTest::keyClicks(list, QStringLiteral("fixed"));
+  QTest::keyClick(list, Qt::Key_Tab);
+  QTRY_VERIFY(!list->isVisible());
+  QCOMPARE(n1->dof, fixed);
+  QWidget *focus = QApplication::focusWidget();
+  QVERIFY(focus == w.get() || w->isAncestorOf(focus));
 }
 
 // A 2 x 2 x 2 grid made x outermost, z innermost, with names out of order;
