@@ -45,7 +45,7 @@ QString titleFor(const char *title, const abstractEntity *loadcase) {
 QStringList unitHeaders(const QStringList &labels, const QString &unit) {
   QStringList headers;
   for (const QString &label : labels)
-    headers << QStringLiteral("%1<br>(%2)").arg(label, W::unitText(unit));
+    headers << QStringLiteral("%1<br>(%2)").arg(label, unit);
   return headers;
 }
 

@@ -140,32 +140,6 @@ QString reportTableWriter::numericCell(double value, int width, int decimals) {
   return QStringLiteral("%1").arg(value, width, 'f', decimals);
 }
 
-QString reportTableWriter::unitText(const QString &unit) {
-  QString out;
-  out.reserve(unit.size() + 4);
-  bool inTag = false, inEntity = false;
-  for (const QChar c : unit) {
-    if (inTag) {
-      inTag = c != u'>';
-    } else if (inEntity) {
-      inEntity = c != u';';
-    } else if (c == u'<') {
-      inTag = true;
-    } else if (c == u'&') {
-      inEntity = true;
-    } else if (c == u' ') {
-      out += QChar(0x00A0);
-      continue;
-    } else if (c == u'/') {
-      out += c;
-      out += QChar(0x2060); // word joiner
-      continue;
-    }
-    out += c;
-  }
-  return out;
-}
-
 QString reportTableWriter::nameCell(const abstractEntity *entity) {
   if (!entity)
     return QString();

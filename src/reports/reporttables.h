@@ -47,11 +47,6 @@ public:
   // A number in fixed notation with the decimals, right-aligned in a field
   // of blanks of the width; a longer number is not cut.
   static QString numericCell(double value, int width = 10, int decimals = 3);
-  // A unit (markup such as <sup> allowed) kept whole on its line as a
-  // number is: a word joiner after each '/', where a line may otherwise
-  // break, and no-break spaces. Written into every unit of a cell or
-  // header, so no output breaks it.
-  static QString unitText(const QString &unit);
   // The entity's name as cell text: escaped, a leading bar written as a
   // character reference so that it is not read as a tag; empty text
   // without an entity or a link record.

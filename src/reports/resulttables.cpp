@@ -74,10 +74,8 @@ QStringList valueHeaders(const char *const labels[6], const QString &linearUnit,
   QStringList headers{QStringLiteral("Node"), QStringLiteral("Support")};
   for (int i = 0; i < 6; ++i) {
     const QString unit = i < 3 ? linearUnit : angularUnit;
-    headers
-        << (unit.isEmpty()
-                ? QString::fromLatin1(labels[i])
-                : QStringLiteral("%1<br>(%2)").arg(QLatin1String(labels[i]), W::unitText(unit)));
+    headers << (unit.isEmpty() ? QString::fromLatin1(labels[i])
+                               : QStringLiteral("%1<br>(%2)").arg(QLatin1String(labels[i]), unit));
   }
   return headers;
 }
@@ -216,14 +214,13 @@ QString reportTables::footfallResponses(reportTableContext &, abstractEntity *fo
       QStringLiteral("Perception"),
       QStringLiteral("Frequency<br>(Hz)"),
       QStringLiteral("Critical<br>node"),
-      QStringLiteral("Velocity<br>peak (%1)").arg(W::unitText(QStringLiteral("mm/s"))),
-      QStringLiteral("Velocity<br>RMS (%1)").arg(W::unitText(QStringLiteral("mm/s"))),
+      QStringLiteral("Velocity<br>peak (mm/s)"),
+      QStringLiteral("Velocity<br>RMS (mm/s)"),
       QStringLiteral("<span style=\"background-color:#eeeeee;\">&nbsp;</span>"),
       QStringLiteral("Perception"),
       QStringLiteral("Frequency<br>(Hz)"),
       QStringLiteral("Critical<br>node"),
-      QStringLiteral("Acceleration<br>peak (%1)")
-          .arg(W::unitText(QStringLiteral("mm/s<sup>2</sup>")))};
+      QStringLiteral("Acceleration<br>peak (mm/s<sup>2</sup>)")};
   const QString extra = QStringLiteral(
       "<tr><th></th><th class=\"headExplicit\" colspan=\"5\" align=\"center\">Transient "
       "response</th><th></th><th class=\"headExplicit\" colspan=\"4\" align=\"center\">Impulse "

@@ -151,7 +151,7 @@ QString reportTables::sectionTypes(reportTableContext &context, abstractEntity *
         cells << (first + j < n
                       ? W::numericCell(list.at(first + j)->values[p] * property.factor, 10, 2)
                       : QString());
-      cells << W::unitText(QString::fromUtf8(property.unit))
+      cells << QString::fromUtf8(property.unit)
             << QStringLiteral("<small>") + QString::fromUtf8(property.description) +
                    QStringLiteral("</small>");
       html += W::tableRow(cells, p == absSecType::valueZyy);
@@ -167,11 +167,9 @@ QString reportTables::supports(reportTableContext &context, abstractEntity *,
     return QString();
   QStringList headers{QStringLiteral("Name"), QStringLiteral("Restrained<br>directions")};
   for (const char *label : {"Kx", "Ky", "Kz"})
-    headers << QStringLiteral("%1<br>(%2)")
-                   .arg(QLatin1String(label), W::unitText(QStringLiteral("kN/m")));
+    headers << QStringLiteral("%1<br>(%2)").arg(QLatin1String(label), QStringLiteral("kN/m"));
   for (const char *label : {"Krx", "Kry", "Krz"})
-    headers << QStringLiteral("%1<br>(%2)")
-                   .arg(QLatin1String(label), W::unitText(QStringLiteral("kN/rad")));
+    headers << QStringLiteral("%1<br>(%2)").arg(QLatin1String(label), QStringLiteral("kN/rad"));
   QString html = W::tableOpen(QStringLiteral("Supports, Releases, & Springs"), headers,
                               {20, 20, 10, 10, 10, 10, 10, 10});
   static const char *const letters[6] = {"X ", "Y ", "Z ", "Rx ", "Ry ", "Rz"};

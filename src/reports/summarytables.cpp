@@ -94,9 +94,8 @@ QString reportTables::materialList(reportTableContext &context, abstractEntity *
   QString html = W::tableOpen(QStringLiteral("Material list"),
                               {QStringLiteral("Section"), QStringLiteral("Serial size"),
                                QStringLiteral("Material"), QStringLiteral("Members"),
-                               QStringLiteral("Mass (%1)").arg(W::unitText(QStringLiteral("kg/m"))),
-                               QStringLiteral("Length (m)"), QStringLiteral("Total (kg)"),
-                               QStringLiteral("&nbsp;")},
+                               QStringLiteral("Mass (kg/m)"), QStringLiteral("Length (m)"),
+                               QStringLiteral("Total (kg)"), QStringLiteral("&nbsp;")},
                               {14, 28, 16, 8, 10, 10, 10, 4});
   // Materials in the order they first appear among the listed types.
   QList<const absMaterial *> materials;

@@ -11,7 +11,6 @@
 #include "document/document.h"
 #include "document/entityupdate.h"
 #include "entities/absreport.h"
-#include "entities/abssectype.h"
 #include "entities/abssheet.h"
 #include "entities/groupcombination.h"
 #include "entities/groupgroup.h"
@@ -21,7 +20,6 @@
 #include "models/modelcombination.h"
 #include "models/modelmiscshells.h"
 #include "models/modelnode.h"
-#include "models/modelsectiontype.h"
 #include "models/modelsheetshells.h"
 #include "models/structuremodels.h"
 #include "odfreader.h"
@@ -357,36 +355,6 @@ private slots:
     for (const char *number : {"1234.568", "-2345.679", "3456.789", "98765.430"}) {
       const QTextCursor at = shown->find(QLatin1String(number));
       QVERIFY2(!at.isNull(), number);
-      QCOMPARE(at.block().layout()->lineCount(), 1);
-    }
-  }
-
-  // Nor does a unit, in the narrow unit column of the section types: each
-  // unit's cell is one line, on the printed page and in the preview.
-  void unitsStayWhole() {
-    fixture_t f;
-    for (int i = 1; i <= 5; ++i)
-      f.doc.sectionTypeModel->createEntity(QStringLiteral("T%1").arg(i))->setE(2.1e11);
-    entityUpdater().flushPendingUpdates();
-    f.show({QStringLiteral("Section types")});
-    QVERIFY(f.exportAs(QStringLiteral("units.pdf")));
-    const pdfFile pdf(f.path(QStringLiteral("units.pdf")));
-    QCOMPARE(pdf.pages.size(), 1);
-    // The words of each line; the superscripts are runs of their own, and
-    // the word joiner after '/' reads back as a blank of no width.
-    QStringList texts = pdf.pages[0].texts;
-    texts.replaceInStrings(QStringLiteral("/ "), QStringLiteral("/"));
-    for (const char *unit : {"kN/mm", "kg/m", "N/mm", "/K"})
-      QVERIFY2(texts.contains(QLatin1String(unit)), qPrintable(texts.join('|')));
-    f.window->resize(500, 400);
-    f.window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(f.window.get()));
-    f.window->slot_preview();
-    QTextDocument *shown = f.window->previewText->document();
-    shown->size();
-    for (const char *unit : {"kN/", "kg/", "N/", "x10"}) {
-      const QTextCursor at = shown->find(QLatin1String(unit));
-      QVERIFY2(!at.isNull(), unit);
       QCOMPARE(at.block().layout()->lineCount(), 1);
     }
   }

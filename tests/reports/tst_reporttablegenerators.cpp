@@ -266,11 +266,9 @@ private slots:
     xzry->updateHasSprings();
     const table_t t = m.table(5);
     QCOMPARE(t.title, QStringLiteral("Supports, Releases, & Springs"));
-    // A word joiner keeps each unit on one line.
-    QCOMPARE(t.headers.mid(1, 3), (QStringList{"Restrained<br>directions",
-                                               QStringLiteral("Kx<br>(kN/\u2060m)"),
-                                               QStringLiteral("Ky<br>(kN/\u2060m)")}));
-    QCOMPARE(t.headers.last(), QStringLiteral("Krz<br>(kN/\u2060rad)"));
+    QCOMPARE(t.headers.mid(1, 3),
+             (QStringList{"Restrained<br>directions", "Kx<br>(kN/m)", "Ky<br>(kN/m)"}));
+    QCOMPARE(t.headers.last(), QStringLiteral("Krz<br>(kN/rad)"));
     const QString inf(QChar(0x221E));
     QCOMPARE(t.rows[0], (QStringList{"All", "<tt>X Y Z Rx Ry Rz</tt>", "", "", "", "", "", ""}));
     QCOMPARE(t.rows[1], (QStringList{"Spring", "<tt>  Y Z Rx Ry Rz</tt>", num(5, 8, 1), inf, inf,
