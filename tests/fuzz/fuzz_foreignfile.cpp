@@ -15,7 +15,7 @@
 // version) is compared one round later, once read back.
 //
 // The documents live for the whole run: every load starts by resetting its
-// document to a new model (with the base library only).
+// document to a new model (with the libraries fuzzsupport chooses).
 
 #include "fuzzsupport.h"
 
@@ -175,7 +175,7 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv) {
   folder = new QTemporaryDir;
   for (document *&d : documents) {
     d = new document;
-    ormofuzz::leaveOutRegionalLibraries(*d);
+    ormofuzz::chooseLibraries(*d);
   }
   return 0;
 }
