@@ -37,18 +37,9 @@ using stamp_t = libraryCopies::fileStamp;
 
 std::vector<stamp_t> stampsOf(const QStringList &order) {
   std::vector<stamp_t> stamps;
-  for (const QString &path : order) {
-    if (path.startsWith(QLatin1String(":/")))
-      continue;
-    const QFileInfo info(path);
-    stamp_t s;
-    if (info.exists()) {
-      s.size = info.size();
-      s.changed = info.fileTime(QFileDevice::FileModificationTime).toMSecsSinceEpoch();
-      s.readable = info.isReadable();
-    }
-    stamps.push_back(s);
-  }
+  for (const QString &path : order)
+    if (!path.startsWith(QLatin1String(":/")))
+      stamps.push_back(libraryCopies::stampOf(path));
   return stamps;
 }
 
@@ -287,6 +278,17 @@ void copySnapshot(document &doc, const snapshot_t &s) {
 } // namespace
 
 namespace libraryCopies {
+
+fileStamp stampOf(const QString &path) {
+  const QFileInfo info(path);
+  fileStamp s;
+  if (info.exists()) {
+    s.size = info.size();
+    s.changed = info.fileTime(QFileDevice::FileModificationTime).toMSecsSinceEpoch();
+    s.readable = info.isReadable();
+  }
+  return s;
+}
 
 readWatch::readWatch(const document &doc, const QStringList &order)
     : order(order), stamps(stampsOf(order)), startedEmpty(tablesEmpty(doc) && !doc.resultsExist) {

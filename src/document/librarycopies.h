@@ -27,6 +27,9 @@ struct fileStamp {
   }
 };
 
+// The file at the path as it stands now.
+fileStamp stampOf(const QString &path);
+
 // Follows one reset's reading of its libraries: made before the first
 // file is read, told how each read went, and kept() after the last. The
 // files are known as they stood before the read: one changed while it was

@@ -3,6 +3,7 @@
 
 #include "document/document.h"
 #include "document/librarycopies.h"
+#include "document/libraryread.h"
 
 #include "entities/absresource.h"
 #include "entities/abssection.h"
@@ -14,13 +15,25 @@
 #include "models/modelsectionshape.h"
 #include "models/modelsheetshells.h"
 
+#include "models/messagepresenter.h"
+
+#include <QBuffer>
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QImage>
 #include <QMutex>
 #include <QRegularExpression>
+#include <algorithm>
+
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 namespace {
 // Region codes in the order a user's library may claim them, and the
@@ -43,6 +56,117 @@ QImage builtInImage(const QString &path) {
 void markLibrary(abstractEntity *e, const QString &flags) {
   if (e && e->link)
     e->link->flags = flags;
+}
+
+// A library read stops here: no built-in library comes near it, and a file
+// that never ends (a link to a device) must not hold up the start.
+constexpr qint64 maxLibraryBytes = 256 * 1024 * 1024;
+
+// The bytes of a user's library, or why there are none. Only a regular
+// file (its links followed) is read, and only up to the limit: a pipe
+// could block the start and a device never end.
+bool userLibraryBytes(const QString &path, QByteArray &bytes, QString &problem) {
+  const QString unreadable = QStringLiteral("The file cannot be read.");
+  QFile file;
+#ifdef Q_OS_UNIX
+  // Opened without waiting for a writer, then asked what it is.
+  const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    problem = unreadable;
+    return false;
+  }
+  struct stat status;
+  if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+    ::close(fd);
+    problem = QStringLiteral("It is not a regular file.");
+    return false;
+  }
+  if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+    ::close(fd);
+    problem = unreadable;
+    return false;
+  }
+#else
+  if (!QFileInfo(path).isFile()) {
+    problem = QStringLiteral("It is not a regular file.");
+    return false;
+  }
+  file.setFileName(path);
+  if (!file.open(QIODevice::ReadOnly)) {
+    problem = unreadable;
+    return false;
+  }
+#endif
+  const QString tooLarge =
+      QStringLiteral("The file is larger than %1 MB.").arg(maxLibraryBytes / (1024 * 1024));
+  if (file.size() > maxLibraryBytes) {
+    problem = tooLarge;
+    return false;
+  }
+  // Read in pieces up to one byte past the limit: a file that grows while
+  // it is read is stopped there too.
+  constexpr qint64 piece = 1024 * 1024;
+  bytes.clear();
+  for (;;) {
+    const qint64 at = bytes.size();
+    const qint64 want = std::min(piece, maxLibraryBytes + 1 - at);
+    if (want <= 0)
+      break;
+    bytes.resize(qsizetype(at + want));
+    const qint64 got = file.read(bytes.data() + at, want);
+    bytes.resize(qsizetype(at + std::max<qint64>(0, got)));
+    if (got <= 0)
+      break;
+  }
+  if (bytes.size() > maxLibraryBytes) {
+    bytes.clear();
+    problem = tooLarge;
+    return false;
+  }
+  return true;
+}
+
+// What each library file was last told about, as it stood then, so that
+// a notice is shown once while its file stays the same: the same size and
+// time of change, or the same content.
+struct toldNotice_t {
+  libraryCopies::fileStamp stamp;
+  QByteArray hash;
+};
+QHash<QString, toldNotice_t> toldNotices;
+
+// The notice of a library that could not be read or held more than
+// library items, unless this file as it stands has been told about.
+// The content is the file's bytes when they were read.
+void tellOnce(const QString &path, const QByteArray *content, const libraryReadNotes_t &notes) {
+  if (notes.problem.isEmpty() && notes.leftOut.isEmpty()) {
+    toldNotices.remove(path);
+    return;
+  }
+  toldNotice_t now;
+  now.stamp = libraryCopies::stampOf(path);
+  if (content)
+    now.hash = QCryptographicHash::hash(*content, QCryptographicHash::Sha256);
+  const auto it = toldNotices.constFind(path);
+  const bool told = it != toldNotices.constEnd() &&
+                    (it->stamp == now.stamp || (!now.hash.isEmpty() && it->hash == now.hash));
+  toldNotices.insert(path, now);
+  if (told)
+    return;
+  const QString name = QDir::toNativeSeparators(path).toHtmlEscaped();
+  if (!notes.problem.isEmpty()) {
+    messagePresenter::warn(
+        QStringLiteral("The library file \"%1\" cannot be read, so it has been left out.<br>%2")
+            .arg(name, notes.problem));
+    return;
+  }
+  QStringList tags;
+  for (const QString &tag : notes.leftOut)
+    tags << tag.toHtmlEscaped();
+  messagePresenter::inform(
+      QStringLiteral("The library file \"%1\" holds more than sections, section shapes, "
+                     "materials and styles: its other items (%2) have been left out.")
+          .arg(name, tags.join(QStringLiteral(", "))));
 }
 } // namespace
 
@@ -138,14 +262,24 @@ void document::createDefaultContents() {
     libraryCopies::readWatch watch(*this, order);
     librariesRead.clear();
     for (const QString &path : order) {
-      QFile file(path);
-      if (!file.open(QIODevice::ReadOnly))
-        continue; // a library that is not there is no fault
       bool clean = false;
-      readLibraryFile(&file, &clean);
+      libraryReadNotes_t notes;
+      QByteArray bytes;
+      bool userBytes = false;
+      if (path.startsWith(QLatin1String(":/"))) {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+          continue; // a built-in library that is not there is no fault
+        readLibrary(*this, &file, &clean, &notes);
+      } else if ((userBytes = userLibraryBytes(path, bytes, notes.problem))) {
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::ReadOnly);
+        readLibrary(*this, &buffer, &clean, &notes);
+      }
       watch.fileRead(clean);
-      file.close();
-      librariesRead << path;
+      if (notes.problem.isEmpty())
+        librariesRead << path;
+      tellOnce(path, userBytes ? &bytes : nullptr, notes);
     }
     watch.keep(*this, librariesRead);
   }

@@ -3,13 +3,19 @@
 #include "models/messagepresenter.h"
 #include "document/document.h"
 #include "document/groupingnotice.h"
+#include "document/libraryread.h"
 #include "fileformat/modelfile.h"
 #include "fileformat/modelreader.h"
+#include "fileformat/xmlhandler.h"
 #include "models/modelgroup.h"
+#include "models/modelmaterial.h"
+#include "models/modelsection.h"
+#include "models/modelsectionshape.h"
 #include "models/modelsheetshells.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 
 bool document::readModelFile(QIODevice *device, bool import, bool opened) {
   beginBulkUpdateAll();
@@ -54,18 +60,74 @@ bool document::readModelFile(QIODevice *device, bool import, bool opened) {
   return r.ok;
 }
 
+namespace {
+// Holds the boxes of a library read: a library is no file the user chose,
+// so what went wrong is told once by the reset, naming the file.
+class heldMessages : public messagePresenter {
+public:
+  heldMessages() : previous(instance()) { install(this); }
+  ~heldMessages() override { install(&previous); }
+  heldMessages(const heldMessages &) = delete;
+  heldMessages &operator=(const heldMessages &) = delete;
+
+  answer_t show(kind_t, const QString &, const QString &text, buttons_t, answer_t defaultAnswer,
+                QWidget *) override {
+    texts << text;
+    return defaultAnswer;
+  }
+  void pushWaitCursor() override { previous.pushWaitCursor(); }
+  void popCursor() override { previous.popCursor(); }
+
+  QStringList texts;
+
+private:
+  messagePresenter &previous;
+};
+} // namespace
+
 bool document::readLibraryFile(QIODevice *device, bool *clean) {
-  beginBulkUpdateAll();
-  modelFileReader reader(this, documentElementKinds(this));
-  reader.refreshModels = allModels;
+  return readLibrary(*this, device, clean, nullptr);
+}
+
+bool readLibrary(document &doc, QIODevice *device, bool *clean, libraryReadNotes_t *notes) {
+  // A library gives library items only: the kinds of the tables the
+  // built-in libraries fill. Anything else in the file is left out.
+  const modelBaseclass_statics *const libraryTables[] = {doc.styleModel, doc.sectionShapeModel,
+                                                         doc.materialModel, doc.sectionModel};
+  std::vector<xmlElementKind> kinds;
+  for (const xmlElementKind &k : *documentElementKinds(&doc))
+    if (k.model && std::find(std::begin(libraryTables), std::end(libraryTables), k.model) !=
+                       std::end(libraryTables))
+      kinds.push_back(k);
+  doc.beginBulkUpdateAll();
+  modelFileReader reader(&doc, std::move(kinds));
+  reader.refreshModels = doc.allModels;
+  reader.leavesOutOtherKinds = true;
+  heldMessages held;
   const modelFileRead_t r = reader.read(device);
+  // What a library gives is never saved unless a model item uses it.
+  for (abstractEntity *e : r.addedEntities())
+    if (e && e->link) {
+      QString flags = e->link->flags;
+      flags.remove(QLatin1Char('U')).remove(QLatin1Char('H'));
+      if (!flags.contains(QLatin1Char('L')))
+        flags += QLatin1Char('L');
+      if (flags != e->link->flags)
+        e->link->flags = flags;
+    }
   if (clean)
     *clean = r.ok && !r.newerFile && r.messages.isEmpty() && r.names.consolidated.isEmpty() &&
              r.names.renamed.isEmpty() && !r.names.anyRenamed;
-  endBulkUpdateAll(false);
-  markGroupingStale(*this);
-  postModelUpdate();
-  fileLoaded = true;
+  if (notes) {
+    if (!r.ok)
+      notes->problem = held.texts.isEmpty() ? QStringLiteral("The file cannot be read.")
+                                            : held.texts.join(QStringLiteral("<br>"));
+    notes->leftOut = r.ok ? r.leftOut : QStringList();
+  }
+  doc.endBulkUpdateAll(false);
+  markGroupingStale(doc);
+  doc.postModelUpdate();
+  doc.fileLoaded = true;
   return r.ok;
 }
 

@@ -107,6 +107,7 @@ modelFileRead_t modelFileReader::read(QIODevice *device) {
     loadingScope loading(doc);
     documentXmlHandler handler(doc, nullptr, kindList);
     handler.fileDefaultsWin = fileDefaultsWin;
+    handler.leavesOutOtherKinds = leavesOutOtherKinds;
     {
       waitCursorScope wait;
       // The handler's own boxes are shown while the parse is suspended.
@@ -119,6 +120,7 @@ modelFileRead_t modelFileReader::read(QIODevice *device) {
     }
     r.messages = handler.messages;
     r.newerFile = handler.newerFile();
+    r.leftOut = handler.leftOutTags;
   }
   return finish(std::move(r), parsed);
 }

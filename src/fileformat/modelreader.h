@@ -35,6 +35,7 @@ struct modelFileRead_t {
   nameSettlement_t names;
   QStringList messages;   // remarks of the readers, HTML-safe
   bool newerFile = false; // in a format newer than this program's
+  QStringList leftOut;    // tags of elements left out whole (a library read)
 
   // What the read added and kept, list by list in the file's section order.
   std::vector<abstractEntity *> addedEntities() const;
@@ -68,6 +69,9 @@ public:
   // A model opened whole: its default-marked entities become current over
   // those of the new model it is read into.
   bool fileDefaultsWin = false;
+  // A library read: elements of other kinds than the reader's are left out
+  // whole instead of ending the read.
+  bool leavesOutOtherKinds = false;
 
 private:
   modelFileRead_t finish(modelFileRead_t r, bool parsed);

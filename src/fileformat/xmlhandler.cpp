@@ -309,6 +309,11 @@ bool documentXmlHandler::startElement(const QString &name, const QXmlStreamAttri
     rootSeen = true;
     return true;
   }
+  if (leavesOutOtherKinds && !kindByTag.contains(name)) {
+    appendUnique(leftOutTags, name);
+    leftOutDepth = 1;
+    return true;
+  }
 
   xmlElementStart_t start;
   start.tag = name;
@@ -555,6 +560,7 @@ bool documentXmlHandler::run(QXmlStreamReader &xml) {
   // The parser keeps every open element: a file nested past any depth the
   // format uses is damaged, and would otherwise cost memory per level.
   int depth = 0;
+  leftOutDepth = 0;
   while (!xml.atEnd()) {
     const QXmlStreamReader::TokenType token = xml.readNext();
     bool ok = true;
@@ -565,14 +571,21 @@ bool documentXmlHandler::run(QXmlStreamReader &xml) {
         return fatalError(
             xml.lineNumber(), xml.columnNumber(),
             QStringLiteral("The file nests its elements more than %1 deep.").arg(maxElementDepth));
-      ok = h->startElement(tags.of(xml.qualifiedName()), xml.attributes());
+      if (leftOutDepth > 0)
+        ++leftOutDepth;
+      else
+        ok = h->startElement(tags.of(xml.qualifiedName()), xml.attributes());
       break;
     case QXmlStreamReader::EndElement:
       --depth;
-      ok = h->endElement(tags.of(xml.qualifiedName()));
+      if (leftOutDepth > 0)
+        --leftOutDepth;
+      else
+        ok = h->endElement(tags.of(xml.qualifiedName()));
       break;
     case QXmlStreamReader::Characters:
-      ok = h->characters(xml.text());
+      if (leftOutDepth == 0)
+        ok = h->characters(xml.text());
       break;
     default:
       break;

@@ -251,6 +251,11 @@ public:
   ptrarray<abstractEntity> *collected = nullptr;
   // Set for a model opened whole: its marks win over the new model's.
   bool fileDefaultsWin = false;
+  // Set for a library read: a top-level element of a kind not given is
+  // left out whole, its children with it, instead of ending the read; its
+  // tag is kept here, once.
+  bool leavesOutOtherKinds = false;
+  QStringList leftOutTags;
 
 private:
   bool run(class QXmlStreamReader &xml);
@@ -260,6 +265,7 @@ private:
   genericXmlSubhandler *readerOf(int k) const;
 
   xmlContentHandler *current = nullptr;
+  int leftOutDepth = 0; // the open elements of the one being left out
   class rawTextTap *tap = nullptr; // during a parse of a device
   sharedElementKinds kindList;
   mutable std::vector<std::unique_ptr<genericXmlSubhandler>> readers;

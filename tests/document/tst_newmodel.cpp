@@ -218,7 +218,8 @@ private slots:
     QVERIFY(doc.librariesRead.contains(folder + "my-EU.lib.ormo"));
     absMaterial *read = doc.materialModel->container.findByName(QStringLiteral("Library steel"));
     QVERIFY(read);
-    QCOMPARE(read->link->flags, QString("UL"));
+    // A library item, which a save leaves out.
+    QCOMPARE(read->link->flags, QString("L"));
     QVERIFY(!doc.modified);
     QVERIFY(!doc.fileLoaded);
     QVERIFY(!doc.canUndo());
@@ -255,7 +256,9 @@ private slots:
     const QStringList made = madeOrder(first);
     QVERIFY(text.contains("GB: S355") != userLibrary.contains("gb", Qt::CaseInsensitive));
     QCOMPARE(text.contains("Library steel"), !userLibrary.isEmpty());
-    QCOMPARE(first.nodeModel->count(), withNode ? 1 : 0);
+    // A node is no library item: it is left out, with one remark.
+    QCOMPARE(first.nodeModel->count(), 0);
+    QCOMPARE(presenter.shown.size(), withNode ? 1 : 0);
 
     document second;
     second.libraryFolder = folder;
@@ -270,7 +273,7 @@ private slots:
       QVERIFY(!doc->modified);
       QVERIFY(!doc->fileLoaded);
     }
-    QVERIFY(presenter.shown.isEmpty());
+    QCOMPARE(presenter.shown.size(), withNode ? 1 : 0);
   }
 
   // A document's library entities are its own: what one edits, removes or

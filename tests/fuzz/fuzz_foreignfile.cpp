@@ -18,7 +18,7 @@
 // model file cannot hold it, or as its reader would change it, fails here).
 //
 // The documents live for the whole run: every load starts by resetting its
-// document to a new model (with the base library only).
+// document to a new model (with the libraries fuzzsupport chooses).
 
 #include "fuzzsupport.h"
 
@@ -196,7 +196,7 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv) {
   folder = new QTemporaryDir;
   for (document *&d : documents) {
     d = new document;
-    ormofuzz::leaveOutRegionalLibraries(*d);
+    ormofuzz::chooseLibraries(*d);
   }
   return 0;
 }

@@ -4,10 +4,14 @@
 // and saving that must give the same text: anything the program writes has
 // to read back to the same model.
 //
-// The two documents live for the whole run: every load starts by resetting
-// its document to a new model (with the base library only), so making and
-// destroying documents (their windows, worker thread and first reset) for
-// each input only cost time.
+// The bytes are also read as a user's library into a new model: only
+// library items may come in, each a library item that a save leaves out, so
+// the model must save as a new model does.
+//
+// The documents live for the whole run: every load starts by resetting its
+// document to a new model (with the libraries fuzzsupport chooses), so
+// making and destroying documents (their windows, worker thread and first
+// reset) for each input only cost time.
 
 #include "fuzzsupport.h"
 
@@ -17,6 +21,11 @@
 #include "fileformat/modelreader.h"
 #include "fileformat/modelwriter.h"
 #include "fileformat/xmlhandler.h"
+#include "models/modelbaseclass.h"
+#include "models/modelmaterial.h"
+#include "models/modelsection.h"
+#include "models/modelsectionshape.h"
+#include "models/modelsheetshells.h"
 
 #include <QBuffer>
 #include <cstdio>
@@ -25,6 +34,10 @@
 namespace {
 document *first = nullptr;
 document *second = nullptr;
+document *libraryReader = nullptr;
+// What a new model of the library reader holds and saves.
+std::vector<int> newModelCounts;
+QByteArray newModelText;
 
 bool readInto(document &doc, const QByteArray &bytes, bool merge) {
   QByteArray copy = bytes;
@@ -44,14 +57,56 @@ QByteArray savedText(document &doc) {
           second.left(4000).constData());
   abort();
 }
+
+bool isLibraryTable(const document &doc, const modelBaseclass_statics *m) {
+  return m == doc.styleModel || m == doc.sectionShapeModel || m == doc.materialModel ||
+         m == doc.sectionModel;
+}
+
+std::vector<int> countsOutsideLibraryTables(const document &doc) {
+  std::vector<int> counts;
+  for (const modelBaseclass_statics *m : doc.allModels)
+    if (!isLibraryTable(doc, m))
+      counts.push_back(m->count());
+  return counts;
+}
+
+void readAsLibrary(const QByteArray &bytes) {
+  document &doc = *libraryReader;
+  doc.reset();
+  QByteArray copy = bytes;
+  QBuffer buffer(&copy);
+  buffer.open(QIODevice::ReadOnly);
+  doc.readLibraryFile(&buffer);
+  entityUpdater().flushPendingUpdates();
+  if (countsOutsideLibraryTables(doc) != newModelCounts)
+    fail("a library read added to a table of the model's own", bytes.left(4000), QByteArray());
+  for (const modelBaseclass_statics *m : doc.allModels)
+    if (isLibraryTable(doc, m))
+      for (int row = 0; row < m->count(); ++row) {
+        const QString flags = m->entityAt(row)->link->flags;
+        if (!flags.contains(QLatin1Char('L')) || flags.contains(QLatin1Char('U')) ||
+            flags.contains(QLatin1Char('H')))
+          fail("a library read kept an item that is not a library item",
+               m->entityAt(row)->name().toUtf8(), flags.toUtf8());
+      }
+  const QByteArray text = savedText(doc);
+  if (text != newModelText)
+    fail("a library read changed what a new model saves", newModelText, text);
+}
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv) {
   ormofuzz::startApplication(argc, argv);
   first = new document;
   second = new document;
-  ormofuzz::leaveOutRegionalLibraries(*first);
-  ormofuzz::leaveOutRegionalLibraries(*second);
+  ormofuzz::chooseLibraries(*first);
+  ormofuzz::chooseLibraries(*second);
+  libraryReader = new document;
+  ormofuzz::leaveOutRegionalLibraries(*libraryReader);
+  libraryReader->reset();
+  newModelCounts = countsOutsideLibraryTables(*libraryReader);
+  newModelText = savedText(*libraryReader);
   return 0;
 }
 
@@ -66,6 +121,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     if (rewritten != text)
       fail("a reloaded model saves differently", text, rewritten);
   }
+  readAsLibrary(bytes);
   ormofuzz::settleEvents();
   return 0;
 }

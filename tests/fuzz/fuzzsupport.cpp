@@ -58,6 +58,18 @@ void leaveOutRegionalLibraries(document &doc) {
   doc.libraryFolder = folder.path() + QLatin1Char('/');
 }
 
+bool builtInLibraries() {
+  static const bool builtIn = qgetenv("ORMO_FUZZ_LIBRARIES") == "builtin";
+  return builtIn;
+}
+
+void chooseLibraries(document &doc) {
+  if (builtInLibraries())
+    doc.libraryFolder.clear(); // no user's folder: every built-in library
+  else
+    leaveOutRegionalLibraries(doc);
+}
+
 void settleEvents() {
   QCoreApplication::sendPostedEvents();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
