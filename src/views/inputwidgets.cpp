@@ -1,5 +1,7 @@
 #include "views/inputwidgets.h"
 
+#include "models/modelvalues.h"
+
 #include <QAbstractItemModel>
 #include <QAbstractItemView>
 #include <QApplication>
@@ -348,8 +350,23 @@ void storedValueDelegate::setModelData(QWidget *editor, QAbstractItemModel *mode
     QStyledItemDelegate::setModelData(editor, model, index);
     return;
   }
-  if (!model->setData(index, editor->property(name.constData()), Qt::EditRole))
-    setEditorData(editor, index);
+  // The write may make an item of "<new>" and take it back again: the row
+  // is followed through both.
+  if (writing)
+    return;
+  const QPersistentModelIndex cell(index);
+  const QVariant value = editor->property(name.constData());
+  emit signal_writing();
+  writing = true;
+  const bool taken = model->setData(index, value, Qt::EditRole);
+  writing = false;
+  if (taken)
+    return;
+  const bool unchanged = cell.isValid() && cellValuesEqual(cell.data(Qt::EditRole), value);
+  if (cell.isValid())
+    setEditorData(editor, cell);
+  if (!unchanged)
+    emit signal_refused(editor, value.toString());
 }
 
 // ------------------------------------------------------------ delegateLineEdit

@@ -173,6 +173,17 @@ public:
   using QStyledItemDelegate::QStyledItemDelegate;
   void setModelData(QWidget *editor, QAbstractItemModel *model,
                     const QModelIndex &index) const override;
+
+signals:
+  // A field's value goes to the model, and, when the model refuses it, the
+  // field and the text it held (its stored value is shown again after).
+  void signal_writing() const;
+  void signal_refused(QWidget *editor, const QString &text) const;
+
+private:
+  // A field that loses the focus while its value is being written is not
+  // written again from inside that write.
+  mutable bool writing = false;
 };
 
 // A plain line-edit delegate for factor and formula tables; it remembers the

@@ -28,6 +28,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
+#include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSettings>
@@ -38,6 +39,8 @@
 #include <QToolTip>
 #include <QHelpEvent>
 #include <QWidgetAction>
+
+#include <algorithm>
 
 namespace {
 modelBaseclass_statics *entityTable(QAbstractItemModel *model) {
@@ -190,7 +193,12 @@ viewBaseclass::viewBaseclass(document *doc, QAbstractItemModel *model, QWidget *
     headerLayout->addWidget(next, 0, 2);
 
     mapper = new QDataWidgetMapper(this);
-    mapper->setItemDelegate(new storedValueDelegate(mapper));
+    auto *delegate = new storedValueDelegate(mapper);
+    mapper->setItemDelegate(delegate);
+    connect(delegate, &storedValueDelegate::signal_writing, this,
+            [this] { createdByWrite = nullptr; });
+    connect(delegate, &storedValueDelegate::signal_refused, this,
+            &viewBaseclass::slot_writeRefused);
     mapper->setModel(sortProxy);
     connect(mapper, &QDataWidgetMapper::currentIndexChanged, this, &viewBaseclass::slot_checkLast);
     connect(mapper, &QDataWidgetMapper::currentIndexChanged, this,
@@ -431,7 +439,10 @@ bool viewBaseclass::setCurrentData(int column, const QVariant &value) {
   const QModelIndex index = currentProxyIndex(column);
   if (!index.isValid())
     return false;
-  sortProxy->setData(index, value, Qt::EditRole);
+  createdByWrite = nullptr;
+  if (!sortProxy->setData(index, value, Qt::EditRole) && createdByWrite)
+    withdrawCreated(createdByWrite);
+  createdByWrite = nullptr;
   return true;
 }
 
@@ -463,7 +474,12 @@ void viewBaseclass::slot_setCurrentIndex(const QString &name) {
 }
 
 void viewBaseclass::slot_setCurrentIndex(int row) {
-  slot_submitCurrentField();
+  // While a field's value is being written, the rows may move under the
+  // name list (an item made of "<new>" is announced above it), and the list
+  // follows them here: the field being written is not written again (on
+  // "<new>" that would make another item, and so on without end).
+  if ((!sortProxy || !sortProxy->insideSetData) && !withdrawing)
+    slot_submitCurrentField();
   currentRow = -1;
   if (model && nameCombo) {
     if (row >= 0) {
@@ -543,12 +559,19 @@ void viewBaseclass::slot_modelAboutToBeReset() {
   modelBaseclass_statics *table = entityTable(model);
   const bool held = currentEntity && table && table->rowOf(currentEntity) >= 0;
   rememberedName = held ? currentEntity->name() : QString();
-  rememberedOnNew = mapper && mapper->currentIndex() >= 0 && model && !currentEntity;
+  // The item this window deletes leaves its row to the one that follows.
+  rememberedRow = deletedRow;
+  rememberedOnNew =
+      mapper && mapper->currentIndex() >= 0 && model && !currentEntity && deletedRow < 0;
   rememberedSource = frozenSource;
 }
 
 void viewBaseclass::slot_modelReset() {
-  if (rememberedOnNew && mapper) {
+  if (rememberedRow >= 0 && mapper && sortProxy) {
+    mapper->setCurrentIndex(std::min(rememberedRow, sortProxy->rowCount() - 1));
+    refreshCurrent();
+    lastEntity = currentEntity;
+  } else if (rememberedOnNew && mapper) {
     // Back on "<new>", whatever row the reset showed meanwhile: the values
     // frozen there are not that row's, and the refreeze that follows takes
     // them from their source again (or clears them when it has gone).
@@ -565,6 +588,7 @@ void viewBaseclass::slot_modelReset() {
   rememberedName.clear();
   rememberedOnNew = false;
   rememberedSource = nullptr;
+  rememberedRow = -1;
 }
 
 // ------------------------------------------------------------ membership lists
@@ -646,12 +670,17 @@ void viewBaseclass::slot_deleteSelectedItem() {
     abstractEntity *gone = currentEntity;
     emitCurrentEntity(false);
     currentEntity = nullptr;
+    // The document deletes in a bulk update, which resets the table: the
+    // reset, handled later, comes back to this row, not to "<new>".
+    deletedRow = row;
     if (deleteEntity(doc, table, gone))
       lastEntity = nullptr;
-    else
-      refreshCurrent();
+    deletedRow = -1;
   }
   mapper->setCurrentIndex(row);
+  // The row now holds the item that moved into it (or "<new>").
+  refreshCurrent();
+  lastEntity = currentEntity;
 }
 
 bool viewBaseclass::deleteEntity(document *doc, modelBaseclass_statics *table,
@@ -1383,8 +1412,69 @@ void viewBaseclass::slot_followCreated(int row) {
   if (source.isValid() && source.row() < modelCount())
     return;
   const QModelIndex created = sortProxy->mapFromSource(model->index(row, 0));
+  if (modelBaseclass_statics *table = entityTable(model)) {
+    createdByWrite = table->rowEntity(row);
+    sourceBeforeCreation = frozenSource;
+  }
   if (created.isValid() && created.row() != mapper->currentIndex())
     mapper->setCurrentIndex(created.row());
+}
+
+// Text typed into a field of "<new>" is that field's own: a value the model
+// refuses makes no item (the one the write made goes again), and text that
+// is not a number is answered in a value field. The field keeps the caret,
+// so that the next keys do not land in the field after it.
+void viewBaseclass::slot_writeRefused(QWidget *field, const QString &text) {
+  abstractEntity *made = createdByWrite;
+  createdByWrite = nullptr;
+  if (!made || !withdrawCreated(made) || !field)
+    return;
+  bool number = false;
+  text.trimmed().toDouble(&number);
+  if (qobject_cast<QLineEdit *>(field) && !text.trimmed().isEmpty() && !number)
+    messagePresenter::warn(tr("\"%1\" is not a number.").arg(text.trimmed()));
+  QPointer<QWidget> keep(field);
+  QTimer::singleShot(0, this, [this, keep] {
+    if (!keep || !keep->isEnabled() || !isVisible())
+      return;
+    keep->setFocus(Qt::OtherFocusReason);
+    if (auto *line = qobject_cast<QLineEdit *>(keep.data()))
+      line->selectAll();
+  });
+}
+
+bool viewBaseclass::withdrawCreated(abstractEntity *made) {
+  modelBaseclass_statics *table = entityTable(model);
+  if (!made || !table || !mapper || table->rowOf(made) < 0)
+    return false;
+  // Only the item's creation itself is taken back: nothing recorded since.
+  if (doc && (doc->undoList.records.empty() ||
+              doc->undoList.records.front().kind != undoRecord::kindAdded ||
+              doc->undoList.records.front().entity != made))
+    return false;
+  emitCurrentEntity(false);
+  currentEntity = nullptr;
+  lastRow = -1;
+  lastEntity = nullptr;
+  abstractEntity *source = sourceBeforeCreation;
+  sourceBeforeCreation = nullptr;
+  const int count = table->count();
+  // The rows move under the name list again: no field is written meanwhile.
+  withdrawing = true;
+  if (doc)
+    doc->undo();
+  else
+    deleteEntity(nullptr, table, made);
+  mapper->toLast();
+  withdrawing = false;
+  refreshCurrent();
+  lastEntity = currentEntity;
+  if (table->count() != count - 1)
+    return false;
+  // "<new>" shows again what it showed before the write.
+  frozenSource = source;
+  slot_proxyRefreeze();
+  return true;
 }
 
 void viewBaseclass::slot_getFrozenName(QString &name) {

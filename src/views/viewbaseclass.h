@@ -116,6 +116,7 @@ private slots:
   void slot_listViewChanged(QWidget *list);
   void slot_getFrozenName(QString &name);
   void slot_followCreated(int row);
+  void slot_writeRefused(QWidget *field, const QString &text);
   void slot_toPrevious();
   void slot_toNext();
   void slot_advanceFocus(bool forward, bool changeItem);
@@ -226,6 +227,16 @@ protected:
   // where its frozen values came from.
   bool rememberedOnNew = false;
   abstractEntity *rememberedSource = nullptr;
+  // The row of the item this window is deleting, while it goes; across the
+  // reset that the deletion makes, the row to come back to (the item that
+  // moved into it, or "<new>").
+  int deletedRow = -1;
+  int rememberedRow = -1;
+  // The item that the write under way made of "<new>", and the item whose
+  // values "<new>" showed frozen before it.
+  abstractEntity *createdByWrite = nullptr;
+  abstractEntity *sourceBeforeCreation = nullptr;
+  bool withdrawing = false;
   QMutex nameMutex;
   QList<freezeEntry_t> freezeList;
   QList<snapFilter_t> snapFilters;
@@ -273,4 +284,7 @@ private:
   void applyWidgetWidth(QWidget *widget, int widthChars);
   void fixHeight(QWidget *widget);
   int nameRowInCombo(const QString &name, bool caseSensitive) const;
+  // Takes back the item that a refused write made of "<new>", and returns
+  // to "<new>" with its frozen values; false when it cannot be taken back.
+  bool withdrawCreated(abstractEntity *made);
 };

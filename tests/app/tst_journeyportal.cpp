@@ -10,6 +10,8 @@
 #include "entities/vectors.h"
 #include "journey.h"
 #include "models/modelnode.h"
+#include "models/modelsectiontype.h"
+#include "entities/objnode.h"
 #include "ormotest.h"
 #include "scriptedpresenter.h"
 #include "sections/viewsectiontype.h"
@@ -242,6 +244,102 @@ private slots:
     QCOMPARE(members->nodeBField()->currentText(), QStringLiteral("N3"));
     QCOMPARE(members->sectionTypeField()->currentText(), QStringLiteral("Frame"));
     QCOMPARE(journey::tableRows(main->doc), all);
+    main->doc->modified = false;
+  }
+
+  // The portal's nodes as the manual teaches them: N1 named, then only the
+  // coordinates of each further node on "<new>" (X Tab Y Tab Z Tab) with
+  // Name left frozen, so each takes the next name. N2's name typed where X
+  // has the caret is refused with a message and makes nothing. A section
+  // type filled by keys from "<new>": Tab into E, its value first, then the
+  // others. Saved and opened again: four nodes, one section type, every
+  // value where it was typed.
+  void portalWithNameFrozen() {
+    scratchSettings scratch;
+    scriptedPresenter presenter;
+    QTemporaryDir files;
+    const QString path = files.filePath(QStringLiteral("frozen.ormo"));
+    std::unique_ptr<QMainWindow> window = journey::startMainWindow(path);
+    auto *main = static_cast<mainWindow *>(window.get());
+    QVERIFY(main);
+    const int types = main->doc->sectionTypeModel->count();
+
+    auto *nodes =
+        journey::openByMenu<viewNode>(main, QStringLiteral("Edit"), QStringLiteral("Nodes..."));
+    QVERIFY(nodes);
+    journey::type(QStringLiteral("N1"));
+    journey::tab();
+    for (int k = 0; k < 3; ++k)
+      journey::fill(QStringLiteral("0"));
+    QCOMPARE(QApplication::focusWidget(), nodes->coordinateEdit(0));
+    journey::type(QStringLiteral("N2"));
+    journey::tab();
+    journey::settle(20);
+    QCOMPARE(presenter.texts(), QStringList{QStringLiteral("\"N2\" is not a number.")});
+    QCOMPARE(main->doc->nodeModel->count(), 1);
+    QCOMPARE(QApplication::focusWidget(), nodes->coordinateEdit(0));
+    const struct {
+      const char *x, *y, *z;
+    } corners[] = {{"0", "4", "0"}, {"6", "4", "0"}, {"6", "0", "0"}};
+    for (const auto &c : corners)
+      for (const char *v : {c.x, c.y, c.z})
+        journey::fill(QString::fromLatin1(v));
+    journey::settle();
+    QVERIFY(nodes->inEntryMode());
+
+    auto *sections = journey::openByMenu<viewSectionType>(main, QStringLiteral("Edit"),
+                                                          QStringLiteral("Section types..."));
+    QVERIFY(sections);
+    QVERIFY(sections->inEntryMode());
+    journey::tab();
+    QCOMPARE(QApplication::focusWidget(), sections->field(0));
+    const double values[12] = {205, 80, 7850, 12, 2000, 600, 1500, 60, 300, 150, 130, 80};
+    journey::type(QStringLiteral("205"));
+    journey::key(Qt::Key_Return);
+    journey::settle();
+    QCOMPARE(main->doc->sectionTypeModel->count(), types + 1);
+    abstractEntity *made = sections->current();
+    QVERIFY(made);
+    const QString typeName = made->name();
+    for (int k = 1; k < 12; ++k) {
+      journey::focusField(sections->field(k));
+      journey::fill(QString::number(values[k]));
+    }
+    journey::settle();
+    QCOMPARE(main->doc->sectionTypeModel->count(), types + 1);
+    QCOMPARE(presenter.shown.size(), 1);
+
+    auto check = [&](document *doc) {
+      QCOMPARE(doc->nodeModel->count(), 4);
+      const double at[4][3] = {{0, 0, 0}, {0, 4, 0}, {6, 4, 0}, {6, 0, 0}};
+      for (int k = 0; k < 4; ++k) {
+        auto *n =
+            static_cast<objNode *>(doc->nodeModel->findByName(QStringLiteral("N%1").arg(k + 1)));
+        QVERIFY(n);
+        QCOMPARE(n->coordinates(), vector3(at[k][0], at[k][1], at[k][2]));
+      }
+      QCOMPARE(doc->sectionTypeModel->count(), types + 1);
+      abstractEntity *t = doc->sectionTypeModel->findByName(typeName);
+      QVERIFY(t);
+      const int row = doc->sectionTypeModel->rowOf(t);
+      for (int k = 0; k < 12; ++k) {
+        const QModelIndex cell = doc->sectionTypeModel->index(row, viewSectionType::fieldColumn(k));
+        QVERIFY2(qFuzzyCompare(cell.data(Qt::EditRole).toDouble(), values[k]),
+                 qPrintable(QStringLiteral("field %1: %2").arg(k).arg(cell.data().toString())));
+      }
+    };
+    check(main->doc);
+    const QStringList all = journey::tableRows(main->doc);
+
+    QVERIFY(journey::chooseMenu(main, QStringLiteral("File"), QStringLiteral("Save")));
+    QTRY_VERIFY(!main->doc->modified);
+    QVERIFY(journey::chooseMenu(main, QStringLiteral("File"), QStringLiteral("New")));
+    QTRY_VERIFY(!main->doc->nodeModel->count());
+    QVERIFY(journey::chooseMenu(main, QStringLiteral("File"), QStringLiteral("Open...")));
+    journey::settle();
+    check(main->doc);
+    QCOMPARE(journey::tableRows(main->doc), all);
+    QCOMPARE(presenter.shown.size(), 1);
     main->doc->modified = false;
   }
 };

@@ -18,8 +18,10 @@
 #include "models/modelloads.h"
 #include "models/modelmember.h"
 #include "models/modelnode.h"
+#include "models/sortfilterproxy.h"
 #include "ormotest.h"
 #include "scriptedpresenter.h"
+#include "views/viewbaseclass.h"
 #include "views/viewloadbase.h"
 #include "views/viewmember.h"
 #include "views/viewnode.h"
@@ -28,6 +30,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QCompleter>
+#include <QDataWidgetMapper>
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
@@ -178,6 +181,157 @@ private slots:
       joined << c->name();
     joined.sort();
     QCOMPARE(joined, QStringList({QStringLiteral("Dead"), QStringLiteral("Wind")}));
+  }
+
+  // A number typed into a value field of "<new>", then Return: one item is
+  // made, the window stands on it, and nothing ends. Every value field of
+  // every property window that has one, each on a fresh "<new>".
+  void valueOnNewMakesOneItem_data() {
+    QTest::addColumn<QString>("entry");
+    for (const char *entry :
+         {"Nodes...",           "Members...",       "Section types...",   "DOFs...",
+          "Node loads...",      "Member loads...",  "Settlements...",     "Lack of fit...",
+          "Thermal effects...", "Groups...",        "Loadcases...",       "Swaycases...",
+          "Mass-cases...",      "Natural modes...", "Forced dynamics...", "Footfall...",
+          "Combinations...",    "Materials...",     "Cameras...",         "Cross-sections...",
+          "Images...",          "Sheets...",        "Titles...",          "Styles...",
+          "Expressions..."})
+      QTest::newRow(entry) << entry;
+  }
+  void valueOnNewMakesOneItem() {
+    QFETCH(QString, entry);
+    shell_t s;
+    s.node(QStringLiteral("N1"), 0, 0);
+    s.node(QStringLiteral("N2"), 4, 0);
+    QVERIFY(s.member(QStringLiteral("M1"), QStringLiteral("N1"), QStringLiteral("N2")));
+    const QList<QWidget *> before = journey::topLevelWindows();
+    QVERIFY(journey::chooseMenu(s.window.get(), QStringLiteral("Edit"), entry));
+    journey::settle();
+    viewBaseclass *w = nullptr;
+    for (QWidget *t : journey::topLevelWindows())
+      if (auto *v = qobject_cast<viewBaseclass *>(t); v && !before.contains(t))
+        w = v;
+    QVERIFY(w);
+    QVERIFY(journey::activate(w));
+    QDataWidgetMapper *mapper = w->itemMapper();
+    if (!mapper || !w->proxy())
+      QSKIP("no item fields");
+    auto *table = qobject_cast<modelBaseclass_statics *>(w->proxy()->sourceModel());
+    QVERIFY(table);
+    // The value fields: line edits the window maps, shown and open to typing.
+    QList<QLineEdit *> fields;
+    for (QLineEdit *line : w->findChildren<QLineEdit *>())
+      if (mapper->mappedSection(line) > 0 && line->isVisible() && line->isEnabled() &&
+          !line->isReadOnly() && line->focusPolicy() != Qt::NoFocus)
+        fields << line;
+    if (fields.isEmpty())
+      QSKIP("no value field");
+    for (QLineEdit *field : fields) {
+      const int column = mapper->mappedSection(field);
+      // A fresh "<new>", by the keys.
+      journey::focusField(field);
+      journey::key(Qt::Key_PageDown, Qt::ShiftModifier);
+      journey::settle();
+      QVERIFY(w->inEntryMode());
+      QVERIFY(!w->current());
+      const int count = table->count();
+      // The items the window stands on meanwhile.
+      QList<const abstractEntity *> shown;
+      const QMetaObject::Connection watch = QObject::connect(
+          w, &viewBaseclass::signal_currentEntity, [&shown](const abstractEntity *e, bool active) {
+            if (active)
+              shown << e;
+          });
+      journey::focusField(field);
+      journey::key(Qt::Key_A, Qt::ControlModifier);
+      journey::type(QStringLiteral("1"));
+      journey::key(Qt::Key_Return);
+      journey::settle(20);
+      QVERIFY2(table->count() == count + 1, qPrintable(QStringLiteral("column %1").arg(column)));
+      abstractEntity *made = table->entityAt(count);
+      QVERIFY(made);
+      // The window stood on the new item (Return past the last field goes
+      // on to a fresh "<new>").
+      QObject::disconnect(watch);
+      QVERIFY2(shown.contains(made), qPrintable(QStringLiteral("column %1").arg(column)));
+      QVERIFY(w->current() == made || w->inEntryMode());
+    }
+  }
+
+  // Name frozen, N1 typed: "<new>" has the caret in X. A name typed there is
+  // no coordinate: it is refused with a message, no node is made, the caret
+  // stays in X, and the numbers typed next are N2's X, Y and Z.
+  void nameTypedIntoCoordinateIsRefused() {
+    shell_t s;
+    auto *w = journey::openByMenu<viewNode>(s.window.get(), QStringLiteral("Edit"),
+                                            QStringLiteral("Nodes..."));
+    QVERIFY(w);
+    journey::type(QStringLiteral("N1"));
+    journey::tab();
+    for (int k = 0; k < 3; ++k)
+      journey::fill(QStringLiteral("0"));
+    journey::settle();
+    QCOMPARE(s.doc()->nodeModel->count(), 1);
+    QVERIFY(w->inEntryMode());
+    QCOMPARE(QApplication::focusWidget(), w->coordinateEdit(0));
+
+    journey::type(QStringLiteral("N2"));
+    journey::tab();
+    journey::settle(20);
+    QCOMPARE(s.presenter.texts(), QStringList{QStringLiteral("\"N2\" is not a number.")});
+    QCOMPARE(s.doc()->nodeModel->count(), 1);
+    QVERIFY(w->inEntryMode());
+    QVERIFY(!w->current());
+    QCOMPARE(QApplication::focusWidget(), w->coordinateEdit(0));
+    QVERIFY(w->coordinateEdit(0)->text().isEmpty() || w->coordinateEdit(0)->hasSelectedText());
+
+    for (const char *v : {"6", "0", "0"}) {
+      journey::key(Qt::Key_A, Qt::ControlModifier);
+      journey::type(QString::fromLatin1(v));
+      journey::tab();
+    }
+    journey::settle();
+    QCOMPARE(s.doc()->nodeModel->count(), 2);
+    auto *n2 = static_cast<objNode *>(s.doc()->nodeModel->findByName(QStringLiteral("N2")));
+    QVERIFY(n2);
+    QCOMPARE(n2->coordinates(), vector3(6, 0, 0));
+    QVERIFY(w->inEntryMode());
+    QCOMPARE(s.presenter.shown.size(), 1);
+  }
+
+  // A node name that names nothing, typed into Node A of "<new>": refused
+  // with its message, and no member is made.
+  void memberNamedForNodeMakesNothing() {
+    shell_t s;
+    s.node(QStringLiteral("N1"), 0, 0);
+    s.node(QStringLiteral("N2"), 4, 0);
+    auto *w = journey::openByMenu<viewMember>(s.window.get(), QStringLiteral("Edit"),
+                                              QStringLiteral("Members..."));
+    QVERIFY(w);
+    journey::tab();
+    QVERIFY(w->nodeAField()->isAncestorOf(QApplication::focusWidget()) ||
+            QApplication::focusWidget() == w->nodeAField());
+    journey::type(QStringLiteral("M2"));
+    journey::tab();
+    journey::settle(20);
+    QCOMPARE(s.presenter.texts(), QStringList{QStringLiteral("There is no node named \"M2\".")});
+    QCOMPARE(s.doc()->memberModel->count(), 0);
+    QVERIFY(w->inEntryMode());
+    QVERIFY(!w->current());
+    QVERIFY(w->nodeAField()->isAncestorOf(QApplication::focusWidget()) ||
+            QApplication::focusWidget() == w->nodeAField());
+    // The node named next makes the member.
+    journey::key(Qt::Key_A, Qt::ControlModifier);
+    journey::type(QStringLiteral("N1"));
+    journey::tab();
+    journey::type(QStringLiteral("N2"));
+    journey::tab();
+    journey::settle();
+    QCOMPARE(s.doc()->memberModel->count(), 1);
+    auto *m = static_cast<objMember *>(s.doc()->memberModel->entityAt(0));
+    QVERIFY(m->nodeA && m->nodeB);
+    QCOMPARE(m->nodeA->name(), QStringLiteral("N1"));
+    QCOMPARE(m->nodeB->name(), QStringLiteral("N2"));
   }
 
   // With the focus in a property window, Alt and a menu's letter open that

@@ -100,6 +100,8 @@ private slots:
   void typedCoordinateAndGroups();
   void groupListShowsGroupsOnly();
   void staysOnItemWhenAnotherIsDeleted();
+  void deletingLandsOnTheItemInTheRow_data();
+  void deletingLandsOnTheItemInTheRow();
   void clicks_data();
   void clicks();
   void parametricClickInsertsReference();
@@ -314,6 +316,62 @@ void tst_nodeWindow::staysOnItemWhenAnotherIsDeleted() {
   tabKey();
   QCOMPARE(p3->coordinates().y(), 5.0);
   QCOMPARE(doc.nodeModel->count(), 2);
+}
+
+// Nodes N1 to N9 with the window on N5. The window's own Delete takes N5
+// and leaves the window on N6, which moved into the row; another node
+// deleted elsewhere leaves it on N5. Either way the next value typed goes
+// into the node shown, and no node is made.
+void tst_nodeWindow::deletingLandsOnTheItemInTheRow_data() {
+  QTest::addColumn<QString>("deleted");
+  QTest::addColumn<QString>("shown");
+  QTest::newRow("the current node, by the window's Delete") << "N5"
+                                                            << "N6";
+  QTest::newRow("another node") << "N2"
+                                << "N5";
+}
+
+void tst_nodeWindow::deletingLandsOnTheItemInTheRow() {
+  QFETCH(QString, deleted);
+  QFETCH(QString, shown);
+  document doc;
+  for (int k = 1; k <= 9; ++k)
+    node(doc, QStringLiteral("N%1").arg(k), k, 0, 0);
+  auto w = openWindow(doc);
+  QVERIFY(QTest::qWaitForWindowActive(w.get()));
+  w->slot_setCurrentIndex(QStringLiteral("N5"));
+  QCOMPARE(w->current(),
+           static_cast<abstractEntity *>(doc.nodeModel->findByName(QStringLiteral("N5"))));
+  if (deleted == QLatin1String("N5")) {
+    QMenu *menu = w->itemMenu();
+    emit menu->aboutToShow();
+    QAction *remove = nullptr;
+    for (QAction *a : menu->actions())
+      if (a->text() == QLatin1String("Delete"))
+        remove = a;
+    QVERIFY(remove && remove->isEnabled());
+    remove->trigger();
+  } else {
+    ptrarray<abstractEntity> gone;
+    gone.items.push_back(doc.nodeModel->findByName(deleted));
+    QVERIFY(doc.deleteEntities(gone));
+  }
+  QTest::qWait(20);
+  QCOMPARE(doc.nodeModel->count(), 8);
+  QVERIFY(!doc.nodeModel->findByName(deleted));
+  auto *n = static_cast<objNode *>(doc.nodeModel->findByName(shown));
+  QVERIFY(n);
+  QCOMPARE(w->current(), static_cast<abstractEntity *>(n));
+  QVERIFY(!w->inEntryMode());
+  QCOMPARE(w->nameField()->currentText(), shown);
+  QCOMPARE(w->coordinateEdit(0)->text().toDouble(), n->coordinates().x());
+  QLineEdit *y = w->coordinateEdit(1);
+  y->setFocus(Qt::OtherFocusReason);
+  y->selectAll();
+  typeKeys(QStringLiteral("7"));
+  tabKey();
+  QCOMPARE(n->coordinates().y(), 7.0);
+  QCOMPARE(doc.nodeModel->count(), 8);
 }
 
 // What a click offers each field and what it leaves in the current node N1
