@@ -306,8 +306,9 @@ private slots:
     QCOMPARE(f.doc.groupingNoticeText, f.doc.groupingNotice());
   }
 
-  // The window comes forward when the notice changes, also when it becomes
-  // empty, and stays where it is when the notice is the same.
+  // The window comes forward when the notice changes and stays where it is
+  // when the notice is the same; a notice that has become empty is not
+  // brought up blank.
   void windowRaisedOnlyOnChange() {
     scriptedPresenter presenter;
     fixture_t f({"1@0,0,0!", "2@1,0,0"}, {});
@@ -330,7 +331,7 @@ private slots:
     QVERIFY(!window->isVisible());
 
     QVERIFY(editAndCheck([&] { f.nodes["1"]->joinGroup(f.group); }));
-    QVERIFY(window->isVisible());
+    QVERIFY(!window->isVisible());
     QVERIFY(window->toPlainText().trimmed().isEmpty());
     QVERIFY(f.doc.groupingNoticeText.isEmpty());
   }
