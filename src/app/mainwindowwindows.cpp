@@ -13,8 +13,15 @@
 #include "world/worldwidget.h"
 
 #include <QApplication>
+#include <QPointer>
 #include <QTabWidget>
 #include <QTimer>
+#include <QWindow>
+
+#ifdef ORMO_HAVE_XCB
+#include <QGuiApplication>
+#include <xcb/xcb.h>
+#endif
 
 bool isWidgetWithin(const QWidget *widget, const QWidget *container) {
   if (!container)
@@ -79,6 +86,93 @@ bool editorKind(int typeCode, windowKind &kind) {
 
 constexpr int constructionEditedType = 48;
 
+// A window manager minimises a window together with the window it belongs
+// to, and with every other window that belongs to that one: a tool window
+// that belongs to the main window takes the whole program with it. Belonging
+// to the program's windows as a group (under X11, to the root window), a
+// tool window still stays above the main window but is minimised alone.
+// Qt names the window's owner when it makes the native window, which it
+// does as the window is first shown; the owner is changed after that, just
+// before the window manager hears of the window. The main window, minimised,
+// still takes its tool windows with it, and brings them back.
+class programWindowGroup : public QObject {
+public:
+  using QObject::QObject;
+
+  void add(QWidget *window) {
+    if (!window || members.contains(window))
+      return;
+    members.append(window);
+    window->installEventFilter(this);
+    if (QWidget *owner = window->parentWidget() ? window->parentWidget()->window() : nullptr)
+      owner->installEventFilter(this);
+  }
+
+protected:
+  bool eventFilter(QObject *watched, QEvent *event) override {
+    auto *widget = qobject_cast<QWidget *>(watched);
+    if (!widget || !widget->isWindow())
+      return false;
+    const bool member = members.contains(widget);
+    if (event->type() == QEvent::Show && member) {
+      if (QWindow *handle = widget->windowHandle())
+        if (QWindow *root = rootWindow())
+          handle->setTransientParent(root);
+    } else if (event->type() == QEvent::WindowStateChange && !member && rootWindow()) {
+      followOwner(widget);
+    }
+    return false;
+  }
+
+private:
+  void followOwner(QWidget *owner) {
+    members.removeAll(nullptr);
+    if (owner->isMinimized()) {
+      for (QWidget *w : std::as_const(members))
+        if (w->parentWidget() && w->parentWidget()->window() == owner && w->isVisible() &&
+            !w->isMinimized()) {
+          w->showMinimized();
+          hiddenWithOwner.append(w);
+        }
+    } else {
+      for (QWidget *w : std::as_const(hiddenWithOwner))
+        if (w && w->parentWidget() && w->parentWidget()->window() == owner && w->isMinimized())
+          w->showNormal();
+      hiddenWithOwner.removeIf([owner](const QPointer<QWidget> &w) {
+        return !w || (w->parentWidget() && w->parentWidget()->window() == owner);
+      });
+    }
+  }
+
+  static QWindow *rootWindow() {
+#ifdef ORMO_HAVE_XCB
+    static QWindow *root = nullptr;
+    if (root)
+      return root;
+    auto *x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+    if (!x11 || !x11->connection())
+      return nullptr;
+    const xcb_screen_iterator_t screens =
+        xcb_setup_roots_iterator(xcb_get_setup(x11->connection()));
+    if (!screens.rem)
+      return nullptr;
+    root = QWindow::fromWinId(screens.data->root);
+    return root;
+#else
+    return nullptr;
+#endif
+  }
+
+  QList<QPointer<QWidget>> members, hiddenWithOwner;
+};
+
+void belongToTheProgram(QWidget *window) {
+  static QPointer<programWindowGroup> group;
+  if (!group)
+    group = new programWindowGroup(qApp);
+  group->add(window);
+}
+
 // An open window asked for again comes to the front with the keyboard,
 // out of the task bar when it was minimised.
 void bringForward(QWidget *window) {
@@ -131,6 +225,7 @@ QWidget *mainWindow::registerViewer(QWidget *window) {
   window->setAttribute(Qt::WA_DeleteOnClose);
   if (windowServices.refreshCurrent)
     windowServices.refreshCurrent(window);
+  belongToTheProgram(window);
   window->show();
   recordViewer(window);
   return window;
@@ -154,6 +249,7 @@ void mainWindow::createDocumentWindows() {
   if (!displaySettingsWindow && settingsFactory) {
     displaySettingsWindow = settingsFactory(*this);
     if (displaySettingsWindow) {
+      belongToTheProgram(displaySettingsWindow);
       connectByName(this, "signal_displaySettingsChosen(displaySettings*)", displaySettingsWindow,
                     "slot_setDisplaySettings(displaySettings*)");
       connect(this, &mainWindow::signal_closed, displaySettingsWindow, &QWidget::close);
@@ -168,6 +264,7 @@ void mainWindow::createDocumentWindows() {
   if (!selectionWindow && selectionFactory) {
     selectionWindow = selectionFactory(*this);
     if (selectionWindow) {
+      belongToTheProgram(selectionWindow);
       connectByName(selectionWindow, "signal_objectPicked(abstractEntity::identity_t)", doc,
                     "slot_objectPicked(abstractEntity::identity_t)");
       connect(this, &mainWindow::signal_closed, selectionWindow, &QWidget::close);
@@ -216,6 +313,7 @@ bool mainWindow::slot_openTitleView() {
   connect(this, &mainWindow::signal_closed, window, &QWidget::close);
   connect(this, &mainWindow::signal_documentClosed, window, &QWidget::close);
   window->setAttribute(Qt::WA_DeleteOnClose);
+  belongToTheProgram(window);
   window->show();
   return true;
 }

@@ -424,6 +424,47 @@ private slots:
              qPrintable(QStringLiteral("%1, %2 apart").arg(apart.x()).arg(apart.y())));
   }
 
+  // A tool window belongs to the program's windows as a group, not to the
+  // main window: a window manager keeps it above the main window, yet
+  // minimises it alone (it minimises a window with all the windows it
+  // belongs to). The main window, minimised, takes the tool windows with it
+  // and brings back those it took.
+  void toolWindowsMinimiseAlone() {
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+      QSKIP("Windows belong to one another in this way under X11 only");
+    shell_t s;
+    auto *member = journey::openByMenu<viewMember>(s.window.get(), QStringLiteral("Edit"),
+                                                   QStringLiteral("Members..."));
+    QVERIFY(member);
+    auto *expression = journey::openByMenu<viewExpression>(
+        s.window.get(), QStringLiteral("Edit"), QStringLiteral("Expressions..."));
+    QVERIFY(expression);
+    QVERIFY(journey::chooseMenu(s.window.get(), QStringLiteral("Select"),
+                                QStringLiteral("Manipulate...")));
+    journey::settle(50);
+    for (QWidget *tool : {static_cast<QWidget *>(member), static_cast<QWidget *>(expression),
+                          s.window->selectionWindow.data()}) {
+      QVERIFY(tool && tool->windowHandle());
+      QWindow *owner = tool->windowHandle()->transientParent();
+      QVERIFY(owner);
+      QVERIFY(owner != s.window->windowHandle());
+      // The root window, which stands for the whole group.
+      QVERIFY(owner->flags() & Qt::ForeignWindow);
+    }
+
+    expression->showMinimized();
+    journey::settle(50);
+    s.window->showMinimized();
+    journey::settle(50);
+    QVERIFY(member->isMinimized());
+    s.window->showNormal();
+    journey::settle(50);
+    QVERIFY(!member->isMinimized());
+    QVERIFY(!s.window->selectionWindow->isMinimized());
+    // Minimised on its own, it stays so.
+    QVERIFY(expression->isMinimized());
+  }
+
   // The Report Manager opens large enough for its preview to be read, and
   // at the size the person gave it last.
   void reportManagerFirstSize() {

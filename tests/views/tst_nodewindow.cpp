@@ -107,6 +107,7 @@ private slots:
   void parametricClickInsertsReference();
   void dofDropOnSupport();
   void supportTakesTypedName();
+  void supportTakesTypedNameListClosed();
   void sortAll_data();
   void sortAll();
   void sortAllKeepsOtherPatternsAndFixedGroups();
@@ -574,6 +575,27 @@ void tst_nodeWindow::supportTakesTypedName() {
   QCOMPARE(n1->dof, fixed);
   QWidget *focus = QApplication::focusWidget();
   QVERIFY(focus == w.get() || w->isAncestorOf(focus));
+}
+
+void tst_nodeWindow::supportTakesTypedNameListClosed() {
+  document doc;
+  objDOF *fixed = doc.dofModel->createEntity(QStringLiteral("fixed"));
+  objDOF *pinned = doc.dofModel->createEntity(QStringLiteral("pinned"));
+  objNode *n1 = node(doc, QStringLiteral("N1"), 0, 0, 0);
+  n1->setDOF(fixed);
+  entityUpdater().flushPendingUpdates();
+  auto w = openWindow(doc);
+  QVERIFY(QTest::qWaitForWindowActive(w.get()));
+  w->slot_setCurrentIndex(QStringLiteral("N1"));
+  freezeToggles(w.get())[4]->click(); // the support free: Tab reaches it
+  QComboBox *support = w->supportField();
+  QLineEdit *z = w->coordinateEdit(2);
+  z->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(z, Qt::Key_Tab);
+  QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(support));
+  QTest::keyClicks(support, QStringLiteral("pin"));
+  QTest::keyClick(support, Qt::Key_Tab);
+  QCOMPARE(n1->dof, pinned);
 }
 
 // A 2 x 2 x 2 grid made x outermost, z innermost, with names out of order;
