@@ -106,8 +106,8 @@ private slots:
   void clicks();
   void parametricClickInsertsReference();
   void dofDropOnSupport();
+  void supportTakesTypedName_data();
   void supportTakesTypedName();
-  void supportTakesTypedNameListClosed();
   void sortAll_data();
   void sortAll();
   void sortAllKeepsOtherPatternsAndFixedGroups();
@@ -556,46 +556,53 @@ void tst_nodeWindow::dofDropOnSupport() {
 // Support is a combo without a line edit: in the list a click opens
 // (Support starts frozen, so a click reaches it), a name typed lights its
 // entry and Tab takes it.
+// Letters typed into the support choose the entry they begin, in the open
+// list (Tab then takes the lit entry) and in the closed field reached by Tab.
+void tst_nodeWindow::supportTakesTypedName_data() {
+  QTest::addColumn<bool>("listOpen");
+  QTest::addColumn<QString>("typed");
+  QTest::addColumn<QString>("chosen");
+  QTest::newRow("list open") << true << "fixed"
+                             << "fixed";
+  QTest::newRow("list closed") << false << "pin"
+                               << "pinned";
+}
+
 void tst_nodeWindow::supportTakesTypedName() {
+  QFETCH(bool, listOpen);
+  QFETCH(QString, typed);
+  QFETCH(QString, chosen);
   document doc;
-  doc.dofModel->createEntity(QStringLiteral("pinned")); // a second entry to pass over
+  objDOF *pinned = doc.dofModel->createEntity(QStringLiteral("pinned"));
   objDOF *fixed = doc.dofModel->createEntity(QStringLiteral("fixed"));
   objNode *n1 = node(doc, QStringLiteral("N1"), 0, 0, 0);
+  n1->setDOF(listOpen ? pinned : fixed); // another entry than the one typed
+  entityUpdater().flushPendingUpdates();
   auto w = openWindow(doc);
   QVERIFY(QTest::qWaitForWindowActive(w.get()));
   w->slot_setCurrentIndex(QStringLiteral("N1"));
   QComboBox *support = w->supportField();
   QAbstractItemView *list = support->view();
 
-  QTest::mouseClick(support, Qt::LeftButton);
-  QTRY_VERIFY(list->isVisible());
-  QTest::keyClicks(list, QStringLiteral("fixed"));
-  QTest::keyClick(list, Qt::Key_Tab);
-  QTRY_VERIFY(!list->isVisible());
-  QCOMPARE(n1->dof, fixed);
+  if (listOpen) {
+    QTest::mouseClick(support, Qt::LeftButton);
+    QTRY_VERIFY(list->isVisible());
+    QTest::keyClicks(list, typed);
+    QTest::keyClick(list, Qt::Key_Tab);
+    QTRY_VERIFY(!list->isVisible());
+  } else {
+    freezeToggles(w.get())[4]->click(); // the support free: Tab reaches it
+    QLineEdit *z = w->coordinateEdit(2);
+    z->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(z, Qt::Key_Tab);
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(support));
+    QTest::keyClicks(support, typed);
+    QTest::keyClick(support, Qt::Key_Tab);
+  }
+  QVERIFY(n1->dof);
+  QCOMPARE(n1->dof->name(), chosen);
   QWidget *focus = QApplication::focusWidget();
   QVERIFY(focus == w.get() || w->isAncestorOf(focus));
-}
-
-void tst_nodeWindow::supportTakesTypedNameListClosed() {
-  document doc;
-  objDOF *fixed = doc.dofModel->createEntity(QStringLiteral("fixed"));
-  objDOF *pinned = doc.dofModel->createEntity(QStringLiteral("pinned"));
-  objNode *n1 = node(doc, QStringLiteral("N1"), 0, 0, 0);
-  n1->setDOF(fixed);
-  entityUpdater().flushPendingUpdates();
-  auto w = openWindow(doc);
-  QVERIFY(QTest::qWaitForWindowActive(w.get()));
-  w->slot_setCurrentIndex(QStringLiteral("N1"));
-  freezeToggles(w.get())[4]->click(); // the support free: Tab reaches it
-  QComboBox *support = w->supportField();
-  QLineEdit *z = w->coordinateEdit(2);
-  z->setFocus(Qt::TabFocusReason);
-  QTest::keyClick(z, Qt::Key_Tab);
-  QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(support));
-  QTest::keyClicks(support, QStringLiteral("pin"));
-  QTest::keyClick(support, Qt::Key_Tab);
-  QCOMPARE(n1->dof, pinned);
 }
 
 // A 2 x 2 x 2 grid made x outermost, z innermost, with names out of order;
