@@ -69,7 +69,7 @@ outline_t rectangularWalls(double width, double depth, double sideWall, double t
 outline_t ellipse(double semiMajor, double semiMinor, double wall);
 
 // Uniform halvings of the mesh's elements before J is solved; more is finer.
-// Automatic: one, none when the mesh already has a few thousand elements.
+// Automatic: one, none when the mesh already has a thousand elements.
 constexpr int defaultRefinements = 1;
 constexpr int automaticRefinements = -1;
 
