@@ -186,21 +186,27 @@ void sectionTessellator::linkNeighbours() {
 
 bool sectionTessellator::inCircle(const vector2 &a, const vector2 &b, const vector2 &c,
                                   const vector2 &d) {
-  // Rows (p - d, |p|^2 - |d|^2); the third column is written as |p - d|^2,
-  // which differs from it by multiples of the first two (same determinant,
-  // less cancellation).
-  double m[3][3];
-  const vector2 *p[3] = {&a, &b, &c};
-  for (int i = 0; i < 3; ++i) {
-    const vector2 q = *p[i] - d;
-    m[i][0] = q.x();
-    m[i][1] = q.y();
-    m[i][2] = q.dot(q);
-  }
-  const double det = m[0][0] * (m[1][1] * m[2][2] - m[1][2] * m[2][1]) -
-                     m[0][1] * (m[1][0] * m[2][2] - m[1][2] * m[2][0]) +
-                     m[0][2] * (m[1][0] * m[2][1] - m[1][1] * m[2][0]);
-  return det <= 0;
+  // The determinant with rows (p - d, |p - d|^2). Near cocircular points its
+  // rounded value takes either sign, depending on which triangle asks, and
+  // a flip would be undone by the next test. So d counts as inside only when
+  // the determinant exceeds the bound of its rounding error (relative to the
+  // sum of its terms' magnitudes): then the sign is certain, the flip is one
+  // that exact arithmetic would make too, and the flips come to an end.
+  const double adx = a.x() - d.x(), ady = a.y() - d.y();
+  const double bdx = b.x() - d.x(), bdy = b.y() - d.y();
+  const double cdx = c.x() - d.x(), cdy = c.y() - d.y();
+  const double alift = adx * adx + ady * ady;
+  const double blift = bdx * bdx + bdy * bdy;
+  const double clift = cdx * cdx + cdy * cdy;
+  const double bc = bdx * cdy, cb = cdx * bdy;
+  const double ca = cdx * ady, ac = adx * cdy;
+  const double ab = adx * bdy, ba = bdx * ady;
+  const double det = alift * (bc - cb) + blift * (ca - ac) + clift * (ab - ba);
+  const double magnitude = (std::fabs(bc) + std::fabs(cb)) * alift +
+                           (std::fabs(ca) + std::fabs(ac)) * blift +
+                           (std::fabs(ab) + std::fabs(ba)) * clift;
+  const double epsilon = 1.0 / 9007199254740992.0; // 2^-53, half a unit in the last place
+  return det <= (10 + 96 * epsilon) * epsilon * magnitude;
 }
 
 bool sectionTessellator::flipEdge(triangle2D *t, triangle2D *n) {
@@ -260,8 +266,8 @@ void sectionTessellator::relink(triangle2D *t, triangle2D *n) {
 
 void sectionTessellator::flipToDelaunay() {
   linkNeighbours();
-  // Flips in exact arithmetic end; rounding near cocircular points could
-  // otherwise go round for ever, so the number of flips is bounded.
+  // Every flip is one that exact arithmetic makes (inCircle), so the flips
+  // end; the bound only guards against a mesh that is not a triangulation.
   long long budget = 64LL * (long long)(triangles.size()) + 4096;
   bool flipped = true;
   while (flipped && budget > 0) {

@@ -45,13 +45,23 @@ struct corner_t {
   double x, y, radius;
 };
 
-// Segments of an arc: fine enough for the area, coarse enough that the mesh,
-// whose element size follows the shortest boundary segment, stays small.
-int arcSegments(double sweep) {
-  return std::max(2, int(std::ceil(sweep / (pi / 2) * 6)));
+// Segments of an arc of `radius`, `largest` being the largest radius of the
+// outline: with the points kept to the arc's area (rounded), 12 a quarter
+// bring area and second moments within 0.001 % of the exact arcs and J
+// within 0.02 %. Smaller arcs (toes, inner corners) take segments of the
+// same length, but never fewer than 6 a quarter: the mesh's element size
+// follows the shortest boundary segment, and they matter less.
+int arcSegments(double sweep, double radius, double largest) {
+  const int finest = 12, coarsest = 6;
+  const double share = largest > radius ? radius / largest : 1;
+  const int perQuarter = std::clamp(int(std::ceil(finest * share - 1e-9)), coarsest, finest);
+  return std::max(2, int(std::ceil(sweep / (pi / 2) * perQuarter - 1e-9)));
 }
 
-ring_t rounded(const std::vector<corner_t> &corners) {
+// `largest`: the largest radius of the outline; 0: of these corners.
+ring_t rounded(const std::vector<corner_t> &corners, double largest = 0) {
+  for (const corner_t &c : corners)
+    largest = std::max(largest, c.radius);
   ring_t ring;
   const std::size_t n = corners.size();
   for (std::size_t i = 0; i < n; ++i) {
@@ -87,10 +97,19 @@ ring_t rounded(const std::vector<corner_t> &corners) {
       sweep -= 2 * pi;
     while (sweep < -pi)
       sweep += 2 * pi;
-    const int segments = arcSegments(std::fabs(sweep));
+    const int segments = arcSegments(std::fabs(sweep), c.radius, largest);
+    const double step = std::fabs(sweep) / segments;
+    // The ends stay on the tangent points; the points between lie on a
+    // slightly larger radius, so that the fan of the polygon from the centre
+    // has the sector's area: (n - 2) r'^2 + 2 r r' = r^2 sweep / sin(step).
+    const double n2 = segments - 2;
+    const double ratio = std::fabs(sweep) / std::sin(step);
+    const double outer =
+        n2 > 0 ? c.radius * (std::sqrt(1 + n2 * ratio) - 1) / n2 : c.radius * ratio / 2;
     for (int k = 0; k <= segments; ++k) {
       const double t = a1 + sweep * k / segments;
-      ring.emplace_back(centre.x() + c.radius * std::cos(t), centre.y() + c.radius * std::sin(t));
+      const double radius = k == 0 || k == segments ? c.radius : outer;
+      ring.emplace_back(centre.x() + radius * std::cos(t), centre.y() + radius * std::sin(t));
     }
   }
   return ring;
@@ -117,8 +136,9 @@ ring_t ellipseRing(double a, double b) {
   return ring;
 }
 
-ring_t rectangleRing(double x0, double y0, double x1, double y1, double radius = 0) {
-  return rounded({{x0, y0, radius}, {x1, y0, radius}, {x1, y1, radius}, {x0, y1, radius}});
+ring_t rectangleRing(double x0, double y0, double x1, double y1, double radius = 0,
+                     double largest = 0) {
+  return rounded({{x0, y0, radius}, {x1, y0, radius}, {x1, y1, radius}, {x0, y1, radius}}, largest);
 }
 
 // The rings of a path, the closing point of each dropped.
@@ -473,8 +493,16 @@ int rootOf(std::vector<int> &parent, int i) {
   return i;
 }
 
+// The elements from which a mesh is not halved by default: the fine arcs of
+// a rolled outline give more than that, about as fine as one halving of the
+// coarse arcs was, and a halving would quadruple the work. Below it, the
+// halved mesh has at most four times as many.
+const std::size_t fineMesh = 1000;
+
 // J of a mesh; negative when it cannot be solved, 0 when stopped.
 double torsionConstant(mesh_t &mesh, int refinements, const std::atomic<bool> *stop) {
+  if (refinements < 0)
+    refinements = mesh.triangles.size() >= fineMesh ? 0 : 1;
   for (int i = 0; i < refinements; ++i)
     halve(mesh);
   if (mesh.triangles.empty() || stopped(stop))
@@ -785,8 +813,9 @@ outline_t rectangularHollow(double depth, double width, double wall, double oute
       2 * innerRadius > std::min(depth, width) - 2 * wall)
     return o;
   const double b = width / 2, d = depth / 2;
-  o.rings.push_back(rectangleRing(-b, -d, b, d, outerRadius));
-  o.rings.push_back(rectangleRing(-b + wall, -d + wall, b - wall, d - wall, innerRadius));
+  const double largest = std::max(outerRadius, innerRadius);
+  o.rings.push_back(rectangleRing(-b, -d, b, d, outerRadius, largest));
+  o.rings.push_back(rectangleRing(-b + wall, -d + wall, b - wall, d - wall, innerRadius, largest));
   o.flange = o.web = wall;
   return o;
 }

@@ -69,12 +69,14 @@ outline_t rectangularWalls(double width, double depth, double sideWall, double t
 outline_t ellipse(double semiMajor, double semiMinor, double wall);
 
 // Uniform halvings of the mesh's elements before J is solved; more is finer.
+// Automatic: one, none when the mesh already has a thousand elements.
 constexpr int defaultRefinements = 1;
+constexpr int automaticRefinements = -1;
 
 // Every value of `out` from an outline; false (out untouched) when it
 // encloses no area or `stop` became true meanwhile.
 bool compute(const outline_t &outline, output_t &out, const std::atomic<bool> *stop = nullptr,
-             int refinements = defaultRefinements);
+             int refinements = automaticRefinements);
 // The same from a mesh: triangles and quadrilaterals, corners in order.
 bool fromMesh(const analysis_interface::polygonList_t &polygons, output_t &out,
               const std::atomic<bool> *stop = nullptr, int refinements = defaultRefinements);

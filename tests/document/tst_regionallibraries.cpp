@@ -46,6 +46,8 @@ private slots:
   void eachRegionHasItsSeries();
   void publishedValues_data();
   void publishedValues();
+  void americanShapesClosely_data();
+  void americanShapesClosely();
   void areaGivesTheNominalMass();
   void userLibraryReplacesItsRegion();
   void savedModelCarriesOnlyWhatItUses();
@@ -204,6 +206,37 @@ void tst_regionalLibraries::publishedValues() {
   QVERIFY2(near(s->Ixx * 1e8, Ixx, 0.01), qPrintable(QString::number(s->Ixx * 1e8)));
   if (J > 0)
     QVERIFY2(near(s->J * 1e8, J, 0.05), qPrintable(QString::number(s->J * 1e8)));
+}
+
+void tst_regionalLibraries::americanShapesClosely_data() {
+  // Area in in^2, Ixx and Iyy in in^4 as the tables give them.
+  QTest::addColumn<QString>("name");
+  QTest::addColumn<double>("area");
+  QTest::addColumn<double>("Ixx");
+  QTest::addColumn<double>("Iyy");
+  QTest::newRow("HP12x53") << "US-HP: HP12x53" << 15.5 << 393.0 << 127.0;
+  QTest::newRow("HP10x42") << "US-HP: HP10x42" << 12.4 << 210.0 << 71.7;
+  QTest::newRow("W10x49") << "US-W: W10x49" << 14.4 << 272.0 << 93.4;
+  QTest::newRow("W14x90") << "US-W: W14x90" << 26.5 << 999.0 << 362.0;
+  QTest::newRow("W8x31") << "US-W: W8x31" << 9.13 << 110.0 << 37.1;
+}
+
+// Made from the published dimensions (not widths rounded to the inch's
+// tenth), the US shapes agree with the tables within 0.5 %, Iyy too.
+void tst_regionalLibraries::americanShapesClosely() {
+  QFETCH(QString, name);
+  QFETCH(double, area);
+  QFETCH(double, Ixx);
+  QFETCH(double, Iyy);
+  static document doc;
+  const absSection *s = section(doc, name);
+  QVERIFY2(s, qPrintable(name));
+  auto near = [](double value, double published) {
+    return std::abs(value - published) <= 0.005 * published;
+  };
+  QVERIFY2(near(s->area * 1e4 / squareInch, area), qPrintable(QString::number(s->area)));
+  QVERIFY2(near(s->Ixx * 1e8 / quarticInch, Ixx), qPrintable(QString::number(s->Ixx)));
+  QVERIFY2(near(s->Iyy * 1e8 / quarticInch, Iyy), qPrintable(QString::number(s->Iyy)));
 }
 
 // Where the designation gives the mass per metre (UB 203x133x25: 25 kg/m,

@@ -1,6 +1,7 @@
 // The section property generator against closed forms: a rectangle (area,
 // second moments and moduli exact, J against the series solution), a solid
-// circle, a thin-walled tube (Bredt) and a thin I (sum of b t^3 / 3); J
+// circle, a thin-walled tube (Bredt), a thin I (sum of b t^3 / 3), an I with
+// root fillets and a tube drawn with rounded corners (arcs as exact); J
 // converging as the mesh is refined; the module's four operations; stopping.
 #include "ormotest.h"
 
@@ -30,7 +31,7 @@ struct expected_t {
   double area = 0, Ixx = 0, Iyy = 0, Zxx = 0, Zyy = 0, Sxx = 0, Syy = 0, J = 0;
 };
 
-output_t computed(const outline_t &o, int refinements = defaultRefinements) {
+output_t computed(const outline_t &o, int refinements = automaticRefinements) {
   output_t r;
   if (!compute(o, r, nullptr, refinements))
     r.area = -1;
@@ -125,6 +126,41 @@ void tst_sectionProperties::closedForms_data() {
     expected_t e{2 * b * tf + web * tw, Ixx, Iyy, Ixx / (d / 2), Iyy / (b / 2), Sxx, Syy, 0};
     QTest::newRow("open section I")
         << openSection(b, tf, d, tw, b, tf, b / 2, b / 2) << e << 1e-9 << 0.005;
+  }
+  {
+    // Root fillets: each one a square of the radius less a quarter circle,
+    // of area a, first moment m1 and second moment m2 about its corner's
+    // sides.
+    const double d = 0.3, b = 0.15, tw = 0.0071, tf = 0.0107, r = 0.015;
+    const double web = d - 2 * tf, cx = web / 2, cy = tw / 2;
+    const double a = (1 - pi / 4) * r * r, m1 = std::pow(r, 3) * (5.0 / 6 - pi / 4),
+                 m2 = std::pow(r, 4) * (1 - 5 * pi / 16);
+    const double Ixx = b * std::pow(d, 3) / 12 - (b - tw) * std::pow(web, 3) / 12 +
+                       4 * (a * cx * cx - 2 * cx * m1 + m2);
+    const double Iyy = 2 * tf * std::pow(b, 3) / 12 + web * std::pow(tw, 3) / 12 +
+                       4 * (a * cy * cy + 2 * cy * m1 + m2);
+    const double Sxx = b * tf * (d - tf) + tw * web * web / 4 + 4 * (a * cx - m1);
+    const double Syy = tf * b * b / 2 + web * tw * tw / 4 + 4 * (a * cy + m1);
+    expected_t e{
+        2 * b * tf + web * tw + 4 * a, Ixx, Iyy, Ixx / (d / 2), Iyy / (b / 2), Sxx, Syy, 0};
+    QTest::newRow("filleted I") << iSection(d, b, tw, tf, r) << e << 0.0005 << 0.0;
+  }
+  {
+    // A square tube whose corners are rounded all the way is a round tube.
+    // J: the polygon of 48 sides keeps the area, and no polygon of a
+    // circle's area twists as stiffly as the circle (0.04 % less).
+    const double r = 0.05, t = 0.005, ri = r - t;
+    const double I = pi / 4 * (std::pow(r, 4) - std::pow(ri, 4));
+    expected_t e{pi * (r * r - ri * ri),
+                 I,
+                 I,
+                 I / r,
+                 I / r,
+                 4 * (std::pow(r, 3) - std::pow(ri, 3)) / 3,
+                 4 * (std::pow(r, 3) - std::pow(ri, 3)) / 3,
+                 2 * I};
+    QTest::newRow("rounded corners")
+        << rectangularHollow(2 * r, 2 * r, t, r, ri) << e << 0.0005 << 0.001;
   }
 }
 

@@ -10,7 +10,9 @@
 
 #include <QGraphicsPolygonItem>
 #include <QSignalSpy>
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 using namespace asg;
 using vertex_t = sectionTessellator::vertex_t;
@@ -100,6 +102,8 @@ private slots:
   void meshProperties_data();
   void meshProperties();
   void inCircleAndFlips();
+  void cocircularPointsSettle_data();
+  void cocircularPointsSettle();
   void gridSpacings();
   void squareMergesAndIsNeverSplit();
   void equilateralNeverSplit();
@@ -242,6 +246,59 @@ void tst_sectionMesh::inCircleAndFlips() {
     QCOMPARE(kept, 2);
     const vector2 &A = *tri->vertex[0], &B = *tri->vertex[1], &C = *tri->vertex[2];
     QVERIFY((B.x() - A.x()) * (C.y() - A.y()) - (B.y() - A.y()) * (C.x() - A.x()) > 0);
+  }
+}
+
+void tst_sectionMesh::cocircularPointsSettle_data() {
+  QTest::addColumn<QPolygonF>("points");
+  // Grid points on one circle (scaled and moved points of x^2 + y^2 =
+  // 5525^2): every in-circle test of them is exactly on the circle.
+  QTest::newRow("far from the origin") << QPolygonF({{41118.0625, -45417.5},
+                                                     {-35716.9375, 48181.5},
+                                                     {54747.0625, 21429.5},
+                                                     {-8084.9375, 58455.5}});
+  QTest::newRow("wide") << QPolygonF(
+      {{43897.5, 38782}, {33326.5, 47989}, {-7769.5, -62539}, {-15557.5, 56877}});
+}
+
+// Neither diagonal of cocircular points is flipped: no test claims a point
+// inside the circle through the others, and the pair stays as it was made.
+void tst_sectionMesh::cocircularPointsSettle() {
+  QFETCH(QPolygonF, points);
+  QPointF centre;
+  for (const QPointF &p : points)
+    centre += p / 4;
+  std::vector<int> order{0, 1, 2, 3};
+  std::sort(order.begin(), order.end(), [&](int i, int j) {
+    const QPointF a = points[i] - centre, b = points[j] - centre;
+    return std::atan2(a.y(), a.x()) < std::atan2(b.y(), b.x());
+  });
+  auto at = [&](int k) {
+    const QPointF &p = points[order[std::size_t(k % 4)]];
+    return vector2(p.x(), p.y());
+  };
+  for (int d = 0; d < 4; ++d)
+    for (int k = 1; k <= 3; ++k)
+      QVERIFY(sectionTessellator::inCircle(at(d + k), at(d + k % 3 + 1), at(d + (k + 1) % 3 + 1),
+                                           at(d)));
+  for (int diagonal = 0; diagonal < 2; ++diagonal) {
+    sectionTessellator t;
+    vertex_t *p[4];
+    for (int k = 0; k < 4; ++k)
+      p[k] = t.addVertex(points[k].x(), points[k].y());
+    auto corner = [&](int k) { return p[order[std::size_t((k + diagonal) % 4)]]; };
+    t.triangles = {triangle(corner(0), corner(1), corner(2)),
+                   triangle(corner(0), corner(2), corner(3))};
+    t.flipToDelaunay();
+    for (const triangle2D *tri : t.triangles)
+      QVERIFY(sectionTessellator::sharedVertexCount(
+                  tri, t.triangles[0] == tri ? t.triangles[1] : t.triangles[0]) == 2);
+    int onDiagonal = 0;
+    for (const vector2 *v : t.triangles[0]->vertex)
+      onDiagonal += v == corner(0) || v == corner(2);
+    QCOMPARE(onDiagonal, 2);
+    QVERIFY(!t.flipEdge(t.triangles[0], t.triangles[1]));
+    QVERIFY(!t.flipEdge(t.triangles[1], t.triangles[0]));
   }
 }
 
