@@ -4,6 +4,7 @@
 
 #include <QHash>
 #include <QTextBlock>
+#include <QTextBoundaryFinder>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextFrame>
@@ -15,6 +16,91 @@ namespace {
 // Shorter tables are imported as they are: the rows made directly pay
 // only where the kinds of rows repeat.
 constexpr qsizetype fewestRows = 16;
+
+// Set beside the block's own property where a cell's word is kept whole
+// (true when the block had that property already), so that the mark comes
+// off again leaving the format as the HTML made it.
+constexpr int keptWhole = QTextFormat::UserProperty + 0x4b57;
+// A longer word (a file's path) may still break.
+constexpr qsizetype longestWord = 32;
+
+// One short word that Qt's line breaking could break inside.
+bool breakable(QStringView text) {
+  if (text.size() < 2 || text.size() > longestWord)
+    return false;
+  // Letters, digits, points and commas, and a sign in front of a number or
+  // its exponent never break among themselves: most cells hold only these.
+  bool plain = true;
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const char16_t c = text[i].unicode();
+    if (c != 0xa0 && QChar::isSpace(c))
+      return false;
+    const bool ascii = (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'z') ||
+                       (c >= u'A' && c <= u'Z') || c == u'.' || c == u',';
+    const bool sign = (c == u'-' || c == u'+') &&
+                      (i == 0 || (i >= 2 && (text[i - 1] == u'e' || text[i - 1] == u'E') &&
+                                  (text[i - 2].isDigit() || text[i - 2] == u'.')));
+    plain = plain && (ascii || sign);
+  }
+  if (plain)
+    return false;
+  unsigned char buffer[longestWord + 1];
+  QTextBoundaryFinder finder(QTextBoundaryFinder::Line, text.data(), text.size(), buffer,
+                             sizeof buffer);
+  const qsizetype next = finder.toNextBoundary();
+  return next > 0 && next < text.size();
+}
+
+QTextBlockFormat keptWholeFormat(QTextBlockFormat format) {
+  if (!format.nonBreakableLines()) {
+    format.setProperty(keptWhole, format.hasProperty(QTextFormat::BlockNonBreakableLines));
+    format.setNonBreakableLines(true);
+  }
+  return format;
+}
+
+// The format without the mark: as the HTML made it.
+QTextBlockFormat unmarked(QTextBlockFormat format) {
+  if (!format.hasProperty(keptWhole))
+    return format;
+  if (format.boolProperty(keptWhole))
+    format.setNonBreakableLines(false);
+  else
+    format.clearProperty(QTextFormat::BlockNonBreakableLines);
+  format.clearProperty(keptWhole);
+  return format;
+}
+
+void keepWhole(const QTextBlock &block, bool keep) {
+  const QTextBlockFormat format = block.blockFormat();
+  if (keep ? format.nonBreakableLines() || block.length() - 1 > longestWord ||
+                 !breakable(block.text())
+           : !format.hasProperty(keptWhole))
+    return;
+  QTextCursor(block).setBlockFormat(keep ? keptWholeFormat(format) : unmarked(format));
+}
+
+void keepWhole(QTextFrame *frame, bool keep);
+
+void keepWhole(QTextFrame::iterator it, bool inCell, bool keep) {
+  for (; !it.atEnd(); ++it)
+    if (QTextFrame *child = it.currentFrame())
+      keepWhole(child, keep);
+    else if (inCell)
+      keepWhole(it.currentBlock(), keep);
+}
+
+void keepWhole(QTextFrame *frame, bool keep) {
+  auto *table = qobject_cast<QTextTable *>(frame);
+  if (!table) {
+    keepWhole(frame->begin(), false, keep);
+    return;
+  }
+  for (int r = 0; r < table->rows(); ++r)
+    for (int c = 0; c < table->columns(); ++c)
+      if (const QTextTableCell cell = table->cellAt(r, c); cell.row() == r && cell.column() == c)
+        keepWhole(cell.begin(), true, keep);
+}
 
 // White space other than the blank and the no-break space: the HTML
 // reading folds it as it folds blanks, which the kinds of rows do not tell.
@@ -148,7 +234,9 @@ struct table_t {
 // How a cell of a kind of row is made.
 struct cellLook_t {
   QTextCharFormat cell;
-  QTextBlockFormat block;
+  QTextBlockFormat block;                                  // as the HTML made it
+  QTextBlockFormat wholeBlock;                             // its word kept whole
+  bool whole = false;                                      // the markup's word is kept whole
   QTextCharFormat text;                                    // of plain text
   std::vector<std::pair<QString, QTextCharFormat>> markup; // what the markup made
 };
@@ -170,7 +258,9 @@ bool readLook(const QTextTable &table, int r, const row_t &row, std::vector<cell
       return false;
     cellLook_t &look = looks[std::size_t(c)];
     look.cell = cell.format();
-    look.block = block.blockFormat();
+    look.block = unmarked(block.blockFormat());
+    look.wholeBlock = keptWholeFormat(look.block);
+    look.whole = block.blockFormat().hasProperty(keptWhole);
     QString made;
     for (auto it = block.begin(); !it.atEnd(); ++it) {
       const QTextFragment f = it.fragment();
@@ -217,12 +307,14 @@ bool makeRows(QTextTable &table, QTextCursor &cursor, const table_t &t) {
       const cellLook_t &l = look[std::size_t(c)];
       cell.setFormat(l.cell);
       cursor.setPosition(cell.firstPosition());
-      cursor.setBlockFormat(l.block);
       if (!row.markup[std::size_t(c)]) {
-        if (!row.texts[std::size_t(c)].isEmpty())
-          cursor.insertText(row.texts[std::size_t(c)], l.text);
+        const QString &text = row.texts[std::size_t(c)];
+        cursor.setBlockFormat(breakable(text) ? l.wholeBlock : l.block);
+        if (!text.isEmpty())
+          cursor.insertText(text, l.text);
         continue;
       }
+      cursor.setBlockFormat(l.whole ? l.wholeBlock : l.block);
       for (const auto &[text, format] : l.markup)
         cursor.insertText(text, format);
     }
@@ -233,7 +325,8 @@ bool makeRows(QTextTable &table, QTextCursor &cursor, const table_t &t) {
     // removed cell's block format: the first row's are set again.
     for (int c = 0; c < columns; ++c) {
       cursor.setPosition(table.cellAt(first, c).firstPosition());
-      cursor.setBlockFormat(looks[0][std::size_t(c)].block);
+      const cellLook_t &l = looks[0][std::size_t(c)];
+      cursor.setBlockFormat(l.whole ? l.wholeBlock : l.block);
     }
   }
   return table.rows() == first + int(t.rows.size());
@@ -298,6 +391,8 @@ bool importRows(QTextDocument &doc, const QString &html) {
     return false;
   QTextCursor cursor(&doc);
   cursor.beginEditBlock();
+  // The rows kept from the HTML; those made get their marks as they are made.
+  keepWhole(doc.rootFrame(), true);
   bool ok = true;
   for (std::size_t i = 0; i < tables.size() && ok; ++i)
     if (!made[i].rows.empty())
@@ -311,5 +406,13 @@ bool setReportHtml(QTextDocument &doc, const QString &html) {
   if (importRows(doc, html))
     return true;
   doc.setHtml(html);
+  keepCellWordsWhole(doc);
   return false;
+}
+
+void keepCellWordsWhole(QTextDocument &doc, bool keep) {
+  QTextCursor cursor(&doc);
+  cursor.beginEditBlock();
+  keepWhole(doc.rootFrame(), keep);
+  cursor.endEditBlock();
 }

@@ -11,9 +11,19 @@
 // widths) take this way; their texts are plain text, or markup that is the
 // same in every row of the kind. Anything else, or a document that does not
 // come out as the HTML says, is imported whole by setHtml.
+//
+// A number or a unit never breaks inside a table's cell: a column too narrow
+// for it widens instead. Qt breaks a line wherever Unicode allows, also in
+// a word after a slash ("kN/" over "mm2"), so the block of a cell that holds
+// one short word Qt could break is laid out without breaks. Only the layout
+// changes: the texts stay, and the marks come off again for what is written
+// from the document (HTML and ODF would write the blocks as preformatted).
 
 class QString;
 class QTextDocument;
 
-// True when rows were made directly.
+// True when rows were made directly. The cells' words are kept whole.
 bool setReportHtml(QTextDocument &doc, const QString &html);
+// Keeps the words of the document's cells whole, or (keep false) takes
+// those marks off again.
+void keepCellWordsWhole(QTextDocument &doc, bool keep = true);

@@ -1,8 +1,10 @@
 #include "reports/reportpreviewpane.h"
 
+#include "reports/reporthtmlimport.h"
 #include "reports/reportpages.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QBuffer>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -15,6 +17,7 @@
 #include <QTextDocumentFragment>
 #include <QTextDocument>
 #include <QTextFrame>
+#include <QTextDocumentWriter>
 #include <QTextTable>
 #include <algorithm>
 #include <cmath>
@@ -75,6 +78,7 @@ void reportPreviewPane::showReport(const QString &html) {
   }
   if (int(cut.size()) <= wholeSlices) {
     setHtml(html);
+    keepCellWordsWhole(*document());
     return;
   }
   text = html;
@@ -98,6 +102,18 @@ std::unique_ptr<QTextDocument> reportPreviewPane::wholeDocument() const {
   std::unique_ptr<QTextDocument> whole(document()->clone());
   whole->setHtml(text);
   return whole;
+}
+
+std::unique_ptr<QTextDocument> reportPreviewPane::documentToWrite() const {
+  if (std::unique_ptr<QTextDocument> whole = wholeDocument())
+    return whole;
+  return unmarkedCopy();
+}
+
+std::unique_ptr<QTextDocument> reportPreviewPane::unmarkedCopy() const {
+  std::unique_ptr<QTextDocument> copy(document()->clone());
+  keepCellWordsWhole(*copy, false);
+  return copy;
 }
 
 qsizetype reportPreviewPane::charsOf(int slice) const {
@@ -146,6 +162,7 @@ void reportPreviewPane::showWhole() {
   const QString all = text;
   forget();
   setHtml(all);
+  keepCellWordsWhole(*document());
 }
 
 int reportPreviewPane::startIn(const QTextDocument &doc, int from, int slice) const {
@@ -243,8 +260,30 @@ bool reportPreviewPane::marksHeld() const {
 }
 
 QMimeData *reportPreviewPane::createMimeDataFromSelection() const {
-  if (!holdsSlices() || !selects() || marksHeld())
-    return QTextBrowser::createMimeDataFromSelection();
+  if (!holdsSlices() || !selects() || marksHeld()) {
+    const QTextCursor selection = textCursor();
+    if (!selection.hasSelection())
+      return QTextBrowser::createMimeDataFromSelection();
+    // Taken from a copy without the marks that keep the cells' words whole,
+    // in the formats the browser gives.
+    const std::unique_ptr<QTextDocument> copy = unmarkedCopy();
+    QTextCursor cursor(copy.get());
+    cursor.setPosition(selection.anchor());
+    cursor.setPosition(selection.position(), QTextCursor::KeepAnchor);
+    const QTextDocumentFragment selected = cursor.selection();
+    auto *data = new QMimeData;
+    data->setText(selected.toPlainText());
+    data->setHtml(selected.toHtml());
+    data->setData(QStringLiteral("text/markdown"), selected.toMarkdown().toUtf8());
+    if (QTextDocumentWriter::supportedDocumentFormats().contains("ODF")) {
+      QBuffer odf;
+      odf.open(QIODevice::WriteOnly);
+      QTextDocumentWriter writer(&odf, "ODF");
+      if (writer.write(selected))
+        data->setData(QStringLiteral("application/vnd.oasis.opendocument.text"), odf.data());
+    }
+    return data;
+  }
   // The selection reaches past what is held: its slices are made again.
   auto before = [](const mark_t &x, const mark_t &y) {
     return x.slice < y.slice || (x.slice == y.slice && x.offset < y.offset);
@@ -307,6 +346,7 @@ bool reportPreviewPane::hold(int a, int b) {
   });
   QTextDocument *doc = document();
   doc->setHtml(part);
+  keepCellWordsWhole(*doc);
   QAbstractTextDocumentLayout *layout = doc->documentLayout();
   // The tables the part holds, as the text has them: the first one it
   // continues (or the text's first) and all up to the one it cuts.

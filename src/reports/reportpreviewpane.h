@@ -10,6 +10,8 @@
 // or font lays them out afresh. The cursor and a selection keep their place
 // in the report while other slices come to be held, and a copy (also of
 // Ctrl+A) takes the whole selection, making the slices it reaches again.
+// The words of the table cells are kept whole on the screen as on the
+// printed pages (setReportHtml); what is written from the pane has no marks.
 
 #include <QTextBrowser>
 #include <functional>
@@ -32,6 +34,10 @@ public:
   // The whole report with the pane's look and pictures, when the pane holds
   // only slices of it; null when the pane's own document holds it all.
   std::unique_ptr<QTextDocument> wholeDocument() const;
+  // What is written from the pane (a file, the clipboard): the whole report,
+  // or a copy of the pane's own document without the marks that keep the
+  // words of its cells whole on the screen.
+  std::unique_ptr<QTextDocument> documentToWrite() const;
 
   // A table is cut every sliceRows rows (a multiple of the five rows a
   // report groups, so that the slices of a table look alike).
@@ -68,6 +74,8 @@ private:
   };
 
   bool holdsSlices() const;
+  // The pane's document as its HTML made it.
+  std::unique_ptr<QTextDocument> unmarkedCopy() const;
   void forget();
   qsizetype charsOf(int slice) const;
   void learn(int slice, double height);

@@ -136,8 +136,8 @@ bool viewReport::slot_exportPdf() {
   if (format == html)
     return writeHtml(name);
   QTextDocumentWriter writer(name, "ODF");
-  const std::unique_ptr<QTextDocument> whole = previewText->wholeDocument();
-  if (writer.write(whole ? whole.get() : previewText->document()))
+  const std::unique_ptr<QTextDocument> written = previewText->documentToWrite();
+  if (writer.write(written.get()))
     return true;
   messagePresenter::warn(QStringLiteral("The report could not be written to %1.").arg(name));
   return false;
@@ -146,9 +146,7 @@ bool viewReport::slot_exportPdf() {
 bool viewReport::writeHtml(const QString &name) {
   // The pictures go into a folder beside the page: the preview's own
   // picture files go with the window.
-  std::unique_ptr<QTextDocument> copy = previewText->wholeDocument();
-  if (!copy)
-    copy.reset(previewText->document()->clone());
+  const std::unique_ptr<QTextDocument> copy = previewText->documentToWrite();
   const QFileInfo info(name);
   const QString folder = info.completeBaseName() + QStringLiteral("_files");
   QMap<QString, QString> written;

@@ -2,8 +2,8 @@
 // the document setHtml gives: the same text with its frame marks, the same formats of
 // blocks, fragments, cells and tables, and the same pages pixel for pixel,
 // drawn from the document and through the report's pages in one slice and
-// in many. HTML whose rows do not repeat the way the direct way needs is
-// imported whole.
+// in many, the words of the cells kept whole alike. HTML whose rows do not
+// repeat the way the direct way needs is imported whole.
 #include "ormotest.h"
 
 #include "entities/markup.h"
@@ -119,6 +119,19 @@ QString fixture(const QString &name) {
            table("Displacements", 20, plainRow, QStringLiteral("Combination 'ULS'")) +
            QStringLiteral("<p>The end.</p>");
   }
+  if (name == "units") // words Qt would break after a slash or a dash, kept whole
+    return table("Members", 40, [](int i) {
+      QStringList cells = plainRow(i);
+      const char *const units[] = {"kN/mm<sup>2</sup>",
+                                   "kg/m<sup>3</sup>",
+                                   "x10<sup>-6</sup>/K",
+                                   "kN/m",
+                                   "M-1/2",
+                                   "1.5e-06",
+                                   "-0.25"};
+      cells[i % 2 ? 3 : 4] = QLatin1String(units[i % 7]);
+      return cells;
+    });
   if (name == "a row with a span") // made whole
     return table("Members", 30, plainRow)
         .replace(QStringLiteral("<td class=\"dataNorm\" align=\"right\">M4</td>"),
@@ -212,7 +225,7 @@ private slots:
     QTest::addColumn<bool>("direct"); // rows made directly
     for (const char *name : {"plain rows", "coloured cells", "pictures", "long names",
                              "empty cells", "undefined references", "first slice with headings",
-                             "last slice with headings", "an empty last cell first"})
+                             "last slice with headings", "an empty last cell first", "units"})
       QTest::newRow(name) << QString::fromLatin1(name) << true;
     QTest::newRow("a row with a span") << "a row with a span" << false;
     QTest::newRow("spaces a cell drops") << "spaces a cell drops" << false;
@@ -245,6 +258,7 @@ private slots:
     prepare(imported);
     layOut(imported);
     imported.setHtml(html);
+    keepCellWordsWhole(imported);
     QTextDocument made;
     prepare(made);
     layOut(made);
@@ -269,6 +283,14 @@ private slots:
         QVERIFY2(pageOf(laidOut, p) == pageOf(imported, p),
                  qPrintable(QStringLiteral("page %1 in slices of %2 rows").arg(p).arg(rows)));
     }
+    // Without the marks, the document is the one setHtml makes.
+    keepCellWordsWhole(made, false);
+    QTextDocument plain;
+    prepare(plain);
+    layOut(plain);
+    plain.setHtml(html);
+    QCOMPARE(difference(plain, made), QString());
+    QCOMPARE(made.toHtml(), plain.toHtml());
   }
 
   // Rows of one kind whose later cells read otherwise in the HTML than as
@@ -315,6 +337,7 @@ private slots:
     for (QTextDocument *doc : {&imported, &made})
       doc->setDefaultStyleSheet(viewReport::previewStyleSheet());
     imported.setHtml(html);
+    keepCellWordsWhole(imported);
     setReportHtml(made, html);
     QCOMPARE(difference(imported, made), QString());
   }

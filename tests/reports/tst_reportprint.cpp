@@ -11,6 +11,7 @@
 #include "document/document.h"
 #include "document/entityupdate.h"
 #include "entities/absreport.h"
+#include "entities/abssectype.h"
 #include "entities/abssheet.h"
 #include "entities/groupcombination.h"
 #include "entities/groupgroup.h"
@@ -20,20 +21,28 @@
 #include "models/modelcombination.h"
 #include "models/modelmiscshells.h"
 #include "models/modelnode.h"
+#include "models/modelsectiontype.h"
 #include "models/modelsheetshells.h"
 #include "models/structuremodels.h"
 #include "odfreader.h"
 #include "pdfreader.h"
+#include "reports/reporthtmlimport.h"
+#include "reports/reportpreviewpane.h"
 #include "reports/reporttablegenerators.h"
 #include "reports/viewreport.h"
 #include "scriptedpresenter.h"
 
+#include <QAbstractTextDocumentLayout>
+#include <QClipboard>
 #include <QComboBox>
 #include <QFile>
+#include <QMimeData>
 #include <QPrinter>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTextBlock>
 #include <QTextBrowser>
+#include <QTextDocumentFragment>
 #include <QTextDocumentWriter>
 #include <QTextLayout>
 #include <memory>
@@ -357,6 +366,79 @@ private slots:
       QVERIFY2(!at.isNull(), number);
       QCOMPARE(at.block().layout()->lineCount(), 1);
     }
+  }
+
+  // Nor does a unit in the narrow unit column of the section types'
+  // properties, though a line may break after a slash: not on the printed
+  // page (the report's text laid out as its pages lay it out, and the PDF
+  // written), nor in the preview; in the widest unit column (one section
+  // type) and in the narrowest (five side by side).
+  void unitsStayWhole_data() {
+    QTest::addColumn<int>("types");
+    QTest::newRow("one section type") << 1;
+    QTest::newRow("six section types") << 6;
+  }
+  void unitsStayWhole() {
+    QFETCH(int, types);
+    fixture_t f;
+    for (int i = 0; i < types; ++i) {
+      absSecType *t = f.doc.sectionTypeModel->createEntity(QStringLiteral("T%1").arg(i + 1));
+      t->setE(2.1e11);
+      t->setDensity(7850);
+    }
+    f.show({QStringLiteral("Section types")});
+    QVERIFY(f.exportAs(QStringLiteral("units.pdf")));
+    const QStringList units{"kN/mm2", "kg/m3", "x10-6/K", "N/mm2"};
+    // Each line of a cell is drawn as runs of one format: the superscripts
+    // stand apart, a line broken after the slash would part the rest.
+    const pdfFile pdf(f.path(QStringLiteral("units.pdf")));
+    QCOMPARE(pdf.pages.size(), 1);
+    const QStringList &texts = pdf.pages[0].texts;
+    for (const char *run : {"kN/mm", "kg/m", "N/mm", "/K"})
+      QVERIFY2(texts.contains(QLatin1String(run)), qPrintable(texts.join('|')));
+    // Every cell of a unit lays out on one line.
+    auto unitsWhole = [&](QTextDocument &doc) {
+      doc.size();
+      QMap<QString, int> found;
+      for (QTextBlock block = doc.begin(); block.isValid(); block = block.next())
+        if (units.contains(block.text())) {
+          ++found[block.text()];
+          if (block.layout()->lineCount() != 1)
+            return block.text();
+        }
+      return found.size() == units.size() ? QString() : QStringLiteral("missing");
+    };
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    QTextDocument paged;
+    paged.setDefaultStyleSheet(viewReport::previewStyleSheet());
+    QTextOption option = paged.defaultTextOption();
+    option.setWrapMode(QTextOption::WordWrap);
+    paged.setDefaultTextOption(option);
+    paged.documentLayout()->setPaintDevice(&printer);
+    paged.setTextWidth(printer.pageRect(QPrinter::DevicePixel).width());
+    setReportHtml(paged, f.window->reportHtml);
+    QCOMPARE(unitsWhole(paged), QString());
+    f.window->resize(500, 400);
+    f.window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(f.window.get()));
+    f.window->slot_preview();
+    QCOMPARE(unitsWhole(*f.window->previewText->document()), QString());
+    // The marks are the layout's only: what is written from the preview
+    // (a file, the clipboard) reads as the report's HTML set into it.
+    const std::unique_ptr<QTextDocument> asSet(f.window->previewText->document()->clone());
+    asSet->setHtml(f.window->reportHtml);
+    QVERIFY(f.exportAs(QStringLiteral("units.html")));
+    QFile html(f.path(QStringLiteral("units.html")));
+    QVERIFY(html.open(QIODevice::ReadOnly));
+    QCOMPARE(QString::fromUtf8(html.readAll()), asSet->toHtml());
+    f.window->previewText->selectAll();
+    f.window->previewText->copy();
+    QTextCursor all(asSet.get());
+    all.select(QTextCursor::Document);
+    const QMimeData *copied = QApplication::clipboard()->mimeData();
+    QCOMPARE(copied->html(), all.selection().toHtml());
+    QCOMPARE(copied->data("text/markdown"), all.selection().toMarkdown().toUtf8());
   }
 
   // HTML keeps its pictures beside the page, after the window has gone.
