@@ -259,6 +259,45 @@ bool reportPreviewPane::marksHeld() const {
          positionMark.slice < end;
 }
 
+namespace {
+// A selection offered in the formats the browser offers, each made only
+// when a program asks for it: a large selection's ODF is costly.
+class selectionMimeData : public QMimeData {
+public:
+  explicit selectionMimeData(const QTextDocumentFragment &fragment) : fragment(fragment) {}
+
+  QStringList formats() const override {
+    QStringList out{QStringLiteral("text/plain"), QStringLiteral("text/html"),
+                    QStringLiteral("text/markdown")};
+    if (QTextDocumentWriter::supportedDocumentFormats().contains("ODF"))
+      out << QStringLiteral("application/vnd.oasis.opendocument.text");
+    return out;
+  }
+  bool hasFormat(const QString &format) const override { return formats().contains(format); }
+
+protected:
+  QVariant retrieveData(const QString &format, QMetaType type) const override {
+    if (format == QLatin1String("text/plain"))
+      return fragment.toPlainText();
+    if (format == QLatin1String("text/html"))
+      return fragment.toHtml();
+    if (format == QLatin1String("text/markdown"))
+      return fragment.toMarkdown().toUtf8();
+    if (format == QLatin1String("application/vnd.oasis.opendocument.text")) {
+      QBuffer odf;
+      odf.open(QIODevice::WriteOnly);
+      QTextDocumentWriter writer(&odf, "ODF");
+      if (writer.write(fragment))
+        return odf.data();
+    }
+    return QMimeData::retrieveData(format, type);
+  }
+
+private:
+  QTextDocumentFragment fragment;
+};
+} // namespace
+
 QMimeData *reportPreviewPane::createMimeDataFromSelection() const {
   if (!holdsSlices() || !selects() || marksHeld()) {
     const QTextCursor selection = textCursor();
@@ -270,19 +309,7 @@ QMimeData *reportPreviewPane::createMimeDataFromSelection() const {
     QTextCursor cursor(copy.get());
     cursor.setPosition(selection.anchor());
     cursor.setPosition(selection.position(), QTextCursor::KeepAnchor);
-    const QTextDocumentFragment selected = cursor.selection();
-    auto *data = new QMimeData;
-    data->setText(selected.toPlainText());
-    data->setHtml(selected.toHtml());
-    data->setData(QStringLiteral("text/markdown"), selected.toMarkdown().toUtf8());
-    if (QTextDocumentWriter::supportedDocumentFormats().contains("ODF")) {
-      QBuffer odf;
-      odf.open(QIODevice::WriteOnly);
-      QTextDocumentWriter writer(&odf, "ODF");
-      if (writer.write(selected))
-        data->setData(QStringLiteral("application/vnd.oasis.opendocument.text"), odf.data());
-    }
-    return data;
+    return new selectionMimeData(cursor.selection());
   }
   // The selection reaches past what is held: its slices are made again.
   auto before = [](const mark_t &x, const mark_t &y) {
