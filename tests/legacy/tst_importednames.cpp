@@ -9,6 +9,7 @@
 #include "fileformat/modelwriter.h"
 #include "legacybytes.h"
 #include "legacyfixture.h"
+#include "models/modelsheetshells.h"
 
 namespace {
 const QByteArray transferHead = "V:3 1 \"x\"\n";
@@ -52,7 +53,7 @@ private slots:
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QString>("tag");
     QTest::addColumn<QString>("stored"); // as the remark shows it
-    QTest::addColumn<QString>("taken"); // as the remark shows it
+    QTest::addColumn<QString>("taken");  // as the remark shows it
 
     const QByteArray s = transferHead;
     QTest::newRow("transfer group") << "m.ormox" << s + "Q: 1 1 \"G\x01\" 1 255 +1\n"
@@ -158,6 +159,29 @@ private slots:
     QVERIFY2(opened.presenter.shown.isEmpty(), qPrintable(opened.presenter.texts().join('\n')));
     QVERIFY(listOf(opened.doc, tag)->findByName(taken.simplified()));
     QCOMPARE(savedText(opened.doc), savedText(imported.doc));
+  }
+
+  // A legacy title's lines are texts, not names: kept as they are but for
+  // the control characters, which a model file cannot hold.
+  void legacyTitleSavesAndOpens() {
+    legacyFixture imported;
+    const QByteArray bytes = legacyFile([](legacyBytes &x) {
+      x.record(1, 0).str(QByteArray("Job\0001", 5)).str("Frame\r\n\"A\"\tB");
+      for (int i = 0; i < 6; ++i)
+        x.str("");
+      x.end();
+    });
+    QVERIFY(imported.load(bytes, QStringLiteral("m.b87")));
+    QCOMPARE(imported.doc.titleModel->count(), 1);
+    const QByteArray text = savedText(imported.doc);
+    QVERIFY2(text.contains("Job 1") && text.contains("Frame  "), text.constData());
+
+    const QString path = imported.dir.filePath(QStringLiteral("saved.ormo"));
+    QFile saved(path);
+    QVERIFY(imported.doc.writeModelFile(&saved, false, defaultFlagsFilter()));
+    legacyFixture opened;
+    QVERIFY(opened.load(legacyFixture::read(path), QStringLiteral("saved.ormo")));
+    QCOMPARE(savedText(opened.doc), text);
   }
 };
 
