@@ -438,7 +438,11 @@ bool absSecType::xmlSubhandler::elementEnded(const QString &tag,
   if (tag == QLatin1String("shape")) {
     bool ok = false;
     const int flip = attributes.value(QLatin1String("flip")).toString().trimmed().toInt(&ok);
-    t->setShape(findShape(lists.shapes, text));
+    // A shape the file lacks leaves the one the section gave: cleared, it
+    // would not be written, and the model would open with the section's
+    // shape the next time.
+    if (absSectionShape *found = findShape(lists.shapes, text); found || !t->section)
+      t->setShape(found);
     t->setFlip(ok ? flip : 0);
     return true;
   }

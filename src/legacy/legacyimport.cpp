@@ -333,8 +333,10 @@ void legacyImport_t::readSprings() {
   objDOF *dof = make(doc->dofModel, nameFor(doc->dofModel, name));
   if (!dof)
     return;
+  // Whole newtons per metre (or per radian), as the model file reads them:
+  // the model opens again with the rates it was imported with.
   for (int i = 0; i < 6; ++i)
-    dof->setSpringRate(i, rates[i]);
+    dof->setSpringRate(i, std::round(rates[i]));
   dof->updateHasSprings();
   dof->recomputeAndPropagate();
 }

@@ -495,6 +495,30 @@ private slots:
     QCOMPARE(again.text(), saved);
   }
 
+  // A section type whose section brings a shape, naming a shape the file
+  // lacks, keeps the section's shape, and opens again as it was saved.
+  void missingShapeKeepsTheSections() {
+    scriptedPresenter presenter;
+    model m;
+    const QByteArray body =
+        "<SectionShape name=\"tube\"><cylinder>0.5,0.25,1</cylinder></SectionShape>"
+        "<Section name=\"S\"><shape>tube</shape><params>Ixx=1e-5, Iyy=2e-5, J=3e-6, "
+        "area=0.01, dX=0, dY=0, Zxx=0, Zyy=0</params></Section>"
+        "<SectionType name=\"T\"><params>E=2.1e11, G=8e10</params><section>S</section>"
+        "<shape flip=\"2\">tube*</shape></SectionType>";
+    QVERIFY2(m.read(wrap(body), false), qPrintable(presenter.texts().join('\n')));
+    entityUpdater().flushPendingUpdates();
+    auto *t = m.find<absSecType>(m.doc.sectionTypeModel, "T");
+    QVERIFY(t && t->shape);
+    QCOMPARE(t->shape->name(), QStringLiteral("tube"));
+    QCOMPARE(t->flip, 2);
+    const QByteArray saved = m.text();
+    model again;
+    QVERIFY(again.read(saved, false));
+    entityUpdater().flushPendingUpdates();
+    QCOMPARE(again.text(), saved);
+  }
+
   void mergeRenamesConsolidatesAndSelects() {
     scriptedPresenter presenter;
     openedReports reports;

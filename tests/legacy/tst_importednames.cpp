@@ -183,6 +183,25 @@ private slots:
     QVERIFY(opened.load(legacyFixture::read(path), QStringLiteral("saved.ormo")));
     QCOMPARE(savedText(opened.doc), text);
   }
+
+  // Spring rates come in kN/m and kNm/rad; the model file holds them in whole
+  // N/m and Nm/rad, so they are imported as it reads them.
+  void legacySpringsSaveAndOpen() {
+    legacyFixture imported;
+    const QByteArray bytes = legacyFile([](legacyBytes &x) {
+      x.record(4, 0).str("K").reals({0.503906, 2, 3, 0.0000015, 5, 6}).end();
+    });
+    QVERIFY(imported.load(bytes, QStringLiteral("m.b87")));
+    const QByteArray text = savedText(imported.doc);
+    QVERIFY2(text.contains("<kx>504</kx>") && text.contains("<krx>2</krx>"), text.constData());
+
+    const QString path = imported.dir.filePath(QStringLiteral("saved.ormo"));
+    QFile saved(path);
+    QVERIFY(imported.doc.writeModelFile(&saved, false, defaultFlagsFilter()));
+    legacyFixture opened;
+    QVERIFY(opened.load(legacyFixture::read(path), QStringLiteral("saved.ormo")));
+    QCOMPARE(savedText(opened.doc), text);
+  }
 };
 
 ORMO_TEST(tst_importedNames)
