@@ -273,14 +273,14 @@ void legacyImport_t::readTitle() {
   absTitle *title = make(doc->titleModel, QString());
   if (!title)
     return;
-  // A line is a title's text, kept as the file has it, but for the control
-  // characters a model file cannot hold (and a line break a title line does
-  // not take): those become spaces, or the model could not be saved.
+  // A line is a title's text, taken as a model file reads it back: the
+  // control characters a model file cannot hold (and a line break a title
+  // line does not take) become spaces, and the ends are trimmed.
   for (QString line : lines) {
     for (QChar &c : line)
       if (c.unicode() < 0x20 && c != QLatin1Char('\t'))
         c = QLatin1Char(' ');
-    title->appendEntry(line);
+    title->appendEntry(line.trimmed());
   }
   title->recomputeAndPropagate();
 }

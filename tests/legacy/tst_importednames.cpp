@@ -162,11 +162,12 @@ private slots:
   }
 
   // A legacy title's lines are texts, not names: kept as they are but for
-  // the control characters, which a model file cannot hold.
+  // the control characters, which a model file cannot hold, and the spaces
+  // at their ends, which it does not keep.
   void legacyTitleSavesAndOpens() {
     legacyFixture imported;
     const QByteArray bytes = legacyFile([](legacyBytes &x) {
-      x.record(1, 0).str(QByteArray("Job\0001", 5)).str("Frame\r\n\"A\"\tB");
+      x.record(1, 0).str(QByteArray(" Job\0001\x01", 7)).str("Frame\r\n\"A\"\tB");
       for (int i = 0; i < 6; ++i)
         x.str("");
       x.end();
@@ -174,7 +175,7 @@ private slots:
     QVERIFY(imported.load(bytes, QStringLiteral("m.b87")));
     QCOMPARE(imported.doc.titleModel->count(), 1);
     const QByteArray text = savedText(imported.doc);
-    QVERIFY2(text.contains("Job 1") && text.contains("Frame  "), text.constData());
+    QVERIFY2(text.contains("<entry>Job 1</entry>") && text.contains("Frame  "), text.constData());
 
     const QString path = imported.dir.filePath(QStringLiteral("saved.ormo"));
     QFile saved(path);
