@@ -34,6 +34,7 @@
 #include "models/modelnode.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <cstdio>
@@ -193,7 +194,15 @@ bool everyPartInAGroup(document &doc) {
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv) {
   ormofuzz::startApplication(argc, argv);
   installLegacyFormats();
-  folder = new QTemporaryDir;
+  // The imports read a file by its name; written and truncated for every
+  // input on a disk, it took a third of the time in the file system.
+  folder = QDir(QStringLiteral("/dev/shm")).exists()
+               ? new QTemporaryDir(QStringLiteral("/dev/shm/ormo-fuzz-XXXXXX"))
+               : new QTemporaryDir;
+  if (!folder->isValid()) {
+    delete folder;
+    folder = new QTemporaryDir;
+  }
   for (document *&d : documents) {
     d = new document;
     ormofuzz::chooseLibraries(*d);
