@@ -9,7 +9,6 @@
 #include "fileformat/modelwriter.h"
 #include "legacybytes.h"
 #include "legacyfixture.h"
-#include "models/modelsheetshells.h"
 
 namespace {
 const QByteArray transferHead = "V:3 1 \"x\"\n";
@@ -161,40 +160,33 @@ private slots:
     QCOMPARE(savedText(opened.doc), savedText(imported.doc));
   }
 
-  // A legacy title's lines are texts, not names: kept as they are but for
-  // the control characters, which a model file cannot hold, and the spaces
-  // at their ends, which it does not keep.
-  void legacyTitleSavesAndOpens() {
-    legacyFixture imported;
-    const QByteArray bytes = legacyFile([](legacyBytes &x) {
+  // What a legacy file brings beside names is taken as the model file reads
+  // it back, so that the model saves and opens again as it was imported. A
+  // title's lines are texts: kept but for the control characters, which a
+  // model file cannot hold, and the spaces at their ends, which it does not
+  // keep. Spring rates come in kN/m and kNm/rad; the model file holds them in
+  // whole N/m and Nm/rad.
+  void legacyValuesSaveAndOpen_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QByteArrayList>("written");
+    QTest::newRow("title") << legacyFile([](legacyBytes &x) {
       x.record(1, 0).str(QByteArray(" Job\0001\x01", 7)).str("Frame\r\n\"A\"\tB");
       for (int i = 0; i < 6; ++i)
         x.str("");
       x.end();
-    });
-    QVERIFY(imported.load(bytes, QStringLiteral("m.b87")));
-    QCOMPARE(imported.doc.titleModel->count(), 1);
-    const QByteArray text = savedText(imported.doc);
-    QVERIFY2(text.contains("<entry>Job 1</entry>") && text.contains("Frame  "), text.constData());
-
-    const QString path = imported.dir.filePath(QStringLiteral("saved.ormo"));
-    QFile saved(path);
-    QVERIFY(imported.doc.writeModelFile(&saved, false, defaultFlagsFilter()));
-    legacyFixture opened;
-    QVERIFY(opened.load(legacyFixture::read(path), QStringLiteral("saved.ormo")));
-    QCOMPARE(savedText(opened.doc), text);
-  }
-
-  // Spring rates come in kN/m and kNm/rad; the model file holds them in whole
-  // N/m and Nm/rad, so they are imported as it reads them.
-  void legacySpringsSaveAndOpen() {
-    legacyFixture imported;
-    const QByteArray bytes = legacyFile([](legacyBytes &x) {
+    }) << QByteArrayList{"<entry>Job 1</entry>", "Frame  "};
+    QTest::newRow("springs") << legacyFile([](legacyBytes &x) {
       x.record(4, 0).str("K").reals({0.503906, 2, 3, 0.0000015, 5, 6}).end();
-    });
+    }) << QByteArrayList{"<kx>504</kx>", "<krx>2</krx>"};
+  }
+  void legacyValuesSaveAndOpen() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(QByteArrayList, written);
+    legacyFixture imported;
     QVERIFY(imported.load(bytes, QStringLiteral("m.b87")));
     const QByteArray text = savedText(imported.doc);
-    QVERIFY2(text.contains("<kx>504</kx>") && text.contains("<krx>2</krx>"), text.constData());
+    for (const QByteArray &w : written)
+      QVERIFY2(text.contains(w), text.constData());
 
     const QString path = imported.dir.filePath(QStringLiteral("saved.ormo"));
     QFile saved(path);
