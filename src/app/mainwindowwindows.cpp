@@ -100,6 +100,7 @@ public:
   using QObject::QObject;
 
   void add(QWidget *window) {
+    members.removeAll(nullptr); // the windows closed meanwhile
     if (!window || members.contains(window))
       return;
     members.append(window);
