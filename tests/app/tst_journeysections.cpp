@@ -101,6 +101,27 @@ void rollWheel(worldWidget *view) {
 }
 
 const double ub[] = {0.2032, 0.1332, 0.0057, 0.0078, 0.0076}; // UB 203x133x25, m
+
+// The generator's tab clicked, then its three-plate section: the page the
+// dimensions are typed into, and the Generate button.
+basicGeneratorView *openThreePlates(viewSectionType *types, QPushButton *&generate) {
+  QTabBar *tabs = types->tabs()->tabBar();
+  journey::click(tabs, tabs->tabRect(1).center());
+  if (types->tabs()->currentIndex() != 1)
+    return nullptr;
+  basicGeneratorWidget *generator = types->basicGenerator();
+  QPushButton *threePlates = nullptr;
+  for (QPushButton *b : generator->findChildren<QPushButton *>()) {
+    if (b->toolTip() == QStringLiteral("Create a three-plate open section"))
+      threePlates = b;
+    if (b->text() == QStringLiteral("Generate"))
+      generate = b;
+  }
+  if (!threePlates)
+    return nullptr;
+  journey::click(threePlates, threePlates->rect().center());
+  return generator->view;
+}
 } // namespace
 
 class tst_journeySections : public QObject {
@@ -286,20 +307,9 @@ private slots:
     QVERIFY(
         presenter.shown[0].text.startsWith(QStringLiteral("The name 'Girder' does not exist.")));
     QCOMPARE(types->nameField()->currentText(), QStringLiteral("Girder"));
-    QTabBar *tabs = types->tabs()->tabBar();
-    journey::click(tabs, tabs->tabRect(1).center());
-    QCOMPARE(types->tabs()->currentIndex(), 1);
-    basicGeneratorWidget *generator = types->basicGenerator();
-    QPushButton *threePlates = nullptr, *generate = nullptr;
-    for (QPushButton *b : generator->findChildren<QPushButton *>()) {
-      if (b->toolTip() == QStringLiteral("Create a three-plate open section"))
-        threePlates = b;
-      if (b->text() == QStringLiteral("Generate"))
-        generate = b;
-    }
-    QVERIFY(threePlates && generate);
-    journey::click(threePlates, threePlates->rect().center());
-    basicGeneratorView *page = generator->view;
+    QPushButton *generate = nullptr;
+    basicGeneratorView *page = openThreePlates(types, generate);
+    QVERIFY(page && generate);
     QCOMPARE(page->shownScene(), static_cast<basicGeneratorScene *>(page->sceneUB));
     journey::click(page->viewport(),
                    page->mapFromScene(page->sceneUB->fields[0]->sceneBoundingRect().center()));
@@ -353,20 +363,9 @@ private slots:
     QVERIFY(girder);
     QCOMPARE(girder->name(), QStringLiteral("Girder"));
 
-    QTabBar *tabs = types->tabs()->tabBar();
-    journey::click(tabs, tabs->tabRect(1).center());
-    QCOMPARE(types->tabs()->currentIndex(), 1);
-    basicGeneratorWidget *generator = types->basicGenerator();
-    QPushButton *threePlates = nullptr, *generate = nullptr;
-    for (QPushButton *b : generator->findChildren<QPushButton *>()) {
-      if (b->toolTip() == QStringLiteral("Create a three-plate open section"))
-        threePlates = b;
-      if (b->text() == QStringLiteral("Generate"))
-        generate = b;
-    }
-    QVERIFY(threePlates && generate);
-    journey::click(threePlates, threePlates->rect().center());
-    basicGeneratorView *page = generator->view;
+    QPushButton *generate = nullptr;
+    basicGeneratorView *page = openThreePlates(types, generate);
+    QVERIFY(page && generate);
     basicGeneratorScene *scene = page->sceneUB;
     QCOMPARE(page->shownScene(), scene);
     const QStringList typed{"300", "15", "600", "10", "250", "20", "150", "125"};
