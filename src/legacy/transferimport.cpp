@@ -596,18 +596,11 @@ void transferImport_t::readLoad(quint64 key) {
   const vector3 d = direction((P0 + P1) * 0.5);
   const vector3 F0 = d * first->second;
   const vector3 F1 = d * second->second;
-  double s = 0;
-  for (objMember *piece : list) {
-    const vector3 a = piece->nodeA ? piece->nodeA->computedPosition() : vector3();
-    const vector3 b = piece->nodeB ? piece->nodeB->computedPosition() : vector3();
-    const vector3 m = (a + b) * 0.5;
-    const vector3 &u = piece->direction;
-    if (!((P0 - m).dot(u) < 0 && (P1 - m).dot(u) > 0))
-      continue;
-    const double s2 = std::min(s + piece->length / span, 1.0);
+  // The load on one piece, from fraction s to s2 of the span.
+  auto give = [&](objMember *piece, double s, double s2) {
     objDistLoad *load = make(doc->distLoadModel, QString());
     if (!load)
-      return;
+      return false;
     load->setMember(piece);
     load->localAxes = !axis.global;
     load->setLinearA(F1 * s + F0 * (1 - s));
@@ -617,6 +610,26 @@ void transferImport_t::readLoad(quint64 key) {
     for (groupLoadcase *c : loadcases)
       load->joinLoadcase(c);
     records.insert(key, load);
+    return true;
+  };
+  // A member whose ends lie at one place has no span to share out (and no
+  // piece would take any of it): it carries the load whole, as written.
+  if (!(span > 0)) {
+    if (list.size() == 1)
+      give(list.front(), 0, 1);
+    return;
+  }
+  double s = 0;
+  for (objMember *piece : list) {
+    const vector3 a = piece->nodeA ? piece->nodeA->computedPosition() : vector3();
+    const vector3 b = piece->nodeB ? piece->nodeB->computedPosition() : vector3();
+    const vector3 m = (a + b) * 0.5;
+    const vector3 &u = piece->direction;
+    if (!((P0 - m).dot(u) < 0 && (P1 - m).dot(u) > 0))
+      continue;
+    const double s2 = std::min(s + piece->length / span, 1.0);
+    if (!give(piece, s, s2))
+      return;
     s = s2;
   }
 }

@@ -337,6 +337,37 @@ private slots:
       QCOMPARE(g.doc.nodeLoadModel->container.at(0)->node, g.doc.nodeModel->container.at(1));
   }
 
+  // A distributed load on a member whose ends lie at one place spans
+  // nothing that the import could share out: read back, the member carries
+  // it whole, and the file writes again as it was. It used to be lost.
+  void distributedLoadOnZeroLengthMember_data() {
+    QTest::addColumn<vector3>("endB");
+    QTest::newRow("one place") << vector3(1, 0, 0);
+    QTest::newRow("one place once rounded") << vector3(1, 0, 0.00001);
+  }
+  void distributedLoadOnZeroLengthMember() {
+    QFETCH(vector3, endB);
+    legacyFixture f;
+    groupGroup *frame = f.doc.groupModel->createEntity("Frame");
+    objMember *m =
+        f.member("zero", f.node("a", {1, 0, 0}, frame), f.node("b", endB, frame), 4, frame);
+    objDistLoad *load = f.doc.distLoadModel->createEntity("W");
+    load->setMember(m);
+    load->setLinearA({0, 0, -2});
+    load->setLinearB({0, 0, -3});
+    load->joinLoadcase(f.doc.loadcaseModel->createEntity("lc"));
+    const QByteArray text = f.exportText();
+    QCOMPARE(linesOf(text, "L:").size(), 1);
+    legacyFixture g;
+    QVERIFY(g.load(text));
+    QCOMPARE(g.doc.distLoadModel->count(), 1);
+    const objDistLoad *read = g.doc.distLoadModel->container.at(0);
+    QCOMPARE(read->member, g.doc.memberModel->container.at(0));
+    QCOMPARE(read->linearA, vector3(0, 0, -2));
+    QCOMPARE(read->linearB, vector3(0, 0, -3));
+    QCOMPARE(g.exportText(), text);
+  }
+
   // A member without both end nodes is left out and named, and so are the
   // group and section type only it brings: the file reads back to a model
   // that writes the same file.
