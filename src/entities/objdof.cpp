@@ -3,6 +3,8 @@
 #include "entities/entitytype.h"
 #include "entities/numeric.h"
 
+#include <QImage>
+
 // The icons live in the library's resource file, which a static library must
 // register before the first use (outside any namespace, as the macro needs).
 static bool initResources() {
@@ -14,6 +16,25 @@ static void registerResources() {
   static const bool registered = initResources();
   Q_UNUSED(registered);
 }
+
+namespace {
+// The two icons of a support type, decoded and converted once for the whole
+// run and shared: a file may bring a support type for every restraint, and
+// decoding them anew took as long as the rest of making one.
+struct dofIcons_t {
+  glImage_t node, member;
+  dofIcons_t() {
+    registerResources();
+    node.setImage(QImage(QStringLiteral(":/render-dof-node.png")));
+    member.setImage(QImage(QStringLiteral(":/render-dof-member.png")));
+  }
+};
+
+const dofIcons_t &dofIcons() {
+  static const dofIcons_t icons;
+  return icons;
+}
+} // namespace
 
 objDOF::objDOF(const QString &name) : object(name, entityType::typeDOF) {
   initialise();
@@ -37,9 +58,8 @@ void objDOF::initialise() {
   springs = vector3();
   rotationalSprings = vector3();
   hasSprings = false;
-  registerResources();
-  nodeIcon.setImage(QImage(QStringLiteral(":/render-dof-node.png")));
-  memberIcon.setImage(QImage(QStringLiteral(":/render-dof-member.png")));
+  nodeIcon.share(dofIcons().node);
+  memberIcon.share(dofIcons().member);
 }
 
 double objDOF::springRate(int direction) const {
