@@ -17,8 +17,11 @@
 // model must save to the same text (a name the import let through as the
 // model file cannot hold it, or as its reader would change it, fails here).
 //
-// The documents live for the whole run: every load starts by resetting its
-// document to a new model (with the libraries fuzzsupport chooses).
+// One document lives for the whole run and takes every load in turn: each
+// load starts by resetting it to a new model (with the libraries fuzzsupport
+// chooses), and each step needs only the texts of the one before. With more
+// documents every formula a reset compiles asked each of them whose it was,
+// which took about a seventh of the time.
 
 #include "fuzzsupport.h"
 
@@ -44,7 +47,7 @@
 
 namespace {
 QTemporaryDir *folder = nullptr;
-document *documents[4] = {nullptr, nullptr, nullptr, nullptr};
+document *model = nullptr;
 
 bool loadBytes(document &doc, const QByteArray &bytes) {
   const QString path = folder->filePath(QStringLiteral("in.ormox"));
@@ -203,34 +206,32 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv) {
     delete folder;
     folder = new QTemporaryDir;
   }
-  for (document *&d : documents) {
-    d = new document;
-    ormofuzz::chooseLibraries(*d);
-  }
+  model = new document;
+  ormofuzz::chooseLibraries(*model);
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   const QByteArray bytes(reinterpret_cast<const char *>(data), int(size));
-  document &doc = *documents[0], &again = *documents[1], &third = *documents[2];
-  document &opened = *documents[3];
+  document &doc = *model;
   if (loadBytes(doc, bytes)) {
     const QByteArray saved = savedText(doc);
-    if (!openText(opened, saved))
+    const QByteArray text = exported(doc);
+    const bool grouped = everyPartInAGroup(doc);
+    if (!openText(doc, saved))
       fail("an imported model does not open once saved", saved, QByteArray());
-    const QByteArray resaved = savedText(opened);
+    const QByteArray resaved = savedText(doc);
     if (resaved != saved)
       fail("an imported model opens as another once saved", saved, resaved);
-    const QByteArray text = exported(doc);
-    if (!loadBytes(again, text))
+    if (!loadBytes(doc, text))
       fail("an exported model does not import again", text, QByteArray());
-    const QByteArray rewritten = exported(again);
-    if (!everyPartInAGroup(doc)) {
+    const QByteArray rewritten = exported(doc);
+    if (!grouped) {
       // The import puts what came in no group into its default group:
       // from the model read back on, the file must stay the same.
-      if (!loadBytes(third, rewritten))
+      if (!loadBytes(doc, rewritten))
         fail("an exported model does not import again", rewritten, QByteArray());
-      const QByteArray once = exported(third);
+      const QByteArray once = exported(doc);
       if (once != rewritten)
         fail("a reimported model exports differently", rewritten, once);
     } else if (comparable(rewritten) != comparable(text)) {
