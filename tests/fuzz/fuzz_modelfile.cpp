@@ -8,10 +8,13 @@
 // library items may come in, each a library item that a save leaves out, so
 // the model must save as a new model does.
 //
-// The documents live for the whole run: every load starts by resetting its
-// document to a new model (with the libraries fuzzsupport chooses), so
-// making and destroying documents (their windows, worker thread and first
-// reset) for each input only cost time.
+// One document lives for the whole run and takes every load in turn: every
+// load starts by resetting it to a new model (with the libraries fuzzsupport
+// chooses; the library read without the regional libraries), so making and
+// destroying documents (their windows, worker thread and first reset) for
+// each input only cost time. Each step needs only the text of the one
+// before, and with more documents every formula a reset compiles asked each
+// of them whose it was.
 
 #include "fuzzsupport.h"
 
@@ -32,10 +35,8 @@
 #include <cstdlib>
 
 namespace {
-document *first = nullptr;
-document *second = nullptr;
-document *libraryReader = nullptr;
-// What a new model of the library reader holds and saves.
+document *model = nullptr;
+// What a new model read without the regional libraries holds and saves.
 std::vector<int> newModelCounts;
 QByteArray newModelText;
 
@@ -72,7 +73,8 @@ std::vector<int> countsOutsideLibraryTables(const document &doc) {
 }
 
 void readAsLibrary(const QByteArray &bytes) {
-  document &doc = *libraryReader;
+  document &doc = *model;
+  ormofuzz::leaveOutRegionalLibraries(doc);
   doc.reset();
   QByteArray copy = bytes;
   QBuffer buffer(&copy);
@@ -98,26 +100,24 @@ void readAsLibrary(const QByteArray &bytes) {
 
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv) {
   ormofuzz::startApplication(argc, argv);
-  first = new document;
-  second = new document;
-  ormofuzz::chooseLibraries(*first);
-  ormofuzz::chooseLibraries(*second);
-  libraryReader = new document;
-  ormofuzz::leaveOutRegionalLibraries(*libraryReader);
-  libraryReader->reset();
-  newModelCounts = countsOutsideLibraryTables(*libraryReader);
-  newModelText = savedText(*libraryReader);
+  model = new document;
+  ormofuzz::leaveOutRegionalLibraries(*model);
+  model->reset();
+  newModelCounts = countsOutsideLibraryTables(*model);
+  newModelText = savedText(*model);
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   const QByteArray bytes(reinterpret_cast<const char *>(data), int(size));
-  if (readInto(*first, bytes, false)) {
-    readInto(*first, bytes, true);
-    const QByteArray text = savedText(*first);
-    if (!readInto(*second, encodeModelBytes(text, storedForm_t::compressed), false))
+  document &doc = *model;
+  ormofuzz::chooseLibraries(doc);
+  if (readInto(doc, bytes, false)) {
+    readInto(doc, bytes, true);
+    const QByteArray text = savedText(doc);
+    if (!readInto(doc, encodeModelBytes(text, storedForm_t::compressed), false))
       fail("a saved model does not load again", text, QByteArray());
-    const QByteArray rewritten = savedText(*second);
+    const QByteArray rewritten = savedText(doc);
     if (rewritten != text)
       fail("a reloaded model saves differently", text, rewritten);
   }
