@@ -37,6 +37,11 @@ QStringList labels(const document &doc) {
 
 constexpr double squareInch = 6.4516;    // cm^2
 constexpr double quarticInch = 41.62314; // cm^4
+
+// Within the tolerance (a fraction) of the published value.
+bool near(double value, double published, double tolerance) {
+  return std::abs(value - published) <= tolerance * published;
+}
 } // namespace
 
 class tst_regionalLibraries : public QObject {
@@ -199,9 +204,6 @@ void tst_regionalLibraries::publishedValues() {
   static document doc;
   const absSection *s = section(doc, name);
   QVERIFY2(s, qPrintable(name));
-  auto near = [](double value, double published, double tolerance) {
-    return std::abs(value - published) <= tolerance * published;
-  };
   QVERIFY2(near(s->area * 1e4, area, 0.01), qPrintable(QString::number(s->area * 1e4)));
   QVERIFY2(near(s->Ixx * 1e8, Ixx, 0.01), qPrintable(QString::number(s->Ixx * 1e8)));
   if (J > 0)
@@ -231,12 +233,9 @@ void tst_regionalLibraries::americanShapesClosely() {
   static document doc;
   const absSection *s = section(doc, name);
   QVERIFY2(s, qPrintable(name));
-  auto near = [](double value, double published) {
-    return std::abs(value - published) <= 0.005 * published;
-  };
-  QVERIFY2(near(s->area * 1e4 / squareInch, area), qPrintable(QString::number(s->area)));
-  QVERIFY2(near(s->Ixx * 1e8 / quarticInch, Ixx), qPrintable(QString::number(s->Ixx)));
-  QVERIFY2(near(s->Iyy * 1e8 / quarticInch, Iyy), qPrintable(QString::number(s->Iyy)));
+  QVERIFY2(near(s->area * 1e4 / squareInch, area, 0.005), qPrintable(QString::number(s->area)));
+  QVERIFY2(near(s->Ixx * 1e8 / quarticInch, Ixx, 0.005), qPrintable(QString::number(s->Ixx)));
+  QVERIFY2(near(s->Iyy * 1e8 / quarticInch, Iyy, 0.005), qPrintable(QString::number(s->Iyy)));
 }
 
 // Where the designation gives the mass per metre (UB 203x133x25: 25 kg/m,
