@@ -148,6 +148,11 @@ viewTitle::viewTitle(document *d, QWidget *parent, Qt::WindowFlags flags)
   layout->addWidget(imageCombo, 2, 2);
 
   finishView();
+  // A title made from "<new>" (its name typed there, or a line) moves the
+  // window onto it without passing through slot_setCurrentIndex: the table
+  // must follow, or the next line typed would make yet another title.
+  if (mapper)
+    connect(mapper, &QDataWidgetMapper::currentIndexChanged, this, &viewTitle::rootLinesTable);
   slot_setCurrentIndex(0);
   if (nameCombo)
     nameCombo->setFocus(Qt::OtherFocusReason);
@@ -163,7 +168,12 @@ void viewTitle::slot_setCurrentIndex(int row) {
   if (linesTable->selectionModel())
     linesTable->selectionModel()->clearSelection();
   viewBaseclass::slot_setCurrentIndex(row);
-  // The table shows the current title's line rows.
+  rootLinesTable();
+}
+
+void viewTitle::rootLinesTable() {
   const QModelIndex proxyRow = mapper ? sortProxy->index(mapper->currentIndex(), 0) : QModelIndex();
-  linesTable->setRootIndex(sortProxy->mapToSource(proxyRow));
+  const QModelIndex root = sortProxy->mapToSource(proxyRow);
+  if (root != linesTable->rootIndex())
+    linesTable->setRootIndex(root);
 }

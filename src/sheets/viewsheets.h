@@ -44,6 +44,10 @@ public:
 
 public slots:
   void slot_setCurrentIndex(int row) override;
+
+private:
+  // The table shows the line rows of the title the window stands on.
+  void rootLinesTable();
 };
 
 // The font dialog of the style window; tests put a scripted one in. It

@@ -106,6 +106,7 @@ private slots:
   void sheetFormats();
   void sheetSizesAndTitles();
   void titleLines();
+  void newTitleTakesItsLines();
   void titleLibraryAndLogo();
   void styleButtons();
   void styleApplyAndUndo();
@@ -238,6 +239,38 @@ void tst_sheetWindows::titleLines() {
   QCOMPARE(t->entries, QStringList({"Project", "", "", "Client"}));
   QCOMPARE(m->rowCount(root), 3);
   QCOMPARE(m->data(m->index(1, 0, root)).toString(), QString());
+}
+
+// A title named on "<new>" with Return keeps the lines typed next: they
+// make no further title.
+void tst_sheetWindows::newTitleTakesItsLines() {
+  shell_t s;
+  QVERIFY(s.shell->slot_openTitleView());
+  viewTitle *w = s.shell->findChild<viewTitle *>();
+  QVERIFY(w);
+  activate(w);
+  const int titles = s.doc()->titleModel->count();
+  QLineEdit *name = w->nameField()->lineEdit();
+  name->setFocus();
+  QTest::keyClick(name, Qt::Key_PageDown, Qt::ShiftModifier);
+  QVERIFY(!w->current()); // on "<new>"
+  name->selectAll();
+  QTest::keyClicks(name, QStringLiteral("TB1"));
+  QTest::keyClick(name, Qt::Key_Return);
+  auto *made = static_cast<absTitle *>(s.doc()->titleModel->findByName(QStringLiteral("TB1")));
+  QVERIFY(made);
+  QCOMPARE(s.doc()->titleModel->count(), titles + 1);
+
+  QAbstractItemModel *m = w->linesTable->model();
+  const QModelIndex root = w->linesTable->rootIndex();
+  QCOMPARE(m->data(root.siblingAtColumn(0)).toString(), QStringLiteral("TB1"));
+  w->linesTable->setFocus();
+  w->linesTable->setCurrentIndex(m->index(0, 0, root)); // every trigger edits
+  QTRY_VERIFY(QApplication::focusWidget() && QApplication::focusWidget() != w->linesTable);
+  QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Project"));
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  QTRY_COMPARE(made->entries, QStringList({"Project"}));
+  QCOMPARE(s.doc()->titleModel->count(), titles + 1);
 }
 
 void tst_sheetWindows::titleLibraryAndLogo() {
