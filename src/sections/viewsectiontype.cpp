@@ -454,27 +454,41 @@ void viewSectionType::slot_advgenLoad(const QString &name) {
 }
 
 void viewSectionType::slot_generator(const absSecType::generator_t &given) {
+  if (!doc)
+    return;
   // A copy: creating a type from "<new>" moves the window, which reloads the
   // generator pages and so the record given.
   const absSecType::generator_t g = given;
   const QString kind = absSecType::kindNames().value(g.kind);
   // The kind, shape and parameters are written only once the module has
   // given the values: a failed generation leaves the type as it was. On
-  // "<new>" the type is made first, from the blank row.
+  // "<new>" the type is made first, from the blank row. One Undo takes the
+  // whole generation back: the type made, the properties and the record.
   const bool creating = currentType() == nullptr;
   if (creating) {
+    doc->beginUndoGroup();
     setCurrentData(modelSectionType::columnKind, kind);
     refreshCurrent();
   }
   absSecType *type = currentType();
-  if (!type)
-    return;
-  if (!generateInPlace(type, g)) {
+  if (!type) {
     if (creating)
+      doc->endUndoGroup();
+    return;
+  }
+  const std::vector<double> valuesBefore(std::begin(type->values), std::end(type->values));
+  const QString sectionBefore = type->section ? type->section->name() : QString();
+  if (!generateInPlace(type, g)) {
+    if (creating) {
       setCurrentData(modelSectionType::columnKind, absSecType::kindNames().value(0));
+      doc->endUndoGroup();
+    }
     slot_setCurrentIndex(mapper ? mapper->currentIndex() : -1);
     return;
   }
+  if (!creating)
+    doc->beginUndoGroup();
+  recordGeneratedValues(type, valuesBefore, sectionBefore);
   setCurrentData(modelSectionType::columnKind, kind);
   const abstractEntity *shape =
       doc && doc->sectionShapeModel
@@ -487,8 +501,28 @@ void viewSectionType::slot_generator(const absSecType::generator_t &given) {
     if (index.isValid())
       model->setData(index, g.params[i], roleExactValue);
   }
+  doc->endUndoGroup();
   refreshCurrent();
   slot_setCurrentIndex(mapper ? mapper->currentIndex() : -1);
+}
+
+// The module's values are stored past the table, so their records are made
+// here. Undo applies the newest record first: the values go back while the
+// type is still unlinked, then the library section it was linked to.
+void viewSectionType::recordGeneratedValues(absSecType *type, const std::vector<double> &before,
+                                            const QString &sectionBefore) {
+  modelSectionType *types = doc->sectionTypeModel;
+  const int row = types->rowOf(type);
+  if (row < 0)
+    return;
+  const QString sectionNow = type->section ? type->section->name() : QString();
+  if (sectionNow != sectionBefore)
+    doc->pushUndoValueChange(types, types->index(row, modelSectionType::columnSection),
+                             sectionBefore, Qt::EditRole);
+  for (int c = modelSectionType::columnFirstValue; c <= modelSectionType::columnLastValue; ++c)
+    if (type->values[c - 1] != before[std::size_t(c - 1)])
+      doc->pushUndoValueChange(types, types->index(row, c), before[std::size_t(c - 1)],
+                               roleExactValue);
 }
 
 // The driver reads the record from the type: it is lent the new one for the

@@ -10,6 +10,7 @@
 #include "views/viewbaseclass.h"
 
 #include <QPolygonF>
+#include <vector>
 
 class QGroupBox;
 class QSortFilterProxyModel;
@@ -77,6 +78,8 @@ public slots:
 private:
   absSecType *drawingOwner() const;
   bool generateInPlace(absSecType *type, const absSecType::generator_t &g);
+  void recordGeneratedValues(absSecType *type, const std::vector<double> &before,
+                             const QString &sectionBefore);
 
   QLineEdit *fields[12] = {};
   QLabel *massLabel = nullptr;

@@ -135,6 +135,8 @@ private slots:
   void failedBasicGenerationChangesNothing_data();
   void failedBasicGenerationChangesNothing();
   void ownModuleGenerates();
+  void generationIsOneUndoStep_data();
+  void generationIsOneUndoStep();
   void applyAndUnapplyInOneUndo();
   void selectDeselectAndState();
   void clickedMember();
@@ -612,6 +614,72 @@ void tst_sectionTypeWindow::ownModuleGenerates() {
   // The series solution of a 2:1 rectangle: 0.2287 b d^3.
   QVERIFY(std::fabs(f.beam->values[absSecType::valueJ] / (0.2287 * 0.1 * 0.05 * 0.05 * 0.05) - 1) <
           0.002);
+}
+
+void tst_sectionTypeWindow::generationIsOneUndoStep_data() {
+  QTest::addColumn<QString>("start");
+  QTest::newRow("own values") << "beam";
+  QTest::newRow("library section") << "linked";
+  QTest::newRow("<new>") << "<new>";
+}
+
+// Generate on the Generator tab, then one Undo: the type is as it was, its
+// properties, its generator record and its library section alike.
+void tst_sectionTypeWindow::generationIsOneUndoStep() {
+  QFETCH(QString, start);
+  scriptedPresenter presenter;
+  fixture_t f;
+  if (start == QLatin1String("linked"))
+    f.beam->setSection(f.library);
+  auto w = f.open();
+  if (start == QLatin1String("<new>"))
+    w->slot_setCurrentIndex(w->nameField()->count() - 1);
+  absSecType *type = w->currentType();
+  QCOMPARE(type == nullptr, start == QLatin1String("<new>"));
+  const int types = f.doc.sectionTypeModel->count();
+  auto valuesOf = [](const absSecType *t) {
+    return std::vector<double>(std::begin(t->values), std::end(t->values));
+  };
+  auto paramsOf = [](const absSecType *t) {
+    return std::vector<double>(std::begin(t->generator.params), std::end(t->generator.params));
+  };
+  const std::vector<double> values = type ? valuesOf(type) : std::vector<double>();
+  const std::vector<double> params = type ? paramsOf(type) : std::vector<double>();
+  const int kind = type ? type->generator.kind : 0;
+  absSection *section = type ? type->section : nullptr;
+
+  w->tabs()->setCurrentIndex(1);
+  absSecType::generator_t g;
+  g.kind = absSecType::generator_t::kindRectangular;
+  g.params[8] = 0.2;
+  g.params[9] = 0.3;
+  g.params[10] = 0.01;
+  g.params[11] = 0.012;
+  w->basicGenerator()->view->setGenerator(g);
+  QPushButton *generate = nullptr;
+  for (QPushButton *b : w->basicGenerator()->findChildren<QPushButton *>())
+    if (b->text() == QStringLiteral("Generate"))
+      generate = b;
+  QVERIFY(generate);
+  QTest::mouseClick(generate, Qt::LeftButton);
+  QVERIFY2(presenter.texts().isEmpty(), qPrintable(presenter.texts().join('|')));
+  absSecType *made = w->currentType();
+  QVERIFY(made);
+  QCOMPARE(made->generator.kind, int(absSecType::generator_t::kindRectangular));
+  QCOMPARE(made->generator.params[9], 0.3);
+  QVERIFY(made->values[absSecType::valueIxx] > 0 && !made->section);
+  const QString name = made->name();
+
+  f.doc.undo();
+  QCOMPARE(f.doc.sectionTypeModel->count(), types);
+  if (!type) {
+    QVERIFY(!f.doc.sectionTypeModel->findByName(name));
+    return;
+  }
+  QCOMPARE(type->generator.kind, kind);
+  QCOMPARE(paramsOf(type), params);
+  QCOMPARE(valuesOf(type), values);
+  QCOMPARE(type->section, section);
 }
 
 void tst_sectionTypeWindow::applyAndUnapplyInOneUndo() {
