@@ -140,6 +140,10 @@ bool document::mergeFile(QIODevice *device, bool native) {
   // modified flag then stay as they were.
   if (!readModelFile(device, true))
     return false;
+  // As after an open: the merge itself is no undo step (the read records
+  // nothing and may have consolidated or renamed items), so no earlier
+  // record may act on the merged model.
+  clearUndo();
   slot_clearAnalysis(true);
   if (!modified) {
     modified = true;

@@ -379,7 +379,11 @@ private slots:
     d.fill();
     d.doc.modified = false;
     d.doc.resultsExist = true;
+    // What was done before reaches the merged model no more: nothing to undo.
+    d.doc.select(d.nodes->findByName("a"));
+    QVERIFY(!d.doc.undoList.records.empty());
     QVERIFY(d.read(bytes, true));
+    QVERIFY(d.doc.undoList.records.empty());
     QVERIFY(d.doc.modified);
     QVERIFY(!d.doc.resultsExist);
     QCOMPARE(d.nodes->count(), 6);
@@ -636,6 +640,10 @@ private slots:
     d.fill();
     d.doc.modified = false; // as after a save
     d.doc.resultsExist = true;
+    abstractEntity *a = d.nodes->findByName("a");
+    d.doc.select(a);
+    d.doc.deselect(a);
+    const std::size_t undoable = d.doc.undoList.records.size();
     const QByteArray before = d.text();
     const QByteArray bad =
         "<ormo version=\"0.20\"><Node name=\"a\"><pos>9,9,9</pos></Node>"
@@ -648,6 +656,7 @@ private slots:
         int(static_cast<groupGroup *>(d.groups->findByName("g, first - west"))->members().size()),
         3);
     QVERIFY(d.doc.selection.isEmpty());
+    QCOMPARE(d.doc.undoList.records.size(), undoable);
     QCOMPARE(presenter.shown.size(), 1);
     QVERIFY(presenter.shown[0].text.contains("Unknown tag 'Bogus'"));
 
