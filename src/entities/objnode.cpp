@@ -61,6 +61,9 @@ bool objNode::recompute() {
 
 QStringList objNode::sanityMessages() const {
   QStringList list = object::sanityMessages();
+  // A failing formula makes the node not valid: its own text tells why.
+  if (const absExpression *e = expression(); e && !e->isValid())
+    list << QStringLiteral("ERR:Formula: %1").arg(e->valueText());
   if (expression()) {
     const std::vector<double> v = expressionValues();
     if (v.size() == 3) {

@@ -33,6 +33,30 @@ bool isBareName(const QString &name) {
   return true;
 }
 
+// What a node or a load takes from its formula, when a formula of `count`
+// numbers is of no use to it (null when it is, and for any other owner).
+// The item ignores such a formula, so the formula is told as failing.
+const char *neededValueCount(const abstractEntity *owner, qsizetype count) {
+  switch (owner->typeCode()) {
+  case entityType::typeNode:
+    return count == 3 ? nullptr : "3 numbers (x, y, z)";
+  case entityType::typeNodeLoad:
+    return count == 6 ? nullptr : "6 numbers (Fx, Fy, Fz, Mx, My, Mz)";
+  case entityType::typeSettlement:
+    return count == 6 ? nullptr : "6 numbers (Dx, Dy, Dz, Rx, Ry, Rz)";
+  case entityType::typeDistLoad:
+    return count == 8 || count == 10 ? nullptr
+                                     : "8 or 10 numbers (x, y, z, torsion at A; the same at B; "
+                                       "then the start and end positions)";
+  case entityType::typeLackOfFit:
+    return count == 2 ? nullptr : "2 numbers (delta, fraction)";
+  case entityType::typeThermalEffect:
+    return count == 4 ? nullptr : "4 numbers (ta, tb, dtmajor, dtminor)";
+  default:
+    return nullptr;
+  }
+}
+
 // The white space a bare name's segment holds after the name.
 int trailingSpaceOf(const QString &text) {
   int n = 0;
@@ -950,6 +974,9 @@ bool absExpression::recompute() {
   stack.owner = owner;
   inEvaluation = true;
   bringReferencesUpToDate();
+  // A compiled formula has no errors of its own: the text can only be a
+  // count that the last evaluation gave.
+  errors.clear();
   const bool ok = run(stack);
   inEvaluation = false;
   if (!ok) {
@@ -970,6 +997,11 @@ bool absExpression::recompute() {
     double *to = lastValues.data();
     for (std::size_t k = 0; k < got.size(); ++k)
       to[k] = got[k];
+  }
+  if (const char *needed = owner ? neededValueCount(owner, qsizetype(got.size())) : nullptr) {
+    errors = QStringLiteral("Needs %1, not %2").arg(QLatin1String(needed)).arg(got.size());
+    setValid(false);
+    return wasValid || differ;
   }
   setValid(true);
   return changed;

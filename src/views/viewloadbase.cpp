@@ -3,6 +3,9 @@
 #include "document/document.h"
 #include "document/pickrecords.h"
 #include "entities/entitytype.h"
+#include "entities/object.h"
+#include "expressions/absexpression.h"
+#include "models/modelbaseclass.h"
 #include "models/modelloads.h"
 #include "models/modelmember.h"
 #include "models/modelnode.h"
@@ -100,6 +103,15 @@ viewLoadBase::viewLoadBase(document *doc, QAbstractItemModel *model, const loadW
   parametricEdit = static_cast<cursorLineEdit *>(makeCursorLineEdit(-1, rightCentred));
   parametricEdit->setFocusPolicy(Qt::ClickFocus);
   parametricEdit->setToolTip(tr(desc.parametricTip));
+  // A load takes no part of a formula that fails or gives a count it does
+  // not take, while its name stays valid: the field itself says so.
+  formulaMark = parametricEdit->addAction(modelBaseclass_statics::markIcon(false),
+                                          QLineEdit::TrailingPosition);
+  formulaMark->setVisible(false);
+  if (model) {
+    connect(model, &QAbstractItemModel::dataChanged, this, &viewLoadBase::slot_markFormula);
+    connect(model, &QAbstractItemModel::modelReset, this, &viewLoadBase::slot_markFormula);
+  }
 
   dragIcon = makeDragIcon(desc.loadType, this);
   dragIcon->setToolTip(tr(desc.dragTip));
@@ -223,6 +235,25 @@ void viewLoadBase::slot_setCurrentIndex(int row) {
   if (loadcaseList && mapper)
     loadcaseList->setModelColumn(mapper->currentIndex());
   slot_currentNameChanged(QString());
+  slot_markFormula();
+}
+
+void viewLoadBase::slot_markFormula() {
+  // Every load kind is a world object; one taken out of its table meanwhile
+  // is no longer shown.
+  auto *table = qobject_cast<modelBaseclass_statics *>(model);
+  const auto *load = table && currentEntity && table->rowOf(currentEntity) >= 0
+                         ? static_cast<const object *>(currentEntity)
+                         : nullptr;
+  const absExpression *formula = load ? load->expression() : nullptr;
+  // Read as it stands: the update that changes it announces the row again.
+  QString why;
+  if (formula && !formula->isValid())
+    why =
+        formula->errorText().isEmpty() ? QStringLiteral("Evaluation error") : formula->errorText();
+  formulaMark->setVisible(!why.isEmpty());
+  formulaMark->setToolTip(why);
+  parametricEdit->setToolTip(why.isEmpty() ? tr(desc.parametricTip) : why);
 }
 
 bool viewLoadBase::objectClickedReference(QWidget *field, const mouseClicked_t *,

@@ -66,6 +66,7 @@ public:
   draggableWidget *dragField() const { return dragIcon; }
   QMenu *selectionSubmenu() const { return selectionMenu; }
   QAction *copyAction() const { return applyAction; }
+  QAction *formulaMarkAction() const { return formulaMark; }
 
   using viewBaseclass::slot_setCurrentIndex;
 
@@ -77,6 +78,8 @@ public slots:
 private slots:
   void slot_sort();
   void slot_renumber();
+  // Shows or hides the mark of a failing formula on the "P" field.
+  void slot_markFormula();
 
 protected:
   // The header row: freeze toggle of the name (its own cell when
@@ -96,6 +99,8 @@ protected:
   const loadWindowDesc_t &desc;
   QComboBox *referenceCombo = nullptr;
   cursorLineEdit *parametricEdit = nullptr;
+  // The cross in the "P" field while the load's formula fails; its tip says why.
+  QAction *formulaMark = nullptr;
   std::vector<QLineEdit *> valueEdits;
   std::vector<int> valueColumns;
   std::vector<double> valueHandovers;

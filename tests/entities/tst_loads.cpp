@@ -84,6 +84,84 @@ private slots:
     QCOMPARE(load.computedMoment().z(), mz);
   }
 
+  // A formula whose count of numbers the item ignores fails, and says the
+  // count the item takes; the right count evaluates as ever.
+  void formulaCountIsChecked_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("formula");
+    QTest::addColumn<QString>("failure"); // empty: the values are used
+    const QString sixLoad = "Needs 6 numbers (Fx, Fy, Fz, Mx, My, Mz), not ";
+    QTest::newRow("node, 3") << "node"
+                             << "1,2,3"
+                             << "";
+    QTest::newRow("node, 2") << "node"
+                             << "1,2"
+                             << "Needs 3 numbers (x, y, z), not 2";
+    QTest::newRow("node load, 6") << "nodeload"
+                                  << "1000,0,0,0,0,0"
+                                  << "";
+    QTest::newRow("node load, a node's 3") << "nodeload"
+                                           << "{2*2,0,0}" << sixLoad + "3";
+    QTest::newRow("node load, 1") << "nodeload"
+                                  << "5" << sixLoad + "1";
+    QTest::newRow("settlement, 3") << "settlement"
+                                   << "1,2,3"
+                                   << "Needs 6 numbers (Dx, Dy, Dz, Rx, Ry, Rz), not 3";
+    QTest::newRow("member load, 8") << "distload"
+                                    << "1,2,3,4,5,6,7,8"
+                                    << "";
+    QTest::newRow("member load, 10") << "distload"
+                                     << "0,0,0,0,0,0,0,0,2,-0.5"
+                                     << "";
+    QTest::newRow("member load, 6")
+        << "distload"
+        << "1,2,3,4,5,6"
+        << "Needs 8 or 10 numbers (x, y, z, torsion at A; the same at B; then the start and "
+           "end positions), not 6";
+    QTest::newRow("lack of fit, 3") << "lof"
+                                    << "1,2,3"
+                                    << "Needs 2 numbers (delta, fraction), not 3";
+    QTest::newRow("thermal, 4") << "thermal"
+                                << "1,2,3,4"
+                                << "";
+    QTest::newRow("thermal, 2") << "thermal"
+                                << "1,2"
+                                << "Needs 4 numbers (ta, tb, dtmajor, dtminor), not 2";
+  }
+  void formulaCountIsChecked() {
+    QFETCH(QString, kind);
+    QFETCH(QString, formula);
+    QFETCH(QString, failure);
+    std::unique_ptr<object> item;
+    if (kind == QLatin1String("node"))
+      item = std::make_unique<objNode>(QStringLiteral("N"));
+    else if (kind == QLatin1String("nodeload"))
+      item = std::make_unique<objNodeLoad>(QStringLiteral("L"));
+    else if (kind == QLatin1String("settlement"))
+      item = std::make_unique<objSettlement>(QStringLiteral("S"));
+    else if (kind == QLatin1String("distload"))
+      item = std::make_unique<objDistLoad>(QStringLiteral("D"));
+    else if (kind == QLatin1String("lof"))
+      item = std::make_unique<objLOF>(QStringLiteral("F"));
+    else
+      item = std::make_unique<objThermal>(QStringLiteral("T"));
+    item->setExpressionText(formula);
+    entityUpdater().processPending();
+    const absExpression *e = item->expression();
+    QVERIFY(e);
+    QCOMPARE(e->isValid(), failure.isEmpty());
+    QCOMPARE(item->isExpressionValid(), failure.isEmpty());
+    if (!failure.isEmpty())
+      QCOMPARE(e->valueText(), failure);
+    // Mended to the count the item takes, the formula holds again.
+    if (kind == QLatin1String("nodeload")) {
+      item->setExpressionText(QStringLiteral("{2*2,0,0},0,0,0"));
+      entityUpdater().processPending();
+      QVERIFY(e->isValid());
+      QCOMPARE(static_cast<objNodeLoad *>(item.get())->computedLinear().x(), 4.0);
+    }
+  }
+
   // The computed values follow the entered ones (offset by a formula) at each
   // recompute and only then; once the formula goes they are the entered
   // values again. A copy takes them as they stand and keeps them.

@@ -133,6 +133,7 @@ private slots:
   void textsAndMenus();
   void shellOpensThem();
   void displayUnitsAndNewLoad();
+  void formulaOfNoUseIsMarked();
   void lackOfFitUnits();
   void loadcaseListFollowsLoad();
   void clicks();
@@ -280,6 +281,40 @@ void tst_loadWindows::displayUnitsAndNewLoad() {
   QCOMPARE(made->moment().z(), 3000.0);
   QVERIFY(made->loadcases.contains(dead));
   QCOMPARE(made->loadcases.size(), 1);
+}
+
+// A "P" formula of a node's three numbers adds nothing to a node load: the
+// field carries the cross of a failing formula and its tip tells the count;
+// six numbers are taken (in newtons) and the cross goes.
+void tst_loadWindows::formulaOfNoUseIsMarked() {
+  document doc;
+  groupLoadcase *dead = doc.loadcaseModel->createEntity(QStringLiteral("dead"));
+  objNodeLoad *l1 = nodeLoad(doc, QStringLiteral("L1"), node(doc, QStringLiteral("N1"), 0), 0);
+  l1->joinLoadcase(dead);
+  entityUpdater().flushPendingUpdates();
+  auto w = openLoadWindow(doc, entityType::typeNodeLoad);
+  QVERIFY(QTest::qWaitForWindowActive(w.get()));
+  w->slot_setCurrentIndex(QStringLiteral("L1"));
+  const QString tip = w->parametricField()->toolTip();
+  QVERIFY(!w->formulaMarkAction()->isVisible());
+
+  const QString needs = QStringLiteral("Needs 6 numbers (Fx, Fy, Fz, Mx, My, Mz), not 3");
+  typeInto(w->parametricField(), QStringLiteral("{2*2,0,0}"));
+  w->slot_setCurrentIndex(QStringLiteral("L1"));
+  entityUpdater().flushPendingUpdates();
+  QTRY_VERIFY(w->formulaMarkAction()->isVisible());
+  QCOMPARE(w->formulaMarkAction()->toolTip(), needs);
+  QCOMPARE(w->parametricField()->toolTip(), needs);
+  QCOMPARE(l1->computedLinear().x(), 0.0);
+  const int row = doc.nodeLoadModel->rowOf(l1);
+  QCOMPARE(doc.nodeLoadModel->index(row, modelNodeLoad::columnExpression).data().toString(), needs);
+
+  typeInto(w->parametricField(), QStringLiteral("{2*2,0,0},0,0,0"));
+  w->slot_setCurrentIndex(QStringLiteral("L1"));
+  entityUpdater().flushPendingUpdates();
+  QTRY_VERIFY(!w->formulaMarkAction()->isVisible());
+  QCOMPARE(w->parametricField()->toolTip(), tip);
+  QCOMPARE(l1->computedLinear().x(), 4.0);
 }
 
 void tst_loadWindows::lackOfFitUnits() {
