@@ -113,6 +113,10 @@ viewTitle::viewTitle(document *d, QWidget *parent, Qt::WindowFlags flags)
                   "appearing as the last one is used, but only the first four will typically "
                   "appear in title blocks.</p>"));
   linesTable = makeTableView(false);
+  // The lines are the field after the name: Return there reaches them. With
+  // no field to go to, a title named on "<new>" would move the window on to
+  // a fresh "<new>", whose lines make another title.
+  linesTable->setFocusPolicy(Qt::StrongFocus);
   linesTable->setModel(d ? d->titleModel : nullptr);
   linesTable->setSortingEnabled(false);
   linesTable->setColumnWidth(0, 96);

@@ -260,14 +260,15 @@ void tst_sheetWindows::newTitleTakesItsLines() {
   auto *made = static_cast<absTitle *>(s.doc()->titleModel->findByName(QStringLiteral("TB1")));
   QVERIFY(made);
   QCOMPARE(s.doc()->titleModel->count(), titles + 1);
-
+  // The window stays on the title made, the caret in its lines.
+  QCOMPARE(w->current(), static_cast<abstractEntity *>(made));
   QAbstractItemModel *m = w->linesTable->model();
-  const QModelIndex root = w->linesTable->rootIndex();
-  QCOMPARE(m->data(root.siblingAtColumn(0)).toString(), QStringLiteral("TB1"));
-  w->linesTable->setFocus();
-  w->linesTable->setCurrentIndex(m->index(0, 0, root)); // every trigger edits
-  QTRY_VERIFY(QApplication::focusWidget() && QApplication::focusWidget() != w->linesTable);
-  QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Project"));
+  QCOMPARE(m->data(w->linesTable->rootIndex().siblingAtColumn(0)).toString(),
+           QStringLiteral("TB1"));
+  QTRY_VERIFY(w->linesTable->isAncestorOf(QApplication::focusWidget()) ||
+              QApplication::focusWidget() == w->linesTable);
+  for (const char c : QByteArray("Project"))
+    QTest::keyClick(QApplication::focusWidget(), c);
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
   QTRY_COMPARE(made->entries, QStringList({"Project"}));
   QCOMPARE(s.doc()->titleModel->count(), titles + 1);
