@@ -10,7 +10,7 @@
 
 namespace {
 constexpr double cellsPerUnit = 1099511627776.0; // 2^40: coincidence is closer than one cell
-constexpr int maxItemBytes = 254;
+constexpr int maxItemBytes = transferItemLength;
 
 bool isBlank(int c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';

@@ -28,6 +28,9 @@ struct transferAxis_t {
 // Record index of every written entity; an absent entity has index 0.
 using transferIndex_t = std::unordered_map<const abstractEntity *, int>;
 
+// The most characters a string list's item holds.
+constexpr int transferItemLength = 254;
+
 // Writes " %d" with the count, then " \"%s\"" with each item in Latin-1.
 void writeStringList(std::FILE *file, const QStringList &list);
 // A name as the format can carry it: Latin-1 characters only (others become
