@@ -116,8 +116,14 @@ public:
   // A literal character, after white space when `skip`.
   bool expect(char c, bool skip);
   // A string list: empty when malformed or its count lies outside 1..7.
+  // An item longer than an item holds is cut to that length, and the rest
+  // of it is passed over up to its closing quote (not beyond the line).
   QStringList readStringList();
+  // The items cut since the last forgetCutItems, as read.
+  const QStringList &cutItems() const { return cut; }
+  void forgetCutItems() { cut.clear(); }
 
 private:
   std::FILE *file;
+  QStringList cut;
 };
