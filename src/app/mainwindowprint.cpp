@@ -18,6 +18,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
+#include <QPageSize>
 #include <QPainter>
 #include <QPrinter>
 #include <QSaveFile>
@@ -37,6 +38,17 @@ QSize scaledInto(const QSize &sheet, double w, double h) {
 void orientFor(QPrinter *printer, const QSize &sheet) {
   printer->setPageOrientation(sheet.width() > sheet.height() ? QPageLayout::Landscape
                                                              : QPageLayout::Portrait);
+}
+
+// The page of a written sheet: the sheet's paper where it has one (the
+// size upright, turned by the orientation), else A4.
+void pageFor(QPrinter *printer, const absSheet *sheet) {
+  if (sheet && sheet->paperWidth > 0 && sheet->paperHeight > 0) {
+    const double a = sheet->paperWidth, b = sheet->paperHeight;
+    printer->setPageSize(QPageSize(QSizeF(std::min(a, b), std::max(a, b)), QPageSize::Millimeter));
+  } else {
+    printer->setPageSize(QPageSize(QPageSize::A4));
+  }
 }
 
 void catchUp() {
@@ -187,6 +199,7 @@ bool mainWindow::slot_exportPDF() {
   worldWidget *view = currentWorldWidget();
   if (!pdfPrinter || !view)
     return false;
+  pageFor(pdfPrinter, sheetOf(view));
   orientFor(pdfPrinter, sheetSize(view));
   pdfPrinter->setPrintRange(QPrinter::AllPages);
   pdfPrinter->setOutputFileName(QString());

@@ -2,7 +2,14 @@
 
 #include "document/coincidence.h"
 
+#include "entities/entitytype.h"
+#include "entities/objdistload.h"
+#include "entities/objlof.h"
 #include "entities/objmember.h"
+#include "entities/objnode.h"
+#include "entities/objnodeload.h"
+#include "entities/objsettlement.h"
+#include "entities/objthermal.h"
 #include "entities/updatequeue.h"
 
 #include <algorithm>
@@ -189,4 +196,62 @@ void coincidenceIndex::candidatesAt(int position, const abstractEntity *target,
   out.clear();
   for (int i = d->first[at]; i >= 0; i = d->next[std::size_t(i)])
     out.push_back(i);
+}
+
+namespace {
+bool sameLoadcases(const loadcaseSet_t &a, const loadcaseSet_t &b) {
+  if (a.items.size() != b.items.size())
+    return false;
+  for (groupLoadcase *c : a.items)
+    if (!b.contains(c))
+      return false;
+  return true;
+}
+
+bool sameDefinition(const object *a, const object *b, const loadcaseSet_t &aCases,
+                    const loadcaseSet_t &bCases) {
+  return sameLoadcases(aCases, bCases) && a->expressionText() == b->expressionText();
+}
+} // namespace
+
+bool isSameLoad(const abstractEntity *a, const abstractEntity *b) {
+  if (!a || !b || a == b || a->typeCode() != b->typeCode())
+    return false;
+  switch (a->typeCode()) {
+  case entityType::typeNodeLoad: {
+    auto *x = static_cast<const objNodeLoad *>(a);
+    auto *y = static_cast<const objNodeLoad *>(b);
+    return x->node && x->node == y->node && x->linear() == y->linear() &&
+           x->moment() == y->moment() && sameDefinition(x, y, x->loadcases, y->loadcases);
+  }
+  case entityType::typeSettlement: {
+    auto *x = static_cast<const objSettlement *>(a);
+    auto *y = static_cast<const objSettlement *>(b);
+    return x->node && x->node == y->node && x->offset == y->offset && x->rotation == y->rotation &&
+           sameDefinition(x, y, x->loadcases, y->loadcases);
+  }
+  case entityType::typeDistLoad: {
+    auto *x = static_cast<const objDistLoad *>(a);
+    auto *y = static_cast<const objDistLoad *>(b);
+    return x->member && x->member == y->member && x->localAxes == y->localAxes &&
+           x->shape == y->shape && x->linearA == y->linearA && x->linearB == y->linearB &&
+           x->torsionA == y->torsionA && x->torsionB == y->torsionB && x->from == y->from &&
+           x->to == y->to && sameDefinition(x, y, x->loadcases, y->loadcases);
+  }
+  case entityType::typeLackOfFit: {
+    auto *x = static_cast<const objLOF *>(a);
+    auto *y = static_cast<const objLOF *>(b);
+    return x->member && x->member == y->member && x->delta == y->delta &&
+           x->fraction == y->fraction && sameDefinition(x, y, x->loadcases, y->loadcases);
+  }
+  case entityType::typeThermalEffect: {
+    auto *x = static_cast<const objThermal *>(a);
+    auto *y = static_cast<const objThermal *>(b);
+    return x->member && x->member == y->member && x->ta == y->ta && x->tb == y->tb &&
+           x->dtmajor == y->dtmajor && x->dtminor == y->dtminor &&
+           sameDefinition(x, y, x->loadcases, y->loadcases);
+  }
+  default:
+    return false;
+  }
 }

@@ -30,3 +30,9 @@ private:
   struct buckets_t;
   std::unique_ptr<buckets_t> d;
 };
+
+// Whether two loads of one kind are one load twice: on the same node or
+// member, with the same entered values and formula, in the same loadcases.
+// Loads answer no coincidence test (the model check and a file's merge pair
+// none); a consolidation merges such a pair as it merges coincident nodes.
+bool isSameLoad(const abstractEntity *a, const abstractEntity *b);

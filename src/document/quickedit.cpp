@@ -64,6 +64,9 @@ void document::slot_mobile_consolidate(ptrarray<abstractEntity> list) {
     const std::vector<abstractEntity *> targets = ofType(targetPool, type);
     std::vector<abstractEntity *> sources = ofType(sourcePool, type);
     std::vector<abstractEntity *> removed;
+    // A load copied onto an item merged above stands there twice: it goes
+    // too, as the nodes and members did.
+    const bool loads = type != entityType::typeNode && type != entityType::typeMember;
     if (!targets.empty() && !sources.empty()) {
       const coincidenceIndex index(sources, type == entityType::typeMember);
       QSet<const abstractEntity *> merged;
@@ -73,7 +76,9 @@ void document::slot_mobile_consolidate(ptrarray<abstractEntity> list) {
         index.candidates(t, near);
         for (int i : near) {
           abstractEntity *s = sources[std::size_t(i)];
-          if (!s || s == t || !t->isCoincident(s) || !t->canMergeWith(s))
+          if (!s || s == t)
+            continue;
+          if (loads ? !isSameLoad(t, s) : !t->isCoincident(s) || !t->canMergeWith(s))
             continue;
           if (model->rowOf(s) < 0 || !repointDependants(s, t))
             continue;

@@ -28,6 +28,16 @@ QString readNames::take(const QString &kind, const QString &stored, QStringList 
   return name;
 }
 
+QString readNames::takeCut(const QString &kind, const QString &stored, int length,
+                           QStringList &remarks) {
+  if (++cutNames <= listedChangedNames)
+    remarks.append(QStringLiteral("%1 '%2' is cut to %3 characters: the file holds no more of "
+                                  "its name.")
+                       .arg(kind.toHtmlEscaped(), visibleName(stored).toHtmlEscaped())
+                       .arg(length));
+  return take(kind, stored, remarks);
+}
+
 QString readNames::held(const QString &stored) {
   return abstractEntity::simplifiedName(abstractEntity::sanitizedName(stored));
 }
@@ -36,4 +46,7 @@ void readNames::finish(QStringList &remarks) {
   if (changedNames > listedChangedNames)
     remarks.append(QStringLiteral("%1 more names were changed the same way.")
                        .arg(changedNames - listedChangedNames));
+  if (cutNames > listedChangedNames)
+    remarks.append(
+        QStringLiteral("%1 more names were cut the same way.").arg(cutNames - listedChangedNames));
 }

@@ -15,6 +15,9 @@ public:
   // The name the model takes for one stored in a file. A changed one is
   // remarked on in `remarks`, under `kind` (the element's tag, "Group").
   QString take(const QString &kind, const QString &stored, QStringList &remarks);
+  // The same for a stored name that the file's format cut to `length`
+  // characters: the remark says so, then the name is taken as above.
+  QString takeCut(const QString &kind, const QString &stored, int length, QStringList &remarks);
   // The name an entity holds once it took the stored one (sanitized, then
   // simplified as every name is): what a reference of the file to it is
   // looked up by. No remark.
@@ -24,10 +27,11 @@ public:
   void finish(QStringList &remarks);
   // Names changed so far.
   int changed() const { return changedNames; }
-  void restart() { changedNames = 0; }
+  void restart() { changedNames = cutNames = 0; }
 
   static constexpr int listedChangedNames = 20;
 
 private:
   int changedNames = 0;
+  int cutNames = 0;
 };

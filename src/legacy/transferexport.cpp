@@ -8,6 +8,7 @@
 #include "entities/absmaterial.h"
 #include "entities/abssection.h"
 #include "entities/abssectype.h"
+#include "entities/entitytype.h"
 #include "entities/groupgroup.h"
 #include "entities/grouploadcase.h"
 #include "entities/numeric.h"
@@ -19,6 +20,7 @@
 #include "fileformat/stdiofile.h"
 #include "legacy/transferformat.h"
 #include "models/messagepresenter.h"
+#include "models/modelloadcase.h"
 #include "models/modelloads.h"
 #include "models/modelmember.h"
 #include "models/modelnode.h"
@@ -195,48 +197,54 @@ struct transferExport_t {
   // What the file cannot hold as it stands: names written cleaned, and
   // entities left out because the import would refuse them.
   QStringList cleanedNames;
+  QStringList cutNames;
   QStringList unlinkedMembers;
   // The members written: those with both end nodes (a record without both
   // is refused); their groups and section types are the ones written.
   std::vector<objMember *> members;
   QStringList caselessLoads;
   QStringList memberlessLoads;
+  QStringList loadsOnFreeNodeNames;
   // The first written member at each node, and at which end (0 A, 1 B).
   std::unordered_map<const objNode *, std::pair<const objMember *, int>> firstMember;
   // The restraint bits an "S" record carries: the import reads every later
   // DOF of those bits as the first.
   bool bitsWritten[64] = {};
   bool pinWritten = false;
-  // What the format cannot hold, by kind, with the entities concerned.
-  std::vector<std::pair<QString, QStringList>> lost;
+  // What the format cannot hold, by kind: the entities concerned, counted
+  // once each, and the names of the first few (more are not kept).
+  struct lostKind_t {
+    QString what;
+    QStringList names;
+    std::unordered_set<const abstractEntity *> entities;
+  };
+  std::vector<lostKind_t> lost;
 
-  // The warning lists a few names of each kind: more are not kept.
-  void addLost(const QString &what, const QString &name) {
-    for (auto &kind : lost)
-      if (kind.first == what) {
-        if (kind.second.size() <= listedNames && !kind.second.contains(name))
-          kind.second << name;
-        return;
-      }
-    lost.push_back({what, {name}});
+  void addLost(const QString &what, const abstractEntity *entity) {
+    auto kind =
+        std::find_if(lost.begin(), lost.end(), [&](const lostKind_t &k) { return k.what == what; });
+    if (kind == lost.end())
+      kind = lost.insert(lost.end(), lostKind_t{what, {}, {}});
+    if (kind->entities.insert(entity).second && kind->names.size() <= listedNames)
+      kind->names << entity->name();
   }
 
   int indexOf(const abstractEntity *e) const {
     const auto it = index.find(e);
     return it == index.end() ? 0 : it->second;
   }
-  QString name(const abstractEntity *e) {
-    bool changed = false;
-    const QString text = transferName(e->name(), &changed);
-    if (changed)
-      cleanedNames << e->name();
-    return text;
-  }
+  QString name(const abstractEntity *e) { return part(e->name(), e); }
+  // A name cut to the item's length is told apart from one whose
+  // characters were replaced; one may be both.
   QString part(const QString &text, const abstractEntity *owner) {
     bool changed = false;
     const QString out = transferName(text, &changed);
-    if (changed && owner)
-      cleanedNames << owner->name();
+    if (changed && owner) {
+      if (text.size() > transferItemLength)
+        cutNames << owner->name();
+      if (out != text.left(out.size()))
+        cleanedNames << owner->name();
+    }
     return out;
   }
   void real(double v) {
@@ -302,9 +310,9 @@ void transferExport_t::writeSupport(const objDOF *dof, const QString &name, int 
   if (!bitsWritten[bits])
     bitsWritten[bits] = true;
   else if (dof)
-    addLost(QStringLiteral("DOFs read back as another with the same restraints"), dof->name());
+    addLost(QStringLiteral("DOFs read back as another with the same restraints"), dof);
   if (dof && dof->hasSprings)
-    addLost(QStringLiteral("Support springs"), dof->name());
+    addLost(QStringLiteral("Support springs"), dof);
 }
 
 // A pinned end reads back as the first DOF of the plain pin's restraints:
@@ -464,7 +472,7 @@ void transferExport_t::writeMembers() {
       writePin();
     for (const objDOF *end : {m->dofA, m->dofB})
       if (end && end->restrained == pinBits && !end->hasSprings && !indexOf(end))
-        addLost(QStringLiteral("DOFs read back as another with the same restraints"), end->name());
+        addLost(QStringLiteral("DOFs read back as another with the same restraints"), end);
     std::fprintf(file, "M:%3d %3d - %3d %c%c %2d %2d\n", n, indexOf(m->nodeA), indexOf(m->nodeB), a,
                  b, indexOf(m->sectionType), axisIndex);
     groupList(m);
@@ -607,6 +615,7 @@ void transferExport_t::writeNodeLoads() {
     const auto at = firstMember.find(load->node);
     if (at == firstMember.end()) {
       loadsOnFreeNodes = true;
+      loadsOnFreeNodeNames << load->name();
       continue;
     }
     const int member = indexOf(at->second.first);
@@ -680,52 +689,97 @@ void transferExport_t::noteLostFeatures() {
       continue;
     const double *v = type->values;
     if (type->flip)
-      addLost(QStringLiteral("Section type flips"), type->name());
+      addLost(QStringLiteral("Section type flips"), type);
     if (type->generator.kind != absSecType::generator_t::kindNone)
-      addLost(QStringLiteral("Section generator settings"), type->name());
+      addLost(QStringLiteral("Section generator settings"), type);
     if (v[absSecType::valueAlpha] != 0 || v[absSecType::valuePy] != 0)
-      addLost(QStringLiteral("Thermal expansion and yield strength"), type->name());
+      addLost(QStringLiteral("Thermal expansion and yield strength"), type);
     for (int i :
          {absSecType::valueD_t, absSecType::valueB_t, absSecType::valueSxx, absSecType::valueSyy})
       if (v[i] != 0) {
-        addLost(QStringLiteral("Section values D/t, B/t, Sxx and Syy"), type->name());
+        addLost(QStringLiteral("Section values D/t, B/t, Sxx and Syy"), type);
         break;
       }
     // A shape comes back by its name alone: its outline only where the
     // reading model has a shape of that name (a library's).
     if (type->shape && !type->shape->isLibrary() &&
         !(type->shape->surfaces.empty() && type->shape->cylinders.empty()))
-      addLost(QStringLiteral("Section shape outlines"), type->shape->name());
+      addLost(QStringLiteral("Section shape outlines"), type->shape);
   }
   for (const objNode *n : doc->nodeModel->container.rows())
     if (n->groups.items.size() > 1)
-      addLost(QStringLiteral("Memberships of more than one group"), n->name());
+      addLost(QStringLiteral("Memberships of more than one group"), n);
   for (const objMember *m : members)
     if (m->groups.items.size() > 1)
-      addLost(QStringLiteral("Memberships of more than one group"), m->name());
+      addLost(QStringLiteral("Memberships of more than one group"), m);
   for (const objDistLoad *load : doc->distLoadModel->container.rows()) {
     if (!indexOf(load->member))
       continue;
     if (load->torsionA != 0 || load->torsionB != 0)
-      addLost(QStringLiteral("Torsion of distributed loads"), load->name());
+      addLost(QStringLiteral("Torsion of distributed loads"), load);
     if (load->shape != 0 || load->from != 0 || load->to != 0)
-      addLost(QStringLiteral("Shapes and shortened spans of distributed loads"), load->name());
+      addLost(QStringLiteral("Shapes and shortened spans of distributed loads"), load);
   }
   for (const abstractEntity *e : doc->settlementModel->container.rows())
-    addLost(QStringLiteral("Settlements"), e->name());
+    addLost(QStringLiteral("Settlements"), e);
   for (const abstractEntity *e : doc->lofModel->container.rows())
-    addLost(QStringLiteral("Lack of fit"), e->name());
+    addLost(QStringLiteral("Lack of fit"), e);
   for (const abstractEntity *e : doc->thermalModel->container.rows())
-    addLost(QStringLiteral("Thermal effects"), e->name());
+    addLost(QStringLiteral("Thermal effects"), e);
+
+  // Kinds the format has no record for at all. Library items are not the
+  // model's own: the reading model has its libraries.
+  static const std::pair<int, const char *> leftOut[] = {
+      {entityType::typeCombination, "Combinations"},
+      {entityType::typeSwaycase, "Swaycases"},
+      {entityType::typeMasscase, "Masscases"},
+      {entityType::typeNaturalMode, "Natural modes"},
+      {entityType::typeForcing, "Forcings"},
+      {entityType::typeFootfall, "Footfall cases"},
+      {entityType::typeExpression, "Expressions"},
+      {entityType::typePoint, "Drawing objects"},
+      {entityType::typeLine, "Drawing objects"},
+      {entityType::typeCircle, "Drawing objects"},
+      {entityType::typePlane, "Drawing objects"},
+      {entityType::typeDimension, "Drawing objects"},
+      {entityType::typeText, "Drawing objects"},
+      {entityType::typeInk, "Drawing objects"},
+      {entityType::typeSheet, "Sheets"},
+      {entityType::typeCamera, "Cameras"},
+      {entityType::typeReport, "Reports"},
+      {entityType::typeTitle, "Titles"},
+      {entityType::typeStyle, "Styles"},
+      {entityType::typeResource, "Images"}};
+  for (const auto &[type, what] : leftOut)
+    for (modelBaseclass_statics *model : doc->allModels) {
+      if (model->typeCode() != type)
+        continue;
+      const QString kind = QStringLiteral("%1, left out").arg(QLatin1String(what));
+      for (int row = 0, n = model->count(); row < n; ++row)
+        if (const abstractEntity *e = model->entityAt(row); e && !e->isLibrary())
+          addLost(kind, e);
+    }
+  // A loadcase is written with the first load in it that is written, a
+  // section type with the first member of that type.
+  for (const abstractEntity *c : doc->loadcaseModel->container.rows())
+    if (!indexOf(c) && !c->isLibrary())
+      addLost(QStringLiteral("Loadcases without a load written, left out"), c);
+  for (const abstractEntity *t : doc->sectionTypeModel->container.rows())
+    if (!indexOf(t) && !t->isLibrary())
+      addLost(QStringLiteral("Section types of no member written, left out"), t);
 }
 
-QString listed(const QString &what, QStringList names) {
+// A kind with the count of its entities and the first few names.
+QString listed(const QString &what, QStringList names, int count = -1) {
+  names.removeDuplicates();
+  if (count < 0)
+    count = int(names.size());
   QStringList shown;
   for (const QString &n : names.mid(0, listedNames))
     shown << n.toHtmlEscaped();
-  if (names.size() > listedNames)
+  if (count > listedNames)
     shown << QStringLiteral("...");
-  return QStringLiteral("%1 (%2)").arg(what, shown.join(QStringLiteral("; ")));
+  return QStringLiteral("%1: %2 (%3)").arg(what).arg(count).arg(shown.join(QStringLiteral("; ")));
 }
 
 QStringList transferExport_t::problems() const {
@@ -733,7 +787,8 @@ QStringList transferExport_t::problems() const {
   if (complexPins)
     items << QStringLiteral("Complex member pins");
   if (loadsOnFreeNodes)
-    items << QStringLiteral("Loads act on nodes with no connecting members");
+    items << listed(QStringLiteral("Loads act on nodes with no connecting members"),
+                    loadsOnFreeNodeNames);
   if (!unlinkedMembers.isEmpty())
     items << listed(QStringLiteral("Members without two end nodes, left out"), unlinkedMembers);
   if (!caselessLoads.isEmpty())
@@ -741,12 +796,14 @@ QStringList transferExport_t::problems() const {
   if (!memberlessLoads.isEmpty())
     items << listed(QStringLiteral("Distributed loads without a member, left out"),
                     memberlessLoads);
-  for (const auto &kind : lost)
-    items << listed(kind.first, kind.second);
+  for (const lostKind_t &kind : lost)
+    items << listed(kind.what, kind.names, int(kind.entities.size()));
   if (!cleanedNames.isEmpty())
     items << listed(QStringLiteral("Names written with the characters the format cannot hold "
                                    "replaced"),
                     cleanedNames);
+  if (!cutNames.isEmpty())
+    items << listed(QStringLiteral("Names cut to %1 characters").arg(transferItemLength), cutNames);
   return items;
 }
 } // namespace

@@ -10,7 +10,7 @@
 
 namespace {
 constexpr double cellsPerUnit = 1099511627776.0; // 2^40: coincidence is closer than one cell
-constexpr int maxItemBytes = 254;
+constexpr int maxItemBytes = transferItemLength;
 
 bool isBlank(int c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
@@ -354,7 +354,7 @@ QStringList transferReader::readStringList() {
   for (long i = 0; i < count; ++i) {
     QByteArray item;
     // A blank, a quote, 1 to 254 characters other than a quote, a quote.
-    bool assigned = false;
+    bool assigned = false, cutShort = false;
     if (expect('"', true)) {
       int c = EOF;
       while (item.size() < maxItemBytes && (c = get()) != EOF && c != '"')
@@ -363,13 +363,23 @@ QStringList transferReader::readStringList() {
         unget(c); // what ended the characters is left for the quote
       if (!item.isEmpty()) {
         assigned = true;
-        expect('"', false);
+        if (!expect('"', false) && item.size() == maxItemBytes) {
+          // Longer than an item holds: the rest of it goes, up to its quote
+          // but not past the line, and the reader tells.
+          while ((c = get()) != EOF && c != '"' && c != '\n') {
+          }
+          if (c == '\n')
+            unget(c);
+          cutShort = true;
+        }
       }
     }
     if (assigned) {
       // The item is a C string: a NUL byte ends it.
       const int nul = item.indexOf('\0');
       list << QString::fromLatin1(nul < 0 ? item : item.left(nul));
+      if (cutShort)
+        cut << list.last();
       continue;
     }
     // Otherwise one word: a lone quote is the second quote of an empty item.

@@ -28,6 +28,9 @@ struct transferAxis_t {
 // Record index of every written entity; an absent entity has index 0.
 using transferIndex_t = std::unordered_map<const abstractEntity *, int>;
 
+// The most characters a string list's item holds.
+constexpr int transferItemLength = 254;
+
 // Writes " %d" with the count, then " \"%s\"" with each item in Latin-1.
 void writeStringList(std::FILE *file, const QStringList &list);
 // A name as the format can carry it: Latin-1 characters only (others become
@@ -113,8 +116,14 @@ public:
   // A literal character, after white space when `skip`.
   bool expect(char c, bool skip);
   // A string list: empty when malformed or its count lies outside 1..7.
+  // An item longer than an item holds is cut to that length, and the rest
+  // of it is passed over up to its closing quote (not beyond the line).
   QStringList readStringList();
+  // The items cut since the last forgetCutItems, as read.
+  const QStringList &cutItems() const { return cut; }
+  void forgetCutItems() { cut.clear(); }
 
 private:
   std::FILE *file;
+  QStringList cut;
 };

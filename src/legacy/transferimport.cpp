@@ -91,8 +91,13 @@ struct transferImport_t {
     return e;
   }
   // The name the model takes for one the file gives an entity of the table.
+  // A name from an item the reader cut short gets the remark of a cut name.
   QString nameFor(const modelBaseclass_statics *model, const QString &stored) {
-    return nameRule.take(elementTagOf(doc, model), stored, remarks);
+    const QString kind = elementTagOf(doc, model);
+    for (const QString &item : in.cutItems())
+      if (stored.contains(item))
+        return nameRule.takeCut(kind, stored, transferItemLength, remarks);
+    return nameRule.take(kind, stored, remarks);
   }
   template <typename T> T *record(char letter, long index) const {
     return static_cast<T *>(records.value(recordKey(letter, index), nullptr));
@@ -668,6 +673,7 @@ bool document::importTransferFile(QIODevice *device) {
         if (x.ok) {
           if (c == 'V')
             x.version = index;
+          x.in.forgetCutItems();
           x.readRecord(char(c), key);
         }
         x.in.skipLine();

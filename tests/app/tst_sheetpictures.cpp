@@ -16,10 +16,13 @@
 #include "entities/abssectype.h"
 #include "entities/abssheet.h"
 #include "entities/groupgroup.h"
+#include "entities/objdimension.h"
 #include "entities/objmember.h"
 #include "entities/objnode.h"
+#include "entities/objtext.h"
 #include "entities/viewpoint.h"
 #include "models/displaysettings.h"
+#include "models/modeldrawing.h"
 #include "models/modelgroup.h"
 #include "models/modelmember.h"
 #include "models/modelmiscshells.h"
@@ -145,18 +148,17 @@ QRect contentFrame(QPrinter *printer) {
   return frame.contentRect;
 }
 
-// The one page of a sheet's PDF: A4 in the orientation given, the sheet's
+// The one page of a sheet's PDF: of the size given (points), the sheet's
 // picture of the aspect given centred in the content frame, the page text
 // holding the texts given.
-void checkSheetPage(const QString &file, QPrinter *printer, bool landscape, const QSize &sheet,
-                    const QStringList &texts) {
+void checkSheetPage(const QString &file, QPrinter *printer, const QSize &pageSize,
+                    const QSize &sheet, const QStringList &texts) {
   const pdfFile pdf(file);
   QVERIFY(pdf.isPdf());
   QCOMPARE(pdf.pageCount, 1);
   QCOMPARE(pdf.pages.size(), 1);
   const pdfFile::page_t &page = pdf.pages[0];
-  QCOMPARE(qRound(page.size.width()), landscape ? 842 : 595);
-  QCOMPARE(qRound(page.size.height()), landscape ? 595 : 842);
+  QCOMPARE(page.size.toSize(), pageSize);
   QCOMPARE(page.images.size(), 1);
   const pdfFile::image_t &image = page.images[0];
   const QRect frame = contentFrame(printer);
@@ -187,6 +189,21 @@ void checkSheetPage(const QString &file, QPrinter *printer, bool landscape, cons
   const QString all = page.texts.join(QLatin1Char('|'));
   for (const QString &t : texts)
     QVERIFY2(page.texts.contains(t), qPrintable(t + QStringLiteral(" in ") + all));
+}
+
+// The share of an image's pixels of which the test holds.
+double shareOf(const QImage &image, bool (*test)(QRgb)) {
+  qint64 n = 0;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x)
+      n += test(image.pixel(x, y)) ? 1 : 0;
+  return double(n) / (double(image.width()) * image.height());
+}
+bool blue(QRgb c) {
+  return qBlue(c) > 180 && qRed(c) < 120 && qGreen(c) < 120;
+}
+bool green(QRgb c) {
+  return qGreen(c) > 140 && qRed(c) < 120 && qBlue(c) < 120;
 }
 
 bool near(const vector3 &a, const vector3 &b) {
@@ -261,30 +278,42 @@ private slots:
 
   // ------------------------------------------------------------ PDF and printing
 
-  // Export PDF... writes one page: its orientation follows the sheet's
-  // shape, its picture fills the template's content frame, its text names
-  // the file; ".pdf" is added unless the name ends in it in any case.
+  // Export PDF... writes one page: the sheet's paper in its orientation, or
+  // A4 turned by the view's shape; its picture fills the template's content
+  // frame, its text names the file; ".pdf" is added unless the name ends in
+  // it in any case.
   void exportPDF_data() {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("written");
     QTest::addColumn<QSize>("viewSize");
     QTest::addColumn<QSize>("paper");
-    QTest::addColumn<bool>("landscape");
+    QTest::addColumn<QSize>("page");
+    const QSize a4(595, 842), a4Landscape(842, 595);
     QTest::newRow("wide view") << "sheet"
-                               << "sheet.pdf" << QSize(800, 400) << QSize(0, 0) << true;
+                               << "sheet.pdf" << QSize(800, 400) << QSize(0, 0) << a4Landscape;
     QTest::newRow("portrait paper") << "sheet.PDF"
-                                    << "sheet.PDF" << QSize(800, 400) << QSize(210, 297) << false;
+                                    << "sheet.PDF" << QSize(800, 400) << QSize(210, 297) << a4;
     QTest::newRow("tall view") << "sheet.pdf"
-                               << "sheet.pdf" << QSize(300, 600) << QSize(0, 0) << false;
+                               << "sheet.pdf" << QSize(300, 600) << QSize(0, 0) << a4;
     QTest::newRow("other ending") << "sheet.png"
-                                  << "sheet.png.pdf" << QSize(500, 500) << QSize(297, 210) << true;
+                                  << "sheet.png.pdf" << QSize(500, 500) << QSize(297, 210)
+                                  << a4Landscape;
+    QTest::newRow("A3 landscape paper")
+        << "sheet"
+        << "sheet.pdf" << QSize(600, 500) << QSize(420, 297) << QSize(1191, 842);
+    QTest::newRow("A1 portrait paper")
+        << "sheet"
+        << "sheet.pdf" << QSize(600, 500) << QSize(594, 841) << QSize(1684, 2384);
+    QTest::newRow("paper of its own")
+        << "sheet"
+        << "sheet.pdf" << QSize(600, 500) << QSize(500, 200) << QSize(1417, 567);
   }
   void exportPDF() {
     QFETCH(QString, typed);
     QFETCH(QString, written);
     QFETCH(QSize, viewSize);
     QFETCH(QSize, paper);
-    QFETCH(bool, landscape);
+    QFETCH(QSize, page);
     scriptedPresenter presenter;
     shell_t s;
     s.setSheet(viewSize, paper);
@@ -301,12 +330,57 @@ private slots:
     QCOMPARE(presenter.cursorDepth, 0);
     const QString file = QDir(folder).filePath(written);
     QCOMPARE(s.window->pdfPrinter->outputFileName(), file);
-    checkSheetPage(file, s.window->pdfPrinter, landscape, s.window->sheetSize(s.view()),
+    checkSheetPage(file, s.window->pdfPrinter, page, s.window->sheetSize(s.view()),
                    {QStringLiteral("untitled.ormo"), QStringLiteral("1 of 1")});
     // Nothing else is left in the folder.
     QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{written});
     QCOMPARE(exportDirectory, folder);
     QVERIFY(QDir(folder).removeRecursively());
+  }
+
+  // A sheet set to A3 landscape shows on its paper, and what is sized on
+  // the paper keeps its share of the picture in the PDF as on screen: a
+  // dimension's line as thin, its value and a text as large.
+  void exportKeepsProportions() {
+    scriptedPresenter presenter;
+    shell_t s;
+    s.setSheet(QSize(840, 594), QSize(0, 0));
+    modelSheet *sheets = s.doc()->sheetModel;
+    QVERIFY(sheets->setData(sheets->index(sheets->rowOf(s.sheet()), modelSheet::columnFormat),
+                            QStringLiteral("A3 Landscape"), Qt::EditRole));
+    QCOMPARE(s.sheet()->paperWidth, 420);
+    absStyle *marked = s.doc()->styleModel->createEntity(QStringLiteral("Marked"));
+    marked->dimensionColour.setRgb(0, 0, 255, 255);
+    marked->textColour.setRgb(0, 200, 0, 255);
+    auto *d = s.doc()->dimensionModel->createEntity(QStringLiteral("D"));
+    d->setStyle(marked);
+    d->setExpressionText(QStringLiteral("1, -3,2,0, 3,2,0, 0,1,0, 1,0,0"));
+    auto *t = s.doc()->textModel->createEntity(QStringLiteral("T"));
+    t->text = QStringLiteral("Portal frame");
+    t->setStyle(marked);
+    t->setExpressionText(QStringLiteral("-3,-2,0, 1,0,0"));
+    entityUpdater().flushPendingUpdates();
+    s.view()->update();
+    QTRY_VERIFY(shareOf(s.view()->grabFramebuffer(), blue) > 0);
+    const QImage screen = s.view()->grabFramebuffer();
+
+    const QString file = QDir(temp.path()).filePath(QStringLiteral("proportions.pdf"));
+    s.chosen << file;
+    s.window->actionExportPDF->trigger();
+    QCOMPARE(s.status(), QStringLiteral("Export completed"));
+    const pdfFile pdf(file);
+    QCOMPARE(pdf.pages.size(), 1);
+    QCOMPARE(pdf.pages[0].images.size(), 1);
+    const QImage printed = pdf.pages[0].images[0].pixels;
+    screen.save("/tmp/copies_screen.png");
+    printed.save("/tmp/copies_printed.png");
+    for (auto test : {blue, green}) {
+      const double onScreen = shareOf(screen, test), onPage = shareOf(printed, test);
+      QVERIFY2(
+          onPage > onScreen / 1.5 && onPage < onScreen * 1.5,
+          qPrintable(QStringLiteral("%1 on screen, %2 on the page").arg(onScreen).arg(onPage)));
+    }
+    QVERIFY(QFile::remove(file));
   }
 
   // A cancelled dialog, a PostScript name, a folder that does not exist, a
@@ -400,7 +474,7 @@ private slots:
     QCOMPARE(shown, QList<QPageLayout::Orientation>{QPageLayout::Landscape});
     QVERIFY(presenter.shown.isEmpty());
     QCOMPARE(s.status(), QStringLiteral("Printing completed"));
-    checkSheetPage(file, s.window->printer, true, QSize(800, 400),
+    checkSheetPage(file, s.window->printer, QSize(842, 595), QSize(800, 400),
                    {QStringLiteral("Project"), QStringLiteral("Bridge over the Mill Race"),
                     QStringLiteral("Drawn"), QStringLiteral("A. Person"),
                     QStringLiteral("untitled.ormo")});

@@ -3,9 +3,17 @@
 #include "document/document.h"
 #include "document/entityupdate.h"
 #include "entities/entitytype.h"
+#include "entities/grouploadcase.h"
+#include "entities/objdistload.h"
 #include "entities/objdof.h"
+#include "entities/objlof.h"
 #include "entities/objmember.h"
 #include "entities/objnode.h"
+#include "entities/objnodeload.h"
+#include "entities/objsettlement.h"
+#include "entities/objthermal.h"
+#include "models/modelloadcase.h"
+#include "models/modelloads.h"
 #include "models/structuremodels.h"
 #include "scriptedpresenter.h"
 
@@ -33,6 +41,58 @@ objDOF *pinDOF(document &doc, const QString &name, quint8 restrained = 15) {
 
 std::vector<abstractEntity *> v(std::initializer_list<abstractEntity *> l) {
   return std::vector<abstractEntity *>(l);
+}
+
+// A load of the kind with one value (kN, mm or K) on the node or member.
+abstractEntity *load(document &doc, int kind, objNode *n, objMember *m, groupLoadcase *loadcase,
+                     double value) {
+  switch (kind) {
+  case entityType::typeNodeLoad: {
+    objNodeLoad *l = doc.nodeLoadModel->createEntity(QString());
+    l->setNode(n);
+    l->setLinear(vector3(0, 0, -1000 * value));
+    l->joinLoadcase(loadcase);
+    return l;
+  }
+  case entityType::typeSettlement: {
+    objSettlement *l = doc.settlementModel->createEntity(QString());
+    l->setNode(n);
+    l->setOffset(vector3(0, 0, -0.001 * value));
+    l->joinLoadcase(loadcase);
+    return l;
+  }
+  case entityType::typeDistLoad: {
+    objDistLoad *l = doc.distLoadModel->createEntity(QString());
+    l->setMember(m);
+    l->setLinearA(vector3(0, 0, -1000 * value));
+    l->setLinearB(vector3(0, 0, -1000 * value));
+    l->joinLoadcase(loadcase);
+    return l;
+  }
+  case entityType::typeLackOfFit: {
+    objLOF *l = doc.lofModel->createEntity(QString());
+    l->setMember(m);
+    l->setDelta(0.001 * value);
+    l->joinLoadcase(loadcase);
+    return l;
+  }
+  default: {
+    objThermal *l = doc.thermalModel->createEntity(QString());
+    l->setMember(m);
+    l->setTa(value);
+    l->joinLoadcase(loadcase);
+    return l;
+  }
+  }
+}
+
+modelBaseclass_statics *modelOf(const document &doc, int type) {
+  for (modelBaseclass_statics *m : std::initializer_list<modelBaseclass_statics *>{
+           doc.nodeLoadModel, doc.settlementModel, doc.distLoadModel, doc.lofModel,
+           doc.thermalModel})
+    if (m->typeCode() == type)
+      return m;
+  return nullptr;
 }
 } // namespace
 
@@ -130,6 +190,60 @@ private slots:
     doc.slot_mobile_consolidate(ptrarray<abstractEntity>(v({m1, m2, m3})));
     QCOMPARE(doc.memberModel->count(), 2);
     QVERIFY(doc.memberModel->rowOf(m3) >= 0);
+  }
+
+  // A load that came to stand on an item beside the same load goes, as a
+  // coincident node does; a load that differs in anything stays.
+  void loadsMergeOnlyWhenTheSame_data() {
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<bool>("merged");
+    const std::pair<int, const char *> kinds[] = {
+        {entityType::typeNodeLoad, "node load"},
+        {entityType::typeSettlement, "settlement"},
+        {entityType::typeDistLoad, "distributed load"},
+        {entityType::typeLackOfFit, "lack of fit"},
+        {entityType::typeThermalEffect, "thermal effect"}};
+    for (const auto &[kind, name] : kinds) {
+      QTest::addRow("%s, the same", name) << kind << QString() << true;
+      QTest::addRow("%s, another value", name) << kind << "value" << false;
+    }
+    QTest::newRow("node load, another loadcase")
+        << int(entityType::typeNodeLoad) << "loadcase" << false;
+    QTest::newRow("thermal effect, another loadcase")
+        << int(entityType::typeThermalEffect) << "loadcase" << false;
+    QTest::newRow("settlement, a node at the same place")
+        << int(entityType::typeSettlement) << "target" << false;
+    QTest::newRow("distributed load, a member between the same nodes")
+        << int(entityType::typeDistLoad) << "target" << false;
+    QTest::newRow("node load, a formula") << int(entityType::typeNodeLoad) << "formula" << false;
+  }
+  void loadsMergeOnlyWhenTheSame() {
+    QFETCH(int, kind);
+    QFETCH(QString, change);
+    QFETCH(bool, merged);
+    scriptedPresenter presenter;
+    document doc;
+    objNode *a = node(doc, "A", vector3(0, 0, 0));
+    objNode *b = node(doc, "B", vector3(4, 0, 0));
+    objNode *twin = node(doc, "C", vector3(4, 0, 0));
+    objMember *m = member(doc, "M1", a, b);
+    objMember *parallel = member(doc, "M2", a, b);
+    groupLoadcase *dead = doc.loadcaseModel->createEntity("Dead");
+    groupLoadcase *wind = doc.loadcaseModel->createEntity("Wind");
+    abstractEntity *kept = load(doc, kind, b, m, dead, 10);
+    const bool target = change == "target";
+    abstractEntity *copy = load(doc, kind, target ? twin : b, target ? parallel : m,
+                                change == "loadcase" ? wind : dead, change == "value" ? 11 : 10);
+    if (change == "formula")
+      static_cast<object *>(copy)->setExpressionText("0");
+    entityUpdater().flushPendingUpdates();
+    doc.slot_mobile_consolidate(ptrarray<abstractEntity>(v({copy})));
+    modelBaseclass_statics *model = modelOf(doc, kind);
+    QCOMPARE(model->count(), merged ? 1 : 2);
+    QVERIFY(model->rowOf(kept) >= 0);
+    QCOMPARE(doc.nodeModel->count(), 3);
+    QCOMPARE(doc.memberModel->count(), 2);
   }
 
   void addingANodeCopiesTheMasterAndSelectsOnlyTheCopy() {

@@ -10,8 +10,10 @@
 #include "entities/abssectype.h"
 #include "entities/entitytype.h"
 #include "entities/groupgroup.h"
+#include "entities/grouploadcase.h"
 #include "entities/objdistload.h"
 #include "entities/objdof.h"
+#include "entities/objlof.h"
 #include "entities/objmember.h"
 #include "entities/objnode.h"
 #include "entities/objnodeload.h"
@@ -19,6 +21,7 @@
 #include "entities/objthermal.h"
 #include "models/modeldof.h"
 #include "models/modelgroup.h"
+#include "models/modelloadcase.h"
 #include "models/modelloads.h"
 #include "models/modelmember.h"
 #include "models/modelnode.h"
@@ -330,6 +333,68 @@ private slots:
     f.doc.undo();
     QCOMPARE(f.counts(), before);
     QCOMPARE(f.selected(), (list_t{m, onApart}));
+  }
+
+  // Copied in place and consolidated, the whole frame is as it was: the
+  // copies of nodes and members merge back and so do the copies of their
+  // loads, which would otherwise act twice. One undo takes the
+  // consolidation back.
+  void copyInPlaceThenConsolidate() {
+    fixture_t f;
+    objNode *a = f.node("N1", vector3(0, 0, 0));
+    objNode *b = f.node("N11", vector3(0, 0, 4));
+    objMember *m = f.member("M1", a, b);
+    groupLoadcase *dead = f.doc.loadcaseModel->createEntity("Dead");
+    groupLoadcase *wind = f.doc.loadcaseModel->createEntity("Wind");
+    objNodeLoad *p = f.doc.nodeLoadModel->createEntity("W1");
+    p->setNode(b);
+    p->setLinear(vector3(10000, 0, 0));
+    p->joinLoadcase(wind);
+    objSettlement *s = f.doc.settlementModel->createEntity("S1");
+    s->setNode(a);
+    s->setOffset(vector3(0, 0, -0.005));
+    s->joinLoadcase(dead);
+    objDistLoad *d = f.doc.distLoadModel->createEntity("D1");
+    d->setMember(m);
+    d->setLinearA(vector3(0, 0, -2000));
+    d->setLinearB(vector3(0, 0, -2000));
+    d->joinLoadcase(dead);
+    d->joinLoadcase(wind);
+    objLOF *lof = f.doc.lofModel->createEntity("F1");
+    lof->setMember(m);
+    lof->setDelta(0.002);
+    lof->joinLoadcase(dead);
+    objThermal *t = f.doc.thermalModel->createEntity("T1");
+    t->setMember(m);
+    t->setTa(20);
+    t->joinLoadcase(dead);
+    entityUpdater().flushPendingUpdates();
+    auto inCases = [&] {
+      return std::vector<int>{wind->nodeLoads.size(),  wind->distLoads.size(),
+                              dead->distLoads.size(),  dead->settlements.size(),
+                              dead->lackOfFits.size(), dead->thermalEffects.size()};
+    };
+    const std::vector<int> before = f.counts(), casesBefore = inCases();
+    f.doc.selectList({a, b, m, p, s, d, lof, t});
+    f.doc.slot_mobile_selectionCopy();
+    entityUpdater().flushPendingUpdates();
+    const std::vector<int> copied = f.counts();
+    QCOMPARE(copied[2], before[2] + 1);
+    f.doc.clearUndo();
+
+    f.doc.slot_mobile_selectionClear();
+    entityUpdater().flushPendingUpdates();
+    QCOMPARE(f.counts(), before);
+    QCOMPARE(inCases(), casesBefore);
+    QCOMPARE(f.doc.lofModel->count(), 1);
+    for (abstractEntity *e : list_t{a, b, m, p, s, d, lof, t})
+      QVERIFY(f.doc.modelOf(e)->rowOf(e) >= 0);
+    QVERIFY(f.presenter.shown.isEmpty());
+
+    f.doc.undo();
+    QVERIFY(!f.doc.canUndo());
+    QCOMPARE(f.counts(), copied);
+    QCOMPARE(f.doc.lofModel->count(), 2);
   }
 
   // Installed by the selection editing, the shell's quick-edit commands are

@@ -160,6 +160,39 @@ private slots:
     QCOMPARE(savedText(opened.doc), savedText(imported.doc));
   }
 
+  // A name longer than the transfer format's items is cut to their length,
+  // the rest of it passed over, and the remarks say so; the record reads
+  // on after it.
+  void cutNamesRemarked_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("tag");
+    const QByteArray longName(10000, 'n');
+    const QByteArray s = transferHead;
+    QTest::newRow("loadcase") << s + "C: 1 1 \"" + longName + "\"\n"
+                              << "Loadcase";
+    QTest::newRow("group, its fields after it") << s + "Q: 1 1 \"" + longName + "\" 1 255 +1\n"
+                                                << "Group";
+    QTest::newRow("support, its bits after it") << s + "S: 1 1 \"" + longName + "\" 7\n"
+                                                << "DOF";
+    QTest::newRow("material, the lists after it")
+        << s + sectionTypeRecord(longName, "a", "Custom") << "Material";
+  }
+  void cutNamesRemarked() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, tag);
+    legacyFixture imported;
+    QVERIFY(imported.load(bytes));
+    const QString cut(254, QLatin1Char('n'));
+    QVERIFY(listOf(imported.doc, tag)->findByName(cut));
+    QCOMPARE(imported.presenter.texts().last(),
+             QStringLiteral("Comments regarding this file:<br>%1 '%2' is cut to 254 characters: "
+                            "the file holds no more of its name.")
+                 .arg(tag, cut));
+    if (tag == QLatin1String("Group"))
+      QCOMPARE(imported.doc.groupModel->container.findByName(cut)->usage,
+               int(groupGroup::usageAnalysis));
+  }
+
   // What a legacy file brings beside names is taken as the model file reads
   // it back, so that the model saves and opens again as it was imported. A
   // title's lines are texts: kept but for the control characters, which a

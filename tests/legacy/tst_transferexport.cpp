@@ -5,6 +5,8 @@
 
 #include "legacyfixture.h"
 #include "model_sampler.h"
+#include "models/modelcombination.h"
+#include "models/modeldrawing.h"
 
 #include <QDir>
 
@@ -289,10 +291,10 @@ private slots:
     QCOMPARE(linesOf(text, "C:"), QList<QByteArray>{"C: 1 1 \"say 'x'\""});
     QCOMPARE(f.presenter.texts(),
              QStringList{"The model contains some features which may not be exported "
-                         "correctly:<br>Loads act on nodes with no connecting members, "
-                         "Loads in no loadcase, left out (caseless), Distributed loads "
-                         "without a member, left out (&lt;w&gt;), Names written with the "
-                         "characters the format cannot hold replaced (say &quot;x&quot;)"});
+                         "correctly:<br>Loads act on nodes with no connecting members: 1 "
+                         "(far), Loads in no loadcase, left out: 1 (caseless), Distributed "
+                         "loads without a member, left out: 1 (&lt;w&gt;), Names written with "
+                         "the characters the format cannot hold replaced: 1 (say &quot;x&quot;)"});
     // What was written reads back.
     legacyFixture g;
     QVERIFY(g.load(text));
@@ -330,7 +332,7 @@ private slots:
              otherMember ? QStringList()
                          : QStringList{"The model contains some features which may not be "
                                        "exported correctly:<br>Loads act on nodes with no "
-                                       "connecting members"});
+                                       "connecting members: 1 (P)"});
     legacyFixture g;
     QVERIFY(g.load(text));
     if (otherMember)
@@ -385,7 +387,7 @@ private slots:
     QVERIFY(!text.contains("\nT:"));
     QCOMPARE(f.presenter.texts(),
              QStringList{"The model contains some features which may not be exported "
-                         "correctly:<br>Members without two end nodes, left out (half)"});
+                         "correctly:<br>Members without two end nodes, left out: 1 (half)"});
     legacyFixture g;
     QVERIFY(g.load(text));
     QCOMPARE(g.exportText(), text);
@@ -406,11 +408,11 @@ private slots:
     QCOMPARE(source.presenter.texts().size(), 1);
     const QString warning = source.presenter.texts().constFirst();
     for (const char *named :
-         {"Complex member pins", "Support springs (pin)", "Section type flips (beam)",
-          "Thermal expansion and yield strength (beam)", "Section shape outlines (tube)",
-          "Torsion of distributed loads (dl1)",
-          "Shapes and shortened spans of distributed loads (dl1)", "Settlements (st1)",
-          "Lack of fit (lf1)", "Thermal effects (th1)"})
+         {"Complex member pins", "Support springs: 1 (pin)", "Section type flips: 1 (beam)",
+          "Thermal expansion and yield strength: 1 (beam)", "Section shape outlines: 1 (tube)",
+          "Torsion of distributed loads: 1 (dl1)",
+          "Shapes and shortened spans of distributed loads: 1 (dl1)", "Settlements: 1 (st1)",
+          "Lack of fit: 1 (lf1)", "Thermal effects: 1 (th1)"})
       QVERIFY2(warning.contains(QLatin1String(named)), qPrintable(warning));
 
     legacyFixture f;
@@ -446,6 +448,41 @@ private slots:
     legacyFixture g;
     QVERIFY(g.load(second));
     QCOMPARE(g.exportText(), second);
+  }
+
+  // What the format has no record for is named by kind with its count: the
+  // other case kinds, formulas, drawings and views; library items are not
+  // the model's to lose. So is a name cut to the length of an item.
+  void leftOutKindsNamedWithCounts() {
+    legacyFixture f;
+    fillEveryKind(f.doc);
+    addSampleViews(f.doc);
+    addSampleDynamics(f.doc);
+    for (int i = 1; i <= 11; ++i)
+      f.doc.combinationModel->createEntity(QStringLiteral("SLS%1").arg(i));
+    f.doc.pointModel->createEntity("corner");
+    f.doc.textModel->createEntity("note");
+    f.doc.loadcaseModel->createEntity("empty");
+    static_cast<objNodeLoad *>(f.doc.nodeLoadModel->findByName("nl1"))
+        ->joinLoadcase(f.doc.loadcaseModel->createEntity(QString(300, QLatin1Char('c'))));
+    f.exportText();
+    QCOMPARE(f.presenter.texts().size(), 1);
+    const QString warning = f.presenter.texts().constFirst();
+    for (const char *named :
+         {"Combinations, left out: 12 (ULS; SLS1; SLS2; SLS3; SLS4; SLS5; SLS6; SLS7; SLS8; "
+          "SLS9; ...)",
+          "Swaycases, left out: 1 (sway)", "Masscases, left out: 1 (mass)",
+          "Natural modes, left out: 1 (", "Forcings, left out: 1 (",
+          "Footfall cases, left out: 1 (", "Expressions, left out: 1 (span)",
+          "Drawing objects, left out: 2 (corner; note)", "Reports, left out: 1 (summary)",
+          "Titles, left out: 1 (block)", "Styles, left out: 1 (house)",
+          "Images, left out: 1 (logo &amp; co)",
+          "Loadcases without a load written, left out: 1 (empty)", "Cameras, left out: 4 (",
+          "Sheets, left out: 2 (", "Names cut to 254 characters: 1 (ccc"})
+      QVERIFY2(warning.contains(QLatin1String(named)), qPrintable(named + ("\n" + warning)));
+    // The built-in reference geometry and textures belong to the libraries.
+    QVERIFY(!warning.contains(QLatin1String("axis:origin")));
+    QVERIFY(!warning.contains(QLatin1String("Texture")));
   }
 
   // A file that cannot be written: false, a message, and whatever stood
