@@ -56,8 +56,13 @@ void document::slot_calculatorFinished(QString link, abstractEntity *entity, dou
     nodes.push_back(static_cast<objNode *>(e));
   std::sort(nodes.begin(), nodes.end());
   nodes.erase(std::unique(nodes.begin(), nodes.end()), nodes.end());
-  if (nodes.empty())
+  if (nodes.empty()) {
+    // The calculator has closed: without a word the person would not know
+    // why nothing moved.
+    messagePresenter::inform(
+        QStringLiteral("No action has been taken because no nodes are selected."));
     return;
+  }
 
   waitCursorScope wait;
   beginUndoGroup();

@@ -167,17 +167,32 @@ void document::slot_mobile_toggleMemberPins() {
   ptrarray<abstractEntity> members;
   selectedOfType(entityType::typeNode, nodes);
   selectedOfType(entityType::typeMember, members);
-  objDOF *pin = findPinDOF(dofModel);
-  if (nodes.items.empty() || members.items.empty() || !pin) {
+  const QString title = QStringLiteral("Toggling member pins");
+  const QSet<const abstractEntity *> atNodes(nodes.items.begin(), nodes.items.end());
+  const bool endAtNode =
+      std::any_of(members.items.begin(), members.items.end(), [&atNodes](abstractEntity *e) {
+        auto *m = static_cast<objMember *>(e);
+        return atNodes.contains(m->nodeA) || atNodes.contains(m->nodeB);
+      });
+  if (!endAtNode) {
     messagePresenter::inform(
         QStringLiteral(
             "No action has been taken because members and associated nodes must be selected."),
-        QStringLiteral("Toggling member pins"));
+        title);
+    return;
+  }
+  // The selection is right: the person needs to know what the model lacks.
+  objDOF *pin = findPinDOF(dofModel);
+  if (!pin) {
+    messagePresenter::inform(
+        QStringLiteral("No action has been taken because the model has no pin support: "
+                       "a support with X, Y, Z and RX restrained, RY and RZ free, and no "
+                       "springs."),
+        title);
     return;
   }
   waitCursorScope wait;
   const QString pinName = pin->link ? pin->name() : QString();
-  const QSet<const abstractEntity *> atNodes(nodes.items.begin(), nodes.items.end());
   beginUndoGroup();
   for (abstractEntity *e : members.items) {
     auto *m = static_cast<objMember *>(e);

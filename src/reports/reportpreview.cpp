@@ -31,11 +31,13 @@ namespace {
 // The arranged kinds of table; each has its own list and cursor.
 enum arrangement_t { notArranged = -1, byLoadcase, byCombination, byMode, byFootfall, kinds };
 
-arrangement_t arrangementOf(int table) {
+// Displacements, reactions and member end forces follow the last case choice
+// before them: loadcases hold results as combinations do.
+arrangement_t arrangementOf(int table, arrangement_t resultsBy) {
   if (table >= 6 && table <= 8)
     return byLoadcase;
   if (table >= 16 && table <= 18)
-    return byCombination;
+    return resultsBy;
   if (table == 19)
     return byMode;
   if (table == 20)
@@ -159,15 +161,18 @@ void viewReport::slot_preview() {
     const QListWidgetItem *item = contentsList->item(i);
     return item ? item->text() : QString();
   };
+  // The case choice that result tables follow: combinations until a
+  // loadcase choice.
+  arrangement_t resultsBy = byCombination;
   // Whether the item ends a run of the kind.
-  auto breaksRun = [](const QString &text, arrangement_t run) {
+  auto breaksRun = [&resultsBy](const QString &text, arrangement_t run) {
     const int kind = instructionKind(text);
     if (text.startsWith(QLatin1String("-->")))
       return kind != -1 && kind != instructionGroups && kind != instructionTitles;
     const int table = reportTableIndex(text);
     if (table < 0 || table == reportPageBreakIndex)
       return false;
-    return arrangementOf(table) != run;
+    return arrangementOf(table, resultsBy) != run;
   };
 
   QString html;
@@ -196,6 +201,8 @@ void viewReport::slot_preview() {
                                                                 : byFootfall;
         arranged[a] = lookUp(text, arrangedModels[a], &listed[a]);
         cursor[a] = -1;
+        if (a == byLoadcase || a == byCombination)
+          resultsBy = a;
         break;
       }
       case instructionTitles: {
@@ -241,7 +248,7 @@ void viewReport::slot_preview() {
         atPageStart = true;
       }
     } else if (table >= 0) {
-      const arrangement_t a = arrangementOf(table);
+      const arrangement_t a = arrangementOf(table, resultsBy);
       if (a != notArranged) {
         for (int k = 0; k < kinds; ++k)
           if (k != a)

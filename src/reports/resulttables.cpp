@@ -1,7 +1,7 @@
 // Report tables of results: displacements, reactions and member end forces
-// of a combination, the amplitudes of a natural mode and the responses of a
-// footfall. Values are the stored ones; a combination's amplification is
-// stated above its tables.
+// of a loadcase or a combination, the amplitudes of a natural mode and the
+// responses of a footfall. Values are the stored ones; a combination's
+// amplification is stated above its tables.
 
 #include "entities/groupdynamic.h"
 #include "entities/groupresult.h"
@@ -100,6 +100,13 @@ QString nodeValueTable(const QString &title, const QString &subtitle, const QStr
   return html + W::tableClose();
 }
 
+// A case's table with no row to show (none stored, or none in the groups)
+// still stands in the report, so that the reader is not left to guess.
+QString nothingToShow(const QString &title) {
+  return W::tableOpen(title, {QString()}, {100}, QStringLiteral("No results to show.")) +
+         W::tableClose();
+}
+
 const char *const displacementLabels[6] = {"Dx", "Dy", "Dz", "Rx", "Ry", "Rz"};
 const char *const reactionLabels[6] = {"Fx", "Fy", "Fz", "Mx", "My", "Mz"};
 } // namespace
@@ -111,7 +118,7 @@ QString reportTables::displacements(reportTableContext &, abstractEntity *combin
     return QString();
   const auto rows = collect(c->displacements, groups);
   if (rows.empty())
-    return QString();
+    return nothingToShow(titleFor("Displacements", c));
   return nodeValueTable(
       titleFor("Displacements", c), amplificationLine(c),
       valueHeaders(displacementLabels, QStringLiteral("mm"), QStringLiteral("mrad")), rows, 1000, 3,
@@ -125,7 +132,7 @@ QString reportTables::reactions(reportTableContext &, abstractEntity *combinatio
     return QString();
   const auto rows = collect(c->reactions, groups);
   if (rows.empty())
-    return QString();
+    return nothingToShow(titleFor("Nodal reactions", c));
   return nodeValueTable(
       titleFor("Nodal reactions", c), amplificationLine(c),
       valueHeaders(reactionLabels, QStringLiteral("kN"), QStringLiteral("kNm")), rows, 0.001, 3,
@@ -139,7 +146,7 @@ QString reportTables::modeAmplitudes(reportTableContext &, abstractEntity *natur
     return QString();
   const auto rows = collect(mode->oscillations, groups);
   if (rows.empty())
-    return QString();
+    return nothingToShow(titleFor("Relative amplitudes", mode));
   return nodeValueTable(
       titleFor("Relative amplitudes", mode),
       QStringLiteral("Frequency: %1 Hz").arg(W::numericCell(mode->frequency, 0, 2)),
@@ -154,7 +161,7 @@ QString reportTables::memberEndForces(reportTableContext &, abstractEntity *comb
     return QString();
   const auto rows = collect(c->memberForces, groups);
   if (rows.empty())
-    return QString();
+    return nothingToShow(titleFor("Member End Forces", c));
   QStringList headers{QStringLiteral("Member"), QStringLiteral("Node"), QStringLiteral("Release")};
   for (const char *label : {"Axial", "Shear-Y", "Shear-Z"})
     headers << QStringLiteral("%1<br>(%2)").arg(QLatin1String(label), QStringLiteral("kN"));
@@ -197,7 +204,7 @@ QString reportTables::footfallResponses(reportTableContext &, abstractEntity *fo
   const auto transient = collect(f->transientFootfall, groups);
   const auto impulse = collect(f->resonanceFootfall, groups);
   if (transient.empty() && impulse.empty())
-    return QString();
+    return nothingToShow(titleFor("Footfall responses", f));
   // The entry of the greatest positive perception, the first of equals.
   const auto critical = [](const std::vector<const abstractFootfallResponse *> &list) {
     const abstractFootfallResponse *best = nullptr;

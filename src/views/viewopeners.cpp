@@ -139,10 +139,7 @@ void installViewWindows(mainWindow &shell) {
   });
   shell.setCalculatorOpener([](mainWindow &m, const QString &link, modelBaseclass_statics *model,
                                abstractEntity *entity, int column, double value) -> QWidget * {
-    auto *calculator =
-        new viewCalculator(m.doc, link, model, entity, column, value, &m, Qt::Dialog);
-    QObject::connect(calculator, &viewCalculator::signal_calculatorFinished, m.doc,
-                     &document::slot_calculatorFinished);
-    return calculator;
+    // The calculator hands its result to the document itself.
+    return new viewCalculator(m.doc, link, model, entity, column, value, &m, Qt::Dialog);
   });
 }

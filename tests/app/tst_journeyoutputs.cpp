@@ -31,6 +31,7 @@
 #include <QDir>
 #include <QFile>
 #include <QHeaderView>
+#include <QListView>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -369,6 +370,61 @@ private slots:
           if (isNumber(cell.trimmed()))
             written << cell.trimmed();
     QCOMPARE(written, numbers);
+  }
+
+  // The result tables placed after the choice of one loadcase: each shows
+  // that loadcase's stored results, in the preview and the exported HTML,
+  // as the Results Viewer shows them.
+  void reportArrangedByLoadcase() {
+    scriptedPresenter presenter;
+    const QString model = files.filePath(QStringLiteral("byloadcase.ormo"));
+    QVERIFY(writeEveryKind(model));
+    shellUnderTest shell(presenter, model);
+    QCOMPARE(shell.window->currentFile, model);
+    auto *manager = journey::openByMenu<viewReport>(shell.window.get(), QStringLiteral("Reports"),
+                                                    QStringLiteral("Report manager..."));
+    QVERIFY(manager);
+    QVERIFY(journey::chooseInCombo(manager->sourceCombo, QStringLiteral("Loadcases")));
+    QListView *cases = manager->loadcaseListView;
+    const QModelIndexList dead = cases->model()->match(cases->model()->index(0, 0), Qt::DisplayRole,
+                                                       QStringLiteral("dead"), 1, Qt::MatchExactly);
+    QCOMPARE(dead.size(), 1);
+    press(cases->viewport(), cases->visualRect(dead.first()).center());
+    press(manager->loadcaseButton, manager->loadcaseButton->rect().center());
+    QVERIFY(journey::chooseInCombo(manager->sourceCombo, QStringLiteral("Tables (data)")));
+    QListWidget *list = manager->tableList;
+    Qt::KeyboardModifiers add = Qt::NoModifier;
+    for (const char *name : {"Displacements", "Reactions", "Member end forces"}) {
+      const QList<QListWidgetItem *> found = list->findItems(QLatin1String(name), Qt::MatchExactly);
+      QCOMPARE(found.size(), 1);
+      list->scrollToItem(found.first());
+      press(list->viewport(), list->visualItemRect(found.first()).center(), add);
+      add = Qt::ControlModifier;
+    }
+    QCOMPARE(list->selectedItems().size(), 3);
+    press(manager->tableButton, manager->tableButton->rect().center());
+    QCOMPARE(manager->contentsList->count(), 4);
+    press(manager->previewButton, manager->previewButton->rect().center());
+    QVERIFY(manager->previewValid);
+
+    const QString exported = files.filePath(QStringLiteral("byloadcase.html"));
+    viewReport::setExportFileChooser([&exported](QWidget *, const QString &) { return exported; });
+    press(manager->exportButton, manager->exportButton->rect().center());
+    viewReport::setExportFileChooser(nullptr);
+    QCOMPARE(presenter.texts(), QStringList());
+    const QList<QStringList> tables = htmlCells(QString::fromUtf8(readAll(exported)));
+    QCOMPARE(tables.size(), 3);
+    QCOMPARE(tables[0].value(0), QStringLiteral("Displacements - Loadcase 'dead'"));
+    QCOMPARE(tables[1].value(0), QStringLiteral("Nodal reactions - Loadcase 'dead'"));
+    QCOMPARE(tables[2].value(0), QStringLiteral("Member End Forces - Loadcase 'dead'"));
+    // n1 sinks a third of a metre; its reaction pushes 3 kN down.
+    const qsizetype n1 = tables[0].indexOf(QStringLiteral("n1"));
+    QVERIFY(n1 > 0);
+    QCOMPARE(tables[0].value(n1 + 4), QStringLiteral("333.333"));
+    QVERIFY(tables[1].contains(QStringLiteral("-3.000")));
+    QVERIFY(tables[2].contains(QStringLiteral("m1")));
+    for (const QStringList &cells : tables)
+      QVERIFY(!cells.join(' ').contains(QLatin1String("ULS")));
   }
 
   // The every-kind model saved as a transfer file and opened again: what

@@ -16,6 +16,7 @@
 #include "scriptedpresenter.h"
 #include "sections/viewsectiontype.h"
 #include "views/inputwidgets.h"
+#include "views/viewcalculator.h"
 #include "views/viewcases.h"
 #include "views/viewcasewindows.h"
 #include "views/viewdof.h"
@@ -30,6 +31,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QTemporaryDir>
+#include <QToolBar>
 #include <memory>
 
 namespace {
@@ -243,6 +245,51 @@ private slots:
     QCOMPARE(members->nodeAField()->currentText(), QStringLiteral("N2"));
     QCOMPARE(members->nodeBField()->currentText(), QStringLiteral("N3"));
     QCOMPARE(members->sectionTypeField()->currentText(), QStringLiteral("Frame"));
+    QCOMPARE(journey::tableRows(main->doc), all);
+
+    // M2 made half as long again by the calculator: N3, then M2, picked in
+    // the view; the hint's length link opens the calculator on 6 m; "* 1.5"
+    // and "=>" move N3 alone to 9 m from N2, and one Undo takes it back.
+    view = main->currentWorldWidget();
+    QVERIFY(journey::waitForRest(view));
+    for (const vector3 &at : {vector3(6, 4, 0), vector3(3, 4, 0)})
+      journey::click(view, journey::pointOf(view, at), Qt::LeftButton, Qt::ControlModifier);
+    journey::settle();
+    QCOMPARE(main->doc->selection.items.size(), 2);
+    QLabel *hint = nullptr;
+    for (QLabel *label : view->findChildren<QLabel *>())
+      if (label->isVisible() && label->text().contains(QLatin1String("memberLength")))
+        hint = label;
+    QVERIFY(hint);
+    QVERIFY(hint->text().contains(QLatin1String(" 6.000 ")));
+    journey::click(hint, QPoint(hint->width() / 3, hint->height() / 2));
+    journey::settle();
+    auto *calculator = journey::shownWindow<viewCalculator>();
+    QVERIFY(calculator);
+    QVERIFY(journey::activate(calculator));
+    journey::type(QStringLiteral("*1.5"));
+    journey::key(Qt::Key_Return);
+    journey::key(Qt::Key_Return);
+    journey::settle();
+    auto *n3 = static_cast<objNode *>(main->doc->nodeModel->findByName(QStringLiteral("N3")));
+    QVERIFY(n3);
+    QCOMPARE(n3->coordinates(), vector3(9, 4, 0));
+    QVERIFY(journey::chooseMenu(main, QStringLiteral("Edit"), QStringLiteral("Undo")));
+    journey::settle();
+    QCOMPARE(n3->coordinates(), vector3(6, 4, 0));
+    QCOMPARE(journey::tableRows(main->doc), all);
+    QVERIFY(presenter.shown.isEmpty());
+
+    // "Toggle member pins" on M2 and N3: the frame has no pin support, and
+    // the box says so rather than blaming the selection.
+    QWidget *pins = main->toolBarMobile->widgetForAction(main->actionMobileToggleMemberPins);
+    QVERIFY(pins);
+    journey::click(pins, pins->rect().center());
+    journey::settle();
+    QCOMPARE(presenter.shown.size(), 1);
+    QCOMPARE(presenter.shown[0].title, QStringLiteral("Toggling member pins"));
+    QVERIFY2(presenter.shown[0].text.contains(QLatin1String("no pin support")),
+             qPrintable(presenter.shown[0].text));
     QCOMPARE(journey::tableRows(main->doc), all);
     main->doc->modified = false;
   }

@@ -262,19 +262,52 @@ private slots:
     QVERIFY(s.window->viewers.isEmpty());
   }
 
+  // The calculator's result reaches the document once: the master takes the
+  // value worked out, in one undo step.
+  void calculatorSendsItsResult_data() {
+    QTest::addColumn<QString>("link");
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<double>("x");
+    // "=" stands for Return: it evaluates, or finishes when nothing is pending.
+    QTest::newRow("coordinate") << "nodex"
+                                << "2.5=" << 2.5;
+    QTest::newRow("length") << "memberLength"
+                            << "*1.5==" << 9.0;
+    QTest::newRow("shorter") << "memberLength"
+                             << "7=" << 7.0;
+  }
   void calculatorSendsItsResult() {
+    QFETCH(QString, link);
+    QFETCH(QString, keys);
+    QFETCH(double, x);
     scriptedPresenter presenter;
     shell_t s;
-    objNode *n = s.node("N1");
-    s.doc()->select(n);
-    s.doc()->slot_mobileLinkActivated(QStringLiteral("nodex"));
+    objNode *n2 = s.node("N2");
+    objNode *n3 = s.node("N3", 6);
+    objMember *m = s.doc()->memberModel->createEntity(QStringLiteral("M2"));
+    m->setNodeA(n3);
+    m->setNodeB(n2);
+    entityUpdater().flushPendingUpdates();
+    s.doc()->clearUndo();
+    s.doc()->select(n3);
+    s.doc()->select(m);
+    s.doc()->slot_mobileLinkActivated(link);
     QCOMPARE(s.window->viewers.size(), 1);
     auto *calculator = qobject_cast<viewCalculator *>(s.window->viewers.first());
     QVERIFY(calculator);
     QCOMPARE(s.window->windowServices.settingsGroup(calculator), QStringLiteral("calculator"));
-    QTest::keyClicks(calculator, QStringLiteral("2.5"));
-    calculator->slot_keyDone();
-    QCOMPARE(n->coordinates()[0], 2.5);
+    for (const QChar c : keys) {
+      if (c == QLatin1Char('='))
+        QTest::keyClick(calculator, Qt::Key_Return);
+      else
+        QTest::keyClicks(calculator, QString(c));
+    }
+    entityUpdater().flushPendingUpdates();
+    QCOMPARE(n3->coordinates()[0], x);
+    QCOMPARE(n2->coordinates()[0], 0.0);
+    s.doc()->undo();
+    QVERIFY(!s.doc()->canUndo());
+    QCOMPARE(n3->coordinates()[0], 6.0);
   }
 
   // An editor request opens the window registered for the entity's kind,

@@ -198,26 +198,31 @@ private slots:
     QVERIFY(near(f.a->coordinates().x(), 0) && near(f.b->coordinates().x(), 4));
   }
 
-  // Results the links do not apply leave the model and the undo list alone.
+  // Results the links do not apply leave the model and the undo list alone;
+  // with no node selected the person is told why nothing moved.
   void resultsThatChangeNothing_data() {
     QTest::addColumn<QString>("link");
     QTest::addColumn<QString>("entity");
     QTest::addColumn<bool>("nodesSelected");
-    QTest::newRow("no node selected") << "memberLength"
-                                      << "M" << false;
+    QTest::addColumn<QStringList>("told");
+    const QStringList nothing;
+    QTest::newRow("no node selected")
+        << "memberLength"
+        << "M" << false << QStringList{"No action has been taken because no nodes are selected."};
     QTest::newRow("coordinate link of a member") << "nodex"
-                                                 << "M" << true;
+                                                 << "M" << true << nothing;
     QTest::newRow("length link of a node") << "memberLength"
-                                           << "B" << true;
+                                           << "B" << true << nothing;
     QTest::newRow("unknown node link") << "nodeq"
-                                       << "B" << true;
+                                       << "B" << true << nothing;
     QTest::newRow("no entity") << "nodex"
-                               << "" << true;
+                               << "" << true << nothing;
   }
   void resultsThatChangeNothing() {
     QFETCH(QString, link);
     QFETCH(QString, entity);
     QFETCH(bool, nodesSelected);
+    QFETCH(QStringList, told);
     scriptedPresenter presenter;
     memberFixture f;
     if (nodesSelected)
@@ -232,6 +237,7 @@ private slots:
     if (!nodesSelected)
       QVERIFY(!f.doc.canUndo());
     QCOMPARE(presenter.cursorDepth, 0);
+    QCOMPARE(presenter.texts(), told);
   }
 };
 ORMO_TEST(tst_calculatorLinks)

@@ -286,6 +286,48 @@ private slots:
     QCOMPARE(document::findPinDOF(doc.dofModel), lib2);
   }
 
+  // A refusal names its cause: the selection, or the model's lack of a pin.
+  void togglingPinsRefused_data() {
+    QTest::addColumn<QString>("selected");
+    QTest::addColumn<bool>("pinExists");
+    QTest::addColumn<QString>("text");
+    const QString selection = "No action has been taken because members and associated nodes "
+                              "must be selected.";
+    QTest::newRow("no pin support")
+        << "MA" << false
+        << "No action has been taken because the model has no pin support: a support with X, Y, "
+           "Z and RX restrained, RY and RZ free, and no springs.";
+    QTest::newRow("members only") << "M" << true << selection;
+    QTest::newRow("nodes only") << "AB" << true << selection;
+    QTest::newRow("no end at a selected node") << "MC" << true << selection;
+    QTest::newRow("nothing, no pin support") << "" << false << selection;
+  }
+  void togglingPinsRefused() {
+    QFETCH(QString, selected);
+    QFETCH(bool, pinExists);
+    QFETCH(QString, text);
+    scriptedPresenter presenter;
+    document doc;
+    objNode *a = node(doc, "A", vector3(0, 0, 0));
+    objNode *b = node(doc, "B", vector3(1, 0, 0));
+    objNode *c = node(doc, "C", vector3(2, 0, 0));
+    objMember *m = member(doc, "M", a, b);
+    if (pinExists)
+      pinDOF(doc, "Pin");
+    const QHash<QChar, abstractEntity *> byLetter{{'A', a}, {'B', b}, {'C', c}, {'M', m}};
+    std::vector<abstractEntity *> chosen;
+    for (const QChar letter : selected)
+      chosen.push_back(byLetter[letter]);
+    doc.selectList(chosen);
+    doc.clearUndo();
+    doc.slot_mobile_toggleMemberPins();
+    QCOMPARE(presenter.shown.size(), 1);
+    QCOMPARE(presenter.shown.first().title, QString("Toggling member pins"));
+    QCOMPARE(presenter.shown.first().text, text);
+    QVERIFY(!m->dofA && !m->dofB);
+    QVERIFY(!doc.canUndo());
+  }
+
   void togglingPinsAtSelectedNodes() {
     scriptedPresenter presenter;
     document doc;
@@ -293,14 +335,6 @@ private slots:
     objNode *b = node(doc, "B", vector3(1, 0, 0));
     objMember *m = member(doc, "M", a, b);
     doc.selectList(v({m, a}));
-    doc.slot_mobile_toggleMemberPins();
-    QCOMPARE(presenter.shown.size(), 1);
-    QCOMPARE(presenter.shown.first().title, QString("Toggling member pins"));
-    QCOMPARE(presenter.shown.first().text,
-             QString("No action has been taken because members and associated nodes must be "
-                     "selected."));
-    QVERIFY(!m->dofA);
-
     objDOF *pin = pinDOF(doc, "Pin");
     doc.slot_mobile_toggleMemberPins();
     QCOMPARE(m->dofA, pin);
@@ -309,7 +343,7 @@ private slots:
     QVERIFY(!m->dofA);
     doc.undo();
     QCOMPARE(m->dofA, pin);
-    QCOMPARE(presenter.shown.size(), 1);
+    QVERIFY(presenter.shown.isEmpty());
   }
 
   void polarising_data() {

@@ -472,6 +472,16 @@ void tst_reportManager::preview_data() {
       << QStringList{"Node loads", "--> Filter by groups\n    Mode group", "Member loads"}
       << "6:L1 7:L1 6:L2 7:L2"
       << "6:L1 7:L1 6:L2 7:L2";
+  QTest::newRow("result tables follow a loadcase choice")
+      << QStringList{"--> Arrange loading by loadcases\n    L1", "Displacements", "Reactions",
+                     "Member end forces"}
+      << "16:L1 17:L1 18:L1"
+      << "16:L1 17:L1 18:L1";
+  QTest::newRow("loads and results in one loadcase run, then a combination")
+      << QStringList{"--> Arrange loading by loadcases\n    <all>", "Node loads", "Displacements",
+                     "--> Arrange results by combinations\n    C2", "Displacements"}
+      << "6:L1 16:L1 6:L2 16:L2 16:C2"
+      << "6:L1 16:L1 6:L2 16:L2 16:C2";
   QTest::newRow("an instruction without names leaves its list empty")
       << QStringList{"--> Arrange loading by loadcases", "Node loads"} << "6:-"
       << "6:-";

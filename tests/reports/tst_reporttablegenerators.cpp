@@ -409,6 +409,26 @@ private slots:
     QCOMPARE(t.rows[3], (QStringList{"", "N2", "", "", "", "", "", "", "", ""}));
     QCOMPARE(t.spaced, (QList<bool>{false, true, false, true}));
 
+    // A loadcase's stored results make the same tables; a case with nothing
+    // to show says so under the table's title.
+    auto *dead = m.doc.loadcaseModel->createEntity(QStringLiteral("dead"));
+    auto *lifted = new abstractDisplacement;
+    lifted->node = n2;
+    lifted->offset = vector3(0, 0.333, 0);
+    dead->addDisplacement(lifted, true);
+    t = m.table(16, dead);
+    QCOMPARE(t.title, QStringLiteral("Displacements - Loadcase 'dead'"));
+    QCOMPARE(t.rows, (QList<QStringList>{
+                         {"N2", "Fixed", num(0), num(333), num(0), num(0), num(0), num(0)}}));
+    const std::pair<int, QString> empties[] = {{17, "Nodal reactions - Loadcase 'dead'"},
+                                               {18, "Member End Forces - Loadcase 'dead'"}};
+    for (const auto &[index, title] : empties) {
+      t = m.table(index, dead);
+      QCOMPARE(t.title, title);
+      QCOMPARE(t.subtitle, QStringLiteral("No results to show."));
+      QVERIFY(t.rows.isEmpty());
+    }
+
     auto *mode = m.doc.naturalModeModel->createEntity(QStringLiteral("Mode 1"));
     mode->frequency = 3.456;
     auto *o = new abstractOscillation;
