@@ -167,6 +167,9 @@ void viewSelection::slot_transreplicate() {
     failTranslate("Invalid translation choice");
     break;
   }
+  // One fault, one box: the first that names it, and nothing else happens.
+  if (!translate.valid)
+    return;
 
   // ---------------------------------------------------------------- rotation
   part_t rotate;
@@ -246,6 +249,8 @@ void viewSelection::slot_transreplicate() {
     failRotate("Invalid rotation choice");
     break;
   }
+  if (!rotate.valid)
+    return;
 
   // ---------------------------------------------------------------- scaling
   part_t scale;
@@ -275,9 +280,18 @@ void viewSelection::slot_transreplicate() {
     scale.valid = false;
     break;
   }
+  if (!scale.valid)
+    return;
+
+  messagePresenter &presenter = messagePresenter::instance();
+  if (translatePage == 0 && rotatePage == 0 && scalePage == 0) {
+    presenter.show(messagePresenter::warning, QString(),
+                   QStringLiteral("No transreplication specified"), messagePresenter::buttonsOk,
+                   messagePresenter::answerOk, this);
+    return;
+  }
 
   // ---------------------------------------------------------------- confirmations
-  messagePresenter &presenter = messagePresenter::instance();
   if (!copiesChanged) {
     const messagePresenter::answer_t answer = presenter.show(
         messagePresenter::question, QString(),
@@ -316,13 +330,6 @@ void viewSelection::slot_transreplicate() {
   }
 
   // ---------------------------------------------------------------- the engine
-  if (!translate.valid || !rotate.valid || !scale.valid ||
-      (translatePage == 0 && rotatePage == 0 && scalePage == 0)) {
-    presenter.show(messagePresenter::warning, QString(),
-                   QStringLiteral("No transreplication specified"), messagePresenter::buttonsOk,
-                   messagePresenter::answerOk, this);
-    return;
-  }
   if (!selectionTakesPart(copies >= 1)) {
     presenter.show(messagePresenter::information, QStringLiteral("Transreplication"),
                    nothingToTransform(copies >= 1), messagePresenter::buttonsOk,

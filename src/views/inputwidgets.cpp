@@ -1,5 +1,6 @@
 #include "views/inputwidgets.h"
 
+#include "models/messagepresenter.h"
 #include "models/modelvalues.h"
 
 #include <QAbstractItemModel>
@@ -155,6 +156,17 @@ widgetTableView::widgetTableView(QWidget *parent, bool keepEditorOpen)
 }
 
 bool widgetTableView::eventFilter(QObject *watched, QEvent *event) {
+  // A click that makes a cell current opens its editor at once, so the
+  // second click of a double click lands in the editor: it selects the
+  // whole value there, as an editor opened by F2 or a double click does,
+  // not the word under the pointer.
+  if (event->type() == QEvent::MouseButtonDblClick && watched != this) {
+    auto *line = qobject_cast<QLineEdit *>(watched);
+    if (line && !line->isModified() && viewport()->isAncestorOf(line)) {
+      line->selectAll();
+      return true;
+    }
+  }
   if (watched == this && event->type() == QEvent::KeyPress) {
     const int key = static_cast<QKeyEvent *>(event)->key();
     if (key == Qt::Key_Return || key == Qt::Key_Enter)
@@ -183,7 +195,11 @@ bool widgetTableView::edit(const QModelIndex &index, EditTrigger trigger, QEvent
       openPersistentEditor(index);
     lastEditedIndex = index;
   }
-  return QAbstractItemView::edit(index, trigger, event);
+  const bool opened = QAbstractItemView::edit(index, trigger, event);
+  if (opened && index.isValid())
+    if (QWidget *editor = indexWidget(index))
+      editor->installEventFilter(this);
+  return opened;
 }
 
 // ------------------------------------------------------------ widgetSpinList
@@ -343,6 +359,32 @@ void widgetComboTreeDelegate::drawDisplay(QPainter *painter, const QStyleOptionV
 
 // ------------------------------------------------------------ storedValueDelegate
 
+namespace {
+// Counts the boxes shown while it is installed, passing them on to the
+// presenter it stands in front of: a refusal the model has told already is
+// not told a second time.
+class boxCounter : public messagePresenter {
+public:
+  boxCounter() : outer(&instance()) { install(this); }
+  ~boxCounter() override { install(outer); }
+  boxCounter(const boxCounter &) = delete;
+  boxCounter &operator=(const boxCounter &) = delete;
+
+  answer_t show(kind_t kind, const QString &title, const QString &text, buttons_t buttons,
+                answer_t defaultAnswer, QWidget *parent) override {
+    ++count;
+    return outer->show(kind, title, text, buttons, defaultAnswer, parent);
+  }
+  void pushWaitCursor() override { outer->pushWaitCursor(); }
+  void popCursor() override { outer->popCursor(); }
+
+  int count = 0;
+
+private:
+  messagePresenter *outer;
+};
+} // namespace
+
 void storedValueDelegate::setModelData(QWidget *editor, QAbstractItemModel *model,
                                        const QModelIndex &index) const {
   const QByteArray name = editor->metaObject()->userProperty().name();
@@ -358,7 +400,13 @@ void storedValueDelegate::setModelData(QWidget *editor, QAbstractItemModel *mode
   const QVariant value = editor->property(name.constData());
   emit signal_writing();
   writing = true;
-  const bool taken = model->setData(index, value, Qt::EditRole);
+  bool taken = false;
+  bool told = false;
+  {
+    boxCounter boxes;
+    taken = model->setData(index, value, Qt::EditRole);
+    told = boxes.count > 0;
+  }
   writing = false;
   if (taken)
     return;
@@ -366,7 +414,7 @@ void storedValueDelegate::setModelData(QWidget *editor, QAbstractItemModel *mode
   if (cell.isValid())
     setEditorData(editor, cell);
   if (!unchanged)
-    emit signal_refused(editor, value.toString());
+    emit signal_refused(editor, value.toString(), told);
 }
 
 // ------------------------------------------------------------ delegateLineEdit

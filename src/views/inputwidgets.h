@@ -163,10 +163,10 @@ protected:
                    const QString &text) const override;
 };
 
-// The delegate of a window's record mapper: a field whose value the table
-// refuses shows the stored value again, so that what the window shows is
-// always what the item holds, and leaving the field once more does not
-// offer the refused value (and its message) a second time.
+// The delegate of a window's record mapper and of its factor tables: a field
+// whose value the table refuses shows the stored value again, so that what
+// the window shows is always what the item holds, and leaving the field once
+// more does not offer the refused value (and its message) a second time.
 class storedValueDelegate : public QStyledItemDelegate {
   Q_OBJECT
 public:
@@ -176,9 +176,10 @@ public:
 
 signals:
   // A field's value goes to the model, and, when the model refuses it, the
-  // field and the text it held (its stored value is shown again after).
+  // field and the text it held (its stored value is shown again after), and
+  // whether the model told the person why already.
   void signal_writing() const;
-  void signal_refused(QWidget *editor, const QString &text) const;
+  void signal_refused(QWidget *editor, const QString &text, bool told) const;
 
 private:
   // A field that loses the focus while its value is being written is not

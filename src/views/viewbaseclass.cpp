@@ -27,6 +27,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QMimeData>
 #include <QPointer>
 #include <QPushButton>
@@ -193,12 +194,7 @@ viewBaseclass::viewBaseclass(document *doc, QAbstractItemModel *model, QWidget *
     headerLayout->addWidget(next, 0, 2);
 
     mapper = new QDataWidgetMapper(this);
-    auto *delegate = new storedValueDelegate(mapper);
-    mapper->setItemDelegate(delegate);
-    connect(delegate, &storedValueDelegate::signal_writing, this,
-            [this] { createdByWrite = nullptr; });
-    connect(delegate, &storedValueDelegate::signal_refused, this,
-            &viewBaseclass::slot_writeRefused);
+    mapper->setItemDelegate(makeStoredValueDelegate(mapper));
     mapper->setModel(sortProxy);
     connect(mapper, &QDataWidgetMapper::currentIndexChanged, this, &viewBaseclass::slot_checkLast);
     connect(mapper, &QDataWidgetMapper::currentIndexChanged, this,
@@ -865,6 +861,26 @@ bool viewBaseclass::eventFilter(QObject *watched, QEvent *e) {
                        nameCombo);
     return true;
   }
+  // A press outside an open name list closes the list, the typed text kept,
+  // and goes on to what lies under the pointer in this window: a button
+  // clicked while the list is open ("Go") takes the field's text at once.
+  if (e->type() == QEvent::MouseButtonPress && watched != this && nameListOwner(watched)) {
+    auto *list = static_cast<QWidget *>(watched);
+    auto *press = static_cast<QMouseEvent *>(e);
+    const QPoint global = press->globalPosition().toPoint();
+    if (!list->rect().contains(list->mapFromGlobal(global))) {
+      closeNameList();
+      QWidget *under = QApplication::widgetAt(global);
+      if (under && under->isEnabled() && within(under, this)) {
+        const QPoint local = under->mapFromGlobal(global);
+        QMouseEvent replay(QEvent::MouseButtonPress, local, under->mapTo(under->window(), local),
+                           global, press->button(), press->buttons(), press->modifiers(),
+                           press->pointingDevice());
+        QApplication::sendEvent(under, &replay);
+      }
+      return true;
+    }
+  }
   if (e->type() != QEvent::KeyPress)
     return QObject::eventFilter(watched, e);
   auto *k = static_cast<QKeyEvent *>(e);
@@ -906,7 +922,18 @@ void viewBaseclass::slot_advanceFocus(bool forward, bool changeItem) {
     return;
   setFocusProxy(nullptr);
   const int rowBefore = mapper ? mapper->currentIndex() : -1;
+  refusedField = nullptr;
   focusNextPrevChild(forward);
+  // The field's value was refused on the way out: the caret stays in it, on
+  // the same item, for the text to be mended.
+  if (refusedField && (refusedField == old || refusedField->isAncestorOf(old)) &&
+      old->isEnabled() && within(old, this)) {
+    refusedField = nullptr;
+    old->setFocus(Qt::OtherFocusReason);
+    setFocusProxy(old);
+    selectFieldText(old);
+    return;
+  }
   // Leaving the name field may move the window to the item it names (one
   // made by "Create"): a focus lost on the way, as the fields it went to
   // follow the new item, sets out again from the name field, and is no
@@ -1132,6 +1159,9 @@ QComboBox *viewBaseclass::makeComboBox(bool editable, int widthChars, QAbstractI
     // The name list, while open, holds the keys and the field's focus-out:
     // Tab closes it first (event, eventFilter).
     completer->popup()->installEventFilter(this);
+    // A press outside the list goes on to its target from this window's
+    // filter alone (eventFilter), not a second time from the toolkit.
+    completer->popup()->setAttribute(Qt::WA_NoMouseReplay);
   }
   combo->setAcceptDrops(false);
   fixHeight(combo);
@@ -1142,6 +1172,14 @@ QComboBox *viewBaseclass::makeComboBox(bool editable, int widthChars, QAbstractI
   if (!editable)
     displayWidgets.push_back(combo);
   return combo;
+}
+
+QAbstractItemDelegate *viewBaseclass::makeStoredValueDelegate(QObject *parent) {
+  auto *delegate = new storedValueDelegate(parent);
+  connect(delegate, &storedValueDelegate::signal_writing, this,
+          [this] { createdByWrite = nullptr; });
+  connect(delegate, &storedValueDelegate::signal_refused, this, &viewBaseclass::slot_writeRefused);
+  return delegate;
 }
 
 widgetTableView *viewBaseclass::makeTableView(bool keepEditorOpen) {
@@ -1420,27 +1458,36 @@ void viewBaseclass::slot_followCreated(int row) {
     mapper->setCurrentIndex(created.row());
 }
 
-// Text typed into a field of "<new>" is that field's own: a value the model
-// refuses makes no item (the one the write made goes again), and text that
-// is not a number is answered in a value field. The field keeps the caret,
-// so that the next keys do not land in the field after it.
-void viewBaseclass::slot_writeRefused(QWidget *field, const QString &text) {
+// Text typed into a field is that field's own: a value the model refuses
+// makes no item of "<new>" (the one the write made goes again), and is told
+// on an existing item as on "<new>": the model's own box, or, for text in a
+// value field that is not a number, the window's. The field keeps the caret
+// on the same item, so that the next keys do not land in the field after it.
+void viewBaseclass::slot_writeRefused(QWidget *field, const QString &text, bool told) {
   abstractEntity *made = createdByWrite;
   createdByWrite = nullptr;
-  if (!made || !withdrawCreated(made) || !field)
+  if ((made && !withdrawCreated(made)) || !field)
     return;
   bool number = false;
   text.trimmed().toDouble(&number);
-  if (qobject_cast<QLineEdit *>(field) && !text.trimmed().isEmpty() && !number)
+  if (!told && qobject_cast<QLineEdit *>(field) && field != renameEdit &&
+      !text.trimmed().isEmpty() && !number)
     messagePresenter::warn(tr("\"%1\" is not a number.").arg(text.trimmed()));
+  refusedField = field;
   QPointer<QWidget> keep(field);
   QTimer::singleShot(0, this, [this, keep] {
-    if (!keep || !keep->isEnabled() || !isVisible())
+    if (!keep || !keep->isEnabled() || !keep->isVisible() || !isAncestorOf(keep))
       return;
     keep->setFocus(Qt::OtherFocusReason);
-    if (auto *line = qobject_cast<QLineEdit *>(keep.data()))
-      line->selectAll();
+    selectFieldText(keep);
   });
+}
+
+void viewBaseclass::selectFieldText(QWidget *field) {
+  if (auto *line = qobject_cast<QLineEdit *>(field))
+    line->selectAll();
+  else if (auto *combo = qobject_cast<QComboBox *>(field); combo && combo->lineEdit())
+    combo->lineEdit()->selectAll();
 }
 
 bool viewBaseclass::withdrawCreated(abstractEntity *made) {

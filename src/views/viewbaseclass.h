@@ -15,10 +15,12 @@
 #include <QMap>
 #include <QModelIndex>
 #include <QMutex>
+#include <QPointer>
 #include <QWidget>
 #include <vector>
 
 class QAbstractButton;
+class QAbstractItemDelegate;
 class QAction;
 class QCheckBox;
 class QComboBox;
@@ -116,7 +118,7 @@ private slots:
   void slot_listViewChanged(QWidget *list);
   void slot_getFrozenName(QString &name);
   void slot_followCreated(int row);
-  void slot_writeRefused(QWidget *field, const QString &text);
+  void slot_writeRefused(QWidget *field, const QString &text, bool told);
   void slot_toPrevious();
   void slot_toNext();
   void slot_advanceFocus(bool forward, bool changeItem);
@@ -180,6 +182,9 @@ protected:
   zeroSpinBox *makeZeroSpinBox();
   QComboBox *makeComboBox(bool editable, int widthChars, QAbstractItemModel *model, int column);
   widgetTableView *makeTableView(bool keepEditorOpen);
+  // The delegate through which the window's fields (and its factor tables)
+  // write: a value the model refuses goes back and is told.
+  QAbstractItemDelegate *makeStoredValueDelegate(QObject *parent);
   QListView *makeListView(int widthChars, QAbstractItemModel *model, int column,
                           const QModelIndex &root = QModelIndex());
   QAbstractButton *makeFreezeButton(QWidget *field, QDataWidgetMapper *fieldMapper, bool checked,
@@ -237,6 +242,8 @@ protected:
   abstractEntity *createdByWrite = nullptr;
   abstractEntity *sourceBeforeCreation = nullptr;
   bool withdrawing = false;
+  // The field whose value the model refused last.
+  QPointer<QWidget> refusedField;
   QMutex nameMutex;
   QList<freezeEntry_t> freezeList;
   QList<snapFilter_t> snapFilters;
@@ -284,6 +291,8 @@ private:
   void applyWidgetWidth(QWidget *widget, int widthChars);
   void fixHeight(QWidget *widget);
   int nameRowInCombo(const QString &name, bool caseSensitive) const;
+  // Selects the text of a line edit or of an editable combo.
+  static void selectFieldText(QWidget *field);
   // Takes back the item that a refused write made of "<new>", and returns
   // to "<new>" with its frozen values; false when it cannot be taken back.
   bool withdrawCreated(abstractEntity *made);

@@ -69,6 +69,8 @@ void viewCaseWindow::slot_setCurrentIndex(int row) {
 void viewCaseWindow::makeFactorTable(bool valuesFitContents, int interactive,
                                      const QString &toolTip, const QString &whatsThis) {
   factorTable = makeTableView(false);
+  // A refused factor is told as a refused field is.
+  factorTable->setItemDelegate(makeStoredValueDelegate(factorTable));
   factorTable->setSortingEnabled(false);
   if (sortProxy) {
     factorTable->setModel(sortProxy);

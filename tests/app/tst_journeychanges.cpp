@@ -130,8 +130,9 @@ private slots:
     journey::click(pages, pages->tabRect(1).center());
     QCOMPARE(selection->tabs->currentIndex(), 1);
     QVERIFY(journey::chooseInCombo(selection->rotateMethod, QStringLiteral("Global +Y axis")));
+    // A typo in the angle first: one box that names it, and nothing done.
     journey::focusField(selection->axisAngle[1]);
-    journey::fill(QStringLiteral("90"));
+    journey::fill(QStringLiteral("9o"));
     journey::focusField(selection->axisPivot[1]->lineEdit());
     journey::fill(QStringLiteral("N4"));
     journey::focusField(selection->copiesSpin);
@@ -143,6 +144,13 @@ private slots:
       if (b->text() == QLatin1String("Transreplicate"))
         go = b;
     QVERIFY(go);
+    journey::click(go, go->rect().center());
+    journey::settle();
+    QCOMPARE(presenter.texts(), QStringList{QStringLiteral("Invalid value in rotation angle")});
+    QCOMPARE(main->doc->nodeModel->count(), 4);
+    presenter.shown.clear();
+    journey::focusField(selection->axisAngle[1]);
+    journey::fill(QStringLiteral("90"));
     presenter.answers << messagePresenter::answerYes;
     journey::click(go, go->rect().center());
     journey::settle();
@@ -200,7 +208,12 @@ private slots:
     journey::type(QStringLiteral("N3"));
     journey::key(Qt::Key_Return);
     journey::settle();
+    // A unit typed after the number: refused with a message, the caret kept.
     journey::focusField(nodes->coordinateEdit(0));
+    journey::fill(QStringLiteral("7m"));
+    journey::settle(20);
+    QCOMPARE(presenter.texts().last(), QStringLiteral("\"7m\" is not a number."));
+    QCOMPARE(QApplication::focusWidget(), nodes->coordinateEdit(0));
     journey::fill(QStringLiteral("7"));
     journey::settle();
     QVERIFY(journey::tableRows(main->doc).contains(

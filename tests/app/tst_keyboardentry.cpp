@@ -13,7 +13,9 @@
 #include "entities/objmember.h"
 #include "entities/objnode.h"
 #include "entities/objnodeload.h"
+#include "expressions/absexpression.h"
 #include "journey.h"
+#include "models/modelexpression.h"
 #include "models/modelloadcase.h"
 #include "models/modelloads.h"
 #include "models/modelmember.h"
@@ -332,6 +334,156 @@ private slots:
     QVERIFY(m->nodeA && m->nodeB);
     QCOMPARE(m->nodeA->name(), QStringLiteral("N1"));
     QCOMPARE(m->nodeB->name(), QStringLiteral("N2"));
+  }
+
+  // Text that is no number, typed into a value field of an existing item and
+  // Return: the item keeps its value, the field shows it again, and the
+  // window says why as it does on "<new>"; the caret stays in the field of
+  // the same item.
+  void refusedValueOnExistingItemIsTold_data() {
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QString>("typed");
+    QTest::newRow("node X") << "Nodes..." << int(modelNode::columnX) << "h";
+    QTest::newRow("node load Fx") << "Node loads..." << int(modelNodeLoad::columnForceX) << "bay*2";
+    QTest::newRow("lack of fit") << "Lack of fit..." << int(modelLOF::columnDelta) << "5mm";
+  }
+  void refusedValueOnExistingItemIsTold() {
+    QFETCH(QString, entry);
+    QFETCH(int, column);
+    QFETCH(QString, typed);
+    shell_t s;
+    s.node(QStringLiteral("N1"), 0, 0);
+    s.node(QStringLiteral("N2"), 4, 0);
+    QVERIFY(s.member(QStringLiteral("M1"), QStringLiteral("N1"), QStringLiteral("N2")));
+    for (const char *name : {"h", "bay"})
+      s.doc()->expressionModel->createEntity(QString::fromLatin1(name))->setFormula("3");
+    QVERIFY(journey::chooseMenu(s.window.get(), QStringLiteral("Edit"), entry));
+    journey::settle();
+    auto *w = qobject_cast<viewBaseclass *>(QApplication::activeWindow());
+    QVERIFY(w);
+    auto *table = qobject_cast<modelBaseclass_statics *>(w->proxy()->sourceModel());
+    if (table->count() == 0)
+      table->setData(table->index(0, 0), QStringLiteral("X1"), Qt::EditRole);
+    abstractEntity *item = table->entityAt(0);
+    w->slot_setCurrentIndex(item);
+    auto *field = qobject_cast<QLineEdit *>(w->itemMapper()->mappedWidgetAt(column));
+    QVERIFY(field);
+    const QString stored = table->index(0, column).data(Qt::EditRole).toString();
+    QCOMPARE(field->text(), stored);
+
+    journey::focusField(field);
+    journey::key(Qt::Key_A, Qt::ControlModifier);
+    journey::type(typed);
+    journey::key(Qt::Key_Return);
+    journey::settle(20);
+    QCOMPARE(s.presenter.texts(),
+             QStringList{QStringLiteral("\"%1\" is not a number.").arg(typed)});
+    QCOMPARE(table->index(0, column).data(Qt::EditRole).toString(), stored);
+    QCOMPARE(field->text(), stored);
+    QCOMPARE(w->current(), item);
+    QCOMPARE(QApplication::focusWidget(), field);
+    QVERIFY(field->hasSelectedText());
+  }
+
+  // A name typed into "<new>" and Tab or Return goes on to the reference
+  // field; a reference there that names nothing is refused with its one
+  // message, the item keeps the typed name and the caret stays in the
+  // reference; the reference typed next completes the item.
+  void typedNameStaysWhenReferenceIsRefused_data() {
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("bad");
+    QTest::addColumn<QString>("good");
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("settlement, Tab") << "Settlements..." << int(Qt::Key_Tab) << "N99"
+                                     << "N1"
+                                     << "node";
+    QTest::newRow("settlement, Return") << "Settlements..." << int(Qt::Key_Return) << "N99"
+                                        << "N1"
+                                        << "node";
+    QTest::newRow("node load, Return") << "Node loads..." << int(Qt::Key_Return) << "N99"
+                                       << "N1"
+                                       << "node";
+    QTest::newRow("lack of fit, Tab") << "Lack of fit..." << int(Qt::Key_Tab) << "M9"
+                                      << "M1"
+                                      << "member";
+  }
+  void typedNameStaysWhenReferenceIsRefused() {
+    QFETCH(QString, entry);
+    QFETCH(int, key);
+    QFETCH(QString, bad);
+    QFETCH(QString, good);
+    QFETCH(QString, kind);
+    shell_t s;
+    s.node(QStringLiteral("N1"), 0, 0);
+    s.node(QStringLiteral("N2"), 4, 0);
+    QVERIFY(s.member(QStringLiteral("M1"), QStringLiteral("N1"), QStringLiteral("N2")));
+    auto *w = journey::openByMenu<viewLoadBase>(s.window.get(), QStringLiteral("Edit"), entry);
+    QVERIFY(w);
+    auto *table = qobject_cast<modelBaseclass_statics *>(w->proxy()->sourceModel());
+    QComboBox *reference = w->referenceField();
+    auto inReference = [reference] {
+      return QApplication::focusWidget() == reference ||
+             reference->isAncestorOf(QApplication::focusWidget());
+    };
+    journey::type(QStringLiteral("S1"));
+    journey::key(key);
+    journey::settle(20);
+    QVERIFY(inReference());
+
+    journey::type(bad);
+    journey::key(key);
+    journey::settle(20);
+    QCOMPARE(s.presenter.texts(),
+             QStringList{QStringLiteral("There is no %1 named \"%2\".").arg(kind, bad)});
+    QCOMPARE(w->nameField()->currentText(), QStringLiteral("S1"));
+    QVERIFY(inReference());
+
+    journey::key(Qt::Key_A, Qt::ControlModifier);
+    journey::type(good);
+    journey::key(key);
+    journey::settle(20);
+    QCOMPARE(s.presenter.shown.size(), 1);
+    QCOMPARE(table->count(), 1);
+    abstractEntity *made = table->entityAt(0);
+    QCOMPARE(made->name(), QStringLiteral("S1"));
+    QCOMPARE(table->index(0, modelNodeLoad::columnReference).data().toString(), good);
+  }
+
+  // A node name that names nothing, typed into a node field of an existing
+  // member and Tab: refused with its message, and the window stays on that
+  // member with the caret in the field.
+  void refusedNodeKeepsTheMember_data() {
+    QTest::addColumn<int>("end");
+    QTest::newRow("node A") << 0;
+    QTest::newRow("node B") << 1;
+  }
+  void refusedNodeKeepsTheMember() {
+    QFETCH(int, end);
+    shell_t s;
+    s.node(QStringLiteral("N1"), 0, 0);
+    s.node(QStringLiteral("N2"), 4, 0);
+    s.node(QStringLiteral("N3"), 8, 0);
+    objMember *m1 = s.member(QStringLiteral("M1"), QStringLiteral("N1"), QStringLiteral("N2"));
+    QVERIFY(s.member(QStringLiteral("M2"), QStringLiteral("N2"), QStringLiteral("N3")));
+    auto *w = journey::openByMenu<viewMember>(s.window.get(), QStringLiteral("Edit"),
+                                              QStringLiteral("Members..."));
+    QVERIFY(w);
+    w->slot_setCurrentIndex(m1);
+    QComboBox *field = end == 0 ? w->nodeAField() : w->nodeBField();
+    journey::focusField(field->lineEdit());
+    journey::key(Qt::Key_A, Qt::ControlModifier);
+    journey::type(QStringLiteral("N9"));
+    journey::tab();
+    journey::settle(20);
+    QCOMPARE(s.presenter.texts(), QStringList{QStringLiteral("There is no node named \"N9\".")});
+    QCOMPARE(w->current(), m1);
+    QCOMPARE(field->currentText(), end == 0 ? QStringLiteral("N1") : QStringLiteral("N2"));
+    QVERIFY(QApplication::focusWidget() == field ||
+            field->isAncestorOf(QApplication::focusWidget()));
+    QCOMPARE(m1->nodeA->name(), QStringLiteral("N1"));
+    QCOMPARE(m1->nodeB->name(), QStringLiteral("N2"));
   }
 
   // With the focus in a property window, Alt and a menu's letter open that

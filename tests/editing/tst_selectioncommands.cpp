@@ -19,7 +19,11 @@
 #include "scriptedpresenter.h"
 #include "views/inputwidgets.h"
 
+#include <QAbstractItemView>
+#include <QApplication>
 #include <QComboBox>
+#include <QCompleter>
+#include <QGridLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -132,8 +136,9 @@ private slots:
     QCOMPARE(::textToNumber(text, nullptr), value);
   }
 
-  // Each field message for its condition, then "No transreplication
-  // specified"; nothing moves.
+  // Each field message for its condition, alone: one fault, one box, with
+  // no question about the copies after it (-1: the number left untouched);
+  // nothing moves.
   void fieldMessages_data() {
     QTest::addColumn<int>("translate");
     QTest::addColumn<int>("rotate");
@@ -144,7 +149,7 @@ private slots:
     const QString none = "No transreplication specified";
     auto row = [&](const char *name, int t, int r, int s, const QStringList &fields,
                    const QStringList &messages, int copies = 0) {
-      QTest::newRow(name) << t << r << s << fields << copies << (QStringList(messages) << none);
+      QTest::newRow(name) << t << r << s << fields << copies << messages;
     };
     row("offset not a number", 1, 0, 0, {"dX=1", "dY=abc"},
         {"Invalid value in translation offset"});
@@ -171,9 +176,12 @@ private slots:
         {"Invalid value in scaling factors"});
     row("unknown scale pivot", 0, 0, 1, {"scaleX=2", "scalePivot=Q"},
         {"Invalid node for scale origin"});
-    row("nothing chosen", 0, 0, 0, {}, {});
-    row("two parts wrong", 1, 0, 1, {"dX=abc", "scaleX=x", "scalePivot=A"},
-        {"Invalid value in translation offset", "Invalid value in scaling factors"});
+    row("nothing chosen", 0, 0, 0, {}, {none});
+    row("nothing chosen, copies untouched", 0, 0, 0, {}, {none}, -1);
+    row("typo, copies untouched", 1, 0, 0, {"dX=1", "dY=1..5"},
+        {"Invalid value in translation offset"}, -1);
+    row("two parts wrong", 1, 1, 1, {"dX=abc", "angle0=x", "scaleX=x", "scalePivot=A"},
+        {"Invalid value in translation offset"});
   }
   void fieldMessages() {
     QFETCH(int, translate);
@@ -188,7 +196,8 @@ private slots:
     f.pages(translate, rotate, scale);
     for (const QString &field : fields)
       f.set(field.section('=', 0, 0), field.section('=', 1));
-    f.copies(copies);
+    if (copies >= 0)
+      f.copies(copies);
     f.transreplicate();
     QCOMPARE(f.presenter.texts(), messages);
     QCOMPARE(f.presenter.shown.last().kind, messagePresenter::warning);
@@ -339,6 +348,47 @@ private slots:
     QCOMPARE(f.presenter.texts(),
              QStringList{"No action has been taken because no nodes are selected."});
     QCOMPARE(f.presenter.shown[0].title, QStringLiteral("Transformation"));
+  }
+
+  // A pivot typed into a flip's field, its name list still open: Go, clicked
+  // as the mouse gives it, takes the typed text without Return.
+  void goTakesTheTypedPivot_data() {
+    QTest::addColumn<int>("index");
+    QTest::addColumn<vector3>("b");
+    QTest::newRow("X") << 0 << vector3(-2, 1, 1);
+    QTest::newRow("Z") << 2 << vector3(2, 1, -1);
+  }
+  void goTakesTheTypedPivot() {
+    QFETCH(int, index);
+    QFETCH(vector3, b);
+    fixture_t f;
+    f.b->setPosition(vector3(2, 1, 1));
+    f.node("C", vector3(0, 0, 0));
+    f.node("C2", vector3(5, 5, 5));
+    f.doc.select(f.b);
+    entityUpdater().flushPendingUpdates();
+    viewSelection &w = *f.window;
+    w.show();
+    QApplication::setActiveWindow(&w);
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    w.tabs->setCurrentIndex(2);
+    QComboBox *pivot = w.flipPivot[index];
+    QTest::mouseClick(w.windowHandle(), Qt::LeftButton, {}, pivot->mapTo(&w, QPoint(5, 5)));
+    QTRY_VERIFY(pivot->hasFocus());
+    QTest::keyClick(w.windowHandle(), Qt::Key_C);
+    QTRY_VERIFY(pivot->completer()->popup()->isVisible());
+    // The Go of the pivot's row.
+    auto *grid = qobject_cast<QGridLayout *>(pivot->parentWidget()->layout());
+    QVERIFY(grid);
+    int row = 0, column = 0, rows = 0, columns = 0;
+    grid->getItemPosition(grid->indexOf(pivot), &row, &column, &rows, &columns);
+    auto *go = qobject_cast<QPushButton *>(grid->itemAtPosition(row, 2)->widget());
+    QVERIFY(go);
+    QCOMPARE(go->text(), QStringLiteral("Go"));
+    QTest::mouseClick(w.windowHandle(), Qt::LeftButton, {}, go->mapTo(&w, go->rect().center()));
+    QTRY_COMPARE(f.presenter.texts(), QStringList{"Transformation finished"});
+    entityUpdater().flushPendingUpdates();
+    QCOMPARE(f.b->computedPosition(), b);
   }
 };
 

@@ -29,6 +29,7 @@
 #include "views/colourchooser.h"
 #include "views/inputwidgets.h"
 #include "views/viewcasewindows.h"
+#include "scriptedpresenter.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -174,6 +175,8 @@ private slots:
   void factorTables();
   void typedFactor_data();
   void typedFactor();
+  void factorOpenedByDoubleClick_data();
+  void factorOpenedByDoubleClick();
   void libraryCaseLocksTable();
   void extraHeightGoesToTheTable_data();
   void extraHeightGoesToTheTable();
@@ -332,6 +335,59 @@ void tst_caseTermWindows::typedFactor() {
   QVERIFY(table->hasFocus() || table->isAncestorOf(QApplication::focusWidget()));
 }
 
+// A double click on the factor of a row not yet current opens its editor
+// with the whole value selected, as F2 does: the typed number replaces it.
+// Text that is no number is refused with the window's message, the factor
+// kept.
+void tst_caseTermWindows::factorOpenedByDoubleClick_data() {
+  QTest::addColumn<int>("kind");
+  QTest::addColumn<QString>("typed");
+  QTest::addColumn<QString>("factor");
+  QTest::addColumn<QStringList>("messages");
+  QTest::newRow("combination") << int(combination) << "1.5"
+                               << "1.500" << QStringList();
+  QTest::newRow("mass-case") << int(masscase) << "1.5"
+                             << "1.500" << QStringList();
+  QTest::newRow("swaycase") << int(swaycase) << "1.5"
+                            << "1.500" << QStringList();
+  QTest::newRow("forcing") << int(forcing) << "1.5"
+                           << "1.500" << QStringList();
+  QTest::newRow("footfall") << int(footfall) << "1.5"
+                            << "1.500" << QStringList();
+  QTest::newRow("combination, a formula")
+      << int(combination) << "1.5*0.6"
+      << "1.000" << QStringList{QStringLiteral("\"1.5*0.6\" is not a number.")};
+  QTest::newRow("footfall, a word")
+      << int(footfall) << "x"
+      << "1.000" << QStringList{QStringLiteral("\"x\" is not a number.")};
+}
+
+void tst_caseTermWindows::factorOpenedByDoubleClick() {
+  QFETCH(int, kind);
+  QFETCH(QString, typed);
+  QFETCH(QString, factor);
+  QFETCH(QStringList, messages);
+  scriptedPresenter presenter;
+  caseModel_t m;
+  auto w = openCaseWindow(m.doc, kind_t(kind));
+  QVERIFY(QTest::qWaitForWindowActive(w.get()));
+  w->slot_setCurrentIndex(QStringLiteral("C1"));
+  QTableView *table = w->factors();
+  const QModelIndex factorOfA = table->model()->index(1, 1, table->rootIndex());
+  QVERIFY(table->currentIndex() != factorOfA);
+  // On the digits after the point, through the window as the mouse gives it.
+  const QRect cell = table->visualRect(factorOfA);
+  const QPoint at = table->viewport()->mapTo(w.get(), QPoint(cell.right() - 8, cell.center().y()));
+  QTest::mouseDClick(w->windowHandle(), Qt::LeftButton, {}, at);
+  for (const QChar c : typed)
+    QTest::keyClick(w->windowHandle(), c.toLatin1());
+  QTest::keyClick(w->windowHandle(), Qt::Key_Tab);
+  QCOMPARE(m.cell(kind_t(kind), QStringLiteral("C1"), QStringLiteral("A"), 1).data().toString(),
+           factor);
+  QCOMPARE(factorOfA.data().toString(), factor);
+  QCOMPARE(presenter.texts(), messages);
+}
+
 void tst_caseTermWindows::libraryCaseLocksTable() {
   caseModel_t m;
   m.doc.combinationModel->findByName(QStringLiteral("C2"))->link->flags = QStringLiteral("L");
@@ -410,7 +466,8 @@ void tst_caseTermWindows::newItemDefaults() {
   }
 }
 
-// Text that is not a number leaves the stored value and shows it again.
+// Text that is not a number leaves the stored value, shows it again and is
+// told.
 void tst_caseTermWindows::refusedNumbersShowStoredValue_data() {
   QTest::addColumn<int>("window"); // 0 combination, 1 natural mode, 2 forcing, 3 footfall
   QTest::addColumn<QString>("typed");
@@ -431,6 +488,7 @@ void tst_caseTermWindows::refusedNumbersShowStoredValue() {
   QFETCH(int, window);
   QFETCH(QString, typed);
   QFETCH(QString, shown);
+  scriptedPresenter presenter;
   caseModel_t m;
   groupNaturalMode *mode = m.doc.naturalModeModel->createEntity(QStringLiteral("M1"));
   mode->selfWeightFactor = 2;
@@ -465,6 +523,9 @@ void tst_caseTermWindows::refusedNumbersShowStoredValue() {
   typeInto(w.get(), edit, typed);
   QCOMPARE(edit->text(), shown);
   QCOMPARE(w->nameField()->currentText(), item);
+  QCOMPARE(presenter.texts(),
+           typed == shown ? QStringList()
+                          : QStringList{QStringLiteral("\"%1\" is not a number.").arg(typed)});
 }
 
 void tst_caseTermWindows::naturalModeNumberColourAndMasscase() {
