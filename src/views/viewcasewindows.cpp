@@ -372,6 +372,9 @@ viewNaturalMode::viewNaturalMode(document *doc, QWidget *parent, Qt::WindowFlags
   modeSpin = makeZeroSpinBox();
   modeSpin->setRange(1, 999);
   modeSpin->setToolTip(tr("Natural mode number (1 = lowest frequency)."));
+  // PageUp and PageDown page through the modes here as in every other
+  // field; the spin box would step the number of the mode on show by ten.
+  modeSpin->installEventFilter(this);
   massColumns_t mass;
   mass.selfWeight = 3;
   mass.masscase = 4;

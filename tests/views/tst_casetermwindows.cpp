@@ -184,6 +184,8 @@ private slots:
   void refusedNumbersShowStoredValue_data();
   void refusedNumbersShowStoredValue();
   void naturalModeNumberColourAndMasscase();
+  void naturalModePageKeysChangeItem_data();
+  void naturalModePageKeysChangeItem();
   void combinationSecondOrderAndModes();
   void responseGroupClicks_data();
   void responseGroupClicks();
@@ -577,6 +579,39 @@ void tst_caseTermWindows::naturalModeNumberColourAndMasscase() {
   // Everything went through the table: one undo each.
   doc.undo();
   QCOMPARE(mode->oscillationColour.rgba() == qRgba(10, 200, 30, 128), false);
+}
+
+// PageUp and PageDown page through the modes from the mode number too;
+// they never step the number of the mode on show.
+void tst_caseTermWindows::naturalModePageKeysChangeItem_data() {
+  QTest::addColumn<QString>("from");
+  QTest::addColumn<int>("key");
+  QTest::addColumn<int>("modifiers");
+  QTest::addColumn<QString>("to"); // empty: "<new>"
+  QTest::newRow("PageDown") << "M1" << int(Qt::Key_PageDown) << int(Qt::NoModifier) << "M2";
+  QTest::newRow("PageUp") << "M2" << int(Qt::Key_PageUp) << int(Qt::NoModifier) << "M1";
+  QTest::newRow("Shift+PageDown") << "M1" << int(Qt::Key_PageDown) << int(Qt::ShiftModifier) << "";
+}
+
+void tst_caseTermWindows::naturalModePageKeysChangeItem() {
+  QFETCH(QString, from);
+  QFETCH(int, key);
+  QFETCH(int, modifiers);
+  QFETCH(QString, to);
+  document doc;
+  groupNaturalMode *m1 = doc.naturalModeModel->createEntity(QStringLiteral("M1"));
+  groupNaturalMode *m2 = doc.naturalModeModel->createEntity(QStringLiteral("M2"));
+  m1->modeNumber = 1;
+  m2->modeNumber = 2;
+  doc.clearUndo();
+  auto w = openWindow<viewNaturalMode>(doc);
+  QVERIFY(QTest::qWaitForWindowActive(w.get()));
+  w->slot_setCurrentIndex(from);
+  w->modeSpin->setFocus(Qt::OtherFocusReason);
+  QTest::keyClick(w->modeSpin, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+  QCOMPARE(w->nameField()->currentText(), to);
+  QCOMPARE(m1->modeNumber, 1u);
+  QCOMPARE(m2->modeNumber, 2u);
 }
 
 void tst_caseTermWindows::combinationSecondOrderAndModes() {
