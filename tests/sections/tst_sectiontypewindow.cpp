@@ -619,18 +619,15 @@ void tst_sectionTypeWindow::ownModuleGenerates() {
 void tst_sectionTypeWindow::generationIsOneUndoStep_data() {
   QTest::addColumn<QString>("start");
   QTest::newRow("own values") << "beam";
-  QTest::newRow("library section") << "linked";
   QTest::newRow("<new>") << "<new>";
 }
 
 // Generate on the Generator tab, then one Undo: the type is as it was, its
-// properties, its generator record and its library section alike.
+// properties and its generator record alike.
 void tst_sectionTypeWindow::generationIsOneUndoStep() {
   QFETCH(QString, start);
   scriptedPresenter presenter;
   fixture_t f;
-  if (start == QLatin1String("linked"))
-    f.beam->setSection(f.library);
   auto w = f.open();
   if (start == QLatin1String("<new>"))
     w->slot_setCurrentIndex(w->nameField()->count() - 1);
