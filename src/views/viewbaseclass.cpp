@@ -871,7 +871,13 @@ bool viewBaseclass::eventFilter(QObject *watched, QEvent *e) {
     if (!list->rect().contains(list->mapFromGlobal(global))) {
       closeNameList();
       QWidget *under = QApplication::widgetAt(global);
-      if (under && under->isEnabled() && within(under, this)) {
+      // The toolkit drops the release of a press that closed a list: a
+      // button is clicked at once.
+      auto *button = qobject_cast<QAbstractButton *>(under);
+      if (button && button->isEnabled() && within(button, this) &&
+          press->button() == Qt::LeftButton) {
+        button->click();
+      } else if (under && under->isEnabled() && within(under, this)) {
         const QPoint local = under->mapFromGlobal(global);
         QMouseEvent replay(QEvent::MouseButtonPress, local, under->mapTo(under->window(), local),
                            global, press->button(), press->buttons(), press->modifiers(),
@@ -885,11 +891,15 @@ bool viewBaseclass::eventFilter(QObject *watched, QEvent *e) {
     return QObject::eventFilter(watched, e);
   auto *k = static_cast<QKeyEvent *>(e);
   const int key = k->key();
-  // Tab that reaches an open name list itself (no window shortcut took it).
-  if ((key == Qt::Key_Tab || key == Qt::Key_Backtab) && watched != this && nameListOwner(watched)) {
+  // Tab, or Return as in any field, that reaches an open name list itself
+  // (no window shortcut took it): the list closes and the focus moves on.
+  const bool enter =
+      (key == Qt::Key_Return || key == Qt::Key_Enter) && !(k->modifiers() & Qt::ShiftModifier);
+  if ((key == Qt::Key_Tab || key == Qt::Key_Backtab || enter) && watched != this &&
+      nameListOwner(watched)) {
     closeNameList();
     if (QWidget *focus = focusWidget(); focus && within(focus, this))
-      advanceFrom(focus, key == Qt::Key_Tab && !(k->modifiers() & Qt::ShiftModifier));
+      advanceFrom(focus, key != Qt::Key_Backtab && !(k->modifiers() & Qt::ShiftModifier));
     return true;
   }
   if (watched == this && (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Tab ||

@@ -386,10 +386,11 @@ private slots:
     QVERIFY(field->hasSelectedText());
   }
 
-  // A name typed into "<new>" and Tab or Return goes on to the reference
-  // field; a reference there that names nothing is refused with its one
-  // message, the item keeps the typed name and the caret stays in the
-  // reference; the reference typed next completes the item.
+  // A name typed into "<new>" (its name list open on "S10") and Tab or
+  // Return goes on to the reference field; a reference there that names
+  // nothing is refused with its one message, the item keeps the typed name
+  // and the caret stays in the reference; the reference typed next completes
+  // the item.
   void typedNameStaysWhenReferenceIsRefused_data() {
     QTest::addColumn<QString>("entry");
     QTest::addColumn<int>("key");
@@ -422,12 +423,18 @@ private slots:
     auto *w = journey::openByMenu<viewLoadBase>(s.window.get(), QStringLiteral("Edit"), entry);
     QVERIFY(w);
     auto *table = qobject_cast<modelBaseclass_statics *>(w->proxy()->sourceModel());
+    table->setData(table->index(0, 0), QStringLiteral("S10"), Qt::EditRole);
+    w->slot_setCurrentIndex(table->count());
+    journey::settle();
+    QVERIFY(w->inEntryMode());
     QComboBox *reference = w->referenceField();
     auto inReference = [reference] {
       return QApplication::focusWidget() == reference ||
              reference->isAncestorOf(QApplication::focusWidget());
     };
+    journey::focusField(w->nameField());
     journey::type(QStringLiteral("S1"));
+    QVERIFY(w->nameField()->completer()->popup()->isVisible());
     journey::key(key);
     journey::settle(20);
     QVERIFY(inReference());
@@ -445,10 +452,10 @@ private slots:
     journey::key(key);
     journey::settle(20);
     QCOMPARE(s.presenter.shown.size(), 1);
-    QCOMPARE(table->count(), 1);
-    abstractEntity *made = table->entityAt(0);
-    QCOMPARE(made->name(), QStringLiteral("S1"));
-    QCOMPARE(table->index(0, modelNodeLoad::columnReference).data().toString(), good);
+    QCOMPARE(table->count(), 2);
+    const int row = table->rowOf(table->findByName(QStringLiteral("S1")));
+    QVERIFY(row >= 0);
+    QCOMPARE(table->index(row, modelNodeLoad::columnReference).data().toString(), good);
   }
 
   // A node name that names nothing, typed into a node field of an existing

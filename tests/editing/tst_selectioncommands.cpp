@@ -369,6 +369,8 @@ private slots:
     entityUpdater().flushPendingUpdates();
     viewSelection &w = *f.window;
     w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    w.activateWindow();
     QApplication::setActiveWindow(&w);
     QVERIFY(QTest::qWaitForWindowActive(&w));
     w.tabs->setCurrentIndex(2);
