@@ -584,12 +584,24 @@ QByteArray abstractEntity::describeText(const abstractEntity *entity) {
 }
 
 QString abstractEntity::nameProblem(const QString &name) {
-  for (QChar c : name) {
+  for (qsizetype i = 0, n = name.size(); i < n; ++i) {
+    const QChar c = name.at(i);
     if (c == QLatin1Char('"'))
       return QStringLiteral("A name cannot contain a double quote (\").");
     if (c.category() == QChar::Other_Control)
       return QStringLiteral("A name cannot contain control characters (tabs, line breaks).");
+    // A model file cannot hold U+FFFE, U+FFFF or a lone surrogate (an
+    // encoder would put U+FFFD in its place), and the other noncharacters
+    // are not meant for text that leaves the program.
+    char32_t code = c.unicode();
+    if (c.isHighSurrogate() && i + 1 < n && name.at(i + 1).isLowSurrogate())
+      code = QChar::surrogateToUcs4(c, name.at(++i));
+    if (QChar::isSurrogate(code) || QChar::isNonCharacter(code))
+      return QStringLiteral("A name cannot contain the character U+%1.")
+          .arg(QString::number(uint(code), 16).toUpper().rightJustified(4, QLatin1Char('0')));
   }
+  if (simplifiedName(name).isEmpty())
+    return QStringLiteral("A name cannot be blank.");
   return QString();
 }
 

@@ -59,12 +59,44 @@ QString referenceTextOf(const abstractEntity *e, bool settled = false) {
   return QStringLiteral("%1\"%2\"").arg(QLatin1String(prefix), name);
 }
 
+// With `settled`, a formula's references to entities of a file being read
+// name them as they will be named once the read is over. The names inside a
+// formula follow its entities' names, the loading ones too, while the
+// definition built from it is compiled as the file's formulas are.
+QString formulaTextOf(const absExpression *formula, bool settled) {
+  if (!formula)
+    return QString();
+  if (!settled)
+    return formula->formulaText();
+  QString text, plain;
+  bool loading = false;
+  for (const absExpression::formulaSegment_t &seg : formula->formulaSegments()) {
+    plain += seg.text;
+    qsizetype at = -1;
+    if (seg.kind == absExpression::formulaSegment_t::kindReference && seg.entity &&
+        seg.entity->link && seg.entity->link->name.view().startsWith(loadingPrefix))
+      at = seg.text.startsWith(loadingPrefix)               ? 0
+           : seg.text.startsWith(QLatin1String("var\"___")) ? 4
+                                                            : -1;
+    if (at < 0) {
+      text += seg.text;
+      continue;
+    }
+    text += QStringView(seg.text).left(at);
+    text += QStringView(seg.text).mid(at + loadingPrefix.size());
+    loading = true;
+  }
+  // Segments that are not the whole text (a formula not compiled) are no
+  // guide to it.
+  return loading && plain == formula->formulaText() ? text : formula->formulaText();
+}
+
 QString argumentText(const objectParametric::parameter_t &p, bool settled) {
   QStringList parts;
   const QString reference = referenceTextOf(p.entity, settled);
   if (!reference.isEmpty())
     parts << reference;
-  const QString text = p.formulaText();
+  const QString text = formulaTextOf(p.formula, settled);
   if (!text.isEmpty())
     parts << text;
   return parts.join(QLatin1Char(','));

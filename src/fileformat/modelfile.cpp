@@ -302,44 +302,76 @@ QByteArrayView windowOf(const QByteArray &before) {
   return QByteArrayView(before.constData() + before.size() - n, n);
 }
 
+// The places of a text that hold a character XML 1.0 cannot hold: the first
+// few, and how many there are.
+struct unfitPlaces_t {
+  static constexpr std::size_t listed = 10;
+  std::vector<qint64> at;
+  qint64 count = 0;
+};
+
 struct packedPiece_t {
   std::vector<char> bytes;
   uLong adler = 1;
   qsizetype textSize = 0;
-  qsizetype unfit = -1; // where the piece holds a character XML cannot
+  unfitPlaces_t unfit; // where the piece holds characters XML cannot
   bool ok = false;
   bool done = false;
 };
 
-// Where a piece of UTF-8 text holds the first character that XML 1.0 cannot
-// hold (a control character other than tab, line feed and carriage return,
-// or U+FFFE, U+FFFF), -1 when nowhere. A character that begins in the piece
-// before (its last two bytes) is found at 0; one that goes on into the next
-// piece is left to that piece.
-qsizetype unfitCharacterAt(QByteArrayView before, QByteArrayView piece) {
+// The length of the character XML 1.0 cannot hold that begins at p (a
+// control character other than tab, line feed and carriage return, U+FFFE,
+// U+FFFF, or the reference the writer gives a lone surrogate), within the
+// given bytes; 0 when none does.
+int unfitLength(const unsigned char *p, qsizetype available) {
+  if (available < 1)
+    return 0;
+  const unsigned char b = p[0];
+  if (b < 0x20)
+    return b != '\t' && b != '\n' && b != '\r' ? 1 : 0;
+  if (b == 0xEF)
+    return available >= 3 && p[1] == 0xBF && (p[2] == 0xBE || p[2] == 0xBF) ? 3 : 0;
+  if (b == '&' && available >= 5 && p[1] == '#' && p[2] == 'x' && p[3] == 'D') {
+    const unsigned char d = p[4];
+    return (d == '8' || d == '9' || (d >= 'A' && d <= 'F')) ? 5 : 0;
+  }
+  return 0;
+}
+
+// Where a piece of UTF-8 text holds characters that XML 1.0 cannot hold.
+// A character that begins in the piece before (its last four bytes) is
+// found at 0; one that goes on into the next piece is left to that piece.
+void findUnfitCharacters(QByteArrayView before, QByteArrayView piece, unfitPlaces_t &found) {
   const auto *p = reinterpret_cast<const unsigned char *>(piece.data());
   const qsizetype n = piece.size();
-  auto nonCharacterEnd = [](unsigned char b1, unsigned char b2) {
-    return b1 == 0xBF && (b2 == 0xBE || b2 == 0xBF);
+  const auto note = [&](qsizetype at) {
+    if (found.at.size() < unfitPlaces_t::listed)
+      found.at.push_back(at);
+    ++found.count;
   };
-  const qsizetype kept = std::min<qsizetype>(2, before.size());
+  const qsizetype kept = std::min<qsizetype>(4, before.size());
   if (kept > 0 && n > 0) {
-    unsigned char joined[4];
+    unsigned char joined[8];
     std::memcpy(joined, before.data() + before.size() - kept, std::size_t(kept));
-    const qsizetype more = std::min<qsizetype>(2, n);
+    const qsizetype more = std::min<qsizetype>(4, n);
     std::memcpy(joined + kept, p, std::size_t(more));
     for (qsizetype j = 0; j < kept; ++j)
-      if (joined[j] == 0xEF && j + 2 < kept + more && j + 2 >= kept &&
-          nonCharacterEnd(joined[j + 1], joined[j + 2]))
-        return 0;
+      if (j + unfitLength(joined + j, kept + more - j) > kept) {
+        note(0);
+        break;
+      }
   }
   for (qsizetype j = 0; j < n; ++j) {
     const unsigned char b = p[j];
-    if (b < 0x20 ? b != '\t' && b != '\n' && b != '\r'
-                 : b == 0xEF && j + 2 < n && nonCharacterEnd(p[j + 1], p[j + 2]))
-      return j;
+    // Most bytes are none of the three leads: one test each.
+    if (b >= 0x20 && b != 0xEF && b != '&')
+      continue;
+    const int length = unfitLength(p + j, n - j);
+    if (length > 0) {
+      note(j);
+      j += length - 1;
+    }
   }
-  return -1;
 }
 
 // Packs one piece as raw deflate data that ends on a full flush (the last
@@ -397,8 +429,8 @@ void blockHead(qint64 textSize, int level, char *head) {
 struct packedLayout_t {
   std::vector<qsizetype> pieceBytes;
   quint32 adler = 1;
-  // Where the text holds a character XML 1.0 cannot hold, -1 when nowhere.
-  qint64 unfitAt = -1;
+  // Where the text holds characters XML 1.0 cannot hold.
+  unfitPlaces_t unfit;
 };
 
 // Packs a text's pieces on every core (as parallel gzip tools do) into one
@@ -433,9 +465,13 @@ public:
     if (failed || delivered != text.pieceCount())
       return false;
     out = layout;
-    for (std::size_t i = 0; i < packed.size() && out.unfitAt < 0; ++i)
-      if (packed[i].unfit >= 0)
-        out.unfitAt = qint64(i) * packPiece + packed[i].unfit;
+    for (std::size_t i = 0; i < packed.size(); ++i) {
+      const unfitPlaces_t &u = packed[i].unfit;
+      for (qint64 at : u.at)
+        if (out.unfit.at.size() < unfitPlaces_t::listed)
+          out.unfit.at.push_back(qint64(i) * packPiece + at);
+      out.unfit.count += u.count;
+    }
     char check[4];
     qToBigEndian<quint32>(layout.adler, check);
     return put(check, 4);
@@ -466,7 +502,7 @@ private:
       const QByteArray before = i > 0 ? text.at(i - 1) : QByteArray();
       const QByteArray pieceText = text.at(i);
       packPieceOf(pieceText, windowOf(before), last, level, piece);
-      piece.unfit = unfitCharacterAt(before, pieceText);
+      findUnfitCharacters(before, pieceText, piece.unfit);
       held.lock();
       piece.done = true;
       if (writing)
@@ -596,11 +632,11 @@ enum attempt_t { attemptSaved, attemptCannotOpen, attemptTooLong, attemptUnfit, 
 // Packs the text into a save file as it is packed (and, with compose, as it
 // is written: the first pieces are packed while compose writes the rest),
 // then proves what the file holds before it replaces the previous one. With
-// unfitAt, a text holding a character XML cannot hold is refused (and where
+// unfit, a text holding characters XML cannot hold is refused (and where
 // is told).
 attempt_t saveAttempt(const QString &fileName, textPieces &text,
                       const std::function<void(QIODevice &)> &compose, int level, int attempt,
-                      QString *openError, qint64 *unfitAt) {
+                      QString *openError, unfitPlaces_t *unfit) {
   QSaveFile file(fileName);
   if (!file.open(QIODevice::WriteOnly)) {
     *openError = file.errorString();
@@ -627,9 +663,9 @@ attempt_t saveAttempt(const QString &fileName, textPieces &text,
     return attemptTooLong;
   }
   // A reader would refuse the whole file at that character.
-  if (written && unfitAt && layout.unfitAt >= 0) {
+  if (written && unfit && layout.unfit.count > 0) {
     file.cancelWriting();
-    *unfitAt = layout.unfitAt;
+    *unfit = layout.unfit;
     return attemptUnfit;
   }
   blockHead(text.size(), level, head);
@@ -667,26 +703,95 @@ void refuseTooLongText(qint64 size) {
           .arg(qint64(maxStoredTextLength)));
 }
 
-void refuseUnfitCharacter(const textPieces &text, qint64 at) {
-  // The line of the text that holds it, from its start to a little past
-  // it: the element (and so the entity) it belongs to.
-  const QByteArray piece = text.at(at / packPiece);
-  const qsizetype offset = qsizetype(at % packPiece);
-  const qsizetype start = piece.lastIndexOf('\n', offset) + 1;
-  qsizetype end = piece.indexOf('\n', offset);
-  end = std::min(end < 0 ? piece.size() : end, offset + 40);
-  const char16_t code = QString::fromUtf8(piece.mid(offset, 3)).at(0).unicode();
+// One place of a text that holds a character XML cannot hold: the
+// character, and the line that holds it from its start (or a little before)
+// to a little past it, which names the element and so the entity.
+struct unfitPlace_t {
+  char32_t code = 0;
   QString shown;
-  for (QChar c : QString::fromUtf8(piece.mid(start, end - start)).trimmed())
-    shown += c.category() == QChar::Other_Control || c.unicode() == code
-                 ? QStringLiteral("\\x%1").arg(uint(c.unicode()), 2, 16, QLatin1Char('0'))
-                 : QString(c);
+};
+
+unfitPlace_t unfitPlaceAt(const textPieces &text, qint64 at) {
+  // The piece with the end of the one before, for a character or a line
+  // that began there.
+  const qsizetype index = qsizetype(at / packPiece);
+  const QByteArray previous = index > 0 ? text.at(index - 1) : QByteArray();
+  const qsizetype tail = std::min<qsizetype>(previous.size(), 120);
+  const QByteArray bytes = previous.right(tail) + text.at(index);
+  qsizetype offset = tail + qsizetype(at % packPiece);
+  const auto *p = reinterpret_cast<const unsigned char *>(bytes.constData());
+  // Found at the start of its piece, a character may have begun before it.
+  for (qsizetype back = 0; back <= 4 && offset - back >= 0; ++back)
+    if (offset - back + unfitLength(p + offset - back, bytes.size() - offset + back) > offset) {
+      offset -= back;
+      break;
+    }
+  unfitPlace_t place;
+  const int length = unfitLength(p + offset, bytes.size() - offset);
+  if (length == 1)
+    place.code = p[offset];
+  else if (length == 3)
+    place.code = p[offset + 2] == 0xBE ? 0xFFFE : 0xFFFF;
+  else if (length == 5)
+    place.code = bytes.mid(offset + 3, 4).toUInt(nullptr, 16);
+  qsizetype start = std::max(bytes.lastIndexOf('\n', offset) + 1, offset - 60);
+  while (start < offset && (p[start] & 0xC0) == 0x80)
+    ++start; // not inside a character
+  qsizetype end = bytes.indexOf('\n', offset);
+  end = std::min(end < 0 ? bytes.size() : end, offset + 40);
+  const QByteArray line = bytes.mid(start, end - start).trimmed();
+  const auto *l = reinterpret_cast<const unsigned char *>(line.constData());
+  QByteArray plain;
+  for (qsizetype i = 0; i < line.size(); ++i) {
+    const int n = unfitLength(l + i, line.size() - i);
+    if (n == 0) {
+      plain += line.at(i);
+      continue;
+    }
+    // Each such character as its code, as a lone surrogate's is written.
+    const uint code = n == 1   ? l[i]
+                      : n == 3 ? (l[i + 2] == 0xBE ? 0xFFFEu : 0xFFFFu)
+                               : line.mid(i + 3, 4).toUInt(nullptr, 16);
+    plain += "\\x" + QByteArray::number(code, 16).rightJustified(2, '0');
+    // A reference ends at its ";".
+    i += n == 5 ? std::max<qsizetype>(line.indexOf(';', i) - i, 4) : n - 1;
+  }
+  place.shown = QString::fromUtf8(plain);
+  return place;
+}
+
+QString codeText(char32_t code) {
+  return QStringLiteral("U+%1").arg(
+      QString::number(uint(code), 16).toUpper().rightJustified(4, QLatin1Char('0')));
+}
+
+void refuseUnfitCharacters(const textPieces &text, const unfitPlaces_t &unfit) {
+  QStringList codes, lines;
+  for (qint64 at : unfit.at) {
+    const unfitPlace_t place = unfitPlaceAt(text, at);
+    if (!codes.contains(codeText(place.code)))
+      codes << codeText(place.code);
+    // Two characters of one line show it once.
+    if (!lines.contains(place.shown.toHtmlEscaped()))
+      lines << place.shown.toHtmlEscaped();
+  }
+  if (unfit.count == 1) {
+    messagePresenter::fail(
+        QStringLiteral("File could not be saved: the model holds the character %1, which a "
+                       "model file cannot hold, in:<br>%2<br>Please change that text. The file "
+                       "has not been changed.")
+            .arg(codes.value(0), lines.value(0)));
+    return;
+  }
+  const qint64 more = unfit.count - qint64(unfit.at.size());
+  if (more > 0)
+    lines << QStringLiteral("and %1 more.").arg(more);
   messagePresenter::fail(
-      QStringLiteral("File could not be saved: the model holds the character U+%1, which a "
-                     "model file cannot hold, in:<br>%2<br>Please change that text. The file "
-                     "has not been changed.")
-          .arg(QString::number(code, 16).toUpper().rightJustified(4, QLatin1Char('0')),
-               shown.toHtmlEscaped()));
+      QStringLiteral("File could not be saved: the model holds %1 characters that a model file "
+                     "cannot hold (%2), in:<br>%3<br>Please change those texts. The file has not "
+                     "been changed.")
+          .arg(QString::number(unfit.count), codes.join(QStringLiteral(", ")),
+               lines.join(QStringLiteral("<br>"))));
 }
 
 // Saves a text (written by compose, when given, while its first pieces are
@@ -697,8 +802,8 @@ bool saveText(const QString &fileName, textPieces &text,
   messagePresenter &presenter = messagePresenter::instance();
   presenter.pushWaitCursor();
   QString openError;
-  qint64 unfitAt = -1;
-  qint64 *unfit = refuseUnfit ? &unfitAt : nullptr;
+  unfitPlaces_t unfitPlaces;
+  unfitPlaces_t *unfit = refuseUnfit ? &unfitPlaces : nullptr;
   const attempt_t first = saveAttempt(fileName, text, compose, 9, 0, &openError, unfit);
   if (first == attemptCannotOpen) {
     presenter.popCursor();
@@ -712,7 +817,7 @@ bool saveText(const QString &fileName, textPieces &text,
   }
   if (first == attemptUnfit) {
     presenter.popCursor();
-    refuseUnfitCharacter(text, unfitAt);
+    refuseUnfitCharacters(text, unfitPlaces);
     return false;
   }
   if (first == attemptSaved) {

@@ -96,9 +96,10 @@ bool saveModelText(const QString &fileName, const QByteArray &xml);
 // compose writes the rest, and the text is held in pieces, never as one
 // array. A text longer than maxStoredTextLength is refused once composed,
 // and so is one holding a character that XML 1.0 cannot hold (a control
-// character other than tab, line feed and carriage return, U+FFFE, U+FFFF:
-// a reader would refuse the whole file), with a message that shows where;
-// the previous file untouched.
+// character other than tab, line feed and carriage return, U+FFFE, U+FFFF,
+// a lone surrogate's reference: a reader would refuse the whole file), with
+// a message that shows every place (the first few, then a count); the
+// previous file untouched.
 bool saveComposedText(const QString &fileName, const std::function<void(QIODevice &)> &compose);
 
 // Tests may damage the written bytes before they are verified.

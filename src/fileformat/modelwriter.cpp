@@ -18,6 +18,29 @@ QStringList lines(std::initializer_list<const char *> texts) {
   return l;
 }
 
+// A lone surrogate is written as its character reference, which XML 1.0
+// cannot hold either: the save's check then refuses the text and shows
+// the character, where an encoder would have put U+FFFD in its place and
+// the text would have read back changed.
+void referToLoneSurrogates(QString &text) {
+  if (std::none_of(text.cbegin(), text.cend(), [](QChar c) { return c.isSurrogate(); }))
+    return;
+  QString out;
+  out.reserve(text.size() + 8);
+  for (qsizetype i = 0, n = text.size(); i < n; ++i) {
+    const QChar c = text.at(i);
+    if (c.isHighSurrogate() && i + 1 < n && text.at(i + 1).isLowSurrogate()) {
+      out += c;
+      out += text.at(++i);
+    } else if (c.isSurrogate()) {
+      out += QStringLiteral("&#x%1;").arg(QString::number(c.unicode(), 16).toUpper());
+    } else {
+      out += c;
+    }
+  }
+  text = out;
+}
+
 // Attribute values are escaped fully: a quote, "<" or "&" in a flags or
 // keywords text would otherwise make the file unreadable.
 QString escapeAttribute(const QString &text) {
@@ -30,6 +53,7 @@ QString escapeAttribute(const QString &text) {
   s.replace(QLatin1Char('\r'), QLatin1String("&#13;"));
   s.replace(QLatin1Char('\n'), QLatin1String("&#10;"));
   s.replace(QLatin1Char('\t'), QLatin1String("&#9;"));
+  referToLoneSurrogates(s);
   return s;
 }
 } // namespace
@@ -157,7 +181,8 @@ QRegularExpression defaultFlagsFilter() {
 QString escapeXml(QString &text) {
   // Most names hold none of these: one scan instead of seven.
   static const QString special = QStringLiteral("&<>-,\"\r");
-  if (std::none_of(text.cbegin(), text.cend(), [](QChar c) { return special.contains(c); }))
+  if (std::none_of(text.cbegin(), text.cend(),
+                   [](QChar c) { return special.contains(c) || c.isSurrogate(); }))
     return text;
   text.replace(QLatin1Char('&'), QLatin1String("&amp;"));
   text.replace(QLatin1Char('<'), QLatin1String("&lt;"));
@@ -167,6 +192,7 @@ QString escapeXml(QString &text) {
   text.replace(QLatin1Char('"'), QLatin1String("&quot;"));
   // A reader turns a raw carriage return (and CR LF) into a line feed.
   text.replace(QLatin1Char('\r'), QLatin1String("&#13;"));
+  referToLoneSurrogates(text);
   return text;
 }
 

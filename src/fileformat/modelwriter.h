@@ -46,8 +46,8 @@ QRegularExpression defaultFlagsFilter();
 
 // Escapes a text for an element or attribute: "&", "<", ">", "-", ",", the
 // double quote and the carriage return become character references, "&"
-// first. The argument is
-// changed too; the result is a copy of it.
+// first, and so does a lone surrogate (which the save then refuses). The
+// argument is changed too; the result is a copy of it.
 QString escapeXml(QString &text);
 QString escapedXml(const QString &text);
 

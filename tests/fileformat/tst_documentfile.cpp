@@ -319,32 +319,50 @@ private slots:
   }
 
   // A text the XML of a model file cannot hold (put in past the table's
-  // check on names) fails the save with a message that shows where it is:
-  // the previous file and the modified flag stay.
+  // check on names) fails the save with a message that shows where it is,
+  // every place or the first few and the count: the previous file and the
+  // modified flag stay.
   void unholdableCharacterFailsTheSave_data() {
     QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("groups");
     QTest::addColumn<QString>("annotation");
     QTest::addColumn<QString>("shown");
-    QTest::newRow("control character in a name") << QStringLiteral("g\x01") << QString()
-                                                 << "U+0001, which a model file cannot hold, "
-                                                    "in:<br>&lt;Group name=&quot;g\\x01&quot;";
+    QTest::newRow("control character in a name")
+        << QStringLiteral("g\x01") << 1 << QString()
+        << "the character U+0001, which a model file cannot hold, "
+           "in:<br>&lt;Group name=&quot;g\\x01&quot;";
     QTest::newRow("form feed in an annotation")
-        << QStringLiteral("g") << QStringLiteral("one\fpage")
-        << "U+000C, which a model file cannot hold, in:<br>";
-    QTest::newRow("U+FFFF in a name") << QStringLiteral("g\uFFFF") << QString()
-                                      << "U+FFFF, which a model file cannot hold, in:<br>"
-                                         "&lt;Group name=&quot;g\\xffff&quot;";
+        << QStringLiteral("g") << 1 << QStringLiteral("one\fpage")
+        << "the character U+000C, which a model file cannot hold, in:<br>";
+    QTest::newRow("U+FFFF in a name") << QStringLiteral("g\uFFFF") << 1 << QString()
+                                      << "the character U+FFFF, which a model file cannot hold, "
+                                         "in:<br>&lt;Group name=&quot;g\\xffff&quot;";
+    QTest::newRow("lone surrogate in a name")
+        << QStringLiteral("g") + QChar(0xd800) << 1 << QString()
+        << "the character U+D800, which a model file cannot hold, in:<br>&lt;Group "
+           "name=&quot;g\\xd800&quot;";
+    QTest::newRow("two places") << QStringLiteral("g") + QChar(0xdfff) << 1
+                                << QStringLiteral("\uFFFE")
+                                << "2 characters that a model file cannot hold (U+FFFE, U+DFFF), "
+                                   "in:<br>";
+    QTest::newRow("forty places, the first ten shown")
+        << QStringLiteral("g\uFFFE") << 40 << QString()
+        << "40 characters that a model file cannot hold (U+FFFE), in:<br>&lt;Group "
+           "name=&quot;g\\xfffe0&quot;&gt;<br>&lt;Group name=&quot;g\\xfffe1&quot;&gt;<br>";
   }
   void unholdableCharacterFailsTheSave() {
     QFETCH(QString, name);
+    QFETCH(int, groups);
     QFETCH(QString, annotation);
     QFETCH(QString, shown);
     QTemporaryDir dir;
     scriptedPresenter presenter;
     fileDocument d;
     d.fill();
-    groupGroup *g = d.groups->createEntity(name);
-    QCOMPARE(g->name(), name);
+    for (int i = 0; i < groups; ++i) {
+      const QString n = groups > 1 ? name + QString::number(i) : name;
+      QCOMPARE(d.groups->createEntity(n)->name(), n);
+    }
     if (!annotation.isEmpty())
       d.nodes->findByName("a")->link->setAnnotation(annotation);
     d.doc.modified = true;
@@ -357,8 +375,12 @@ private slots:
     QCOMPARE(presenter.shown.size(), 1);
     QCOMPARE(presenter.shown[0].kind, messagePresenter::critical);
     const QString &text = presenter.shown[0].text;
-    QVERIFY2(text.startsWith("File could not be saved: the model holds the character " + shown),
+    QVERIFY2(text.startsWith("File could not be saved: the model holds " + shown),
              qPrintable(text));
+    // The first ten places, then the count of the others.
+    if (groups == 40)
+      QCOMPARE(text.count("&lt;Group"), 10);
+    QCOMPARE(text.contains("<br>and 30 more.<br>"), groups == 40);
     QVERIFY(text.endsWith("The file has not been changed."));
     QCOMPARE(presenter.cursorDepth, 0);
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"model.ormo"});

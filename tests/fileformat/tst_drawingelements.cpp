@@ -8,7 +8,10 @@
 
 #include "document/document.h"
 #include "document/entityupdate.h"
+#include "entities/abssectype.h"
 #include "entities/abssheet.h"
+#include "entities/groupgroup.h"
+#include "entities/objmember.h"
 #include "entities/objnode.h"
 #include "expressions/absexpression.h"
 #include "fileformat/modelfile.h"
@@ -17,6 +20,7 @@
 #include "fileformat/parametricelements.h"
 #include "models/modeldrawing.h"
 #include "models/modelsheetshells.h"
+#include "models/structuremodels.h"
 #include "scriptedpresenter.h"
 
 #include <QBuffer>
@@ -75,6 +79,23 @@ T *defined(modelDrawing<T> *m, const QString &name, std::initializer_list<param_
   o->planeText() = plane;
   o->setDefinition(o->constructionPrefix());
   return o;
+}
+
+// A new drawing object of the table of the type name.
+objectParametric *newObject(document &d, const QString &type, const QString &name) {
+  if (type == QLatin1String("Point"))
+    return d.pointModel->createEntity(name);
+  if (type == QLatin1String("Line"))
+    return d.lineModel->createEntity(name);
+  if (type == QLatin1String("Circle"))
+    return d.circleModel->createEntity(name);
+  if (type == QLatin1String("Plane"))
+    return d.planeModel->createEntity(name);
+  if (type == QLatin1String("Dimension"))
+    return d.dimensionModel->createEntity(name);
+  if (type == QLatin1String("Ink"))
+    return d.inkModel->createEntity(name);
+  return d.textModel->createEntity(name);
 }
 
 const int point = objectParametric::kindPoint;
@@ -202,6 +223,100 @@ private slots:
     QCOMPARE(q->expressionText(), QStringLiteral("point:PL(3,4,0,line\"L1\",2)"));
     QVERIFY(q->isValid());
     QCOMPARE(q->pos, vector3(5, 4, 0));
+  }
+
+  // A definition that names a node, a member or another drawing object
+  // reads back naming it and is drawn, and the next save writes what the
+  // first one wrote. A parameter is "=Type:name" for a picked object, else
+  // "kind:formula".
+  void definitionsNamingEntitiesReadBack_data() {
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QStringList>("parameters");
+    QTest::addColumn<QString>("workingPlane");
+    const auto row = [](const char *tag, const char *type, const QStringList &parameters,
+                        const char *workingPlane = "") {
+      QTest::newRow(tag) << QString::fromUtf8(type) << parameters
+                         << QString::fromUtf8(workingPlane);
+    };
+    row("dimension between two nodes", "Dimension",
+        {"1:node\"N1\".topoint", "1:node\"N2\".topoint", "1:2.5,1,0"});
+    row("dimension from a node to a line", "Dimension",
+        {"1:node\"N1\".topoint", "1:node\"N3\".topoint", "=Line:L"});
+    row("point at a node", "Point", {"1:node\"N2\".topoint"});
+    row("point at a circle's centre", "Point", {"1:circle\"C\".centre"});
+    row("point where a line crosses a circle", "Point", {"1:point:ixLC(line\"L\",circle\"C\",0)"});
+    row("line from a point to a node", "Line", {"=Point:P", "1:node\"N3\".topoint"});
+    row("circle through a node", "Circle", {"=Point:P", "1:node\"N2\".topoint"}, "plane\"W\"");
+    row("circle in a plane normal to a line", "Circle", {"=Point:P", "1:node\"N3\".topoint"},
+        "plane:l(line\"L\",1,1,0)");
+    row("circle of another's radius", "Circle", {"=Point:P", "64:circle\"C\".radius"},
+        "plane\"W\"");
+    row("circle in a plane through a node", "Circle", {"=Point:P", "1:2,1,0"},
+        "plane:NP(plane\"W\",node\"N3\".topoint)");
+    row("text at a node", "Text", {"1:node\"N3\".topoint"});
+    row("text on a line by a node", "Text", {"=Line:L", "1:node\"N3\".topoint"});
+  }
+  void definitionsNamingEntitiesReadBack() {
+    QFETCH(QString, type);
+    QFETCH(QStringList, parameters);
+    QFETCH(QString, workingPlane);
+    model source;
+    source.doc.reset();
+    document &d = source.doc;
+    d.sheetModel->createEntity(QStringLiteral("Untitled"));
+    // Parts of the structure are drawn when in a group; a member needs a
+    // section type too.
+    groupGroup *g = d.groupModel->createEntity(QStringLiteral("g"));
+    objNode *n1 = d.nodeModel->createEntity(QStringLiteral("N1"));
+    objNode *n2 = d.nodeModel->createEntity(QStringLiteral("N2"));
+    objNode *n3 = d.nodeModel->createEntity(QStringLiteral("N3"));
+    n2->setPosition(vector3(5, 0, 0));
+    n3->setPosition(vector3(0, 5, 0));
+    for (objNode *n : {n1, n2, n3})
+      n->joinGroup(g);
+    absSecType *beam = d.sectionTypeModel->createEntity(QStringLiteral("beam"));
+    beam->setE(2e11);
+    beam->setArea(0.5);
+    objMember *m1 = d.memberModel->createEntity(QStringLiteral("M1"));
+    m1->setNodeA(n1);
+    m1->setNodeB(n2);
+    m1->setSectionType(beam);
+    m1->joinGroup(g);
+    objPoint *p = defined(d.pointModel, QStringLiteral("P"), {{nullptr, "1,1,0", point}});
+    defined(d.lineModel, QStringLiteral("L"), {{p, {}, 0}, {nullptr, "1,5,0", point}});
+    defined(d.planeModel, QStringLiteral("W"), {{nullptr, "0,0,1,0,0,0,1,0,0", plane}});
+    defined(d.circleModel, QStringLiteral("C"), {{p, {}, 0}, {nullptr, "2,1,0", point}},
+            QStringLiteral("plane\"W\""));
+    objectParametric *o = newObject(d, type, QStringLiteral("X"));
+    for (const QString &parameter : parameters) {
+      if (parameter.startsWith(QLatin1Char('='))) {
+        const QStringList picked = parameter.mid(1).split(QLatin1Char(':'));
+        abstractEntity *e = d.findEntityByTypeName(picked[0], picked[1]);
+        QVERIFY(e);
+        o->appendEmptyParameter(e);
+      } else {
+        o->appendParameter(parameter.section(QLatin1Char(':'), 1),
+                           parameter.section(QLatin1Char(':'), 0, 0).toInt());
+      }
+    }
+    o->planeText() = workingPlane;
+    o->setDefinition(o->constructionPrefix());
+    entityUpdater().flushPendingUpdates();
+    QVERIFY2(o->isValid(), qPrintable(o->expressionText()));
+    const QString definition = o->expressionText();
+    const QByteArray first = source.text();
+
+    model n;
+    QVERIFY(n.load(first));
+    auto *read = static_cast<objectParametric *>(n.doc.findEntityByTypeName(type, "X"));
+    QVERIFY(read);
+    QCOMPARE(read->expressionText(), definition);
+    QVERIFY(read->isValid());
+    if (auto *dimension = dynamic_cast<objDimension *>(read)) {
+      QVERIFY(dimension->value > 0);
+      QCOMPARE(dimension->value, static_cast<objDimension *>(o)->value);
+    }
+    QCOMPARE(n.text(), first);
   }
 
   void mergeLinksToTheMergedObjects() {

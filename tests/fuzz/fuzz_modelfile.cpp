@@ -2,7 +2,8 @@
 // (every stored form is chosen by its first byte), then merged into the
 // model they gave; what the program then holds is saved and loaded again,
 // and saving that must give the same text: anything the program writes has
-// to read back to the same model.
+// to read back to the same model, its drawing definitions as their
+// parameters give them.
 //
 // The bytes are also read as a user's library into a new model: only
 // library items may come in, each a library item that a save leaves out, so
@@ -25,6 +26,7 @@
 #include "fileformat/modelwriter.h"
 #include "fileformat/xmlhandler.h"
 #include "models/modelbaseclass.h"
+#include "models/modeldrawing.h"
 #include "models/modelmaterial.h"
 #include "models/modelsection.h"
 #include "models/modelsectionshape.h"
@@ -57,6 +59,29 @@ QByteArray savedText(document &doc) {
   fprintf(stderr, "%s\n--- first\n%s\n--- second\n%s\n", what, first.left(4000).constData(),
           second.left(4000).constData());
   abort();
+}
+
+// A drawing object read with its parameters holds the definition they
+// give: one that names a node, a member or another object names it as the
+// file did, and a save writes what the one before wrote.
+template <typename M> void checkDefinitions(const M *table, const QByteArray &text) {
+  for (int row = 0; row < table->count(); ++row) {
+    const auto *o = static_cast<const objectParametric *>(table->entityAt(row));
+    if (!o->parameters().empty() &&
+        o->expressionText() != o->definitionText(o->constructionPrefix()))
+      fail("a definition does not read back as its parameters give it",
+           o->expressionText().toUtf8() + '\n' + text.left(4000), QByteArray());
+  }
+}
+
+void checkDefinitions(const document &doc, const QByteArray &text) {
+  checkDefinitions(doc.pointModel, text);
+  checkDefinitions(doc.lineModel, text);
+  checkDefinitions(doc.circleModel, text);
+  checkDefinitions(doc.planeModel, text);
+  checkDefinitions(doc.dimensionModel, text);
+  checkDefinitions(doc.inkModel, text);
+  checkDefinitions(doc.textModel, text);
 }
 
 bool isLibraryTable(const document &doc, const modelBaseclass_statics *m) {
@@ -117,6 +142,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     const QByteArray text = savedText(doc);
     if (!readInto(doc, encodeModelBytes(text, storedForm_t::compressed), false))
       fail("a saved model does not load again", text, QByteArray());
+    checkDefinitions(doc, text);
     const QByteArray rewritten = savedText(doc);
     if (rewritten != text)
       fail("a reloaded model saves differently", text, rewritten);

@@ -14,17 +14,20 @@
 #include "document/document.h"
 #include "document/entityupdate.h"
 #include "entities/absmaterial.h"
+#include "entities/abssectype.h"
 #include "entities/groupgroup.h"
 #include "entities/grouploadcase.h"
 #include "entities/objdof.h"
 #include "entities/objmember.h"
 #include "entities/objnode.h"
+#include "entities/objparametric.h"
 #include "entities/resultrows.h"
 #include "fileformat/modelfile.h"
 #include "fileformat/modelreader.h"
 #include "fileformat/modelwriter.h"
 #include "fileformat/xmlhandler.h"
 #include "models/modelbaseclass.h"
+#include "models/modeldrawing.h"
 #include "models/modelsheetshells.h"
 #include "models/structuremodels.h"
 #include "entities/object.h"
@@ -89,6 +92,62 @@ QByteArray everyKindText() {
   addSampleResults(doc);
   entityUpdater().flushPendingUpdates();
   return composeModelText(modelElementKinds(&doc), defaultFlagsFilter(), doc.resultsExist);
+}
+
+// Drawing objects whose definitions name nodes, a member and each other,
+// as the CAD window's picks write them (working planes aside: a merge
+// renames what a plane's text names without the text).
+QByteArray definitionsText() {
+  document doc;
+  groupGroup *g = doc.groupModel->createEntity("g");
+  objNode *n1 = doc.nodeModel->createEntity("N1");
+  objNode *n2 = doc.nodeModel->createEntity("N2");
+  objNode *n3 = doc.nodeModel->createEntity("N3");
+  n2->setPosition(vector3(5, 0, 0));
+  n3->setPosition(vector3(0, 5, 0));
+  for (objNode *n : {n1, n2, n3})
+    n->joinGroup(g);
+  absSecType *beam = doc.sectionTypeModel->createEntity("beam");
+  beam->setE(2e11);
+  beam->setArea(0.5);
+  objMember *m1 = doc.memberModel->createEntity("M1");
+  m1->setNodeA(n1);
+  m1->setNodeB(n2);
+  m1->setSectionType(beam);
+  m1->joinGroup(g);
+  const auto define =
+      [](auto *o, std::initializer_list<std::pair<abstractEntity *, const char *>> parameters,
+         const char *plane = "") {
+        for (const auto &[entity, formula] : parameters) {
+          if (entity) {
+            o->appendEmptyParameter(entity);
+            continue;
+          }
+          // "kind:formula"
+          const QString text = QString::fromUtf8(formula);
+          o->appendParameter(text.section(QLatin1Char(':'), 1),
+                             text.section(QLatin1Char(':'), 0, 0).toInt());
+        }
+        o->planeText() = QString::fromUtf8(plane);
+        o->setDefinition(o->constructionPrefix());
+        return o;
+      };
+  auto *p = define(doc.pointModel->createEntity("P"), {{nullptr, "1:1,1,0"}});
+  define(doc.lineModel->createEntity("L"), {{p, ""}, {nullptr, "1:1,5,0"}});
+  define(doc.planeModel->createEntity("W"), {{nullptr, "8:0,0,1,0,0,0,1,0,0"}});
+  define(doc.pointModel->createEntity("P2"), {{nullptr, "1:node\"N2\".topoint"}});
+  define(doc.pointModel->createEntity("P3"),
+         {{nullptr, "1:point:ixLL(line\"L\",member\"M1\".toline)"}});
+  define(doc.lineModel->createEntity("L2"), {{nullptr, "2:member\"M1\".majorline"}});
+  define(doc.planeModel->createEntity("W2"), {{nullptr, "8:member\"M1\".toplane"}});
+  define(doc.dimensionModel->createEntity("D1"), {{nullptr, "1:node\"N1\".topoint"},
+                                                  {nullptr, "1:node\"N2\".topoint"},
+                                                  {nullptr, "1:2.5,1,0"}});
+  define(doc.inkModel->createEntity("I"), {{p, ""}, {nullptr, "1:node\"N2\".topoint"}});
+  define(doc.textModel->createEntity("T"), {{nullptr, "1:node\"N3\".topoint"}});
+  doc.sheetModel->createEntity("plan");
+  entityUpdater().flushPendingUpdates();
+  return composeModelText(modelElementKinds(&doc), defaultFlagsFilter(), false);
 }
 
 // A seed the program cannot read back to the same text would only teach
@@ -356,6 +415,7 @@ int main(int argc, char **argv) {
 
   bool ok = writeModelSeeds(models, QString(), smallModelText());
   ok &= writeModelSeeds(models, QStringLiteral("everykind-"), everyKindText());
+  ok &= writeModelSeeds(models, QStringLiteral("definitions-"), definitionsText());
 
   resultBlocks_t results;
   ok &= writeSeed(blocks, "static.bin", results.staticBlock());

@@ -5,6 +5,7 @@
 #include "models_testmodel.h"
 
 #include "models_rowcheck.h"
+#include "scriptedpresenter.h"
 #include <QSignalSpy>
 #include <cstring>
 
@@ -199,6 +200,51 @@ private slots:
     QCOMPARE(m.findByName("alpha"), a);
     QVERIFY(m.findByName("Beta") == nullptr);
     QCOMPARE(doc.undoList.records.front().oldValue->toString(), QString("Beta"));
+  }
+
+  // A typed name that would not read back the same from a saved file is
+  // refused with a message, on a rename and on "<new>", and the name stays.
+  void oddTypedNames_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("problem"); // empty: taken
+    const QString blank = QStringLiteral("A name cannot be blank.");
+    QTest::newRow("one space") << QStringLiteral(" ") << blank;
+    QTest::newRow("two spaces") << QStringLiteral("  ") << blank;
+    QTest::newRow("no-break space") << QStringLiteral("\u00a0") << blank;
+    QTest::newRow("ideographic space") << QStringLiteral("\u3000") << blank;
+    QTest::newRow("ogham space") << QStringLiteral(" \u1680 ") << blank;
+    QTest::newRow("U+FFFE") << QStringLiteral("a\ufffe")
+                            << QStringLiteral("A name cannot contain the character U+FFFE.");
+    QTest::newRow("U+FFFF") << QStringLiteral("\uffffb")
+                            << QStringLiteral("A name cannot contain the character U+FFFF.");
+    QTest::newRow("lone high surrogate")
+        << QString(QChar(0xd800)) << QStringLiteral("A name cannot contain the character U+D800.");
+    QTest::newRow("lone low surrogate")
+        << QStringLiteral("n") + QChar(0xdc01) + QStringLiteral("1")
+        << QStringLiteral("A name cannot contain the character U+DC01.");
+    QTest::newRow("noncharacter beyond the first plane")
+        << QStringLiteral("n\U0001FFFF")
+        << QStringLiteral("A name cannot contain the character U+1FFFF.");
+    QTest::newRow("surrogate pair") << QStringLiteral("n\U0001F600") << QString();
+    QTest::newRow("bidi marks") << QStringLiteral("\u202en\u200e1") << QString();
+  }
+  void oddTypedNames() {
+    QFETCH(QString, name);
+    QFETCH(QString, problem);
+    scriptedPresenter presenter;
+    document doc;
+    modelTestModel m(&doc);
+    modelTestEntity *a = m.createEntity("Alpha");
+    doc.clearUndo();
+    QCOMPARE(m.setData(m.index(0, 0), name, Qt::EditRole), problem.isEmpty());
+    QCOMPARE(a->name(), problem.isEmpty() ? name : QStringLiteral("Alpha"));
+    QCOMPARE(doc.undoList.records.size(), std::size_t(problem.isEmpty() ? 1 : 0));
+    QCOMPARE(presenter.texts(), problem.isEmpty() ? QStringList() : QStringList{problem});
+
+    presenter.shown.clear();
+    QCOMPARE(m.setData(m.index(1, 0), name, Qt::EditRole), problem.isEmpty());
+    QCOMPARE(m.count(), problem.isEmpty() ? 2 : 1);
+    QCOMPARE(presenter.texts(), problem.isEmpty() ? QStringList() : QStringList{problem});
   }
 
   void validityChangeRefreshesNameCell() {

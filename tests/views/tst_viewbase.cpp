@@ -101,21 +101,33 @@ void tst_viewBase::existingNameInAnyCaseGoesThere() {
 
 void tst_viewBase::unknownNameAsks_data() {
   QTest::addColumn<int>("answer");
+  QTest::addColumn<QString>("typed");
   QTest::addColumn<QStringList>("names");
   QTest::addColumn<QString>("current");
-  QTest::newRow("Create") << int(messagePresenter::answerYes)
+  QTest::addColumn<QString>("refusal"); // after the question
+  QTest::newRow("Create") << int(messagePresenter::answerYes) << QStringLiteral("Q")
                           << QStringList{QStringLiteral("A"), QStringLiteral("Q")}
-                          << QStringLiteral("Q");
-  QTest::newRow("Rename") << int(messagePresenter::answerNo) << QStringList{QStringLiteral("Q")}
-                          << QStringLiteral("Q");
-  QTest::newRow("Cancel") << int(messagePresenter::answerCancel) << QStringList{QStringLiteral("A")}
-                          << QStringLiteral("A");
+                          << QStringLiteral("Q") << QString();
+  QTest::newRow("Rename") << int(messagePresenter::answerNo) << QStringLiteral("Q")
+                          << QStringList{QStringLiteral("Q")} << QStringLiteral("Q") << QString();
+  QTest::newRow("Cancel") << int(messagePresenter::answerCancel) << QStringLiteral("Q")
+                          << QStringList{QStringLiteral("A")} << QStringLiteral("A") << QString();
+  // A name that would not read back the same from a saved file.
+  QTest::newRow("Rename to a blank")
+      << int(messagePresenter::answerNo) << QStringLiteral(" ") << QStringList{QStringLiteral("A")}
+      << QStringLiteral("A") << QStringLiteral("A name cannot be blank.");
+  QTest::newRow("Rename to ideographic spaces")
+      << int(messagePresenter::answerNo) << QStringLiteral("\u3000\u3000")
+      << QStringList{QStringLiteral("A")} << QStringLiteral("A")
+      << QStringLiteral("A name cannot be blank.");
 }
 
 void tst_viewBase::unknownNameAsks() {
   QFETCH(int, answer);
+  QFETCH(QString, typed);
   QFETCH(QStringList, names);
   QFETCH(QString, current);
+  QFETCH(QString, refusal);
   viewsTestModel model;
   model.add(QStringLiteral("A"), 1, 2);
   std::unique_ptr<viewsProbeWindow> w(new viewsProbeWindow(&model));
@@ -125,10 +137,13 @@ void tst_viewBase::unknownNameAsks() {
   QVERIFY(w->current());
   scriptedPresenter presenter;
   presenter.answers << messagePresenter::answer_t(answer);
-  typeName(w.get(), QStringLiteral("Q"));
-  QCOMPARE(presenter.texts(),
-           QStringList{QStringLiteral("The name 'Q' does not exist. Do you wish to create a new "
-                                      "item or to rename the current item?")});
+  typeName(w.get(), typed);
+  QStringList messages{QStringLiteral("The name '%1' does not exist. Do you wish to create a new "
+                                      "item or to rename the current item?")
+                           .arg(typed)};
+  if (!refusal.isEmpty())
+    messages << refusal;
+  QCOMPARE(presenter.texts(), messages);
   QStringList have;
   for (abstractEntity *e : model.entityList())
     have << e->name();
