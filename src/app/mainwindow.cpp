@@ -6,6 +6,7 @@
 #include "world/scene.h"
 #include "document/document.h"
 #include "entities/abssheet.h"
+#include "models/boxowner.h"
 #include "models/displaysettings.h"
 #include "models/messagepresenter.h"
 #include "models/modelcombination.h"
@@ -39,6 +40,7 @@
 #include <QStandardPaths>
 #include <QStatusBar>
 #include <QTabBar>
+#include <cmath>
 
 namespace {
 const QString geometryKey = QStringLiteral("mainwindow/geometry");
@@ -75,6 +77,9 @@ sheetTab_t::sheetTab_t(document *doc, absSheet *s, QWidget *parent) : sheet(s) {
   page->setWidgetResizable(true);
   if (!sheet->settings)
     sheet->settings = newSettings(doc);
+  // A viewpoint at no distance is the new one that the view places itself.
+  viewpointKept =
+      sheet->viewpoint() && double(sheet->viewpoint()->distance) >= std::ldexp(1.0, -40);
   if (!sheet->viewpoint())
     sheet->setViewpoint(std::make_shared<viewpoint_t>());
   thumbnail = QPixmap(mainWindow::thumbnailSide, mainWindow::thumbnailSide);
@@ -151,13 +156,14 @@ mainWindow::mainWindow(document *d, QWidget *parent, Qt::WindowFlags flags)
 
   chooseFileName = [this](fileDialog_t kind, const QString &caption, const QString &directory,
                           const QString &filter) {
-    return kind == saveDialog ? QFileDialog::getSaveFileName(this, caption, directory, filter)
-                              : QFileDialog::getOpenFileName(this, caption, directory, filter);
+    QWidget *owner = boxOwner(this);
+    return kind == saveDialog ? QFileDialog::getSaveFileName(owner, caption, directory, filter)
+                              : QFileDialog::getOpenFileName(owner, caption, directory, filter);
   };
   openUrl = [](const QUrl &url) { return QDesktopServices::openUrl(url); };
   runPrintDialog = [this](QPrinter *p) {
     // The page size is all there is to choose: one page, no file.
-    QPrintDialog dialog(p, this);
+    QPrintDialog dialog(p, boxOwner(this));
     dialog.setOptions(QAbstractPrintDialog::PrintShowPageSize);
     return dialog.exec() == QDialog::Accepted;
   };
@@ -328,8 +334,10 @@ void mainWindow::retitleWindows(const QString &oldTitle, const QString &newTitle
   }
 }
 
-QString mainWindow::dialogStart() const {
-  return currentFile.isEmpty() ? dialogFolder(modelDirectory) : currentFile;
+QString mainWindow::dialogStart(bool withName) const {
+  if (currentFile.isEmpty())
+    return dialogFolder(modelDirectory);
+  return withName ? currentFile : dialogFolder(QFileInfo(currentFile).absolutePath());
 }
 
 void mainWindow::ensureSheet() {

@@ -47,6 +47,9 @@ struct sheetTab_t {
   QScrollArea *page;
   worldWidget *world;
   QPixmap thumbnail;
+  // The sheet came with a viewpoint (read from a file, or kept while its
+  // tab was made again): its view opens on it rather than fitted.
+  bool viewpointKept = false;
 };
 
 class mainWindow : public QMainWindow {
@@ -322,10 +325,12 @@ private:
   // filter admits, sorted by name.
   void fillPopup(QMenu *popup, modelBaseclass_statics *table, const QString &letters);
   void showCameraOfView();
-  // Where a file dialog opens: the current file, else the model folder or
-  // the nearest folder above it that exists (a missing folder would be
+  // Where a file dialog opens: the current file (a dialog that reads a file
+  // only its folder, so that nothing is chosen yet), else the model folder
+  // or the nearest folder above it that exists (a missing folder would be
   // offered as the file's name).
-  QString dialogStart() const;
+  QString dialogStart(bool withName = true) const;
+  void keepReportsWithWindow();
   // The open windows name the document's file in their titles: a new name
   // replaces the old one there.
   void retitleWindows(const QString &oldTitle, const QString &newTitle);

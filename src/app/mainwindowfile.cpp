@@ -5,6 +5,7 @@
 #include "app/heapsettle.h"
 #include "app/mainwindow.h"
 #include "document/document.h"
+#include "document/entityupdate.h"
 #include "models/messagepresenter.h"
 #include "world/worldwidget.h"
 
@@ -42,6 +43,13 @@ bool mainWindow::askToSave() {
   }
 }
 
+void mainWindow::keepReportsWithWindow() {
+  // The reader's reports (the Import report) belong to this window, so that
+  // they are minimised with it.
+  connect(doc, &document::signal_openReportWidget, this, &mainWindow::slot_openReportWidget,
+          Qt::UniqueConnection);
+}
+
 void mainWindow::slot_fileNew() {
   if (!askToSave())
     return;
@@ -70,7 +78,7 @@ void mainWindow::slot_fileOpen() {
   if (!askToSave())
     return;
   const QString name =
-      chooseFileName(openDialog, QStringLiteral("Open file"), dialogStart(), openFilter);
+      chooseFileName(openDialog, QStringLiteral("Open file"), dialogStart(false), openFilter);
   if (name.isEmpty())
     return;
   notifyDocumentClosed();
@@ -79,7 +87,7 @@ void mainWindow::slot_fileOpen() {
 
 void mainWindow::slot_fileMerge() {
   const QString name =
-      chooseFileName(mergeDialog, QStringLiteral("Merge file"), dialogStart(), mergeFilter);
+      chooseFileName(mergeDialog, QStringLiteral("Merge file"), dialogStart(false), mergeFilter);
   if (!name.isEmpty())
     loadOrMergeFile(name, true);
 }
@@ -101,6 +109,7 @@ bool mainWindow::loadOrMergeFile(const QString &name, bool merge) {
     }
     catchUp();
     closeDocumentWindows();
+    keepReportsWithWindow();
     ok = doc->mergeFile(&file, true);
   } else {
     merge = false;
@@ -109,6 +118,7 @@ bool mainWindow::loadOrMergeFile(const QString &name, bool merge) {
       doc = new document(nullptr);
     catchUp();
     closeDocumentWindows();
+    keepReportsWithWindow();
     ok = doc->loadFile(&file, native);
     ensureSheet();
   }
@@ -123,9 +133,12 @@ bool mainWindow::loadOrMergeFile(const QString &name, bool merge) {
       setCurrentFile(name);
       slot_statusMessage(QStringLiteral("File loaded"));
     }
+    // A sheet opens on the viewpoint saved with it; one without (an import
+    // has none) is fitted to the structure as it is computed.
+    entityUpdater().flushPendingUpdates();
     for (sheetTab_t &entry : sheetEntries) {
-      if (!merge)
-        entry.world->slot_viewReset(false);
+      if (!merge && !entry.viewpointKept)
+        entry.world->slot_viewReset(true);
       entry.world->slot_forceRegenerate();
     }
   } else if (!merge) {

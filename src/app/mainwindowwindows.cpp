@@ -13,6 +13,7 @@
 #include "world/worldwidget.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QPointer>
 #include <QTabWidget>
 #include <QTimer>
@@ -95,54 +96,124 @@ constexpr int constructionEditedType = 48;
 // does as the window is first shown; the owner is changed after that, just
 // before the window manager hears of the window. The main window, minimised,
 // still takes its tool windows with it, and brings them back.
+//
+// A window manager keeps such a tool window above every window of the group
+// that does not belong to a tool window itself: a box or dialog owned by the
+// main window, or by none, would open beneath the tool windows and take the
+// keyboard there unseen. A modal box or dialog therefore belongs to the
+// window the person was using when that is a tool window (or one of its
+// boxes), and otherwise to the group, above the tool windows.
 class programWindowGroup : public QObject {
 public:
-  using QObject::QObject;
+  explicit programWindowGroup(QObject *parent) : QObject(parent) { qApp->installEventFilter(this); }
 
   void add(QWidget *window) {
     members.removeAll(nullptr); // the windows closed meanwhile
     if (!window || members.contains(window))
       return;
     members.append(window);
-    window->installEventFilter(this);
-    if (QWidget *owner = window->parentWidget() ? window->parentWidget()->window() : nullptr)
-      owner->installEventFilter(this);
   }
 
 protected:
   bool eventFilter(QObject *watched, QEvent *event) override {
+    const QEvent::Type type = event->type();
+    if (type != QEvent::Show && type != QEvent::WindowStateChange)
+      return false;
     auto *widget = qobject_cast<QWidget *>(watched);
-    if (!widget || !widget->isWindow())
+    if (!widget || !widget->isWindow() || !rootWindow())
       return false;
     const bool member = members.contains(widget);
-    if (event->type() == QEvent::Show && member) {
+    if (type == QEvent::Show && member) {
       if (QWindow *handle = widget->windowHandle())
-        if (QWindow *root = rootWindow())
-          handle->setTransientParent(root);
-    } else if (event->type() == QEvent::WindowStateChange && !member && rootWindow()) {
+        handle->setTransientParent(rootWindow());
+    } else if (type == QEvent::Show) {
+      placeBox(widget);
+    } else if (member) {
+      keepMinimisedAlone(widget);
+    } else {
       followOwner(widget);
     }
     return false;
   }
 
 private:
+  void placeBox(QWidget *box) {
+    const Qt::WindowType kind = box->windowType();
+    QWindow *handle = box->windowHandle();
+    if ((kind != Qt::Dialog && kind != Qt::Sheet) || !box->isModal() || !handle ||
+        !anyMemberShown())
+      return;
+    // The window in use until the box takes the keyboard.
+    QWidget *active = QApplication::activeWindow();
+    QWindow *owner = active && active != box ? active->windowHandle() : nullptr;
+    handle->setTransientParent(owner && withinToolWindow(owner) ? owner : rootWindow());
+  }
+
+  bool anyMemberShown() {
+    members.removeAll(nullptr);
+    for (QWidget *w : std::as_const(members))
+      if (w->isVisible() && !w->isMinimized())
+        return true;
+    return false;
+  }
+
+  // Whether the window is a tool window, or a box that belongs to one or to
+  // the group.
+  bool withinToolWindow(QWindow *window) const {
+    for (QWindow *w = window; w; w = w->transientParent()) {
+      if (w == rootWindow())
+        return true;
+      for (QWidget *m : members)
+        if (m && m->windowHandle() == w)
+          return true;
+    }
+    return false;
+  }
+
+  static bool ownedBy(const QWidget *w, const QWidget *owner) {
+    return w && w->parentWidget() && w->parentWidget()->window() == owner;
+  }
+
   void followOwner(QWidget *owner) {
     members.removeAll(nullptr);
     if (owner->isMinimized()) {
-      for (QWidget *w : std::as_const(members))
-        if (w->parentWidget() && w->parentWidget()->window() == owner && w->isVisible() &&
-            !w->isMinimized()) {
+      minimisedAlone.removeIf(
+          [owner](const QPointer<QWidget> &w) { return !w || ownedBy(w, owner); });
+      for (QWidget *w : std::as_const(members)) {
+        if (!ownedBy(w, owner) || !w->isVisible())
+          continue;
+        if (w->isMinimized()) {
+          minimisedAlone.append(w);
+        } else {
           w->showMinimized();
           hiddenWithOwner.append(w);
         }
+      }
     } else {
       for (QWidget *w : std::as_const(hiddenWithOwner))
-        if (w && w->parentWidget() && w->parentWidget()->window() == owner && w->isMinimized())
+        if (ownedBy(w, owner) && w->isMinimized())
           w->showNormal();
-      hiddenWithOwner.removeIf([owner](const QPointer<QWidget> &w) {
-        return !w || (w->parentWidget() && w->parentWidget()->window() == owner);
-      });
+      hiddenWithOwner.removeIf(
+          [owner](const QPointer<QWidget> &w) { return !w || ownedBy(w, owner); });
+      // A window manager that restores the owner may restore every window
+      // of the group with it, those minimised alone too: these go back as
+      // they come, while the owner's restoring lasts.
+      for (const QPointer<QWidget> &w : std::as_const(minimisedAlone))
+        if (ownedBy(w, owner) && !w->isMinimized())
+          w->showMinimized();
+      restoring.setRemainingTime(restoringMs);
     }
+  }
+
+  // A window minimised alone before its owner was, brought back by the
+  // window manager with its owner: minimised again.
+  void keepMinimisedAlone(QWidget *w) {
+    if (w->isMinimized() || !minimisedAlone.contains(w))
+      return;
+    if (!restoring.hasExpired() && w->parentWidget() && !w->parentWidget()->window()->isMinimized())
+      w->showMinimized();
+    else
+      minimisedAlone.removeAll(w);
   }
 
   static QWindow *rootWindow() {
@@ -164,7 +235,9 @@ private:
 #endif
   }
 
-  QList<QPointer<QWidget>> members, hiddenWithOwner;
+  static constexpr int restoringMs = 1000;
+  QList<QPointer<QWidget>> members, hiddenWithOwner, minimisedAlone;
+  QDeadlineTimer restoring;
 };
 
 void belongToTheProgram(QWidget *window) {
@@ -441,8 +514,15 @@ QWidget *mainWindow::slot_openCalculator(QString link, modelBaseclass_statics *m
 }
 
 void mainWindow::slot_openReportWidget(const QString &title, widgetReport **window) {
-  if (window && document::reportWindowHooks.create)
-    *window = document::reportWindowHooks.create(doc, title, this);
+  if (!window || !document::reportWindowHooks.create)
+    return;
+  // A report (the report is this window's newest child) goes with the main
+  // window when that is minimised, as the tool windows do, and can be
+  // minimised alone.
+  *window = document::reportWindowHooks.create(doc, title, this);
+  auto *made = children().isEmpty() ? nullptr : qobject_cast<QWidget *>(children().constLast());
+  if (*window && made && made->isWindow())
+    belongToTheProgram(made);
 }
 
 void mainWindow::slot_openRunCheck() {

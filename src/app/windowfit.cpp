@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 #include <QLatin1String>
 #include <QScreen>
+#include <QVariant>
 #include <QWidget>
 #include <algorithm>
 #include <cstdlib>
@@ -19,6 +20,9 @@ constexpr int frameSide = 8;
 constexpr int titleButtons = 112;
 
 constexpr const char *fittedProperty = "ormoWindowFitted";
+// Where the window was placed: a window manager then frames it, and its
+// frame's position is the asked one moved by the title bar, or not.
+constexpr const char *placedProperty = "ormoWindowPlaced";
 
 bool isFittedKind(const QWidget *w) {
   // A widget drawn inside a scene is no window of its own.
@@ -114,8 +118,15 @@ void fitWindow(QWidget *window) {
   const QWidgetList windows = QApplication::topLevelWidgets();
   for (int step = 0; step < int(windows.size()); ++step) {
     const bool covers = std::any_of(windows.begin(), windows.end(), [&](const QWidget *other) {
+      // Where the other was placed, unless it has been moved since.
+      const QVariant placed = other->property(placedProperty);
+      const QPoint there =
+          placed.isValid() &&
+                  (placed.toPoint() - other->pos()).manhattanLength() <= frameTop + frameSide
+              ? placed.toPoint()
+              : other->pos();
       return other != window && other->isVisible() && other->metaObject() == window->metaObject() &&
-             samePlace(other->pos(), at);
+             samePlace(there, at);
     });
     if (!covers)
       break;
@@ -128,4 +139,5 @@ void fitWindow(QWidget *window) {
   at.setY(std::clamp(at.y(), top, std::max(top, bottom)));
   if (at != window->pos())
     window->move(at);
+  window->setProperty(placedProperty, at);
 }

@@ -164,10 +164,10 @@ bool document::runGroupingCheck(qint64 now) {
         // Nothing left to tell: an empty notice is not brought up.
         logWindow->hide();
       } else {
-        // Brought forward without taking the keyboard from the window in use.
-        logWindow->setAttribute(Qt::WA_ShowWithoutActivating);
+        // Brought forward with the keyboard, so that Escape dismisses it.
         logWindow->show();
         logWindow->raise();
+        logWindow->activateWindow();
       }
     }
   }

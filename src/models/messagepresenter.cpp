@@ -1,5 +1,7 @@
 #include "models/messagepresenter.h"
 
+#include "models/boxowner.h"
+
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
@@ -19,6 +21,14 @@ messagePresenter &messagePresenter::instance() {
 
 void messagePresenter::install(messagePresenter *presenter) {
   installed = presenter;
+}
+
+QWidget *boxOwner(QWidget *fallback) {
+  if (QWidget *modal = QApplication::activeModalWidget())
+    return modal;
+  if (QWidget *active = QApplication::activeWindow())
+    return active;
+  return fallback;
 }
 
 void messagePresenter::inform(const QString &text, const QString &title) {
@@ -43,7 +53,7 @@ messagePresenter::answer_t dialogPresenter::show(kind_t kind, const QString &tit
                                                  answer_t defaultAnswer, QWidget *parent) {
   static const QMessageBox::Icon icons[] = {QMessageBox::Information, QMessageBox::Warning,
                                             QMessageBox::Critical, QMessageBox::Question};
-  QMessageBox box(icons[kind], titleOr(title), text, QMessageBox::NoButton, parent);
+  QMessageBox box(icons[kind], titleOr(title), text, QMessageBox::NoButton, boxOwner(parent));
   QAbstractButton *merge = nullptr, *overwrite = nullptr;
   auto toButton = [](answer_t a) {
     switch (a) {

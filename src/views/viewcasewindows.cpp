@@ -125,6 +125,8 @@ void viewCaseWindow::makeMassFields(const massColumns_t &columns) {
   commitOnActivated(masscaseCombo, columns.masscase);
   if (columns.responseGroup >= 0) {
     responseGroupCombo = makeComboBox(true, -1, groupList(), 0);
+    // Wide enough to read a group's name among the row's other fields.
+    responseGroupCombo->setMinimumContentsLength(12);
     responseGroupCombo->setToolTip(tr("The group of nodes for which results are returned."));
     addSnapFilter(responseGroupCombo, entityType::typeNode);
   }

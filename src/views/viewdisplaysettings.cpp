@@ -110,6 +110,18 @@ viewDisplaySettings::viewDisplaySettings(document *d, displaySettings *settings,
     restoreGeometry(geometry.toByteArray());
 }
 
+QSize viewDisplaySettings::sizeHint() const {
+  // The pages scroll up and down, never across: wide enough for their
+  // columns beside the page buttons, with room for the scroll bar.
+  int width = 512;
+  if (const QWidget *pages = scroll->widget()) {
+    const int across = pages->sizeHint().width() + 2 * scroll->frameWidth() +
+                       scroll->verticalScrollBar()->sizeHint().width();
+    width = std::max(width, QWidget::sizeHint().width() - scroll->sizeHint().width() + across);
+  }
+  return QSize(width, 360);
+}
+
 viewDisplaySettings::~viewDisplaySettings() {
   if (model)
     disconnect(model, nullptr, this, nullptr);

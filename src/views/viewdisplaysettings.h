@@ -48,7 +48,7 @@ public:
   viewDisplaySettings(document *doc, displaySettings *settings, QWidget *parent = nullptr,
                       Qt::WindowFlags flags = Qt::WindowFlags());
   ~viewDisplaySettings() override;
-  QSize sizeHint() const override { return QSize(512, 360); }
+  QSize sizeHint() const override;
 
   displaySettings *settings() const { return model; }
   QCheckBox *checkBox(int row) const { return boxes[size_t(row)]; }

@@ -97,6 +97,9 @@ widgetMemberSplit::widgetMemberSplit(bool withDistanceTab, QWidget *parent) : QT
     connect(split, &QPushButton::clicked, this, &widgetMemberSplit::slot_splitDistance);
     addTab(p.page, tr("Distance"));
   }
+  // Every tab's name shows whole: the panel is at least as wide as its tabs.
+  setUsesScrollButtons(false);
+  setElideMode(Qt::ElideNone);
   setEnabled(false);
 }
 

@@ -152,6 +152,38 @@ private slots:
     QVERIFY2(!folderName,
              qPrintable(QStringLiteral("\"%1\" in %2").arg(seen.nameBox, seen.folder)));
   }
+
+  // With a model file open, the dialogs that read a file start in its
+  // folder with nothing chosen (one Return must not merge the model into
+  // itself); Save As offers the file's own name.
+  void startBesideTheOpenFile_data() {
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<bool>("named");
+    QTest::newRow("Open") << "Open..." << false;
+    QTest::newRow("Merge") << "Merge..." << false;
+    QTest::newRow("Save As") << "Save As..." << true;
+  }
+  void startBesideTheOpenFile() {
+    QFETCH(QString, entry);
+    QFETCH(bool, named);
+    appShell s;
+    QTemporaryDir files;
+    const QString path = files.filePath(QStringLiteral("frame.ormo"));
+    {
+      document d;
+      fillEveryKind(d);
+      entityUpdater().flushPendingUpdates();
+      QFile file(path);
+      QVERIFY(d.writeModelFile(&file, false, QRegularExpression(QStringLiteral("[UH]"))));
+    }
+    QVERIFY(s.window->loadOrMergeFile(path, false));
+    journey::settle();
+    const dialogSeen_t seen = seeDialog(
+        [&] { (void)journey::chooseMenu(s.window.get(), QStringLiteral("File"), entry); });
+    QVERIFY2(seen.opened, "no file dialog opened");
+    QCOMPARE(QDir(seen.folder).canonicalPath(), QDir(files.path()).canonicalPath());
+    QCOMPARE(seen.nameBox, named ? QStringLiteral("frame.ormo") : QString());
+  }
 };
 
 ORMO_TEST(tst_fileDialogs)

@@ -3,7 +3,10 @@
 // selection window, a member carrying a member load split by the member
 // window, a node moved by the node window; then everything undone by the
 // Edit menu, and the model is the saved file again. And a model with items
-// outside any group, opened: the grouping notice, read and dismissed.
+// outside any group, opened: the grouping notice, read and dismissed. And
+// the saved frame merged into itself while a property window is open: the
+// Import report goes with the main window, and a box over the property
+// window takes the keys.
 
 #include "app/mainwindow.h"
 #include "appsettings.h"
@@ -25,6 +28,7 @@
 #include "models/modelloads.h"
 #include "models/modelmember.h"
 #include "models/modelnode.h"
+#include "models/messagepresenter.h"
 #include "models/modelsectiontype.h"
 #include "ormotest.h"
 #include "scriptedpresenter.h"
@@ -37,6 +41,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -46,6 +51,8 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTextBrowser>
+#include <QTimer>
+#include <QWindow>
 #include <memory>
 
 namespace {
@@ -302,6 +309,72 @@ private slots:
     QCOMPARE(main->doc->memberModel->count(), 3);
     QVERIFY(!notice->isVisible());
     QCOMPARE(presenter.texts(), QStringList());
+    main->doc->modified = false;
+  }
+
+  // The saved portal merged into itself by File > Merge with the Node
+  // window open: the dialog starts with no file chosen, the Import report
+  // comes up and is minimised with the main window, and a box raised while
+  // the Node window is in use opens over it and is dismissed by a key.
+  void mergingWithAWindowOpen() {
+    scratchSettings scratch;
+    scriptedPresenter presenter;
+    QTemporaryDir files;
+    const QString portal = files.filePath(QStringLiteral("frame.ormo"));
+    std::unique_ptr<QMainWindow> window = journey::startMainWindow(portal);
+    auto *main = static_cast<mainWindow *>(window.get());
+    QVERIFY(main);
+    buildPortal(main->doc);
+    QVERIFY(journey::chooseMenu(main, QStringLiteral("File"), QStringLiteral("Save")));
+    auto *nodes =
+        journey::openByMenu<viewNode>(main, QStringLiteral("Edit"), QStringLiteral("Nodes..."));
+    QVERIFY(nodes);
+
+    QString offered;
+    main->chooseFileName = [&](mainWindow::fileDialog_t, const QString &, const QString &start,
+                               const QString &) {
+      offered = start;
+      return portal;
+    };
+    QVERIFY(journey::activate(main));
+    QVERIFY(journey::chooseMenu(main, QStringLiteral("File"), QStringLiteral("Merge...")));
+    journey::settle(200);
+    QCOMPARE(QFileInfo(offered).canonicalFilePath(), QFileInfo(files.path()).canonicalFilePath());
+    QWidget *report = nullptr;
+    for (QWidget *w : journey::topLevelWindows())
+      if (w->isVisible() && w->windowTitle() == QLatin1String("Import report"))
+        report = w;
+    QVERIFY(report);
+    QCOMPARE(report->parentWidget() ? report->parentWidget()->window() : nullptr,
+             static_cast<QWidget *>(main));
+    main->showMinimized();
+    journey::settle(50);
+    QVERIFY(report->isMinimized());
+    main->showNormal();
+    journey::settle(50);
+    QVERIFY(!report->isMinimized());
+
+    // The program's own box, raised while the Node window is in use.
+    QVERIFY(journey::activate(nodes));
+    messagePresenter::install(nullptr);
+    QWindow *owner = nullptr;
+    bool dismissed = false;
+    QTimer::singleShot(0, [&] {
+      QWidget *box = nullptr;
+      (void)QTest::qWaitFor([&] { return (box = QApplication::activeModalWidget()) != nullptr; },
+                            5000);
+      if (!box || !QTest::qWaitForWindowActive(box))
+        return;
+      owner = box->windowHandle()->transientParent();
+      journey::key(Qt::Key_Escape);
+      dismissed = QTest::qWaitFor([box] { return !box->isVisible(); }, 2000);
+      if (!dismissed)
+        box->close();
+    });
+    messagePresenter::warn(QStringLiteral("There is no node named \"M2\"."));
+    messagePresenter::install(&presenter);
+    QCOMPARE(owner, nodes->windowHandle());
+    QVERIFY(dismissed);
     main->doc->modified = false;
   }
 };

@@ -7,7 +7,9 @@
 #include "app/mainwindow.h"
 #include "appsettings.h"
 #include "document/document.h"
+#include "document/entityupdate.h"
 #include "entities/abssheet.h"
+#include "entities/viewpoint.h"
 #include "models/displaysettings.h"
 #include "entities/objmember.h"
 #include "entities/objnode.h"
@@ -26,6 +28,7 @@
 #include <QFileInfo>
 #include <QMimeData>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QStatusBar>
 #include <QTabBar>
@@ -327,6 +330,77 @@ private slots:
     QCOMPARE(s.window->windowTitle(), title("untitled.ormo"));
     QVERIFY(s.window->currentFile.isEmpty());
     QCOMPARE(s.doc()->nodeModel->count(), 0);
+  }
+
+  // A file that holds a viewpoint opens on it as it was saved; a file
+  // without one, an import and a new sheet open fitted to the structure (a
+  // frame away from the origin: centred on it, three of its radii away).
+  void viewOnOpening_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("saved viewpoint") << "saved";
+    QTest::newRow("no viewpoint") << "none";
+    QTest::newRow("transfer file") << "transfer";
+    QTest::newRow("new sheet") << "sheet";
+  }
+  void viewOnOpening() {
+    QFETCH(QString, kind);
+    scriptedPresenter presenter;
+    const vector3 low(100, 50, 0), high(112, 58, 0);
+    const auto frame = [&](document *d) {
+      for (const vector3 &at :
+           {low, vector3(high.x(), low.y(), 0), high, vector3(low.x(), high.y(), 0)})
+        d->nodeModel->createEntity(QStringLiteral("N"))->setPosition(at);
+      entityUpdater().flushPendingUpdates();
+    };
+    const QString name =
+        files.filePath(kind == QLatin1String("transfer") ? "view.ormox" : "view.ormo");
+    viewpoint_t saved;
+    if (kind == QLatin1String("none")) {
+      document d;
+      frame(&d);
+      d.sheetModel->createUntyped(QStringLiteral("Sheet"));
+      QFile file(name);
+      QVERIFY(d.writeModelFile(&file, false, QRegularExpression(QStringLiteral("[UH]"))));
+    } else {
+      shell_t s;
+      frame(s.doc());
+      worldWidget *view = s.window->currentWorldWidget();
+      QVERIFY(view && journey::waitForRest(view));
+      view->setView(vector3(130, 70, -40), vector3(101, 52, 1));
+      saved = *view->viewpoint();
+      QString written = name;
+      QVERIFY(s.window->saveFile(written));
+      s.doc()->modified = false;
+    }
+    shell_t s;
+    QVERIFY(s.window->loadOrMergeFile(name, false));
+    if (kind == QLatin1String("sheet")) {
+      s.doc()->sheetModel->createUntyped(QStringLiteral("Second"));
+      journey::settle();
+      QCOMPARE(s.doc()->sheetModel->count(), 2);
+      s.window->slot_setSheet(1);
+    }
+    worldWidget *view = s.window->currentWorldWidget();
+    QVERIFY(view);
+    journey::activate(s.window.get());
+    QVERIFY(journey::waitForRest(view));
+    const viewpoint_t &seen = *view->viewpoint();
+    const auto near = [](const vector3 &a, const vector3 &b) { return (a - b).length() < 1e-3; };
+    if (kind == QLatin1String("saved")) {
+      QVERIFY(near(seen.centre, saved.centre));
+      QCOMPARE(seen.distance, saved.distance);
+      QVERIFY(near(seen.eyePosition(), saved.eyePosition()));
+    } else {
+      const vector3 centre = (low + high) * 0.5;
+      const double radius = (high - low).length() * 0.5;
+      QVERIFY2(near(seen.centre, centre), qPrintable(QStringLiteral("%1 %2 %3")
+                                                         .arg(seen.centre.x())
+                                                         .arg(seen.centre.y())
+                                                         .arg(seen.centre.z())));
+      QVERIFY2(std::abs((seen.eyePosition() - centre).length() - 3 * radius) < 1e-2,
+               qPrintable(QString::number((seen.eyePosition() - centre).length())));
+    }
+    s.doc()->modified = false;
   }
 
   void mergeAddsAndMarks() {

@@ -12,6 +12,11 @@
 #include "views/inputwidgets.h"
 #include "views/viewexpression.h"
 #include "views/viewmember.h"
+#include "views/viewcasewindows.h"
+#include "views/viewdisplaysettings.h"
+#include "views/viewnode.h"
+#include "views/widgetmembersplit.h"
+#include "models/messagepresenter.h"
 #include "world/worldwidget.h"
 
 #include <QAction>
@@ -22,7 +27,11 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTabBar>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTextBrowser>
@@ -254,10 +263,10 @@ private slots:
     QVERIFY(screen.contains(notice->frameGeometry()));
   }
 
-  // The notice is shown without taking the keyboard from the window in
-  // use. A window manager may put such a window below the active one as it
-  // maps it: the notice comes to the front all the same, and what is on
-  // the screen there is the notice.
+  // The notice comes to the front with the keyboard, so that Escape
+  // dismisses it. A window manager may put a new window below the active
+  // one as it maps it: the notice comes to the front all the same, and what
+  // is on the screen there is the notice.
   void groupingNoticeInFront() {
     shell_t s;
     const QRect screen = s.window->screen()->availableGeometry();
@@ -283,6 +292,10 @@ private slots:
     QCOMPARE(seen.size(), own.size());
     QVERIFY2(journey::differingPixels(seen, own) < at.width() * at.height() / 20,
              qPrintable(QString::number(journey::differingPixels(seen, own))));
+    QVERIFY(QTest::qWaitForWindowActive(notice));
+    journey::key(Qt::Key_Escape);
+    journey::settle();
+    QVERIFY(!notice->isVisible());
   }
 
   // The title window's own size.
@@ -463,6 +476,113 @@ private slots:
     QVERIFY(!s.window->selectionWindow->isMinimized());
     // Minimised on its own, it stays so.
     QVERIFY(expression->isMinimized());
+  }
+
+  // A box or a file dialog belongs to the window the person was using and
+  // takes the keyboard. A window manager keeps the tool windows above every
+  // window the main window owns, so a box over the main window belongs to
+  // the program's group (the root window), as the tool windows do; a box
+  // over a tool window belongs to that window. Either way it opens on top.
+  void boxesBelongToTheWindowInUse_data() {
+    QTest::addColumn<bool>("fromNodeWindow");
+    QTest::addColumn<bool>("fileDialog");
+    QTest::newRow("box, main window in use") << false << false;
+    QTest::newRow("box, Node window in use") << true << false;
+    QTest::newRow("Save As, main window in use") << false << true;
+    QTest::newRow("Save As, Node window in use") << true << true;
+  }
+  void boxesBelongToTheWindowInUse() {
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+      QSKIP("Windows belong to one another in this way under X11 only");
+    QFETCH(bool, fromNodeWindow);
+    QFETCH(bool, fileDialog);
+    shell_t s;
+    auto *nodes = journey::openByMenu<viewNode>(s.window.get(), QStringLiteral("Edit"),
+                                                QStringLiteral("Nodes..."));
+    QVERIFY(nodes);
+    QWidget *inUse = fromNodeWindow ? static_cast<QWidget *>(nodes) : s.window.get();
+    QVERIFY(journey::activate(inUse));
+    // The program's own boxes, not the test's.
+    messagePresenter::install(nullptr);
+    struct restore_t {
+      messagePresenter *p;
+      ~restore_t() { messagePresenter::install(p); }
+    } restore{&s.presenter};
+
+    QPointer<QWidget> box;
+    QWidget *parent = nullptr;
+    QWindow *owner = nullptr;
+    bool modal = false, active = false;
+    QTimer::singleShot(0, [&] {
+      (void)QTest::qWaitFor([&] { return QApplication::activeModalWidget() != nullptr; }, 5000);
+      box = QApplication::activeModalWidget();
+      if (!box)
+        return;
+      parent = box->parentWidget();
+      owner = box->windowHandle() ? box->windowHandle()->transientParent() : nullptr;
+      modal = box->isModal();
+      active = QTest::qWaitForWindowActive(box);
+      if (auto *dialog = qobject_cast<QDialog *>(box.data()))
+        dialog->reject();
+    });
+    if (fileDialog)
+      QVERIFY(!s.window->slot_fileSaveAs());
+    else // as the main window asks before it closes a modified model
+      messagePresenter::instance().show(
+          messagePresenter::warning, appName, QStringLiteral("There is no node named \"M2\"."),
+          messagePresenter::buttonsOk, messagePresenter::answerOk, s.window.get());
+    QVERIFY2(parent, "no box opened");
+    QCOMPARE(fileDialog, qobject_cast<QFileDialog *>(box.data()) != nullptr);
+    QVERIFY(modal);
+    QCOMPARE(parent, inUse);
+    QVERIFY(owner);
+    if (fromNodeWindow)
+      QCOMPARE(owner, nodes->windowHandle());
+    else
+      QVERIFY(owner->flags() & Qt::ForeignWindow);
+    QVERIFY(active);
+  }
+
+  // What a window holds shows whole when it opens: the display settings'
+  // columns side by side, the Forcing window's Response group field
+  // wide enough to read a name, the member window's split tabs unclipped.
+  void fieldsShownWhole_data() {
+    QTest::addColumn<QString>("menu");
+    QTest::addColumn<QString>("entry");
+    QTest::newRow("Display settings") << "View"
+                                      << "Display settings...";
+    QTest::newRow("Forced dynamics") << "Edit"
+                                     << "Forced dynamics...";
+    QTest::newRow("Members") << "Edit"
+                             << "Members...";
+  }
+  void fieldsShownWhole() {
+    QFETCH(QString, menu);
+    QFETCH(QString, entry);
+    shell_t s;
+    QVERIFY(journey::chooseMenu(s.window.get(), menu, entry));
+    journey::settle(50);
+    if (auto *settings = journey::shownWindow<viewDisplaySettings>()) {
+      QVERIFY(QTest::qWaitForWindowExposed(settings));
+      // Its pages scroll up and down, never across.
+      QVERIFY(!settings->scrollArea()->horizontalScrollBar()->isVisible());
+    } else if (auto *forcing = journey::shownWindow<viewForcing>()) {
+      const QComboBox *field = forcing->responseField();
+      QVERIFY(field);
+      const int least = field->fontMetrics().horizontalAdvance(QStringLiteral("Structure"));
+      QVERIFY2(field->width() >= least, qPrintable(QString::number(field->width())));
+    } else {
+      auto *members = journey::shownWindow<viewMember>();
+      QVERIFY(members && members->splitPanel());
+      const QTabBar *tabs = members->splitPanel()->tabBar();
+      QVERIFY(tabs->count() > 0);
+      for (int i = 0; i < tabs->count(); ++i) {
+        const QRect at = tabs->tabRect(i);
+        QVERIFY2(at.right() < tabs->width() &&
+                     at.width() > tabs->fontMetrics().horizontalAdvance(tabs->tabText(i)),
+                 qPrintable(tabs->tabText(i)));
+      }
+    }
   }
 
   // The Report Manager opens large enough for its preview to be read, and

@@ -14,3 +14,7 @@ int registerTest(const char *name, factory_t make);
 #define ORMO_TEST(cls)                                                                             \
   static const int ormoTestRegistered_##cls =                                                      \
       ormotest::registerTest(#cls, [] { return static_cast<QObject *>(new cls); });
+
+// A class that needs a window manager: left out of the folder's CTest
+// entries, run by an entry of its own on a display with one.
+#define ORMO_TEST_UNDER_WINDOW_MANAGER(cls) ORMO_TEST(cls)

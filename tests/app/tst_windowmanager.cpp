@@ -1,0 +1,157 @@
+// The windows as a window manager treats them (openbox, on an X server of
+// this test's own): a box or dialog opens on top of the property windows
+// and takes the keyboard, whichever window the person was using; a second
+// window of a kind opens apart from the first; a property window minimised
+// alone stays so when the main window comes back.
+
+#include "app/appglobals.h"
+#include "app/mainwindow.h"
+#include "appshell.h"
+#include "models/messagepresenter.h"
+#include "ormotest.h"
+#include "views/viewmember.h"
+#include "views/viewnode.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QFileDialog>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTimer>
+#include <QWindow>
+
+namespace {
+// The window ids of a property of the root window, as the window manager
+// keeps it.
+QList<WId> rootWindows(const char *property) {
+  QProcess xprop;
+  xprop.start(QStringLiteral("xprop"),
+              {QStringLiteral("-root"), QStringLiteral("-notype"), QString::fromLatin1(property)});
+  if (!xprop.waitForFinished(10000))
+    return {};
+  QList<WId> ids;
+  const QString text = QString::fromLatin1(xprop.readAllStandardOutput());
+  static const QRegularExpression hex(QStringLiteral("0x[0-9a-fA-F]+"));
+  for (auto it = hex.globalMatch(text); it.hasNext();)
+    ids << WId(it.next().captured().toULongLong(nullptr, 16));
+  return ids;
+}
+
+bool managed() {
+  return !rootWindows("_NET_SUPPORTING_WM_CHECK").isEmpty();
+}
+
+// Whether the window manager stacks `upper` above every one of `others`.
+bool stackedAbove(const QWidget *upper, const QList<const QWidget *> &others) {
+  const QList<WId> order = rootWindows("_NET_CLIENT_LIST_STACKING"); // bottom first
+  const qsizetype at = order.indexOf(upper->winId());
+  if (at < 0)
+    return false;
+  for (const QWidget *w : others)
+    if (order.indexOf(w->winId()) > at)
+      return false;
+  return true;
+}
+
+bool holdsKeyboard(const QWidget *window) {
+  const QList<WId> active = rootWindows("_NET_ACTIVE_WINDOW");
+  return !active.isEmpty() && active.first() == window->winId();
+}
+
+// Until the window manager has framed the window.
+bool framed(const QWidget *window) {
+  return QTest::qWaitFor(
+      [window] { return window->frameGeometry().topLeft() != window->geometry().topLeft(); }, 5000);
+}
+} // namespace
+
+class tst_windowManager : public QObject {
+  Q_OBJECT
+private slots:
+  void initTestCase() {
+    if (QGuiApplication::platformName() != QLatin1String("xcb") || !managed())
+      QSKIP("Runs under a window manager only (underwindowmanager.sh)");
+  }
+
+  // A box or the Save As dialog, with two property windows over the main
+  // window, whichever window the person was using.
+  void boxesOpenOnTop_data() {
+    QTest::addColumn<bool>("fromNodeWindow");
+    QTest::addColumn<bool>("fileDialog");
+    QTest::newRow("box, main window in use") << false << false;
+    QTest::newRow("box, Node window in use") << true << false;
+    QTest::newRow("Save As, main window in use") << false << true;
+    QTest::newRow("Save As, Node window in use") << true << true;
+  }
+  void boxesOpenOnTop() {
+    QFETCH(bool, fromNodeWindow);
+    QFETCH(bool, fileDialog);
+    appShell s;
+    auto *members = journey::openByMenu<viewMember>(s.window.get(), QStringLiteral("Edit"),
+                                                    QStringLiteral("Members..."));
+    auto *nodes = journey::openByMenu<viewNode>(s.window.get(), QStringLiteral("Edit"),
+                                                QStringLiteral("Nodes..."));
+    QVERIFY(members && nodes && framed(members) && framed(nodes));
+    QWidget *inUse = fromNodeWindow ? static_cast<QWidget *>(nodes) : s.window.get();
+    QVERIFY(journey::activate(inUse));
+    QVERIFY(QTest::qWaitFor([inUse] { return holdsKeyboard(inUse); }, 5000));
+    messagePresenter::install(nullptr);
+    struct restore_t {
+      messagePresenter *p;
+      ~restore_t() { messagePresenter::install(p); }
+    } restore{&s.presenter};
+
+    bool opened = false, onTop = false, keyboard = false;
+    QTimer::singleShot(0, [&] {
+      QWidget *box = nullptr;
+      (void)QTest::qWaitFor([&] { return (box = QApplication::activeModalWidget()) != nullptr; },
+                            5000);
+      if (!box)
+        return;
+      opened = framed(box);
+      const QList<const QWidget *> others{s.window.get(), members, nodes};
+      onTop = QTest::qWaitFor([&] { return stackedAbove(box, others); }, 3000);
+      keyboard = QTest::qWaitFor([&] { return holdsKeyboard(box); }, 3000);
+      if (auto *dialog = qobject_cast<QDialog *>(box))
+        dialog->reject();
+    });
+    if (fileDialog)
+      QVERIFY(!s.window->slot_fileSaveAs());
+    else
+      messagePresenter::warn(QStringLiteral("\"N2\" is not a number."));
+    QVERIFY(opened);
+    QVERIFY(onTop);
+    QVERIFY(keyboard);
+  }
+
+  // Two Node windows open apart; one minimised alone stays minimised when
+  // the main window is minimised and restored, while the other comes back
+  // with the main window.
+  void propertyWindowHabits() {
+    appShell s;
+    auto *first = journey::openByMenu<viewNode>(s.window.get(), QStringLiteral("Edit"),
+                                                QStringLiteral("Nodes..."));
+    QVERIFY(first && framed(first));
+    auto *second = static_cast<viewNode *>(s.window->slot_openNodeView());
+    QVERIFY(second && second != first && framed(second));
+    QCOMPARE(second->frameGeometry().topLeft() - first->frameGeometry().topLeft(), QPoint(32, 32));
+
+    first->showMinimized();
+    QVERIFY(QTest::qWaitFor([first] { return first->isMinimized(); }, 5000));
+    QTest::qWait(100);
+    QVERIFY(!s.window->isMinimized());
+    QVERIFY(!second->isMinimized());
+
+    s.window->showMinimized();
+    QVERIFY(QTest::qWaitFor([second] { return second->isMinimized(); }, 5000));
+    s.window->showNormal();
+    s.window->activateWindow();
+    QVERIFY(
+        QTest::qWaitFor([&] { return !s.window->isMinimized() && !second->isMinimized(); }, 5000));
+    QTest::qWait(200);
+    QVERIFY(first->isMinimized());
+  }
+};
+
+ORMO_TEST_UNDER_WINDOW_MANAGER(tst_windowManager)
+#include "tst_windowmanager.moc"
