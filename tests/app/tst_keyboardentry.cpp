@@ -358,10 +358,15 @@ private slots:
     QVERIFY(s.member(QStringLiteral("M1"), QStringLiteral("N1"), QStringLiteral("N2")));
     for (const char *name : {"h", "bay"})
       s.doc()->expressionModel->createEntity(QString::fromLatin1(name))->setFormula("3");
+    const QList<QWidget *> before = journey::topLevelWindows();
     QVERIFY(journey::chooseMenu(s.window.get(), QStringLiteral("Edit"), entry));
     journey::settle();
-    auto *w = qobject_cast<viewBaseclass *>(QApplication::activeWindow());
+    viewBaseclass *w = nullptr;
+    for (QWidget *t : journey::topLevelWindows())
+      if (auto *v = qobject_cast<viewBaseclass *>(t); v && !before.contains(t))
+        w = v;
     QVERIFY(w);
+    QVERIFY(journey::activate(w));
     auto *table = qobject_cast<modelBaseclass_statics *>(w->proxy()->sourceModel());
     if (table->count() == 0)
       table->setData(table->index(0, 0), QStringLiteral("X1"), Qt::EditRole);
