@@ -78,14 +78,10 @@ void mainWindow::slot_sheetsChanged() {
   }
 
   for (absSheet *sheet : sheets) {
-    const auto shown = std::find_if(sheetEntries.begin(), sheetEntries.end(),
-                                    [sheet](const sheetTab_t &e) { return e.sheet == sheet; });
-    if (shown != sheetEntries.end()) {
-      // A sheet given another paper is shown on it (the same paper changes
-      // nothing).
-      shown->world->setPaper(sheet->paperWidth, sheet->paperHeight, sheet->name());
+    const bool shown = std::any_of(sheetEntries.begin(), sheetEntries.end(),
+                                   [sheet](const sheetTab_t &e) { return e.sheet == sheet; });
+    if (shown)
       continue;
-    }
     int at = sheetTabs->count();
     if (sheet->position >= 0)
       for (int i = 0; i < sheetTabs->count(); ++i) {

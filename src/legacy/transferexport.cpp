@@ -759,14 +759,10 @@ void transferExport_t::noteLostFeatures() {
         if (const abstractEntity *e = model->entityAt(row); e && !e->isLibrary())
           addLost(kind, e);
     }
-  // A loadcase is written with the first load in it that is written, a
-  // section type with the first member of that type.
+  // A loadcase is written with the first load in it that is written.
   for (const abstractEntity *c : doc->loadcaseModel->container.rows())
     if (!indexOf(c) && !c->isLibrary())
       addLost(QStringLiteral("Loadcases without a load written, left out"), c);
-  for (const abstractEntity *t : doc->sectionTypeModel->container.rows())
-    if (!indexOf(t) && !t->isLibrary())
-      addLost(QStringLiteral("Section types of no member written, left out"), t);
 }
 
 // A kind with the count of its entities and the first few names.

@@ -121,9 +121,7 @@ void objDimension::drawRealtime(worldWidget *view) {
     return;
   glState_t &gl = view->renderDetail.glState;
   const double px = view->mmToPixels(1.0);
-  // A width on paper: the zoom that widens lines of screen pixels for a
-  // printer's resolution does not apply to it.
-  gl.setLineWidth(float((style ? style->inkWidth : 0.3) * px / view->pixelZoom()));
+  gl.setLineWidth(float((style ? style->inkWidth : 0.3) * px));
   static const glColour_t black(0, 0, 0, 255);
   gl.setColourFrom(style ? style->dimensionColour : black);
   gl.setLighting(false);

@@ -123,18 +123,9 @@ worldWidget::~worldWidget() {
 }
 
 void worldWidget::setPaper(double widthMm, double heightMm, const QString &name) {
-  const bool otherPaper = widthMm != paperWidth || heightMm != paperHeight;
   paperWidth = widthMm;
   paperHeight = heightMm;
   sheetName = name;
-  if (otherPaper && isValid()) {
-    // The drawing area and the paper's scale are set where the view is
-    // sized: sized again, the lists are compiled for the new paper.
-    makeCurrent();
-    resizeGL(width(), height());
-    doneCurrent();
-    slot_forceRegenerate();
-  }
   const QString of = name.isNull() ? QString() : QStringLiteral(" of sheet \"%1\"").arg(name);
   setWhatsThis(
       QStringLiteral(
