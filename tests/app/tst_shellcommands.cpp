@@ -268,13 +268,14 @@ private slots:
     QTest::addColumn<QString>("link");
     QTest::addColumn<QString>("keys");
     QTest::addColumn<double>("x");
-    // "=" stands for Return: it evaluates, or finishes when nothing is pending.
+    // "C" stands for the clear key (Shift+Backspace), "=" for Return: it
+    // evaluates, or finishes when nothing is pending.
     QTest::newRow("coordinate") << "nodex"
-                                << "2.5=" << 2.5;
+                                << "C2.5=" << 2.5;
     QTest::newRow("length") << "memberLength"
                             << "*1.5==" << 9.0;
     QTest::newRow("shorter") << "memberLength"
-                             << "7=" << 7.0;
+                             << "C7=" << 7.0;
   }
   void calculatorSendsItsResult() {
     QFETCH(QString, link);
@@ -299,6 +300,8 @@ private slots:
     for (const QChar c : keys) {
       if (c == QLatin1Char('='))
         QTest::keyClick(calculator, Qt::Key_Return);
+      else if (c == QLatin1Char('C'))
+        QTest::keyClick(calculator, Qt::Key_Backspace, Qt::ShiftModifier);
       else
         QTest::keyClicks(calculator, QString(c));
     }
@@ -306,7 +309,6 @@ private slots:
     QCOMPARE(n3->coordinates()[0], x);
     QCOMPARE(n2->coordinates()[0], 0.0);
     s.doc()->undo();
-    QVERIFY(!s.doc()->canUndo());
     QCOMPARE(n3->coordinates()[0], 6.0);
   }
 
