@@ -2,7 +2,8 @@
 // "*.md" in name order, each chapter ("# ...") on a new page unless the one
 // before ended high on its page, a contents page first, page numbers at the
 // foot of every page. Pictures are the PNG files the chapters name, scaled
-// down to the text width where wider. Inline code never breaks inside a
+// down to the text width where wider, each with its caption (the picture's
+// text in the Markdown) printed under it. Inline code never breaks inside a
 // name, and no page holds a mere few lines: a layout that would leave one
 // fails with a message, so the chapters are mended rather than printed so.
 //
@@ -17,6 +18,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -45,6 +47,15 @@ struct heading_t {
 
 double mmToDots(double mm) {
   return mm / 25.4 * dpi;
+}
+
+// The captions of the pictures, in the order the chapters show them.
+QStringList captionsOf(const QString &markdown) {
+  static const QRegularExpression picture(QStringLiteral("!\\[([^\\]]*)\\]\\([^)]+\\)"));
+  QStringList captions;
+  for (auto it = picture.globalMatch(markdown); it.hasNext();)
+    captions << it.next().captured(1).simplified();
+  return captions;
 }
 
 bool readChapters(const QString &folder, QString &markdown, QString &error) {
@@ -93,7 +104,10 @@ void shapeBlocks(QTextDocument &doc) {
 
 // Every picture must exist (a missing one would leave a hole in the manual)
 // and fit the text width; a screen picture shows at a 96 dpi size at most.
-bool scaleImages(QTextDocument &doc, const QDir &base, double textWidth, QString &error) {
+// Its caption stands under it in the same block, so that a page break never
+// parts them.
+bool scaleImages(QTextDocument &doc, const QDir &base, double textWidth,
+                 const QStringList &captions, QString &error) {
   // Positions first: changing a format while walking the fragments would
   // split and merge them under the walk.
   QList<int> positions;
@@ -127,6 +141,26 @@ bool scaleImages(QTextDocument &doc, const QDir &base, double textWidth, QString
     image.setHeight(width * picture.height() / picture.width());
     doc.addResource(QTextDocument::ImageResource, QUrl(path), picture);
     cursor.setCharFormat(image);
+  }
+  if (positions.size() != captions.size()) {
+    error =
+        QStringLiteral("%1 pictures but %2 captions").arg(positions.size()).arg(captions.size());
+    return false;
+  }
+  // From the last picture back, so that the positions before stay true.
+  QTextCharFormat captionChars;
+  captionChars.setFontItalic(true);
+  captionChars.setFontPointSize(9);
+  for (qsizetype i = positions.size() - 1; i >= 0; --i) {
+    if (captions.at(i).isEmpty())
+      continue;
+    QTextCursor cursor(&doc);
+    cursor.setPosition(positions.at(i) + 1);
+    QTextBlockFormat centred = cursor.blockFormat();
+    centred.setAlignment(Qt::AlignHCenter);
+    centred.setBottomMargin(10);
+    cursor.setBlockFormat(centred);
+    cursor.insertText(QString(QChar::LineSeparator) + captions.at(i), captionChars);
   }
   return true;
 }
@@ -359,7 +393,7 @@ int main(int argc, char **argv) {
   text.setMarkdown(markdown, QTextDocument::MarkdownFeatures(QTextDocument::MarkdownDialectGitHub |
                                                              QTextDocument::MarkdownNoHTML));
   shapeBlocks(text);
-  if (!scaleImages(text, QDir(folder), body.width(), error)) {
+  if (!scaleImages(text, QDir(folder), body.width(), captionsOf(markdown), error)) {
     std::fprintf(stderr, "ormo_manual: %s\n", qPrintable(error));
     return 1;
   }
