@@ -104,8 +104,7 @@ void shapeBlocks(QTextDocument &doc) {
 
 // Every picture must exist (a missing one would leave a hole in the manual)
 // and fit the text width; a screen picture shows at a 96 dpi size at most.
-// Its caption stands under it in the same block, so that a page break never
-// parts them.
+// Its caption stands in a block of its own right under it.
 bool scaleImages(QTextDocument &doc, const QDir &base, double textWidth,
                  const QStringList &captions, QString &error) {
   // Positions first: changing a format while walking the fragments would
@@ -156,11 +155,12 @@ bool scaleImages(QTextDocument &doc, const QDir &base, double textWidth,
       continue;
     QTextCursor cursor(&doc);
     cursor.setPosition(positions.at(i) + 1);
-    QTextBlockFormat centred = cursor.blockFormat();
+    cursor.movePosition(QTextCursor::EndOfBlock);
+    QTextBlockFormat centred;
     centred.setAlignment(Qt::AlignHCenter);
     centred.setBottomMargin(10);
-    cursor.setBlockFormat(centred);
-    cursor.insertText(QString(QChar::LineSeparator) + captions.at(i), captionChars);
+    cursor.insertBlock(centred, captionChars);
+    cursor.insertText(captions.at(i), captionChars);
   }
   return true;
 }
@@ -262,9 +262,13 @@ QList<heading_t> headings(QTextDocument &doc, double pageHeight) {
   QAbstractTextDocumentLayout *layout = doc.documentLayout();
   for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
     const int level = block.blockFormat().headingLevel();
-    if (level == 1 || level == 2)
-      list.append({block.text().trimmed(), level,
-                   int(layout->blockBoundingRect(block).top() / pageHeight)});
+    if (level != 1 && level != 2)
+      continue;
+    // The page of the heading's text, not of the space above it.
+    double at = layout->blockBoundingRect(block).top();
+    if (const QTextLayout *lines = block.layout(); lines && lines->lineCount() > 0)
+      at += lines->lineAt(0).y() + lines->lineAt(0).height() / 2;
+    list.append({block.text().trimmed(), level, int(pageOf(at, pageHeight))});
   }
   return list;
 }
@@ -331,7 +335,9 @@ void paintPages(QPainter &painter, QPdfWriter &writer, QTextDocument &doc, int f
     painter.save();
     painter.translate(body.left(), body.top() - page * height);
     QAbstractTextDocumentLayout::PaintContext context;
-    context.clip = QRectF(0, page * height, body.width(), height);
+    // A picture that starts right at the next page's top edge only touches
+    // this page: it is not drawn here.
+    context.clip = QRectF(0, page * height, body.width(), height - 0.5);
     painter.setClipRect(context.clip);
     doc.documentLayout()->draw(&painter, context);
     painter.restore();
