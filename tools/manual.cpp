@@ -2,7 +2,8 @@
 // "*.md" in name order, each chapter ("# ...") on a new page unless the one
 // before ended high on its page, a contents page first, page numbers at the
 // foot of every page. Pictures are the PNG files the chapters name, scaled
-// down to the text width where wider. Inline code never breaks inside a
+// down to the text width where wider, each with its caption (the picture's
+// text in the Markdown) printed under it. Inline code never breaks inside a
 // name, and no page holds a mere few lines: a layout that would leave one
 // fails with a message, so the chapters are mended rather than printed so.
 //
@@ -17,6 +18,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -45,6 +47,15 @@ struct heading_t {
 
 double mmToDots(double mm) {
   return mm / 25.4 * dpi;
+}
+
+// The captions of the pictures, in the order the chapters show them.
+QStringList captionsOf(const QString &markdown) {
+  static const QRegularExpression picture(QStringLiteral("!\\[([^\\]]*)\\]\\([^)]+\\)"));
+  QStringList captions;
+  for (auto it = picture.globalMatch(markdown); it.hasNext();)
+    captions << it.next().captured(1).simplified();
+  return captions;
 }
 
 bool readChapters(const QString &folder, QString &markdown, QString &error) {
@@ -93,7 +104,9 @@ void shapeBlocks(QTextDocument &doc) {
 
 // Every picture must exist (a missing one would leave a hole in the manual)
 // and fit the text width; a screen picture shows at a 96 dpi size at most.
-bool scaleImages(QTextDocument &doc, const QDir &base, double textWidth, QString &error) {
+// Its caption stands in a block of its own right under it.
+bool scaleImages(QTextDocument &doc, const QDir &base, double textWidth,
+                 const QStringList &captions, QString &error) {
   // Positions first: changing a format while walking the fragments would
   // split and merge them under the walk.
   QList<int> positions;
@@ -127,6 +140,27 @@ bool scaleImages(QTextDocument &doc, const QDir &base, double textWidth, QString
     image.setHeight(width * picture.height() / picture.width());
     doc.addResource(QTextDocument::ImageResource, QUrl(path), picture);
     cursor.setCharFormat(image);
+  }
+  if (positions.size() != captions.size()) {
+    error =
+        QStringLiteral("%1 pictures but %2 captions").arg(positions.size()).arg(captions.size());
+    return false;
+  }
+  // From the last picture back, so that the positions before stay true.
+  QTextCharFormat captionChars;
+  captionChars.setFontItalic(true);
+  captionChars.setFontPointSize(9);
+  for (qsizetype i = positions.size() - 1; i >= 0; --i) {
+    if (captions.at(i).isEmpty())
+      continue;
+    QTextCursor cursor(&doc);
+    cursor.setPosition(positions.at(i) + 1);
+    cursor.movePosition(QTextCursor::EndOfBlock);
+    QTextBlockFormat centred;
+    centred.setAlignment(Qt::AlignHCenter);
+    centred.setBottomMargin(10);
+    cursor.insertBlock(centred, captionChars);
+    cursor.insertText(captions.at(i), captionChars);
   }
   return true;
 }
@@ -228,9 +262,13 @@ QList<heading_t> headings(QTextDocument &doc, double pageHeight) {
   QAbstractTextDocumentLayout *layout = doc.documentLayout();
   for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
     const int level = block.blockFormat().headingLevel();
-    if (level == 1 || level == 2)
-      list.append({block.text().trimmed(), level,
-                   int(layout->blockBoundingRect(block).top() / pageHeight)});
+    if (level != 1 && level != 2)
+      continue;
+    // The page of the heading's text, not of the space above it.
+    double at = layout->blockBoundingRect(block).top();
+    if (const QTextLayout *lines = block.layout(); lines && lines->lineCount() > 0)
+      at += lines->lineAt(0).y() + lines->lineAt(0).height() / 2;
+    list.append({block.text().trimmed(), level, int(pageOf(at, pageHeight))});
   }
   return list;
 }
@@ -297,7 +335,9 @@ void paintPages(QPainter &painter, QPdfWriter &writer, QTextDocument &doc, int f
     painter.save();
     painter.translate(body.left(), body.top() - page * height);
     QAbstractTextDocumentLayout::PaintContext context;
-    context.clip = QRectF(0, page * height, body.width(), height);
+    // A picture that starts right at the next page's top edge only touches
+    // this page: it is not drawn here.
+    context.clip = QRectF(0, page * height, body.width(), height - 0.5);
     painter.setClipRect(context.clip);
     doc.documentLayout()->draw(&painter, context);
     painter.restore();
@@ -359,7 +399,7 @@ int main(int argc, char **argv) {
   text.setMarkdown(markdown, QTextDocument::MarkdownFeatures(QTextDocument::MarkdownDialectGitHub |
                                                              QTextDocument::MarkdownNoHTML));
   shapeBlocks(text);
-  if (!scaleImages(text, QDir(folder), body.width(), error)) {
+  if (!scaleImages(text, QDir(folder), body.width(), captionsOf(markdown), error)) {
     std::fprintf(stderr, "ormo_manual: %s\n", qPrintable(error));
     return 1;
   }

@@ -412,8 +412,10 @@ portalResult_t analysePortal(const portal_t &p) {
 }
 
 // As the chapter builds it: the section type "Frame" on UB 203x133x25, the
-// dead load on the rafter, the wind load at the eaves, and ULS.
-bool buildPortal(const QString &fileName) {
+// dead load on the rafter, the wind load at the eaves, and ULS. The reader's
+// model ends there, on the new model's one sheet as it comes; the full one
+// adds stored results, a report and the sheets of the other pictures.
+bool buildPortal(const QString &fileName, bool readersModel) {
   document doc;
   frameBuilder_t b(doc);
   absSecType *rafter = sectionType(doc, QStringLiteral("Frame"), QStringLiteral("UB 203x133x25"));
@@ -440,6 +442,8 @@ bool buildPortal(const QString &fileName) {
   uls->setFactor(wind, p.windFactor, false);
   uls->setFactor(doc.gravityY(), p.deadFactor, false);
   entityUpdater().flushPendingUpdates();
+  if (readersModel)
+    return writeModel(doc, fileName);
 
   // The results of the two loadcases and of the combination: actions at
   // eleven stations of each member and the node displacements. A
@@ -631,7 +635,8 @@ int main(int argc, char **argv) {
   QTemporaryDir dir;
   const QString frame = dir.filePath(QStringLiteral("frame.ormo"));
   const QString portal = dir.filePath(QStringLiteral("portal.ormo"));
-  if (!buildFrame(frame) || !buildPortal(portal)) {
+  const QString readers = dir.filePath(QStringLiteral("readers.ormo"));
+  if (!buildFrame(frame) || !buildPortal(portal, false) || !buildPortal(readers, true)) {
     std::fprintf(stderr, "ormo_screenshot: could not build the models\n");
     return 1;
   }
@@ -652,10 +657,16 @@ int main(int argc, char **argv) {
     ok = checkSections(window, QStringLiteral("mainwindow.png"), frameSections) &&
          save(window.grab(), pictures.filePath(QStringLiteral("mainwindow.png")));
 
-    open(window, portal);
-    lookAt(window, vector3(8, 6, -11), vector3(3, 2, 0));
+    open(window, readers);
+    lookAt(window, vector3(13, 10, -17), vector3(3, 3, 0));
+    if (ok && window.sheetTabs->count() != 1)
+      ok = missing(QStringLiteral("frame.png: the reader's portal has %1 sheets, not 1")
+                       .arg(window.sheetTabs->count()));
     ok = ok && checkSections(window, QStringLiteral("frame.png"), portalSections) &&
          save(window.grab(), pictures.filePath(QStringLiteral("frame.png")));
+
+    open(window, portal);
+    lookAt(window, vector3(8, 6, -11), vector3(3, 2, 0));
 
     if (ok) {
       auto *nodes = qobject_cast<viewBaseclass *>(window.slot_openNodeView());

@@ -100,7 +100,14 @@ displaySettings::sources_t worldSources(document *doc) {
 
 worldScene::worldScene(document *d, QObject *parent) : QObject(parent), doc(d) {
   connect(&glContextRegistry::instance(), &glContextRegistry::signal_contextGoing, this,
-          [this](QOpenGLContext *, quint64 key) { contextGoing(key); });
+          [this](QOpenGLContext *context, quint64 key) {
+            // The section shapes know their lists by the context's address: a
+            // context made later at that address would call the numbers of
+            // this one's lists, which there name other lists or none.
+            if (doc && doc->sectionShapeModel)
+              doc->sectionShapeModel->slot_contextDestroyed(context);
+            contextGoing(key);
+          });
 }
 
 worldScene::~worldScene() = default;

@@ -65,6 +65,12 @@ worldWidget::worldWidget(viewpoint_t *viewpoint, displaySettings *settings, bool
   if (!display)
     display = new displaySettings(displaySettings::sources_t(), false, this);
   setFormat(glFormat());
+  // Colour without alpha, as the off-screen pictures have it: blending
+  // leaves the alpha of translucent loads and planes in a buffer that has
+  // it, and a grab of the window (a capture, a screenshot) takes those
+  // pixels for premultiplied ones whose colours overflow (pale green turned
+  // dark blue or magenta, text labels boxed).
+  setTextureFormat(GL_RGB8);
   setWindowTitle(QStringLiteral("World View"));
   setMouseTracking(true);
   setFocusPolicy(Qt::ClickFocus);

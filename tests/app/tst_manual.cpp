@@ -29,13 +29,14 @@ struct sources_t {
   QStringList chapters;
   QStringList code; // the inline code spans
   int pictures = 0;
+  QStringList captions; // the pictures' texts, in order
 };
 
 sources_t readSources() {
   sources_t s;
   const QDir dir(QStringLiteral(ORMO_MANUAL_DIR));
   const QRegularExpression heading(QStringLiteral("^(#{1,2}) (.+)$"));
-  const QRegularExpression picture(QStringLiteral("!\\[[^\\]]*\\]\\(pictures/[^)]+\\.png\\)"));
+  const QRegularExpression picture(QStringLiteral("!\\[([^\\]]*)\\]\\(pictures/[^)]+\\.png\\)"));
   for (const QString &name : dir.entryList({QStringLiteral("*.md")}, QDir::Files, QDir::Name)) {
     QFile file(dir.filePath(name));
     if (!file.open(QIODevice::ReadOnly))
@@ -49,8 +50,10 @@ sources_t readSources() {
       if (m.captured(1).size() == 1)
         s.chapters << m.captured(2).trimmed();
     }
-    for (auto it = picture.globalMatch(text); it.hasNext(); it.next())
+    for (auto it = picture.globalMatch(text); it.hasNext();) {
       ++s.pictures;
+      s.captions << it.next().captured(1).simplified();
+    }
     static const QRegularExpression code(QStringLiteral("`([^`\n]+)`"));
     for (auto it = code.globalMatch(text); it.hasNext();)
       s.code << it.next().captured(1);
@@ -106,6 +109,19 @@ private slots:
       }
     }
     QCOMPARE(pictures, sources.pictures);
+
+    // Each caption stands whole on the page of its picture, after the
+    // pictures before it.
+    int captioned = 0;
+    for (const pdfFile::page_t &p : pdf.pages) {
+      const QString words = plain(p.texts).join(QLatin1Char(' ')).simplified();
+      for (int k = 0; k < int(p.images.size()) && captioned < sources.captions.size(); ++k) {
+        QVERIFY2(words.contains(sources.captions.at(captioned)),
+                 qPrintable(sources.captions.at(captioned)));
+        ++captioned;
+      }
+    }
+    QCOMPARE(captioned, sources.captions.size());
 
     // The page number at the foot of every page.
     for (int i = 0; i < pdf.pages.size(); ++i)

@@ -1,10 +1,11 @@
-// The manual's first-frame chapter, followed to the letter: its numbered
-// steps are read from the Markdown and done in the real main window and its
-// property windows by keys and clicks, as a reader does them. Keys are the
-// chapter's code spans; menus, ticks, choices and clicks are its own
-// phrases. The saved file, read again, holds the frame the chapter
-// promises. An instruction the test cannot follow fails the test, so the
-// chapter and the program cannot drift apart.
+// The manual's chapters that can be followed step by step, followed to the
+// letter: the first frame, the parametric node and load of the expressions
+// chapter and the dimension of the CAD chapter. Their numbered steps are
+// read from the Markdown and done in the real main window and its windows by
+// keys and clicks, as a reader does them. Keys are the chapter's code spans;
+// menus, ticks, choices and clicks are its own phrases. The saved file, read
+// again, holds what the chapter promises. An instruction the test cannot
+// follow fails the test, so the chapters and the program cannot drift apart.
 
 #include "app/mainwindow.h"
 #include "appsettings.h"
@@ -15,14 +16,18 @@
 #include "entities/abssectype.h"
 #include "entities/groupcombination.h"
 #include "entities/grouploadcase.h"
+#include "entities/objdimension.h"
 #include "entities/objdistload.h"
 #include "entities/objdof.h"
 #include "entities/objmember.h"
 #include "entities/objnode.h"
 #include "entities/objnodeload.h"
+#include "expressions/absexpression.h"
 #include "journey.h"
 #include "models/modelcombination.h"
 #include "models/modeldof.h"
+#include "models/modeldrawing.h"
+#include "models/modelexpression.h"
 #include "models/modelloadcase.h"
 #include "models/modelloads.h"
 #include "models/modelmember.h"
@@ -31,11 +36,14 @@
 #include "ormotest.h"
 #include "scriptedpresenter.h"
 #include "sections/viewsectiontype.h"
+#include "sheets/viewcad.h"
 #include "views/inputwidgets.h"
 #include "views/viewcasewindows.h"
 #include "views/viewdof.h"
+#include "views/viewexpression.h"
 #include "views/viewloadbase.h"
 #include "views/viewnode.h"
+#include "world/worldwidget.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -46,13 +54,16 @@
 #include <QListView>
 #include <QRegularExpression>
 #include <QStatusBar>
+#include <QTableView>
 #include <QTemporaryDir>
+#include <QToolButton>
 #include <QTreeWidget>
+#include <algorithm>
 #include <memory>
 
 namespace {
-QString chapterText() {
-  QFile file(QStringLiteral(ORMO_MANUAL_DIR "/02-first-frame.md"));
+QString chapterText(const char *name = "02-first-frame.md") {
+  QFile file(QStringLiteral(ORMO_MANUAL_DIR "/") + QLatin1String(name));
   return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
 }
 
@@ -88,7 +99,11 @@ struct instruction_t {
     tree,
     factor,
     back,
-    fileName
+    fileName,
+    cell,
+    tool,
+    nodesInView,
+    aboveNodes
   };
   kind_t kind;
   QStringList words;
@@ -120,6 +135,14 @@ QList<instruction_t> instructions(const QString &step) {
       {instruction_t::back,
        QRegularExpression(QStringLiteral("[Bb]ack in the ([A-Za-z]+) window"))},
       {instruction_t::fileName, QRegularExpression(QStringLiteral("give it \"([^\"]+)\""))},
+      {instruction_t::cell,
+       QRegularExpression(QStringLiteral("[Cc]lick the ([A-Za-z]+) cell of \"([^\"]+)\""))},
+      {instruction_t::tool, QRegularExpression(QStringLiteral("[Cc]lick its ([A-Za-z]+) tool"))},
+      {instruction_t::nodesInView,
+       QRegularExpression(QStringLiteral("[Cc]lick (\\w+) and (\\w+) in the 3D view"))},
+      {instruction_t::aboveNodes,
+       QRegularExpression(
+           QStringLiteral("[Cc]lick about (\\d+) m above the middle of (\\w+) and (\\w+)"))},
   };
   QList<instruction_t> out;
   for (const auto &p : phrases)
@@ -173,7 +196,12 @@ QWidget *fieldNamed(QWidget *window, const QString &label, const QString &end = 
       return nodes->coordinateEdit(QStringLiteral("XYZ").indexOf(label));
     if (label == QLatin1String("Support"))
       return nodes->supportField();
+    if (label == QLatin1String("P"))
+      return nodes->parametricField();
   }
+  if (auto *loads = qobject_cast<viewLoadBase *>(window))
+    if (label == QLatin1String("P"))
+      return loads->parametricField();
   if (auto *loads = qobject_cast<viewDistLoad *>(window)) {
     if (label == QLatin1String("Shape"))
       return loads->shapeField();
@@ -209,8 +237,233 @@ QModelIndex factorRow(widgetTableView *table, const QString &name) {
   return {};
 }
 
+// The cell of the table under the header of that text, in the row whose
+// first column shows the name.
+QModelIndex cellOf(QTableView *table, const QString &header, const QString &name) {
+  const QAbstractItemModel *m = table->model();
+  int column = -1;
+  for (int c = 0; c < m->columnCount(); ++c)
+    if (m->headerData(c, Qt::Horizontal).toString() == header)
+      column = c;
+  for (int r = 0; column >= 0 && r < m->rowCount(); ++r)
+    if (m->index(r, 0).data().toString() == name)
+      return m->index(r, column);
+  return {};
+}
+
 const objNode *nodeNamed(const document &doc, const QString &name) {
   return static_cast<const objNode *>(doc.nodeModel->findByName(name));
+}
+
+// Does the chapter's numbered steps in the main window, as a reader does;
+// `saved` tells whether a step saved the model (under the name of `path`).
+void follow(mainWindow *main, const QStringList &steps, const QString &path, bool &saved) {
+  QWidget *current = main;
+  QString lastTicked;
+  saved = false;
+  for (const QString &step : steps) {
+    const QList<instruction_t> list = instructions(step);
+    QVERIFY2(!list.isEmpty(), qPrintable(QStringLiteral("nothing to do in: ") + step));
+    const QStringList left = unfollowed(step, list);
+    QVERIFY2(left.isEmpty(), qPrintable(QStringLiteral("not understood: ") + left.join('|')));
+    for (const instruction_t &i : list) {
+      const QString where = step.mid(i.start, i.end - i.start);
+      switch (i.kind) {
+      case instruction_t::menu: {
+        const QList<QWidget *> before = journey::topLevelWindows();
+        QVERIFY2(journey::chooseMenu(main, i.words[0], i.words[1]), qPrintable(where));
+        journey::settle();
+        if (i.words[0] == QLatin1String("File")) {
+          if (i.words[1] == QLatin1String("Save As...")) {
+            // The status bar says so for two seconds.
+            QTRY_COMPARE(main->statusBar()->currentMessage(), QStringLiteral("File saved"));
+            saved = true;
+          }
+          current = main;
+        } else {
+          // The window the menu opened; the test display has no window
+          // manager to make it the active one.
+          current = nullptr;
+          const auto opened = [&before, &current] {
+            for (QWidget *w : journey::topLevelWindows())
+              if (!before.contains(w) && qobject_cast<viewBaseclass *>(w))
+                current = w;
+            return current != nullptr;
+          };
+          QVERIFY2(QTest::qWaitFor(opened, 5000), qPrintable(where));
+          QVERIFY2(journey::activate(current), qPrintable(where));
+        }
+        break;
+      }
+      case instruction_t::keys:
+        for (const QString &token : i.words[0].split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+          if (token == QLatin1String("Tab"))
+            journey::tab();
+          else if (token == QLatin1String("Return"))
+            journey::key(Qt::Key_Return);
+          else if (token == QLatin1String("Ctrl+A"))
+            journey::key(Qt::Key_A, Qt::ControlModifier);
+          else if (token == QLatin1String("Shift+PageDown"))
+            journey::key(Qt::Key_PageDown, Qt::ShiftModifier);
+          else
+            journey::type(token);
+        }
+        journey::settle();
+        break;
+      case instruction_t::caret: {
+        QWidget *field = fieldNamed(current, i.words[0]);
+        QVERIFY2(field, qPrintable(where));
+        QWidget *focus = QApplication::focusWidget();
+        QVERIFY2(focus == field || field->isAncestorOf(focus),
+                 qPrintable(where + QStringLiteral(": the caret is in ") +
+                            (focus ? focus->metaObject()->className() : "nothing")));
+        break;
+      }
+      case instruction_t::tickAll: {
+        auto *dofs = qobject_cast<viewDOF *>(current);
+        QVERIFY2(dofs, qPrintable(where));
+        for (int k = 0; k < 6; ++k)
+          journey::click(dofs->restraintBox(k), QPoint(5, dofs->restraintBox(k)->height() / 2));
+        journey::settle();
+        for (int k = 0; k < 6; ++k)
+          QVERIFY2(dofs->restraintBox(k)->isChecked(), qPrintable(where));
+        break;
+      }
+      case instruction_t::tick:
+        lastTicked = i.words[0];
+        if (auto *loads = qobject_cast<viewLoadBase *>(current)) {
+          QStringList cases;
+          for (int r = 0; r < main->doc->loadcaseModel->count(); ++r)
+            cases << main->doc->loadcaseModel->entityAt(r)->name();
+          QVERIFY2(journey::clickListTick(loads->loadcaseField(), i.words[0]),
+                   qPrintable(where + QStringLiteral(": the loadcases are ") + cases.join(", ")));
+          journey::settle();
+          QVERIFY2(journey::listTicked(loads->loadcaseField(), i.words[0]), qPrintable(where));
+        } else if (auto *combos = qobject_cast<viewCombination *>(current)) {
+          widgetTableView *terms = combos->factors();
+          const QModelIndex row = factorRow(terms, i.words[0]);
+          QVERIFY2(row.isValid(), qPrintable(where));
+          const QRect box = terms->visualRect(row);
+          journey::click(terms->viewport(),
+                         QPoint(box.left() + box.height() / 2, box.center().y()));
+          journey::settle();
+          QCOMPARE(row.data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
+        } else {
+          QFAIL(qPrintable(where + QStringLiteral(": no list to tick")));
+        }
+        break;
+      case instruction_t::factor: {
+        auto *combos = qobject_cast<viewCombination *>(current);
+        QVERIFY2(combos, qPrintable(where));
+        widgetTableView *terms = combos->factors();
+        const QModelIndex row = factorRow(terms, lastTicked);
+        QVERIFY2(row.isValid(), qPrintable(where));
+        journey::click(terms->viewport(), terms->visualRect(row.siblingAtColumn(1)).center());
+        break;
+      }
+      case instruction_t::cell: {
+        auto *expressions = qobject_cast<viewExpression *>(current);
+        QVERIFY2(expressions, qPrintable(where));
+        QTableView *table = expressions->tableView();
+        const QModelIndex cell = cellOf(table, i.words[0], i.words[1]);
+        QVERIFY2(cell.isValid(), qPrintable(where));
+        journey::click(table->viewport(), table->visualRect(cell).center());
+        journey::settle();
+        break;
+      }
+      case instruction_t::tool: {
+        // The CAD window's tools by the words of their tips.
+        auto *cad = qobject_cast<viewCAD *>(current);
+        QVERIFY2(cad, qPrintable(where));
+        QToolButton *button = nullptr;
+        for (QToolButton *b : cad->findChildren<QToolButton *>())
+          if (b->defaultAction() &&
+              std::find(cad->toolActions.begin(), cad->toolActions.end(), b->defaultAction()) !=
+                  cad->toolActions.end() &&
+              b->defaultAction()->toolTip().contains(i.words[0], Qt::CaseInsensitive))
+            button = b;
+        QVERIFY2(button, qPrintable(where));
+        journey::click(button, button->rect().center());
+        journey::settle();
+        QVERIFY2(button->defaultAction()->isChecked(), qPrintable(where));
+        break;
+      }
+      case instruction_t::nodesInView:
+      case instruction_t::aboveNodes: {
+        worldWidget *view = main->currentWorldWidget();
+        QVERIFY2(view, qPrintable(where));
+        const bool above = i.kind == instruction_t::aboveNodes;
+        std::vector<vector3> places;
+        for (int k = above ? 1 : 0; k < i.words.size(); ++k) {
+          const objNode *node = nodeNamed(*main->doc, i.words[k]);
+          QVERIFY2(node, qPrintable(where));
+          places.push_back(node->computedPosition());
+        }
+        if (above)
+          places = {(places[0] + places[1]) * 0.5 + vector3(0, i.words[0].toDouble(), 0)};
+        for (const vector3 &place : places) {
+          journey::click(view, journey::pointOf(view, place));
+          journey::settle();
+        }
+        break;
+      }
+      case instruction_t::choose: {
+        auto *combo = qobject_cast<QComboBox *>(fieldNamed(current, i.words[1]));
+        QVERIFY2(combo, qPrintable(where));
+        QVERIFY2(journey::chooseInCombo(combo, i.words[0]), qPrintable(where));
+        journey::settle();
+        break;
+      }
+      case instruction_t::clickField: {
+        QWidget *field = fieldNamed(current, i.words[0], i.words.value(1));
+        QVERIFY2(field, qPrintable(where));
+        journey::click(field, QPoint(5, field->height() / 2));
+        journey::settle();
+        break;
+      }
+      case instruction_t::tree: {
+        auto *types = qobject_cast<viewSectionType *>(current);
+        QVERIFY2(types, qPrintable(where));
+        QTreeWidget *tree = types->libraryTree();
+        QTRY_VERIFY2(tree->isVisible(), qPrintable(where));
+        QTreeWidgetItem *at = nullptr;
+        for (int k = 0; k < 3; ++k) {
+          QTreeWidgetItem *item = shownEntry(tree, at, i.words[k]);
+          QVERIFY2(item, qPrintable(where + QStringLiteral(": no \"%1\"").arg(i.words[k])));
+          tree->scrollToItem(item);
+          const QRect row = tree->visualItemRect(item);
+          const QPoint centre = row.center();
+          QTest::mouseMove(tree->viewport(), centre);
+          if (k < 2) {
+            // The arrow stands in the indentation left of the text.
+            const QPoint arrow(row.left() - tree->indentation() / 2, centre.y());
+            QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, arrow);
+            journey::settle();
+            QVERIFY2(item->isExpanded(), qPrintable(where));
+          } else {
+            QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, centre);
+            journey::settle();
+          }
+          at = item;
+        }
+        QTRY_VERIFY2(!tree->isVisible(), qPrintable(where));
+        break;
+      }
+      case instruction_t::back: {
+        current = nullptr;
+        for (QWidget *w : journey::topLevelWindows())
+          if (w->windowTitle().startsWith(i.words[0] + QLatin1String(" (")))
+            current = w;
+        QVERIFY2(current, qPrintable(where));
+        QVERIFY(journey::activate(current));
+        break;
+      }
+      case instruction_t::fileName:
+        QCOMPARE(i.words[0], QFileInfo(path).fileName());
+        break;
+      }
+    }
+  }
 }
 } // namespace
 
@@ -232,166 +485,10 @@ private slots:
     auto *main = static_cast<mainWindow *>(window.get());
     QVERIFY(main);
 
-    QWidget *current = main;
-    QString lastTicked;
     bool saved = false;
-    for (const QString &step : steps) {
-      const QList<instruction_t> list = instructions(step);
-      QVERIFY2(!list.isEmpty(), qPrintable(QStringLiteral("nothing to do in: ") + step));
-      const QStringList left = unfollowed(step, list);
-      QVERIFY2(left.isEmpty(), qPrintable(QStringLiteral("not understood: ") + left.join('|')));
-      for (const instruction_t &i : list) {
-        const QString where = step.mid(i.start, i.end - i.start);
-        switch (i.kind) {
-        case instruction_t::menu: {
-          const QList<QWidget *> before = journey::topLevelWindows();
-          QVERIFY2(journey::chooseMenu(main, i.words[0], i.words[1]), qPrintable(where));
-          journey::settle();
-          if (i.words[0] == QLatin1String("File")) {
-            if (i.words[1] == QLatin1String("Save As...")) {
-              // The status bar says so for two seconds.
-              QTRY_COMPARE(main->statusBar()->currentMessage(), QStringLiteral("File saved"));
-              saved = true;
-            }
-            current = main;
-          } else {
-            // The window the menu opened; the test display has no window
-            // manager to make it the active one.
-            current = nullptr;
-            const auto opened = [&before, &current] {
-              for (QWidget *w : journey::topLevelWindows())
-                if (!before.contains(w) && qobject_cast<viewBaseclass *>(w))
-                  current = w;
-              return current != nullptr;
-            };
-            QVERIFY2(QTest::qWaitFor(opened, 5000), qPrintable(where));
-            QVERIFY2(journey::activate(current), qPrintable(where));
-          }
-          break;
-        }
-        case instruction_t::keys:
-          for (const QString &token : i.words[0].split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
-            if (token == QLatin1String("Tab"))
-              journey::tab();
-            else if (token == QLatin1String("Return"))
-              journey::key(Qt::Key_Return);
-            else if (token == QLatin1String("Ctrl+A"))
-              journey::key(Qt::Key_A, Qt::ControlModifier);
-            else if (token == QLatin1String("Shift+PageDown"))
-              journey::key(Qt::Key_PageDown, Qt::ShiftModifier);
-            else
-              journey::type(token);
-          }
-          journey::settle();
-          break;
-        case instruction_t::caret: {
-          QWidget *field = fieldNamed(current, i.words[0]);
-          QVERIFY2(field, qPrintable(where));
-          QWidget *focus = QApplication::focusWidget();
-          QVERIFY2(focus == field || field->isAncestorOf(focus),
-                   qPrintable(where + QStringLiteral(": the caret is in ") +
-                              (focus ? focus->metaObject()->className() : "nothing")));
-          break;
-        }
-        case instruction_t::tickAll: {
-          auto *dofs = qobject_cast<viewDOF *>(current);
-          QVERIFY2(dofs, qPrintable(where));
-          for (int k = 0; k < 6; ++k)
-            journey::click(dofs->restraintBox(k), QPoint(5, dofs->restraintBox(k)->height() / 2));
-          journey::settle();
-          for (int k = 0; k < 6; ++k)
-            QVERIFY2(dofs->restraintBox(k)->isChecked(), qPrintable(where));
-          break;
-        }
-        case instruction_t::tick:
-          lastTicked = i.words[0];
-          if (auto *loads = qobject_cast<viewLoadBase *>(current)) {
-            QStringList cases;
-            for (int r = 0; r < main->doc->loadcaseModel->count(); ++r)
-              cases << main->doc->loadcaseModel->entityAt(r)->name();
-            QVERIFY2(journey::clickListTick(loads->loadcaseField(), i.words[0]),
-                     qPrintable(where + QStringLiteral(": the loadcases are ") + cases.join(", ")));
-            journey::settle();
-            QVERIFY2(journey::listTicked(loads->loadcaseField(), i.words[0]), qPrintable(where));
-          } else if (auto *combos = qobject_cast<viewCombination *>(current)) {
-            widgetTableView *terms = combos->factors();
-            const QModelIndex row = factorRow(terms, i.words[0]);
-            QVERIFY2(row.isValid(), qPrintable(where));
-            const QRect box = terms->visualRect(row);
-            journey::click(terms->viewport(),
-                           QPoint(box.left() + box.height() / 2, box.center().y()));
-            journey::settle();
-            QCOMPARE(row.data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
-          } else {
-            QFAIL(qPrintable(where + QStringLiteral(": no list to tick")));
-          }
-          break;
-        case instruction_t::factor: {
-          auto *combos = qobject_cast<viewCombination *>(current);
-          QVERIFY2(combos, qPrintable(where));
-          widgetTableView *terms = combos->factors();
-          const QModelIndex row = factorRow(terms, lastTicked);
-          QVERIFY2(row.isValid(), qPrintable(where));
-          journey::click(terms->viewport(), terms->visualRect(row.siblingAtColumn(1)).center());
-          break;
-        }
-        case instruction_t::choose: {
-          auto *combo = qobject_cast<QComboBox *>(fieldNamed(current, i.words[1]));
-          QVERIFY2(combo, qPrintable(where));
-          QVERIFY2(journey::chooseInCombo(combo, i.words[0]), qPrintable(where));
-          journey::settle();
-          break;
-        }
-        case instruction_t::clickField: {
-          QWidget *field = fieldNamed(current, i.words[0], i.words.value(1));
-          QVERIFY2(field, qPrintable(where));
-          journey::click(field, QPoint(5, field->height() / 2));
-          journey::settle();
-          break;
-        }
-        case instruction_t::tree: {
-          auto *types = qobject_cast<viewSectionType *>(current);
-          QVERIFY2(types, qPrintable(where));
-          QTreeWidget *tree = types->libraryTree();
-          QTRY_VERIFY2(tree->isVisible(), qPrintable(where));
-          QTreeWidgetItem *at = nullptr;
-          for (int k = 0; k < 3; ++k) {
-            QTreeWidgetItem *item = shownEntry(tree, at, i.words[k]);
-            QVERIFY2(item, qPrintable(where + QStringLiteral(": no \"%1\"").arg(i.words[k])));
-            tree->scrollToItem(item);
-            const QRect row = tree->visualItemRect(item);
-            const QPoint centre = row.center();
-            QTest::mouseMove(tree->viewport(), centre);
-            if (k < 2) {
-              // The arrow stands in the indentation left of the text.
-              const QPoint arrow(row.left() - tree->indentation() / 2, centre.y());
-              QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, arrow);
-              journey::settle();
-              QVERIFY2(item->isExpanded(), qPrintable(where));
-            } else {
-              QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, centre);
-              journey::settle();
-            }
-            at = item;
-          }
-          QTRY_VERIFY2(!tree->isVisible(), qPrintable(where));
-          break;
-        }
-        case instruction_t::back: {
-          current = nullptr;
-          for (QWidget *w : journey::topLevelWindows())
-            if (w->windowTitle().startsWith(i.words[0] + QLatin1String(" (")))
-              current = w;
-          QVERIFY2(current, qPrintable(where));
-          QVERIFY(journey::activate(current));
-          break;
-        }
-        case instruction_t::fileName:
-          QCOMPARE(i.words[0], QFileInfo(path).fileName());
-          break;
-        }
-      }
-    }
+    follow(main, steps, path, saved);
+    if (QTest::currentTestFailed())
+      return;
     QVERIFY(saved);
     QTRY_VERIFY(!main->doc->modified);
     QVERIFY2(presenter.shown.isEmpty(), qPrintable(presenter.texts().join('\n')));
@@ -498,6 +595,94 @@ private slots:
       QVERIFY2(term, qPrintable(t.target->name()));
       QCOMPARE(term->factor, t.factor);
     }
+    main->doc->modified = false;
+  }
+
+  // The expressions chapter's steps: a variable, a node placed by a formula
+  // on it and a node load whose force is one, saved; the file, read again,
+  // holds the formulas, and both items follow the variable.
+  void expressionStepsFollowed() {
+    const QStringList steps = numberedSteps(chapterText("05-expressions.md"));
+    QVERIFY(steps.size() >= 5);
+    scratchSettings scratch;
+    scriptedPresenter presenter;
+    QTemporaryDir files;
+    const QString path = files.filePath(QStringLiteral("bay.ormo"));
+    std::unique_ptr<QMainWindow> window = journey::startMainWindow(path);
+    auto *main = static_cast<mainWindow *>(window.get());
+    QVERIFY(main);
+    bool saved = false;
+    follow(main, steps, path, saved);
+    if (QTest::currentTestFailed())
+      return;
+    QVERIFY(saved);
+    QTRY_VERIFY(!main->doc->modified);
+    QVERIFY2(presenter.shown.isEmpty(), qPrintable(presenter.texts().join('\n')));
+
+    document doc;
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY(doc.readModelFile(&file, false));
+    entityUpdater().flushPendingUpdates();
+    auto *bay =
+        static_cast<absExpression *>(doc.expressionModel->findByName(QStringLiteral("bay")));
+    QVERIFY(bay);
+    QCOMPARE(bay->values().size(), std::size_t(1));
+    QCOMPARE(bay->values().front(), 6.0);
+    const objNode *n2 = nodeNamed(doc, QStringLiteral("N2"));
+    QVERIFY(n2);
+    QCOMPARE(doc.nodeLoadModel->count(), 1);
+    const auto *w1 = static_cast<const objNodeLoad *>(doc.nodeLoadModel->entityAt(0));
+    QCOMPARE(w1->name(), QStringLiteral("W1"));
+    QVERIFY(w1->node == n2);
+    QVERIFY(w1->isValid());
+    // The chapter's promise: 6 m along X, 12 kN; then 7 m and 14 kN.
+    for (const double width : {6.0, 7.0}) {
+      bay->setFormula(QString::number(width));
+      entityUpdater().flushPendingUpdates();
+      QCOMPARE(n2->computedPosition(), vector3(width, 0, 0));
+      QCOMPARE(w1->computedLinear(), vector3(width * 2000, 0, 0));
+    }
+    main->doc->modified = false;
+  }
+
+  // The CAD chapter's steps: a dimension drawn between two nodes, saved;
+  // the file, read again, holds it between them, and it follows a node.
+  void dimensionStepsFollowed() {
+    const QStringList steps = numberedSteps(chapterText("07-sheets-cad.md"));
+    QVERIFY(steps.size() >= 3);
+    scratchSettings scratch;
+    scriptedPresenter presenter;
+    QTemporaryDir files;
+    const QString path = files.filePath(QStringLiteral("dimension.ormo"));
+    std::unique_ptr<QMainWindow> window = journey::startMainWindow(path);
+    auto *main = static_cast<mainWindow *>(window.get());
+    QVERIFY(main);
+    QVERIFY(journey::waitForRest(main->currentWorldWidget()));
+    bool saved = false;
+    follow(main, steps, path, saved);
+    if (QTest::currentTestFailed())
+      return;
+    QVERIFY(saved);
+    QTRY_VERIFY(!main->doc->modified);
+    QVERIFY2(presenter.shown.isEmpty(), qPrintable(presenter.texts().join('\n')));
+    QCOMPARE(main->doc->dimensionModel->count(), 1);
+
+    document doc;
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY(doc.readModelFile(&file, false));
+    entityUpdater().flushPendingUpdates();
+    QCOMPARE(doc.dimensionModel->count(), 1);
+    const auto *d = static_cast<const objDimension *>(doc.dimensionModel->entityAt(0));
+    QVERIFY(d->isValid());
+    QCOMPARE(d->kind, qint32(objDimension::kindLinear));
+    QCOMPARE(d->value, 6.0);
+    auto *n2 = const_cast<objNode *>(nodeNamed(doc, QStringLiteral("N2")));
+    QVERIFY(n2);
+    n2->setPosition(vector3(8, 0, 0));
+    entityUpdater().flushPendingUpdates();
+    QCOMPARE(d->value, 8.0);
     main->doc->modified = false;
   }
 };

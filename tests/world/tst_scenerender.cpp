@@ -1,10 +1,11 @@
 // The scene a document draws into a view, rendered off screen and read back:
-// member colours, lines against extruded sections, stippled members of a
-// partly shown group, node-load arrows in their loadcase's colour with their
-// labels (their heads at the detail their size on screen needs as the view
-// moves, their lines sharing the points where they meet, the same picture
-// drawn in flushed parts or made in runs), the highlight of a selected load as its
-// whole cone draws it, and the stipple of a dash pattern.
+// member colours, lines against extruded sections (whose lists go with the
+// context that drew them), stippled members of a partly shown group,
+// node-load arrows in their loadcase's colour with their labels (their heads
+// at the detail their size on screen needs as the view moves, their lines
+// sharing the points where they meet, the same picture drawn in flushed parts
+// or made in runs), the highlight of a selected load as its whole cone draws
+// it, and the stipple of a dash pattern.
 
 #include "entities/abssection.h"
 #include "entities/abssectype.h"
@@ -73,6 +74,21 @@ class tst_scenerender : public QObject {
       settings->loadScale = 0.01;
       settings->flag[displaySettings::nodes] = false;
       return nodeLoad("L", n, lc, vector3(0, 0, 10000));
+    }
+    // A member along x from -3 to 3 of a 1 m box section; its shape.
+    absSectionShape *boxMember() {
+      absSectionShape *box = doc.sectionShapeModel->createEntity(QStringLiteral("Box"));
+      makeBox(box);
+      absSecType *type = doc.sectionTypeModel->createEntity(QStringLiteral("T"));
+      type->setShape(box);
+      type->setWidth(1.0);
+      type->setDepth(1.0);
+      objMember *m = member("M", node("A", vector3(-3, 0, 0)), node("B", vector3(3, 0, 0)));
+      m->setSectionType(type);
+      memberAxis_t axis;
+      axis.mode = memberAxis_t::modeY;
+      m->setAxis(axis);
+      return box;
     }
     // Renders the document seen from the eye towards the target.
     void render(const vector3 &eye, const vector3 &target, const QSize &size = QSize(300, 300)) {
@@ -162,23 +178,25 @@ private slots:
     QFETCH(double, scale);
     QFETCH(bool, extruded);
     view_t v;
-    absSectionShape *box = v.doc.sectionShapeModel->createEntity(QStringLiteral("Box"));
-    makeBox(box);
-    absSecType *type = v.doc.sectionTypeModel->createEntity(QStringLiteral("T"));
-    type->setShape(box);
-    type->setWidth(1.0);
-    type->setDepth(1.0);
-    objMember *m = v.member("M", v.node("A", vector3(-3, 0, 0)), v.node("B", vector3(3, 0, 0)));
-    m->setSectionType(type);
-    memberAxis_t axis;
-    axis.mode = memberAxis_t::modeY;
-    m->setAxis(axis);
+    v.boxMember();
     v.settings->setQuality(quality);
     v.settings->sectionScale = scale;
     v.render(vector3(0, 0, -12), vector3(0, 0, 0));
     // 0.3 m beside the axis lies inside a 1 m section, outside a line.
     QCOMPARE(!isBackground(v.pixel(vector3(1, 0.3, 0))), extruded);
     QVERIFY(!isBackground(v.pixel(vector3(1, 0, 0))));
+  }
+
+  // The lists a context compiled for a section shape go with the context:
+  // a context made later at the same address would otherwise call their
+  // numbers, which there name other lists (a label's pixels, another
+  // view's scene) or none.
+  void sectionShapeListsGoWithTheirContext() {
+    view_t v;
+    absSectionShape *box = v.boxMember();
+    v.render(vector3(0, 0, -12), vector3(0, 0, 0));
+    QVERIFY(!isBackground(v.pixel(vector3(1, 0.3, 0))));
+    QVERIFY(box->displayLists.isEmpty());
   }
 
   // A member of a library I-section is shaded as the template's tube is:

@@ -1,6 +1,6 @@
 // The paint cycle of a world view: the order of its requests, which lists a
 // paint compiles again, and what reaches the pixels (letterbox, triad, fog
-// and clipping).
+// and clipping, a picture without alpha).
 
 #include "models/displaysettings.h"
 #include "ormotest.h"
@@ -37,9 +37,9 @@ const QStringList allLists = {"setup", "generate", "determine",  "scene",
 const QStringList paintPasses = {"setup", "realtime", "overlay"};
 
 // A red square across the view at the given distance ahead of the eye.
-void drawWallAt(worldWidget *w, double z) {
+void drawWallAt(worldWidget *w, double z, float alpha = 1) {
   w->renderDetail.glState.setLighting(false);
-  w->renderDetail.glState.setColour(1, 0, 0, 1);
+  w->renderDetail.glState.setColour(1, 0, 0, alpha);
   glBegin(GL_QUADS);
   glVertex3d(-500, -500, z);
   glVertex3d(500, -500, z);
@@ -216,6 +216,34 @@ private slots:
     // far to the right of the origin (give or take the label's own size).
     const int axis = int(12 / 25.4 * dpi);
     QVERIFY(std::abs(w->triadLabelPoints()[0].x() - inset - axis) <= axis / 2 + 4);
+  }
+
+  // The view's picture is opaque, as the screen shows it: translucent
+  // drawing leaves no alpha behind, which a copy of the picture (a grab of
+  // the main window, a capture) would take for premultiplied colours that
+  // overflow, pale green turned dark blue.
+  void translucentDrawingLeavesThePictureOpaque() {
+    auto w = makeView();
+    w->triadShown = false;
+    w->setView(vector3(0, 0, 0), vector3(0, 0, 10));
+    connect(w.get(), &worldWidget::signal_worldRenderScene, w.get(),
+            [](worldWidget *view) { drawWallAt(view, 5, 0.5f); });
+    int alpha = -1;
+    connect(w.get(), &worldWidget::signal_worldRenderRealtime, w.get(), [&alpha] {
+      GLint at[4] = {};
+      glGetIntegerv(GL_VIEWPORT, at);
+      GLubyte rgba[4] = {};
+      glReadPixels(at[0] + at[2] / 2, at[1] + at[3] / 2, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+      alpha = rgba[3];
+    });
+    recorder_t r;
+    QVERIFY(firstPainted(w.get(), r));
+    QCOMPARE(alpha, 255);
+    // Grabbed twice in a row, as a screenshot grabs the window.
+    for (int i = 0; i < 2; ++i) {
+      const QRgb c = w->grab().toImage().pixel(100, 75);
+      QVERIFY2(near(c, 255, 127, 127), qPrintable(QColor(c).name()));
+    }
   }
 
   void fogAndClipping_data() {
