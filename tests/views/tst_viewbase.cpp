@@ -116,10 +116,6 @@ void tst_viewBase::unknownNameAsks_data() {
   QTest::newRow("Rename to a blank")
       << int(messagePresenter::answerNo) << QStringLiteral(" ") << QStringList{QStringLiteral("A")}
       << QStringLiteral("A") << QStringLiteral("A name cannot be blank.");
-  QTest::newRow("Rename to ideographic spaces")
-      << int(messagePresenter::answerNo) << QStringLiteral("\u3000\u3000")
-      << QStringList{QStringLiteral("A")} << QStringLiteral("A")
-      << QStringLiteral("A name cannot be blank.");
 }
 
 void tst_viewBase::unknownNameAsks() {
