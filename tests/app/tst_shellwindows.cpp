@@ -512,13 +512,14 @@ private slots:
     QPointer<QWidget> box;
     QWidget *parent = nullptr;
     QWindow *owner = nullptr;
-    bool modal = false, active = false;
+    bool modal = false, active = false, isFileDialog = false;
     QTimer::singleShot(0, [&] {
       (void)QTest::qWaitFor([&] { return QApplication::activeModalWidget() != nullptr; }, 5000);
       box = QApplication::activeModalWidget();
       if (!box)
         return;
       parent = box->parentWidget();
+      isFileDialog = qobject_cast<QFileDialog *>(box.data()) != nullptr;
       owner = box->windowHandle() ? box->windowHandle()->transientParent() : nullptr;
       modal = box->isModal();
       active = QTest::qWaitForWindowActive(box);
@@ -532,7 +533,7 @@ private slots:
           messagePresenter::warning, appName, QStringLiteral("There is no node named \"M2\"."),
           messagePresenter::buttonsOk, messagePresenter::answerOk, s.window.get());
     QVERIFY2(parent, "no box opened");
-    QCOMPARE(fileDialog, qobject_cast<QFileDialog *>(box.data()) != nullptr);
+    QCOMPARE(isFileDialog, fileDialog);
     QVERIFY(modal);
     QCOMPARE(parent, inUse);
     QVERIFY(owner);
