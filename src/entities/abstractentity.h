@@ -250,8 +250,9 @@ public:
   static QByteArray nameText(const abstractEntity *entity);
   static QByteArray describeText(const abstractEntity *entity);
   // Why a name typed by the user cannot be taken (a double quote would end
-  // the name inside a formula reference, control characters break the
-  // files), or an empty text when it is acceptable.
+  // the name inside a formula reference; control characters, noncharacters
+  // and lone surrogates cannot be saved; a blank name does not read back),
+  // or an empty text when it is acceptable.
   static QString nameProblem(const QString &name);
   // A name read from a file made acceptable: double quotes become single
   // quotes, control characters become spaces. Unchanged when acceptable.

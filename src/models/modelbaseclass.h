@@ -564,10 +564,13 @@ public:
       if (text.isEmpty() && value.canConvert<QString>())
         return false; // an emptied blank cell creates nothing
       const bool nameCell = topLevel && column == 0 && role == Qt::EditRole;
-      if (nameCell && !acceptableTypedName(text))
+      // A blank name names nothing: the new item is named as one made from
+      // another cell is.
+      const bool namedCell = nameCell && !abstractEntity::simplifiedName(text).isEmpty();
+      if (namedCell && !acceptableTypedName(text))
         return false;
-      QString name = nameCell ? text : QString();
-      if (!nameCell)
+      QString name = namedCell ? text : QString();
+      if (!namedCell)
         emit signal_getFrozenName(name);
       entity = createFromBlankRow(name);
       if (!entity)

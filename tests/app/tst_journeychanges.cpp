@@ -363,10 +363,14 @@ private slots:
       QWidget *box = nullptr;
       (void)QTest::qWaitFor([&] { return (box = QApplication::activeModalWidget()) != nullptr; },
                             5000);
-      if (!box || !QTest::qWaitForWindowActive(box))
+      if (!box)
         return;
+      (void)QTest::qWaitForWindowExposed(box);
       owner = box->windowHandle()->transientParent();
-      journey::key(Qt::Key_Escape);
+      // Which window the keys reach is the window manager's to decide
+      // (checked under one in the window-manager test); here the box's own
+      // Escape closes it.
+      QTest::keyClick(box, Qt::Key_Escape);
       dismissed = QTest::qWaitFor([box] { return !box->isVisible(); }, 2000);
       if (!dismissed)
         box->close();

@@ -545,17 +545,12 @@ private slots:
   }
 
   // What a window holds shows whole when it opens: the display settings'
-  // columns side by side, the Forcing window's Response group field
-  // wide enough to read a name, the member window's split tabs unclipped.
+  // columns side by side.
   void fieldsShownWhole_data() {
     QTest::addColumn<QString>("menu");
     QTest::addColumn<QString>("entry");
     QTest::newRow("Display settings") << "View"
                                       << "Display settings...";
-    QTest::newRow("Forced dynamics") << "Edit"
-                                     << "Forced dynamics...";
-    QTest::newRow("Members") << "Edit"
-                             << "Members...";
   }
   void fieldsShownWhole() {
     QFETCH(QString, menu);

@@ -241,10 +241,16 @@ private slots:
     QCOMPARE(doc.undoList.records.size(), std::size_t(problem.isEmpty() ? 1 : 0));
     QCOMPARE(presenter.texts(), problem.isEmpty() ? QStringList() : QStringList{problem});
 
+    // On "<new>" a blank name makes an item named as one made from another
+    // cell is; any other refused name makes nothing.
     presenter.shown.clear();
-    QCOMPARE(m.setData(m.index(1, 0), name, Qt::EditRole), problem.isEmpty());
-    QCOMPARE(m.count(), problem.isEmpty() ? 2 : 1);
-    QCOMPARE(presenter.texts(), problem.isEmpty() ? QStringList() : QStringList{problem});
+    const bool blank = abstractEntity::simplifiedName(name).isEmpty();
+    QCOMPARE(m.setData(m.index(1, 0), name, Qt::EditRole), problem.isEmpty() || blank);
+    QCOMPARE(m.count(), problem.isEmpty() || blank ? 2 : 1);
+    if (blank)
+      QVERIFY(!abstractEntity::simplifiedName(m.container.at(1)->name()).isEmpty());
+    QCOMPARE(presenter.texts(),
+             problem.isEmpty() || blank ? QStringList() : QStringList{problem});
   }
 
   void validityChangeRefreshesNameCell() {

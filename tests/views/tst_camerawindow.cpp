@@ -228,6 +228,58 @@ private slots:
     QVERIFY(w.pages()->isEnabled());
   }
 
+  // Named on "<new>", then typed "Dynamic" before its groups: the type stays
+  // whatever the order, marked invalid until both groups are there.
+  void dynamicTypeKeptWhileGroupsAreFilled_data() {
+    QTest::addColumn<bool>("byPopup");
+    QTest::newRow("arrow keys") << false;
+  }
+  void dynamicTypeKeptWhileGroupsAreFilled() {
+    QFETCH(bool, byPopup);
+    cameraFixture f;
+    viewCamera &w = *f.window;
+    w.show();
+    QVERIFY(activate(&w));
+    w.slot_setCurrentIndex(QStringLiteral("<new>"));
+    QComboBox *name = w.nameField();
+    name->setFocus(Qt::OtherFocusReason);
+    QTest::keyClicks(name->lineEdit(), QStringLiteral("Fly1"));
+    QTest::keyClick(name->lineEdit(), Qt::Key_Return);
+    auto *fly = static_cast<absCamera *>(f.doc.cameraModel->findByName(QStringLiteral("Fly1")));
+    QVERIFY(fly);
+    QComboBox *mode = w.modeField();
+    mode->setFocus(Qt::OtherFocusReason);
+    if (byPopup) {
+      mode->showPopup();
+      QTRY_VERIFY(mode->view()->isVisible());
+      QTest::keyClick(mode->view(), Qt::Key_Down);
+      QTest::keyClick(mode->view(), Qt::Key_Down);
+      QTest::keyClick(mode->view(), Qt::Key_Return);
+    } else {
+      QTest::keyClick(mode, Qt::Key_Down);
+      QTest::keyClick(mode, Qt::Key_Down);
+    }
+    QCOMPARE(fly->mode, int(absCamera::modeGroups));
+    QVERIFY(!fly->isValid());
+    for (int i : {2, 3}) {
+      QComboBox *group = w.referenceField(i);
+      group->setFocus(Qt::OtherFocusReason);
+      group->lineEdit()->selectAll();
+      QTest::keyClicks(group->lineEdit(), QStringLiteral("flight"));
+      QTest::keyClick(group->lineEdit(), Qt::Key_Tab);
+      entityUpdater().flushPendingUpdates();
+      QCOMPARE(fly->mode, int(absCamera::modeGroups));
+    }
+    QCOMPARE(fly->positionGroup, f.flight);
+    QCOMPARE(fly->focusGroup, f.flight);
+    QVERIFY(fly->isValid());
+    // Shown again from the table, the window still says so.
+    w.slot_setCurrentIndex(QStringLiteral("C0"));
+    w.slot_setCurrentIndex(QStringLiteral("Fly1"));
+    QCOMPARE(mode->currentText(), QStringLiteral("Dynamic"));
+    QCOMPARE(w.referenceField(2)->currentText(), QStringLiteral("flight"));
+  }
+
   void fieldEditUndone() {
     cameraFixture f;
     viewCamera &w = *f.window;

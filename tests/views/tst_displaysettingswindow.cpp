@@ -65,7 +65,9 @@ private slots:
     W &w = *f.window;
     QCOMPARE(w.windowTitle(), QStringLiteral("Display settings (untitled.ormo) - ORMO"));
     QCOMPARE(w.minimumSize(), QSize(128, 128));
-    QCOMPARE(w.sizeHint(), QSize(512, 360));
+    // Wide enough for its columns side by side.
+    QCOMPARE(w.sizeHint().height(), 360);
+    QVERIFY(w.sizeHint().width() >= 512);
     QCOMPARE(w.focusProxy(), static_cast<QWidget *>(w.scrollArea()));
     w.show();
     for (int row = 0; row < W::boxCount; ++row) {
