@@ -659,9 +659,8 @@ private slots:
     };
     QSignalSpy made(view, &worldWidget::signal_newThumbnail);
     QTRY_VERIFY_WITH_TIMEOUT(view->movesLeft() == 0 && !made.isEmpty(), 10000);
-    // Known fault: since a file opens on its saved viewpoint, the hidden
-    // view has not compiled the opened model by the time the tab pictures
-    // are made, so they show nothing.
+    // Known fault: after an open the tab pictures are made before the
+    // hidden view has compiled the opened model, so they show nothing.
     QEXPECT_FAIL("", "tab pictures after an open are drawn before the hidden view compiles",
                  Continue);
     QVERIFY(drawn(0) > 0 && drawn(1) > 0);
