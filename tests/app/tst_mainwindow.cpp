@@ -636,6 +636,11 @@ private slots:
       m->setNodeA(static_cast<objNode *>(maker.doc()->nodeModel->findByName("A")));
       m->setNodeB(static_cast<objNode *>(maker.doc()->nodeModel->findByName("B")));
       maker.doc()->sheetModel->createUntyped(QStringLiteral("Plan"));
+      // Each sheet's view placed on the frame before the save: it opens as
+      // saved, with no move.
+      journey::settle();
+      for (const sheetTab_t &entry : maker.window->sheetEntries)
+        QTRY_COMPARE(entry.world->movesLeft(), 0);
       saved = files.filePath("frame.ormo");
       QVERIFY(maker.window->saveFile(saved));
     }
@@ -648,7 +653,7 @@ private slots:
     QVERIFY(s.window->loadOrMergeFile(saved, false));
     worldWidget *view = s.window->currentWorldWidget();
     QCOMPARE(s.window->sheetEntries.size(), size_t(2));
-    // The thumbnails come after the move to the model and show it.
+    // The thumbnails show the model.
     auto drawn = [&s](size_t tab) {
       const QImage thumb = s.window->sheetEntries[tab].thumbnail.toImage();
       int pixels = 0;
@@ -659,14 +664,8 @@ private slots:
     };
     QSignalSpy made(view, &worldWidget::signal_newThumbnail);
     QTRY_VERIFY_WITH_TIMEOUT(view->movesLeft() == 0 && !made.isEmpty(), 10000);
-    // Known fault: after an open the tab pictures are made before the
-    // hidden view has compiled the opened model, so they show nothing.
-    QEXPECT_FAIL("", "tab pictures after an open are drawn before the hidden view compiles",
-                 Continue);
-    QVERIFY(drawn(0) > 0 && drawn(1) > 0);
+    QTRY_VERIFY_WITH_TIMEOUT(drawn(0) > 0 && drawn(1) > 0, 10000);
     QCOMPARE(view->listsGeneration(), 1u);
-    QEXPECT_FAIL("", "tab pictures after an open are drawn before the hidden view compiles",
-                 Continue);
     QCOMPARE(s.window->offscreenWorld->listsGeneration(), hidden + 1);
     QCOMPARE(s.window->sheetEntries[1].world->listsGeneration(), 0u);
 

@@ -391,13 +391,15 @@ QImage grabView(worldWidget *view) {
 }
 
 bool waitForRest(worldWidget *view) {
-  // A view flies to its new viewpoint over some steps: it rests when two
-  // pictures a step apart are the same.
+  // A view flies to its new viewpoint over some steps: it rests when no
+  // step is left and two pictures a step apart are the same. The pictures
+  // alone match on a loaded machine when a step's timer comes late.
   QImage last = grabView(view);
-  for (int i = 0; i < 60; ++i) {
+  for (int i = 0; i < 250; ++i) {
     settle(40);
     const QImage now = grabView(view);
-    if (differingPixels(last, now) == 0)
+    const bool moving = view->movesLeft() > 0 || view->isFlying();
+    if (!moving && differingPixels(last, now) == 0)
       return true;
     last = now;
   }
