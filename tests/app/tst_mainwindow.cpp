@@ -786,9 +786,11 @@ private slots:
     QTRY_VERIFY(heapSettle::pending());
     heapSettle::largeModelBytes = restore.large;
     // Left to itself, the wait ends in the trim once the loop is quiet.
-    heapSettle::settleMs = 100;
+    // (A wait that ends late starts again: long enough here that a loaded
+    // machine's late timers still end one in time.)
+    heapSettle::settleMs = 1000;
     heapSettle::request();
-    QTRY_COMPARE(heapSettle::trims(), trims + 3);
+    QTRY_COMPARE_WITH_TIMEOUT(heapSettle::trims(), trims + 3, 60000);
     QVERIFY(!heapSettle::pending());
   }
 

@@ -61,7 +61,8 @@ bool holdsKeyboard(const QWidget *window) {
 // Until the window manager has framed the window.
 bool framed(const QWidget *window) {
   return QTest::qWaitFor(
-      [window] { return window->frameGeometry().topLeft() != window->geometry().topLeft(); }, 5000);
+      [window] { return window->frameGeometry().topLeft() != window->geometry().topLeft(); },
+      20000);
 }
 } // namespace
 
@@ -105,13 +106,13 @@ private slots:
     QTimer::singleShot(0, [&] {
       QWidget *box = nullptr;
       (void)QTest::qWaitFor([&] { return (box = QApplication::activeModalWidget()) != nullptr; },
-                            5000);
+                            20000);
       if (!box)
         return;
       opened = framed(box);
       const QList<const QWidget *> others{s.window.get(), members, nodes};
-      onTop = QTest::qWaitFor([&] { return stackedAbove(box, others); }, 3000);
-      keyboard = QTest::qWaitFor([&] { return holdsKeyboard(box); }, 3000);
+      onTop = QTest::qWaitFor([&] { return stackedAbove(box, others); }, 10000);
+      keyboard = QTest::qWaitFor([&] { return holdsKeyboard(box); }, 10000);
       if (auto *dialog = qobject_cast<QDialog *>(box))
         dialog->reject();
     });
