@@ -187,6 +187,10 @@ struct shellUnderTest {
     journey::settle();
     return chosen && QFile::exists(file);
   }
+  viewReport *openReportManager() {
+    return journey::openByMenu<viewReport>(window.get(), QStringLiteral("Reports"),
+                                           QStringLiteral("Report manager..."));
+  }
   document *doc() const { return window->doc; }
 };
 } // namespace
@@ -196,6 +200,12 @@ class tst_journeyOutputs : public QObject {
   std::unique_ptr<scratchSettings> scratch;
   QTemporaryDir files;
 
+  // The model of every kind, written to the scratch folder and opened.
+  bool openEveryKind(shellUnderTest &shell, const char *name) {
+    const QString model = files.filePath(QLatin1String(name));
+    return writeEveryKind(model) && shell.open(model);
+  }
+
 private slots:
   void init() { scratch = std::make_unique<scratchSettings>(); }
   void cleanup() { scratch.reset(); }
@@ -204,10 +214,8 @@ private slots:
   // back: every record as the table shows it, in its order.
   void resultsSortedAndExported() {
     scriptedPresenter presenter;
-    const QString model = files.filePath(QStringLiteral("results.ormo"));
-    QVERIFY(writeEveryKind(model));
-    shellUnderTest shell(presenter, model);
-    QCOMPARE(shell.window->currentFile, model);
+    shellUnderTest shell(presenter, QString());
+    QVERIFY(openEveryKind(shell, "results.ormo"));
     QVERIFY(shell.doc()->resultsExist);
     auto *viewer = journey::openByMenu<viewResult>(shell.window.get(), QStringLiteral("Results"),
                                                    QStringLiteral("Statics..."));
@@ -282,12 +290,9 @@ private slots:
   // ODF: every number whole and in its cell in each, page numbers right.
   void reportOfEveryTable() {
     scriptedPresenter presenter;
-    const QString model = files.filePath(QStringLiteral("report.ormo"));
-    QVERIFY(writeEveryKind(model));
-    shellUnderTest shell(presenter, model);
-    QCOMPARE(shell.window->currentFile, model);
-    auto *manager = journey::openByMenu<viewReport>(shell.window.get(), QStringLiteral("Reports"),
-                                                    QStringLiteral("Report manager..."));
+    shellUnderTest shell(presenter, QString());
+    QVERIFY(openEveryKind(shell, "report.ormo"));
+    auto *manager = shell.openReportManager();
     QVERIFY(manager);
     // Every group as the filter (a table lists only the items of its
     // groups), and every case of each kind for the tables made per case:
@@ -377,12 +382,9 @@ private slots:
   // as the Results Viewer shows them.
   void reportArrangedByLoadcase() {
     scriptedPresenter presenter;
-    const QString model = files.filePath(QStringLiteral("byloadcase.ormo"));
-    QVERIFY(writeEveryKind(model));
-    shellUnderTest shell(presenter, model);
-    QCOMPARE(shell.window->currentFile, model);
-    auto *manager = journey::openByMenu<viewReport>(shell.window.get(), QStringLiteral("Reports"),
-                                                    QStringLiteral("Report manager..."));
+    shellUnderTest shell(presenter, QString());
+    QVERIFY(openEveryKind(shell, "byloadcase.ormo"));
+    auto *manager = shell.openReportManager();
     QVERIFY(manager);
     QVERIFY(journey::chooseInCombo(manager->sourceCombo, QStringLiteral("Loadcases")));
     QListView *cases = manager->loadcaseListView;
@@ -432,10 +434,8 @@ private slots:
   // changes. A legacy file opened and saved reads back as imported.
   void transferAndLegacyRoundTrips() {
     scriptedPresenter presenter;
-    const QString model = files.filePath(QStringLiteral("every.ormo"));
-    QVERIFY(writeEveryKind(model));
-    shellUnderTest shell(presenter, model);
-    QCOMPARE(shell.window->currentFile, model);
+    shellUnderTest shell(presenter, QString());
+    QVERIFY(openEveryKind(shell, "every.ormo"));
     const QString first = files.filePath(QStringLiteral("first.ormox"));
     QVERIFY(shell.saveAs(first));
     QCOMPARE(presenter.shown.size(), 1);

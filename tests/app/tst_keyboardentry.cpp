@@ -48,6 +48,23 @@ bool listOpen(QComboBox *combo) {
          combo->completer()->popup()->isVisible();
 }
 
+// Two nodes and a member, then the window an Edit menu entry opens.
+viewBaseclass *openOnFrame(shell_t &s, const QString &entry) {
+  s.node(QStringLiteral("N1"), 0, 0);
+  s.node(QStringLiteral("N2"), 4, 0);
+  if (!s.member(QStringLiteral("M1"), QStringLiteral("N1"), QStringLiteral("N2")))
+    return nullptr;
+  const QList<QWidget *> before = journey::topLevelWindows();
+  if (!journey::chooseMenu(s.window.get(), QStringLiteral("Edit"), entry))
+    return nullptr;
+  journey::settle();
+  viewBaseclass *w = nullptr;
+  for (QWidget *t : journey::topLevelWindows())
+    if (auto *v = qobject_cast<viewBaseclass *>(t); v && !before.contains(t))
+      w = v;
+  return w;
+}
+
 } // namespace
 
 class tst_keyboardEntry : public QObject {
@@ -203,16 +220,7 @@ private slots:
   void valueOnNewMakesOneItem() {
     QFETCH(QString, entry);
     shell_t s;
-    s.node(QStringLiteral("N1"), 0, 0);
-    s.node(QStringLiteral("N2"), 4, 0);
-    QVERIFY(s.member(QStringLiteral("M1"), QStringLiteral("N1"), QStringLiteral("N2")));
-    const QList<QWidget *> before = journey::topLevelWindows();
-    QVERIFY(journey::chooseMenu(s.window.get(), QStringLiteral("Edit"), entry));
-    journey::settle();
-    viewBaseclass *w = nullptr;
-    for (QWidget *t : journey::topLevelWindows())
-      if (auto *v = qobject_cast<viewBaseclass *>(t); v && !before.contains(t))
-        w = v;
+    viewBaseclass *w = openOnFrame(s, entry);
     QVERIFY(w);
     QVERIFY(journey::activate(w));
     QDataWidgetMapper *mapper = w->itemMapper();
@@ -353,18 +361,9 @@ private slots:
     QFETCH(int, column);
     QFETCH(QString, typed);
     shell_t s;
-    s.node(QStringLiteral("N1"), 0, 0);
-    s.node(QStringLiteral("N2"), 4, 0);
-    QVERIFY(s.member(QStringLiteral("M1"), QStringLiteral("N1"), QStringLiteral("N2")));
     for (const char *name : {"h", "bay"})
       s.doc()->expressionModel->createEntity(QString::fromLatin1(name))->setFormula("3");
-    const QList<QWidget *> before = journey::topLevelWindows();
-    QVERIFY(journey::chooseMenu(s.window.get(), QStringLiteral("Edit"), entry));
-    journey::settle();
-    viewBaseclass *w = nullptr;
-    for (QWidget *t : journey::topLevelWindows())
-      if (auto *v = qobject_cast<viewBaseclass *>(t); v && !before.contains(t))
-        w = v;
+    viewBaseclass *w = openOnFrame(s, entry);
     QVERIFY(w);
     QVERIFY(journey::activate(w));
     auto *table = qobject_cast<modelBaseclass_statics *>(w->proxy()->sourceModel());
