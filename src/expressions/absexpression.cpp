@@ -93,14 +93,20 @@ absExpressionIntermediary *absExpressionIntermediary::instance() {
 
 const absExpression *absExpressionIntermediary::findExpression(const QString &name) {
   const absExpression *result = nullptr;
-  emit signal_findExpression(prefixed() ? QStringLiteral("___%1").arg(name) : name, &result);
+  const bool withPrefix = prefixed();
+  emit signal_findExpression(withPrefix ? QStringLiteral("___%1").arg(name) : name, &result);
+  if (!result && withPrefix && fileComplete)
+    emit signal_findExpression(name, &result);
   return result;
 }
 
 const abstractEntity *absExpressionIntermediary::findEntity(const QString &kindText,
                                                             const QString &name) {
   const abstractEntity *result = nullptr;
-  emit signal_findEntity(kindText, prefixed() ? QStringLiteral("___%1").arg(name) : name, &result);
+  const bool withPrefix = prefixed();
+  emit signal_findEntity(kindText, withPrefix ? QStringLiteral("___%1").arg(name) : name, &result);
+  if (!result && withPrefix && fileComplete)
+    emit signal_findEntity(kindText, name, &result);
   return result;
 }
 

@@ -193,6 +193,11 @@ public:
   // up under the "___" prefix the reader gives every entity it creates
   // (for the formulas of the document being read, when it is known).
   bool loading = false;
+  // Set by the reader once the whole file is read: every entity of the file
+  // is there under its loading name, so a name the file does not hold is
+  // one the document held before (a construction plane, a library item) and
+  // is looked up as written.
+  bool fileComplete = false;
   // Documents connected to signal_findHome. With one, a formula's home is
   // that document or none, and the document working (if any) is that one:
   // the compile need not ask.

@@ -24,13 +24,19 @@ void discardChangedEntities() {
 }
 
 // Names are looked up under the loading prefix while the flag is set, in
-// the document being read.
+// the document being read; once the file is whole, a name it does not hold
+// is looked up as written too.
 class loadingScope {
 public:
-  explicit loadingScope(document *d) : work(d) {
+  explicit loadingScope(document *d, bool fileComplete = false) : work(d) {
     absExpressionIntermediary::instance()->loading = true;
+    absExpressionIntermediary::instance()->fileComplete = fileComplete;
   }
-  ~loadingScope() { absExpressionIntermediary::instance()->loading = false; }
+  ~loadingScope() {
+    absExpressionIntermediary::instance()->loading = false;
+    absExpressionIntermediary::instance()->fileComplete = false;
+  }
+  void fileIsComplete() { absExpressionIntermediary::instance()->fileComplete = true; }
   loadingScope(const loadingScope &) = delete;
   loadingScope &operator=(const loadingScope &) = delete;
 
@@ -115,8 +121,10 @@ modelFileRead_t modelFileReader::read(QIODevice *device) {
       // A formula that named an element further on in the file is compiled
       // again while the file's own names come first: a merge must not bind
       // it to an older entity of the same name.
-      if (parsed)
+      if (parsed) {
+        loading.fileIsComplete();
         entityUpdater().processRetries();
+      }
     }
     r.messages = handler.messages;
     r.newerFile = handler.newerFile();
@@ -154,12 +162,12 @@ modelFileRead_t modelFileReader::finish(modelFileRead_t r, bool parsed) {
     waitCursorScope wait;
     // While the read's entities still carry their loading names, so that
     // the file's own are found before older ones of the same name; the
-    // definitions built again are compiled as the file's formulas are, and
-    // one naming an entity the document held before binds once the read
-    // is over.
+    // definitions built again are compiled as the file's formulas are, a
+    // name the file does not hold (a construction plane) being the
+    // document's own.
     if (doc) {
       {
-        loadingScope loading(doc);
+        loadingScope loading(doc, true);
         doc->relinkAllDrawingArguments();
       }
       entityUpdater().processRetries();

@@ -645,6 +645,52 @@ private slots:
     }
     main->doc->modified = false;
   }
+
+  // The CAD chapter's steps: a dimension drawn between two nodes, saved;
+  // the file, read again, holds it between them, and it follows a node.
+  void dimensionStepsFollowed() {
+    const QStringList steps = numberedSteps(chapterText("07-sheets-cad.md"));
+    QVERIFY(steps.size() >= 3);
+    scratchSettings scratch;
+    scriptedPresenter presenter;
+    QTemporaryDir files;
+    const QString path = files.filePath(QStringLiteral("dimension.ormo"));
+    std::unique_ptr<QMainWindow> window = journey::startMainWindow(path);
+    auto *main = static_cast<mainWindow *>(window.get());
+    QVERIFY(main);
+    QVERIFY(journey::waitForRest(main->currentWorldWidget()));
+    bool saved = false;
+    follow(main, steps, path, saved);
+    if (QTest::currentTestFailed())
+      return;
+    QVERIFY(saved);
+    QTRY_VERIFY(!main->doc->modified);
+    QVERIFY2(presenter.shown.isEmpty(), qPrintable(presenter.texts().join('\n')));
+    QCOMPARE(main->doc->dimensionModel->count(), 1);
+
+    // Opened again as File > Open opens it: the dimension's working plane
+    // is one of the construction planes every model has, which the file
+    // does not hold.
+    QVERIFY(main->loadOrMergeFile(path, false));
+    entityUpdater().flushPendingUpdates();
+    QVERIFY2(presenter.shown.isEmpty(), qPrintable(presenter.texts().join('\n')));
+    document &doc = *main->doc;
+    QVERIFY(!doc.modified);
+    QCOMPARE(doc.dimensionModel->count(), 1);
+    const auto *d = static_cast<const objDimension *>(doc.dimensionModel->entityAt(0));
+    QVERIFY2(d->isValid(), qPrintable(d->expressionText()));
+    QCOMPARE(d->kind, qint32(objDimension::kindLinear));
+    QCOMPARE(d->value, 6.0);
+    worldWidget *view = main->currentWorldWidget();
+    QVERIFY(journey::waitForRest(view));
+    QTRY_VERIFY(view->renderDetail.isDrawingRendered(d));
+    auto *n2 = const_cast<objNode *>(nodeNamed(doc, QStringLiteral("N2")));
+    QVERIFY(n2);
+    n2->setPosition(vector3(8, 0, 0));
+    entityUpdater().flushPendingUpdates();
+    QCOMPARE(d->value, 8.0);
+    main->doc->modified = false;
+  }
 };
 
 ORMO_TEST(tst_manualFirstFrame)

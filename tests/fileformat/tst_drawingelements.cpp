@@ -228,7 +228,7 @@ private slots:
   // A definition that names a node, a member or another drawing object
   // reads back naming it and is drawn, and the next save writes what the
   // first one wrote. A parameter is "=Type:name" for a picked object, else
-  // "kind:formula".
+  // "kind:formula"; a trailing "#n" gives it the choice n.
   void definitionsNamingEntitiesReadBack_data() {
     QTest::addColumn<QString>("type");
     QTest::addColumn<QStringList>("parameters");
@@ -255,6 +255,31 @@ private slots:
         "plane:NP(plane\"W\",node\"N3\".topoint)");
     row("text at a node", "Text", {"1:node\"N3\".topoint"});
     row("text on a line by a node", "Text", {"=Line:L", "1:node\"N3\".topoint"});
+    // As the CAD window makes it: the third point where a click meets the
+    // plane through N1 parallel to a construction plane the file does not
+    // hold.
+    row("dimension between two nodes by clicks", "Dimension",
+        {"1:node\"N1\".topoint", "1:node\"N2\".topoint",
+         "1:point:ixLN(2.5,2,-0.3,0.5,-0.4,0.77,plane:NP(plane\"plane:XY\",node\"N1\".topoint))"});
+    row("dimension from a circle to a node", "Dimension", {"=Circle:C#1", "1:node\"N2\".topoint"});
+    row("dimension between a member's ends", "Dimension",
+        {"1:member\"M1\".start", "1:member\"M1\".end", "1:2.5,1,0"});
+    row("dimension along a member", "Dimension",
+        {"1:node\"N3\".topoint", "1:node\"N2\".topoint", "2:member\"M1\".toline"});
+    row("angle between a member and a line", "Dimension",
+        {"2:member\"M1\".toline", "=Line:L#1", "1:2,2,0"});
+    row("point at a member's end", "Point", {"1:member\"M1\".end"});
+    row("line along a member", "Line", {"2:member\"M1\".toline"});
+    row("line along a member's major axis", "Line", {"2:member\"M1\".majorline"});
+    row("plane normal to a member", "Plane", {"8:member\"M1\".toplane"});
+    row("circle in the plane normal to a member", "Circle", {"1:member\"M1\".end", "1:5,1,0"},
+        "member\"M1\".toplane");
+    row("text along a member", "Text", {"2:member\"M1\".toline", "1:node\"N3\".topoint"});
+    row("ink through nodes", "Ink",
+        {"1:node\"N1\".topoint", "1:node\"N2\".topoint", "1:node\"N3\".topoint#3"});
+    row("ink through a member's ends and a point", "Ink",
+        {"1:member\"M1\".start", "1:member\"M1\".end", "=Point:P#3"});
+    row("ink round a circle", "Ink", {"=Circle:C#1"});
   }
   void definitionsNamingEntitiesReadBack() {
     QFETCH(QString, type);
@@ -265,7 +290,7 @@ private slots:
     document &d = source.doc;
     d.sheetModel->createEntity(QStringLiteral("Untitled"));
     // Parts of the structure are drawn when in a group; a member needs a
-    // section type too.
+    // section type and a major axis too.
     groupGroup *g = d.groupModel->createEntity(QStringLiteral("g"));
     objNode *n1 = d.nodeModel->createEntity(QStringLiteral("N1"));
     objNode *n2 = d.nodeModel->createEntity(QStringLiteral("N2"));
@@ -281,6 +306,7 @@ private slots:
     m1->setNodeA(n1);
     m1->setNodeB(n2);
     m1->setSectionType(beam);
+    m1->setAxis(memberAxis_t{memberAxis_t::modeZ, nullptr});
     m1->joinGroup(g);
     objPoint *p = defined(d.pointModel, QStringLiteral("P"), {{nullptr, "1,1,0", point}});
     defined(d.lineModel, QStringLiteral("L"), {{p, {}, 0}, {nullptr, "1,5,0", point}});
@@ -288,7 +314,11 @@ private slots:
     defined(d.circleModel, QStringLiteral("C"), {{p, {}, 0}, {nullptr, "2,1,0", point}},
             QStringLiteral("plane\"W\""));
     objectParametric *o = newObject(d, type, QStringLiteral("X"));
-    for (const QString &parameter : parameters) {
+    for (QString parameter : parameters) {
+      const qsizetype hash = parameter.lastIndexOf(QLatin1Char('#'));
+      const int choice = hash < 0 ? 0 : parameter.mid(hash + 1).toInt();
+      if (hash >= 0)
+        parameter.truncate(hash);
       if (parameter.startsWith(QLatin1Char('='))) {
         const QStringList picked = parameter.mid(1).split(QLatin1Char(':'));
         abstractEntity *e = d.findEntityByTypeName(picked[0], picked[1]);
@@ -298,6 +328,7 @@ private slots:
         o->appendParameter(parameter.section(QLatin1Char(':'), 1),
                            parameter.section(QLatin1Char(':'), 0, 0).toInt());
       }
+      o->setParameterChoice(-1, choice);
     }
     o->planeText() = workingPlane;
     o->setDefinition(o->constructionPrefix());
