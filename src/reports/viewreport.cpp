@@ -182,6 +182,9 @@ viewReport::viewReport(document *doc, mainWindow *mainWin, worldWidget *world, Q
   firstPageSpin->setRange(1, 9999);
   firstPageSpin->setValue(1);
   firstPageSpin->setToolTip(tr("Start page numbering with this value"));
+  // PageUp and PageDown page through the reports here as in every other
+  // field; the spin box would move the page number by ten.
+  firstPageSpin->installEventFilter(this);
 
   buildSourcePages();
 

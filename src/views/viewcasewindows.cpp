@@ -31,6 +31,7 @@
 #include <QMetaProperty>
 #include <QPushButton>
 #include <QSortFilterProxyModel>
+#include <algorithm>
 
 namespace {
 const Qt::Alignment rightCentred = Qt::AlignRight | Qt::AlignVCenter;
@@ -125,8 +126,11 @@ void viewCaseWindow::makeMassFields(const massColumns_t &columns) {
   commitOnActivated(masscaseCombo, columns.masscase);
   if (columns.responseGroup >= 0) {
     responseGroupCombo = makeComboBox(true, -1, groupList(), 0);
-    // Wide enough to read a group's name among the row's other fields.
+    // Wide enough to read a group's name among the row's other fields: the
+    // least width the field builder gave it would let the row squeeze it.
     responseGroupCombo->setMinimumContentsLength(12);
+    responseGroupCombo->setMinimumWidth(std::max(responseGroupCombo->minimumWidth(),
+                                                 responseGroupCombo->minimumSizeHint().width()));
     responseGroupCombo->setToolTip(tr("The group of nodes for which results are returned."));
     addSnapFilter(responseGroupCombo, entityType::typeNode);
   }

@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QGridLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QSpinBox>
@@ -97,6 +98,14 @@ widgetMemberSplit::widgetMemberSplit(bool withDistanceTab, QWidget *parent) : QT
     connect(split, &QPushButton::clicked, this, &widgetMemberSplit::slot_splitDistance);
     addTab(p.page, tr("Distance"));
   }
+  // PageUp and PageDown step a value by one step, as the arrows do: a
+  // count of fragments or a percentage moved by ten at a key is a
+  // different split (eventFilter).
+  for (QAbstractSpinBox *spin : {static_cast<QAbstractSpinBox *>(fragmentsSpin),
+                                 static_cast<QAbstractSpinBox *>(fractionSpin),
+                                 static_cast<QAbstractSpinBox *>(distanceSpin)})
+    if (spin)
+      spin->installEventFilter(this);
   // Every tab's name shows whole: the panel is at least as wide as its tabs.
   setUsesScrollButtons(false);
   setElideMode(Qt::ElideNone);
@@ -115,6 +124,19 @@ void widgetMemberSplit::slot_setLength(double length) {
   distanceSpin->setRange(0.001, millimetres - 0.001);
   distanceSpin->setValue(roundEven(length * 500.0) / 1000.0);
   setEnabled(true);
+}
+
+bool widgetMemberSplit::eventFilter(QObject *watched, QEvent *event) {
+  if (event->type() == QEvent::KeyPress) {
+    const int key = static_cast<QKeyEvent *>(event)->key();
+    auto *spin = qobject_cast<QAbstractSpinBox *>(watched);
+    if (spin && (key == Qt::Key_PageUp || key == Qt::Key_PageDown)) {
+      if (spin->isEnabled() && !spin->isReadOnly())
+        spin->stepBy(key == Qt::Key_PageUp ? 1 : -1);
+      return true;
+    }
+  }
+  return QTabWidget::eventFilter(watched, event);
 }
 
 void widgetMemberSplit::slot_splitFragments() {

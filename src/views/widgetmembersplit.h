@@ -37,4 +37,7 @@ private slots:
 
 public slots:
   void slot_setLength(double length);
+
+protected:
+  bool eventFilter(QObject *watched, QEvent *event) override;
 };

@@ -545,12 +545,17 @@ private slots:
   }
 
   // What a window holds shows whole when it opens: the display settings'
-  // columns side by side.
+  // columns side by side, the Forcing window's Response group field
+  // wide enough to read a name, the member window's split tabs unclipped.
   void fieldsShownWhole_data() {
     QTest::addColumn<QString>("menu");
     QTest::addColumn<QString>("entry");
     QTest::newRow("Display settings") << "View"
                                       << "Display settings...";
+    QTest::newRow("Forced dynamics") << "Edit"
+                                     << "Forced dynamics...";
+    QTest::newRow("Members") << "Edit"
+                             << "Members...";
   }
   void fieldsShownWhole() {
     QFETCH(QString, menu);
@@ -569,7 +574,12 @@ private slots:
       QVERIFY2(field->width() >= least, qPrintable(QString::number(field->width())));
     } else {
       auto *members = journey::shownWindow<viewMember>();
-      QVERIFY(members && members->splitPanel());
+      QVERIFY(members && members->splitPanel() && members->splitItem());
+      // Where a person meets the panel: the Split submenu, open.
+      QMenu *split = members->splitItem();
+      split->popup(members->mapToGlobal(QPoint(20, 20)));
+      QVERIFY(QTest::qWaitForWindowExposed(split));
+      journey::settle(50);
       const QTabBar *tabs = members->splitPanel()->tabBar();
       QVERIFY(tabs->count() > 0);
       for (int i = 0; i < tabs->count(); ++i) {
@@ -578,6 +588,7 @@ private slots:
                      at.width() > tabs->fontMetrics().horizontalAdvance(tabs->tabText(i)),
                  qPrintable(tabs->tabText(i)));
       }
+      split->hide();
     }
   }
 

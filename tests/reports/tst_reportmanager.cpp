@@ -22,6 +22,7 @@
 #include "reports/viewreport.h"
 #include "scriptedpresenter.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QFile>
 #include <QItemSelectionModel>
@@ -161,6 +162,7 @@ private slots:
   void colours();
   void editsAreUndoneOneByOne();
   void twoWindowsShareTheReports();
+  void pageKeysPageTheReports();
   void preview_data();
   void preview();
   void groupFilterFollowsTheContents();
@@ -421,6 +423,27 @@ void tst_reportManager::twoWindowsShareTheReports() {
   second.tableList->item(2)->setSelected(true);
   QTest::mouseClick(second.tableButton, Qt::LeftButton);
   QCOMPARE(f.report->contents, (QStringList{"Statistics", "Nodes"}));
+}
+
+// PageUp and PageDown page through the reports from the first page number
+// too, as from every other field; the number stays as it is.
+void tst_reportManager::pageKeysPageTheReports() {
+  fixture f;
+  f.doc.reportModel->createEntity(QStringLiteral("R2"));
+  viewReport &w = *f.window;
+  w.show();
+  w.activateWindow();
+  QApplication::setActiveWindow(&w);
+  QVERIFY(QTest::qWaitForWindowActive(&w));
+  w.slot_setCurrentIndex(QStringLiteral("R1"));
+  w.firstPageSpin->setFocus(Qt::OtherFocusReason);
+  QTest::keyClick(w.firstPageSpin, Qt::Key_PageDown);
+  QCOMPARE(w.nameField()->currentText(), QStringLiteral("R2"));
+  QCOMPARE(w.firstPageSpin->value(), 1);
+  w.firstPageSpin->setValue(5);
+  QTest::keyClick(w.firstPageSpin, Qt::Key_PageUp);
+  QCOMPARE(w.nameField()->currentText(), QStringLiteral("R1"));
+  QCOMPARE(w.firstPageSpin->value(), 5);
 }
 
 void tst_reportManager::preview_data() {

@@ -4,6 +4,7 @@
 
 #include "views/widgetmembersplit.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QGridLayout>
@@ -123,6 +124,37 @@ private slots:
     w.memberLength = 0.001;
     QTest::mouseClick(splitButton(w, 2), Qt::LeftButton);
     QCOMPARE(fraction.at(2).at(0).toDouble(), 1.0);
+  }
+
+  // PageUp and PageDown move a value by one step, as the arrow keys do.
+  void pageKeysStepOnce_data() {
+    QTest::addColumn<int>("tab");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<double>("value");
+    QTest::newRow("fragments, PageUp") << 0 << int(Qt::Key_PageUp) << 3.0;
+    QTest::newRow("fragments, PageDown at the least") << 0 << int(Qt::Key_PageDown) << 2.0;
+    QTest::newRow("fraction, PageUp") << 1 << int(Qt::Key_PageUp) << 51.0;
+    QTest::newRow("fraction, PageDown") << 1 << int(Qt::Key_PageDown) << 49.0;
+    QTest::newRow("distance, PageUp") << 2 << int(Qt::Key_PageUp) << 2.51;
+    QTest::newRow("distance, PageDown") << 2 << int(Qt::Key_PageDown) << 2.49;
+  }
+  void pageKeysStepOnce() {
+    QFETCH(int, tab);
+    QFETCH(int, key);
+    QFETCH(double, value);
+    widgetMemberSplit w(true);
+    w.slot_setLength(5.0);
+    w.setCurrentIndex(tab);
+    w.show();
+    w.activateWindow();
+    QApplication::setActiveWindow(&w);
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    QAbstractSpinBox *spins[3] = {w.fragmentsSpin, w.fractionSpin, w.distanceSpin};
+    QAbstractSpinBox *spin = spins[tab];
+    spin->setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(spin, Qt::Key(key));
+    const double now = tab == 2 ? w.distanceSpin->value() : static_cast<QSpinBox *>(spin)->value();
+    QCOMPARE(now, value);
   }
 };
 
