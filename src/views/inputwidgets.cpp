@@ -32,7 +32,11 @@ void QStringComboBox::submitField(QWidget *field) {
   if (focus == field) {
     parent->setFocus(Qt::OtherFocusReason);
     field->setFocus(Qt::OtherFocusReason);
-  } else if (focus && (focus == parent || focus->parentWidget() == parent)) {
+  } else if (focus && focus != field && !field->isAncestorOf(focus) &&
+             focus->window() == field->window()) {
+    // The field does not hold the focus (an entry chosen from its open list
+    // leaves the focus where the window puts it): it takes the focus for a
+    // moment, and giving it back commits it.
     field->setFocus(Qt::OtherFocusReason);
     focus->setFocus(Qt::OtherFocusReason);
   }

@@ -233,6 +233,7 @@ private slots:
   void dynamicTypeKeptWhileGroupsAreFilled_data() {
     QTest::addColumn<bool>("byPopup");
     QTest::newRow("arrow keys") << false;
+    QTest::newRow("open list") << true;
   }
   void dynamicTypeKeptWhileGroupsAreFilled() {
     QFETCH(bool, byPopup);
