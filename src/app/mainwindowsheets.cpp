@@ -78,10 +78,13 @@ void mainWindow::slot_sheetsChanged() {
   }
 
   for (absSheet *sheet : sheets) {
-    const bool shown = std::any_of(sheetEntries.begin(), sheetEntries.end(),
-                                   [sheet](const sheetTab_t &e) { return e.sheet == sheet; });
-    if (shown)
+    auto shown = std::find_if(sheetEntries.begin(), sheetEntries.end(),
+                              [sheet](const sheetTab_t &e) { return e.sheet == sheet; });
+    if (shown != sheetEntries.end()) {
+      // The paper may have changed since the tab was made.
+      shown->world->setPaper(sheet->paperWidth, sheet->paperHeight, sheet->name());
       continue;
+    }
     int at = sheetTabs->count();
     if (sheet->position >= 0)
       for (int i = 0; i < sheetTabs->count(); ++i) {

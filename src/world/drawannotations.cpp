@@ -121,7 +121,9 @@ void objDimension::drawRealtime(worldWidget *view) {
     return;
   glState_t &gl = view->renderDetail.glState;
   const double px = view->mmToPixels(1.0);
-  gl.setLineWidth(float((style ? style->inkWidth : 0.3) * px));
+  // The width is on the paper already: the pixel zoom, which the state
+  // applies to widths given in screen pixels, must not widen it again.
+  gl.setLineWidth(float((style ? style->inkWidth : 0.3) * px / view->pixelZoom()));
   static const glColour_t black(0, 0, 0, 255);
   gl.setColourFrom(style ? style->dimensionColour : black);
   gl.setLighting(false);

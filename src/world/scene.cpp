@@ -256,7 +256,9 @@ void worldScene::slot_worldContextSetup(const worldWidget *view) {
       continue;
     }
     glNewList(list, GL_COMPILE);
-    setZoomedLineWidth(float(style->inkWidth * pixelsPerMm));
+    // A width on the paper, which the pixel zoom must not widen again.
+    const float width = float(style->inkWidth * pixelsPerMm);
+    glLineWidth(width > 0.0f ? width : 1.0f);
     if (!style->pattern.isEmpty()) {
       const lineStipple_t s = lineStippleFor(style->pattern, style->patternLength, pixelsPerMm);
       glEnable(GL_LINE_STIPPLE);

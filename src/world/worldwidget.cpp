@@ -129,9 +129,18 @@ worldWidget::~worldWidget() {
 }
 
 void worldWidget::setPaper(double widthMm, double heightMm, const QString &name) {
+  const bool otherPaper = widthMm != paperWidth || heightMm != paperHeight;
   paperWidth = widthMm;
   paperHeight = heightMm;
   sheetName = name;
+  if (otherPaper && isValid() && !retired) {
+    // A view already laid out takes the new paper at once: its drawing
+    // area, resolution and what is sized on the paper follow it.
+    makeCurrent();
+    resizeGL(width(), height());
+    doneCurrent();
+    slot_forceRegenerate();
+  }
   const QString of = name.isNull() ? QString() : QStringLiteral(" of sheet \"%1\"").arg(name);
   setWhatsThis(
       QStringLiteral(

@@ -17,9 +17,12 @@
 #include "entities/abssheet.h"
 #include "entities/groupgroup.h"
 #include "entities/objmember.h"
+#include "entities/objdimension.h"
 #include "entities/objnode.h"
+#include "entities/objtext.h"
 #include "entities/viewpoint.h"
 #include "models/displaysettings.h"
+#include "models/modeldrawing.h"
 #include "models/modelgroup.h"
 #include "models/modelmember.h"
 #include "models/modelmiscshells.h"
@@ -41,6 +44,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QImageReader>
 #include <QPrinter>
 #include <QStandardPaths>
 #include <QStatusBar>
@@ -230,6 +234,40 @@ QImage tabPaper(const QImage &tab, const QSize &fitted) {
   return upright.copy(
       QRect(QPoint((side - paper.width()) / 2, (side - paper.height()) / 2), paper));
 }
+
+// The box of the dark pixels (lines and texts of the drawing) in an area.
+QRect darkBox(const QImage &image, const QRect &area) {
+  QRect box;
+  const QRect within = area.intersected(image.rect());
+  for (int y = within.top(); y <= within.bottom(); ++y)
+    for (int x = within.left(); x <= within.right(); ++x) {
+      const QRgb c = image.pixel(x, y);
+      if (qRed(c) < 120 && qGreen(c) < 120 && qBlue(c) < 120)
+        box |= QRect(x, y, 1, 1);
+    }
+  return box;
+}
+
+// Sizes drawn on a picture of a sheet, each in parts of the picture's
+// width: the width of a dimension line, the height of its label (which
+// stands over the line) and of a text. The places are given in parts of the
+// picture's width and height.
+struct drawnSizes_t {
+  double line = 0, label = 0, text = 0;
+  drawnSizes_t(const QImage &picture, const QPointF &onLine, const QPointF &labelAt,
+               const QPointF &textAt) {
+    const int w = picture.width(), h = picture.height();
+    auto at = [&](const QPointF &part) { return QPoint(int(part.x() * w), int(part.y() * h)); };
+    const QPoint l = at(onLine), b = at(labelAt), t = at(textAt);
+    const QRect stroke = darkBox(picture, QRect(l.x() - w / 200, l.y() - h / 20, w / 100, h / 10));
+    const QRect over = darkBox(
+        picture, QRect(b.x() - w / 10, b.y() - h / 10, w / 5, stroke.top() - b.y() + h / 10));
+    const QRect note = darkBox(picture, QRect(t.x() - w / 100, t.y() - h / 20, w / 10, h / 10));
+    line = double(stroke.height()) / w;
+    label = double(over.height()) / w;
+    text = double(note.height()) / w;
+  }
+};
 } // namespace
 
 class tst_sheetPictures : public QObject {
@@ -321,6 +359,96 @@ private slots:
     QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{written});
     QCOMPARE(exportDirectory, folder);
     QVERIFY(QDir(folder).removeRecursively());
+  }
+
+  // The page shows the sheet as the screen does, in proportion: a dimension
+  // line (its width on the paper) and the texts take the same part of the
+  // picture's width on the page as of the sheet's on screen.
+  void exportKeepsTheSheetsProportions() {
+    scriptedPresenter presenter;
+    shell_t s;
+    // The view has the paper's shape: the sheet fills it.
+    s.setSheet(QSize(840, 594), QSize(420, 297));
+    absStyle *style = s.doc()->styleModel->createEntity(QStringLiteral("Wide"));
+    style->inkWidth = 1.5;
+    style->setFont(QFont(QStringLiteral("Helvetica"), 24));
+    objDimension *dimension = s.doc()->dimensionModel->createEntity(QStringLiteral("D"));
+    dimension->setStyle(style);
+    dimension->setExpressionText(QStringLiteral("1, -3,1,0, 3,1,0, 0,2,0, 1,0,0"));
+    objText *text = s.doc()->textModel->createEntity(QStringLiteral("T"));
+    text->setStyle(style);
+    text->text = QStringLiteral("Note");
+    text->setExpressionText(QStringLiteral("-2,-2,0"));
+    entityUpdater().flushPendingUpdates();
+    QCOMPARE(dimension->labelText, QStringLiteral("6.000 m"));
+    // Places in parts of the sheet's width and height, on screen and page.
+    const auto part = [&s](const vector3 &p) {
+      const vector3 w = s.view()->projectToWidget(p);
+      return QPointF(w.x() / s.view()->width(), w.y() / s.view()->height());
+    };
+    const auto measure = [&](const QImage &picture) {
+      return drawnSizes_t(picture.convertToFormat(QImage::Format_RGB32), part(vector3(-1.5, 2, 0)),
+                          part(vector3(0, 2, 0)), part(vector3(-2, -2, 0)));
+    };
+    // The view shows the new objects once the document's update reached it.
+    QTRY_VERIFY(measure(s.view()->grabFramebuffer()).text > 0);
+    const drawnSizes_t shown = measure(s.view()->grabFramebuffer());
+
+    const QString file = QDir(temp.path()).filePath(QStringLiteral("proportions.pdf"));
+    exportDirectory = temp.path();
+    s.chosen << file;
+    s.window->actionExportPDF->trigger();
+    QCOMPARE(s.status(), QStringLiteral("Export completed"));
+    // The picture of an A3 page is larger than images are read by default.
+    const int limit = QImageReader::allocationLimit();
+    QImageReader::setAllocationLimit(0);
+    const pdfFile pdf(file);
+    QImageReader::setAllocationLimit(limit);
+    QCOMPARE(pdf.pages.size(), 1);
+    QCOMPARE(pdf.pages[0].size.toSize(), QSize(1191, 842));
+    QCOMPARE(pdf.pages[0].images.size(), 1);
+    const QImage page = pdf.pages[0].images[0].pixels;
+    QVERIFY(page.width() > 4 * s.view()->width());
+    const drawnSizes_t printed = measure(page);
+    const auto alike = [](double a, double b) {
+      return a > 0 && b > 0 && a < 1.25 * b && b < 1.25 * a;
+    };
+    const QString sizes = QStringLiteral("line %1 %2, label %3 %4, text %5 %6")
+                              .arg(shown.line)
+                              .arg(printed.line)
+                              .arg(shown.label)
+                              .arg(printed.label)
+                              .arg(shown.text)
+                              .arg(printed.text);
+    QVERIFY2(alike(shown.line, printed.line), qPrintable(sizes));
+    QVERIFY2(alike(shown.label, printed.label), qPrintable(sizes));
+    QVERIFY2(alike(shown.text, printed.text), qPrintable(sizes));
+    QFile::remove(file);
+  }
+
+  // The sheet's paper changed in its window after its tab was made: the
+  // tab's view lays the new paper out at once, and the export takes it.
+  void tabFollowsThePapersChange() {
+    scriptedPresenter presenter;
+    shell_t s;
+    s.setSheet(QSize(800, 400), QSize(0, 0));
+    QCOMPARE(s.view()->fittedSize(), QSize(800, 400));
+    modelSheet *sheets = s.doc()->sheetModel;
+    QVERIFY(sheets->setData(sheets->index(sheets->rowOf(s.sheet()), modelSheet::columnFormat),
+                            QStringLiteral("A4 Portrait"), Qt::EditRole));
+    // The paper, 210 by 297, stands upright in the middle of the view.
+    QTRY_COMPARE(s.view()->fittedSize(), QSize(282, 400));
+    const QImage shown = s.view()->grabFramebuffer();
+    QVERIFY(!isBackground(shown.pixel(20, 200)));
+    QVERIFY(isBackground(shown.pixel(400, 20)));
+
+    const QString file = QDir(temp.path()).filePath(QStringLiteral("upright.pdf"));
+    exportDirectory = temp.path();
+    s.chosen << file;
+    s.window->actionExportPDF->trigger();
+    checkSheetPage(file, s.window->pdfPrinter, QSize(595, 842), s.window->sheetSize(s.view()),
+                   {QStringLiteral("untitled.ormo")});
+    QFile::remove(file);
   }
 
   // A cancelled dialog, a PostScript name, a folder that does not exist, a
