@@ -266,14 +266,28 @@ private slots:
 
   // A long notice scrolls: the end of its Members line comes into view
   // with the End key, above the Close button's row.
+  // Shown first short, the notice grows while on screen in one case.
+  void groupingNoticeScrolls_data() {
+    QTest::addColumn<bool>("grows");
+    QTest::newRow("long at once") << false;
+    QTest::newRow("grows while shown") << true;
+  }
   void groupingNoticeScrolls() {
+    QFETCH(bool, grows);
     shell_t s;
-    for (int i = 1; i <= 600; ++i)
-      s.doc()->memberModel->createEntity(QStringLiteral("M%1").arg(i));
-    s.node(QStringLiteral("A"), 0, 0);
     QTextBrowser *notice = s.doc()->logWindow;
     QVERIFY(notice);
-    QVERIFY(QTest::qWaitFor([notice] { return notice->isVisible(); }, 5000));
+    if (grows) {
+      s.doc()->nodeModel->createEntity(QStringLiteral("U"));
+      s.node(QStringLiteral("A"), 0, 0);
+      QVERIFY(QTest::qWaitFor([notice] { return notice->isVisible(); }, 5000));
+      journey::settle(50);
+    }
+    for (int i = 1; i <= 600; ++i)
+      s.doc()->memberModel->createEntity(QStringLiteral("M%1").arg(i));
+    s.node(QStringLiteral("B"), 0, 0);
+    QVERIFY(QTest::qWaitFor(
+        [notice] { return notice->isVisible() && notice->toPlainText().contains("M600"); }, 5000));
     QVERIFY(journey::activate(notice));
     journey::settle(50);
     QTextCursor end(notice->document());
