@@ -16,6 +16,7 @@
 #include <QDeadlineTimer>
 #include <QPointer>
 #include <QTabWidget>
+#include <QTextBrowser>
 #include <QTimer>
 #include <QWindow>
 
@@ -114,6 +115,14 @@ public:
     members.append(window);
   }
 
+  // A window that comes forward by itself, not asked for (a notice): it
+  // belongs to the window in use, as a box does, so that it opens on top.
+  void addNotice(QWidget *window) {
+    notices.removeAll(nullptr);
+    if (window && !notices.contains(window))
+      notices.append(window);
+  }
+
 protected:
   bool eventFilter(QObject *watched, QEvent *event) override {
     const QEvent::Type type = event->type();
@@ -126,6 +135,8 @@ protected:
     if (type == QEvent::Show && member) {
       if (QWindow *handle = widget->windowHandle())
         handle->setTransientParent(rootWindow());
+    } else if (type == QEvent::Show && notices.contains(widget)) {
+      placeAboveWindowInUse(widget);
     } else if (type == QEvent::Show) {
       placeBox(widget);
     } else if (member) {
@@ -143,9 +154,16 @@ private:
     if ((kind != Qt::Dialog && kind != Qt::Sheet) || !box->isModal() || !handle ||
         !anyMemberShown())
       return;
-    // The window in use until the box takes the keyboard.
+    placeAboveWindowInUse(box);
+  }
+
+  void placeAboveWindowInUse(QWidget *window) {
+    QWindow *handle = window->windowHandle();
+    if (!handle)
+      return;
+    // The window in use until this one takes the keyboard.
     QWidget *active = QApplication::activeWindow();
-    QWindow *owner = active && active != box ? active->windowHandle() : nullptr;
+    QWindow *owner = active && active != window ? active->windowHandle() : nullptr;
     handle->setTransientParent(owner && withinToolWindow(owner) ? owner : rootWindow());
   }
 
@@ -236,15 +254,19 @@ private:
   }
 
   static constexpr int restoringMs = 1000;
-  QList<QPointer<QWidget>> members, hiddenWithOwner, minimisedAlone;
+  QList<QPointer<QWidget>> members, notices, hiddenWithOwner, minimisedAlone;
   QDeadlineTimer restoring;
 };
 
-void belongToTheProgram(QWidget *window) {
+programWindowGroup &programGroup() {
   static QPointer<programWindowGroup> group;
   if (!group)
     group = new programWindowGroup(qApp);
-  group->add(window);
+  return *group;
+}
+
+void belongToTheProgram(QWidget *window) {
+  programGroup().add(window);
 }
 
 // An open window asked for again comes to the front with the keyboard,
@@ -319,6 +341,10 @@ QWidget *mainWindow::openWindow(windowKind kind) {
 void mainWindow::createDocumentWindows() {
   if (!doc)
     return;
+  // The grouping notice comes forward over the window in use, with the
+  // keyboard, a tool window too.
+  if (doc->logWindow)
+    programGroup().addNotice(doc->logWindow);
   const windowFactory_t &settingsFactory = openers[size_t(windowKind::displaySettings)];
   if (!displaySettingsWindow && settingsFactory) {
     displaySettingsWindow = settingsFactory(*this);

@@ -38,6 +38,9 @@ QString listed(const QString &heading, const QStringList &nodes, const QStringLi
 class noticeWindow : public QTextBrowser {
 public:
   noticeWindow() {
+    // A dialog to the window system: it can then belong to the window in
+    // use and open above it, as a box does.
+    setWindowFlags(Qt::Dialog);
     setAttribute(Qt::WA_QuitOnClose, false);
     setWindowTitle(QStringLiteral("Grouping notice - %1").arg(QCoreApplication::applicationName()));
     closeButton = new QPushButton(QStringLiteral("Close"), this);

@@ -35,6 +35,7 @@
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTextBrowser>
+#include <QTextCursor>
 #include <QTimer>
 #include <QWindow>
 #include <QToolTip>
@@ -261,6 +262,48 @@ private slots:
     QVERIFY(!notice->windowTitle().isEmpty());
     QVERIFY(notice->width() >= titleBarWidth(notice));
     QVERIFY(screen.contains(notice->frameGeometry()));
+  }
+
+  // A long notice scrolls: the end of its Members line comes into view
+  // with the End key, above the Close button's row.
+  // Shown first short, the notice grows while on screen in one case.
+  void groupingNoticeScrolls_data() {
+    QTest::addColumn<bool>("grows");
+    QTest::newRow("long at once") << false;
+    QTest::newRow("grows while shown") << true;
+  }
+  void groupingNoticeScrolls() {
+    QFETCH(bool, grows);
+    shell_t s;
+    QTextBrowser *notice = s.doc()->logWindow;
+    QVERIFY(notice);
+    if (grows) {
+      s.doc()->nodeModel->createEntity(QStringLiteral("U"));
+      s.node(QStringLiteral("A"), 0, 0);
+      QVERIFY(QTest::qWaitFor([notice] { return notice->isVisible(); }, 5000));
+      journey::settle(50);
+    }
+    for (int i = 1; i <= 600; ++i)
+      s.doc()->memberModel->createEntity(QStringLiteral("M%1").arg(i));
+    s.node(QStringLiteral("B"), 0, 0);
+    QVERIFY(QTest::qWaitFor(
+        [notice] { return notice->isVisible() && notice->toPlainText().contains("M600"); }, 5000));
+    QVERIFY(journey::activate(notice));
+    journey::settle(50);
+    QTextCursor end(notice->document());
+    end.movePosition(QTextCursor::End);
+    QVERIFY(!notice->viewport()->rect().contains(notice->cursorRect(end)));
+    journey::key(Qt::Key_End);
+    journey::settle(50);
+    QVERIFY(notice->verticalScrollBar()->isVisible());
+    const QRect last = notice->cursorRect(end);
+    QVERIFY2(notice->viewport()->rect().contains(last),
+             qPrintable(QStringLiteral("%1,%2 in %3 x %4")
+                            .arg(last.x())
+                            .arg(last.y())
+                            .arg(notice->viewport()->width())
+                            .arg(notice->viewport()->height())));
+    QVERIFY(notice->isVisible());
   }
 
   // The notice comes to the front with the keyboard, so that Escape

@@ -17,6 +17,7 @@
 #include <QFileDialog>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QTextBrowser>
 #include <QTimer>
 #include <QWindow>
 
@@ -123,6 +124,41 @@ private slots:
     QVERIFY(opened);
     QVERIFY(onTop);
     QVERIFY(keyboard);
+  }
+
+  // The grouping notice comes to the front with the keyboard while the
+  // person works in the main window or types in a property window, so that
+  // Escape closes it.
+  void groupingNoticeTakesTheKeyboard_data() {
+    QTest::addColumn<bool>("fromNodeWindow");
+    QTest::newRow("main window in use") << false;
+    QTest::newRow("Node window in use") << true;
+  }
+  void groupingNoticeTakesTheKeyboard() {
+    QFETCH(bool, fromNodeWindow);
+    appShell s;
+    auto *nodes = journey::openByMenu<viewNode>(s.window.get(), QStringLiteral("Edit"),
+                                                QStringLiteral("Nodes..."));
+    QVERIFY(nodes && framed(nodes));
+    QWidget *inUse = fromNodeWindow ? static_cast<QWidget *>(nodes) : s.window.get();
+    QVERIFY(journey::activate(inUse));
+    QVERIFY(QTest::qWaitFor([inUse] { return holdsKeyboard(inUse); }, 5000));
+    QTextBrowser *notice = s.doc()->logWindow;
+    QVERIFY(notice);
+    // A node in no group, then an edit: the notice lists it.
+    s.doc()->nodeModel->createEntity(QStringLiteral("U"));
+    s.node(QStringLiteral("A"), 0, 0);
+    QVERIFY(QTest::qWaitFor([notice] { return notice->isVisible(); }, 5000));
+    QVERIFY(framed(notice));
+    const QList<const QWidget *> others{s.window.get(), nodes};
+    QVERIFY(QTest::qWaitFor([&] { return stackedAbove(notice, others); }, 3000));
+    QVERIFY(QTest::qWaitFor([notice] { return holdsKeyboard(notice); }, 3000));
+    // The program's keys go there too (a window counts as active while the
+    // window it belongs to holds the keyboard).
+    QVERIFY(QTest::qWaitFor(
+        [notice] { return QGuiApplication::focusWindow() == notice->windowHandle(); }, 3000));
+    journey::key(Qt::Key_Escape);
+    QVERIFY(QTest::qWaitFor([notice] { return !notice->isVisible(); }, 3000));
   }
 
   // Two Node windows open apart; one minimised alone stays minimised when
