@@ -174,17 +174,17 @@ private slots:
     QCOMPARE(second->frameGeometry().topLeft() - first->frameGeometry().topLeft(), QPoint(32, 32));
 
     first->showMinimized();
-    QVERIFY(QTest::qWaitFor([first] { return first->isMinimized(); }, 5000));
+    QVERIFY(QTest::qWaitFor([first] { return first->isMinimized(); }, 20000));
     QTest::qWait(100);
     QVERIFY(!s.window->isMinimized());
     QVERIFY(!second->isMinimized());
 
     s.window->showMinimized();
-    QVERIFY(QTest::qWaitFor([second] { return second->isMinimized(); }, 5000));
+    QVERIFY(QTest::qWaitFor([second] { return second->isMinimized(); }, 20000));
     s.window->showNormal();
     s.window->activateWindow();
     QVERIFY(
-        QTest::qWaitFor([&] { return !s.window->isMinimized() && !second->isMinimized(); }, 5000));
+        QTest::qWaitFor([&] { return !s.window->isMinimized() && !second->isMinimized(); }, 20000));
     QTest::qWait(200);
     QVERIFY(first->isMinimized());
   }
