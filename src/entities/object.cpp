@@ -22,6 +22,8 @@ object::rareParts_t *object::newRareParts() const {
   return new rareParts_t;
 }
 
+void object::definitionReferenceRenamed(QStringView, const QString &, const QString &) {}
+
 object::rareParts_t &object::rareToWrite() {
   if (rareParts_t *block = rare())
     return *block;

@@ -106,6 +106,12 @@ protected:
   };
   virtual rareParts_t *newRareParts() const;
 
+  // A reference of the definition, written kind + name + quote (kind with
+  // its quote, as plane"), now reads the new name; what the object keeps
+  // beside its definition that names the entity follows.
+  virtual void definitionReferenceRenamed(QStringView kind, const QString &oldName,
+                                          const QString &newName);
+
   rareParts_t *rare() const { return reinterpret_cast<rareParts_t *>(rareWord & ~spareBits); }
   // The block, made when absent.
   rareParts_t &rareToWrite();

@@ -91,6 +91,25 @@ QString formulaTextOf(const absExpression *formula, bool settled) {
   return loading && plain == formula->formulaText() ? text : formula->formulaText();
 }
 
+// Every reference kind + oldName + quote in the text (the kind at the start
+// of a word, the name in any case, as names are looked up) reads newName.
+void renameWritten(QString &text, QStringView kind, const QString &oldName,
+                   const QString &newName) {
+  if (text.isEmpty() || kind.isEmpty())
+    return;
+  const QString from = kind.toString() + oldName + QLatin1Char('"');
+  for (qsizetype at = 0; (at = text.indexOf(from, at, Qt::CaseInsensitive)) >= 0;) {
+    const bool wordStart =
+        at == 0 || !(text[at - 1].isLetterOrNumber() || text[at - 1] == QLatin1Char('_'));
+    if (wordStart && QStringView(text).mid(at, kind.size()) == kind) {
+      text.replace(at + kind.size(), oldName.size(), newName);
+      at += kind.size() + newName.size() + 1;
+    } else {
+      ++at;
+    }
+  }
+}
+
 QString argumentText(const objectParametric::parameter_t &p, bool settled) {
   QStringList parts;
   const QString reference = referenceTextOf(p.entity, settled);
@@ -196,6 +215,16 @@ bool objectParametric::parametricRare_t::isEmpty() const {
 
 object::rareParts_t *objectParametric::newRareParts() const {
   return new parametricRare_t;
+}
+
+void objectParametric::definitionReferenceRenamed(QStringView kind, const QString &oldName,
+                                                  const QString &newName) {
+  // The definition holds the working plane's text as written, so a name it
+  // read there is written the same way in the text.
+  if (parametricRare_t *block = heldParametricRare()) {
+    renameWritten(block->planeText, kind, oldName, newName);
+    renameWritten(block->savedPlaneText, kind, oldName, newName);
+  }
 }
 
 const objectParametric::parametricRare_t &objectParametric::readRare() const {

@@ -168,6 +168,9 @@ protected:
   };
   // Final: every block of a drawing object is a parametricRare_t.
   rareParts_t *newRareParts() const final;
+  // The working plane's text names the entity by its new name too.
+  void definitionReferenceRenamed(QStringView kind, const QString &oldName,
+                                  const QString &newName) override;
 
   // Every recompute ends here: the name label is drawn again and the
   // dependants follow, since a recompute never fails.

@@ -75,6 +75,18 @@ QString referenceText(const absExpression::formulaSegment_t &segment, const QStr
   return name + space;
 }
 
+// The kind of a quoted reference (plane" and the like): the word and quote
+// that end the text before its name; empty for any other text.
+QStringView kindBefore(const absExpression::formulaSegment_t &before) {
+  const QString &text = before.text;
+  if (before.kind != absExpression::formulaSegment_t::kindText || !text.endsWith(QLatin1Char('"')))
+    return {};
+  qsizetype start = text.size() - 1;
+  while (start > 0 && text[start - 1].isLetter())
+    --start;
+  return start < text.size() - 1 ? QStringView(text).mid(start) : QStringView();
+}
+
 absExpression *asExpression(abstractEntity *e) {
   if (!e || e->typeCode() != entityType::typeExpression)
     return nullptr;
@@ -1078,21 +1090,31 @@ void absExpression::rebuildFormulaFromSegments() {
 void absExpression::renameReference(abstractEntity *renamed, entityLink_t *renamedLink) {
   if (segments.empty() || !renamedLink)
     return;
-  for (formulaSegment_t &seg : segments)
-    if (seg.kind == formulaSegment_t::kindReference && seg.entity == renamed)
-      seg.text = referenceText(seg, renamedLink->name.toString());
+  for (std::size_t k = 0; k < segments.size(); ++k)
+    if (segments[k].kind == formulaSegment_t::kindReference && segments[k].entity == renamed)
+      retextReference(k, referenceText(segments[k], renamedLink->name.toString()));
   rebuildFormulaFromSegments();
   reportTextChanged();
+}
+
+void absExpression::retextReference(std::size_t index, QString text) {
+  formulaSegment_t &seg = segments[index];
+  // An object's definition tells the object, which may hold the name
+  // elsewhere too (a drawing object's working plane).
+  if (owner && index > 0 && !seg.bare && text != seg.text)
+    static_cast<object *>(owner)->definitionReferenceRenamed(kindBefore(segments[index - 1]),
+                                                             seg.text, text);
+  seg.text = std::move(text);
 }
 
 bool absExpression::replaceReferenceTo(abstractEntity *oldEntity, abstractEntity *newEntity) {
   if (segments.empty())
     return false;
   bool any = false;
-  for (formulaSegment_t &seg : segments) {
-    if (seg.kind == formulaSegment_t::kindReference && seg.entity == oldEntity) {
-      seg.text = referenceText(seg, newEntity ? newEntity->name() : QString());
-      seg.entity = newEntity;
+  for (std::size_t k = 0; k < segments.size(); ++k) {
+    if (segments[k].kind == formulaSegment_t::kindReference && segments[k].entity == oldEntity) {
+      retextReference(k, referenceText(segments[k], newEntity ? newEntity->name() : QString()));
+      segments[k].entity = newEntity;
       any = true;
     }
   }
@@ -1112,13 +1134,14 @@ void absExpression::refreshReferenceNames() {
   if (segments.empty())
     return;
   bool changed = false;
-  for (formulaSegment_t &seg : segments) {
+  for (std::size_t k = 0; k < segments.size(); ++k) {
+    formulaSegment_t &seg = segments[k];
     if (seg.kind != formulaSegment_t::kindReference)
       continue;
     if (seg.entity) {
-      const QString current = referenceText(seg, seg.entity->name());
-      if (changed || current != seg.text) {
-        seg.text = current;
+      QString current = referenceText(seg, seg.entity->name());
+      if (current != seg.text) {
+        retextReference(k, std::move(current));
         changed = true;
       }
     } else if (seg.text.startsWith(QLatin1String("___"))) {

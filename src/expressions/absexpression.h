@@ -154,6 +154,8 @@ private:
   void closeSegments(parseState_t &s);
   void emitCode(const evaluatorInstruction_t &instruction) { code.push_back(instruction); }
   void rebuildFormulaFromSegments();
+  // A reference segment takes a new text; the owner hears of it.
+  void retextReference(std::size_t index, QString text);
   // After the segments and code were taken from a compiled formula.
   void finishCopiedCompile();
   // The references become exactly the expressions and entities the code names.

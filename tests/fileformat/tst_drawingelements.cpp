@@ -383,6 +383,59 @@ private slots:
     QCOMPARE(q->pos, vector3(5, 4, 0));
   }
 
+  // A merge that renames a working plane of the file renames it in the
+  // working-plane text of the objects drawn on it, so that they stay on it
+  // when saved and opened again; a rename in the plane table does the same.
+  void workingPlaneRenamedByMergeStaysNamed() {
+    model source;
+    source.doc.reset();
+    document &s = source.doc;
+    s.sheetModel->createEntity(QStringLiteral("Untitled"));
+    defined(s.planeModel, QStringLiteral("WP1"), {{nullptr, "0,0,1,0,0,0,1,0,0", plane}});
+    objPoint *p = defined(s.pointModel, QStringLiteral("P"), {{nullptr, "1,1,0", point}});
+    defined(s.circleModel, QStringLiteral("C"), {{p, {}, 0}, {nullptr, "2,1,0", point}},
+            QStringLiteral("plane\"WP1\""));
+    entityUpdater().flushPendingUpdates();
+    const QByteArray file = source.text();
+
+    model m;
+    m.doc.reset();
+    // The model's own "WP1" stands across the file's.
+    objPlane *own =
+        defined(m.doc.planeModel, QStringLiteral("WP1"), {{nullptr, "1,0,0,0,0,0,0,1,0", plane}});
+    entityUpdater().flushPendingUpdates();
+    QVERIFY(m.merge(file));
+    auto *c = m.find<objCircle>(m.doc.circleModel, QStringLiteral("C"));
+    QVERIFY(c);
+    QString name;
+    for (int row = 0; row < m.doc.planeModel->count(); ++row) {
+      abstractEntity *e = m.doc.planeModel->entityAt(row);
+      if (e != own && !e->isLibrary())
+        name = e->name();
+    }
+    QVERIFY(!name.isEmpty() && name != QLatin1String("WP1"));
+    const QString written = QStringLiteral("plane\"%1\"").arg(name);
+    QCOMPARE(c->planeText(), written);
+    QVERIFY2(c->expressionText().contains(written), qPrintable(c->expressionText()));
+    QVERIFY(c->isValid());
+    QCOMPARE(std::fabs(c->normal.z()), 1.0);
+
+    model n;
+    QVERIFY(n.load(m.text()));
+    auto *read = n.find<objCircle>(n.doc.circleModel, QStringLiteral("C"));
+    QVERIFY(read);
+    QCOMPARE(read->planeText(), written);
+    QVERIFY(read->isValid());
+    QCOMPARE(std::fabs(read->normal.z()), 1.0);
+
+    modelBaseclass_statics *planes = n.doc.planeModel;
+    const int row = planes->rowOf(planes->findByName(name));
+    QVERIFY(row >= 0);
+    QVERIFY(planes->setData(planes->index(row, 0), QStringLiteral("Level 2"), Qt::EditRole));
+    QCOMPARE(read->planeText(), QStringLiteral("plane\"Level 2\""));
+    QVERIFY(read->expressionText().contains(read->planeText()));
+  }
+
   void malformedSnapsAndLatePlanes_data() {
     QTest::addColumn<QByteArray>("children");
     QTest::addColumn<int>("parameters");

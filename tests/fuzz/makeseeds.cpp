@@ -95,8 +95,7 @@ QByteArray everyKindText() {
 }
 
 // Drawing objects whose definitions name nodes, a member and each other,
-// as the CAD window's picks write them (working planes aside: a merge
-// renames what a plane's text names without the text).
+// as the CAD window's picks write them, some drawn on a working plane.
 QByteArray definitionsText() {
   document doc;
   groupGroup *g = doc.groupModel->createEntity("g");
@@ -114,6 +113,7 @@ QByteArray definitionsText() {
   m1->setNodeA(n1);
   m1->setNodeB(n2);
   m1->setSectionType(beam);
+  m1->setAxis(memberAxis_t{memberAxis_t::modeZ, nullptr});
   m1->joinGroup(g);
   const auto define =
       [](auto *o, std::initializer_list<std::pair<abstractEntity *, const char *>> parameters,
@@ -145,6 +145,19 @@ QByteArray definitionsText() {
                                                   {nullptr, "1:2.5,1,0"}});
   define(doc.inkModel->createEntity("I"), {{p, ""}, {nullptr, "1:node\"N2\".topoint"}});
   define(doc.textModel->createEntity("T"), {{nullptr, "1:node\"N3\".topoint"}});
+  auto *c =
+      define(doc.circleModel->createEntity("C"), {{p, ""}, {nullptr, "1:2,1,0"}}, "plane\"W\"");
+  define(doc.circleModel->createEntity("C2"),
+         {{nullptr, "1:node\"N2\".topoint"}, {nullptr, "1:5,1,0"}},
+         "plane:NP(plane\"W\",node\"N3\".topoint)");
+  // A radius to a node and ink round the circle: each with its choice.
+  auto *d2 =
+      define(doc.dimensionModel->createEntity("D2"), {{c, ""}, {nullptr, "1:node\"N2\".topoint"}});
+  d2->setParameterChoice(-2, 1);
+  d2->setDefinition(d2->constructionPrefix());
+  auto *i2 = define(doc.inkModel->createEntity("I2"), {{c, ""}});
+  i2->setParameterChoice(-1, 1);
+  i2->setDefinition(i2->constructionPrefix());
   doc.sheetModel->createEntity("plan");
   entityUpdater().flushPendingUpdates();
   return composeModelText(modelElementKinds(&doc), defaultFlagsFilter(), false);
