@@ -465,6 +465,23 @@ void follow(mainWindow *main, const QStringList &steps, const QString &path, boo
     }
   }
 }
+
+// A chapter's steps followed in a new main window that saves to path: they
+// end saved, with no message shown.
+void followChapter(const QStringList &steps, const QString &path,
+                   const scriptedPresenter &presenter, std::unique_ptr<QMainWindow> &window) {
+  window = journey::startMainWindow(path);
+  auto *main = static_cast<mainWindow *>(window.get());
+  QVERIFY(main);
+  QVERIFY(journey::waitForRest(main->currentWorldWidget()));
+  bool saved = false;
+  follow(main, steps, path, saved);
+  if (QTest::currentTestFailed())
+    return;
+  QVERIFY(saved);
+  QTRY_VERIFY(!main->doc->modified);
+  QVERIFY2(presenter.shown.isEmpty(), qPrintable(presenter.texts().join('\n')));
+}
 } // namespace
 
 class tst_manualFirstFrame : public QObject {
@@ -481,17 +498,11 @@ private slots:
     scriptedPresenter presenter;
     QTemporaryDir files;
     const QString path = files.filePath(QStringLiteral("portal.ormo"));
-    std::unique_ptr<QMainWindow> window = journey::startMainWindow(path);
-    auto *main = static_cast<mainWindow *>(window.get());
-    QVERIFY(main);
-
-    bool saved = false;
-    follow(main, steps, path, saved);
+    std::unique_ptr<QMainWindow> window;
+    followChapter(steps, path, presenter, window);
     if (QTest::currentTestFailed())
       return;
-    QVERIFY(saved);
-    QTRY_VERIFY(!main->doc->modified);
-    QVERIFY2(presenter.shown.isEmpty(), qPrintable(presenter.texts().join('\n')));
+    auto *main = static_cast<mainWindow *>(window.get());
     QVERIFY(chapter.contains(QStringLiteral("\"File saved\"")));
 
     // The file, read again, holds what the chapter promises.
@@ -608,16 +619,11 @@ private slots:
     scriptedPresenter presenter;
     QTemporaryDir files;
     const QString path = files.filePath(QStringLiteral("bay.ormo"));
-    std::unique_ptr<QMainWindow> window = journey::startMainWindow(path);
-    auto *main = static_cast<mainWindow *>(window.get());
-    QVERIFY(main);
-    bool saved = false;
-    follow(main, steps, path, saved);
+    std::unique_ptr<QMainWindow> window;
+    followChapter(steps, path, presenter, window);
     if (QTest::currentTestFailed())
       return;
-    QVERIFY(saved);
-    QTRY_VERIFY(!main->doc->modified);
-    QVERIFY2(presenter.shown.isEmpty(), qPrintable(presenter.texts().join('\n')));
+    auto *main = static_cast<mainWindow *>(window.get());
 
     document doc;
     QFile file(path);
@@ -655,17 +661,11 @@ private slots:
     scriptedPresenter presenter;
     QTemporaryDir files;
     const QString path = files.filePath(QStringLiteral("dimension.ormo"));
-    std::unique_ptr<QMainWindow> window = journey::startMainWindow(path);
-    auto *main = static_cast<mainWindow *>(window.get());
-    QVERIFY(main);
-    QVERIFY(journey::waitForRest(main->currentWorldWidget()));
-    bool saved = false;
-    follow(main, steps, path, saved);
+    std::unique_ptr<QMainWindow> window;
+    followChapter(steps, path, presenter, window);
     if (QTest::currentTestFailed())
       return;
-    QVERIFY(saved);
-    QTRY_VERIFY(!main->doc->modified);
-    QVERIFY2(presenter.shown.isEmpty(), qPrintable(presenter.texts().join('\n')));
+    auto *main = static_cast<mainWindow *>(window.get());
     QCOMPARE(main->doc->dimensionModel->count(), 1);
 
     // Opened again as File > Open opens it: the dimension's working plane

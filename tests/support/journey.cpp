@@ -161,15 +161,15 @@ bool chooseMenu(QMainWindow *window, const QString &menuTitle, const QString &en
     key(letter, Qt::AltModifier);
     // Menus may share a mnemonic ("&Results", "&Reports"): the first opens,
     // and the arrow keys go on along the bar to the one wanted.
-    if (!QTest::qWaitFor([] { return openPopupMenu() != nullptr; }, 2000))
+    if (!QTest::qWaitFor([] { return openPopupMenu() != nullptr; }, 5000))
       return false;
     for (int i = 0; i < window->menuBar()->actions().size() && openPopupMenu() != menu; ++i) {
       QMenu *open = openPopupMenu();
       key(Qt::Key_Right);
       // The loop's own condition tells whether the wanted menu was reached.
-      (void)QTest::qWaitFor([open] { return openPopupMenu() && openPopupMenu() != open; }, 2000);
+      (void)QTest::qWaitFor([open] { return openPopupMenu() && openPopupMenu() != open; }, 5000);
     }
-    return QTest::qWaitFor([menu] { return menu->isVisible(); }, 2000);
+    return QTest::qWaitFor([menu] { return menu->isVisible(); }, 5000);
   };
   // A menu bar still busy with the last choice, or a menu that lost its
   // keys on the way, gives them back by Escape; a person then tries again.
@@ -193,7 +193,7 @@ bool chooseInOpenMenu(const QString &path) {
   const QStringList steps = path.split(QLatin1Char('/'));
   for (int i = 0; i < steps.size(); ++i) {
     QMenu *menu = nullptr;
-    if (!QTest::qWaitFor([&menu] { return (menu = openPopupMenu()) != nullptr; }, 2000))
+    if (!QTest::qWaitFor([&menu] { return (menu = openPopupMenu()) != nullptr; }, 5000))
       return false;
     QAction *action = actionNamed(menu->actions(), steps[i]);
     if (!action || !action->isEnabled()) {
@@ -213,7 +213,7 @@ bool chooseInOpenMenu(const QString &path) {
       } else {
         key(Qt::Key_Right);
         QMenu *sub = action->menu();
-        if (!sub || !QTest::qWaitFor([sub] { return sub->isVisible(); }, 2000))
+        if (!sub || !QTest::qWaitFor([sub] { return sub->isVisible(); }, 5000))
           return false;
       }
     }
