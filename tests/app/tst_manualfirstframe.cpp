@@ -237,20 +237,6 @@ QModelIndex factorRow(widgetTableView *table, const QString &name) {
   return {};
 }
 
-// The cell of the table under the header of that text, in the row whose
-// first column shows the name.
-QModelIndex cellOf(QTableView *table, const QString &header, const QString &name) {
-  const QAbstractItemModel *m = table->model();
-  int column = -1;
-  for (int c = 0; c < m->columnCount(); ++c)
-    if (m->headerData(c, Qt::Horizontal).toString() == header)
-      column = c;
-  for (int r = 0; column >= 0 && r < m->rowCount(); ++r)
-    if (m->index(r, 0).data().toString() == name)
-      return m->index(r, column);
-  return {};
-}
-
 const objNode *nodeNamed(const document &doc, const QString &name) {
   return static_cast<const objNode *>(doc.nodeModel->findByName(name));
 }
@@ -365,7 +351,7 @@ void follow(mainWindow *main, const QStringList &steps, const QString &path, boo
         auto *expressions = qobject_cast<viewExpression *>(current);
         QVERIFY2(expressions, qPrintable(where));
         QTableView *table = expressions->tableView();
-        const QModelIndex cell = cellOf(table, i.words[0], i.words[1]);
+        const QModelIndex cell = journey::cellOf(table, i.words[0], i.words[1]);
         QVERIFY2(cell.isValid(), qPrintable(where));
         journey::click(table->viewport(), table->visualRect(cell).center());
         journey::settle();

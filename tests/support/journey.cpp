@@ -14,6 +14,7 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QTableView>
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
@@ -382,6 +383,18 @@ bool listTicked(QListView *list, const QString &name) {
                            ->index(r, list->modelColumn(), list->rootIndex())
                            .data(Qt::CheckStateRole)
                            .toInt() == Qt::Checked;
+}
+
+QModelIndex cellOf(QTableView *table, const QString &header, const QString &name) {
+  const QAbstractItemModel *m = table->model();
+  int column = -1;
+  for (int c = 0; c < m->columnCount(); ++c)
+    if (m->headerData(c, Qt::Horizontal).toString() == header)
+      column = c;
+  for (int r = 0; column >= 0 && r < m->rowCount(); ++r)
+    if (m->index(r, 0).data().toString() == name)
+      return m->index(r, column);
+  return {};
 }
 
 QImage grabView(worldWidget *view) {

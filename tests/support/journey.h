@@ -20,6 +20,8 @@
 
 class QComboBox;
 class QListView;
+class QModelIndex;
+class QTableView;
 class QMainWindow;
 class QMenu;
 class worldWidget;
@@ -102,6 +104,9 @@ void focusField(QWidget *field);
 bool clickListTick(QListView *list, const QString &name);
 // Whether that row is ticked.
 bool listTicked(QListView *list, const QString &name);
+// The cell of the table under the header of that text, in the row whose
+// first column shows the name (invalid when there is none).
+QModelIndex cellOf(QTableView *table, const QString &header, const QString &name);
 
 // What the view shows now, after it has painted.
 QImage grabView(worldWidget *view);
