@@ -624,6 +624,11 @@ void objectParametric::relinkArguments(const entityLookup_t &find) {
   }
 }
 
+bool objectParametric::hasUncompiledRelinkedDefinition() const {
+  const absExpression *e = expression();
+  return e && !e->isCompiled() && e->formulaText() == definitionText(constructionPrefix(), true);
+}
+
 void objectParametric::redirectParameters(
     const QHash<const abstractEntity *, abstractEntity *> &mergedInto) {
   std::vector<parameter_t> *held = heldParameters();

@@ -141,6 +141,11 @@ public:
   // as stored, under its loading prefix, then without the prefix), clears
   // every snap text and builds the definition from the parameters again.
   void relinkArguments(const entityLookup_t &find);
+  // Whether the definition does not compile and is what the parameters
+  // build, an entity of a file being read named as it will be once the read
+  // is over. Such a definition names those entities as text alone, which no
+  // rename follows: when the read's names are settled it is built again.
+  bool hasUncompiledRelinkedDefinition() const;
   // Parameters that picked an entity merged into another one take that one.
   void redirectParameters(const QHash<const abstractEntity *, abstractEntity *> &mergedInto);
 

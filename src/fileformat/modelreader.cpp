@@ -5,6 +5,7 @@
 #include "document/document.h"
 #include "document/entityupdate.h"
 #include "entities/object.h"
+#include "entities/objparametric.h"
 #include "entities/updatequeue.h"
 #include "expressions/absexpression.h"
 #include "fileformat/modelfile.h"
@@ -43,6 +44,25 @@ public:
 private:
   absExpressionIntermediary::workScope work;
 };
+
+// The read's drawing objects whose definition, built from their parameters,
+// does not compile. Each table holds entities of one type, so the first row
+// tells whether a table holds drawing objects.
+std::vector<objectParametric *>
+uncompiledRelinkedDefinitions(const std::vector<readRows_t> &added) {
+  std::vector<objectParametric *> out;
+  for (const readRows_t &t : added) {
+    const int n = t.model->count();
+    if (t.firstRow >= n || !dynamic_cast<objectParametric *>(t.model->entityAt(t.firstRow)))
+      continue;
+    for (int row = t.firstRow; row < n; ++row) {
+      auto *o = static_cast<objectParametric *>(t.model->entityAt(row));
+      if (o && o->hasUncompiledRelinkedDefinition())
+        out.push_back(o);
+    }
+  }
+  return out;
+}
 
 // Nothing a read does is undone step by step: a load replaces the model and
 // a failed merge takes its entities out again.
@@ -172,7 +192,15 @@ modelFileRead_t modelFileReader::finish(modelFileRead_t r, bool parsed) {
       }
       entityUpdater().processRetries();
     }
+    const std::vector<objectParametric *> uncompiled =
+        doc ? uncompiledRelinkedDefinitions(r.added) : std::vector<objectParametric *>();
     r.names = settleLoadingNames(r.added);
+    // Renamed clashing entities are followed by compiled formulas alone: a
+    // definition that does not compile is built again under the names its
+    // parameters' entities took, as reopening the saved file builds it.
+    for (objectParametric *o : uncompiled)
+      if (o->definitionText(o->constructionPrefix()) != o->expressionText())
+        o->setDefinition(o->constructionPrefix());
     entityUpdater().flushPendingUpdates();
     discardChangedEntities();
   }

@@ -1,8 +1,8 @@
 // The drawing objects in the model file: every kind saves and reopens to the
 // same bytes (parameters, working planes, choices, shift, styles, names
 // beyond ASCII), the parameters' entities are found again whichever element
-// comes first, a merge links to the merged objects, and malformed "snap"
-// texts add nothing.
+// comes first, a merge links to the merged objects (a definition that does
+// not compile too), and malformed "snap" texts add nothing.
 
 #include "ormotest.h"
 
@@ -434,6 +434,49 @@ private slots:
     QVERIFY(planes->setData(planes->index(row, 0), QStringLiteral("Level 2"), Qt::EditRole));
     QCOMPARE(read->planeText(), QStringLiteral("plane\"Level 2\""));
     QVERIFY(read->expressionText().contains(read->planeText()));
+  }
+
+  // A merged copy whose definition does not compile names the merged copies
+  // of its parameters' entities, as its file meant, and the save reopens to
+  // the same bytes.
+  void mergedUncompiledDefinitionNamesTheMergedCopies_data() {
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QString>("formula");
+    const auto row = [](const char *tag, const char *type, const QString &formula) {
+      QTest::newRow(tag) << QString::fromLatin1(type) << formula;
+    };
+    row("line, trailing operator", "Line", QStringLiteral("1,5-"));
+    row("line, stray character", "Line", QStringLiteral("1,5-\uFFFD"));
+    row("ink, empty argument", "Ink", QStringLiteral("1,,5"));
+    row("dimension, unknown name", "Dimension", QStringLiteral("1,5,nowhere"));
+  }
+  void mergedUncompiledDefinitionNamesTheMergedCopies() {
+    QFETCH(QString, type);
+    QFETCH(QString, formula);
+    model source;
+    source.doc.reset();
+    document &d = source.doc;
+    objPoint *p = defined(d.pointModel, QStringLiteral("P"), {{nullptr, "1,1,0", point}});
+    objectParametric *o = newObject(d, type, QStringLiteral("X"));
+    o->appendEmptyParameter(p);
+    o->appendParameter(formula, point);
+    o->setDefinition(o->constructionPrefix());
+    entityUpdater().flushPendingUpdates();
+    QVERIFY(!o->expression()->isCompiled());
+    const QByteArray file = source.text();
+
+    model m;
+    QVERIFY(m.load(file));
+    QVERIFY(m.merge(file));
+    auto *copy = static_cast<objectParametric *>(m.doc.findEntityByTypeName(type, "X_(2)"));
+    QVERIFY(copy);
+    QCOMPARE(copy->parameters()[0].entity->name(), QStringLiteral("P_(2)"));
+    QVERIFY2(copy->expressionText().contains(QStringLiteral("point\"P_(2)\"")),
+             qPrintable(copy->expressionText()));
+    const QByteArray first = m.text();
+    model n;
+    QVERIFY(n.load(first));
+    QCOMPARE(n.text(), first);
   }
 
   void malformedSnapsAndLatePlanes_data() {
