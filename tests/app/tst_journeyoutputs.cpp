@@ -19,6 +19,7 @@
 #include "model_sampler.h"
 #include "models/modeldof.h"
 #include "models/modelmember.h"
+#include "models/displaysettings.h"
 #include "models/modelnode.h"
 #include "odfreader.h"
 #include "ormotest.h"
@@ -26,7 +27,10 @@
 #include "reports/viewreport.h"
 #include "results/viewresult.h"
 #include "scriptedpresenter.h"
+#include "views/viewdisplaysettings.h"
+#include "world/worldwidget.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -482,6 +486,56 @@ private slots:
     QVERIFY(shell.saveAs(saved));
     QVERIFY(shell.open(saved));
     QCOMPARE(structureOf(shell.doc()), imported);
+  }
+
+  // Results drawn as Display settings asks: with every result drawing on
+  // and the loadcase "dead" ticked, the view stays as it was, since stored
+  // loadcase results are listed, never drawn (no results list offers a
+  // loadcase); the combination "ULS" is offered and ticks.
+  void resultsDrawnByDisplaySettings() {
+    scriptedPresenter presenter;
+    shellUnderTest shell(presenter, QString());
+    QVERIFY(openEveryKind(shell, "drawn.ormo"));
+    worldWidget *view = shell.window->currentWorldWidget();
+    QVERIFY(view && journey::waitForRest(view));
+    const QImage plain = journey::grabView(view);
+
+    auto *settings = journey::openByMenu<viewDisplaySettings>(
+        shell.window.get(), QStringLiteral("View"), QStringLiteral("Display settings..."));
+    QVERIFY(settings);
+    press(settings->pageButton(2), settings->pageButton(2)->rect().center());
+    for (const char *drawing : {"Nodal displacements", "Member deflections", "Bending moments"}) {
+      QCheckBox *box = nullptr;
+      for (int row = 0; row < displaySettings::flagCount && !box; ++row)
+        if (displaySettings::flagLabel(row) == QLatin1String(drawing))
+          box = settings->checkBox(row);
+      QVERIFY(box);
+      if (!box->isChecked())
+        press(box, QPoint(box->height() / 2, box->height() / 2));
+      QVERIFY2(box->isChecked(), drawing);
+    }
+    QVERIFY(journey::listTicked(settings->listView(displaySettings::listLoadcases),
+                                QStringLiteral("dead")));
+    QListView *combinations = settings->listView(displaySettings::listCombinations);
+    QCOMPARE(
+        combinations->model()->match(combinations->model()->index(0, combinations->modelColumn()),
+                                     Qt::DisplayRole, QStringLiteral("dead"), 1, Qt::MatchExactly),
+        QModelIndexList());
+    QVERIFY(journey::waitForRest(view));
+    QCOMPARE(journey::differingPixels(plain, journey::grabView(view)), 0);
+
+    press(settings->pageButton(3), settings->pageButton(3)->rect().center());
+    QVERIFY(journey::clickListTick(combinations, QStringLiteral("ULS")));
+    journey::settle();
+    QVERIFY(journey::listTicked(combinations, QStringLiteral("ULS")));
+
+    // dead's displacements are still there to read.
+    auto *viewer = journey::openByMenu<viewResult>(shell.window.get(), QStringLiteral("Results"),
+                                                   QStringLiteral("Statics..."));
+    QVERIFY(viewer);
+    QVERIFY(journey::chooseInCombo(viewer->sourceCombo, QStringLiteral("Loadcases:")));
+    QVERIFY(journey::chooseInCombo(viewer->caseCombo, QStringLiteral("dead")));
+    QCOMPARE(viewer->tables[2]->model()->rowCount(), 2);
   }
 
   // Help > About names the program; Help > Manual... opens the manual
