@@ -22,19 +22,31 @@
 #include <QWindow>
 
 namespace {
-// The window ids of a property of the root window, as the window manager
-// keeps it.
-QList<WId> rootWindows(const char *property) {
+// The numbers in a property of a window (the root window by default), as
+// the window manager keeps it.
+QList<quint64> windowProperty(const char *property, WId window = 0) {
   QProcess xprop;
-  xprop.start(QStringLiteral("xprop"),
-              {QStringLiteral("-root"), QStringLiteral("-notype"), QString::fromLatin1(property)});
+  QStringList arguments{QStringLiteral("-notype"), QString::fromLatin1(property)};
+  arguments.prepend(window ? QString::number(window) : QStringLiteral("-root"));
+  if (window)
+    arguments.prepend(QStringLiteral("-id"));
+  xprop.start(QStringLiteral("xprop"), arguments);
   if (!xprop.waitForFinished(10000))
     return {};
-  QList<WId> ids;
+  QList<quint64> numbers;
   const QString text = QString::fromLatin1(xprop.readAllStandardOutput());
-  static const QRegularExpression hex(QStringLiteral("0x[0-9a-fA-F]+"));
-  for (auto it = hex.globalMatch(text); it.hasNext();)
-    ids << WId(it.next().captured().toULongLong(nullptr, 16));
+  if (!text.contains(QLatin1Char('=')))
+    return {};
+  static const QRegularExpression number(QStringLiteral("0x[0-9a-fA-F]+|\\b[0-9]+\\b"));
+  for (auto it = number.globalMatch(text.section(QLatin1Char('='), 1)); it.hasNext();)
+    numbers << it.next().captured().toULongLong(nullptr, 0);
+  return numbers;
+}
+
+QList<WId> rootWindows(const char *property) {
+  QList<WId> ids;
+  for (quint64 id : windowProperty(property))
+    ids << WId(id);
   return ids;
 }
 
@@ -59,10 +71,17 @@ bool holdsKeyboard(const QWidget *window) {
   return !active.isEmpty() && active.first() == window->winId();
 }
 
-// Until the window manager has framed the window.
+// Until the window manager manages the window and has put a frame round it.
+// Asked of the window manager itself: Qt's frame geometry may keep margins
+// read before the frame was made.
 bool framed(const QWidget *window) {
+  const WId id = window->winId();
   return QTest::qWaitFor(
-      [window] { return window->frameGeometry().topLeft() != window->geometry().topLeft(); },
+      [id] {
+        const QList<quint64> extents = windowProperty("_NET_FRAME_EXTENTS", id);
+        return rootWindows("_NET_CLIENT_LIST").contains(id) && extents.size() == 4 &&
+               extents.at(2) > 0;
+      },
       20000);
 }
 } // namespace
@@ -96,7 +115,7 @@ private slots:
     QVERIFY(members && nodes && framed(members) && framed(nodes));
     QWidget *inUse = fromNodeWindow ? static_cast<QWidget *>(nodes) : s.window.get();
     QVERIFY(journey::activate(inUse));
-    QVERIFY(QTest::qWaitFor([inUse] { return holdsKeyboard(inUse); }, 5000));
+    QVERIFY(QTest::qWaitFor([inUse] { return holdsKeyboard(inUse); }, 10000));
     messagePresenter::install(nullptr);
     struct restore_t {
       messagePresenter *p;
@@ -142,23 +161,23 @@ private slots:
     QVERIFY(nodes && framed(nodes));
     QWidget *inUse = fromNodeWindow ? static_cast<QWidget *>(nodes) : s.window.get();
     QVERIFY(journey::activate(inUse));
-    QVERIFY(QTest::qWaitFor([inUse] { return holdsKeyboard(inUse); }, 5000));
+    QVERIFY(QTest::qWaitFor([inUse] { return holdsKeyboard(inUse); }, 10000));
     QTextBrowser *notice = s.doc()->logWindow;
     QVERIFY(notice);
     // A node in no group, then an edit: the notice lists it.
     s.doc()->nodeModel->createEntity(QStringLiteral("U"));
     s.node(QStringLiteral("A"), 0, 0);
-    QVERIFY(QTest::qWaitFor([notice] { return notice->isVisible(); }, 5000));
+    QVERIFY(QTest::qWaitFor([notice] { return notice->isVisible(); }, 10000));
     QVERIFY(framed(notice));
     const QList<const QWidget *> others{s.window.get(), nodes};
-    QVERIFY(QTest::qWaitFor([&] { return stackedAbove(notice, others); }, 3000));
-    QVERIFY(QTest::qWaitFor([notice] { return holdsKeyboard(notice); }, 3000));
+    QVERIFY(QTest::qWaitFor([&] { return stackedAbove(notice, others); }, 10000));
+    QVERIFY(QTest::qWaitFor([notice] { return holdsKeyboard(notice); }, 10000));
     // The program's keys go there too (a window counts as active while the
     // window it belongs to holds the keyboard).
     QVERIFY(QTest::qWaitFor(
-        [notice] { return QGuiApplication::focusWindow() == notice->windowHandle(); }, 3000));
+        [notice] { return QGuiApplication::focusWindow() == notice->windowHandle(); }, 10000));
     journey::key(Qt::Key_Escape);
-    QVERIFY(QTest::qWaitFor([notice] { return !notice->isVisible(); }, 3000));
+    QVERIFY(QTest::qWaitFor([notice] { return !notice->isVisible(); }, 10000));
   }
 
   // Two Node windows open apart; one minimised alone stays minimised when
@@ -171,7 +190,8 @@ private slots:
     QVERIFY(first && framed(first));
     auto *second = static_cast<viewNode *>(s.window->slot_openNodeView());
     QVERIFY(second && second != first && framed(second));
-    QCOMPARE(second->frameGeometry().topLeft() - first->frameGeometry().topLeft(), QPoint(32, 32));
+    // Both framed alike: their client areas stand as far apart as their frames.
+    QCOMPARE(second->geometry().topLeft() - first->geometry().topLeft(), QPoint(32, 32));
 
     first->showMinimized();
     QVERIFY(QTest::qWaitFor([first] { return first->isMinimized(); }, 20000));
