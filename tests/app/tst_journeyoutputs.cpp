@@ -491,7 +491,8 @@ private slots:
   // Results drawn as Display settings asks: with every result drawing on
   // and the loadcase "dead" ticked, the view stays as it was, since stored
   // loadcase results are listed, never drawn (no results list offers a
-  // loadcase); the combination "ULS" is offered and ticks.
+  // loadcase); the combination "ULS" is offered, ticks, and draws its
+  // displacement.
   void resultsDrawnByDisplaySettings() {
     scriptedPresenter presenter;
     shellUnderTest shell(presenter, QString());
@@ -528,6 +529,24 @@ private slots:
     QVERIFY(journey::clickListTick(combinations, QStringLiteral("ULS")));
     journey::settle();
     QVERIFY(journey::listTicked(combinations, QStringLiteral("ULS")));
+    // ULS holds one stored displacement of n2 (2 mm, beside a 1.2 km
+    // frame): its point, five pixels across in ULS's translucent chocolate,
+    // stands on n2.
+    QVERIFY(journey::waitForRest(view));
+    const QImage uls = journey::grabView(view);
+    QRect changed;
+    int red = 0, green = 0, blue = 0;
+    for (int y = 0; y < uls.height(); ++y)
+      for (int x = 0; x < uls.width(); ++x)
+        if (uls.pixel(x, y) != plain.pixel(x, y)) {
+          changed |= QRect(x, y, 1, 1);
+          red += qRed(uls.pixel(x, y));
+          green += qGreen(uls.pixel(x, y));
+          blue += qBlue(uls.pixel(x, y));
+        }
+    QVERIFY(!changed.isEmpty());
+    QVERIFY(changed.width() <= 5 && changed.height() <= 5);
+    QVERIFY(red > green && green > blue);
 
     // dead's displacements are still there to read.
     auto *viewer = journey::openByMenu<viewResult>(shell.window.get(), QStringLiteral("Results"),
