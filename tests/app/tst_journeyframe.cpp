@@ -88,31 +88,17 @@ private slots:
     auto *nodes =
         journey::openByMenu<viewNode>(main, QStringLiteral("Edit"), QStringLiteral("Nodes..."));
     QVERIFY(nodes);
-    const struct {
-      const char *name, *x, *y;
-    } corners[] = {{"N1", "0", "0"}, {"N2", "0", "4"}, {"N3", "6", "4"}, {"N4", "6", "0"}};
-    for (const auto &c : corners) {
-      journey::focusField(nodes->nameField()->lineEdit());
-      journey::type(QString::fromLatin1(c.name));
-      journey::tab();
-      for (const char *value : {c.x, c.y, "0"})
-        journey::fill(QString::fromLatin1(value));
-    }
+    journey::typeItems(nodes->nameField()->lineEdit(), {{"N1", "0", "0", "0"},
+                                                        {"N2", "0", "4", "0"},
+                                                        {"N3", "6", "4", "0"},
+                                                        {"N4", "6", "0", "0"}});
     auto *members =
         journey::openByMenu<viewMember>(main, QStringLiteral("Edit"), QStringLiteral("Members..."));
     QVERIFY(members);
     const QString section = doc->sectionTypeModel->entityAt(0)->name();
-    const struct {
-      const char *name, *a, *b;
-    } spans[] = {{"M1", "N1", "N2"}, {"M2", "N2", "N3"}, {"M3", "N3", "N4"}};
-    for (const auto &m : spans) {
-      journey::focusField(members->nameField()->lineEdit());
-      journey::type(QString::fromLatin1(m.name));
-      journey::tab();
-      for (const QString &value :
-           {QString::fromLatin1(m.a), QString::fromLatin1(m.b), QStringLiteral("Z"), section})
-        journey::fill(value);
-    }
+    journey::typeItems(members->nameField()->lineEdit(), {{"M1", "N1", "N2", "Z", section},
+                                                          {"M2", "N2", "N3", "Z", section},
+                                                          {"M3", "N3", "N4", "Z", section}});
     journey::settle();
     QCOMPARE(doc->nodeModel->count(), 4);
     QCOMPARE(doc->memberModel->count(), 3);

@@ -68,17 +68,10 @@ private slots:
     auto *nodes =
         journey::openByMenu<viewNode>(main, QStringLiteral("Edit"), QStringLiteral("Nodes..."));
     QVERIFY(nodes);
-    const struct {
-      const char *name, *x, *y;
-    } corners[] = {{"N1", "0", "0"}, {"N2", "0", "4"}, {"N3", "6", "4"}, {"N4", "6", "0"}};
-    for (const auto &c : corners) {
-      journey::focusField(nodes->nameField()->lineEdit());
-      journey::type(QString::fromLatin1(c.name));
-      journey::tab();
-      journey::fill(QString::fromLatin1(c.x));
-      journey::fill(QString::fromLatin1(c.y));
-      journey::fill(QStringLiteral("0"));
-    }
+    journey::typeItems(nodes->nameField()->lineEdit(), {{"N1", "0", "0", "0"},
+                                                        {"N2", "0", "4", "0"},
+                                                        {"N3", "6", "4", "0"},
+                                                        {"N4", "6", "0", "0"}});
 
     // A section type of steel with its values typed.
     auto *types = journey::openByMenu<viewSectionType>(main, QStringLiteral("Edit"),
@@ -95,16 +88,9 @@ private slots:
     auto *members =
         journey::openByMenu<viewMember>(main, QStringLiteral("Edit"), QStringLiteral("Members..."));
     QVERIFY(members);
-    const struct {
-      const char *name, *a, *b;
-    } spans[] = {{"M1", "N1", "N2"}, {"M2", "N2", "N3"}, {"M3", "N3", "N4"}};
-    for (const auto &m : spans) {
-      journey::focusField(members->nameField()->lineEdit());
-      journey::type(QString::fromLatin1(m.name));
-      journey::tab();
-      for (const char *v : {m.a, m.b, "Z", "Frame"})
-        journey::fill(QString::fromLatin1(v));
-    }
+    journey::typeItems(members->nameField()->lineEdit(), {{"M1", "N1", "N2", "Z", "Frame"},
+                                                          {"M2", "N2", "N3", "Z", "Frame"},
+                                                          {"M3", "N3", "N4", "Z", "Frame"}});
 
     // A fixed support: the DOF's six restraints ticked, the two feet
     // selected in the view, and "Apply to nodes" from the window's menu.

@@ -140,14 +140,8 @@ private slots:
     auto *nodes =
         journey::openByMenu<viewNode>(main, QStringLiteral("Edit"), QStringLiteral("Nodes..."));
     QVERIFY(nodes);
-    const struct { const char *name, *x; } ends[] = {{"N1", "0"}, {"N2", "2"}};
-    for (const auto &n : ends) {
-      journey::focusField(nodes->nameField()->lineEdit());
-      journey::type(QString::fromLatin1(n.name));
-      journey::tab();
-      for (const char *v : {n.x, "0", "0"})
-        journey::fill(QString::fromLatin1(v));
-    }
+    journey::typeItems(nodes->nameField()->lineEdit(),
+                       {{"N1", "0", "0", "0"}, {"N2", "2", "0", "0"}});
 
     // The section type: its library menu lists the regions and their
     // series; the beam is chosen by keys.
@@ -215,11 +209,7 @@ private slots:
     auto *members =
         journey::openByMenu<viewMember>(main, QStringLiteral("Edit"), QStringLiteral("Members..."));
     QVERIFY(members);
-    journey::focusField(members->nameField()->lineEdit());
-    journey::type(QStringLiteral("M1"));
-    journey::tab();
-    for (const char *v : {"N1", "N2", "Y", "Beam"})
-      journey::fill(QString::fromLatin1(v));
+    journey::typeItems(members->nameField()->lineEdit(), {{"M1", "N1", "N2", "Y", "Beam"}});
     journey::settle();
     QVERIFY(journey::tableRows(main->doc).contains(
         QStringLiteral("Member: M1 | N1 | N2 | Y |  |  |  | Beam | Structure[2] |  | ")));

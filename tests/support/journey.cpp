@@ -341,6 +341,16 @@ void focusField(QWidget *field) {
     click(field, QPoint(5, field->height() / 2));
 }
 
+void typeItems(QWidget *nameField, const QList<QStringList> &rows) {
+  for (const QStringList &row : rows) {
+    focusField(nameField);
+    type(row.value(0));
+    tab();
+    for (qsizetype i = 1; i < row.size(); ++i)
+      fill(row.at(i));
+  }
+}
+
 std::unique_ptr<QMainWindow> startMainWindow(const QString &fileName) {
   auto window = std::make_unique<mainWindow>();
   window->chooseFileName = [fileName](mainWindow::fileDialog_t, const QString &, const QString &,

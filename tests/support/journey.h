@@ -98,6 +98,9 @@ void click(QWidget *widget, const QPoint &at, Qt::MouseButton button = Qt::LeftB
 // Gives the field the focus by a click unless it has it already (fields
 // that Tab passes over, such as a property window's name).
 void focusField(QWidget *field);
+// Items typed into a property window as a person does: for each row, its
+// first text in the Name field, Tab, then each further text with a Tab.
+void typeItems(QWidget *nameField, const QList<QStringList> &rows);
 
 // Clicks the tick of the shown list row of that name (a membership of a
 // property window); false when there is no such row.
