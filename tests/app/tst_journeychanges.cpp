@@ -59,38 +59,14 @@ namespace {
 // The portal: four nodes, three members of one section type, fixed feet, a
 // member load on the beam in the loadcase "Live".
 void buildPortal(document *doc) {
-  auto *structure = static_cast<groupGroup *>(doc->groupModel->rowEntity(0));
+  addPortal(*doc, 3);
   objDOF *fixed = doc->dofModel->createEntity(QStringLiteral("Fixed"));
   fixed->restrained = 63;
-  const struct {
-    const char *name;
-    double x, y;
-  } corners[] = {{"N1", 0, 0}, {"N2", 0, 4}, {"N3", 6, 4}, {"N4", 6, 0}};
-  std::vector<objNode *> nodes;
-  for (const auto &c : corners) {
-    objNode *n = doc->nodeModel->createEntity(QString::fromLatin1(c.name));
-    n->setPosition(vector3(c.x, c.y, 0));
-    n->joinGroup(structure);
-    nodes.push_back(n);
-  }
-  nodes[0]->setDOF(fixed);
-  nodes[3]->setDOF(fixed);
-  auto *type = static_cast<absSecType *>(doc->sectionTypeModel->entityAt(0));
-  memberAxis_t z;
-  z.mode = memberAxis_t::modeZ;
-  std::vector<objMember *> members;
-  for (int k = 0; k < 3; ++k) {
-    objMember *m = doc->memberModel->createEntity(QStringLiteral("M%1").arg(k + 1));
-    m->setNodeA(nodes[std::size_t(k)]);
-    m->setNodeB(nodes[std::size_t(k + 1)]);
-    m->setAxis(z);
-    m->setSectionType(type);
-    m->joinGroup(structure);
-    members.push_back(m);
-  }
+  for (const char *foot : {"N1", "N4"})
+    static_cast<objNode *>(doc->nodeModel->findByName(QString::fromLatin1(foot)))->setDOF(fixed);
   groupLoadcase *live = doc->loadcaseModel->createEntity(QStringLiteral("Live"));
   objDistLoad *w = doc->distLoadModel->createEntity(QStringLiteral("W1"));
-  w->setMember(members[1]);
+  w->setMember(static_cast<objMember *>(doc->memberModel->findByName(QStringLiteral("M2"))));
   w->setLinearA(vector3(0, -5000, 0));
   w->setLinearB(vector3(0, -5000, 0));
   w->joinLoadcase(live);

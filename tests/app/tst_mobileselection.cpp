@@ -5,18 +5,10 @@
 #include "app/mainwindow.h"
 #include "appsettings.h"
 #include "document/document.h"
-#include "document/entityupdate.h"
 #include "editing/viewselection.h"
-#include "entities/abssectype.h"
-#include "entities/groupgroup.h"
-#include "entities/objmember.h"
-#include "entities/objnode.h"
 #include "journey.h"
+#include "model_sampler.h"
 #include "models/displaysettings.h"
-#include "models/modelgroup.h"
-#include "models/modelmember.h"
-#include "models/modelnode.h"
-#include "models/modelsectiontype.h"
 #include "ormotest.h"
 #include "scriptedpresenter.h"
 #include "world/worldwidget.h"
@@ -28,33 +20,6 @@
 #include <QTemporaryDir>
 #include <QToolBar>
 #include <memory>
-
-namespace {
-// Nodes N1 (0,0), N2 (0,4), N3 (6,4), N4 (6,0) and the column M1 N1-N2.
-void buildFrame(document *doc) {
-  auto *structure = static_cast<groupGroup *>(doc->groupModel->rowEntity(0));
-  const struct {
-    const char *name;
-    double x, y;
-  } corners[] = {{"N1", 0, 0}, {"N2", 0, 4}, {"N3", 6, 4}, {"N4", 6, 0}};
-  std::vector<objNode *> nodes;
-  for (const auto &c : corners) {
-    objNode *n = doc->nodeModel->createEntity(QString::fromLatin1(c.name));
-    n->setPosition(vector3(c.x, c.y, 0));
-    n->joinGroup(structure);
-    nodes.push_back(n);
-  }
-  objMember *m = doc->memberModel->createEntity(QStringLiteral("M1"));
-  m->setNodeA(nodes[0]);
-  m->setNodeB(nodes[1]);
-  memberAxis_t z;
-  z.mode = memberAxis_t::modeZ;
-  m->setAxis(z);
-  m->setSectionType(static_cast<absSecType *>(doc->sectionTypeModel->entityAt(0)));
-  m->joinGroup(structure);
-  entityUpdater().flushPendingUpdates();
-}
-} // namespace
 
 class tst_mobileSelection : public QObject {
   Q_OBJECT
@@ -89,7 +54,7 @@ private slots:
         journey::startMainWindow(files.filePath(QStringLiteral("frame.ormo")));
     auto *main = static_cast<mainWindow *>(window.get());
     QVERIFY(main);
-    buildFrame(main->doc);
+    addPortal(*main->doc, 1);
     worldWidget *view = main->currentWorldWidget();
     QVERIFY(view);
     QVERIFY(journey::waitForRest(view));

@@ -298,3 +298,30 @@ void addSampleResults(document &d) {
   uls->addDisplacement(u, true);
   d.resultsExist = true;
 }
+
+void addPortal(document &d, int members) {
+  auto *structure = static_cast<groupGroup *>(d.groupModel->rowEntity(0));
+  const struct {
+    const char *name;
+    double x, y;
+  } corners[] = {{"N1", 0, 0}, {"N2", 0, 4}, {"N3", 6, 4}, {"N4", 6, 0}};
+  std::vector<objNode *> nodes;
+  for (const auto &c : corners) {
+    objNode *n = d.nodeModel->createEntity(QString::fromLatin1(c.name));
+    n->setPosition(vector3(c.x, c.y, 0));
+    n->joinGroup(structure);
+    nodes.push_back(n);
+  }
+  auto *type = static_cast<absSecType *>(d.sectionTypeModel->entityAt(0));
+  memberAxis_t z;
+  z.mode = memberAxis_t::modeZ;
+  for (int k = 0; k < members && k < 3; ++k) {
+    objMember *m = d.memberModel->createEntity(QStringLiteral("M%1").arg(k + 1));
+    m->setNodeA(nodes[std::size_t(k)]);
+    m->setNodeB(nodes[std::size_t(k + 1)]);
+    m->setAxis(z);
+    m->setSectionType(type);
+    m->joinGroup(structure);
+  }
+  entityUpdater().flushPendingUpdates();
+}

@@ -1,6 +1,7 @@
 #pragma once
 // Models that hold every element kind of the model file in its stored
-// forms, for the file tests and the fuzz seeds.
+// forms, for the file tests and the fuzz seeds, and the small portal the
+// journeys start from.
 
 class document;
 
@@ -15,3 +16,9 @@ void addSampleViews(document &d);
 void addSampleDynamics(document &d);
 // After fillEveryKind: stored results of a loadcase and a combination.
 void addSampleResults(document &d);
+
+// A portal 6 m wide and 4 m high in the XY plane: the corners N1 (0,0),
+// N2 (0,4), N3 (6,4), N4 (6,0) and the first `members` of M1 (N1-N2),
+// M2 (N2-N3), M3 (N3-N4), on the Z axis and the model's first section
+// type, all in the model's first group.
+void addPortal(document &d, int members);
