@@ -132,11 +132,11 @@ protected:
     if (!widget || !widget->isWindow() || !rootWindow())
       return false;
     const bool member = members.contains(widget);
-    if (type == QEvent::Show && member) {
+    if (type == QEvent::Show && notices.contains(widget)) {
+      placeAboveWindowInUse(widget);
+    } else if (type == QEvent::Show && member) {
       if (QWindow *handle = widget->windowHandle())
         handle->setTransientParent(rootWindow());
-    } else if (type == QEvent::Show && notices.contains(widget)) {
-      placeAboveWindowInUse(widget);
     } else if (type == QEvent::Show) {
       placeBox(widget);
     } else if (member) {
@@ -544,11 +544,15 @@ void mainWindow::slot_openReportWidget(const QString &title, widgetReport **wind
     return;
   // A report (the report is this window's newest child) goes with the main
   // window when that is minimised, as the tool windows do, and can be
-  // minimised alone.
+  // minimised alone. It comes forward by itself, as a notice does: it opens
+  // over the window in use and stays there when the box that tells of it
+  // closes.
   *window = document::reportWindowHooks.create(doc, title, this);
   auto *made = children().isEmpty() ? nullptr : qobject_cast<QWidget *>(children().constLast());
-  if (*window && made && made->isWindow())
+  if (*window && made && made->isWindow()) {
     belongToTheProgram(made);
+    programGroup().addNotice(made);
+  }
 }
 
 void mainWindow::slot_openRunCheck() {

@@ -236,6 +236,9 @@ void absExpression::queueForRetry() {
 
 void absExpression::reportTextChanged() {
   reportChanged();
+  // An owned formula stands in no table: its owner's row shows the text.
+  if (owner && link && link->parametricOwned)
+    owner->reportChanged();
 }
 
 void absExpression::wrapFormula(const QString &prefix, const QString &suffix) {

@@ -1,8 +1,9 @@
 // Keys as a person types them into the property windows of the real main
 // window, each as the window system delivers it: a new window takes the name
 // first, Tab leaves a field whose name list is open, a tick on "<new>" makes
-// no load without its member, Tab passes frozen fields, and a menu's Alt key
-// never types into a field.
+// no load without its member, Tab passes frozen fields, a menu's Alt key
+// never types into a field, and a variable renamed in the Expressions window
+// shows at once in the node formula that uses it.
 
 #include "app/mainwindow.h"
 #include "appshell.h"
@@ -23,7 +24,9 @@
 #include "models/sortfilterproxy.h"
 #include "ormotest.h"
 #include "scriptedpresenter.h"
+#include "views/inputwidgets.h"
 #include "views/viewbaseclass.h"
+#include "views/viewexpression.h"
 #include "views/viewloadbase.h"
 #include "views/viewmember.h"
 #include "views/viewnode.h"
@@ -514,6 +517,54 @@ private slots:
     QCOMPARE(s.doc()->nodeModel->count(), 0);
     QVERIFY(s.presenter.shown.isEmpty());
     QVERIFY(!s.doc()->modified);
+  }
+  // A variable renamed in the Expressions window while the Node window shows
+  // the node whose P uses it: the P field shows the rewritten formula at
+  // once, so that a Return there keeps the formula working.
+  void renamedVariableShowsInNodeFormula() {
+    shell_t s;
+    s.node(QStringLiteral("N1"), 0, 0);
+    objNode *n2 = s.node(QStringLiteral("N2"), 0, 0);
+    auto *vars = journey::openByMenu<viewExpression>(s.window.get(), QStringLiteral("Edit"),
+                                                     QStringLiteral("Expressions..."));
+    QVERIFY(vars);
+    QTableView *table = vars->tableView();
+    auto clickCell = [table](const QString &header, const QString &name) {
+      const QModelIndex cell = journey::cellOf(table, header, name);
+      if (cell.isValid())
+        journey::click(table->viewport(), table->visualRect(cell).center());
+      return cell.isValid();
+    };
+    QVERIFY(clickCell(QStringLiteral("Name"), QStringLiteral("<new>")));
+    journey::type(QStringLiteral("off"));
+    journey::key(Qt::Key_Return);
+    QVERIFY(clickCell(QStringLiteral("Expression"), QStringLiteral("off")));
+    journey::type(QStringLiteral("{3, 4, 0}"));
+    journey::key(Qt::Key_Return);
+
+    auto *nodes = journey::openByMenu<viewNode>(s.window.get(), QStringLiteral("Edit"),
+                                                QStringLiteral("Nodes..."));
+    QVERIFY(nodes);
+    journey::focusField(nodes->nameField());
+    journey::key(Qt::Key_A, Qt::ControlModifier);
+    journey::type(QStringLiteral("N2"));
+    journey::key(Qt::Key_Return);
+    QLineEdit *p = nodes->parametricField();
+    journey::click(p, p->rect().center());
+    journey::type(QStringLiteral("node\"N1\"+off"));
+    journey::key(Qt::Key_Return);
+    QVERIFY(QTest::qWaitFor([n2] { return n2->computedPosition() == vector3(3, 4, 0); }, 5000));
+
+    QVERIFY(journey::activate(vars));
+    QVERIFY(clickCell(QStringLiteral("Name"), QStringLiteral("off")));
+    journey::key(Qt::Key_F2);
+    journey::key(Qt::Key_A, Qt::ControlModifier);
+    journey::type(QStringLiteral("shift"));
+    journey::key(Qt::Key_Return);
+    journey::settle(50);
+    QCOMPARE(n2->expressionText(), QStringLiteral("node\"N1\"+shift"));
+    QCOMPARE(p->text(), QStringLiteral("node\"N1\"+shift"));
+    QCOMPARE(n2->computedPosition(), vector3(3, 4, 0));
   }
 };
 

@@ -1,7 +1,8 @@
 // The windows as a window manager treats them (openbox, on an X server of
 // this test's own): a box or dialog opens on top of the property windows
 // and takes the keyboard, whichever window the person was using; a second
-// window of a kind opens apart from the first; a property window minimised
+// window of a kind opens apart from the first; a report opens on top of the
+// window in use; a property window minimised
 // alone stays so when the main window comes back.
 
 #include "app/appglobals.h"
@@ -9,6 +10,7 @@
 #include "appshell.h"
 #include "models/messagepresenter.h"
 #include "ormotest.h"
+#include "reports/widgetreport.h"
 #include "views/viewmember.h"
 #include "views/viewnode.h"
 
@@ -35,10 +37,12 @@ QList<quint64> windowProperty(const char *property, WId window = 0) {
     return {};
   QList<quint64> numbers;
   const QString text = QString::fromLatin1(xprop.readAllStandardOutput());
-  if (!text.contains(QLatin1Char('=')))
+  // Numbers stand after "=", window ids after "window id #".
+  const QChar separator = text.contains(QLatin1Char('=')) ? QLatin1Char('=') : QLatin1Char('#');
+  if (!text.contains(separator))
     return {};
   static const QRegularExpression number(QStringLiteral("0x[0-9a-fA-F]+|\\b[0-9]+\\b"));
-  for (auto it = number.globalMatch(text.section(QLatin1Char('='), 1)); it.hasNext();)
+  for (auto it = number.globalMatch(text.section(separator, 1)); it.hasNext();)
     numbers << it.next().captured().toULongLong(nullptr, 0);
   return numbers;
 }
@@ -178,6 +182,51 @@ private slots:
         [notice] { return QGuiApplication::focusWindow() == notice->windowHandle(); }, 10000));
     journey::key(Qt::Key_Escape);
     QVERIFY(QTest::qWaitFor([notice] { return !notice->isVisible(); }, 10000));
+  }
+
+  // A deletion refused from the Node window: the report its box speaks of
+  // opens in front of the Node window, not beneath it, and stays there when
+  // the box is closed.
+  void deletionReportOpensOnTop() {
+    appShell s;
+    s.node(QStringLiteral("N1"), 0, 0);
+    s.node(QStringLiteral("N2"), 4, 0);
+    s.member(QStringLiteral("M1"), QStringLiteral("N1"), QStringLiteral("N2"));
+    auto *nodes = journey::openByMenu<viewNode>(s.window.get(), QStringLiteral("Edit"),
+                                                QStringLiteral("Nodes..."));
+    QVERIFY(nodes && framed(nodes));
+    QVERIFY(QTest::qWaitFor([nodes] { return holdsKeyboard(nodes); }, 10000));
+    messagePresenter::install(nullptr);
+    struct restore_t {
+      messagePresenter *p;
+      ~restore_t() { messagePresenter::install(p); }
+    } restore{&s.presenter};
+
+    // The box is answered once it holds the keyboard; the report is made
+    // (and may let events run) before it opens.
+    bool boxShown = false;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+      QWidget *box = QApplication::activeModalWidget();
+      if (!box || !holdsKeyboard(box))
+        return;
+      answer.stop();
+      boxShown = true;
+      journey::key(Qt::Key_Return);
+    });
+    answer.start(50);
+    // What the context menu's "Delete" asks of the document.
+    ptrarray<abstractEntity> deleted;
+    deleted.append(s.doc()->nodeModel->findByName(QStringLiteral("N1")));
+    QVERIFY(!s.doc()->deleteEntities(deleted));
+    QVERIFY(boxShown);
+    auto *report = journey::shownWindow<widgetReport>();
+    QVERIFY(report && framed(report));
+    QCOMPARE(report->windowTitle(), QStringLiteral("Deletion failure report"));
+    const QList<const QWidget *> others{s.window.get(), nodes};
+    QTest::qWait(300); // the window manager restacks as the box goes
+    QVERIFY(QTest::qWaitFor([&] { return stackedAbove(report, others); }, 10000));
+    QVERIFY(s.doc()->nodeModel->findByName(QStringLiteral("N1")));
   }
 
   // Two Node windows open apart; one minimised alone stays minimised when
