@@ -19,6 +19,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QDesktopServices>
 #include <QDir>
 #include <QDragEnterEvent>
@@ -28,10 +29,12 @@
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPainter>
+#include <QPlainTextEdit>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QRegularExpression>
@@ -40,6 +43,7 @@
 #include <QStandardPaths>
 #include <QStatusBar>
 #include <QTabBar>
+#include <QTextEdit>
 #include <cmath>
 
 namespace {
@@ -214,6 +218,20 @@ bool mainWindow::eventFilter(QObject *watched, QEvent *event) {
   const bool mnemonic = held == Qt::AltModifier &&
                         ((k >= Qt::Key_A && k <= Qt::Key_Z) || (k >= Qt::Key_0 && k <= Qt::Key_9));
   QWidget *window = static_cast<QWidget *>(watched)->window();
+  // Undo from a tool window is the menu's Undo, as in the main window; a
+  // field with typing of its own to take back keeps the key for that.
+  if (key->matches(QKeySequence::Undo) && window != this && isWidgetWithin(window, this) &&
+      window->windowType() != Qt::Popup && !window->isModal() && actionUndo &&
+      actionUndo->isEnabled()) {
+    const QLineEdit *line = qobject_cast<const QLineEdit *>(watched);
+    if (const auto *combo = qobject_cast<const QComboBox *>(watched))
+      line = combo->lineEdit();
+    if (!(line && line->isUndoAvailable()) && !qobject_cast<const QTextEdit *>(watched) &&
+        !qobject_cast<const QPlainTextEdit *>(watched)) {
+      actionUndo->trigger();
+      return true;
+    }
+  }
   // A key press arrives only when no shortcut of the tool window took it. An
   // open menu or list and a modal dialog keep their own letters.
   if (!mnemonic || window == this || !isWidgetWithin(window, this) ||

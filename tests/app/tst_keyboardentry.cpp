@@ -515,6 +515,31 @@ private slots:
     QVERIFY(s.presenter.shown.isEmpty());
     QVERIFY(!s.doc()->modified);
   }
+
+  // Ctrl+Z in a property window is the Edit menu's Undo: it takes back the
+  // last value typed. A field with typing of its own takes that back first.
+  void undoKeyInPropertyWindow() {
+    shell_t s;
+    auto *w = journey::openByMenu<viewNode>(s.window.get(), QStringLiteral("Edit"),
+                                            QStringLiteral("Nodes..."));
+    QVERIFY(w);
+    journey::type(QStringLiteral("N1"));
+    journey::tab();
+    for (int k = 0; k < 3; ++k)
+      journey::fill(QStringLiteral("2"));
+    journey::settle();
+    QCOMPARE(s.doc()->nodeModel->count(), 1);
+    QCOMPARE(QApplication::focusWidget(), w->coordinateEdit(0));
+    journey::type(QStringLiteral("5"));
+    journey::key(Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(w->coordinateEdit(0)->text(), QString());
+    QCOMPARE(s.doc()->nodeModel->count(), 1);
+    journey::key(Qt::Key_Z, Qt::ControlModifier);
+    journey::settle();
+    QVERIFY(w->isVisible());
+    QCOMPARE(static_cast<objNode *>(s.doc()->nodeModel->entityAt(0))->coordinates(),
+             vector3(2, 2, 0));
+  }
 };
 
 ORMO_TEST(tst_keyboardEntry)
