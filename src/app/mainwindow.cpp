@@ -19,6 +19,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QDesktopServices>
 #include <QDir>
 #include <QDragEnterEvent>
@@ -28,10 +29,12 @@
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPainter>
+#include <QPlainTextEdit>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QRegularExpression>
@@ -40,9 +43,19 @@
 #include <QStandardPaths>
 #include <QStatusBar>
 #include <QTabBar>
+#include <QTextEdit>
 #include <cmath>
 
 namespace {
+// Whether the object stands in a widget with an Undo of its own (the
+// section drawing marks itself so).
+bool withinOwnUndo(const QObject *object) {
+  for (; object; object = object->parent())
+    if (object->property("ownUndo").toBool())
+      return true;
+  return false;
+}
+
 const QString geometryKey = QStringLiteral("mainwindow/geometry");
 
 // The display settings of a sheet, bound to the document's lists.
@@ -214,6 +227,21 @@ bool mainWindow::eventFilter(QObject *watched, QEvent *event) {
   const bool mnemonic = held == Qt::AltModifier &&
                         ((k >= Qt::Key_A && k <= Qt::Key_Z) || (k >= Qt::Key_0 && k <= Qt::Key_9));
   QWidget *window = static_cast<QWidget *>(watched)->window();
+  // Undo from a tool window is the menu's Undo, as in the main window; a
+  // field with typing of its own to take back keeps the key for that, and
+  // so does a widget whose steps have an Undo of their own.
+  if (key->matches(QKeySequence::Undo) && window != this && isWidgetWithin(window, this) &&
+      window->windowType() != Qt::Popup && !window->isModal() && actionUndo &&
+      actionUndo->isEnabled() && !withinOwnUndo(watched)) {
+    const QLineEdit *line = qobject_cast<const QLineEdit *>(watched);
+    if (const auto *combo = qobject_cast<const QComboBox *>(watched))
+      line = combo->lineEdit();
+    if (!(line && line->isUndoAvailable()) && !qobject_cast<const QTextEdit *>(watched) &&
+        !qobject_cast<const QPlainTextEdit *>(watched)) {
+      actionUndo->trigger();
+      return true;
+    }
+  }
   // A key press arrives only when no shortcut of the tool window took it. An
   // open menu or list and a modal dialog keep their own letters.
   if (!mnemonic || window == this || !isWidgetWithin(window, this) ||

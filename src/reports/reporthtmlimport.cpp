@@ -24,8 +24,16 @@ constexpr int keptWhole = QTextFormat::UserProperty + 0x4b57;
 // A longer word (a file's path) may still break.
 constexpr qsizetype longestWord = 32;
 
+// A header's quantity with its unit in brackets ("Mass (kg/m)") is kept on
+// one line up to this length; a longer text still breaks between its words.
+constexpr qsizetype longestLabel = 16;
+
+bool isBlank(char16_t c) {
+  return c != 0xa0 && QChar::isSpace(c);
+}
+
 // One short word that Qt's line breaking could break inside.
-bool breakable(QStringView text) {
+bool wordBreakable(QStringView text) {
   if (text.size() < 2 || text.size() > longestWord)
     return false;
   // Letters, digits, points and commas, and a sign in front of a number or
@@ -33,8 +41,6 @@ bool breakable(QStringView text) {
   bool plain = true;
   for (qsizetype i = 0; i < text.size(); ++i) {
     const char16_t c = text[i].unicode();
-    if (c != 0xa0 && QChar::isSpace(c))
-      return false;
     const bool ascii = (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'z') ||
                        (c >= u'A' && c <= u'Z') || c == u'.' || c == u',';
     const bool sign = (c == u'-' || c == u'+') &&
@@ -49,6 +55,27 @@ bool breakable(QStringView text) {
                              sizeof buffer);
   const qsizetype next = finder.toNextBoundary();
   return next > 0 && next < text.size();
+}
+
+// One short word that Qt could break inside, or a short label whose unit
+// in brackets it could break ("Mass (kg/" over "m)").
+bool breakable(QStringView text) {
+  qsizetype end = 0;
+  while (end < text.size() && !isBlank(text[end].unicode()))
+    ++end;
+  if (end == text.size())
+    return wordBreakable(text);
+  if (text.size() > longestLabel)
+    return false;
+  for (qsizetype start = 0; start < text.size(); start = ++end) {
+    end = start;
+    while (end < text.size() && !isBlank(text[end].unicode()))
+      ++end;
+    const QStringView word = text.sliced(start, end - start);
+    if (word.startsWith(u'(') && word.endsWith(u')') && wordBreakable(word))
+      return true;
+  }
+  return false;
 }
 
 QTextBlockFormat keptWholeFormat(QTextBlockFormat format) {

@@ -15,7 +15,8 @@
 // A number or a unit never breaks inside a table's cell: a column too narrow
 // for it widens instead. Qt breaks a line wherever Unicode allows, also in
 // a word after a slash ("kN/" over "mm2"), so the block of a cell that holds
-// one short word Qt could break is laid out without breaks. Only the layout
+// one short word Qt could break, or a short header whose unit in brackets it
+// could break ("Mass (kg/m)"), is laid out without breaks. Only the layout
 // changes: the texts stay, and the marks come off again for what is written
 // from the document (HTML and ODF would write the blocks as preformatted).
 

@@ -113,6 +113,8 @@ void advancedGeneratorView::wheelEvent(QWheelEvent *event) {
 advancedGeneratorWidget::advancedGeneratorWidget(QLayout *headerRow, bool withGenerateButtons,
                                                  QWidget *parent)
     : QWidget(parent) {
+  // Ctrl+Z here is not the model's Undo: the drawing's steps have their own.
+  setProperty("ownUndo", true);
   formulaEdit = new QLineEdit(this);
   formulaEdit->setAlignment(Qt::AlignRight);
   formulaEdit->setToolTip(tr("A suitable formula can be entered here to set a parameter while "

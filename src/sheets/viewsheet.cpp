@@ -11,6 +11,7 @@
 #include "models/sortfilterproxy.h"
 #include "views/inputwidgets.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDataWidgetMapper>
@@ -167,7 +168,10 @@ QString viewTitle::settingsGroup() const {
 }
 
 void viewTitle::slot_setCurrentIndex(int row) {
-  if (nameCombo)
+  // The name takes the caret when the window goes to another title; a name
+  // typed on "<new>" and left by Tab makes its title without moving the
+  // window, and the caret stays in the lines it went on to.
+  if (nameCombo && row >= 0 && (!mapper || row != mapper->currentIndex()))
     nameCombo->setFocus(Qt::OtherFocusReason);
   if (linesTable->selectionModel())
     linesTable->selectionModel()->clearSelection();
@@ -178,6 +182,12 @@ void viewTitle::slot_setCurrentIndex(int row) {
 void viewTitle::rootLinesTable() {
   const QModelIndex proxyRow = mapper ? sortProxy->index(mapper->currentIndex(), 0) : QModelIndex();
   const QModelIndex root = sortProxy->mapToSource(proxyRow);
-  if (root != linesTable->rootIndex())
-    linesTable->setRootIndex(root);
+  if (root == linesTable->rootIndex())
+    return;
+  linesTable->setRootIndex(root);
+  // The caret that came into the lines before they were the new title's
+  // stands on its first line, ready for typing.
+  QWidget *focus = QApplication::focusWidget();
+  if (root.isValid() && focus && (focus == linesTable || linesTable->isAncestorOf(focus)))
+    linesTable->setCurrentIndex(linesTable->model()->index(0, 0, root));
 }

@@ -30,6 +30,8 @@
 #include "views/viewloadbase.h"
 #include "views/viewmember.h"
 #include "views/viewnode.h"
+#include "sections/viewsectiontype.h"
+#include "sections/advancedgenerator.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -40,6 +42,8 @@
 #include <QListView>
 #include <QMenu>
 #include <QMenuBar>
+#include <QTabBar>
+#include <QTabWidget>
 #include <memory>
 
 namespace {
@@ -565,6 +569,57 @@ private slots:
     QCOMPARE(n2->expressionText(), QStringLiteral("node\"N1\"+shift"));
     QCOMPARE(p->text(), QStringLiteral("node\"N1\"+shift"));
     QCOMPARE(n2->computedPosition(), vector3(3, 4, 0));
+  }
+
+  // Ctrl+Z in a property window is the Edit menu's Undo: it takes back the
+  // last value typed. A field with typing of its own takes that back first.
+  void undoKeyInPropertyWindow() {
+    shell_t s;
+    auto *w = journey::openByMenu<viewNode>(s.window.get(), QStringLiteral("Edit"),
+                                            QStringLiteral("Nodes..."));
+    QVERIFY(w);
+    journey::type(QStringLiteral("N1"));
+    journey::tab();
+    for (int k = 0; k < 3; ++k)
+      journey::fill(QStringLiteral("2"));
+    journey::settle();
+    QCOMPARE(s.doc()->nodeModel->count(), 1);
+    QCOMPARE(QApplication::focusWidget(), w->coordinateEdit(0));
+    journey::type(QStringLiteral("5"));
+    journey::key(Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(w->coordinateEdit(0)->text(), QString());
+    QCOMPARE(s.doc()->nodeModel->count(), 1);
+    journey::key(Qt::Key_Z, Qt::ControlModifier);
+    journey::settle();
+    QVERIFY(w->isVisible());
+    QCOMPARE(static_cast<objNode *>(s.doc()->nodeModel->entityAt(0))->coordinates(),
+             vector3(2, 2, 0));
+  }
+
+  // In the section drawing Ctrl+Z is not the model's Undo: the drawing's
+  // steps have an Undo button of their own.
+  void undoKeyLeavesTheModelFromTheSectionDrawing() {
+    shell_t s;
+    auto *nodes = journey::openByMenu<viewNode>(s.window.get(), QStringLiteral("Edit"),
+                                                QStringLiteral("Nodes..."));
+    QVERIFY(nodes);
+    journey::typeItems(nodes->nameField()->lineEdit(), {{"N1", "2", "2", "2"}});
+    journey::settle();
+    QCOMPARE(s.doc()->nodeModel->count(), 1);
+    auto *types = journey::openByMenu<viewSectionType>(s.window.get(), QStringLiteral("Edit"),
+                                                       QStringLiteral("Section types..."));
+    QVERIFY(types);
+    QTabBar *pages = types->tabs()->tabBar();
+    journey::click(pages, pages->tabRect(2).center());
+    advancedGeneratorView *drawing = types->advancedGenerator()->view;
+    QVERIFY(drawing && drawing->isVisible());
+    journey::click(drawing->viewport(), drawing->viewport()->rect().center());
+    QVERIFY(drawing->hasFocus());
+    journey::key(Qt::Key_Z, Qt::ControlModifier);
+    journey::settle();
+    QCOMPARE(s.doc()->nodeModel->count(), 1);
+    QCOMPARE(static_cast<objNode *>(s.doc()->nodeModel->entityAt(0))->coordinates(),
+             vector3(2, 2, 2));
   }
 };
 

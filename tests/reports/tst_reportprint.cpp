@@ -441,6 +441,41 @@ private slots:
     QCOMPARE(copied->data("text/markdown"), all.selection().toMarkdown().toUtf8());
   }
 
+  // Nor does the unit of a header that names its quantity: the material
+  // list's "Mass (kg/m)" stands on one line of the printed page and of
+  // the preview, however narrow its column.
+  void headerUnitsStayWhole() {
+    fixture_t f;
+    groupGroup *all = f.doc.groupModel->createEntity(QStringLiteral("All"));
+    absSecType *type = f.doc.sectionTypeModel->createEntity(QStringLiteral("T1"));
+    type->setDensity(7850);
+    type->setArea(0.0032);
+    const std::vector<objNode *> nodes = f.doc.nodeModel->container.rows();
+    nodes[1]->setPosition(vector3(0, 4, 0));
+    objMember *member = f.doc.memberModel->createEntity(QStringLiteral("M1"));
+    member->setNodeA(nodes[0]);
+    member->setNodeB(nodes[1]);
+    member->setSectionType(type);
+    member->joinGroup(all);
+    entityUpdater().flushPendingUpdates();
+    f.show({viewReport::instructionText(viewReport::instructionGroups, QStringLiteral("All")),
+            QStringLiteral("B.O.M")});
+    QVERIFY(f.exportAs(QStringLiteral("header.pdf")));
+    const pdfFile pdf(f.path(QStringLiteral("header.pdf")));
+    QCOMPARE(pdf.pages.size(), 1);
+    QVERIFY2(pdf.pages[0].texts.contains(QStringLiteral("Mass (kg/m)")),
+             qPrintable(pdf.pages[0].texts.join('|')));
+    f.window->resize(500, 400);
+    f.window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(f.window.get()));
+    f.window->slot_preview();
+    QTextDocument *shown = f.window->previewText->document();
+    shown->size();
+    const QTextCursor at = shown->find(QStringLiteral("Mass (kg/m)"));
+    QVERIFY(!at.isNull());
+    QCOMPARE(at.block().layout()->lineCount(), 1);
+  }
+
   // HTML keeps its pictures beside the page, after the window has gone.
   void htmlKeepsPictures() {
     fixture_t f;

@@ -106,6 +106,7 @@ private slots:
   void sheetFormats();
   void sheetSizesAndTitles();
   void titleLines();
+  void newTitleTakesItsLines_data();
   void newTitleTakesItsLines();
   void titleLibraryAndLogo();
   void styleButtons();
@@ -241,9 +242,16 @@ void tst_sheetWindows::titleLines() {
   QCOMPARE(m->data(m->index(1, 0, root)).toString(), QString());
 }
 
-// A title named on "<new>" with Return keeps the lines typed next: they
-// make no further title.
+// A title named on "<new>" with Return or Tab keeps the lines typed next:
+// they make no further title, nor go into its name.
+void tst_sheetWindows::newTitleTakesItsLines_data() {
+  QTest::addColumn<int>("key");
+  QTest::newRow("Return") << int(Qt::Key_Return);
+  QTest::newRow("Tab") << int(Qt::Key_Tab);
+}
+
 void tst_sheetWindows::newTitleTakesItsLines() {
+  QFETCH(int, key);
   shell_t s;
   QVERIFY(s.shell->slot_openTitleView());
   viewTitle *w = s.shell->findChild<viewTitle *>();
@@ -256,7 +264,7 @@ void tst_sheetWindows::newTitleTakesItsLines() {
   QVERIFY(!w->current()); // on "<new>"
   name->selectAll();
   QTest::keyClicks(name, QStringLiteral("TB1"));
-  QTest::keyClick(name, Qt::Key_Return);
+  QTest::keyClick(name, Qt::Key(key));
   auto *made = static_cast<absTitle *>(s.doc()->titleModel->findByName(QStringLiteral("TB1")));
   QVERIFY(made);
   QCOMPARE(s.doc()->titleModel->count(), titles + 1);
