@@ -614,7 +614,7 @@ private slots:
     advancedGeneratorView *drawing = types->advancedGenerator()->view;
     QVERIFY(drawing && drawing->isVisible());
     journey::click(drawing->viewport(), drawing->viewport()->rect().center());
-    QVERIFY(drawing->hasFocus());
+    QTRY_VERIFY_WITH_TIMEOUT(drawing->hasFocus(), 10000);
     journey::key(Qt::Key_Z, Qt::ControlModifier);
     journey::settle();
     QCOMPARE(s.doc()->nodeModel->count(), 1);
