@@ -1,7 +1,8 @@
 #pragma once
 // The real main window on a new model, shown and active, with its settings
 // and message boxes kept to the test; and the few items a test builds
-// through the tables before a person takes over.
+// through the tables before a person takes over. A journey's start also
+// gives the window a folder of its own to save in.
 
 #include "app/mainwindow.h"
 #include "appsettings.h"
@@ -16,6 +17,8 @@
 #include "models/modelnode.h"
 #include "scriptedpresenter.h"
 
+#include <QMainWindow>
+#include <QTemporaryDir>
 #include <memory>
 
 struct appShell {
@@ -57,4 +60,19 @@ struct appShell {
     cases->setData(cases->index(cases->count(), 0), name, Qt::EditRole);
     return static_cast<groupLoadcase *>(cases->findByName(name));
   }
+};
+
+// A journey's start: settings and boxes kept to the test, a folder of its
+// own, and a new main window, shown and active, whose file dialogs answer
+// `path` there (`main` is null when the window could not be made active).
+struct journeyStart {
+  scratchSettings scratch;
+  scriptedPresenter presenter;
+  QTemporaryDir files;
+  const QString path;
+  const std::unique_ptr<QMainWindow> window;
+  mainWindow *const main;
+  explicit journeyStart(const QString &fileName)
+      : path(files.filePath(fileName)), window(journey::startMainWindow(path)),
+        main(static_cast<mainWindow *>(window.get())) {}
 };

@@ -9,7 +9,7 @@
 // window takes the keys.
 
 #include "app/mainwindow.h"
-#include "appsettings.h"
+#include "appshell.h"
 #include "document/document.h"
 #include "document/entityupdate.h"
 #include "editing/viewselection.h"
@@ -78,13 +78,9 @@ class tst_journeyChanges : public QObject {
   Q_OBJECT
 private slots:
   void changingTheFrame() {
-    scratchSettings scratch;
-    scriptedPresenter presenter;
-    QTemporaryDir files;
-    const QString path = files.filePath(QStringLiteral("frame.ormo"));
-    std::unique_ptr<QMainWindow> window = journey::startMainWindow(path);
-    auto *main = static_cast<mainWindow *>(window.get());
-    QVERIFY(main);
+    journeyStart start(QStringLiteral("frame.ormo"));
+    QVERIFY(start.main);
+    mainWindow *main = start.main;
     buildPortal(main->doc);
     QVERIFY(journey::chooseMenu(main, QStringLiteral("File"), QStringLiteral("Save")));
     QVERIFY(journey::chooseMenu(main, QStringLiteral("File"), QStringLiteral("Open...")));
@@ -129,18 +125,19 @@ private slots:
     QVERIFY(go);
     journey::click(go, go->rect().center());
     journey::settle();
-    QCOMPARE(presenter.texts(), QStringList{QStringLiteral("Invalid value in rotation angle")});
+    QCOMPARE(start.presenter.texts(),
+             QStringList{QStringLiteral("Invalid value in rotation angle")});
     QCOMPARE(main->doc->nodeModel->count(), 4);
-    presenter.shown.clear();
+    start.presenter.shown.clear();
     journey::focusField(selection->axisAngle[1]);
     journey::fill(QStringLiteral("90"));
-    presenter.answers << messagePresenter::answerYes;
+    start.presenter.answers << messagePresenter::answerYes;
     journey::click(go, go->rect().center());
     journey::settle();
     // The feet and the column at N4 turned a quarter about the global Y axis
     // through N4: two new nodes and two new members (the column at N4 falls
     // on itself).
-    QCOMPARE(presenter.texts(),
+    QCOMPARE(start.presenter.texts(),
              QStringList({QStringLiteral("You are copying nodes or members upon which "
                                          "there are unselected loads. Do you wish to "
                                          "proceed without copying those loads?"),
@@ -195,7 +192,7 @@ private slots:
     journey::focusField(nodes->coordinateEdit(0));
     journey::fill(QStringLiteral("7m"));
     journey::settle(20);
-    QCOMPARE(presenter.texts().last(), QStringLiteral("\"7m\" is not a number."));
+    QCOMPARE(start.presenter.texts().last(), QStringLiteral("\"7m\" is not a number."));
     QCOMPARE(QApplication::focusWidget(), nodes->coordinateEdit(0));
     journey::fill(QStringLiteral("7"));
     journey::settle();
@@ -293,13 +290,9 @@ private slots:
   // comes up and is minimised with the main window, and a box raised while
   // the Node window is in use opens over it and is dismissed by a key.
   void mergingWithAWindowOpen() {
-    scratchSettings scratch;
-    scriptedPresenter presenter;
-    QTemporaryDir files;
-    const QString portal = files.filePath(QStringLiteral("frame.ormo"));
-    std::unique_ptr<QMainWindow> window = journey::startMainWindow(portal);
-    auto *main = static_cast<mainWindow *>(window.get());
-    QVERIFY(main);
+    journeyStart start(QStringLiteral("frame.ormo"));
+    QVERIFY(start.main);
+    mainWindow *main = start.main;
     buildPortal(main->doc);
     QVERIFY(journey::chooseMenu(main, QStringLiteral("File"), QStringLiteral("Save")));
     auto *nodes =
@@ -307,15 +300,16 @@ private slots:
     QVERIFY(nodes);
 
     QString offered;
-    main->chooseFileName = [&](mainWindow::fileDialog_t, const QString &, const QString &start,
+    main->chooseFileName = [&](mainWindow::fileDialog_t, const QString &, const QString &from,
                                const QString &) {
-      offered = start;
-      return portal;
+      offered = from;
+      return start.path;
     };
     QVERIFY(journey::activate(main));
     QVERIFY(journey::chooseMenu(main, QStringLiteral("File"), QStringLiteral("Merge...")));
     journey::settle(200);
-    QCOMPARE(QFileInfo(offered).canonicalFilePath(), QFileInfo(files.path()).canonicalFilePath());
+    QCOMPARE(QFileInfo(offered).canonicalFilePath(),
+             QFileInfo(start.files.path()).canonicalFilePath());
     QWidget *report = nullptr;
     for (QWidget *w : journey::topLevelWindows())
       if (w->isVisible() && w->windowTitle() == QLatin1String("Import report"))
@@ -352,7 +346,7 @@ private slots:
         box->close();
     });
     messagePresenter::warn(QStringLiteral("There is no node named \"M2\"."));
-    messagePresenter::install(&presenter);
+    messagePresenter::install(&start.presenter);
     QCOMPARE(owner, nodes->windowHandle());
     QVERIFY(dismissed);
     main->doc->modified = false;

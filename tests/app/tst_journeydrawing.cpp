@@ -5,7 +5,7 @@
 // opened again.
 
 #include "app/mainwindow.h"
-#include "appsettings.h"
+#include "appshell.h"
 #include "document/document.h"
 #include "entities/objdimension.h"
 #include "entities/objtext.h"
@@ -47,13 +47,9 @@ private slots:
   // for its third click, where its line stands, and only then is finished:
   // it is drawn. No click says "Construction finished" before.
   void dimensionFromFreeClicks() {
-    scratchSettings scratch;
-    scriptedPresenter presenter;
-    QTemporaryDir files;
-    std::unique_ptr<QMainWindow> window =
-        journey::startMainWindow(files.filePath(QStringLiteral("d.ormo")));
-    auto *main = static_cast<mainWindow *>(window.get());
-    QVERIFY(main);
+    journeyStart start(QStringLiteral("d.ormo"));
+    QVERIFY(start.main);
+    mainWindow *main = start.main;
     worldWidget *view = main->currentWorldWidget();
     QVERIFY(view);
     QVERIFY(journey::waitForRest(view));
@@ -83,18 +79,14 @@ private slots:
     QCOMPARE(d->kind, qint32(objDimension::kindLinear));
     QVERIFY(std::abs(d->value - 4.0) < 0.2);
     QVERIFY(journey::differingPixels(empty, journey::grabView(view), around(view, lineAt, 30)) > 4);
-    QVERIFY(presenter.shown.isEmpty());
+    QVERIFY(start.presenter.shown.isEmpty());
     doc->modified = false;
   }
 
   void drawingOnASheet() {
-    scratchSettings scratch;
-    scriptedPresenter presenter;
-    QTemporaryDir files;
-    const QString path = files.filePath(QStringLiteral("drawing.ormo"));
-    std::unique_ptr<QMainWindow> window = journey::startMainWindow(path);
-    auto *main = static_cast<mainWindow *>(window.get());
-    QVERIFY(main);
+    journeyStart start(QStringLiteral("drawing.ormo"));
+    QVERIFY(start.main);
+    mainWindow *main = start.main;
     worldWidget *view = main->currentWorldWidget();
     QVERIFY(view);
     QVERIFY(journey::waitForRest(view));
@@ -179,7 +171,7 @@ private slots:
     const QImage reopened = journey::grabView(view);
     for (const auto &p : places)
       QVERIFY2(journey::differingPixels(empty, reopened, p.area) > 4, p.what);
-    QVERIFY(presenter.shown.isEmpty());
+    QVERIFY(start.presenter.shown.isEmpty());
     doc->modified = false;
   }
 };

@@ -7,7 +7,7 @@
 // node where the variables put it, the title's lines in order, nothing lost.
 
 #include "app/mainwindow.h"
-#include "appsettings.h"
+#include "appshell.h"
 #include "document/document.h"
 #include "editing/viewselection.h"
 #include "entities/abssheet.h"
@@ -40,13 +40,9 @@ class tst_journeyFrame : public QObject {
   Q_OBJECT
 private slots:
   void twoStoreysTwoBaysByTransreplication() {
-    scratchSettings scratch;
-    scriptedPresenter presenter;
-    QTemporaryDir files;
-    const QString path = files.filePath(QStringLiteral("frame.ormo"));
-    std::unique_ptr<QMainWindow> window = journey::startMainWindow(path);
-    auto *main = static_cast<mainWindow *>(window.get());
-    QVERIFY(main);
+    journeyStart start(QStringLiteral("frame.ormo"));
+    QVERIFY(start.main);
+    mainWindow *main = start.main;
     document *doc = main->doc;
 
     // The bay and the storey height, and the three offsets made of them:
@@ -102,7 +98,7 @@ private slots:
     journey::settle();
     QCOMPARE(doc->nodeModel->count(), 4);
     QCOMPARE(doc->memberModel->count(), 3);
-    QCOMPARE(presenter.texts(), QStringList());
+    QCOMPARE(start.presenter.texts(), QStringList());
 
     // Each copy: everything selected by the Select menu, then one copy on
     // the "Parametric" translation by the variable.
@@ -143,15 +139,15 @@ private slots:
         journey::type(QStringLiteral("1"));
         journey::tab();
       } else {
-        presenter.answers << messagePresenter::answerYes;
+        start.presenter.answers << messagePresenter::answerYes;
       }
       journey::click(go, go->rect().center());
       journey::settle();
-      QCOMPARE(presenter.texts(),
+      QCOMPARE(start.presenter.texts(),
                first ? QStringList{finished} : QStringList({sameCopies, finished}));
       QCOMPARE(doc->nodeModel->count(), c.nodes);
       QCOMPARE(doc->memberModel->count(), c.members);
-      presenter.shown.clear();
+      start.presenter.shown.clear();
       first = false;
     }
 
@@ -204,7 +200,7 @@ private slots:
       QCOMPARE(title->entries, lines);
     };
     check(doc);
-    QCOMPARE(presenter.texts(), QStringList());
+    QCOMPARE(start.presenter.texts(), QStringList());
     const QStringList all = journey::tableRows(doc);
 
     QVERIFY(journey::activate(main));
@@ -216,7 +212,7 @@ private slots:
     journey::settle();
     check(main->doc);
     QCOMPARE(journey::tableRows(main->doc), all);
-    QCOMPARE(presenter.texts(), QStringList());
+    QCOMPARE(start.presenter.texts(), QStringList());
 
     // The copies still follow the variable: a wider bay moves every copy
     // along X and Z by it, while the portal's typed nodes stay.
@@ -233,7 +229,7 @@ private slots:
     journey::key(Qt::Key_Return);
     journey::settle();
     QCOMPARE(places(main->doc), grid({0, 6, 13}, {0, 4, 8}, {0, 7}));
-    QCOMPARE(presenter.texts(), QStringList());
+    QCOMPARE(start.presenter.texts(), QStringList());
     main->doc->modified = false;
   }
 };

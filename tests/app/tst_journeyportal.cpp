@@ -5,7 +5,7 @@
 // and nothing more.
 
 #include "app/mainwindow.h"
-#include "appsettings.h"
+#include "appshell.h"
 #include "document/document.h"
 #include "entities/vectors.h"
 #include "journey.h"
@@ -55,13 +55,9 @@ class tst_journeyPortal : public QObject {
   Q_OBJECT
 private slots:
   void portalByKeyboard() {
-    scratchSettings scratch;
-    scriptedPresenter presenter;
-    QTemporaryDir files;
-    const QString path = files.filePath(QStringLiteral("portal.ormo"));
-    std::unique_ptr<QMainWindow> window = journey::startMainWindow(path);
-    auto *main = static_cast<mainWindow *>(window.get());
-    QVERIFY(main);
+    journeyStart start(QStringLiteral("portal.ormo"));
+    QVERIFY(start.main);
+    mainWindow *main = start.main;
     const QStringList before = journey::tableRows(main->doc);
 
     // Four nodes: a name, Tab, X, Tab, Y, Tab, Z, Tab.
@@ -218,7 +214,7 @@ private slots:
     QVERIFY(journey::chooseMenu(main, QStringLiteral("File"), QStringLiteral("Open...")));
     journey::settle();
     QCOMPARE(journey::tableRows(main->doc), all);
-    QVERIFY(presenter.shown.isEmpty());
+    QVERIFY(start.presenter.shown.isEmpty());
 
     // The windows show it again: the second member with its ends and type.
     members =
@@ -264,7 +260,7 @@ private slots:
     journey::settle();
     QCOMPARE(n3->coordinates(), vector3(6, 4, 0));
     QCOMPARE(journey::tableRows(main->doc), all);
-    QVERIFY(presenter.shown.isEmpty());
+    QVERIFY(start.presenter.shown.isEmpty());
 
     // "Toggle member pins" on M2 and N3: the frame has no pin support, and
     // the box says so rather than blaming the selection.
@@ -272,10 +268,10 @@ private slots:
     QVERIFY(pins);
     journey::click(pins, pins->rect().center());
     journey::settle();
-    QCOMPARE(presenter.shown.size(), 1);
-    QCOMPARE(presenter.shown[0].title, QStringLiteral("Toggling member pins"));
-    QVERIFY2(presenter.shown[0].text.contains(QLatin1String("no pin support")),
-             qPrintable(presenter.shown[0].text));
+    QCOMPARE(start.presenter.shown.size(), 1);
+    QCOMPARE(start.presenter.shown[0].title, QStringLiteral("Toggling member pins"));
+    QVERIFY2(start.presenter.shown[0].text.contains(QLatin1String("no pin support")),
+             qPrintable(start.presenter.shown[0].text));
     QCOMPARE(journey::tableRows(main->doc), all);
     main->doc->modified = false;
   }
@@ -288,13 +284,9 @@ private slots:
   // others. Saved and opened again: four nodes, one section type, every
   // value where it was typed.
   void portalWithNameFrozen() {
-    scratchSettings scratch;
-    scriptedPresenter presenter;
-    QTemporaryDir files;
-    const QString path = files.filePath(QStringLiteral("frozen.ormo"));
-    std::unique_ptr<QMainWindow> window = journey::startMainWindow(path);
-    auto *main = static_cast<mainWindow *>(window.get());
-    QVERIFY(main);
+    journeyStart start(QStringLiteral("frozen.ormo"));
+    QVERIFY(start.main);
+    mainWindow *main = start.main;
     const int types = main->doc->sectionTypeModel->count();
 
     auto *nodes =
@@ -308,7 +300,7 @@ private slots:
     journey::type(QStringLiteral("N2"));
     journey::tab();
     journey::settle(20);
-    QCOMPARE(presenter.texts(), QStringList{QStringLiteral("\"N2\" is not a number.")});
+    QCOMPARE(start.presenter.texts(), QStringList{QStringLiteral("\"N2\" is not a number.")});
     QCOMPARE(main->doc->nodeModel->count(), 1);
     QCOMPARE(QApplication::focusWidget(), nodes->coordinateEdit(0));
     const struct {
@@ -340,7 +332,7 @@ private slots:
     }
     journey::settle();
     QCOMPARE(main->doc->sectionTypeModel->count(), types + 1);
-    QCOMPARE(presenter.shown.size(), 1);
+    QCOMPARE(start.presenter.shown.size(), 1);
 
     auto check = [&](document *doc) {
       QCOMPARE(doc->nodeModel->count(), 4);
@@ -372,7 +364,7 @@ private slots:
     journey::settle();
     check(main->doc);
     QCOMPARE(journey::tableRows(main->doc), all);
-    QCOMPARE(presenter.shown.size(), 1);
+    QCOMPARE(start.presenter.shown.size(), 1);
     main->doc->modified = false;
   }
 };

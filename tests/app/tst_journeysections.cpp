@@ -5,7 +5,7 @@
 // Generate gives an I-section the values of the property module.
 
 #include "app/mainwindow.h"
-#include "appsettings.h"
+#include "appshell.h"
 #include "document/document.h"
 #include "entities/abssection.h"
 #include "entities/abssectype.h"
@@ -128,13 +128,9 @@ class tst_journeySections : public QObject {
   Q_OBJECT
 private slots:
   void librarySectionSeenAndGenerated() {
-    scratchSettings scratch;
-    scriptedPresenter presenter;
-    QTemporaryDir files;
-    std::unique_ptr<QMainWindow> window =
-        journey::startMainWindow(files.filePath(QStringLiteral("beam.ormo")));
-    auto *main = static_cast<mainWindow *>(window.get());
-    QVERIFY(main);
+    journeyStart start(QStringLiteral("beam.ormo"));
+    QVERIFY(start.main);
+    mainWindow *main = start.main;
 
     // Two nodes and a beam between them, its depth along Y.
     auto *nodes =
@@ -291,11 +287,11 @@ private slots:
     // A new name over the shown one, and "Create" answered.
     journey::key(Qt::Key_A, Qt::ControlModifier);
     journey::type(QStringLiteral("Girder"));
-    presenter.answers = {messagePresenter::answerYes};
+    start.presenter.answers = {messagePresenter::answerYes};
     journey::tab();
-    QCOMPARE(presenter.shown.size(), 1);
-    QVERIFY(
-        presenter.shown[0].text.startsWith(QStringLiteral("The name 'Girder' does not exist.")));
+    QCOMPARE(start.presenter.shown.size(), 1);
+    QVERIFY(start.presenter.shown[0].text.startsWith(
+        QStringLiteral("The name 'Girder' does not exist.")));
     QCOMPARE(types->nameField()->currentText(), QStringLiteral("Girder"));
     QPushButton *generate = nullptr;
     basicGeneratorView *page = openThreePlates(types, generate);
@@ -328,7 +324,7 @@ private slots:
     const double plates = (0.2 * std::pow(0.4, 3) - 0.192 * std::pow(0.376, 3)) / 12;
     QVERIFY(std::abs(girder->values[absSecType::valueIxx] - plates) <= 1e-4 * plates);
     QVERIFY(std::abs(types->field(4)->text().toDouble() - plates * 1e8) <= 1e-4 * plates * 1e8);
-    QCOMPARE(presenter.shown.size(), 1);
+    QCOMPARE(start.presenter.shown.size(), 1);
     main->doc->modified = false;
   }
 
@@ -337,13 +333,9 @@ private slots:
   // Generate. Then dimensions that make no section: refused with a
   // message, the type left as it was.
   void generatorTypedByKeys() {
-    scratchSettings scratch;
-    scriptedPresenter presenter;
-    QTemporaryDir files;
-    std::unique_ptr<QMainWindow> window =
-        journey::startMainWindow(files.filePath(QStringLiteral("girder.ormo")));
-    auto *main = static_cast<mainWindow *>(window.get());
-    QVERIFY(main);
+    journeyStart start(QStringLiteral("girder.ormo"));
+    QVERIFY(start.main);
+    mainWindow *main = start.main;
     auto *types = journey::openByMenu<viewSectionType>(main, QStringLiteral("Edit"),
                                                        QStringLiteral("Section types..."));
     QVERIFY(types);
@@ -372,7 +364,7 @@ private slots:
     journey::click(generate, generate->rect().center());
     journey::settle();
 
-    QCOMPARE(presenter.shown.size(), 0);
+    QCOMPARE(start.presenter.shown.size(), 0);
     QCOMPARE(types->currentType(), girder);
     QCOMPARE(girder->generator.kind, int(absSecType::generator_t::kindOpen));
     QCOMPARE(types->shapeField()->currentText(), QStringLiteral("I-section"));
@@ -403,7 +395,7 @@ private slots:
     journey::type(QStringLiteral("30"));
     journey::click(generate, generate->rect().center());
     journey::settle();
-    QCOMPARE(presenter.texts(),
+    QCOMPARE(start.presenter.texts(),
              QStringList{"These dimensions make no section. Top and bottom flange thicknesses "
                          "together must be less than the total depth."});
     QCOMPARE(types->currentType(), girder);

@@ -4,7 +4,7 @@
 // chapter says the window does not have it.
 
 #include "app/mainwindow.h"
-#include "appsettings.h"
+#include "appshell.h"
 #include "document/document.h"
 #include "document/entityupdate.h"
 #include "entities/objnode.h"
@@ -177,13 +177,9 @@ private slots:
     const QString words = chapter(chapterFile).simplified();
     QVERIFY2(words.contains(phrase.simplified()), qPrintable(phrase));
 
-    scratchSettings scratch;
-    scriptedPresenter presenter;
-    QTemporaryDir files;
-    std::unique_ptr<QMainWindow> main =
-        journey::startMainWindow(files.filePath(QStringLiteral("w.ormo")));
-    auto *shell = static_cast<mainWindow *>(main.get());
-    QVERIFY(shell);
+    journeyStart start(QStringLiteral("w.ormo"));
+    QVERIFY(start.main);
+    mainWindow *shell = start.main;
     // A plain node and one placed by a formula.
     shell->doc->nodeModel->createEntity(QStringLiteral("N1"));
     shell->doc->nodeModel->createEntity(QStringLiteral("N2"))
@@ -232,7 +228,7 @@ private slots:
                             .arg(text)
                             .arg(timesIn(texts, text))
                             .arg(texts.join(QStringLiteral(" | ")))));
-    QVERIFY2(presenter.shown.isEmpty(), qPrintable(presenter.texts().join('\n')));
+    QVERIFY2(start.presenter.shown.isEmpty(), qPrintable(start.presenter.texts().join('\n')));
     shell->doc->modified = false;
   }
 };

@@ -3,7 +3,7 @@
 // of a split member, everything selected by the Select menu or the
 // selection window.
 #include "app/mainwindow.h"
-#include "appsettings.h"
+#include "appshell.h"
 #include "document/document.h"
 #include "editing/viewselection.h"
 #include "journey.h"
@@ -47,13 +47,9 @@ private slots:
     QFETCH(QList<QPointF>, picks);
     QFETCH(QString, edit);
     QFETCH(QList<QPointF>, lit);
-    scratchSettings scratch;
-    scriptedPresenter presenter;
-    QTemporaryDir files;
-    std::unique_ptr<QMainWindow> window =
-        journey::startMainWindow(files.filePath(QStringLiteral("frame.ormo")));
-    auto *main = static_cast<mainWindow *>(window.get());
-    QVERIFY(main);
+    journeyStart start(QStringLiteral("frame.ormo"));
+    QVERIFY(start.main);
+    mainWindow *main = start.main;
     addPortal(*main->doc, 1);
     worldWidget *view = main->currentWorldWidget();
     QVERIFY(view);
@@ -94,7 +90,7 @@ private slots:
       journey::click(button, button->rect().center());
     }
     journey::settle();
-    QVERIFY(presenter.shown.isEmpty());
+    QVERIFY(start.presenter.shown.isEmpty());
     const QImage seen = journey::grabView(view);
     for (const QPointF &at : lit)
       QVERIFY2(
