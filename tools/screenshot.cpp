@@ -590,7 +590,7 @@ QPixmap drawWithCad(mainWindow &window) {
   click(0.3, 0.93);
   cad->activateWindow();
   wait(200);
-  QTest::keyClicks(cad->exprEdit, QStringLiteral("Gable frame"));
+  QTest::keyClicks(cad->exprEdit, QStringLiteral("Portal frame"));
   QTest::keyClick(cad->exprEdit, Qt::Key_Return);
   wait(800);
   if (!found) {

@@ -135,6 +135,51 @@ struct toldNotice_t {
 };
 QHash<QString, toldNotice_t> toldNotices;
 
+// What a left-out element holds, in the words of the Edit menu's windows:
+// a person knows "section types", not the file's "SectionType".
+QString leftOutKind(const QString &tag) {
+  static const QHash<QString, QString> kinds = [] {
+    QHash<QString, QString> k;
+    const char *const pairs[][2] = {{"Expression", "expressions"},
+                                    {"Point", "drawing objects"},
+                                    {"Line", "drawing objects"},
+                                    {"Circle", "drawing objects"},
+                                    {"Plane", "drawing objects"},
+                                    {"Dimension", "drawing objects"},
+                                    {"Ink", "drawing objects"},
+                                    {"Text", "drawing objects"},
+                                    {"Resource", "images"},
+                                    {"Title", "titles"},
+                                    {"DOF", "DOFs"},
+                                    {"asg", "cross-sections"},
+                                    {"SectionType", "section types"},
+                                    {"Node", "nodes"},
+                                    {"Member", "members"},
+                                    {"Node-load", "node loads"},
+                                    {"Distributed-load", "member loads"},
+                                    {"Settlement", "settlements"},
+                                    {"Lack-of-fit", "lacks of fit"},
+                                    {"Thermal-effect", "thermal effects"},
+                                    {"Loadcase", "loadcases"},
+                                    {"Swaycase", "swaycases"},
+                                    {"Masscase", "mass-cases"},
+                                    {"Natural-mode", "natural modes"},
+                                    {"Combination", "combinations"},
+                                    {"Group", "groups"},
+                                    {"Forcing", "forced dynamics"},
+                                    {"Footfall", "footfall"},
+                                    {"Camera", "cameras"},
+                                    {"Sheet", "sheets"},
+                                    {"Report", "reports"},
+                                    {"Results", "stored results"}};
+    for (const auto &p : pairs)
+      k.insert(QString::fromLatin1(p[0]), QString::fromLatin1(p[1]));
+    return k;
+  }();
+  const auto it = kinds.constFind(tag);
+  return it != kinds.constEnd() ? *it : QStringLiteral("\"%1\" items").arg(tag.toHtmlEscaped());
+}
+
 // The notice of a library that could not be read or held more than
 // library items, unless this file as it stands has been told about.
 // The content is the file's bytes when they were read.
@@ -160,13 +205,16 @@ void tellOnce(const QString &path, const QByteArray *content, const libraryReadN
             .arg(name, notes.problem));
     return;
   }
-  QStringList tags;
-  for (const QString &tag : notes.leftOut)
-    tags << tag.toHtmlEscaped();
+  QStringList kinds;
+  for (const QString &tag : notes.leftOut) {
+    const QString kind = leftOutKind(tag);
+    if (!kinds.contains(kind))
+      kinds << kind;
+  }
   messagePresenter::inform(
       QStringLiteral("The library file \"%1\" holds more than sections, section shapes, "
                      "materials and styles: its other items (%2) have been left out.")
-          .arg(name, tags.join(QStringLiteral(", "))));
+          .arg(name, kinds.join(QStringLiteral(", "))));
 }
 } // namespace
 

@@ -7,12 +7,17 @@
 // by the program as it says.
 
 #include "document/document.h"
+#include "entities/abssection.h"
+#include "entities/absmaterial.h"
+#include "models/modelsection.h"
+#include "scriptedpresenter.h"
 #include "ormotest.h"
 #include "pdfreader.h"
 
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 
 namespace {
 // The PDF's fonts join letters such as "fi" into one glyph; compare text as
@@ -172,6 +177,42 @@ private slots:
     for (const char *code : {"GB", "EU", "US", "CA", "AU", "JP", "RU", "SA"})
       QCOMPARE(document::nameClaimsRegion(fileName, QString::fromLatin1(code)),
                claims == QLatin1String(code));
+  }
+
+  // The sections chapter's library file, placed in a libraries folder as
+  // the chapter says: a new model lists its section with its values and
+  // material, without a word.
+  void userLibraryExampleReads() {
+    QFile chapter(QStringLiteral(ORMO_MANUAL_DIR "/08-sections.md"));
+    QVERIFY(chapter.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(chapter.readAll());
+    const QRegularExpression example(QStringLiteral("`([a-z]+\\.lib\\.ormo)`:\\s*```\\n(.*?)```"),
+                                     QRegularExpression::DotMatchesEverythingOption);
+    const QRegularExpressionMatch m = example.match(text);
+    QVERIFY(m.hasMatch());
+    QTemporaryDir dir;
+    const QString folder = dir.path() + QStringLiteral("/libraries/");
+    QVERIFY(QDir().mkpath(folder));
+    QFile file(folder + m.captured(1));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(m.captured(2).toUtf8());
+    file.close();
+
+    scriptedPresenter presenter;
+    document doc;
+    doc.libraryFolder = folder;
+    doc.reset();
+    QVERIFY2(presenter.shown.isEmpty(), qPrintable(presenter.texts().join('\n')));
+    auto *box =
+        static_cast<absSection *>(doc.sectionModel->findByName(QStringLiteral("Office-Boxes: B1")));
+    QVERIFY(box);
+    QVERIFY(box->material && box->material->name() == QStringLiteral("Office: S355"));
+    QVERIFY(box->shape && box->shape->name() == QStringLiteral("Rectangular hollow"));
+    QCOMPARE(box->area, 0.00055883);
+    QCOMPARE(box->dX, 0.04);
+    QCOMPARE(box->Sxx, 7.4388e-06);
+    QCOMPARE(box->Syy, 7.4388e-06);
+    QCOMPARE(box->material->link->flags, QStringLiteral("L"));
   }
 };
 

@@ -9,14 +9,17 @@
 #include "document/entityupdate.h"
 #include "entities/objnode.h"
 #include "journey.h"
+#include "models/modeldof.h"
 #include "models/modelnode.h"
 #include "ormotest.h"
 #include "scriptedpresenter.h"
 #include "views/viewbaseclass.h"
+#include "world/worldwidget.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QFile>
 #include <QLabel>
 #include <QMenu>
@@ -32,14 +35,15 @@ QString chapter(const QString &name) {
   return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
 }
 
-QStringList menuTexts(const QMenu *menu) {
+QStringList menuTexts(const QMenu *menu, bool greyedOnly = false) {
   QStringList texts;
   for (const QAction *a : menu->actions()) {
     if (a->isSeparator())
       continue;
-    texts << a->text().remove(QLatin1Char('&'));
+    if (!greyedOnly || !a->isEnabled())
+      texts << a->text().remove(QLatin1Char('&'));
     if (a->menu())
-      texts += menuTexts(a->menu());
+      texts += menuTexts(a->menu(), greyedOnly);
   }
   return texts;
 }
@@ -158,6 +162,17 @@ private slots:
          "button", "=>", 1},
         {"calculator cancels", "05-expressions.md", "\"CNCL\"", QStringLiteral("calculator"), "",
          "button", "CNCL", 1},
+        {"no Select in the Node menu", "06-selection.md", "Node and Member windows have no", nodes,
+         "N1", "menu", "Select", 0},
+        {"no Select in the Member menu", "06-selection.md", "Node and Member windows have no",
+         members, "", "menu", "Select", 0},
+        {"Select in the DOF menu", "06-selection.md", "the DOF window the nodes and members", dofs,
+         "", "menu", "Select", 1},
+        {"Delete of the default style greyed", "04-property-windows.md",
+         "their Delete entry is greyed", QStringLiteral("Edit/Styles..."), "Default", "greyed menu",
+         "Delete", 1},
+        {"Member intermediates greyed", "10-results.md", "the tab is greyed and cannot be opened",
+         QStringLiteral("Results/Statics..."), "", "greyed tab", "Member intermediates", 1},
     };
     for (const auto &r : rows)
       QTest::newRow(r.row) << QString::fromLatin1(r.chapter) << QString::fromUtf8(r.phrase)
@@ -198,11 +213,15 @@ private slots:
     }
 
     QStringList texts;
+    // "greyed ..." counts only what is shown disabled.
+    const bool greyed = kind.startsWith(QLatin1String("greyed "));
+    if (greyed)
+      kind = kind.mid(7);
     if (kind == QLatin1String("menu")) {
-      QVERIFY(journey::inContextMenu(w, [&texts] {
+      QVERIFY(journey::inContextMenu(w, [&texts, greyed] {
         const auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
         if (menu)
-          texts = menuTexts(menu);
+          texts = menuTexts(menu, greyed);
         return menu != nullptr;
       }));
     } else if (kind == QLatin1String("button")) {
@@ -214,7 +233,8 @@ private slots:
     } else if (kind == QLatin1String("tab")) {
       for (const QTabWidget *tabs : w->findChildren<QTabWidget *>())
         for (int i = 0; i < tabs->count(); ++i)
-          texts << tabs->tabText(i).remove(QLatin1Char('&'));
+          if (!greyed || !tabs->isTabEnabled(i))
+            texts << tabs->tabText(i).remove(QLatin1Char('&'));
     } else if (kind == QLatin1String("label")) {
       static const QRegularExpression tags(QStringLiteral("<[^>]*>"));
       for (const QLabel *l : w->findChildren<QLabel *>())
@@ -230,6 +250,108 @@ private slots:
                             .arg(texts.join(QStringLiteral(" | ")))));
     QVERIFY2(start.presenter.shown.isEmpty(), qPrintable(start.presenter.texts().join('\n')));
     shell->doc->modified = false;
+  }
+
+  // "Where?" as the main window chapter tells it: the target button brings
+  // the node to the middle of the view; the DOF window's command points at
+  // the DOF's users and leaves the view where it is.
+  void whereMovesTheViewToTheItem() {
+    QVERIFY(chapter(QStringLiteral("03-main-window.md"))
+                .simplified()
+                .contains(QLatin1String("the view stays where it is")));
+    journeyStart start(QStringLiteral("w.ormo"));
+    QVERIFY(start.main);
+    mainWindow *shell = start.main;
+    objNode *n1 = shell->doc->nodeModel->createEntity(QStringLiteral("N1"));
+    shell->doc->nodeModel->createEntity(QStringLiteral("N2"))->setX(20);
+    n1->setDOF(shell->doc->dofModel->createEntity(QStringLiteral("Pin")));
+    entityUpdater().flushPendingUpdates();
+    worldWidget *view = shell->currentWorldWidget();
+    QVERIFY(view && journey::waitForRest(view));
+    const QPoint middle(view->width() / 2, view->height() / 2);
+    QVERIFY((journey::pointOf(view, vector3(20, 0, 0)) - middle).manhattanLength() > 50);
+
+    auto *nodes = qobject_cast<viewBaseclass *>(openWindow(shell, QStringLiteral("Edit/Nodes...")));
+    QVERIFY(nodes && journey::activate(nodes));
+    nodes->slot_setCurrentIndex(QStringLiteral("N2"));
+    journey::settle();
+    QPushButton *target = nullptr;
+    for (QPushButton *b : nodes->findChildren<QPushButton *>())
+      if (b->toolTip() == QStringLiteral("Find this item in the structure view"))
+        target = b;
+    QVERIFY(target);
+    journey::click(target, target->rect().center());
+    QVERIFY(QTest::qWaitFor(
+        [&] { return (journey::pointOf(view, vector3(20, 0, 0)) - middle).manhattanLength() <= 4; },
+        3000));
+    QVERIFY(journey::waitForRest(view));
+    nodes->close();
+
+    const QPoint before = journey::pointOf(view, vector3(0, 0, 0));
+    QWidget *dofs = openWindow(shell, QStringLiteral("Edit/DOFs..."));
+    QVERIFY(dofs && journey::activate(dofs));
+    qobject_cast<viewBaseclass *>(dofs)->slot_setCurrentIndex(QStringLiteral("Pin"));
+    journey::settle();
+    QVERIFY(journey::chooseInContextMenu(dofs, QStringLiteral("Where?")));
+    QVERIFY(!shell->doc->locatedEntities.isEmpty());
+    QTest::qWait(400);
+    QCOMPARE(journey::pointOf(view, vector3(0, 0, 0)), before);
+    QVERIFY2(start.presenter.shown.isEmpty(), qPrintable(start.presenter.texts().join('\n')));
+    shell->doc->modified = false;
+  }
+
+  // The results chapter's 3D-view section against the Display settings
+  // window: each case list it names restricts what the list's tip says, and
+  // no sentence has loadcase results drawn.
+  void resultsDrawnAsTheDisplaySettingsSay() {
+    QString section = chapter(QStringLiteral("10-results.md"));
+    const int from = section.indexOf(QLatin1String("## Seeing results in the 3D view"));
+    QVERIFY(from >= 0);
+    section = section.mid(from);
+    section = section.left(section.indexOf(QLatin1String("\n## "), 4)).simplified();
+    const QStringList sentences = section.split(QRegularExpression(QStringLiteral("(?<=\\.) ")));
+    for (const QString &s : sentences)
+      QVERIFY2(!s.contains(QLatin1String("oadcase")) || !s.contains(QLatin1String("drawn")) ||
+                   s.contains(QLatin1String("not drawn")) ||
+                   s.contains(QLatin1String("loads are drawn")),
+               qPrintable(s));
+
+    journeyStart start(QStringLiteral("d.ormo"));
+    QVERIFY(start.main);
+    const QList<QWidget *> before = journey::topLevelWindows();
+    QVERIFY(journey::chooseMenu(start.main, QStringLiteral("View"),
+                                QStringLiteral("Display settings...")));
+    QWidget *settings = nullptr;
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+          for (QWidget *w : journey::topLevelWindows())
+            if (!before.contains(w) && w->windowTitle().startsWith(QLatin1String("Display")))
+              settings = w;
+          return settings != nullptr;
+        },
+        5000));
+    // The list's title and the thing its tip says it restricts.
+    const struct {
+      const char *list, *restricts;
+    } lists[] = {
+        {"Loadcases", "loads"}, {"Combinations", "results"}, {"Natural modes", "oscillations"}};
+    for (const auto &l : lists) {
+      const QString title = QString::fromLatin1(l.list);
+      const QString what = QString::fromLatin1(l.restricts);
+      const QGroupBox *box = nullptr;
+      for (const QGroupBox *g : settings->findChildren<QGroupBox *>())
+        if (g->title() == title)
+          box = g;
+      QVERIFY2(box, qPrintable(title));
+      QVERIFY2(box->toolTip().contains(QStringLiteral("drawing of %1").arg(what)),
+               qPrintable(box->toolTip()));
+      bool named = false;
+      for (const QString &s : sentences)
+        named = named || (s.contains(QLatin1Char('"') + title + QLatin1Char('"')) &&
+                          s.contains(what.left(what.size() - 1), Qt::CaseInsensitive));
+      QVERIFY2(named, qPrintable(title));
+    }
+    settings->close();
   }
 };
 

@@ -107,8 +107,7 @@ void tst_userLibraries::libraryGivesLibraryItemsOnly() {
   QCOMPARE(presenter.shown.size(), 1);
   const QString remark = presenter.shown.first().text;
   QVERIFY2(remark.contains(QDir::toNativeSeparators(library)), qPrintable(remark));
-  QVERIFY2(remark.contains("left out") && remark.contains("Node") && remark.contains("Member"),
-           qPrintable(remark));
+  QVERIFY2(remark.contains("left out") && remark.contains("(nodes, members)"), qPrintable(remark));
 
   for (const char *name : {"N1", "N2", "N3"})
     doc.nodeModel->createEntity(QString::fromLatin1(name));
