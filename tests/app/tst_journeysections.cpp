@@ -7,6 +7,7 @@
 #include "app/mainwindow.h"
 #include "appshell.h"
 #include "document/document.h"
+#include "entities/absmaterial.h"
 #include "entities/abssection.h"
 #include "entities/abssectype.h"
 #include "entities/objmember.h"
@@ -514,7 +515,11 @@ private slots:
     types = journey::openByMenu<viewSectionType>(main, QStringLiteral("Edit"),
                                                  QStringLiteral("Section types..."));
     QVERIFY(types);
-    QCOMPARE(types->nameField()->currentText(), QStringLiteral("Box"));
+    journey::focusField(types->nameField()->lineEdit());
+    journey::type(QStringLiteral("Box"));
+    journey::key(Qt::Key_Return);
+    journey::settle();
+    QCOMPARE(types->currentType(), main->doc->sectionTypeModel->findByName(QStringLiteral("Box")));
     QCOMPARE(types->libraryField()->currentText(), QStringLiteral("Office-Boxes: B1"));
     QCOMPARE(types->materialField()->currentText(), QStringLiteral("Office: S355"));
     QVERIFY(journey::activate(main));
