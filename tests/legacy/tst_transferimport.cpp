@@ -370,6 +370,9 @@ private slots:
     source.member("m", source.node("a", {0, 0, 0}), source.node("b", {4, 0, 0}))
         ->setSectionType(type);
     const QByteArray text = source.exportText();
+    // The library's name is not told as one the format changed: the import
+    // finds it.
+    QCOMPARE(source.presenter.texts().join('\n').contains(section), !library);
 
     legacyFixture f;
     QVERIFY(f.load(text));
