@@ -80,8 +80,6 @@ QString unpairItem(QStringView item) {
   return unescapeListItem(s);
 }
 
-// The section values that the substitution compares.
-constexpr int comparedSectionValues = 8;
 } // namespace
 
 bool oldTorsionKeyAllowed(const int *fileVersion) {
@@ -342,61 +340,54 @@ bool absSecType::xmlSubhandler::readParams(absSecType *t) {
   return true;
 }
 
+// A library item the file names but the document lacks (its library is
+// not installed here) stands in under the name it was saved with: flagged
+// "L" it is never saved, so the type names it as before, and an open where
+// the library is present binds the type to the library's item again.
+void absSecType::xmlSubhandler::noteMissing(const QString &kind, const abstractEntity *standIn) {
+  if (owner && standIn)
+    appendUnique(owner->missingLibraryItems,
+                 QStringLiteral("%1 \"%2\"").arg(kind, standIn->name().toHtmlEscaped()));
+}
+
+bool absSecType::xmlSubhandler::readMaterial(absSecType *t) {
+  absMaterial *m = findReference(lists.materials, text);
+  // A stand-in only for a type whose constants were read: it gives them
+  // back to the type.
+  if (!m && lists.materials && !text.isEmpty() &&
+      elasticConstantsValid(t->values[valueE], t->values[valueG])) {
+    m = lists.materials->createEntity(text);
+    if (m) {
+      if (m->link)
+        m->link->flags = QStringLiteral("L");
+      m->E = t->values[valueE];
+      m->G = t->values[valueG];
+      m->density = t->values[valueDensity];
+      m->alpha = t->values[valueAlpha];
+      m->Py = t->values[valuePy];
+      m->update();
+      noteMissing(QStringLiteral("Material"), m);
+    }
+  }
+  t->setMaterial(m);
+  return true;
+}
+
 bool absSecType::xmlSubhandler::readSection(absSecType *t) {
   absSection *s = findReference(lists.sections, text);
-  if (!s && t->isValid() && lists.sections) {
-    // A library section that is not there: an equivalent one from another
-    // library, else a stand-in of the type's own values.
-    absSection *candidate = nullptr;
-    int candidates = 0;
-    for (absSection *c : lists.sections->container.rows()) {
-      bool same = true;
-      for (int i = 0; same && i < comparedSectionValues; ++i)
-        same =
-            std::fabs(*sectionField(c, i) - t->values[materialValues + i]) < std::ldexp(1.0, -40);
-      if (same) {
-        candidate = c;
-        ++candidates;
-      }
-    }
-    if (candidates == 1) {
-      s = candidate;
-      addMessage(QStringLiteral(
-          "Some section types used parts from a library which does not appear to be present. "
-          "They have been substituted with equivalent parts from another library."));
-    } else {
-      QString rest = text.trimmed();
-      while (rest.startsWith(QLatin1Char(':')))
-        rest = rest.mid(1).trimmed();
-      const int colon = rest.indexOf(QLatin1Char(':'));
-      QString name;
-      if (colon >= 0) {
-        QString label = rest.left(colon);
-        while (label.startsWith(QLatin1Char('[')))
-          label.remove(0, 1);
-        while (label.endsWith(QLatin1Char(']')))
-          label.chop(1);
-        name = QStringLiteral("[%1]: %2").arg(label, rest.mid(colon + 1));
-      } else {
-        name = QStringLiteral("[Import]: %1").arg(rest);
-      }
-      // Compared as the section stores its name, so that a second type
-      // naming the same missing section finds the first stand-in.
-      name = name.simplified();
-      s = findReference(lists.sections, name);
-      if (!s) {
-        s = lists.sections->createEntity(name);
-        if (s) {
-          // Kept like a library part, but saved: the type names it, and a
-          // reload must find it rather than a section that happens to
-          // match its values (or none).
-          if (s->link)
-            s->link->flags = QStringLiteral("UL");
-          for (int i = 0; i < comparedSectionValues; ++i)
-            *sectionField(s, i) = t->values[materialValues + i];
-          s->update();
-        }
-      }
+  if (!s && t->isValid() && lists.sections && !text.isEmpty()) {
+    // All fourteen values, the material and the shape the type has, so
+    // that taking the stand-in changes nothing in the type.
+    s = lists.sections->createEntity(text);
+    if (s) {
+      if (s->link)
+        s->link->flags = QStringLiteral("L");
+      for (int i = 0; i < absSection::valueCount; ++i)
+        *sectionField(s, i) = t->values[materialValues + i];
+      s->setMaterial(t->material);
+      s->setShape(t->shape);
+      s->update();
+      noteMissing(QStringLiteral("Section"), s);
     }
   }
   t->setSection(s);
@@ -431,10 +422,8 @@ bool absSecType::xmlSubhandler::elementEnded(const QString &tag,
     addMessage(QStringLiteral("Cannot interpret section-type parameters"));
     return false;
   }
-  if (tag == QLatin1String("material")) {
-    t->setMaterial(findReference(lists.materials, text));
-    return true;
-  }
+  if (tag == QLatin1String("material"))
+    return readMaterial(t);
   if (tag == QLatin1String("shape")) {
     bool ok = false;
     const int flip = attributes.value(QLatin1String("flip")).toString().trimmed().toInt(&ok);

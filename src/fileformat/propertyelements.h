@@ -46,7 +46,9 @@ public:
 
 private:
   bool readParams(absSecType *type);
+  bool readMaterial(absSecType *type);
   bool readSection(absSecType *type);
+  void noteMissing(const QString &kind, const abstractEntity *standIn);
   structureModels_t lists;
 };
 

@@ -557,6 +557,7 @@ bool documentXmlHandler::run(QXmlStreamReader &xml) {
     documentXmlHandler *h;
     ~countOfTheRest() { h->names.finish(h->messages); }
   } rest{this};
+  missingLibraryItems.clear();
   // The parser keeps every open element: a file nested past any depth the
   // format uses is damaged, and would otherwise cost memory per level.
   int depth = 0;
@@ -607,5 +608,12 @@ bool documentXmlHandler::run(QXmlStreamReader &xml) {
     messages.append(QStringLiteral("The file is not a ORMO file."));
     return fatalError(xml.lineNumber(), xml.columnNumber(), errorString());
   }
+  // Named once, together: a model may use many items of one library.
+  if (!missingLibraryItems.isEmpty())
+    messages.append(
+        QStringLiteral("Some library items that this file uses are not present: %1. The section "
+                       "types that use them keep the values they were saved with, and take the "
+                       "library's again when it is present.")
+            .arg(missingLibraryItems.join(QStringLiteral(", "))));
   return true;
 }

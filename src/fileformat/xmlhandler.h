@@ -256,6 +256,9 @@ public:
   // tag is kept here, once.
   bool leavesOutOtherKinds = false;
   QStringList leftOutTags;
+  // The library items the file names but the document lacks, each once
+  // ("Section \"UK: UB1\""), for the one remark that ends the read.
+  QStringList missingLibraryItems;
 
 private:
   bool run(class QXmlStreamReader &xml);

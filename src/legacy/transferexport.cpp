@@ -397,8 +397,9 @@ void transferExport_t::writeSectionTypes() {
       p = part(p, type->section);
     parts = padStringList(parts, 3, QStringLiteral("Custom"));
     // The import joins the parts again: a name they do not give back is
-    // one the format cannot hold.
-    if (type->section && designationName(parts) != type->section->name() &&
+    // one the format cannot hold. A library section it finds by its parts.
+    if (type->section && !type->section->isLibrary() &&
+        designationName(parts) != type->section->name() &&
         !cleanedNames.contains(type->section->name()))
       cleanedNames << type->section->name();
     writeStringList(file, parts);

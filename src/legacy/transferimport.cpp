@@ -108,7 +108,8 @@ struct transferImport_t {
   void readSupport(quint64 key);
   void readNode(quint64 key);
   void readSectionType(quint64 key);
-  void linkSources(absSecType *type, const QString &materialName, const QString &sectionName);
+  void linkSources(absSecType *type, const QString &materialName, const QStringList &designations);
+  absSection *librarySection(const QStringList &designations) const;
   void readAxis(quint64 key);
   void readMember(quint64 key);
   void readLoad(quint64 key);
@@ -329,17 +330,46 @@ void transferImport_t::readSectionType(quint64 key) {
   if (!shape && !shapeName.isEmpty())
     shape = doc->sectionShapeModel->createEntity(nameFor(doc->sectionShapeModel, storedShape));
   type->setShape(shape);
-  linkSources(type, materials.value(0), designationName(designations));
+  linkSources(type, materials.value(0), designations);
   type->recomputeAndPropagate();
   records.insert(key, type);
 }
 
-// The material and library section the record names come back: one the
-// model has is linked when it gives the record's values, one it lacks is
-// made from them. Values always win: a namesake that differs stays apart,
-// and a name its table refuses is left out.
+// The library section a designation list names. The list holds the name's
+// parts trimmed, so "GB-UB: UB 203x133x25" comes as "GB", "UB" and
+// "UB 203x133x25": a library name that splits into the same parts, as the
+// export would write them, is the one.
+absSection *transferImport_t::librarySection(const QStringList &designations) const {
+  const QString joined = designationName(designations);
+  if (joined.isEmpty())
+    return nullptr;
+  auto *named = static_cast<absSection *>(doc->sectionModel->findByName(readNames::held(joined)));
+  if (named && named->isLibrary())
+    return named;
+  const QString filler = QStringLiteral("Custom");
+  const QStringList wanted = padStringList(designations, 3, filler);
+  for (absSection *s : doc->sectionModel->container.rows()) {
+    if (!s || !s->isLibrary())
+      continue;
+    QStringList parts = designationParts(s->name());
+    for (QString &p : parts)
+      p = transferName(p, nullptr);
+    if (padStringList(parts, 3, filler) == wanted)
+      return s;
+  }
+  return nullptr;
+}
+
+// The material and library section the record names come back. A library
+// section is linked when it gives the values the record holds, and gives
+// the type those the format does not carry (the plastic moduli, D/t and
+// B/t); a type whose section is in no library here keeps the record's
+// values as its own. A material the model has is linked when it gives the
+// record's values, one it lacks is made from them. Values always win: a
+// namesake that differs stays apart, and a name its table refuses is left
+// out.
 void transferImport_t::linkSources(absSecType *type, const QString &materialName,
-                                   const QString &sectionName) {
+                                   const QStringList &designations) {
   const double *v = type->values;
   absMaterial *material = nullptr;
   if (!materialName.isEmpty() && materialName != QLatin1String("Custom")) {
@@ -361,30 +391,34 @@ void transferImport_t::linkSources(absSecType *type, const QString &materialName
         material = nullptr;
     }
   }
-  absSection *section = nullptr;
-  if (!sectionName.isEmpty()) {
-    section =
-        static_cast<absSection *>(doc->sectionModel->findByName(readNames::held(sectionName)));
-    if (!section) {
-      section = doc->sectionModel->createEntity(nameFor(doc->sectionModel, sectionName));
-      if (section) {
-        for (int i = 0; i < absSection::valueCount; ++i)
-          section->setValue(i, v[absSecType::materialValues + i]);
-        section->setMaterial(material);
-        section->setShape(type->shape);
-      }
-    } else {
-      bool agrees = section->material == material && section->shape == type->shape;
-      for (int i = 0; agrees && i < absSection::valueCount; ++i)
-        agrees = roundSignificant(section->value(i), 5) == v[absSecType::materialValues + i];
-      if (!agrees)
-        section = nullptr;
-    }
+  // The values the record carries: Ixx to web thickness.
+  constexpr int carriedSectionValues = 10;
+  absSection *section = librarySection(designations);
+  for (int i = 0; section && i < carriedSectionValues; ++i)
+    if (roundSignificant(section->value(i), 5) != v[absSecType::materialValues + i])
+      section = nullptr;
+  if (!section) {
+    if (material)
+      type->setMaterial(material);
+    return;
   }
-  if (section)
-    type->setSection(section); // takes its material and shape too
-  else if (material)
-    type->setMaterial(material);
+  // The record's density, E and G stand when they are not the section's
+  // material's.
+  const double own[3] = {v[absSecType::valueE], v[absSecType::valueG], v[absSecType::valueDensity]};
+  absSectionShape *shape = type->shape;
+  type->setSection(section); // takes its material and shape too
+  if (!type->shape)
+    type->setShape(shape);
+  if (material) {
+    if (material != type->material)
+      type->setMaterial(material);
+  } else if (roundSignificant(type->values[absSecType::valueE], 5) != own[0] ||
+             roundSignificant(type->values[absSecType::valueG], 5) != own[1] ||
+             roundSignificant(type->values[absSecType::valueDensity], 5) != own[2]) {
+    type->setE(own[0]);
+    type->setG(own[1]);
+    type->setDensity(own[2]);
+  }
 }
 
 void transferImport_t::readAxis(quint64 key) {

@@ -454,9 +454,9 @@ private slots:
     objMember *m1 = members->container.at(0);
     QVERIFY(!members->index(0, modelMember::columnDofA).data().toString().isEmpty());
     absSecType *type = m1->sectionType;
-    QVERIFY(type && type->material && type->section && type->shape);
+    // Its section is in no library: the type keeps the values as its own.
+    QVERIFY(type && type->material && !type->section && type->shape);
     QCOMPARE(type->material->name(), QStringLiteral("steel"));
-    QCOMPARE(type->section->name(), QStringLiteral("UB 203x133x25"));
     QCOMPARE(type->shape->name(), QStringLiteral("tube"));
 
     const QString second = files.filePath(QStringLiteral("second.ormox"));

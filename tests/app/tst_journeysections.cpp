@@ -7,12 +7,16 @@
 #include "app/mainwindow.h"
 #include "appshell.h"
 #include "document/document.h"
+#include "entities/absmaterial.h"
 #include "entities/abssection.h"
 #include "entities/abssectype.h"
+#include "entities/objmember.h"
 #include "entities/sectionproperties.h"
 #include "entities/vectors.h"
 #include "journey.h"
 #include "models/messagepresenter.h"
+#include "models/modelmember.h"
+#include "models/modelsection.h"
 #include "models/modelsectiontype.h"
 #include "ormotest.h"
 #include "scriptedpresenter.h"
@@ -26,6 +30,8 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabBar>
@@ -405,6 +411,128 @@ private slots:
     for (int i = 0; i < absSecType::generator_t::paramCount; ++i)
       QCOMPARE(girder->generator.params[i], recordBefore.params[i]);
     QCOMPARE(types->field(8)->text().toDouble(), 600.0);
+    main->doc->modified = false;
+  }
+
+  // A box from the office's own library, chosen in the Section Type
+  // window and given to a member; the model saved, opened on a machine
+  // without that library and saved there, then opened where the library
+  // is: the type is bound to the library's box and steel again, with every
+  // value it had. Where the library is missing, one box says so, and the
+  // window shows the box and the steel by their names.
+  void userLibraryMissingOnAnotherMachine() {
+    journeyStart start(QStringLiteral("office.ormo"));
+    QVERIFY(start.main);
+    mainWindow *main = start.main;
+    const QString libraries = start.files.filePath(QStringLiteral("libraries/"));
+    const QString noLibraries = start.files.filePath(QStringLiteral("elsewhere/"));
+    QVERIFY(QDir().mkpath(libraries) && QDir().mkpath(noLibraries));
+    {
+      QFile library(libraries + QStringLiteral("office.lib.ormo"));
+      QVERIFY(library.open(QIODevice::WriteOnly));
+      library.write("<ormo version=\"0.20\">\n"
+                    "<Material name=\"Office: S355\">\n\t<params>E=2.1e+11, G=8.1e+10, "
+                    "density=7850, alpha=1.2e-05, Py=3.55e+08</params>\n</Material>\n"
+                    "<Section name=\"Office-Boxes: B1\">\n\t<material>Office: S355</material>\n"
+                    "\t<params>Ixx=2.6e-05, Iyy=8.7e-06, J=2.3e-05, area=0.0054, dX=0.2, dY=0.1, "
+                    "Zxx=0.00026, Zyy=0.00017, flange=0.01, web=0.008, D_t=20, B_t=10, "
+                    "Sxx=0.00033, Syy=0.0002</params>\n</Section>\n</ormo>\n");
+    }
+    main->doc->libraryFolder = libraries;
+    QVERIFY(journey::chooseMenu(main, QStringLiteral("File"), QStringLiteral("New")));
+    QVERIFY(main->doc->sectionModel->findByName(QStringLiteral("Office-Boxes: B1")));
+
+    auto *nodes =
+        journey::openByMenu<viewNode>(main, QStringLiteral("Edit"), QStringLiteral("Nodes..."));
+    QVERIFY(nodes);
+    journey::typeItems(nodes->nameField()->lineEdit(),
+                       {{"N1", "0", "0", "0"}, {"N2", "3", "0", "0"}});
+    auto *types = journey::openByMenu<viewSectionType>(main, QStringLiteral("Edit"),
+                                                       QStringLiteral("Section types..."));
+    QVERIFY(types);
+    journey::type(QStringLiteral("Box"));
+    journey::tab();
+    QComboBox *library = types->libraryField();
+    journey::click(library, library->rect().center());
+    QTRY_VERIFY(types->libraryTree()->isVisible());
+    QVERIFY(chooseInOpenTree(types->libraryTree(), {"Office", "Boxes", "B1"}));
+    QCOMPARE(library->currentText(), QStringLiteral("Office-Boxes: B1"));
+    QCOMPARE(types->materialField()->currentText(), QStringLiteral("Office: S355"));
+    auto *members =
+        journey::openByMenu<viewMember>(main, QStringLiteral("Edit"), QStringLiteral("Members..."));
+    QVERIFY(members);
+    journey::typeItems(members->nameField()->lineEdit(), {{"M1", "N1", "N2", "Y", "Box"}});
+    journey::settle();
+    absSecType *box =
+        static_cast<absSecType *>(main->doc->sectionTypeModel->findByName(QStringLiteral("Box")));
+    QVERIFY(box && box->section);
+    const std::vector<double> values(std::begin(box->values), std::end(box->values));
+    QCOMPARE(values[absSecType::valueSxx], 3.3e-4);
+    QCOMPARE(values[absSecType::valueFlange], 0.01);
+    QVERIFY2(start.presenter.shown.isEmpty(), qPrintable(start.presenter.texts().join('\n')));
+
+    QString next = start.path;
+    main->chooseFileName = [&next](mainWindow::fileDialog_t, const QString &, const QString &,
+                                   const QString &) { return next; };
+    auto saveAs = [&](const QString &name) {
+      next = start.files.filePath(name);
+      return journey::chooseMenu(main, QStringLiteral("File"), QStringLiteral("Save As..."));
+    };
+    auto open = [&](const QString &name, const QString &folder) {
+      main->doc->libraryFolder = folder;
+      next = start.files.filePath(name);
+      const bool chosen =
+          journey::chooseMenu(main, QStringLiteral("File"), QStringLiteral("Open..."));
+      journey::settle();
+      return chosen;
+    };
+    // The type as it was: linked to the box and its steel by name, every
+    // value the same, and the member of it.
+    auto asSaved = [&] {
+      auto *t =
+          static_cast<absSecType *>(main->doc->sectionTypeModel->findByName(QStringLiteral("Box")));
+      auto *m = static_cast<objMember *>(main->doc->memberModel->findByName(QStringLiteral("M1")));
+      if (!t || !t->section || !t->material || !m || m->sectionType != t)
+        return false;
+      if (t->section->name() != QLatin1String("Office-Boxes: B1") ||
+          t->material->name() != QLatin1String("Office: S355"))
+        return false;
+      for (int i = 0; i < absSecType::valueCount; ++i)
+        if (t->values[i] != values[std::size_t(i)])
+          return false;
+      return true;
+    };
+    QVERIFY(saveAs(QStringLiteral("lib1.ormo")));
+
+    QVERIFY(open(QStringLiteral("lib1.ormo"), noLibraries));
+    QVERIFY(asSaved());
+    QCOMPARE(start.presenter.shown.size(), 1);
+    const QString remark = start.presenter.shown.first().text;
+    QVERIFY2(remark.contains(QLatin1String("not present")) &&
+                 remark.contains(QLatin1String("Office-Boxes: B1")) &&
+                 remark.contains(QLatin1String("Office: S355")),
+             qPrintable(remark));
+    types = journey::openByMenu<viewSectionType>(main, QStringLiteral("Edit"),
+                                                 QStringLiteral("Section types..."));
+    QVERIFY(types);
+    journey::focusField(types->nameField()->lineEdit());
+    journey::type(QStringLiteral("Box"));
+    journey::key(Qt::Key_Return);
+    journey::settle();
+    QCOMPARE(types->currentType(), main->doc->sectionTypeModel->findByName(QStringLiteral("Box")));
+    QCOMPARE(types->libraryField()->currentText(), QStringLiteral("Office-Boxes: B1"));
+    QCOMPARE(types->materialField()->currentText(), QStringLiteral("Office: S355"));
+    QVERIFY(journey::activate(main));
+    QVERIFY(saveAs(QStringLiteral("lib2.ormo")));
+
+    QVERIFY(open(QStringLiteral("lib2.ormo"), libraries));
+    QVERIFY(asSaved());
+    auto *t =
+        static_cast<absSecType *>(main->doc->sectionTypeModel->findByName(QStringLiteral("Box")));
+    QVERIFY(main->doc->librariesRead.contains(libraries + QStringLiteral("office.lib.ormo")));
+    QCOMPARE(static_cast<abstractEntity *>(t->section),
+             main->doc->sectionModel->findByName(QStringLiteral("Office-Boxes: B1")));
+    QCOMPARE(start.presenter.shown.size(), 1);
     main->doc->modified = false;
   }
 };

@@ -7,6 +7,7 @@
 #include "document/document.h"
 #include "entities/absmaterial.h"
 #include "entities/abssection.h"
+#include "entities/abssectype.h"
 #include "entities/objmember.h"
 #include "entities/objnode.h"
 #include "fileformat/modelfile.h"
@@ -65,6 +66,25 @@ QByteArray savedText(const QString &path) {
   return file.open(QIODevice::ReadOnly) ? qUncompress(file.readAll()) : QByteArray();
 }
 
+// A library of one steel and one box of it, as a person keeps one.
+void writeOfficeLibrary(const QString &path) {
+  document writer;
+  absMaterial *steel = writer.materialModel->createEntity(QStringLiteral("Office: S355"));
+  steel->E = 2.1e11;
+  steel->G = 8.1e10;
+  steel->density = 7850;
+  steel->alpha = 1.2e-5;
+  steel->Py = 3.55e8;
+  absSection *box = writer.sectionModel->createEntity(QStringLiteral("Office-Boxes: B1"));
+  const double values[absSection::valueCount] = {
+      2.6e-5, 8.7e-6, 2.3e-5, 5.4e-3, 0.2, 0.1, 2.6e-4, 1.7e-4, 0.01, 0.008, 20, 10, 3.3e-4, 2e-4};
+  for (int i = 0; i < absSection::valueCount; ++i)
+    box->setValue(i, values[i]);
+  box->setMaterial(steel);
+  QFile file(path);
+  QVERIFY(writer.writeModelFile(&file, false, QRegularExpression(QStringLiteral("U"))));
+}
+
 bool hasSection(const document &doc, const char *name) {
   return doc.sectionModel->findByName(QString::fromUtf8(name)) != nullptr;
 }
@@ -79,6 +99,7 @@ private slots:
   void unreadableLibraryIsToldOnce();
   void endlessLibraryIsLeftOut_data();
   void endlessLibraryIsLeftOut();
+  void missingLibraryKeepsTheTypesValues();
 };
 
 // The library's section and steel join every new model as library items;
@@ -253,6 +274,95 @@ void tst_userLibraries::endlessLibraryIsLeftOut() {
     QVERIFY2(message.contains(QDir::toNativeSeparators(library)) && message.contains("left out"),
              qPrintable(message));
   }
+}
+
+// A type of a section from the user's library, saved, opened where the
+// library is missing (another machine) and saved again, opens with the
+// library as it was saved: every value, the section and its steel by name.
+// Without the library the type keeps its values and links, and one remark
+// names both missing items.
+void tst_userLibraries::missingLibraryKeepsTheTypesValues() {
+  scriptedPresenter presenter;
+  libraryFolder folder;
+  libraryFolder elsewhere;
+  writeOfficeLibrary(folder.path + QStringLiteral("office.lib.ormo"));
+  document doc;
+  doc.libraryFolder = folder.path;
+  doc.reset();
+  auto *box =
+      static_cast<absSection *>(doc.sectionModel->findByName(QStringLiteral("Office-Boxes: B1")));
+  QVERIFY(box && box->material);
+  absSecType *type = doc.sectionTypeModel->createEntity(QStringLiteral("boxes"));
+  type->setSection(box);
+  objNode *a = doc.nodeModel->createEntity(QStringLiteral("A"));
+  objNode *b = doc.nodeModel->createEntity(QStringLiteral("B"));
+  b->setX(3);
+  objMember *m = doc.memberModel->createEntity(QStringLiteral("M"));
+  m->setNodeA(a);
+  m->setNodeB(b);
+  m->setSectionType(type);
+  std::vector<double> saved(std::begin(type->values), std::end(type->values));
+  QCOMPARE(saved[absSecType::valueSxx], 3.3e-4);
+  QVERIFY(presenter.shown.isEmpty());
+
+  auto save = [&](const QString &name) {
+    const QString path = folder.dir.filePath(name);
+    QFile out(path);
+    if (!doc.writeModelFile(&out, false, defaultFlagsFilter()))
+      return QByteArray();
+    return savedText(path);
+  };
+  auto open = [&](const QString &name, const QString &libraries) {
+    doc.libraryFolder = libraries;
+    QFile in(folder.dir.filePath(name));
+    return in.open(QIODevice::ReadOnly) && doc.loadFile(&in, true);
+  };
+  auto opened = [&](bool libraryPresent) {
+    auto *t = static_cast<absSecType *>(doc.sectionTypeModel->findByName(QStringLiteral("boxes")));
+    QVERIFY(t && t->section && t->material);
+    QCOMPARE(t->section->name(), QStringLiteral("Office-Boxes: B1"));
+    QCOMPARE(t->material->name(), QStringLiteral("Office: S355"));
+    QCOMPARE(t->section->material, t->material);
+    QCOMPARE(
+        static_cast<objMember *>(doc.memberModel->findByName(QStringLiteral("M")))->sectionType, t);
+    for (int i = 0; i < absSecType::valueCount; ++i)
+      QVERIFY2(t->values[i] == saved[std::size_t(i)], qPrintable(QString::number(i)));
+    QCOMPARE(doc.librariesRead.contains(folder.path + QStringLiteral("office.lib.ormo")),
+             libraryPresent);
+  };
+
+  const QByteArray first = save(QStringLiteral("lib1.ormo"));
+  QVERIFY(first.contains("\t<section>Office&#45;Boxes: B1</section>\n"));
+  QVERIFY(!first.contains("<Section ") && !first.contains("<Material "));
+
+  QVERIFY(open(QStringLiteral("lib1.ormo"), elsewhere.path));
+  opened(false);
+  if (QTest::currentTestFailed())
+    return;
+  QCOMPARE(presenter.shown.size(), 1);
+  const QString remark = presenter.shown.first().text;
+  QVERIFY2(remark.contains("not present") && remark.contains("Section \"Office-Boxes: B1\"") &&
+               remark.contains("Material \"Office: S355\""),
+           qPrintable(remark));
+  QCOMPARE(remark.count("Office-Boxes: B1"), 1);
+  // The type is written as it was (an opened model also has a sheet).
+  const QByteArray second = save(QStringLiteral("lib2.ormo"));
+  auto typeElement = [](const QByteArray &text) {
+    const qsizetype from = text.indexOf("<SectionType ");
+    return from < 0 ? QByteArray() : text.mid(from, text.indexOf("</SectionType>") - from);
+  };
+  QVERIFY(!typeElement(first).isEmpty());
+  QCOMPARE(typeElement(second), typeElement(first));
+  QVERIFY(!second.contains("<Section ") && !second.contains("<Material "));
+
+  QVERIFY(open(QStringLiteral("lib2.ormo"), folder.path));
+  opened(true);
+  if (QTest::currentTestFailed())
+    return;
+  auto *t = static_cast<absSecType *>(doc.sectionTypeModel->findByName(QStringLiteral("boxes")));
+  QCOMPARE(t->section, doc.sectionModel->findByName(QStringLiteral("Office-Boxes: B1")));
+  QCOMPARE(presenter.shown.size(), 1);
+  QCOMPARE(save(QStringLiteral("lib3.ormo")), second);
 }
 
 ORMO_TEST(tst_userLibraries)

@@ -452,10 +452,11 @@ private slots:
     QVERIFY(presenter.shown[0].text.contains("special loadcase"));
   }
 
-  // The stand-in made for a section a type names but the file lacks is
-  // saved with the model: the reload found a section that merely matched the
-  // type's values instead (or, after a merge of the file into itself, another
-  // section and material).
+  // The stand-in made for a section a type names but the file lacks (a
+  // library not installed here) keeps the name the type saved and is not
+  // saved itself: the file names the section as before. Neither a section
+  // that merely matches the type's values nor a merge of the file into
+  // itself takes its place.
   void standInSectionReadsBack_data() {
     QTest::addColumn<QByteArray>("body");
     QTest::addColumn<bool>("merge");
@@ -480,18 +481,19 @@ private slots:
     if (merge)
       QVERIFY(m.read(wrap(body), true));
     entityUpdater().flushPendingUpdates();
-    auto *standIn = m.find<absSection>(m.doc.sectionModel, "[Import]: gone");
+    auto *standIn = m.find<absSection>(m.doc.sectionModel, "gone");
     QVERIFY(standIn);
     QVERIFY(standIn->isLibrary());
     QCOMPARE(m.find<absSecType>(m.doc.sectionTypeModel, "T")->section, standIn);
     const QByteArray saved = m.text();
-    QVERIFY(saved.contains("<Section flags=\"UL\" name=\"[Import]: gone\">"));
+    QVERIFY(saved.contains("\t<section>gone</section>\n"));
+    QVERIFY(!saved.contains("name=\"gone\""));
     model again;
     QVERIFY(again.read(saved, false));
     entityUpdater().flushPendingUpdates();
     auto *back = again.find<absSecType>(again.doc.sectionTypeModel, "T");
     QVERIFY(back && back->section);
-    QCOMPARE(back->section->name(), QStringLiteral("[Import]: gone"));
+    QCOMPARE(back->section->name(), QStringLiteral("gone"));
     QCOMPARE(again.text(), saved);
   }
 

@@ -74,10 +74,6 @@ private slots:
                                        << "Material"
                                        << "St\\x7feel"
                                        << "St eel";
-    QTest::newRow("transfer section designation")
-        << "m.ormox" << s + sectionTypeRecord("Custom", "UB\x01", "Custom") << "Section"
-        << "UB\\x01-b:c"
-        << "UB -b:c";
     QTest::newRow("transfer section shape")
         << "m.ormox" << s + sectionTypeRecord("Custom", "a", "tube\x0b") << "SectionShape"
         << "tube\\x0b"

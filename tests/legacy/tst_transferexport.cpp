@@ -394,9 +394,10 @@ private slots:
   }
 
   // The model of every kind through the format and back: every value the
-  // format holds comes back (pins, the section type's material, section and
-  // shape names), what it cannot hold is named, and from the second round
-  // on export and import change no byte.
+  // format holds comes back (pins, the section type's material and shape
+  // names), what it cannot hold is named, and from the second round on
+  // export and import change no byte. The type's section, which no library
+  // holds, is not made up: the type keeps the values as its own.
   void everyKindRoundTrip() {
     legacyFixture source;
     fillEveryKind(source.doc);
@@ -426,7 +427,7 @@ private slots:
     absSecType *type = m1->sectionType;
     QVERIFY(type);
     QCOMPARE(type->material ? type->material->name() : QString(), QStringLiteral("steel"));
-    QCOMPARE(type->section ? type->section->name() : QString(), QStringLiteral("UB 203x133x25"));
+    QVERIFY(!type->section);
     QCOMPARE(type->shape ? type->shape->name() : QString(), QStringLiteral("tube"));
     QCOMPARE(type->values[absSecType::valueE], 2.1e11);
     QCOMPARE(type->values[absSecType::valueIxx], 2.3403e-5);
@@ -434,8 +435,12 @@ private slots:
     const QByteArray second = f.exportText();
     // Items in no group come back in the default group: only the group
     // lists differ.
-    for (const char *letter : {"S:", "T:", "L:"})
+    for (const char *letter : {"S:", "L:"})
       QCOMPARE(linesOf(second, letter), linesOf(first, letter));
+    QList<QByteArray> types = linesOf(first, "T:");
+    for (QByteArray &t : types)
+      t.replace("3 \"UB 203x133x25\" \"Custom\" \"Custom\"", "3 \"Custom\" \"Custom\" \"Custom\"");
+    QCOMPARE(linesOf(second, "T:"), types);
     // The member records themselves; their group lists follow them.
     auto records = [](const QByteArray &text) {
       QList<QByteArray> out;

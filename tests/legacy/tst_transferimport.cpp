@@ -95,10 +95,11 @@ private slots:
     QVERIFY(m->nodeA->groups.contains(frame));
     absSecType *type = m->sectionType;
     QVERIFY(type);
-    // The shape, material and library section come back by name.
+    // The shape and material come back by name; the section, which no
+    // library here holds, is not made up: the type keeps the values.
     QCOMPARE(type->shape ? type->shape->name() : QString(), QStringLiteral("I"));
     QCOMPARE(type->material ? type->material->name() : QString(), QStringLiteral("Steel"));
-    QCOMPARE(type->section ? type->section->name() : QString(), QStringLiteral("UB-406x178x54"));
+    QVERIFY(!type->section);
     QCOMPARE(type->values[absSecType::valueIxx], 1.87e-4);
     QCOMPARE(type->values[absSecType::valueWidth], 0.1777);
     QCOMPARE(type->values[absSecType::valueE], 2.05e11);
@@ -107,8 +108,11 @@ private slots:
     QCOMPARE(w->linearA, vector3(0, 0, -1000));
     QCOMPARE(w->linearB, vector3(0, 0, -1000));
     QCOMPARE(w->loadcases.items[0]->name(), QStringLiteral("Dead"));
-    // Exported again, the file is the same.
-    QCOMPARE(f.exportText(), text);
+    // Exported again, the file is the same but for the section's name.
+    QByteArray again = text;
+    again.replace("3 \"UB\" \"Custom\" \"406x178x54\"", "3 \"Custom\" \"Custom\" \"Custom\"");
+    QVERIFY(again != text);
+    QCOMPARE(f.exportText(), again);
   }
 
   void loadsOnMembers_data() {
@@ -329,6 +333,79 @@ private slots:
       QCOMPARE(v[absSecType::valueIxx], 7.0);
       QCOMPARE(v[absSecType::valueWidth], 13.0);
     }
+  }
+
+  // A type of a library section goes out and comes back bound to the
+  // library's section by the name the library gives it (the format trims
+  // the blank after its ":"), with the values the format does not carry
+  // taken from it. A type of a section no library here holds keeps the
+  // values the file gives as its own, free to change.
+  void librarySectionsBindAgain_data() {
+    QTest::addColumn<QString>("section");
+    QTest::addColumn<bool>("library");
+    QTest::newRow("library section") << "GB-UB: UB 203x133x25" << true;
+    QTest::newRow("section of no library here") << "Office-Boxes: B1" << false;
+  }
+  void librarySectionsBindAgain() {
+    QFETCH(QString, section);
+    QFETCH(bool, library);
+    legacyFixture source;
+    auto *s = static_cast<absSection *>(source.doc.sectionModel->findByName(section));
+    if (!s) {
+      s = source.doc.sectionModel->createEntity(section);
+      const double values[absSection::valueCount] = {2.6e-5, 8.7e-6, 2.3e-5, 5.4e-3, 0.2,
+                                                     0.1,    2.6e-4, 1.7e-4, 0.01,   0.008,
+                                                     20,     10,     3.3e-4, 2e-4};
+      for (int i = 0; i < absSection::valueCount; ++i)
+        s->setValue(i, values[i]);
+      s->setMaterial(source.entity(source.doc.materialModel, "Office steel"));
+      s->material->E = 2.1e11;
+      s->material->G = 8.1e10;
+      s->material->density = 7850;
+    }
+    QCOMPARE(s->isLibrary(), library);
+    QVERIFY(s->Sxx > 0 && s->D_t > 0 && s->material);
+    absSecType *type = source.doc.sectionTypeModel->createEntity("beam");
+    type->setSection(s);
+    source.member("m", source.node("a", {0, 0, 0}), source.node("b", {4, 0, 0}))
+        ->setSectionType(type);
+    const QByteArray text = source.exportText();
+    // The library's name is not told as one the format changed: the import
+    // finds it.
+    QCOMPARE(source.presenter.texts().join('\n').contains(section), !library);
+
+    legacyFixture f;
+    QVERIFY(f.load(text));
+    absSecType *back = f.doc.memberModel->container.at(0)->sectionType;
+    QVERIFY(back);
+    if (library) {
+      QVERIFY(back->section);
+      QCOMPARE(back->section, f.doc.sectionModel->findByName(section));
+      QVERIFY(back->material && back->material->isLibrary());
+      QCOMPARE(back->material->name(), type->material->name());
+      for (int i = 0; i < absSecType::valueCount; ++i)
+        QVERIFY2(back->values[i] == type->values[i], qPrintable(QString::number(i)));
+    } else {
+      QVERIFY(!back->section);
+      QVERIFY(!f.doc.sectionModel->findByName("Office-Boxes:B1"));
+      for (int i :
+           {absSecType::valueE, absSecType::valueG, absSecType::valueDensity, absSecType::valueIxx,
+            absSecType::valueIyy, absSecType::valueJ, absSecType::valueArea, absSecType::valueDepth,
+            absSecType::valueWidth, absSecType::valueZxx, absSecType::valueZyy,
+            absSecType::valueFlange, absSecType::valueWeb})
+        QVERIFY2(back->values[i] == type->values[i], qPrintable(QString::number(i)));
+    }
+    // The type's record goes out again as it came.
+    auto typeRecord = [](const QByteArray &text) {
+      const qsizetype from = text.indexOf("\nT:");
+      qsizetype to = from;
+      while (to >= 0 && to + 1 < text.size() && (to == from || text[to + 1] == '\t'))
+        to = text.indexOf('\n', to + 1);
+      return from < 0 ? QByteArray() : text.mid(from, to - from);
+    };
+    QVERIFY(!typeRecord(text).isEmpty());
+    if (library)
+      QCOMPARE(typeRecord(f.exportText()), typeRecord(text));
   }
 
   // Any invalid record refuses the whole file: a message, and the document
