@@ -186,12 +186,13 @@ bool mainWindow::saveFile(QString &name) {
   if (!name.endsWith(QLatin1String(".ormo"), Qt::CaseInsensitive))
     name += QLatin1String(".ormo");
   bool withResults = false;
+  // Yes is the default: no key drops the stored results from the file.
   if (doc->resultsExist)
     withResults = messagePresenter::instance().show(
                       messagePresenter::warning, appName,
                       QStringLiteral("The model contains analysis results. Do you wish for the "
                                      "results to be included in the file?"),
-                      messagePresenter::buttonsYesNo, messagePresenter::answerNo,
+                      messagePresenter::buttonsYesNo, messagePresenter::answerYes,
                       this) == messagePresenter::answerYes;
   catchUp();
   QFile file(name);

@@ -494,8 +494,13 @@ void document::slot_clearAnalysis(bool emitCleared) {
     waitForAnalysisToStop();
   if (!resultsExist)
     return;
-  clearCaseResults();
+  // Kept for the undo of the change that made them stale; cleared by no
+  // recorded change (a read, an undo) they are deleted.
+  std::shared_ptr<undoResults_t> cleared;
+  const bool keep = undoList.suspendCount == 0 && !undoList.records.empty();
+  clearCaseResults(keep ? &cleared : nullptr);
   resultsExist = false;
+  pushUndoResults(std::move(cleared));
   // The drawables of the results went with them.
   if (!livePick())
     currentPick.clear();

@@ -276,6 +276,11 @@ public:
   void pushUndoDeselectedList(const std::vector<abstractEntity *> &entities);
   void beginUndoGroup() override;
   void endUndoGroup() override;
+  // The cases holding stored results, table by table in row order.
+  ptrarray<abstractEntity> casesHoldingResults() const;
+  // Stored results cleared by the newest step go back with its undo; held
+  // by nobody (no step, or recording suspended) they are deleted.
+  void pushUndoResults(std::shared_ptr<undoResults_t> cleared);
   void undo();
   void clearUndo();
   bool canUndo() const { return !undoList.records.empty(); }
@@ -625,7 +630,10 @@ private:
   void createDefaultContents();
   // The parametric origin, axes and coordinate planes of every new model.
   void createReferenceGeometry();
-  void clearCaseResults();
+  // Empties every case; the results are handed back when kept is given.
+  void clearCaseResults(std::shared_ptr<undoResults_t> *kept = nullptr);
+  // The results an undone step had cleared, back in their cases.
+  void putBackResults(const std::vector<std::shared_ptr<undoResults_t>> &cleared);
   bool combinationsAllHaveResults() const;
   // Asks a running analysis to stop every 100 ms, at most
   // analysisStopPolls times; false (with a message) when it did not stop.

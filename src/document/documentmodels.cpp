@@ -162,22 +162,69 @@ std::vector<modelBaseclass_statics *> document::structureModels() const {
 }
 
 namespace {
-template <typename M> void clearResultsOf(M *model) {
-  if (model)
-    for (auto *c : model->container.rows())
+template <typename M> void clearResultsOf(M *model, undoResults_t *kept) {
+  if (!model)
+    return;
+  for (auto *c : model->container.rows()) {
+    if (!kept)
       c->clearResults();
+    else if (std::unique_ptr<heldResults> held = c->takeResults())
+      kept->cases.push_back(std::move(held));
+  }
 }
 } // namespace
 
 // Stored results live in the cases.
-void document::clearCaseResults() {
-  clearResultsOf(loadcaseModel);
-  clearResultsOf(specialLoadcaseModel);
-  clearResultsOf(swaycaseModel);
-  clearResultsOf(naturalModeModel);
-  clearResultsOf(combinationModel);
-  clearResultsOf(forcingModel);
-  clearResultsOf(footfallModel);
+void document::clearCaseResults(std::shared_ptr<undoResults_t> *kept) {
+  undoResults_t *into = nullptr;
+  if (kept) {
+    *kept = std::make_shared<undoResults_t>();
+    into = kept->get();
+  }
+  clearResultsOf(loadcaseModel, into);
+  clearResultsOf(specialLoadcaseModel, into);
+  clearResultsOf(swaycaseModel, into);
+  clearResultsOf(naturalModeModel, into);
+  clearResultsOf(combinationModel, into);
+  clearResultsOf(forcingModel, into);
+  clearResultsOf(footfallModel, into);
+}
+
+ptrarray<abstractEntity> document::casesHoldingResults() const {
+  ptrarray<abstractEntity> cases;
+  auto collect = [&cases](auto *model) {
+    if (model)
+      for (auto *c : model->container.rows())
+        if (c && c->hasResults())
+          cases.items.push_back(c);
+  };
+  collect(loadcaseModel);
+  collect(specialLoadcaseModel);
+  collect(swaycaseModel);
+  collect(naturalModeModel);
+  collect(combinationModel);
+  collect(forcingModel);
+  collect(footfallModel);
+  return cases;
+}
+
+void document::putBackResults(const std::vector<std::shared_ptr<undoResults_t>> &cleared) {
+  // Results the undone changes made stale go first, unrecorded.
+  if (resultsExist)
+    clearCaseResults();
+  // Newest first: what an older clear held is what the step found.
+  bool any = false;
+  for (const auto &step : cleared)
+    for (const std::unique_ptr<heldResults> &held : step->cases)
+      if (held && held->owner && modelOf(held->owner)) {
+        held->owner->putBackResults(*held);
+        any = true;
+      }
+  if (!any)
+    return;
+  resultsExist = true;
+  emit signal_analysisResultsChanged();
+  emit signal_modelChanged();
 }
 
 bool document::combinationsAllHaveResults() const {

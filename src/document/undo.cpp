@@ -1,6 +1,7 @@
 #include "document/undo.h"
 
 #include "entities/entitytype.h"
+#include "entities/groupresult.h"
 #include "entities/objtext.h"
 #include "models/modelmember.h"
 
@@ -30,6 +31,9 @@ struct undoParametric_t {
   QString string;
 };
 
+undoResults_t::undoResults_t() = default;
+undoResults_t::~undoResults_t() = default;
+
 // ---------------------------------------------------------------- one record
 
 void undoRecord::release() {
@@ -41,6 +45,7 @@ void undoRecord::release() {
   entityList.reset();
   definition.reset();
   parametric.reset();
+  results.reset();
   row = -1;
   neighbour = nullptr;
   closed = false;
@@ -317,6 +322,42 @@ void document::pushUndoDeselectedList(const std::vector<abstractEntity *> &entit
   finishPush(2, false);
 }
 
+void document::pushUndoResults(std::shared_ptr<undoResults_t> cleared) {
+  auto &records = undoList.records;
+  if (!cleared || cleared->cases.empty() || undoList.suspendCount != 0 || records.empty())
+    return;
+  // Inside an open group the results join it like any record.
+  if (undoList.openGroupDepth > 0) {
+    undoRecord *r = newUndoRecord();
+    r->kind = undoRecord::kindResults;
+    r->results = std::move(cleared);
+    finishPush(1, false);
+    return;
+  }
+  const auto newest = records.begin();
+  if (newest->kind == undoRecord::kindGroupEnd) {
+    // The newest step is a closed group: the results go inside it.
+    const auto r = records.emplace(std::next(newest));
+    r->kind = undoRecord::kindResults;
+    r->results = std::move(cleared);
+    finishPush(1, true);
+    return;
+  }
+  // The newest step is one record: it and the results become one group.
+  const auto begin = records.emplace(std::next(newest));
+  begin->kind = undoRecord::kindGroupBegin;
+  const auto r = records.emplace(records.begin());
+  r->kind = undoRecord::kindResults;
+  r->results = std::move(cleared);
+  const auto end = records.emplace(records.begin());
+  end->kind = undoRecord::kindGroupEnd;
+  begin->closed = true;
+  begin->groupEnd = end;
+  begin->counted = end->counted = true;
+  ++undoList.completeGroupCount;
+  finishPush(3, false);
+}
+
 void document::beginUndoGroup() {
   undoRecord *r = newUndoRecord();
   if (!r)
@@ -359,6 +400,9 @@ void document::undo() {
   std::vector<abstractEntity *> scratch;
   std::vector<abstractEntity *> detached;
   ownedList released;
+  // Results cleared by the step go back once everything else has: the
+  // changes taken back first would clear them again.
+  std::vector<std::shared_ptr<undoResults_t>> clearedResults;
   // Consecutive removals from one model go back in one insertion, each at
   // the row it had.
   std::vector<modelBaseclass_statics::reinsertion_t> batch;
@@ -393,7 +437,12 @@ void document::undo() {
       lastTable = qobject_cast<modelBaseclass_statics *>(model);
     }
     modelBaseclass_statics *table = lastTable;
-    if (r.kind == undoRecord::kindRemoved && table && r.entity) {
+    if (r.kind == undoRecord::kindResults) {
+      flush();
+      if (r.results)
+        clearedResults.push_back(std::move(r.results));
+      r.release();
+    } else if (r.kind == undoRecord::kindRemoved && table && r.entity) {
       if (table != batchModel)
         flush();
       batchModel = table;
@@ -431,6 +480,8 @@ void document::undo() {
     }
   }
   flush();
+  if (!clearedResults.empty())
+    putBackResults(clearedResults);
   --undoList.suspendCount;
   // Entities whose creation was undone belong to nobody now.
   releaseDetached(released);
@@ -579,6 +630,15 @@ void document::forgetEntities(const std::vector<abstractEntity *> &entities) {
     if (r.entity && set.contains(r.entity)) {
       r.release();
       continue;
+    }
+    if (r.results) {
+      // Results of a case that is gone can go back nowhere.
+      auto &cases = r.results->cases;
+      cases.erase(std::remove_if(cases.begin(), cases.end(),
+                                 [&set](const std::unique_ptr<heldResults> &h) {
+                                   return !h || set.contains(h->owner);
+                                 }),
+                  cases.end());
     }
     if (r.neighbour && set.contains(r.neighbour))
       r.neighbour = nullptr; // the recorded row serves instead

@@ -20,6 +20,14 @@
 class abstractEntity;
 // The construction a drawing object had before an edit (kind 8).
 struct undoParametric_t;
+// The stored results that a step cleared (kind 10), one holder per case
+// that held any, in the order the cases were cleared.
+class heldResults;
+struct undoResults_t {
+  undoResults_t();
+  ~undoResults_t();
+  std::vector<std::unique_ptr<heldResults>> cases;
+};
 struct undoRecord;
 using undoRecordList = std::list<undoRecord, undoRecordAllocator<undoRecord>>;
 
@@ -34,6 +42,7 @@ struct undoRecord {
     kindThermalSwap = 7,
     kindParametric = 8,
     kindReferenceMove = 9,
+    kindResults = 10,
     kindSelected = 32,
     kindDeselected = 33,
     kindGroupBegin = 98,
@@ -61,6 +70,9 @@ struct undoRecord {
   std::unique_ptr<std::vector<abstractEntity *>> entityList;
   std::unique_ptr<QString> definition;
   std::shared_ptr<undoParametric_t> parametric;
+  // Results: the cases' rows, kept alive by the records of the same step
+  // that keep the nodes and members they name.
+  std::shared_ptr<undoResults_t> results;
   // Reference move: `entity` referred to `neighbour`, now to the one entity
   // of `entityList`.
   // Removal: the row the entity had when it was taken out (-1: unknown) and

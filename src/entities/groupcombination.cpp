@@ -70,6 +70,17 @@ void groupCombination::clearResults() {
   groupResult::clearResults();
 }
 
+std::vector<double> groupCombination::solutionValues() const {
+  return {amplification};
+}
+
+void groupCombination::restoreSolutionValues(const std::vector<double> &values) {
+  if (values.size() == 1)
+    amplification = values[0];
+  makeDrawables();
+  announceAmplifiedTables();
+}
+
 void groupCombination::setNaturalMode(groupNaturalMode *mode) {
   setReferenceField(naturalMode, mode);
   computeDynamicAmplification();

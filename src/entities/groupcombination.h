@@ -80,4 +80,8 @@ public:
   std::vector<objDisplacement *> displacementObjects;
   std::vector<objReaction *> reactionObjects;
   std::vector<objFEM *> memberForceObjects;
+
+protected:
+  std::vector<double> solutionValues() const override;
+  void restoreSolutionValues(const std::vector<double> &values) override;
 };

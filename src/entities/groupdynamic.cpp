@@ -95,6 +95,25 @@ void groupNaturalMode::clearResults() {
     update();
 }
 
+std::vector<double> groupNaturalMode::solutionValues() const {
+  std::vector<double> v = {frequency, amplitude, totalMass};
+  for (int i = 0; i < 6; ++i)
+    v.push_back(effectiveMasses[i]);
+  return v;
+}
+
+void groupNaturalMode::restoreSolutionValues(const std::vector<double> &values) {
+  if (values.size() == 9) {
+    frequency = values[0];
+    amplitude = values[1];
+    totalMass = values[2];
+    for (int i = 0; i < 6; ++i)
+      effectiveMasses[i] = values[std::size_t(3 + i)];
+  }
+  // The combinations amplified by this mode follow its frequency.
+  allocateModeResults();
+}
+
 void groupNaturalMode::setMasscase(groupMasscase *newMasscase) {
   setReferenceField(masscase, newMasscase);
   clearResults();
@@ -157,6 +176,17 @@ void groupForcing::forgetTarget(abstractEntity *gone) {
     masscase = nullptr;
   if (gone == nodesGroup)
     nodesGroup = nullptr;
+}
+
+std::vector<double> groupForcing::solutionValues() const {
+  return {resultValues[0], resultValues[1]};
+}
+
+void groupForcing::restoreSolutionValues(const std::vector<double> &values) {
+  if (values.size() == 2) {
+    resultValues[0] = values[0];
+    resultValues[1] = values[1];
+  }
 }
 
 void groupForcing::clearResults() {
@@ -258,6 +288,17 @@ void groupFootfall::forgetTarget(abstractEntity *gone) {
     masscase = nullptr;
   if (gone == nodesGroup)
     nodesGroup = nullptr;
+}
+
+std::vector<double> groupFootfall::solutionValues() const {
+  return {resultValues[0], resultValues[1]};
+}
+
+void groupFootfall::restoreSolutionValues(const std::vector<double> &values) {
+  if (values.size() == 2) {
+    resultValues[0] = values[0];
+    resultValues[1] = values[1];
+  }
 }
 
 void groupFootfall::clearResults() {

@@ -47,6 +47,10 @@ public:
   std::vector<objOscillation *> oscillationObjects;
   std::vector<objFlexure *> flexureObjects;
 
+protected:
+  std::vector<double> solutionValues() const override;
+  void restoreSolutionValues(const std::vector<double> &values) override;
+
 private:
   void deleteDrawables();
 };
@@ -101,6 +105,10 @@ public:
   double recordUntil = 0.0;
   groupGroup *nodesGroup = nullptr;
   double resultValues[2] = {0.0, 0.0};
+
+protected:
+  std::vector<double> solutionValues() const override;
+  void restoreSolutionValues(const std::vector<double> &values) override;
 };
 
 class groupFootfall : public groupResult {
@@ -134,4 +142,8 @@ public:
   double selfWeightFactor = 1.0;
   groupGroup *nodesGroup = nullptr;
   double resultValues[2] = {0.0, 0.0};
+
+protected:
+  std::vector<double> solutionValues() const override;
+  void restoreSolutionValues(const std::vector<double> &values) override;
 };

@@ -371,6 +371,111 @@ void groupResult::clearResults() {
   }
 }
 
+// ---------------------------------------------------------------- held results
+
+heldResults::~heldResults() {
+  // Flexures and member forces before the rows they point at, as a clear
+  // deletes them.
+  for (int t : {4, 3, 2, 1, 0, 5, 6, 7, 8}) {
+    std::vector<abstractResultRow *> gone;
+    gone.swap(rows[t]);
+    for (abstractResultRow *r : gone)
+      delete r;
+  }
+  for (auto &map : steps) {
+    qDeleteAll(map);
+    map.clear();
+  }
+}
+
+std::size_t heldResults::rowCount() const {
+  std::size_t n = 0;
+  for (const auto &list : rows)
+    n += list.size();
+  for (const auto &map : steps)
+    for (const resultTable *t : map)
+      n += std::size_t(t ? t->count() : 0);
+  return n;
+}
+
+namespace {
+template <typename M> void takeMap(QMap<int, M *> &from, QMap<int, resultTable *> &into) {
+  for (auto it = from.cbegin(); it != from.cend(); ++it)
+    into.insert(it.key(), it.value());
+  from.clear();
+}
+
+template <typename M> void putBackMap(QMap<int, resultTable *> &from, QMap<int, M *> &into) {
+  for (auto it = from.cbegin(); it != from.cend(); ++it)
+    into.insert(it.key(), static_cast<M *>(it.value()));
+  from.clear();
+}
+} // namespace
+
+std::unique_ptr<heldResults> groupResult::takeResults() {
+  resultTable *tables[heldResults::tableKinds] = {
+      reactions,        displacements, memberForces,      oscillations,     flexures,
+      maximumResponses, rmsResponses,  transientFootfall, resonanceFootfall};
+  bool any = !timeSteps.empty() || !stepDisplacements.isEmpty() || !stepAccelerations.isEmpty() ||
+             !stepVelocities.isEmpty();
+  for (resultTable *t : tables)
+    any = any || (t && t->count() > 0);
+  const std::vector<double> values = solutionValues();
+  any = any || std::any_of(values.begin(), values.end(), [](double v) { return v != 0.0; });
+  if (!any)
+    return nullptr;
+  auto held = std::make_unique<heldResults>();
+  held->owner = this;
+  held->values = values;
+  for (int t = 0; t < heldResults::tableKinds; ++t)
+    if (tables[t])
+      held->rows[t] = tables[t]->takeAllSilently();
+  held->timeSteps.swap(timeSteps);
+  stepOfTime.clear();
+  takeMap(stepDisplacements, held->steps[0]);
+  takeMap(stepAccelerations, held->steps[1]);
+  takeMap(stepVelocities, held->steps[2]);
+  QList<QObject *> objects;
+  for (const auto &map : held->steps)
+    for (resultTable *t : map)
+      if (QObject *o = t ? t->tableObject() : nullptr)
+        objects.append(o);
+  // Views let go of the step tables as at a clear; the tables stay held.
+  if (!objects.isEmpty())
+    emit resultNotifier::instance()->signal_stepTablesRemoved(this, objects);
+  // The case's own values and drawables, as a clear leaves them; nothing
+  // is left in the tables for it to delete.
+  clearResults();
+  return held;
+}
+
+void groupResult::putBackResults(heldResults &held) {
+  clearResults();
+  resultTable *tables[heldResults::tableKinds] = {
+      reactions,        displacements, memberForces,      oscillations,     flexures,
+      maximumResponses, rmsResponses,  transientFootfall, resonanceFootfall};
+  for (int t = 0; t < heldResults::tableKinds; ++t) {
+    std::vector<abstractResultRow *> rows;
+    rows.swap(held.rows[t]);
+    if (tables[t] && !rows.empty())
+      tables[t]->takeRows(rows);
+    else
+      for (abstractResultRow *r : rows)
+        delete r;
+  }
+  timeSteps.swap(held.timeSteps);
+  held.timeSteps.clear();
+  for (std::size_t i = 0; i < timeSteps.size(); ++i)
+    if (timeSteps[i] == timeSteps[i] && !stepOfTime.contains(timeKey(timeSteps[i])))
+      stepOfTime.insert(timeKey(timeSteps[i]), int(i));
+  putBackMap(held.steps[0], stepDisplacements);
+  putBackMap(held.steps[1], stepAccelerations);
+  putBackMap(held.steps[2], stepVelocities);
+  indexAll();
+  restoreSolutionValues(held.values);
+  update();
+}
+
 void groupResult::announceAmplifiedTables() {
   for (resultTable *t :
        std::initializer_list<resultTable *>{reactions, displacements, memberForces})

@@ -15,12 +15,39 @@
 #include <QObject>
 #include <QStringList>
 #include <QVector>
+#include <memory>
 #include <vector>
 
 class QDataStream;
 class QTextStream;
 class analysis_interface;
 class vector6;
+
+class groupResult;
+
+// The stored results of a case taken out whole (groupResult::takeResults),
+// to go back as they were: the rows of every table in row order, the time
+// steps with their tables and the case's own solution values. Deleting it
+// deletes the rows and tables it still holds; it never reads its case.
+class heldResults {
+public:
+  heldResults() = default;
+  heldResults(const heldResults &) = delete;
+  heldResults &operator=(const heldResults &) = delete;
+  ~heldResults();
+
+  groupResult *owner = nullptr;
+  // The number of rows held (their memory, more or less).
+  std::size_t rowCount() const;
+
+private:
+  friend class groupResult;
+  static constexpr int tableKinds = 9;
+  std::vector<abstractResultRow *> rows[tableKinds];
+  std::vector<double> timeSteps;
+  QMap<int, resultTable *> steps[3];
+  std::vector<double> values;
+};
 
 class groupResult : public abstractEntity {
 public:
@@ -98,6 +125,11 @@ public:
   // Empties every table without change signals. The step tables are taken
   // out of the maps, the views are told (resultNotifier), then deleted.
   virtual void clearResults();
+  // Leaves the case as clearResults does, but hands over what it held
+  // instead of deleting it; null when the case held nothing. putBackResults
+  // makes the case hold it again (after clearing whatever it holds now).
+  std::unique_ptr<heldResults> takeResults();
+  void putBackResults(heldResults &held);
   // Tells the views of the reaction, displacement and member-force tables
   // that every value changed (their amplification did).
   void announceAmplifiedTables();
@@ -159,6 +191,11 @@ public:
   glColour_t flexureColour;
 
 protected:
+  // The values of the solution that the case keeps besides its rows, which
+  // clearResults resets; put back, the case builds what it draws again.
+  virtual std::vector<double> solutionValues() const { return {}; }
+  virtual void restoreSolutionValues(const std::vector<double> &) {}
+
   // Only the case classes build result cases.
   groupResult(const QString &name, int typeCode);
   void createResultModels();

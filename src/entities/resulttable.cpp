@@ -14,6 +14,12 @@ public:
     if (row && held.insert(row).second)
       rows.push_back(row);
   }
+  std::vector<abstractResultRow *> takeAll() {
+    std::vector<abstractResultRow *> taken;
+    taken.swap(rows);
+    held.clear();
+    return taken;
+  }
   void deleteAll() {
     // Taken out first, so that no row is reachable while the others go.
     std::vector<abstractResultRow *> gone;
@@ -45,6 +51,10 @@ public:
     this->entityIndex.clear();
     list.deleteAll();
     return true;
+  }
+  std::vector<abstractResultRow *> takeAllSilently() override {
+    this->entityIndex.clear();
+    return list.takeAll();
   }
   QObject *tableObject() override { return nullptr; }
 

@@ -39,6 +39,9 @@ public:
   // Removes and deletes every row without the change signal; false when there
   // was nothing to remove.
   virtual bool clearSilently() = 0;
+  // Removes every row without the change signal and hands the rows, in row
+  // order, to the caller, who owns them now.
+  virtual std::vector<abstractResultRow *> takeAllSilently() = 0;
   // The object views connect to; null for a table without views.
   virtual QObject *tableObject() = 0;
   // Every shown value changed (the case's amplification moved); plain tables

@@ -36,7 +36,9 @@ bool document::readModelFile(QIODevice *device, bool import, bool opened) {
           styleModel->currentEntity = static_cast<absStyle *>(e);
           break;
         }
-    showReadNotices(this, r);
+    // Merged, the results of both models go (the structure changed).
+    showReadNotices(this, r,
+                    import && resultsExist ? casesHoldingResults() : ptrarray<abstractEntity>());
     if (import) {
       clearSelection();
       selectList(r.addedEntities());

@@ -359,9 +359,11 @@ void composeModelText(const std::vector<xmlElementKind> &kinds,
       withResults);
 }
 
-void showReadNotices(document *doc, const modelFileRead_t &read) {
+void showReadNotices(document *doc, const modelFileRead_t &read,
+                     const ptrarray<abstractEntity> &clearedResults) {
   const nameSettlement_t &names = read.names;
-  if (doc && (!names.consolidated.isEmpty() || !names.renamed.isEmpty())) {
+  if (doc && (!names.consolidated.isEmpty() || !names.renamed.isEmpty() ||
+              !clearedResults.items.empty())) {
     widgetReport *report = doc->reportWidget(QStringLiteral("Import report"));
     document::reportNameMapping(
         report, QStringLiteral("Consolidated items"),
@@ -372,6 +374,12 @@ void showReadNotices(document *doc, const modelFileRead_t &read) {
         report, QStringLiteral("Renamed items"),
         QStringLiteral("The following items from the imported file have been renamed."),
         names.renamed);
+    // Said before anything is saved: the file may have been their only source.
+    document::reportEntityList(
+        report, QStringLiteral("Cleared results"),
+        QStringLiteral("The merge changes the structure, so the stored analysis results of the "
+                       "following cases have been cleared; they will not be saved."),
+        clearedResults);
   }
   if (names.anyRenamed)
     messagePresenter::inform(QStringLiteral(

@@ -4,6 +4,7 @@
 // holds the lists. The document's own file operations wrap them with its
 // bulk update, selection, results and modified flag.
 
+#include "entities/ptrarray.h"
 #include "fileformat/xmlhandler.h"
 
 #include <QMap>
@@ -94,8 +95,9 @@ void composeModelText(const std::vector<xmlElementKind> &kinds,
 
 // What follows a successful read, in order: the import report window (when
 // anything was merged or renamed, through the document) and the renaming
-// notice ...
-void showReadNotices(document *doc, const modelFileRead_t &read);
+// notice ... A merge lists there the cases whose stored results it clears.
+void showReadNotices(document *doc, const modelFileRead_t &read,
+                     const ptrarray<abstractEntity> &clearedResults = {});
 // ... and, after the selection of an import, the file's remarks.
 void showReadComments(const modelFileRead_t &read);
 // A read's remarks (HTML-safe) in the box that shows a file's remarks;

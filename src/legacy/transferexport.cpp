@@ -760,6 +760,12 @@ void transferExport_t::noteLostFeatures() {
         if (const abstractEntity *e = model->entityAt(row); e && !e->isLibrary())
           addLost(kind, e);
     }
+  // The format has no record for results: the cases that hold them.
+  if (doc->resultsExist) {
+    const ptrarray<abstractEntity> holding = doc->casesHoldingResults();
+    for (const abstractEntity *c : holding.items)
+      addLost(QStringLiteral("Stored results, left out"), c);
+  }
   // A loadcase is written with the first load in it that is written.
   for (const abstractEntity *c : doc->loadcaseModel->container.rows())
     if (!indexOf(c) && !c->isLibrary())

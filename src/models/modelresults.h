@@ -172,6 +172,21 @@ public:
     return true;
   }
 
+  std::vector<abstractResultRow *> takeAllSilently() override {
+    this->currentEntity = nullptr;
+    const int n = this->container.count();
+    if (n == 0)
+      return {};
+    this->beginRemoveRows(QModelIndex(), 0, n - 1);
+    this->entityIndex.clear();
+    std::vector<abstractResultRow *> taken(this->container.rows().begin(),
+                                           this->container.rows().end());
+    this->container.releaseStorage();
+    this->namesChanged();
+    this->endRemoveRows();
+    return taken;
+  }
+
   void clear() override {
     if (clearSilently())
       emit this->signal_modelChanged();

@@ -11,6 +11,7 @@
 #include "entities/absmaterial.h"
 #include "entities/abssection.h"
 #include "entities/abssectype.h"
+#include "entities/groupresult.h"
 #include "entities/objdof.h"
 #include "entities/objmember.h"
 #include "entities/objnode.h"
@@ -28,6 +29,7 @@
 #include "results/viewresult.h"
 #include "scriptedpresenter.h"
 #include "views/viewdisplaysettings.h"
+#include "views/viewloadbase.h"
 #include "world/worldwidget.h"
 
 #include <QCheckBox>
@@ -35,8 +37,10 @@
 #include <QDir>
 #include <QFile>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QListView>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTabBar>
@@ -45,7 +49,9 @@
 #include <QTemporaryDir>
 #include <QTextDocument>
 #include <QTextTable>
+#include <QTimer>
 #include <algorithm>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -147,6 +153,47 @@ QStringList structureOf(const document *doc) {
                  .arg(m->name(), named(m->nodeA), named(m->nodeB), named(m->dofA), named(m->dofB),
                       named(m->sectionType));
   return lines;
+}
+
+// Every case's stored results as the file keeps them, case by case.
+QStringList storedResults(const document *doc) {
+  QStringList out;
+  const ptrarray<abstractEntity> holding = doc->casesHoldingResults();
+  for (abstractEntity *e : holding.items)
+    out << e->name() + QStringLiteral(": ") +
+               QString::fromLatin1(static_cast<groupResult *>(e)->resultBlock().toBase64());
+  return out;
+}
+
+// The program's own box for the question that the work raises, answered by
+// Return as a person does: its text, and whether Yes was its default.
+struct answeredByReturn_t {
+  QString text;
+  bool yesDefault = false;
+  bool closed = false;
+};
+answeredByReturn_t answerByReturn(messagePresenter &scripted, const std::function<void()> &work) {
+  answeredByReturn_t seen;
+  messagePresenter::install(nullptr);
+  // Looked for without waiting: the box comes from inside the work, in an
+  // event loop of its own.
+  QTimer watch;
+  QMessageBox *answered = nullptr;
+  QObject::connect(&watch, &QTimer::timeout, [&] {
+    auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+    if (!box || box == answered || !box->isVisible())
+      return;
+    answered = box;
+    seen.text = box->text();
+    seen.yesDefault = box->defaultButton() == box->button(QMessageBox::Yes);
+    QTest::keyClick(box->focusWidget() ? box->focusWidget() : box, Qt::Key_Return);
+  });
+  watch.start(20);
+  work();
+  watch.stop();
+  seen.closed = answered && !QApplication::activeModalWidget();
+  messagePresenter::install(&scripted);
+  return seen;
 }
 
 bool isNumber(const QString &text) {
@@ -288,6 +335,80 @@ private slots:
     const int dzField = int(std::find(columns.begin(), columns.end(), dz) - columns.begin());
     QVERIFY(records.value(head + 1).value(dzField).toDouble() <
             records.value(head + 2).value(dzField).toDouble());
+  }
+
+  // A model with stored results saved by Return on the question whether
+  // the results go into the file, then opened: the results are there.
+  void resultsSavedByReturn() {
+    scriptedPresenter presenter;
+    shellUnderTest shell(presenter, QString());
+    QVERIFY(openEveryKind(shell, "kept.ormo"));
+    const QStringList stored = storedResults(shell.doc());
+    QCOMPARE(stored.size(), 2);
+    const QString copy = files.filePath(QStringLiteral("copy.ormo"));
+    bool saved = false;
+    const answeredByReturn_t box = answerByReturn(presenter, [&] { saved = shell.saveAs(copy); });
+    QVERIFY(saved);
+    QVERIFY(box.closed);
+    QCOMPARE(box.text, QStringLiteral("The model contains analysis results. Do you wish for the "
+                                      "results to be included in the file?"));
+    QVERIFY(box.yesDefault);
+    QVERIFY(shell.open(copy));
+    QVERIFY(shell.doc()->resultsExist);
+    QCOMPARE(storedResults(shell.doc()), stored);
+  }
+
+  // Fx of a node load changed in the Node load window clears the stored
+  // results; Edit > Undo brings them back, in the Results Viewer and in a
+  // save, which opens with the same results. A refused value clears none.
+  void resultsBackWithUndo() {
+    scriptedPresenter presenter;
+    shellUnderTest shell(presenter, QString());
+    QVERIFY(openEveryKind(shell, "undone.ormo"));
+    const QStringList stored = storedResults(shell.doc());
+    QCOMPARE(stored.size(), 2);
+    auto *viewer = journey::openByMenu<viewResult>(shell.window.get(), QStringLiteral("Results"),
+                                                   QStringLiteral("Statics..."));
+    QVERIFY(viewer);
+    QVERIFY(journey::chooseInCombo(viewer->sourceCombo, QStringLiteral("Loadcases:")));
+    QVERIFY(journey::chooseInCombo(viewer->caseCombo, QStringLiteral("dead")));
+    QTabBar *tabs = viewer->staticTabs->tabBar();
+    press(tabs, tabs->tabRect(2).center());
+    QTableView *table = viewer->tables[2];
+    QCOMPARE(table->model()->rowCount(), 2);
+
+    auto *loads = journey::openByMenu<viewNodeLoad>(shell.window.get(), QStringLiteral("Edit"),
+                                                    QStringLiteral("Node loads..."));
+    QVERIFY(loads);
+    journey::type(QStringLiteral("nl1"));
+    journey::key(Qt::Key_Return);
+    journey::settle();
+    QLineEdit *fx = loads->valueField(0);
+    const QString fxBefore = fx->text();
+    journey::focusField(fx);
+    journey::fill(QStringLiteral("x"));
+    journey::settle();
+    QVERIFY(shell.doc()->resultsExist);
+    QCOMPARE(storedResults(shell.doc()), stored);
+    journey::focusField(fx);
+    journey::fill(QStringLiteral("-7"));
+    journey::settle();
+    QVERIFY(!shell.doc()->resultsExist);
+    QCOMPARE(table->model()->rowCount(), 0);
+
+    QVERIFY(
+        journey::chooseMenu(shell.window.get(), QStringLiteral("Edit"), QStringLiteral("Undo")));
+    journey::settle();
+    QCOMPARE(fx->text(), fxBefore);
+    QVERIFY(shell.doc()->resultsExist);
+    QCOMPARE(storedResults(shell.doc()), stored);
+    QCOMPARE(table->model()->rowCount(), 2);
+
+    const QString copy = files.filePath(QStringLiteral("undone-copy.ormo"));
+    presenter.answers << messagePresenter::answerYes; // the results go into the file
+    QVERIFY(shell.saveAs(copy));
+    QVERIFY(shell.open(copy));
+    QCOMPARE(storedResults(shell.doc()), stored);
   }
 
   // A report of every table kind, previewed, then exported as PDF, HTML and

@@ -9,7 +9,11 @@
 #include "fileformat/modelreader.h"
 #include "fileformat/modelwriter.h"
 #include "fileformat/xmlhandler.h"
+#include "entities/groupdynamic.h"
+#include "model_sampler.h"
+#include "models/modelforcing.h"
 #include "models/modelloads.h"
+#include "models/modelnaturalmode.h"
 #include "models/modelsheetshells.h"
 #include "models/sortfilterproxy.h"
 #include "models/structuremodels.h"
@@ -17,6 +21,7 @@
 #include "scriptedpresenter.h"
 
 #include <QBuffer>
+#include <QSignalSpy>
 #include <QSaveFile>
 #include <QTemporaryDir>
 #include <QtEndian>
@@ -435,6 +440,146 @@ private slots:
         QStringLiteral("The imported structure has been selected ready to be moved to its intended "
                        "position."));
     QCOMPARE(presenter.cursorDepth, 0);
+  }
+
+  // Results cleared by a change travel with its undo step: the Undo puts
+  // them back as they were, and a save after it writes the same file as
+  // one before the change, results and their order included.
+  void undoBringsBackClearedResults_data() {
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QString>("value");
+    QTest::newRow("node X") << "node"
+                            << "n1" << int(modelNode::columnX) << "2.5";
+    QTest::newRow("node load Fx") << "nodeLoad"
+                                  << "nl1" << int(modelNodeLoad::columnForceX) << "-12.5";
+    QTest::newRow("forcing damping") << "forcing"
+                                     << "walk, slow" << 2 << "0.030";
+    QTest::newRow("member deleted") << "member"
+                                    << "m1" << -1 << "";
+  }
+  void undoBringsBackClearedResults() {
+    QFETCH(QString, table);
+    QFETCH(QString, item);
+    QFETCH(int, column);
+    QFETCH(QString, value);
+    scriptedPresenter presenter;
+    document doc;
+    fillEveryKind(doc);
+    addSampleDynamics(doc);
+    addSampleResults(doc);
+    auto *mode = static_cast<groupNaturalMode *>(doc.naturalModeModel->findByName("first"));
+    mode->frequency = 3.25;
+    mode->amplitude = 0.5;
+    auto *walk = static_cast<groupForcing *>(doc.forcingModel->findByName("walk, slow"));
+    walk->damping = 0.02;
+    walk->resultValues[0] = 1.5;
+    entityUpdater().flushPendingUpdates();
+    const auto text = [&doc] {
+      entityUpdater().flushPendingUpdates();
+      return composeModelText(modelElementKinds(&doc), defaultFlagsFilter(), true);
+    };
+    const QByteArray before = text();
+    QVERIFY(before.contains("<Results"));
+    QVERIFY(before.contains("3.25"));
+
+    modelBaseclass_statics *model = doc.forcingModel;
+    if (table == "node")
+      model = doc.nodeModel;
+    else if (table == "nodeLoad")
+      model = doc.nodeLoadModel;
+    else if (table == "member")
+      model = doc.memberModel;
+    const int row = model->rowOf(model->findByName(item));
+    QVERIFY(row >= 0);
+    QSignalSpy cleared(&doc, &document::signal_analysisCleared);
+    if (column < 0) {
+      QVERIFY(model->removeRows(row, 1));
+    } else {
+      QVERIFY(model->setData(model->index(row, column), value, Qt::EditRole));
+    }
+    QVERIFY2(cleared.count() == 1, qPrintable(presenter.texts().join('\n')));
+    QVERIFY(!doc.resultsExist);
+    QVERIFY(doc.casesHoldingResults().items.empty());
+    QCOMPARE(mode->frequency, 0.0);
+    QVERIFY(text() != before);
+
+    doc.undo();
+    QVERIFY(doc.resultsExist);
+    QCOMPARE(mode->frequency, 3.25);
+    QCOMPARE(walk->resultValues[0], 1.5);
+    QCOMPARE(text(), before);
+    // The results are the model's again: a change clears them once more.
+    QVERIFY(model->rowOf(model->findByName(item)) >= 0);
+    QVERIFY(
+        doc.nodeModel->setData(doc.nodeModel->index(0, modelNode::columnY), "7.5", Qt::EditRole));
+    QVERIFY(!doc.resultsExist);
+    doc.undo();
+    QCOMPARE(text(), before);
+  }
+
+  // A change that leaves the analysis input as it was clears nothing: a
+  // refused value, the value the cell already holds, a colour.
+  void unchangedInputKeepsResults_data() {
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QString>("value");
+    QTest::newRow("refused X") << "node" << int(modelNode::columnX) << "x";
+    QTest::newRow("same Fx") << "nodeLoad" << int(modelNodeLoad::columnForceX) << "same";
+    QTest::newRow("mode colour") << "mode" << 1 << "4278190335";
+  }
+  void unchangedInputKeepsResults() {
+    QFETCH(QString, table);
+    QFETCH(int, column);
+    QFETCH(QString, value);
+    scriptedPresenter presenter;
+    document doc;
+    fillEveryKind(doc);
+    addSampleDynamics(doc);
+    addSampleResults(doc);
+    entityUpdater().flushPendingUpdates();
+    modelBaseclass_statics *model = doc.naturalModeModel;
+    if (table == "node")
+      model = doc.nodeModel;
+    else if (table == "nodeLoad")
+      model = doc.nodeLoadModel;
+    const QModelIndex cell = model->index(0, column);
+    const QVariant typed = value == "same" ? cell.data(Qt::EditRole) : QVariant(value);
+    QSignalSpy cleared(&doc, &document::signal_analysisCleared);
+    model->setData(cell, typed, Qt::EditRole);
+    QCOMPARE(cleared.count(), 0);
+    QVERIFY(doc.resultsExist);
+    QCOMPARE(doc.casesHoldingResults().items.size(), std::size_t(2));
+  }
+
+  // A merge clears the stored results of both models, and its report says
+  // so, naming the cases that held them, before anything is saved.
+  void mergeReportsClearedResults() {
+    QTemporaryDir dir;
+    scriptedPresenter presenter;
+    openedReports reports;
+    fileDocument source;
+    source.fill();
+    const QByteArray bytes = save(source, dir.filePath("m.ormo"));
+    fileDocument d;
+    fillEveryKind(d.doc);
+    addSampleResults(d.doc);
+    entityUpdater().flushPendingUpdates();
+    QVERIFY(d.read(bytes, true));
+    QVERIFY(!d.doc.resultsExist);
+    QVERIFY(d.doc.casesHoldingResults().items.empty());
+    QCOMPARE(reports.titles(), QStringList{"Import report"});
+    const QList<QStringList> blocks = openedReports::paragraphs(reports.windows().first());
+    QStringList lines;
+    for (const QStringList &b : blocks)
+      lines << b;
+    const QString all = lines.join('\n');
+    QVERIFY2(all.contains("Cleared results"), qPrintable(all));
+    QVERIFY2(all.contains("The merge changes the structure, so the stored analysis results of "
+                          "the following cases have been cleared; they will not be saved."),
+             qPrintable(all));
+    QVERIFY2(all.contains("Combination ULS") && all.contains("Loadcase dead"), qPrintable(all));
   }
 
   // A file is read into silent tables: a sorted view over a table shows

@@ -490,6 +490,20 @@ private slots:
     QVERIFY(!warning.contains(QLatin1String("Texture")));
   }
 
+  // The stored results are left out too, and named like the other kinds:
+  // the cases holding them, with their count.
+  void storedResultsNamedWithCount() {
+    legacyFixture f;
+    fillEveryKind(f.doc);
+    addSampleResults(f.doc);
+    f.exportText();
+    QCOMPARE(f.presenter.texts().size(), 1);
+    const QString warning = f.presenter.texts().constFirst();
+    QVERIFY2(warning.contains(QLatin1String("Stored results, left out: 2 (dead; ULS)")),
+             qPrintable(warning));
+    QVERIFY(f.doc.resultsExist); // an export changes nothing
+  }
+
   // A file that cannot be written: false, a message, and whatever stood
   // at the name stays as it was.
   void failedExportKeepsWhatWasThere() {
