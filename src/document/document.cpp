@@ -4,12 +4,15 @@
 #include "document/analysisthread.h"
 #include "document/entityupdate.h"
 #include "document/groupingnotice.h"
+#include "document/undo.h"
+#include "entities/groupcombination.h"
 #include "entities/entitytype.h"
 #include "entities/prefetchahead.h"
 #include "entities/updatequeue.h"
 #include "expressions/absexpression.h"
 #include "models/messagepresenter.h"
 #include "models/modelbaseclass.h"
+#include "models/modelcombination.h"
 
 #include <QApplication>
 #include <QMenu>
@@ -517,6 +520,18 @@ void document::slot_clearAnalysis() {
 }
 
 void document::slot_combinationsChanged() {
+  // A second-order combination's own change set its results aside: they go
+  // with the change's undo step.
+  std::shared_ptr<undoResults_t> aside;
+  const bool keep = undoList.suspendCount == 0 && !undoList.records.empty();
+  for (groupCombination *c : combinationModel->container.rows())
+    if (std::unique_ptr<heldResults> held = c->takeAsideResults(); held && keep) {
+      if (!aside)
+        aside = std::make_shared<undoResults_t>();
+      aside->cases.push_back(std::move(held));
+    }
+  if (aside)
+    pushUndoResults(std::move(aside));
   if (resultsExist && !combinationsAllHaveResults()) {
     slot_clearAnalysis(true);
     return;

@@ -166,9 +166,15 @@ template <typename M> void clearResultsOf(M *model, undoResults_t *kept) {
   if (!model)
     return;
   for (auto *c : model->container.rows()) {
-    if (!kept)
+    // What the case's own change set aside goes with the step too.
+    std::unique_ptr<heldResults> aside = c->takeAsideResults();
+    if (!kept) {
       c->clearResults();
-    else if (std::unique_ptr<heldResults> held = c->takeResults())
+      continue;
+    }
+    if (aside)
+      kept->cases.push_back(std::move(aside));
+    if (std::unique_ptr<heldResults> held = c->takeResults())
       kept->cases.push_back(std::move(held));
   }
 }
@@ -209,9 +215,8 @@ ptrarray<abstractEntity> document::casesHoldingResults() const {
 }
 
 void document::putBackResults(const std::vector<std::shared_ptr<undoResults_t>> &cleared) {
-  // Results the undone changes made stale go first, unrecorded.
-  if (resultsExist)
-    clearCaseResults();
+  // Each case held clears what it holds now as it takes its results back;
+  // a case the step did not clear keeps its own.
   // Newest first: what an older clear held is what the step found.
   bool any = false;
   for (const auto &step : cleared)

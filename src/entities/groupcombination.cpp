@@ -98,7 +98,7 @@ void groupCombination::setDamping(double ratio) {
 
 void groupCombination::setSecondOrder(bool on) {
   secondOrder = on;
-  clearResults();
+  setAsideResults();
   computeDynamicAmplification();
 }
 
@@ -106,7 +106,7 @@ bool groupCombination::setFactor(groupResult *target, double factor, bool recomp
   if (!terms.set(this, target, roundCaseFactor(factor)))
     return false;
   if (secondOrder)
-    clearResults();
+    setAsideResults();
   else if (recompute)
     superpose();
   return true;
@@ -116,7 +116,7 @@ bool groupCombination::removeCaseFactor(groupResult *target, bool recompute) {
   if (!terms.remove(this, target))
     return false;
   if (secondOrder)
-    clearResults();
+    setAsideResults();
   else if (recompute)
     superpose();
   return true;

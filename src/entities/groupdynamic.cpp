@@ -116,7 +116,7 @@ void groupNaturalMode::restoreSolutionValues(const std::vector<double> &values) 
 
 void groupNaturalMode::setMasscase(groupMasscase *newMasscase) {
   setReferenceField(masscase, newMasscase);
-  clearResults();
+  setAsideResults();
 }
 
 void groupNaturalMode::clearModeData() {

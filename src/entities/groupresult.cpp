@@ -449,6 +449,16 @@ std::unique_ptr<heldResults> groupResult::takeResults() {
   return held;
 }
 
+void groupResult::setAsideResults() {
+  std::unique_ptr<heldResults> held = takeResults();
+  // What the case held is what this change found; one set aside earlier
+  // that nobody took is older than that.
+  if (held)
+    asideResults = std::move(held);
+  else
+    clearResults();
+}
+
 void groupResult::putBackResults(heldResults &held) {
   clearResults();
   resultTable *tables[heldResults::tableKinds] = {

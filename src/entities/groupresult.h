@@ -130,6 +130,12 @@ public:
   // makes the case hold it again (after clearing whatever it holds now).
   std::unique_ptr<heldResults> takeResults();
   void putBackResults(heldResults &held);
+  // A change of the case itself that makes its results stale (a natural
+  // mode's mass-case, a second-order combination's terms) sets them aside
+  // instead of deleting them, so that the document can keep them with the
+  // change's undo step (takeAsideResults) or delete them.
+  void setAsideResults();
+  std::unique_ptr<heldResults> takeAsideResults() { return std::move(asideResults); }
   // Tells the views of the reaction, displacement and member-force tables
   // that every value changed (their amplification did).
   void announceAmplifiedTables();
@@ -204,6 +210,7 @@ protected:
 private:
   // Step times by bit pattern, so that a step is found without a search.
   QHash<quint64, int> stepOfTime;
+  std::unique_ptr<heldResults> asideResults;
 };
 
 // Tells the views of result tables that tables are about to be deleted.

@@ -9,8 +9,10 @@
 #include "fileformat/modelreader.h"
 #include "fileformat/modelwriter.h"
 #include "fileformat/xmlhandler.h"
+#include "entities/groupcombination.h"
 #include "entities/groupdynamic.h"
 #include "model_sampler.h"
+#include "models/modelcombination.h"
 #include "models/modelforcing.h"
 #include "models/modelloads.h"
 #include "models/modelnaturalmode.h"
@@ -458,6 +460,8 @@ private slots:
                                      << "walk, slow" << 2 << "0.030";
     QTest::newRow("member deleted") << "member"
                                     << "m1" << -1 << "";
+    QTest::newRow("mode mass-case") << "mode"
+                                    << "first" << 4 << "<none>";
   }
   void undoBringsBackClearedResults() {
     QFETCH(QString, table);
@@ -491,6 +495,8 @@ private slots:
       model = doc.nodeLoadModel;
     else if (table == "member")
       model = doc.memberModel;
+    else if (table == "mode")
+      model = doc.naturalModeModel;
     const int row = model->rowOf(model->findByName(item));
     QVERIFY(row >= 0);
     QSignalSpy cleared(&doc, &document::signal_analysisCleared);
@@ -516,6 +522,32 @@ private slots:
         doc.nodeModel->setData(doc.nodeModel->index(0, modelNode::columnY), "7.5", Qt::EditRole));
     QVERIFY(!doc.resultsExist);
     doc.undo();
+    QCOMPARE(text(), before);
+  }
+
+  // A second-order combination's own change clears its own results only;
+  // its Undo brings them back.
+  void secondOrderChangeUndoneKeepsItsResults() {
+    scriptedPresenter presenter;
+    document doc;
+    fillEveryKind(doc);
+    addSampleDynamics(doc);
+    addSampleResults(doc);
+    auto *uls = static_cast<groupCombination *>(doc.combinationModel->findByName("ULS"));
+    QVERIFY(uls->secondOrder && uls->displacementCount() == 1);
+    entityUpdater().flushPendingUpdates();
+    const auto text = [&doc] {
+      entityUpdater().flushPendingUpdates();
+      return composeModelText(modelElementKinds(&doc), defaultFlagsFilter(), true);
+    };
+    const QByteArray before = text();
+    // Unticked as its window's tick box does it.
+    const QModelIndex cell = doc.combinationModel->index(doc.combinationModel->rowOf(uls), 1);
+    QVERIFY(doc.combinationModel->setData(cell, false, Qt::EditRole));
+    QCOMPARE(uls->displacementCount(), 0);
+    doc.undo();
+    QVERIFY(uls->secondOrder);
+    QCOMPARE(uls->displacementCount(), 1);
     QCOMPARE(text(), before);
   }
 
