@@ -166,7 +166,7 @@ QTextStream &writeElement(QTextStream &stream, const absStyle *s) {
   if (!s->pattern.isEmpty()) {
     QStringList lengths;
     for (double l : s->pattern)
-      lengths << QString::number(l, 'f', 1);
+      lengths << (std::isfinite(l) ? QString::number(l, 'f', 1) : fileNumber(l));
     writeChild(stream, QStringLiteral("pattern"), lengths.join(QLatin1Char(',')));
   }
   writeElementClose(s, stream);

@@ -10,6 +10,7 @@
 #include "fileformat/modelwriter.h"
 #include "fileformat/xmlhandler.h"
 #include "models/modelloads.h"
+#include "models/modelmiscshells.h"
 #include "models/modelsheetshells.h"
 #include "models/sortfilterproxy.h"
 #include "models/structuremodels.h"
@@ -20,6 +21,7 @@
 #include <QSaveFile>
 #include <QTemporaryDir>
 #include <QtEndian>
+#include <limits>
 
 // The document's load, merge and save, through the document's own lists.
 class tst_documentfile : public QObject {
@@ -384,6 +386,45 @@ private slots:
     QVERIFY(text.endsWith("The file has not been changed."));
     QCOMPARE(presenter.cursorDepth, 0);
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"model.ormo"});
+  }
+
+  // A number no reader takes (an infinity or a NaN, put in past the
+  // camera's own bound) fails the save with a message that names the item
+  // and shows the value: the previous file and the modified flag stay.
+  void nonFiniteNumberFailsTheSave_data() {
+    QTest::addColumn<double>("x");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("infinity") << std::numeric_limits<double>::infinity()
+                              << "Camera 'view': &lt;pos&gt;inf, 0, 0&lt;/pos&gt;";
+    QTest::newRow("NaN") << std::numeric_limits<double>::quiet_NaN()
+                         << "Camera 'view': &lt;pos&gt;nan, 0, 0&lt;/pos&gt;";
+  }
+  void nonFiniteNumberFailsTheSave() {
+    QFETCH(double, x);
+    QFETCH(QString, shown);
+    QTemporaryDir dir;
+    scriptedPresenter presenter;
+    fileDocument d;
+    d.fill();
+    absCamera *c = d.doc.cameraModel->createEntity("view");
+    c->setFocus(vector3(0, 0, 1));
+    c->position = vector3(x, 0, 0);
+    d.doc.modified = true;
+    const QString path = dir.filePath("model.ormo");
+    writeBytes(path, "previous content");
+    QFile target(path);
+    QVERIFY(!d.doc.writeModelFile(&target, false, defaultFlagsFilter()));
+    QVERIFY(d.doc.modified);
+    QCOMPARE(fileBytes(path), QByteArray("previous content"));
+    QCOMPARE(presenter.shown.size(), 1);
+    QCOMPARE(presenter.shown[0].kind, messagePresenter::critical);
+    const QString &text = presenter.shown[0].text;
+    QVERIFY2(text.startsWith("File could not be saved: the model holds a number that is not "
+                             "finite, which a model file cannot hold, in:<br>" +
+                             shown + "<br>"),
+             qPrintable(text));
+    QVERIFY(text.endsWith("The file has not been changed."));
+    QCOMPARE(presenter.cursorDepth, 0);
   }
 
   void mergeRenamesAndConsolidates() {
