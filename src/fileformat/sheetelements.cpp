@@ -292,7 +292,10 @@ bool absCamera::xmlSubhandler::elementEnded(const QString &tag, const QXmlStream
       return false;
     // A period that is not positive would stop the flight dividing by
     // zero: it is refused and the camera keeps the one it has.
-    c->setPeriod(seconds);
+    if (!c->setPeriod(seconds))
+      addMessage(QStringLiteral("The camera '%1' has a period out of range: %2; it keeps %3.")
+                     .arg(nameInFile(c), text.trimmed(), fileNumber(c->period / 1000.0))
+                     .toHtmlEscaped());
     return true;
   }
   return reportUnknownTag(tag);

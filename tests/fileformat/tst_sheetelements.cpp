@@ -325,6 +325,9 @@ private slots:
         << QByteArray("<Camera name=\"C\">\n<pos>1,2,3</pos>\n<focus>0,-1e306,0</focus>\n"
                       "</Camera>\n")
         << "The camera 'C' has a focus out of range: 0,-1e306,0; it keeps 0, 0, 0." << -1;
+    QTest::newRow("camera period of 0")
+        << QByteArray("<Camera name=\"C\">\n<period>0</period>\n</Camera>\n")
+        << "The camera 'C' has a period out of range: 0; it keeps 2." << -1;
     QTest::newRow("custom paper of 0 x 0")
         << QByteArray("<Sheet name=\"S\">\n<paper-size>Custom</paper-size>\n"
                       "<paper-width>0</paper-width>\n<paper-height>0</paper-height>\n</Sheet>\n")
