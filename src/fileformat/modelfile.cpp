@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <utility>
 #include <deque>
 #include <cstring>
 #include <limits>
@@ -738,8 +739,17 @@ QString itemAround(const QByteArray &bytes, qsizetype offset) {
   if (name < 0)
     return tag;
   const qsizetype close = head.indexOf('"', name + 7);
-  return QStringLiteral("%1 '%2'").arg(
-      tag, QString::fromUtf8(head.mid(name + 7, close < 0 ? -1 : close - name - 7)));
+  // The name as the writer escaped it, back as it is named.
+  QString named = QString::fromUtf8(head.mid(name + 7, close < 0 ? -1 : close - name - 7));
+  for (const auto &r : {std::pair<const char *, char>{"&lt;", '<'},
+                        {"&gt;", '>'},
+                        {"&quot;", '"'},
+                        {"&#45;", '-'},
+                        {"&#44;", ','},
+                        {"&#13;", '\r'},
+                        {"&amp;", '&'}})
+    named.replace(QLatin1String(r.first), QString(QLatin1Char(r.second)));
+  return QStringLiteral("%1 '%2'").arg(tag, named);
 }
 
 unfitPlace_t unfitPlaceAt(const textPieces &text, qint64 at) {

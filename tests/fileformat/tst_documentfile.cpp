@@ -398,6 +398,9 @@ private slots:
                               << "Camera 'view': &lt;pos&gt;inf, 0, 0&lt;/pos&gt;";
     QTest::newRow("NaN") << std::numeric_limits<double>::quiet_NaN()
                          << "Camera 'view': &lt;pos&gt;nan, 0, 0&lt;/pos&gt;";
+    QTest::newRow("in a camera whose name is escaped")
+        << -std::numeric_limits<double>::infinity()
+        << "Camera 'a &amp; b, 1-2': &lt;pos&gt;-inf, 0, 0&lt;/pos&gt;";
   }
   void nonFiniteNumberFailsTheSave() {
     QFETCH(double, x);
@@ -406,7 +409,9 @@ private slots:
     scriptedPresenter presenter;
     fileDocument d;
     d.fill();
-    absCamera *c = d.doc.cameraModel->createEntity("view");
+    absCamera *c = d.doc.cameraModel->createEntity(
+        QTest::currentDataTag() == QByteArray("in a camera whose name is escaped") ? "a & b, 1-2"
+                                                                                   : "view");
     c->setFocus(vector3(0, 0, 1));
     c->position = vector3(x, 0, 0);
     d.doc.modified = true;
