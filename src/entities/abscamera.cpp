@@ -1,4 +1,5 @@
 #include "entities/abscamera.h"
+#include "entities/numeric.h"
 
 #include "entities/entitytype.h"
 #include "entities/groupgroup.h"
@@ -66,14 +67,24 @@ QStringList absCamera::modeNames() {
           QStringLiteral("Dynamic")};
 }
 
-void absCamera::setPosition(const vector3 &p) {
-  position = vector3(thousandths(p.x()), thousandths(p.y()), thousandths(p.z()));
-  update();
+bool absCamera::acceptsCoordinate(double c) {
+  return roundsToFinite(c, -3);
 }
 
-void absCamera::setFocus(const vector3 &p) {
+bool absCamera::setPosition(const vector3 &p) {
+  if (!acceptsCoordinate(p.x()) || !acceptsCoordinate(p.y()) || !acceptsCoordinate(p.z()))
+    return false;
+  position = vector3(thousandths(p.x()), thousandths(p.y()), thousandths(p.z()));
+  update();
+  return true;
+}
+
+bool absCamera::setFocus(const vector3 &p) {
+  if (!acceptsCoordinate(p.x()) || !acceptsCoordinate(p.y()) || !acceptsCoordinate(p.z()))
+    return false;
   focus = vector3(thousandths(p.x()), thousandths(p.y()), thousandths(p.z()));
   update();
+  return true;
 }
 
 bool absCamera::isValid() const {

@@ -34,9 +34,13 @@ public:
   // The defaults: mode 0, origin, no nodes or groups, a period of 2 s.
   void reset();
   void setMode(int newMode);
-  // Each coordinate rounded to 1/1000, halves away from zero.
-  void setPosition(const vector3 &p);
-  void setFocus(const vector3 &p);
+  // Each coordinate rounded to 1/1000, halves away from zero. A point with a
+  // coordinate the rounding cannot keep finite is refused: false, nothing
+  // stored.
+  bool setPosition(const vector3 &p);
+  bool setFocus(const vector3 &p);
+  // Whether a coordinate can be kept to 1/1000 (the camera table's bound).
+  static bool acceptsCoordinate(double c);
   // Seconds, stored as whole milliseconds (nearest, ties to even). A period
   // that is not positive and finite is refused: false, nothing stored.
   bool setPeriod(double seconds);

@@ -714,10 +714,22 @@ bool groupResult::readResultRecords(QDataStream &in, document *doc, blockReading
 void groupResult::finishReadingResults() {
   update();
   indexAll();
-  for (int i = 0, n = memberForces->count(); i < n; ++i)
-    memberForces->at(i)->computeExtremes();
+  // The block holds the local forces only: the global ones are derived.
+  for (int i = 0, n = memberForces->count(); i < n; ++i) {
+    abstractFEM *row = memberForces->at(i);
+    row->computeExtremes();
+    row->deriveGlobalEndForces();
+  }
   for (int i = 0, n = flexures->count(); i < n; ++i)
     flexures->at(i)->resolveEndDisplacements();
+}
+
+void groupResult::rederiveGlobalEndForces() {
+  for (int i = 0, n = memberForces->count(); i < n; ++i) {
+    abstractFEM *row = memberForces->at(i);
+    if (row->globalEndForcesDerived)
+      row->deriveGlobalEndForces();
+  }
 }
 
 #include "moc_groupresult.cpp"

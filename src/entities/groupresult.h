@@ -174,6 +174,11 @@ public:
   // The end of a "Results" element: the case marked changed, every index
   // rebuilt, member extremes and flexure ends resolved.
   void finishReadingResults();
+  // Derives again the global end forces of the member-force rows that were
+  // derived from their local ones (a file holds no others), from the
+  // members' axes as they are now: a read settles the geometry after the
+  // results.
+  void rederiveGlobalEndForces();
 
   resultTableOf<abstractReaction> *reactions = nullptr;
   resultTableOf<abstractDisplacement> *displacements = nullptr;

@@ -11,6 +11,7 @@
 #include <QtEndian>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <algorithm>
 #include <cmath>
 
@@ -454,6 +455,25 @@ bool abstractFEM::readFieldOnly(QDataStream &in, document *doc, quint8 code) {
     return false;
   }
   return true;
+}
+
+void abstractFEM::deriveGlobalEndForces() {
+  globalEndForcesDerived = true;
+  if (!member || !member->axesValid || actions.empty()) {
+    for (int i = 0; i < 12; ++i)
+      globalEndForces[i] = std::numeric_limits<double>::quiet_NaN();
+    return;
+  }
+  const vector3 *axes[3] = {&member->direction, &member->major(), &member->minor()};
+  const vector6 *ends[2] = {&actions.front(), &actions.back()};
+  for (int end = 0; end < 2; ++end)
+    for (int part = 0; part < 2; ++part) // forces, then moments
+      for (int k = 0; k < 3; ++k) {
+        double sum = 0.0;
+        for (int axis = 0; axis < 3; ++axis)
+          sum += (*axes[axis])[k] * (*ends[end])[3 * part + axis];
+        globalEndForces[6 * end + 3 * part + k] = sum;
+      }
 }
 
 void abstractFEM::computeExtremes() {

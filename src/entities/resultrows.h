@@ -191,6 +191,13 @@ public:
   // Reads one field without deriving anything: the block reader derives once
   // per row when the whole case is read.
   bool readFieldOnly(QDataStream &in, document *doc, quint8 code);
+  // The global end forces of a row whose source holds only the local ones (a
+  // model file): the first and the last station turned into global axes by
+  // the member's local axes (x along the member, y major, z minor), each end
+  // F = R^T f with the axes as the rows of R. Where the axes cannot be formed
+  // (or the row has no stations) every value is NaN: not computed, shown
+  // blank. Marks the row as derived.
+  void deriveGlobalEndForces();
 
   abstractDisplacement *endA = nullptr;
   abstractDisplacement *endB = nullptr;
@@ -198,6 +205,9 @@ public:
   std::vector<vector6> deflections; // dx, dy, dz (m), rx, ry, rz (rad) per station
   std::vector<double> stress;       // combined stress per station (Pa)
   vector12 globalEndForces;
+  // Whether globalEndForces came from the local forces rather than from the
+  // analysis (derived again once the members' axes are settled).
+  bool globalEndForcesDerived = false;
   vector6 maxActions;
   double maxStress = 0.0;
 

@@ -47,13 +47,17 @@ QString colourText(const glColour_t &c) {
 }
 
 // "0x" reads hexadecimal, a leading 0 octal; a word reads as 0.
-// Widths and sizes of a style keep one decimal.
-bool readTenth(const QString &text, double &out) {
+// Widths and sizes of a style keep one decimal. False when the text is no
+// finite number; a number whose tenths are not finite (which the style
+// table refuses) is not taken: *taken false.
+bool readTenth(const QString &text, double &out, bool *taken) {
   bool ok = false;
   const double v = fileDouble(text, &ok);
   if (!ok || !std::isfinite(v))
     return false;
-  out = std::round(v * 10.0) / 10.0;
+  *taken = std::isfinite(10.0 * v);
+  if (*taken)
+    out = std::round(v * 10.0) / 10.0;
   return true;
 }
 } // namespace
@@ -166,7 +170,7 @@ QTextStream &writeElement(QTextStream &stream, const absStyle *s) {
   if (!s->pattern.isEmpty()) {
     QStringList lengths;
     for (double l : s->pattern)
-      lengths << QString::number(l, 'f', 1);
+      lengths << (std::isfinite(l) ? QString::number(l, 'f', 1) : fileNumber(l));
     writeChild(stream, QStringLiteral("pattern"), lengths.join(QLatin1Char(',')));
   }
   writeElementClose(s, stream);
@@ -205,12 +209,22 @@ bool absStyle::xmlSubhandler::elementEnded(const QString &tag, const QXmlStreamA
                             .arg(nameInFile(s).toHtmlEscaped(), problem));
     return true;
   }
-  if (tag == QLatin1String("ink-width"))
-    return readTenth(text, s->inkWidth);
-  if (tag == QLatin1String("leader-gap"))
-    return readTenth(text, s->leaderGap);
-  if (tag == QLatin1String("arrow-size"))
-    return readTenth(text, s->arrowSize);
+  // A value the style table would refuse is left out with a remark.
+  const auto refused = [&](const QString &what) {
+    addMessage(QStringLiteral("The style '%1': the %2 %3 is out of range; it is left out.")
+                   .arg(nameInFile(s), what, text.trimmed())
+                   .toHtmlEscaped());
+    return true;
+  };
+  const char *const lengthTags[] = {"ink-width", "leader-gap", "arrow-size"};
+  double *const lengths[] = {&s->inkWidth, &s->leaderGap, &s->arrowSize};
+  for (int i = 0; i < 3; ++i)
+    if (tag == QLatin1String(lengthTags[i])) {
+      bool taken = false;
+      if (!readTenth(text, *lengths[i], &taken))
+        return false;
+      return taken || refused(QString::fromLatin1(lengthTags[i]));
+    }
   if (tag == QLatin1String("pattern")) {
     QList<double> lengths;
     for (const QString &part : text.split(QLatin1Char(','))) {
@@ -220,6 +234,10 @@ bool absStyle::xmlSubhandler::elementEnded(const QString &tag, const QXmlStreamA
         return false;
       lengths << v;
     }
+    // The table's bounds: at most eight lengths, none negative, a positive
+    // finite total.
+    if (!modelStyle::parsePattern(text, &lengths))
+      return refused(QStringLiteral("pattern"));
     s->setPattern(lengths);
     return true;
   }

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <utility>
 #include <deque>
 #include <cstring>
 #include <limits>
@@ -322,7 +323,8 @@ struct packedPiece_t {
 // The length of the character XML 1.0 cannot hold that begins at p (a
 // control character other than tab, line feed and carriage return, U+FFFE,
 // U+FFFF, or the reference the writer gives a lone surrogate), within the
-// given bytes; 0 when none does.
+// given bytes; 0 when none does. The mark the writer puts for a number
+// that is not finite counts as such a place too (its first four bytes).
 int unfitLength(const unsigned char *p, qsizetype available) {
   if (available < 1)
     return 0;
@@ -331,6 +333,8 @@ int unfitLength(const unsigned char *p, qsizetype available) {
     return b != '\t' && b != '\n' && b != '\r' ? 1 : 0;
   if (b == 0xEF)
     return available >= 3 && p[1] == 0xBF && (p[2] == 0xBE || p[2] == 0xBF) ? 3 : 0;
+  if (b == '&' && available >= 4 && p[1] == '#' && p[2] == 'x' && p[3] == '!')
+    return 4;
   if (b == '&' && available >= 5 && p[1] == '#' && p[2] == 'x' && p[3] == 'D') {
     const unsigned char d = p[4];
     return (d == '8' || d == '9' || (d >= 'A' && d <= 'F')) ? 5 : 0;
@@ -709,7 +713,44 @@ void refuseTooLongText(qint64 size) {
 struct unfitPlace_t {
   char32_t code = 0;
   QString shown;
+  bool number = false; // a number that is not finite, not a character
+  QString item;        // with a number: the element that holds it ("Camera 'c1'")
 };
+
+// The element (at the start of a line) that holds the place: its tag and
+// name, as "Camera 'c1'"; empty when none is found.
+QString itemAround(const QByteArray &bytes, qsizetype offset) {
+  // (A negative start would search from the end.)
+  qsizetype at = offset;
+  while (at > 0 && (at = bytes.lastIndexOf("\n<", at - 1)) >= 0) {
+    const char c = at + 2 < bytes.size() ? bytes.at(at + 2) : char(0);
+    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'))
+      break;
+  }
+  if (at <= 0)
+    return QString();
+  qsizetype end = bytes.indexOf('>', at);
+  if (end < 0 || end > offset)
+    end = offset;
+  const QByteArray head = bytes.mid(at + 2, end - at - 2);
+  const qsizetype space = head.indexOf(' ');
+  const QString tag = QString::fromUtf8(space < 0 ? head : head.left(space));
+  const qsizetype name = head.indexOf(" name=\"");
+  if (name < 0)
+    return tag;
+  const qsizetype close = head.indexOf('"', name + 7);
+  // The name as the writer escaped it, back as it is named.
+  QString named = QString::fromUtf8(head.mid(name + 7, close < 0 ? -1 : close - name - 7));
+  for (const auto &r : {std::pair<const char *, char>{"&lt;", '<'},
+                        {"&gt;", '>'},
+                        {"&quot;", '"'},
+                        {"&#45;", '-'},
+                        {"&#44;", ','},
+                        {"&#13;", '\r'},
+                        {"&amp;", '&'}})
+    named.replace(QLatin1String(r.first), QString(QLatin1Char(r.second)));
+  return QStringLiteral("%1 '%2'").arg(tag, named);
+}
 
 unfitPlace_t unfitPlaceAt(const textPieces &text, qint64 at) {
   // The piece with the end of the one before, for a character or a line
@@ -728,6 +769,10 @@ unfitPlace_t unfitPlaceAt(const textPieces &text, qint64 at) {
     }
   unfitPlace_t place;
   const int length = unfitLength(p + offset, bytes.size() - offset);
+  if (length == 4) {
+    place.number = true;
+    place.item = itemAround(previous + text.at(index), offset - tail + previous.size());
+  }
   if (length == 1)
     place.code = p[offset];
   else if (length == 3)
@@ -748,6 +793,13 @@ unfitPlace_t unfitPlaceAt(const textPieces &text, qint64 at) {
       plain += line.at(i);
       continue;
     }
+    if (n == 4) {
+      // A number's mark shows the number.
+      const qsizetype end = line.indexOf(';', i);
+      plain += line.mid(i + 4, end < 0 ? -1 : end - i - 4);
+      i = end < 0 ? line.size() : end;
+      continue;
+    }
     // Each such character as its code, as a lone surrogate's is written.
     const uint code = n == 1   ? l[i]
                       : n == 3 ? (l[i + 2] == 0xBE ? 0xFFFEu : 0xFFFFu)
@@ -765,10 +817,49 @@ QString codeText(char32_t code) {
       QString::number(uint(code), 16).toUpper().rightJustified(4, QLatin1Char('0')));
 }
 
+// A text holding numbers that are not finite (which the model must not
+// hold, and no reader takes): each shown with the element that holds it.
+void refuseNonFiniteNumbers(const std::vector<unfitPlace_t> &places, qint64 count) {
+  QStringList lines;
+  for (const unfitPlace_t &place : places) {
+    const QString line =
+        place.item.isEmpty()
+            ? place.shown.toHtmlEscaped()
+            : QStringLiteral("%1: %2").arg(place.item.toHtmlEscaped(), place.shown.toHtmlEscaped());
+    if (!lines.contains(line))
+      lines << line;
+  }
+  if (count == 1) {
+    messagePresenter::fail(
+        QStringLiteral("File could not be saved: the model holds a number that is not finite, "
+                       "which a model file cannot hold, in:<br>%1<br>Please change that value. "
+                       "The file has not been changed.")
+            .arg(lines.value(0)));
+    return;
+  }
+  const qint64 more = count - qint64(places.size());
+  if (more > 0)
+    lines << QStringLiteral("and %1 more.").arg(more);
+  messagePresenter::fail(
+      QStringLiteral("File could not be saved: the model holds %1 numbers that are not finite "
+                     "or characters that a model file cannot hold, in:<br>%2<br>Please change "
+                     "those values. The file has not been changed.")
+          .arg(QString::number(count), lines.join(QStringLiteral("<br>"))));
+}
+
 void refuseUnfitCharacters(const textPieces &text, const unfitPlaces_t &unfit) {
-  QStringList codes, lines;
+  std::vector<unfitPlace_t> all;
+  bool numbers = false;
   for (qint64 at : unfit.at) {
-    const unfitPlace_t place = unfitPlaceAt(text, at);
+    all.push_back(unfitPlaceAt(text, at));
+    numbers = numbers || all.back().number;
+  }
+  if (numbers) {
+    refuseNonFiniteNumbers(all, unfit.count);
+    return;
+  }
+  QStringList codes, lines;
+  for (const unfitPlace_t &place : all) {
     if (!codes.contains(codeText(place.code)))
       codes << codeText(place.code);
     // Two characters of one line show it once.

@@ -4,6 +4,7 @@
 #include "models/messagepresenter.h"
 #include "document/document.h"
 #include "document/entityupdate.h"
+#include "entities/groupresult.h"
 #include "entities/object.h"
 #include "entities/objparametric.h"
 #include "entities/updatequeue.h"
@@ -12,7 +13,9 @@
 #include "fileformat/modelwriter.h"
 #include "models/modelbaseclass.h"
 #include "models/modelcombination.h"
+#include "models/modelloadcase.h"
 #include "models/modelnaturalmode.h"
+#include "models/modelswaycase.h"
 
 #include <QBuffer>
 #include <QTextStream>
@@ -167,6 +170,16 @@ modelFileRead_t modelFileReader::finish(modelFileRead_t r, bool parsed) {
     // modes first, since a combination amplifies by its mode's frequency.
     if (doc) {
       allocateAllModeResults(doc->naturalModeModel);
+      // The global member forces were derived as the rows were read; the
+      // members' axes are settled only now.
+      for (const modelBaseclass_statics *m :
+           {static_cast<const modelBaseclass_statics *>(doc->loadcaseModel),
+            static_cast<const modelBaseclass_statics *>(doc->swaycaseModel),
+            static_cast<const modelBaseclass_statics *>(doc->specialLoadcaseModel),
+            static_cast<const modelBaseclass_statics *>(doc->combinationModel)})
+        for (int i = 0, n = m ? m->count() : 0; i < n; ++i)
+          if (auto *c = dynamic_cast<groupResult *>(m->entityAt(i)))
+            c->rederiveGlobalEndForces();
       superposeAllCombinations(doc->combinationModel);
     }
   }

@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QLocale>
 #include <algorithm>
+#include <cmath>
 
 namespace {
 QStringList lines(std::initializer_list<const char *> texts) {
@@ -273,6 +274,10 @@ void nameListReader::takeItem(QStringView item) {
 }
 
 QString fileNumber(double value) {
+  // No reader takes an infinity or a NaN: the mark makes the save refuse
+  // the text and show the number where it stands.
+  if (!std::isfinite(value))
+    return QStringLiteral("&#x!%1;").arg(QString::number(value));
   return QString::number(value, 'g', QLocale::FloatingPointShortest);
 }
 

@@ -25,6 +25,23 @@ QString loadingField(const QString &field) {
   return name.isEmpty() ? field : base64Utf8(loadingName(name));
 }
 
+// Whether a decoded text holds a character XML 1.0 cannot hold (a control
+// character other than tab, line feed and carriage return, U+FFFE, U+FFFF,
+// a lone surrogate): the definition built from it could not be written.
+bool holdsUnwritable(const QString &text) {
+  for (qsizetype i = 0, n = text.size(); i < n; ++i) {
+    const QChar c = text.at(i);
+    const char16_t u = c.unicode();
+    if ((u < 0x20 && u != '\t' && u != '\n' && u != '\r') || u == 0xFFFE || u == 0xFFFF)
+      return true;
+    if (c.isHighSurrogate() && i + 1 < n && text.at(i + 1).isLowSurrogate())
+      ++i;
+    else if (c.isSurrogate())
+      return true;
+  }
+  return false;
+}
+
 int fieldInteger(const QString &field) {
   int v = 0;
   fileInteger(field, v);
@@ -139,6 +156,17 @@ bool objectParametric::xmlSubhandler::commonChildEnded(const QString &tag) {
     // Any other shape is not a parameter this program wrote.
     if (fields.size() != 8)
       return true;
+    // A damaged field may decode to bytes no model file can hold: the
+    // parameter is left out rather than written into a definition that
+    // would not read back.
+    for (int f = 0; f < 5; ++f)
+      if (holdsUnwritable(fromBase64Utf8(fields[f]))) {
+        addMessage(QStringLiteral("The %1 '%2' has a snap parameter that holds a character a "
+                                  "model file cannot hold; the parameter is left out.")
+                       .arg(o->typeName(), nameInFile(o))
+                       .toHtmlEscaped());
+        return true;
+      }
     fields[1] = loadingField(fields[1]);
     fields[3] = loadingField(fields[3]);
     parameter_t p;

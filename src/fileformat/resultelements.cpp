@@ -466,6 +466,8 @@ private:
     case entityType::typeMemberForce:
       c->addMemberForce(static_cast<abstractFEM *>(row.release()), true);
       static_cast<abstractFEM *>(taken)->computeExtremes();
+      // The element holds the local forces only.
+      static_cast<abstractFEM *>(taken)->deriveGlobalEndForces();
       break;
     case entityType::typeOscillation:
       c->addOscillation(static_cast<abstractOscillation *>(row.release()));

@@ -21,6 +21,8 @@ const QString noCamera = QStringLiteral("<none>");
 // digits, or as many more as it takes to read back to the same value: 10 is
 // "10", 12.3 is "12.3", 1234567 is "1234567".
 QString floatNumber(float value) {
+  if (!std::isfinite(value))
+    return fileNumber(double(value));
   for (int digits = 6; digits < 9; ++digits) {
     const QString text = QString::number(double(value), 'g', digits);
     if (float(text.toDouble()) == value)
@@ -148,8 +150,16 @@ QTextStream &writeElement(QTextStream &stream, const absSheet *s, const modelCam
 
 bool absSheet::xmlSubhandler::elementEnded(const QString &tag, const QXmlStreamAttributes &) {
   auto *s = static_cast<absSheet *>(entity);
-  if (isOwnTag(tag))
+  if (isOwnTag(tag)) {
+    // A custom size of 0 x 0 (the sheet window makes one) leaves the setters
+    // nothing to change: it stays custom, as it was saved, rather than
+    // turning into "Window".
+    if (namedCustom && s->paperFormat != absSheet::customFormat && s->paperWidth == 0 &&
+        s->paperHeight == 0)
+      s->paperFormat = absSheet::customFormat;
+    namedCustom = false;
     return finishElement();
+  }
   if (tag == QLatin1String("settings")) {
     s->settings = readSettings(lists, text);
     return true;
@@ -173,15 +183,26 @@ bool absSheet::xmlSubhandler::elementEnded(const QString &tag, const QXmlStreamA
   // The size follows the format, so a listed format reads back as itself
   // and any other size as "Custom".
   if (tag == QLatin1String("paper-size")) {
+    namedCustom = text == absSheet::paperFormatNames().value(absSheet::customFormat);
     s->setPaperFormat(text);
     return true;
   }
-  if (tag == QLatin1String("paper-width")) {
-    s->setPaperWidth(fileInt(text));
-    return true;
-  }
-  if (tag == QLatin1String("paper-height")) {
-    s->setPaperHeight(fileInt(text));
+  if (tag == QLatin1String("paper-width") || tag == QLatin1String("paper-height")) {
+    const bool width = tag == QLatin1String("paper-width");
+    // The sheet window takes whole millimetres only; any other size reads
+    // as 0 (no paper), and the remark says so.
+    bool ok = false;
+    const int mm = text.trimmed().toInt(&ok);
+    if (!ok)
+      addMessage(QStringLiteral("The sheet '%1' has a paper %2 of '%3', which is not a whole "
+                                "number of millimetres; it reads as 0.")
+                     .arg(nameInFile(s), width ? QStringLiteral("width") : QStringLiteral("height"),
+                          text.trimmed())
+                     .toHtmlEscaped());
+    if (width)
+      s->setPaperWidth(mm);
+    else
+      s->setPaperHeight(mm);
     return true;
   }
   if (tag == QLatin1String("titles")) {
@@ -230,10 +251,14 @@ bool absCamera::xmlSubhandler::elementEnded(const QString &tag, const QXmlStream
     vector3 p;
     if (!readCoordinates(text, p))
       return false;
-    if (position)
-      c->setPosition(p);
-    else
-      c->setFocus(p);
+    // A coordinate the camera table would refuse is not taken either: the
+    // camera keeps its point, and the remark says why.
+    if (!(position ? c->setPosition(p) : c->setFocus(p)))
+      addMessage(QStringLiteral("The camera '%1' has a %2 out of range: %3; it keeps %4.")
+                     .arg(nameInFile(c),
+                          position ? QStringLiteral("position") : QStringLiteral("focus"),
+                          text.trimmed(), fileVector(position ? c->position : c->focus))
+                     .toHtmlEscaped());
     return true;
   }
   if (tag == QLatin1String("node-position") || tag == QLatin1String("node-focus")) {
@@ -267,7 +292,10 @@ bool absCamera::xmlSubhandler::elementEnded(const QString &tag, const QXmlStream
       return false;
     // A period that is not positive would stop the flight dividing by
     // zero: it is refused and the camera keeps the one it has.
-    c->setPeriod(seconds);
+    if (!c->setPeriod(seconds))
+      addMessage(QStringLiteral("The camera '%1' has a period out of range: %2; it keeps %3.")
+                     .arg(nameInFile(c), text.trimmed(), fileNumber(c->period / 1000.0))
+                     .toHtmlEscaped());
     return true;
   }
   return reportUnknownTag(tag);

@@ -51,6 +51,7 @@ public:
 
 private:
   sheetModels_t lists;
+  bool namedCustom = false; // the sheet's "paper-size" said "Custom"
 };
 
 class absCamera::xmlSubhandler : public genericXmlSubhandler {

@@ -130,7 +130,7 @@ bool modelCamera::setCell(cellEdit_t<absCamera> &edit, QList<cellRange_t> &) {
     return true;
   }
   if (isCoordinateColumn(column)) {
-    if (!edit.doubleValid || !std::isfinite(1000.0 * edit.doubleValue))
+    if (!edit.doubleValid || !absCamera::acceptsCoordinate(edit.doubleValue))
       return false;
     vector3 p = cameraPoint(c, column);
     p[(column - columnPositionX) % 3] = edit.doubleValue;

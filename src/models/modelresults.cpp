@@ -327,8 +327,11 @@ bool modelMemberForce::endValues(const abstractFEM *row, int column, double *a, 
     *a = row->actions.front()[0];
     *b = row->actions.back()[0];
   } else if (column >= 12 && column <= 17) {
+    // NaN: not computed (a member whose axes cannot be formed), blank.
     *a = row->globalEndForces[column - 12];
     *b = row->globalEndForces[column - 12 + 6];
+    if (std::isnan(*a) || std::isnan(*b))
+      return false;
   } else if (column >= 18 && column <= 20) {
     if (row->deflections.empty())
       return false;

@@ -99,6 +99,7 @@ struct sums_t {
           addStations(sum->actions, m->actions, f);
           addStations(sum->deflections, m->deflections, f);
           addScaled(sum->globalEndForces, m->globalEndForces, f);
+          sum->globalEndForcesDerived |= m->globalEndForcesDerived;
           continue;
         }
         if (stationCount == 0)
@@ -110,6 +111,7 @@ struct sums_t {
         appendStations(row->actions, m->actions, f, stationCount);
         appendStations(row->deflections, m->deflections, f, stationCount);
         addScaled(row->globalEndForces, m->globalEndForces, f);
+        row->globalEndForcesDerived = m->globalEndForcesDerived;
         memberForces.add(m->member, row);
       }
   }

@@ -15,6 +15,14 @@
 #include "entities/objdof.h"
 #include "entities/objmember.h"
 #include "entities/objnode.h"
+#include "models/modelgroup.h"
+#include "entities/groupgroup.h"
+#include "models/modelsectiontype.h"
+#include "models/modelloadcase.h"
+#include "models/modelcombination.h"
+#include "entities/resultrows.h"
+#include "entities/grouploadcase.h"
+#include "entities/groupcombination.h"
 #include "journey.h"
 #include "legacybytes.h"
 #include "model_sampler.h"
@@ -51,6 +59,7 @@
 #include <QTextTable>
 #include <QTimer>
 #include <algorithm>
+#include <array>
 #include <functional>
 #include <memory>
 
@@ -409,6 +418,136 @@ private slots:
     QVERIFY(shell.saveAs(copy));
     QVERIFY(shell.open(copy));
     QCOMPARE(storedResults(shell.doc()), stored);
+  }
+
+  // A combination of two stored loadcases in the Results Viewer: "Global
+  // Member forces" of a member along X with its major axis on Y reads as its
+  // local forces (its axes are the global ones). In a loadcase a member whose
+  // axes cannot be formed shows its local forces and blank global cells, in
+  // the table and the export.
+  void globalMemberForcesAgainstLocal() {
+    const QString model = files.filePath(QStringLiteral("forces.ormo"));
+    {
+      document d;
+      fillEveryKind(d);
+      absSecType *type = d.sectionTypeModel->container.at(0);
+      objNode *a = d.nodeModel->createEntity("A5");
+      objNode *b = d.nodeModel->createEntity("B5");
+      objNode *c = d.nodeModel->createEntity("C6");
+      b->setPosition(vector3(4, 0, 0));
+      c->setPosition(vector3(0, 0, 4));
+      memberAxis_t y, z;
+      y.mode = memberAxis_t::modeY;
+      z.mode = memberAxis_t::modeZ;
+      objMember *m5 = d.memberModel->createEntity("M5");
+      m5->setNodeA(a);
+      m5->setNodeB(b);
+      m5->setAxis(y);
+      m5->setSectionType(type);
+      auto *group = static_cast<groupGroup *>(d.groupModel->entityAt(0));
+      m5->joinGroup(group);
+      // Along Z with its major axis on Z: no axes.
+      objMember *m6 = d.memberModel->createEntity("M6");
+      m6->setNodeA(a);
+      m6->setNodeB(c);
+      m6->setAxis(z);
+      m6->setSectionType(type);
+      m6->joinGroup(group);
+      groupLoadcase *l1 = d.loadcaseModel->createEntity("L1");
+      groupLoadcase *l2 = d.loadcaseModel->createEntity("L2");
+      groupCombination *both = d.combinationModel->createEntity("L1 + L2");
+      both->setFactor(l1, 1, false);
+      both->setFactor(l2, 1, false);
+      entityUpdater().flushPendingUpdates();
+      // The two halves of Fx -7.5, Fy 17.25, My 0.42 and Mz 7.5 / 13.5.
+      for (groupLoadcase *l : {l1, l2})
+        for (objMember *m : {m5, m6}) {
+          auto *f = new abstractFEM;
+          f->member = m;
+          f->actions.assign(2, vector6());
+          for (int k = 0; k < 6; ++k) {
+            f->actions[0][k] = std::array<double, 6>{-3750, 8625, 0, 0, 210, 3750}[k];
+            f->actions[1][k] = std::array<double, 6>{-3750, 8625, 0, 0, 210, 6750}[k];
+          }
+          f->deflections.assign(2, vector6());
+          l->addMemberForce(f, true);
+        }
+      d.resultsExist = true;
+      QFile file(model);
+      QVERIFY(d.writeModelFile(&file, true, QRegularExpression(QStringLiteral("[UH]"))));
+    }
+    scriptedPresenter presenter;
+    shellUnderTest shell(presenter, QString());
+    QVERIFY(shell.open(model));
+    auto *viewer = journey::openByMenu<viewResult>(shell.window.get(), QStringLiteral("Results"),
+                                                   QStringLiteral("Statics..."));
+    QVERIFY(viewer);
+    QVERIFY(journey::chooseInCombo(viewer->sourceCombo, QStringLiteral("Combinations:")));
+    QVERIFY(journey::chooseInCombo(viewer->caseCombo, QStringLiteral("L1 + L2")));
+    QTabBar *tabs = viewer->staticTabs->tabBar();
+    // The cell of a member's row under a header, as the table shows it.
+    auto cell = [](QTableView *table, const QString &member, const QString &head) {
+      const QAbstractItemModel *m = table->model();
+      int name = -1, column = -1;
+      for (int c = 0; c < m->columnCount(); ++c) {
+        const QString h = m->headerData(c, Qt::Horizontal).toString();
+        if (h == QLatin1String("Member"))
+          name = c;
+        if (h == head && !table->isColumnHidden(c))
+          column = c;
+      }
+      for (int r = 0; name >= 0 && column >= 0 && r < m->rowCount(); ++r)
+        if (m->index(r, name).data().toString() == member)
+          return m->index(r, column).data().toString();
+      return QStringLiteral("(no cell)");
+    };
+    QCOMPARE(tabs->tabText(0), QStringLiteral("Local Member forces"));
+    press(tabs, tabs->tabRect(0).center());
+    QTableView *local = viewer->tables[0];
+    QCOMPARE(cell(local, "M5", "Fx\n(kN)"), QStringLiteral("-7.500\n-7.500"));
+    QCOMPARE(cell(local, "M5", "Mz\n(kNm)"), QStringLiteral("7.500\n13.500"));
+    QCOMPARE(tabs->tabText(3), QStringLiteral("Global Member forces"));
+    press(tabs, tabs->tabRect(3).center());
+    QCOMPARE(viewer->tableOnShow(), 3);
+    QTableView *global = viewer->tables[3];
+    const struct {
+      const char *local, *global;
+    } pairs[] = {{"Fx\n(kN)", "Global Fx\n(kN)"},   {"Fy\n(kN)", "Global Fy\n(kN)"},
+                 {"Fz\n(kN)", "Global Fz\n(kN)"},   {"Mx\n(kNm)", "Global Mx\n(kNm)"},
+                 {"My\n(kNm)", "Global My\n(kNm)"}, {"Mz\n(kNm)", "Global Mz\n(kNm)"}};
+    for (const auto &p : pairs)
+      QCOMPARE(cell(global, "M5", QString::fromLatin1(p.global)),
+               cell(local, "M5", QString::fromLatin1(p.local)));
+
+    // A loadcase's member without axes: local forces, blank global ones.
+    QVERIFY(journey::chooseInCombo(viewer->sourceCombo, QStringLiteral("Loadcases:")));
+    QVERIFY(journey::chooseInCombo(viewer->caseCombo, QStringLiteral("L1")));
+    QCOMPARE(viewer->tableOnShow(), 3);
+    QCOMPARE(cell(local, "M6", "Fy\n(kN)"), QStringLiteral("8.625\n8.625"));
+    for (const auto &p : pairs) {
+      QCOMPARE(cell(global, "M5", QString::fromLatin1(p.global)),
+               cell(local, "M5", QString::fromLatin1(p.local)));
+      QCOMPARE(cell(global, "M6", QString::fromLatin1(p.global)), QString());
+    }
+
+    const QString csv = files.filePath(QStringLiteral("global.csv"));
+    viewResult::setExportFileChooser([&csv](QWidget *, const QString &) { return csv; });
+    press(viewer->exportButton, viewer->exportButton->rect().center());
+    viewResult::setExportFileChooser(nullptr);
+    QCOMPARE(presenter.texts(), QStringList());
+    const QList<QStringList> records = parseCsv(QString::fromUtf8(readAll(csv)));
+    QStringList m5, m6;
+    for (const QStringList &r : records) {
+      if (r.value(0) == QLatin1String("M5"))
+        m5 = r;
+      if (r.value(0) == QLatin1String("M6"))
+        m6 = r;
+    }
+    // The record of end A ends with its six global values.
+    QVERIFY(m5.size() > 6 && m6.size() == m5.size());
+    QCOMPARE(m5.mid(m5.size() - 6),
+             (QStringList{"-3.750", "8.625", "0.000", "0.000", "0.210", "3.750"}));
+    QCOMPARE(m6.mid(m6.size() - 6), (QStringList{"", "", "", "", "", ""}));
   }
 
   // A report of every table kind, previewed, then exported as PDF, HTML and

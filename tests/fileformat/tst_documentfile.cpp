@@ -15,6 +15,7 @@
 #include "models/modelcombination.h"
 #include "models/modelforcing.h"
 #include "models/modelloads.h"
+#include "models/modelmiscshells.h"
 #include "models/modelnaturalmode.h"
 #include "models/modelsheetshells.h"
 #include "models/sortfilterproxy.h"
@@ -27,6 +28,7 @@
 #include <QSaveFile>
 #include <QTemporaryDir>
 #include <QtEndian>
+#include <limits>
 
 // The document's load, merge and save, through the document's own lists.
 class tst_documentfile : public QObject {
@@ -391,6 +393,50 @@ private slots:
     QVERIFY(text.endsWith("The file has not been changed."));
     QCOMPARE(presenter.cursorDepth, 0);
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"model.ormo"});
+  }
+
+  // A number no reader takes (an infinity or a NaN, put in past the
+  // camera's own bound) fails the save with a message that names the item
+  // and shows the value: the previous file and the modified flag stay.
+  void nonFiniteNumberFailsTheSave_data() {
+    QTest::addColumn<double>("x");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("infinity") << std::numeric_limits<double>::infinity()
+                              << "Camera 'view': &lt;pos&gt;inf, 0, 0&lt;/pos&gt;";
+    QTest::newRow("NaN") << std::numeric_limits<double>::quiet_NaN()
+                         << "Camera 'view': &lt;pos&gt;nan, 0, 0&lt;/pos&gt;";
+    QTest::newRow("in a camera whose name is escaped")
+        << -std::numeric_limits<double>::infinity()
+        << "Camera 'a &amp; b, 1-2': &lt;pos&gt;-inf, 0, 0&lt;/pos&gt;";
+  }
+  void nonFiniteNumberFailsTheSave() {
+    QFETCH(double, x);
+    QFETCH(QString, shown);
+    QTemporaryDir dir;
+    scriptedPresenter presenter;
+    fileDocument d;
+    d.fill();
+    absCamera *c = d.doc.cameraModel->createEntity(
+        QTest::currentDataTag() == QByteArray("in a camera whose name is escaped") ? "a & b, 1-2"
+                                                                                   : "view");
+    c->setFocus(vector3(0, 0, 1));
+    c->position = vector3(x, 0, 0);
+    d.doc.modified = true;
+    const QString path = dir.filePath("model.ormo");
+    writeBytes(path, "previous content");
+    QFile target(path);
+    QVERIFY(!d.doc.writeModelFile(&target, false, defaultFlagsFilter()));
+    QVERIFY(d.doc.modified);
+    QCOMPARE(fileBytes(path), QByteArray("previous content"));
+    QCOMPARE(presenter.shown.size(), 1);
+    QCOMPARE(presenter.shown[0].kind, messagePresenter::critical);
+    const QString &text = presenter.shown[0].text;
+    QVERIFY2(text.startsWith("File could not be saved: the model holds a number that is not "
+                             "finite, which a model file cannot hold, in:<br>" +
+                             shown + "<br>"),
+             qPrintable(text));
+    QVERIFY(text.endsWith("The file has not been changed."));
+    QCOMPARE(presenter.cursorDepth, 0);
   }
 
   void mergeRenamesAndConsolidates() {

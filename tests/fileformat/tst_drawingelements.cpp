@@ -479,6 +479,38 @@ private slots:
     QCOMPARE(n.text(), first);
   }
 
+  // A damaged snap field may decode to bytes that no model file can hold
+  // (a control character): the parameter is left out with a remark, so the
+  // definition built from the others saves and opens again.
+  void snapHoldingAControlCharacter_data() {
+    QTest::addColumn<QByteArray>("snap");
+    QTest::addColumn<int>("parameters");
+    // "AQ==" is the byte 0x01, "MS4y" the text "1.2".
+    QTest::newRow("formula") << QByteArray("<snap>,,,,AQ==,1,0,</snap>") << 0;
+    QTest::newRow("entity name") << QByteArray("<snap>UG9pbnQ=,AQ==,,,,1,0,</snap>") << 0;
+    QTest::newRow("beside a sound one")
+        << QByteArray("<snap>,,,,MS4y,1,0,</snap><snap>,,,,MQFy,1,0,</snap>") << 1;
+  }
+  void snapHoldingAControlCharacter() {
+    QFETCH(QByteArray, snap);
+    QFETCH(int, parameters);
+    scriptedPresenter presenter;
+    model m;
+    QVERIFY(m.load(wrap("<Point flags=\"U\" name=\"P\">\n" + snap + "\n</Point>\n")));
+    QVERIFY2(presenter.texts().join('\n').contains(
+                 "The Point 'P' has a snap parameter that holds a character a model file cannot "
+                 "hold; the parameter is left out."),
+             qPrintable(presenter.texts().join('\n')));
+    auto *p = m.find<objPoint>(m.doc.pointModel, QStringLiteral("P"));
+    QVERIFY(p);
+    QCOMPARE(int(p->parameters().size()), parameters);
+    const QByteArray saved = m.text();
+    QVERIFY(!saved.contains('\x01'));
+    model again;
+    QVERIFY2(again.load(saved), qPrintable(presenter.texts().join('\n')));
+    QCOMPARE(again.text(), saved);
+  }
+
   void malformedSnapsAndLatePlanes_data() {
     QTest::addColumn<QByteArray>("children");
     QTest::addColumn<int>("parameters");

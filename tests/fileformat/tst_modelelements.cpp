@@ -29,6 +29,7 @@
 #include "scriptedpresenter.h"
 
 #include <QBuffer>
+#include <cmath>
 #include <QtEndian>
 #include <functional>
 #include <map>
@@ -218,6 +219,41 @@ private slots:
   }
 
   // Values that the readers round, and texts that they take in other forms.
+  // A style value the style table would refuse is left out with a remark
+  // (1e308 mm became an infinity that the save wrote and no open read).
+  void styleValuesBeyondTheTable_data() {
+    QTest::addColumn<QByteArray>("child");
+    QTest::addColumn<QString>("remark");
+    QTest::newRow("ink width of 1e308")
+        << QByteArray("<ink-width>1e308</ink-width>")
+        << "The style 's': the ink-width 1e308 is out of range; it is left out.";
+    QTest::newRow("arrow size of -1e308") << QByteArray("<arrow-size>-1e308</arrow-size>")
+                                          << "The style 's': the arrow-size -1e308 is out of range";
+    QTest::newRow("negative dash") << QByteArray("<pattern>2,-1</pattern>")
+                                   << "The style 's': the pattern 2,-1 is out of range";
+    QTest::newRow("nine lengths") << QByteArray("<pattern>1,1,1,1,1,1,1,1,1</pattern>")
+                                  << "The style 's': the pattern 1,1,1,1,1,1,1,1,1 is out of range";
+    QTest::newRow("no length") << QByteArray("<pattern>0,0</pattern>")
+                               << "The style 's': the pattern 0,0 is out of range";
+  }
+  void styleValuesBeyondTheTable() {
+    QFETCH(QByteArray, child);
+    QFETCH(QString, remark);
+    scriptedPresenter presenter;
+    model m;
+    QVERIFY(m.read(wrap("<Style name=\"s\">" + child + "</Style>"), false));
+    QVERIFY2(presenter.texts().join('\n').contains(remark),
+             qPrintable(presenter.texts().join('\n')));
+    auto *style = m.find<absStyle>(m.doc.styleModel, "s");
+    QVERIFY(style);
+    QVERIFY(std::isfinite(style->inkWidth) && std::isfinite(style->arrowSize));
+    QVERIFY(style->pattern.isEmpty());
+    const QByteArray saved = m.text();
+    model again;
+    QVERIFY(again.read(saved, false));
+    QCOMPARE(again.text(), saved);
+  }
+
   void readerRounding_data() {
     QTest::addColumn<QByteArray>("body");
     QTest::addColumn<QString>("expected");

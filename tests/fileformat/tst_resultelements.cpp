@@ -5,16 +5,20 @@
 #include "entities/groupcombination.h"
 #include "entities/groupdynamic.h"
 #include "entities/grouploadcase.h"
+#include "entities/objmember.h"
 #include "entities/resultrows.h"
 #include "fileformat/modelfile.h"
 #include "fileformat/modelreader.h"
 #include "fileformat/modelwriter.h"
 #include "fileformat/resultelements.h"
 #include "models/modelcombination.h"
+#include "models/modelgroup.h"
 #include "models/modelloadcase.h"
 #include "models/modelnaturalmode.h"
+#include "models/modelresults.h"
 #include "models/modelsheetshells.h"
 #include "models/structuremodels.h"
+#include "results/superposition.h"
 #include "scriptedpresenter.h"
 
 #include <QBuffer>
@@ -616,6 +620,86 @@ private slots:
         dead->displacements->findByEntity(loaded.doc.nodeModel->findByName("n1"));
     QVERIFY(endA);
     QCOMPARE(dead->memberForces->at(0)->endA, endA);
+  }
+  // A file holds the local end forces only: the global ones are derived from
+  // them and the member's axes (x along the member, y major, z minor; each
+  // end F = R^T f with the axes as the rows of R), for the stored case and
+  // the combination summed from it; blank, never 0, where no axes form.
+  void globalForcesDerivedAfterARead_data() {
+    QTest::addColumn<QList<double>>("endB");
+    QTest::addColumn<int>("axis");
+    QTest::addColumn<QList<double>>("global"); // empty: not computed
+    // Local at A: Fx..Mz = 1..6 kN, kNm; at B: 7..12.
+    QTest::newRow("along X, major on Y: axes are global")
+        << QList<double>{3, 0, 0} << int(memberAxis_t::modeY)
+        << QList<double>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+    // x = Y, y = Z, z = X: global (Fz, Fx, Fy).
+    QTest::newRow("along Y, major on Z") << QList<double>{0, 3, 0} << int(memberAxis_t::modeZ)
+                                         << QList<double>{3, 1, 2, 6, 4, 5, 9, 7, 8, 12, 10, 11};
+    // x = Z, y = X, z = Y: global (Fy, Fz, Fx).
+    QTest::newRow("along Z, major on X") << QList<double>{0, 0, 3} << int(memberAxis_t::modeX)
+                                         << QList<double>{2, 3, 1, 5, 6, 4, 8, 9, 7, 11, 12, 10};
+    QTest::newRow("along Z, major on Z: no axes")
+        << QList<double>{0, 0, 3} << int(memberAxis_t::modeZ) << QList<double>{};
+    QTest::newRow("no orientation")
+        << QList<double>{0, 0, 3} << int(memberAxis_t::modeUndefined) << QList<double>{};
+  }
+  void globalForcesDerivedAfterARead() {
+    QFETCH(QList<double>, endB);
+    QFETCH(int, axis);
+    QFETCH(QList<double>, global);
+    scriptedPresenter presenter;
+    // The program's sum of the combination's terms, for this test only.
+    installSuperposition();
+    struct uninstall {
+      ~uninstall() { setSuperposeFunction(nullptr); }
+    } once;
+    model source;
+    source.n2->setPosition(vector3(endB[0], endB[1], endB[2]));
+    // In a group, so that a member with axes is valid and joins the sum.
+    source.m1->joinGroup(source.doc.groupModel->createEntity("all"));
+    memberAxis_t a;
+    a.mode = axis;
+    source.m1->setAxis(a);
+    entityUpdater().flushPendingUpdates();
+    auto *f = new abstractFEM;
+    f->member = source.m1;
+    f->actions = {six({1e3, 2e3, 3e3, 4e3, 5e3, 6e3}), six({0, 0, 0, 0, 0, 0}),
+                  six({7e3, 8e3, 9e3, 10e3, 11e3, 12e3})};
+    source.dead->addMemberForce(f, true);
+    source.doc.resultsExist = true;
+    model loaded;
+    QVERIFY2(loaded.load(source.text()), qPrintable(presenter.texts().join('\n')));
+    auto *sls = static_cast<groupCombination *>(loaded.doc.combinationModel->findByName("SLS"));
+    QVERIFY(sls);
+    for (groupResult *c :
+         {static_cast<groupResult *>(loaded.loadedDead()), static_cast<groupResult *>(sls)}) {
+      // A member without axes is not valid: it has no row in a sum.
+      if (c == sls && global.isEmpty()) {
+        QCOMPARE(c->memberForceCount(), 0);
+        continue;
+      }
+      QCOMPARE(c->memberForceCount(), 1);
+      const abstractFEM *row = c->memberForces->at(0);
+      for (int k = 0; k < 12; ++k) {
+        if (global.isEmpty())
+          QVERIFY2(std::isnan(row->globalEndForces[k]), qPrintable(c->name()));
+        else
+          QCOMPARE(row->globalEndForces[k], global[k] * 1e3);
+      }
+      // The table shows them: "Global Fx" of both ends, blank when not computed.
+      auto *table = dynamic_cast<modelMemberForce *>(c->memberForces);
+      QVERIFY(table);
+      const QString fx = table->index(0, 12).data().toString();
+      const QString mz = table->index(0, 17).data().toString();
+      if (global.isEmpty()) {
+        QCOMPARE(fx, QString());
+        QCOMPARE(mz, QString());
+      } else {
+        QCOMPARE(fx, QStringLiteral("%1\n%2").arg(global[0], 0, 'f', 3).arg(global[6], 0, 'f', 3));
+        QCOMPARE(mz, QStringLiteral("%1\n%2").arg(global[5], 0, 'f', 3).arg(global[11], 0, 'f', 3));
+      }
+    }
   }
 };
 

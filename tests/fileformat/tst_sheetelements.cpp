@@ -309,6 +309,69 @@ private slots:
     QTEST(s->paperHeight, "readHeight");
   }
 
+  // A value the windows would refuse is not taken silently: a camera keeps
+  // its point and a sheet's paper says what it became, in a remark; what
+  // then is saved opens again as it was saved. A custom paper of 0 x 0 (the
+  // sheet window makes one) stays itself.
+  void refusedValuesRemarked_data() {
+    QTest::addColumn<QByteArray>("element");
+    QTest::addColumn<QString>("remark"); // empty: none
+    QTest::addColumn<int>("format");     // of the sheet "S"; -1: no sheet
+    QTest::newRow("camera position of 1e306")
+        << QByteArray("<Camera name=\"C\">\n<pos>1e306, 0, 0</pos>\n<focus>0,0,1</focus>\n"
+                      "</Camera>\n")
+        << "The camera 'C' has a position out of range: 1e306, 0, 0; it keeps 0, 0, 0." << -1;
+    QTest::newRow("camera focus of -1e306")
+        << QByteArray("<Camera name=\"C\">\n<pos>1,2,3</pos>\n<focus>0,-1e306,0</focus>\n"
+                      "</Camera>\n")
+        << "The camera 'C' has a focus out of range: 0,-1e306,0; it keeps 0, 0, 0." << -1;
+    QTest::newRow("camera period of 0")
+        << QByteArray("<Camera name=\"C\">\n<period>0</period>\n</Camera>\n")
+        << "The camera 'C' has a period out of range: 0; it keeps 2." << -1;
+    QTest::newRow("custom paper of 0 x 0")
+        << QByteArray("<Sheet name=\"S\">\n<paper-size>Custom</paper-size>\n"
+                      "<paper-width>0</paper-width>\n<paper-height>0</paper-height>\n</Sheet>\n")
+        << QString() << 12;
+    QTest::newRow("paper of 1e9 mm")
+        << QByteArray("<Sheet name=\"S\">\n<paper-size>Custom</paper-size>\n"
+                      "<paper-width>1e9</paper-width>\n<paper-height>1e9</paper-height>\n"
+                      "</Sheet>\n")
+        << "The sheet 'S' has a paper width of '1e9', which is not a whole number of "
+           "millimetres; it reads as 0."
+        << 12;
+    QTest::newRow("paper of NaN mm")
+        << QByteArray("<Sheet name=\"S\">\n<paper-size>A4 Landscape</paper-size>\n"
+                      "<paper-width>NaN</paper-width>\n<paper-height>NaN</paper-height>\n"
+                      "</Sheet>\n")
+        << "The sheet 'S' has a paper height of 'NaN', which is not a whole number of "
+           "millimetres; it reads as 0."
+        << 12;
+  }
+  void refusedValuesRemarked() {
+    QFETCH(QByteArray, element);
+    QFETCH(QString, remark);
+    scriptedPresenter presenter;
+    model m;
+    QFETCH(int, format);
+    QVERIFY(m.read(fileWithSheets(element)));
+    if (remark.isEmpty())
+      QCOMPARE(presenter.texts(), QStringList());
+    else
+      QVERIFY2(presenter.texts().join('\n').contains(remark),
+               qPrintable(presenter.texts().join('\n')));
+    const QByteArray saved = m.text();
+    model again;
+    QVERIFY2(again.read(saved), qPrintable(presenter.texts().join('\n')));
+    QCOMPARE(again.text(), saved);
+    if (format >= 0) {
+      auto *s = again.find<absSheet>(again.doc.sheetModel, "S");
+      QVERIFY(s);
+      QCOMPARE(s->paperFormat, format);
+      QCOMPARE(s->paperWidth, 0);
+      QCOMPARE(s->paperHeight, 0);
+    }
+  }
+
   void viewpointText_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("camera");
