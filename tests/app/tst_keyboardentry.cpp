@@ -621,6 +621,52 @@ private slots:
     QCOMPARE(static_cast<objNode *>(s.doc()->nodeModel->entityAt(0))->coordinates(),
              vector3(2, 2, 2));
   }
+
+  // In the Expressions window Return after a formula goes on to the Name
+  // cell of the next row: `zeta Tab 3 Return alpha Tab 1 Return` makes two
+  // variables, each with its formula.
+  void returnAfterFormulaGoesToTheNextName() {
+    shell_t s;
+    auto *vars = journey::openByMenu<viewExpression>(s.window.get(), QStringLiteral("Edit"),
+                                                     QStringLiteral("Expressions..."));
+    QVERIFY(vars);
+    QTableView *table = vars->tableView();
+    const QModelIndex start =
+        journey::cellOf(table, QStringLiteral("Name"), QStringLiteral("<new>"));
+    QVERIFY(start.isValid());
+    journey::click(table->viewport(), table->visualRect(start).center());
+    for (const char *row : {"zeta", "alpha"}) {
+      journey::type(QString::fromLatin1(row));
+      journey::tab();
+      journey::type(row[0] == 'z' ? QStringLiteral("3") : QStringLiteral("1"));
+      journey::key(Qt::Key_Return);
+      journey::settle();
+      QCOMPARE(table->currentIndex().column(), 0);
+      QCOMPARE(table->currentIndex().data().toString(), QStringLiteral("<new>"));
+      auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+      QVERIFY(editor && table->viewport()->isAncestorOf(editor));
+    }
+    modelExpression *expressions = s.doc()->expressionModel;
+    QCOMPARE(expressions->count(), 2);
+    auto *zeta = static_cast<absExpression *>(expressions->findByName(QStringLiteral("zeta")));
+    auto *alpha = static_cast<absExpression *>(expressions->findByName(QStringLiteral("alpha")));
+    QVERIFY(zeta && alpha);
+    QCOMPARE(expressions->index(expressions->rowOf(zeta), 1).data().toString(),
+             QStringLiteral("3"));
+    QCOMPARE(expressions->index(expressions->rowOf(alpha), 1).data().toString(),
+             QStringLiteral("1"));
+    // On a variable that was there, the next row is the one below it.
+    const QModelIndex first = table->model()->index(0, 1);
+    journey::click(table->viewport(), table->visualRect(first).center());
+    journey::type(QStringLiteral("5"));
+    journey::key(Qt::Key_Return);
+    journey::settle();
+    QCOMPARE(table->currentIndex(), table->model()->index(1, 0));
+    auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+    QVERIFY(editor && table->viewport()->isAncestorOf(editor));
+    QCOMPARE(table->model()->index(0, 1).data().toString(), QStringLiteral("5"));
+    QCOMPARE(expressions->count(), 2);
+  }
 };
 
 ORMO_TEST(tst_keyboardEntry)
