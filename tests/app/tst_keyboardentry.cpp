@@ -42,6 +42,7 @@
 #include <QListView>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QTabBar>
 #include <QTabWidget>
 #include <memory>
@@ -666,6 +667,47 @@ private slots:
     QVERIFY(editor && table->viewport()->isAncestorOf(editor));
     QCOMPARE(table->model()->index(0, 1).data().toString(), QStringLiteral("5"));
     QCOMPARE(expressions->count(), 2);
+  }
+
+  // The File menu's keys work from a property or tool window as from the
+  // main window: New and Open first ask about the unsaved model; New on a
+  // saved one starts the new model and closes the window.
+  void fileKeysFromToolWindows_data() {
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<bool>("modified");
+    QTest::newRow("Ctrl+N in the Node window")
+        << QStringLiteral("Nodes...") << int(Qt::Key_N) << true;
+    QTest::newRow("Ctrl+O in the Expressions window")
+        << QStringLiteral("Expressions...") << int(Qt::Key_O) << true;
+    QTest::newRow("Ctrl+N on a saved model")
+        << QStringLiteral("Nodes...") << int(Qt::Key_N) << false;
+  }
+  void fileKeysFromToolWindows() {
+    QFETCH(QString, entry);
+    QFETCH(int, key);
+    QFETCH(bool, modified);
+    shell_t s;
+    s.node(QStringLiteral("N1"), 0, 0);
+    s.doc()->modified = modified;
+    QPointer<viewBaseclass> w =
+        journey::openByMenu<viewBaseclass>(s.window.get(), QStringLiteral("Edit"), entry);
+    QVERIFY(w);
+    QVERIFY(w->isAncestorOf(QApplication::focusWidget()) || QApplication::focusWidget() == w);
+    s.presenter.shown.clear();
+    journey::key(key, Qt::ControlModifier);
+    journey::settle();
+    if (modified) {
+      QCOMPARE(s.presenter.texts(),
+               QStringList{QStringLiteral(
+                   "The document has been modified.\nDo you want to save your changes?")});
+      QCOMPARE(s.doc()->nodeModel->count(), 1);
+      QVERIFY(w && w->isVisible());
+    } else {
+      QVERIFY(s.presenter.shown.isEmpty());
+      QCOMPARE(s.doc()->nodeModel->count(), 0);
+      QVERIFY(!w || !w->isVisible());
+    }
   }
 };
 
