@@ -60,6 +60,7 @@ private slots:
   void divisionByZero();
   void clearKeys();
   void keyboard();
+  void typedEqualsIsTheDoneKey();
   void decimalExponent_data();
   void decimalExponent();
 };
@@ -194,6 +195,20 @@ void tst_calculator::keyboard() {
   QTest::keyClick(c.get(), Qt::Key_Minus, Qt::ShiftModifier);
   QCOMPARE(c->displayText(), QStringLiteral("-42"));
   QTest::keyClick(c.get(), Qt::Key_Escape);
+  QVERIFY(!c->isVisible());
+}
+
+// A typed "=" is the "=" key: it evaluates, and a second one sends.
+void tst_calculator::typedEqualsIsTheDoneKey() {
+  auto c = openCalculator();
+  QVERIFY(activate(c.get()));
+  QSignalSpy finished(c.get(), &viewCalculator::signal_calculatorFinished);
+  QTest::keyClicks(c.get(), QStringLiteral("6*7="));
+  QCOMPARE(c->displayText(), QStringLiteral("42"));
+  QCOMPARE(finished.count(), 0);
+  QTest::keyClicks(c.get(), QStringLiteral("="));
+  QCOMPARE(finished.count(), 1);
+  QCOMPARE(finished.first().at(2).toDouble(), 42.0);
   QVERIFY(!c->isVisible());
 }
 
