@@ -709,6 +709,43 @@ private slots:
       QVERIFY(!w || !w->isVisible());
     }
   }
+
+  // A name the model cannot take, typed on an existing item, is refused at
+  // once: no question whether to create an item of it or rename.
+  void badNameIsRefusedBeforeTheQuestion_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("told");
+    QTest::newRow("blank, Return") << QStringLiteral("   ") << int(Qt::Key_Return)
+                                   << QStringLiteral("A name cannot be blank.");
+    QTest::newRow("double quote, Tab")
+        << QStringLiteral("N\"2") << int(Qt::Key_Tab)
+        << QStringLiteral("A name cannot contain a double quote (\").");
+  }
+  void badNameIsRefusedBeforeTheQuestion() {
+    QFETCH(QString, typed);
+    QFETCH(int, key);
+    QFETCH(QString, told);
+    shell_t s;
+    objNode *n1 = s.node(QStringLiteral("N1"), 0, 0);
+    auto *w = journey::openByMenu<viewNode>(s.window.get(), QStringLiteral("Edit"),
+                                            QStringLiteral("Nodes..."));
+    QVERIFY(w);
+    journey::key(Qt::Key_PageUp);
+    QCOMPARE(w->current(), n1);
+    journey::focusField(w->nameField());
+    journey::key(Qt::Key_A, Qt::ControlModifier);
+    journey::type(typed);
+    journey::key(key);
+    journey::settle();
+    QCOMPARE(s.presenter.texts(), QStringList{told});
+    QCOMPARE(s.doc()->nodeModel->count(), 1);
+    QCOMPARE(n1->name(), QStringLiteral("N1"));
+    QCOMPARE(w->current(), n1);
+    QCOMPARE(w->nameField()->currentText(), QStringLiteral("N1"));
+    QCOMPARE(QApplication::focusWidget(), w->nameField());
+    QCOMPARE(w->nameField()->lineEdit()->selectedText(), QStringLiteral("N1"));
+  }
 };
 
 ORMO_TEST(tst_keyboardEntry)
