@@ -1503,11 +1503,33 @@ void viewBaseclass::keepCaretIn(QWidget *field) {
   // has been dealt with, is taken back a moment later.
   refusedField = field;
   QPointer<QWidget> keep(field);
-  QTimer::singleShot(0, this, [this, keep] {
-    if (!keep || !keep->isEnabled() || !keep->isVisible() || !isAncestorOf(keep))
+  // A table's cell editor closes once it has written: its cell opens again.
+  QPointer<QAbstractItemView> cells =
+      field ? qobject_cast<QAbstractItemView *>(
+                  field->parentWidget() ? field->parentWidget()->parentWidget() : nullptr)
+            : nullptr;
+  QPersistentModelIndex cell;
+  if (cells && field->parentWidget() == cells->viewport())
+    cell = cells->indexAt(field->geometry().center());
+  else
+    cells = nullptr;
+  QTimer::singleShot(0, this, [this, keep, cells, cell] {
+    if (keep && keep->isEnabled() && keep->isVisible() && isAncestorOf(keep)) {
+      keep->setFocus(Qt::OtherFocusReason);
+      selectFieldText(keep);
       return;
-    keep->setFocus(Qt::OtherFocusReason);
-    selectFieldText(keep);
+    }
+    if (!cells || !cell.isValid() || !cells->isEnabled() || !cells->isVisible() ||
+        !isAncestorOf(cells))
+      return;
+    cells->setFocus(Qt::OtherFocusReason);
+    cells->setCurrentIndex(cell);
+    if (!cells->indexWidget(cell))
+      cells->edit(cell);
+    if (QWidget *editor = cells->indexWidget(cell)) {
+      editor->setFocus(Qt::OtherFocusReason);
+      selectFieldText(editor);
+    }
   });
 }
 
