@@ -56,6 +56,22 @@ bool withinOwnUndo(const QObject *object) {
   return false;
 }
 
+// The enabled command of the menus, submenus included, that the keys
+// trigger; null when none does.
+QAction *menuCommand(const QList<QAction *> &entries, const QKeySequence &keys) {
+  for (QAction *entry : entries) {
+    if (!entry->isEnabled() || !entry->isVisible())
+      continue;
+    if (entry->menu()) {
+      if (QAction *found = menuCommand(entry->menu()->actions(), keys))
+        return found;
+    } else if (entry->shortcuts().contains(keys)) {
+      return entry;
+    }
+  }
+  return nullptr;
+}
+
 const QString geometryKey = QStringLiteral("mainwindow/geometry");
 
 // The display settings of a sheet, bound to the document's lists.
@@ -240,6 +256,24 @@ bool mainWindow::eventFilter(QObject *watched, QEvent *event) {
         !qobject_cast<const QPlainTextEdit *>(watched)) {
       actionUndo->trigger();
       return true;
+    }
+  }
+  // So do the menus' other keys (New, Open, Print), unless the widget with
+  // the focus takes the key as its own: it answers the question that the
+  // toolkit asks before a shortcut. The command runs once the key has been
+  // dealt with, as New closes the window the key came from.
+  if ((held & Qt::ControlModifier) && window != this && isWidgetWithin(window, this) &&
+      window->windowType() != Qt::Popup && !window->isModal()) {
+    QAction *command = menuCommand(menuBar()->actions(), QKeySequence(key->keyCombination()));
+    if (command && command != actionUndo) {
+      QKeyEvent own(QEvent::ShortcutOverride, k, key->modifiers(), key->text());
+      own.ignore();
+      QCoreApplication::sendEvent(watched, &own);
+      if (!own.isAccepted()) {
+        event->accept();
+        QMetaObject::invokeMethod(command, &QAction::trigger, Qt::QueuedConnection);
+        return true;
+      }
     }
   }
   // A key press arrives only when no shortcut of the tool window took it. An

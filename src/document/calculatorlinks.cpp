@@ -34,10 +34,12 @@ void document::slot_mobileLinkActivated(QString link) {
   abstractEntity *node = lastSelectedOfType(entityType::typeNode);
   abstractEntity *member = lastSelectedOfType(entityType::typeMember);
   if (link.startsWith(QLatin1String("node")) && node) {
+    // The calculator starts at the position the link shows, which a node's
+    // formula adds to the entered coordinates.
     const int column = coordinateColumn(link);
     if (column > 0 && nodeModel)
       emit signal_openCalculator(link, nodeModel, node, column,
-                                 static_cast<objNode *>(node)->coordinates()[column - 1]);
+                                 static_cast<objNode *>(node)->position()[column - 1]);
     return;
   }
   if (link == QLatin1String("memberLength") && member && memberModel)
@@ -80,15 +82,20 @@ void document::moveNodesByCoordinate(const QString &link, abstractEntity *entity
   const int column = coordinateColumn(link);
   if (column == 0)
     return;
-  // The delta is taken against what the table shows (four decimals), so the
-  // master lands on the value the user worked out.
+  // The delta is taken against what the table shows (four decimals) plus
+  // what the node's formula adds, so the master lands on the value the user
+  // worked out from its position.
   bool ok = false;
   const double shown =
       nodeModel->data(nodeModel->index(nodeModel->rowOf(entity), column), Qt::DisplayRole)
           .toDouble(&ok);
   if (!ok)
     return;
-  const double delta = value - shown;
+  const auto *master = static_cast<const objNode *>(entity);
+  const double added = master->holdsComputedPosition() ? master->computedPosition()[column - 1] -
+                                                             master->coordinates()[column - 1]
+                                                       : 0.0;
+  const double delta = value - (shown + added);
   for (objNode *n : nodes) {
     const int row = nodeModel->rowOf(n);
     if (row < 0)

@@ -204,6 +204,9 @@ private:
   void replaceWith(const QString &text);
   void editElement(int index);
   void openContextMenu(const QPoint &screenPos);
+  // Whether a click there repeats the edit's last click on the element it
+  // referred to.
+  bool repeatsReference(const QPointF &at) const;
   void pan(const QPoint &screenPos);
 
   QGraphicsView *view;

@@ -316,7 +316,8 @@ void advancedGeneratorScene::mouseReleaseEvent(QGraphicsSceneMouseEvent *event) 
   } else if (dragging) {
     // the gesture was a pan
   } else if (event->button() == Qt::LeftButton) {
-    commitClick();
+    if (!repeatsReference(event->scenePos()))
+      commitClick();
   } else if (event->button() == Qt::RightButton) {
     if (!workElement.steps.isEmpty())
       slot_abandonEdit();
@@ -325,6 +326,22 @@ void advancedGeneratorScene::mouseReleaseEvent(QGraphicsSceneMouseEvent *event) 
   }
   dragging = false;
   update();
+}
+
+bool advancedGeneratorScene::repeatsReference(const QPointF &at) const {
+  // A second click where the edit's last click referred to an element, on
+  // that element: it cannot be referred to twice, and a free point there
+  // would stand for a value (an offset, an angle) not given yet. The click
+  // adds nothing; the edit waits for its next point or a typed value.
+  if (tool == 3 || workElement.steps.size() < 2)
+    return false;
+  const step_t &last = workElement.steps[workElement.steps.size() - 2];
+  if (!last.isReference() || last.ref1 >= elements.size())
+    return false;
+  const double r = 8 * penScale;
+  const vector2 p(at.x(), at.y());
+  return std::hypot(p.x() - last.x, p.y() - last.y) <= r &&
+         distanceToElement(elements[last.ref1], p, r) <= r;
 }
 
 void advancedGeneratorScene::openContextMenu(const QPoint &screenPos) {

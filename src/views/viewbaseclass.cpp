@@ -522,6 +522,18 @@ void viewBaseclass::slot_nameEdited() {
     nameCombo->setCurrentIndex(found);
     return;
   }
+  // A name that no item can take is refused before the question what to do
+  // with it; the field shows the item's name again.
+  if (const QString problem = abstractEntity::nameProblem(name); !problem.isEmpty()) {
+    messagePresenter::warn(problem);
+    pendingName.clear();
+    const int row = mapper->currentIndex();
+    nameCombo->setCurrentIndex(row);
+    if (nameCombo->lineEdit() && nameCombo->currentText() != nameCombo->itemText(row))
+      nameCombo->setEditText(nameCombo->itemText(row));
+    keepCaretIn(nameCombo);
+    return;
+  }
   const messagePresenter::answer_t answer = messagePresenter::instance().show(
       messagePresenter::question, QString(),
       tr("The name '%1' does not exist. Do you wish to create a new item or to rename the "
@@ -1483,13 +1495,41 @@ void viewBaseclass::slot_writeRefused(QWidget *field, const QString &text, bool 
   if (!told && qobject_cast<QLineEdit *>(field) && field != renameEdit &&
       !text.trimmed().isEmpty() && !number)
     messagePresenter::warn(tr("\"%1\" is not a number.").arg(text.trimmed()));
+  keepCaretIn(field);
+}
+
+void viewBaseclass::keepCaretIn(QWidget *field) {
+  // Tab stops at the field at once; Return, which moves on after the field
+  // has been dealt with, is taken back a moment later.
   refusedField = field;
   QPointer<QWidget> keep(field);
-  QTimer::singleShot(0, this, [this, keep] {
-    if (!keep || !keep->isEnabled() || !keep->isVisible() || !isAncestorOf(keep))
+  // A table's cell editor closes once it has written: its cell opens again.
+  QPointer<QAbstractItemView> cells =
+      field ? qobject_cast<QAbstractItemView *>(
+                  field->parentWidget() ? field->parentWidget()->parentWidget() : nullptr)
+            : nullptr;
+  QPersistentModelIndex cell;
+  if (cells && field->parentWidget() == cells->viewport())
+    cell = cells->indexAt(field->geometry().center());
+  else
+    cells = nullptr;
+  QTimer::singleShot(0, this, [this, keep, cells, cell] {
+    if (keep && keep->isEnabled() && keep->isVisible() && isAncestorOf(keep)) {
+      keep->setFocus(Qt::OtherFocusReason);
+      selectFieldText(keep);
       return;
-    keep->setFocus(Qt::OtherFocusReason);
-    selectFieldText(keep);
+    }
+    if (!cells || !cell.isValid() || !cells->isEnabled() || !cells->isVisible() ||
+        !isAncestorOf(cells))
+      return;
+    cells->setFocus(Qt::OtherFocusReason);
+    cells->setCurrentIndex(cell);
+    if (!cells->indexWidget(cell))
+      cells->edit(cell);
+    if (QWidget *editor = cells->indexWidget(cell)) {
+      editor->setFocus(Qt::OtherFocusReason);
+      selectFieldText(editor);
+    }
   });
 }
 

@@ -293,6 +293,8 @@ private:
   int nameRowInCombo(const QString &name, bool caseSensitive) const;
   // Selects the text of a line edit or of an editable combo.
   static void selectFieldText(QWidget *field);
+  // A refused field keeps the caret, its text selected for mending.
+  void keepCaretIn(QWidget *field);
   // Takes back the item that a refused write made of "<new>", and returns
   // to "<new>" with its frozen values; false when it cannot be taken back.
   bool withdrawCreated(abstractEntity *made);

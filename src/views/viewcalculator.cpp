@@ -346,7 +346,8 @@ bool viewCalculator::event(QEvent *e) {
       slot_keyClear();
     else
       slot_keyDelete();
-  } else if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+  } else if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Equal) {
+    // "=" typed is the "=" key, as Return is.
     slot_keyDone();
   } else if (key < 128 && key != ' ' && std::strchr(keypad, key)) {
     keyInput(QLatin1Char(char(key)), k->modifiers());

@@ -9,7 +9,9 @@
 
 #include <QApplication>
 #include <QGridLayout>
+#include <QChildEvent>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -52,6 +54,10 @@ viewExpression::viewExpression(document *doc, QWidget *parent, Qt::WindowFlags f
   table->setContextMenuPolicy(Qt::CustomContextMenu);
   delegate = new delegateLineEdit(this);
   table->setItemDelegate(delegate);
+  // After the table's own handling of a closed editor (connected first).
+  connect(delegate, &QAbstractItemDelegate::closeEditor, this, &viewExpression::slot_editorClosed);
+  // The cell editors are the viewport's children: their keys are watched.
+  table->viewport()->installEventFilter(this);
 
   clockButton =
       new QPushButton(doc && doc->clockRunning ? tr("Stop clock") : tr("Start clock"), this);
@@ -72,6 +78,55 @@ viewExpression::viewExpression(document *doc, QWidget *parent, Qt::WindowFlags f
   finishView();
   setFocusProxy(table);
   table->setFocus(Qt::OtherFocusReason);
+}
+
+bool viewExpression::eventFilter(QObject *watched, QEvent *event) {
+  if (!table || !proxy)
+    return viewBaseclass::eventFilter(watched, event);
+  if (event->type() == QEvent::ChildAdded && watched == table->viewport()) {
+    // (Not made whole yet: its class is known only later.)
+    static_cast<QChildEvent *>(event)->child()->installEventFilter(this);
+  } else if (auto *editor = qobject_cast<QLineEdit *>(watched);
+             editor && event->type() == QEvent::KeyPress && editor->parent() == table->viewport()) {
+    const auto *key = static_cast<const QKeyEvent *>(event);
+    const bool onward =
+        key->key() == Qt::Key_Tab || key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+    const QModelIndex cell = table->indexAt(editor->geometry().center());
+    const QModelIndex source = proxy->mapToSource(cell);
+    if (onward && !(key->modifiers() & Qt::ShiftModifier) && cell.isValid() && source.isValid()) {
+      if (cell.column() == 0 && doc && doc->expressionModel &&
+          source.row() == doc->expressionModel->count())
+        nameTypedOnNew = editor->text().simplified();
+      else if (cell.column() == modelExpression::columnFormula && key->key() != Qt::Key_Tab)
+        returnFrom = cell;
+    }
+  }
+  return viewBaseclass::eventFilter(watched, event);
+}
+
+void viewExpression::slot_editorClosed() {
+  // Return after a formula goes on to the next row's name. A variable just
+  // made in "<new>" is followed by the new "<new>", wherever its name sorts,
+  // so that variables are typed one after another; on an existing one the
+  // next row is the one below it.
+  const QModelIndex from = returnFrom;
+  returnFrom = QPersistentModelIndex();
+  if (!from.isValid() || !doc || !doc->expressionModel)
+    return;
+  modelExpression *expressions = doc->expressionModel;
+  const abstractEntity *variable = expressions->rowEntity(proxy->mapToSource(from).row());
+  const bool madeHere = variable && !nameTypedOnNew.isEmpty() &&
+                        variable->name().compare(nameTypedOnNew, Qt::CaseInsensitive) == 0;
+  nameTypedOnNew.clear();
+  const QModelIndex next = madeHere
+                               ? proxy->mapFromSource(expressions->index(expressions->count(), 0))
+                               : proxy->index(from.row() + 1, 0);
+  if (!next.isValid())
+    return;
+  table->setCurrentIndex(next);
+  // A current cell that did not change opens no editor by itself.
+  if (!table->viewport()->isAncestorOf(QApplication::focusWidget()))
+    table->edit(next);
 }
 
 QString viewExpression::settingsGroup() const {

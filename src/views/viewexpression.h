@@ -20,6 +20,7 @@ public:
   bool objectClickedReference(QWidget *field, const mouseClicked_t *click,
                               const nearestObject_t *nearest, bool *advance) override;
   QSize sizeHint() const override { return QSize(512, 320); }
+  bool eventFilter(QObject *watched, QEvent *event) override;
 
   widgetTableView *tableView() const { return table; }
   sortFilterProxy *expressionProxy() const { return proxy; }
@@ -31,8 +32,14 @@ public slots:
   void slot_customContextMenu(const QPoint &position);
 
 private:
+  void slot_editorClosed();
+
   delegateLineEdit *delegate = nullptr;
   sortFilterProxy *proxy = nullptr;
   widgetTableView *table = nullptr;
   QPushButton *clockButton = nullptr;
+  // The name last typed into "<new>", and the formula cell that Return
+  // left: after the editor has written the formula, the next name follows.
+  QString nameTypedOnNew;
+  QPersistentModelIndex returnFrom;
 };

@@ -42,6 +42,7 @@
 #include <QListView>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QTabBar>
 #include <QTabWidget>
 #include <memory>
@@ -620,6 +621,130 @@ private slots:
     QCOMPARE(s.doc()->nodeModel->count(), 1);
     QCOMPARE(static_cast<objNode *>(s.doc()->nodeModel->entityAt(0))->coordinates(),
              vector3(2, 2, 2));
+  }
+
+  // In the Expressions window Return after a formula goes on to the Name
+  // cell of the next row: `zeta Tab 3 Return alpha Tab 1 Return` makes two
+  // variables, each with its formula.
+  void returnAfterFormulaGoesToTheNextName() {
+    shell_t s;
+    auto *vars = journey::openByMenu<viewExpression>(s.window.get(), QStringLiteral("Edit"),
+                                                     QStringLiteral("Expressions..."));
+    QVERIFY(vars);
+    QTableView *table = vars->tableView();
+    const QModelIndex start =
+        journey::cellOf(table, QStringLiteral("Name"), QStringLiteral("<new>"));
+    QVERIFY(start.isValid());
+    journey::click(table->viewport(), table->visualRect(start).center());
+    for (const char *row : {"zeta", "alpha"}) {
+      journey::type(QString::fromLatin1(row));
+      journey::tab();
+      journey::type(row[0] == 'z' ? QStringLiteral("3") : QStringLiteral("1"));
+      journey::key(Qt::Key_Return);
+      journey::settle();
+      QCOMPARE(table->currentIndex().column(), 0);
+      QCOMPARE(table->currentIndex().data().toString(), QStringLiteral("<new>"));
+      auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+      QVERIFY(editor && table->viewport()->isAncestorOf(editor));
+    }
+    modelExpression *expressions = s.doc()->expressionModel;
+    QCOMPARE(expressions->count(), 2);
+    auto *zeta = static_cast<absExpression *>(expressions->findByName(QStringLiteral("zeta")));
+    auto *alpha = static_cast<absExpression *>(expressions->findByName(QStringLiteral("alpha")));
+    QVERIFY(zeta && alpha);
+    QCOMPARE(expressions->index(expressions->rowOf(zeta), 1).data().toString(),
+             QStringLiteral("3"));
+    QCOMPARE(expressions->index(expressions->rowOf(alpha), 1).data().toString(),
+             QStringLiteral("1"));
+    // On a variable that was there, the next row is the one below it.
+    const QModelIndex first = table->model()->index(0, 1);
+    journey::click(table->viewport(), table->visualRect(first).center());
+    journey::type(QStringLiteral("5"));
+    journey::key(Qt::Key_Return);
+    journey::settle();
+    QCOMPARE(table->currentIndex(), table->model()->index(1, 0));
+    auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+    QVERIFY(editor && table->viewport()->isAncestorOf(editor));
+    QCOMPARE(table->model()->index(0, 1).data().toString(), QStringLiteral("5"));
+    QCOMPARE(expressions->count(), 2);
+  }
+
+  // The File menu's keys work from a property or tool window as from the
+  // main window: New and Open first ask about the unsaved model; New on a
+  // saved one starts the new model and closes the window.
+  void fileKeysFromToolWindows_data() {
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<bool>("modified");
+    QTest::newRow("Ctrl+N in the Node window")
+        << QStringLiteral("Nodes...") << int(Qt::Key_N) << true;
+    QTest::newRow("Ctrl+O in the Expressions window")
+        << QStringLiteral("Expressions...") << int(Qt::Key_O) << true;
+    QTest::newRow("Ctrl+N on a saved model")
+        << QStringLiteral("Nodes...") << int(Qt::Key_N) << false;
+  }
+  void fileKeysFromToolWindows() {
+    QFETCH(QString, entry);
+    QFETCH(int, key);
+    QFETCH(bool, modified);
+    shell_t s;
+    s.node(QStringLiteral("N1"), 0, 0);
+    s.doc()->modified = modified;
+    QPointer<viewBaseclass> w =
+        journey::openByMenu<viewBaseclass>(s.window.get(), QStringLiteral("Edit"), entry);
+    QVERIFY(w);
+    QVERIFY(w->isAncestorOf(QApplication::focusWidget()) || QApplication::focusWidget() == w);
+    s.presenter.shown.clear();
+    journey::key(key, Qt::ControlModifier);
+    journey::settle();
+    if (modified) {
+      QCOMPARE(s.presenter.texts(),
+               QStringList{QStringLiteral(
+                   "The document has been modified.\nDo you want to save your changes?")});
+      QCOMPARE(s.doc()->nodeModel->count(), 1);
+      QVERIFY(w && w->isVisible());
+    } else {
+      QVERIFY(s.presenter.shown.isEmpty());
+      QCOMPARE(s.doc()->nodeModel->count(), 0);
+      QVERIFY(!w || !w->isVisible());
+    }
+  }
+
+  // A name the model cannot take, typed on an existing item, is refused at
+  // once: no question whether to create an item of it or rename.
+  void badNameIsRefusedBeforeTheQuestion_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("told");
+    QTest::newRow("blank, Return") << QStringLiteral("   ") << int(Qt::Key_Return)
+                                   << QStringLiteral("A name cannot be blank.");
+    QTest::newRow("double quote, Tab")
+        << QStringLiteral("N\"2") << int(Qt::Key_Tab)
+        << QStringLiteral("A name cannot contain a double quote (\").");
+  }
+  void badNameIsRefusedBeforeTheQuestion() {
+    QFETCH(QString, typed);
+    QFETCH(int, key);
+    QFETCH(QString, told);
+    shell_t s;
+    objNode *n1 = s.node(QStringLiteral("N1"), 0, 0);
+    auto *w = journey::openByMenu<viewNode>(s.window.get(), QStringLiteral("Edit"),
+                                            QStringLiteral("Nodes..."));
+    QVERIFY(w);
+    journey::key(Qt::Key_PageUp);
+    QCOMPARE(w->current(), n1);
+    journey::focusField(w->nameField());
+    journey::key(Qt::Key_A, Qt::ControlModifier);
+    journey::type(typed);
+    journey::key(key);
+    journey::settle();
+    QCOMPARE(s.presenter.texts(), QStringList{told});
+    QCOMPARE(s.doc()->nodeModel->count(), 1);
+    QCOMPARE(n1->name(), QStringLiteral("N1"));
+    QCOMPARE(w->current(), n1);
+    QCOMPARE(w->nameField()->currentText(), QStringLiteral("N1"));
+    QCOMPARE(QApplication::focusWidget(), w->nameField());
+    QCOMPARE(w->nameField()->lineEdit()->selectedText(), QStringLiteral("N1"));
   }
 };
 

@@ -82,6 +82,7 @@ private slots:
   void wheelZoom();
   void layoutWithoutButtons();
   void generateShowsTheMesh();
+  void secondClickOnTheSameLine();
 };
 
 void tst_asgPanel::newNames_data() {
@@ -263,6 +264,31 @@ void tst_asgPanel::generateShowsTheMesh() {
   wheel(w->view, 120, centre);
   const int zoomed = redPixels();
   QVERIFY2(zoomed > shown * 1.4, qPrintable(QString::number(zoomed)));
+}
+
+// With the line tool, a click on a line and a second click at the same spot,
+// the pointer not moved, leave the line as the reference: the offset typed
+// next makes the line parallel to it at that offset.
+void tst_asgPanel::secondClickOnTheSameLine() {
+  auto w = panel();
+  w->loadState(QString());
+  advancedGeneratorScene *scene = w->scene();
+  scene->slot_setTool(1);
+  advancedGeneratorView *view = w->view;
+  const QPoint onX = view->mapFromScene(QPointF(40, 0));
+  QTest::mouseMove(view->viewport(), onX - QPoint(3, 0));
+  QTest::mouseMove(view->viewport(), onX);
+  QCOMPARE(scene->pointerStep().ref1, 0);
+  for (int k = 0; k < 2; ++k)
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, onX);
+  enter(w->formulaEdit, QStringLiteral("5"));
+  QCOMPARE(scene->elementList().size(), 3);
+  const advancedGeneratorScene::element_t &made = scene->elementList().last();
+  QCOMPARE(made.signature, QStringLiteral("EV"));
+  QCOMPARE(made.steps.size(), 2);
+  QCOMPARE(made.steps[0].ref1, 0);
+  QCOMPARE(made.steps[1].text, QStringLiteral("5"));
+  QVERIFY(scene->drawnElement().steps.isEmpty());
 }
 
 ORMO_TEST(tst_asgPanel)

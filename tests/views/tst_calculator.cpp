@@ -57,9 +57,11 @@ private slots:
   void initialValueIsTyped();
   void doneSendsValue();
   void resultMovesTheSelectedNodes();
+  void startsAtTheShownPosition();
   void divisionByZero();
   void clearKeys();
   void keyboard();
+  void typedEqualsIsTheDoneKey();
   void decimalExponent_data();
   void decimalExponent();
 };
@@ -159,6 +161,40 @@ void tst_calculator::resultMovesTheSelectedNodes() {
   QCOMPARE(n1->coordinates().x(), 2.5);
 }
 
+// A node placed by its formula: the link shows its position, and the
+// calculator starts there; the result puts the node at the value worked out.
+void tst_calculator::startsAtTheShownPosition() {
+  document doc;
+  modelNode *nodes = doc.nodeModel;
+  nodes->setData(nodes->index(0, 0), QStringLiteral("N1"), Qt::EditRole);
+  nodes->setData(nodes->index(0, modelNode::columnExpression), QStringLiteral("7, 0, 0"),
+                 Qt::EditRole);
+  entityUpdater().flushPendingUpdates();
+  auto *n1 = static_cast<objNode *>(nodes->findByName(QStringLiteral("N1")));
+  QVERIFY(n1);
+  QCOMPARE(n1->position().x(), 7.0);
+  doc.selectList({n1});
+  for (const char *keys : {"=", "c9="}) {
+    std::unique_ptr<viewCalculator> c;
+    connect(&doc, &document::signal_openCalculator, this,
+            [&c, &doc](QString link, modelBaseclass_statics *model, abstractEntity *entity,
+                       int column, double value) {
+              c.reset(new viewCalculator(&doc, link, model, entity, column, value, nullptr));
+            });
+    doc.slot_mobileLinkActivated(QStringLiteral("nodex"));
+    disconnect(&doc, &document::signal_openCalculator, this, nullptr);
+    QVERIFY(c);
+    c->setAttribute(Qt::WA_DeleteOnClose, false);
+    c->show();
+    const double expected = keys[0] == '=' ? 7.0 : 9.0;
+    QCOMPARE(c->displayText(), QStringLiteral("7"));
+    press(c.get(), QString::fromLatin1(keys));
+    entityUpdater().flushPendingUpdates();
+    QCOMPARE(n1->position().x(), expected);
+    QCOMPARE(n1->coordinates().x(), expected - 7.0);
+  }
+}
+
 void tst_calculator::divisionByZero() {
   auto c = openCalculator();
   QSignalSpy finished(c.get(), &viewCalculator::signal_calculatorFinished);
@@ -194,6 +230,20 @@ void tst_calculator::keyboard() {
   QTest::keyClick(c.get(), Qt::Key_Minus, Qt::ShiftModifier);
   QCOMPARE(c->displayText(), QStringLiteral("-42"));
   QTest::keyClick(c.get(), Qt::Key_Escape);
+  QVERIFY(!c->isVisible());
+}
+
+// A typed "=" is the "=" key: it evaluates, and a second one sends.
+void tst_calculator::typedEqualsIsTheDoneKey() {
+  auto c = openCalculator();
+  QVERIFY(activate(c.get()));
+  QSignalSpy finished(c.get(), &viewCalculator::signal_calculatorFinished);
+  QTest::keyClicks(c.get(), QStringLiteral("6*7="));
+  QCOMPARE(c->displayText(), QStringLiteral("42"));
+  QCOMPARE(finished.count(), 0);
+  QTest::keyClicks(c.get(), QStringLiteral("="));
+  QCOMPARE(finished.count(), 1);
+  QCOMPARE(finished.first().at(2).toDouble(), 42.0);
   QVERIFY(!c->isVisible());
 }
 

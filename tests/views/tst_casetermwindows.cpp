@@ -177,6 +177,8 @@ private slots:
   void typedFactor();
   void factorOpenedByDoubleClick_data();
   void factorOpenedByDoubleClick();
+  void refusedFactorKeepsTheCaret_data();
+  void refusedFactorKeepsTheCaret();
   void libraryCaseLocksTable();
   void extraHeightGoesToTheTable_data();
   void extraHeightGoesToTheTable();
@@ -388,6 +390,41 @@ void tst_caseTermWindows::factorOpenedByDoubleClick() {
            factor);
   QCOMPARE(factorOfA.data().toString(), factor);
   QCOMPARE(presenter.texts(), messages);
+}
+
+// A refused factor is told, and the caret goes back into its cell with the
+// text selected, whichever key left it.
+void tst_caseTermWindows::refusedFactorKeepsTheCaret_data() {
+  QTest::addColumn<int>("kind");
+  QTest::addColumn<int>("key");
+  QTest::newRow("combination, Return") << int(combination) << int(Qt::Key_Return);
+  QTest::newRow("combination, Tab") << int(combination) << int(Qt::Key_Tab);
+  QTest::newRow("mass-case, Return") << int(masscase) << int(Qt::Key_Return);
+}
+
+void tst_caseTermWindows::refusedFactorKeepsTheCaret() {
+  QFETCH(int, kind);
+  QFETCH(int, key);
+  scriptedPresenter presenter;
+  caseModel_t m;
+  auto w = openCaseWindow(m.doc, kind_t(kind));
+  QVERIFY(QTest::qWaitForWindowActive(w.get()));
+  w->slot_setCurrentIndex(QStringLiteral("C1"));
+  QTableView *table = w->factors();
+  const QModelIndex factorOfA = table->model()->index(1, 1, table->rootIndex());
+  QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->visualRect(factorOfA).center());
+  QTest::keyClick(w->windowHandle(), Qt::Key_A, Qt::ControlModifier);
+  for (char c : {'x', '2'})
+    QTest::keyClick(w->windowHandle(), c);
+  QTest::keyClick(w->windowHandle(), Qt::Key(key));
+  QTRY_COMPARE(presenter.texts(), QStringList{QStringLiteral("\"x2\" is not a number.")});
+  QTRY_VERIFY(qobject_cast<QLineEdit *>(QApplication::focusWidget()));
+  auto *editor = static_cast<QLineEdit *>(QApplication::focusWidget());
+  QVERIFY(table->viewport()->isAncestorOf(editor));
+  QCOMPARE(table->indexAt(editor->geometry().center()), factorOfA);
+  QCOMPARE(editor->selectedText(), QStringLiteral("1.000"));
+  QCOMPARE(table->currentIndex(), factorOfA);
+  QCOMPARE(factorOfA.data().toString(), QStringLiteral("1.000"));
 }
 
 void tst_caseTermWindows::libraryCaseLocksTable() {

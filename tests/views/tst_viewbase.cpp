@@ -104,7 +104,7 @@ void tst_viewBase::unknownNameAsks_data() {
   QTest::addColumn<QString>("typed");
   QTest::addColumn<QStringList>("names");
   QTest::addColumn<QString>("current");
-  QTest::addColumn<QString>("refusal"); // after the question
+  QTest::addColumn<QString>("refusal"); // in place of the question
   QTest::newRow("Create") << int(messagePresenter::answerYes) << QStringLiteral("Q")
                           << QStringList{QStringLiteral("A"), QStringLiteral("Q")}
                           << QStringLiteral("Q") << QString();
@@ -112,7 +112,8 @@ void tst_viewBase::unknownNameAsks_data() {
                           << QStringList{QStringLiteral("Q")} << QStringLiteral("Q") << QString();
   QTest::newRow("Cancel") << int(messagePresenter::answerCancel) << QStringLiteral("Q")
                           << QStringList{QStringLiteral("A")} << QStringLiteral("A") << QString();
-  // A name that would not read back the same from a saved file.
+  // A name that would not read back the same from a saved file: refused
+  // before any question.
   QTest::newRow("Rename to a blank")
       << int(messagePresenter::answerNo) << QStringLiteral(" ") << QStringList{QStringLiteral("A")}
       << QStringLiteral("A") << QStringLiteral("A name cannot be blank.");
@@ -138,7 +139,7 @@ void tst_viewBase::unknownNameAsks() {
                                       "item or to rename the current item?")
                            .arg(typed)};
   if (!refusal.isEmpty())
-    messages << refusal;
+    messages = QStringList{refusal};
   QCOMPARE(presenter.texts(), messages);
   QStringList have;
   for (abstractEntity *e : model.entityList())
