@@ -804,12 +804,43 @@ bool viewBaseclass::event(QEvent *e) {
 
 void viewBaseclass::advanceFrom(QWidget *focus, bool forward) {
   for (QWidget *composite : compositeWidgets) {
-    if (within(focus, composite)) {
+    if (!within(focus, composite))
+      continue;
+    auto *table = qobject_cast<widgetTableView *>(composite);
+    if (!table) {
       emit signal_advanceFocus(focus, forward);
       return;
     }
+    if (table->advance(forward))
+      return;
+    // Past its last (or first) cell the table is left for the window's next
+    // field: the open cell's text is written as the caret leaves it.
+    if (focus != table)
+      table->setFocus(Qt::OtherFocusReason);
+    break;
   }
   slot_advanceFocus(forward, true);
+}
+
+void viewBaseclass::makeTabStop(QWidget *field) {
+  if (!field)
+    return;
+  // A tick box keeps to its click: the caret stays where it was.
+  field->setFocusPolicy(qobject_cast<QAbstractButton *>(field) ? Qt::TabFocus : Qt::StrongFocus);
+  // Clicked, a field takes the caret.
+  displayWidgets.erase(std::remove(displayWidgets.begin(), displayWidgets.end(), field),
+                       displayWidgets.end());
+}
+
+void viewBaseclass::setFieldOrder(std::initializer_list<QWidget *> fields) {
+  QWidget *previous = nameCombo;
+  for (QWidget *field : fields) {
+    if (!field)
+      continue;
+    if (previous)
+      setTabOrder(previous, field);
+    previous = field;
+  }
 }
 
 QComboBox *viewBaseclass::nameListOwner(const QObject *list) const {
