@@ -188,7 +188,7 @@ void widgetTableView::mousePressEvent(QMouseEvent *event) {
 }
 
 void widgetTableView::slot_advanceFocus(QWidget *, bool forward) {
-  advance(forward);
+  setCurrentIndex(moveCursor(forward ? MoveNext : MovePrevious, Qt::NoModifier));
 }
 
 bool widgetTableView::advance(bool forward) {

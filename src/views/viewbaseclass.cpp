@@ -813,8 +813,13 @@ void viewBaseclass::advanceFrom(QWidget *focus, bool forward) {
     }
     if (table->advance(forward))
       return;
-    // Past its last (or first) cell the table is left for the window's next
-    // field: the open cell's text is written as the caret leaves it.
+    // Past its last (or first) cell a table in the Tab chain is left for the
+    // window's next field, the open cell's text written as the caret leaves
+    // it; one outside the chain takes the caret round to its other end.
+    if (!(table->focusPolicy() & Qt::TabFocus)) {
+      table->slot_advanceFocus(focus, forward);
+      return;
+    }
     if (focus != table)
       table->setFocus(Qt::OtherFocusReason);
     break;
