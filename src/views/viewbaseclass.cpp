@@ -758,7 +758,9 @@ void viewBaseclass::closeEvent(QCloseEvent *event) {
   emitCurrentEntity(false);
   currentEntity = nullptr;
   const QString group = settingsGroup();
-  if (!group.isEmpty())
+  // A window closed unseen (the selection window goes with its model)
+  // keeps the place and size last seen.
+  if (!group.isEmpty() && isVisible())
     QSettings().setValue(group + QStringLiteral("/geometry"), saveGeometry());
   event->accept();
 }
