@@ -137,6 +137,8 @@ viewTitle::viewTitle(document *d, QWidget *parent, Qt::WindowFlags flags)
 
   imageProxy = offeredNames(this, d ? d->resourceModel : nullptr, false);
   imageCombo = makeComboBox(true, -1, imageProxy, 0);
+  // The logo after the lines: Tab reaches it as every field.
+  makeTabStop(imageCombo);
   imageCombo->setToolTip(tr("Click to choose an image to use as a logo in printed headings"));
   imageCombo->setWhatsThis(
       tr("If an image can be chosen (see the <strong>Edit - Images...</strong> menu) then it "

@@ -280,6 +280,11 @@ void tst_sheetWindows::newTitleTakesItsLines() {
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
   QTRY_COMPARE(made->entries, QStringList({"Project"}));
   QCOMPARE(s.doc()->titleModel->count(), titles + 1);
+  // Tab past the lines reaches the logo, on the same title.
+  for (int k = 0; k < 12 && QApplication::focusWidget() != w->imageCombo; ++k)
+    QTest::keyClick(w->windowHandle(), Qt::Key_Tab);
+  QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(w->imageCombo));
+  QCOMPARE(w->current(), static_cast<abstractEntity *>(made));
 }
 
 void tst_sheetWindows::titleLibraryAndLogo() {
