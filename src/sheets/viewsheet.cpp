@@ -58,6 +58,7 @@ viewSheet::viewSheet(document *d, QWidget *parent, Qt::WindowFlags flags)
                   "inserted into the report with the report generator (via the Report menu in "
                   "the main window).</p>"));
   sizeCombo = makeComboBox(false, -1, nullptr, 0);
+  makeTabStop(sizeCombo);
   sizeCombo->addItems(absSheet::paperFormatNames());
   sizeCombo->setToolTip(tr("Nominal paper size."));
   sizeCombo->setWhatsThis(
@@ -72,6 +73,7 @@ viewSheet::viewSheet(document *d, QWidget *parent, Qt::WindowFlags flags)
   heightEdit->setToolTip(tr("Nominal paper height in millimetres."));
   titlesProxy = offeredNames(this, d ? d->titleModel : nullptr, true);
   titlesCombo = makeComboBox(true, -1, titlesProxy, 0);
+  makeTabStop(titlesCombo);
   titlesCombo->setToolTip(tr("Choice of titles for this sheet"));
   if (mapper) {
     mapper->addMapping(sizeCombo, modelSheet::columnFormat);
