@@ -58,6 +58,7 @@ viewSheet::viewSheet(document *d, QWidget *parent, Qt::WindowFlags flags)
                   "inserted into the report with the report generator (via the Report menu in "
                   "the main window).</p>"));
   sizeCombo = makeComboBox(false, -1, nullptr, 0);
+  makeTabStop(sizeCombo);
   sizeCombo->addItems(absSheet::paperFormatNames());
   sizeCombo->setToolTip(tr("Nominal paper size."));
   sizeCombo->setWhatsThis(
@@ -72,6 +73,7 @@ viewSheet::viewSheet(document *d, QWidget *parent, Qt::WindowFlags flags)
   heightEdit->setToolTip(tr("Nominal paper height in millimetres."));
   titlesProxy = offeredNames(this, d ? d->titleModel : nullptr, true);
   titlesCombo = makeComboBox(true, -1, titlesProxy, 0);
+  makeTabStop(titlesCombo);
   titlesCombo->setToolTip(tr("Choice of titles for this sheet"));
   if (mapper) {
     mapper->addMapping(sizeCombo, modelSheet::columnFormat);
@@ -137,6 +139,8 @@ viewTitle::viewTitle(document *d, QWidget *parent, Qt::WindowFlags flags)
 
   imageProxy = offeredNames(this, d ? d->resourceModel : nullptr, false);
   imageCombo = makeComboBox(true, -1, imageProxy, 0);
+  // The logo after the lines: Tab reaches it as every field.
+  makeTabStop(imageCombo);
   imageCombo->setToolTip(tr("Click to choose an image to use as a logo in printed headings"));
   imageCombo->setWhatsThis(
       tr("If an image can be chosen (see the <strong>Edit - Images...</strong> menu) then it "

@@ -7,6 +7,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QCompleter>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -187,8 +188,46 @@ void widgetTableView::mousePressEvent(QMouseEvent *event) {
 }
 
 void widgetTableView::slot_advanceFocus(QWidget *, bool forward) {
+  setCurrentIndex(moveCursor(forward ? MoveNext : MovePrevious, Qt::NoModifier));
+}
+
+bool widgetTableView::advance(bool forward) {
+  const QModelIndex from = currentIndex();
+  if (!from.isValid())
+    return false;
   const QModelIndex next = moveCursor(forward ? MoveNext : MovePrevious, Qt::NoModifier);
+  // The cursor wraps around the table's ends: there Tab leaves it.
+  const bool onward =
+      next.isValid() && (forward ? next.row() > from.row() ||
+                                       (next.row() == from.row() && next.column() > from.column())
+                                 : next.row() < from.row() ||
+                                       (next.row() == from.row() && next.column() < from.column()));
+  if (!onward)
+    return false;
   setCurrentIndex(next);
+  return true;
+}
+
+void widgetTableView::focusInEvent(QFocusEvent *event) {
+  const Qt::FocusReason reason = event->reason();
+  QAbstractItemModel *source = model();
+  if ((reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason) && source) {
+    const QModelIndex root = rootIndex();
+    const int rows = source->rowCount(root), columns = source->columnCount(root);
+    int row = reason == Qt::TabFocusReason ? 0 : rows - 1;
+    int column = reason == Qt::TabFocusReason ? 0 : columns - 1;
+    const int step = reason == Qt::TabFocusReason ? 1 : -1;
+    while (row >= 0 && row < rows && isRowHidden(row))
+      row += step;
+    while (column >= 0 && column < columns && isColumnHidden(column))
+      column += step;
+    if (row >= 0 && row < rows && column >= 0 && column < columns) {
+      QTableView::focusInEvent(event);
+      setCurrentIndex(source->index(row, column, root));
+      return;
+    }
+  }
+  QTableView::focusInEvent(event);
 }
 
 bool widgetTableView::edit(const QModelIndex &index, EditTrigger trigger, QEvent *event) {

@@ -81,10 +81,17 @@ public:
   bool keepEditorOpen;
   QPersistentModelIndex lastEditedIndex;
 
+  // Tab or Backtab inside the table: the next or previous cell; false past
+  // its last or first cell (nothing moved), where the window's next field
+  // takes over.
+  bool advance(bool forward);
+
 public slots:
   void slot_advanceFocus(QWidget *widget, bool forward);
 
 protected:
+  // Reached by Tab, the caret is on the first row; by Backtab, on the last.
+  void focusInEvent(QFocusEvent *event) override;
   void mousePressEvent(QMouseEvent *event) override;
   bool edit(const QModelIndex &index, EditTrigger trigger, QEvent *event) override;
 };

@@ -770,7 +770,9 @@ void viewBaseclass::closeEvent(QCloseEvent *event) {
   emitCurrentEntity(false);
   currentEntity = nullptr;
   const QString group = settingsGroup();
-  if (!group.isEmpty())
+  // A window closed unseen (the selection window goes with its model)
+  // keeps the place and size last seen.
+  if (!group.isEmpty() && isVisible())
     QSettings().setValue(group + QStringLiteral("/geometry"), saveGeometry());
   event->accept();
 }
@@ -816,12 +818,48 @@ bool viewBaseclass::event(QEvent *e) {
 
 void viewBaseclass::advanceFrom(QWidget *focus, bool forward) {
   for (QWidget *composite : compositeWidgets) {
-    if (within(focus, composite)) {
+    if (!within(focus, composite))
+      continue;
+    auto *table = qobject_cast<widgetTableView *>(composite);
+    if (!table) {
       emit signal_advanceFocus(focus, forward);
       return;
     }
+    if (table->advance(forward))
+      return;
+    // Past its last (or first) cell a table in the Tab chain is left for the
+    // window's next field, the open cell's text written as the caret leaves
+    // it; one outside the chain takes the caret round to its other end.
+    if (!(table->focusPolicy() & Qt::TabFocus)) {
+      table->slot_advanceFocus(focus, forward);
+      return;
+    }
+    if (focus != table)
+      table->setFocus(Qt::OtherFocusReason);
+    break;
   }
   slot_advanceFocus(forward, true);
+}
+
+void viewBaseclass::makeTabStop(QWidget *field) {
+  if (!field)
+    return;
+  // A tick box keeps to its click: the caret stays where it was.
+  field->setFocusPolicy(qobject_cast<QAbstractButton *>(field) ? Qt::TabFocus : Qt::StrongFocus);
+  // Clicked, a field takes the caret.
+  displayWidgets.erase(std::remove(displayWidgets.begin(), displayWidgets.end(), field),
+                       displayWidgets.end());
+}
+
+void viewBaseclass::setFieldOrder(std::initializer_list<QWidget *> fields) {
+  QWidget *previous = nameCombo;
+  for (QWidget *field : fields) {
+    if (!field)
+      continue;
+    if (previous)
+      setTabOrder(previous, field);
+    previous = field;
+  }
 }
 
 QComboBox *viewBaseclass::nameListOwner(const QObject *list) const {

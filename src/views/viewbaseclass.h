@@ -17,6 +17,7 @@
 #include <QMutex>
 #include <QPointer>
 #include <QWidget>
+#include <initializer_list>
 #include <vector>
 
 class QAbstractButton;
@@ -199,6 +200,12 @@ protected:
   QPushButton *makeGotoButton();
   bool setCurrentData(int column, const QVariant &value);
   void finishView();
+  // A field that Tab reaches and a click gives the caret (the builders make
+  // combos, tick boxes and tables that Tab passes over).
+  void makeTabStop(QWidget *field);
+  // The order in which Tab goes through the fields after the name, as the
+  // window lays them out.
+  void setFieldOrder(std::initializer_list<QWidget *> fields);
 
   QModelIndex currentProxyIndex(int column) const;
   QModelIndex currentSourceIndex(int column) const;

@@ -82,6 +82,7 @@ viewCamera::viewCamera(document *doc, QAbstractItemModel *cameras, QWidget *pare
   groupProxy = chooserProxy(doc ? doc->groupModel : nullptr);
 
   modeCombo = makeComboBox(false, -1, nullptr, 0);
+  makeTabStop(modeCombo);
   modeCombo->addItems(absCamera::modeNames());
   modeCombo->setToolTip(tr("The type of camera, either static or dynamic."));
   stack = new QStackedWidget(this);
@@ -129,6 +130,7 @@ viewCamera::viewCamera(document *doc, QAbstractItemModel *cameras, QWidget *pare
   }
   for (int i = 0; i < 4; ++i) {
     QComboBox *combo = makeComboBox(true, -1, i < 2 ? nodeProxy : groupProxy, 0);
+    makeTabStop(combo);
     combo->setToolTip(tr(choosers[i].tip));
     QGridLayout *grid = referenceGrids[i / 2];
     grid->addWidget(makeLabel(tr(choosers[i].label), Qt::AlignCenter), i % 2, 0, rightCentred);

@@ -75,6 +75,7 @@ void viewCaseBase::makeUsageCombo(const QStringList &entries, const QString &too
 
 void viewCaseBase::makeSortableCheck(const QString &toolTip) {
   sortableCheck = makeCheckBox(tr("Sortable"));
+  makeTabStop(sortableCheck);
   sortableCheck->setToolTip(toolTip);
   if (!mapper)
     return;

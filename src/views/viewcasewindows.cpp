@@ -63,13 +63,24 @@ viewCaseWindow::~viewCaseWindow() {
 
 void viewCaseWindow::slot_setCurrentIndex(int row) {
   viewBaseclass::slot_setCurrentIndex(row);
-  if (factorTable && sortProxy && mapper)
-    factorTable->setRootIndex(sortProxy->index(mapper->currentIndex(), 0));
+  if (!factorTable || !sortProxy || !mapper)
+    return;
+  const QModelIndex root = sortProxy->index(mapper->currentIndex(), 0);
+  if (root == factorTable->rootIndex())
+    return;
+  factorTable->setRootIndex(root);
+  // A caret that came into the table before it showed this case (a case
+  // named on "<new>" and left by Tab) stands on its first row.
+  QWidget *focus = QApplication::focusWidget();
+  if (focus && (focus == factorTable || factorTable->isAncestorOf(focus)) &&
+      sortProxy->rowCount(root) > 0)
+    factorTable->setCurrentIndex(sortProxy->index(0, 0, root));
 }
 
 void viewCaseWindow::makeFactorTable(bool valuesFitContents, int interactive,
                                      const QString &toolTip, const QString &whatsThis) {
   factorTable = makeTableView(false);
+  makeTabStop(factorTable);
   // A refused factor is told as a refused field is.
   factorTable->setItemDelegate(makeStoredValueDelegate(factorTable));
   factorTable->setSortingEnabled(false);
@@ -123,9 +134,11 @@ void viewCaseWindow::makeMassFields(const massColumns_t &columns) {
   masscaseCombo = makeComboBox(false, columns.masscaseWidth, masscaseList(), 0);
   masscaseCombo->setToolTip(tr("The mass-case representing masses in addition to the self-weight "
                                "of the structure (leave empty to consider only self-weight)"));
+  makeTabStop(masscaseCombo);
   commitOnActivated(masscaseCombo, columns.masscase);
   if (columns.responseGroup >= 0) {
     responseGroupCombo = makeComboBox(true, -1, groupList(), 0);
+    makeTabStop(responseGroupCombo);
     // Wide enough to read a group's name among the row's other fields: the
     // least width the field builder gave it would let the row squeeze it.
     responseGroupCombo->setMinimumContentsLength(12);
@@ -245,6 +258,9 @@ viewCombination::viewCombination(document *doc, QWidget *parent, Qt::WindowFlags
   layout->addWidget(amplification, 4, 0, 1, 2);
   layout->setRowStretch(2, 1);
 
+  makeTabStop(secondOrderCheck);
+  makeTabStop(modeCombo);
+  setFieldOrder({secondOrderCheck, factorTable, modeCombo, forcingEdit, dampingEdit});
   editors << secondOrderCheck << factorTable << amplification;
   if (nameCombo)
     nameCombo->setFocus(Qt::OtherFocusReason);
@@ -340,10 +356,12 @@ viewSwaycase::viewSwaycase(document *doc, QWidget *parent, Qt::WindowFlags flags
     combos[k] = combo;
   }
   for (int k = 0; k < 4; ++k) {
+    makeTabStop(combos[k]);
     if (mapper)
       mapper->addMapping(combos[k], k + 1);
     commitOnActivated(combos[k], k + 1);
   }
+  setFieldOrder({combos[0], combos[1], combos[2], combos[3], factorTable});
 
   layout->addWidget(makeLabel(tr("Name"), centred), 0, 0, rightCentred);
   if (headerLayout)
@@ -415,6 +433,7 @@ viewNaturalMode::viewNaturalMode(document *doc, QWidget *parent, Qt::WindowFlags
   layout->addWidget(makeLabel(tr("Mass-case"), centred), 3, 0, rightCentred);
   layout->addWidget(masscaseCombo, 3, 1, 1, 2);
 
+  setFieldOrder({modeSpin, selfWeightEdit, masscaseCombo});
   editors << modeSpin << colourButton << selfWeightEdit << masscaseCombo;
   finishView();
 }
@@ -528,6 +547,8 @@ viewForcing::viewForcing(document *doc, QWidget *parent, Qt::WindowFlags flags)
   layout->addWidget(second, 3, 0);
   layout->setRowStretch(2, 1);
 
+  setFieldOrder({unitsPerSecondEdit, rmsWindowEdit, recordFromEdit, recordUntilEdit,
+                 responseGroupCombo, factorTable, dampingEdit, selfWeightEdit, masscaseCombo});
   editors << unitsPerSecondEdit << rmsWindowEdit << recordFromEdit << recordUntilEdit
           << responseGroupCombo << factorTable << second;
   if (nameCombo)
@@ -566,6 +587,7 @@ viewFootfall::viewFootfall(document *doc, QWidget *parent, Qt::WindowFlags flags
       "</sub> (from Arup)</p><p>Q is the weight of a person at a node, measured in kN.</p><p>For "
       "resonance responses the weight is always taken as the applied force.</p>"));
   typeCombo = makeComboBox(false, -1, nullptr, 0);
+  makeTabStop(typeCombo);
   typeCombo->addItems(groupFootfall::footfallTypeNames());
   typeCombo->setToolTip(tr("The type of footfall to be modelled."));
   slowestRateEdit =
@@ -642,6 +664,8 @@ viewFootfall::viewFootfall(document *doc, QWidget *parent, Qt::WindowFlags flags
   layout->addWidget(massRow, 4, 0);
   layout->setRowStretch(3, 1);
 
+  setFieldOrder({typeCombo, responseGroupCombo, slowestRateEdit, fastestRateEdit, cutOffEdit,
+                 factorTable, paceCountEdit, dampingEdit, selfWeightEdit, masscaseCombo});
   editors << factorTable << typeCombo << slowestRateEdit << fastestRateEdit << cutOffEdit
           << paceCountEdit << responseGroupCombo << massRow;
   if (nameCombo)

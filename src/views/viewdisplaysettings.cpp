@@ -480,7 +480,10 @@ void viewDisplaySettings::slot_setTimerScale(int value) {
 }
 
 void viewDisplaySettings::closeEvent(QCloseEvent *event) {
-  QSettings().setValue(QLatin1String(geometryKey), saveGeometry());
+  // The window is made with the model and closed with it, often never
+  // shown: only a place and size the person saw are kept.
+  if (isVisible())
+    QSettings().setValue(QLatin1String(geometryKey), saveGeometry());
   QWidget::closeEvent(event);
 }
 

@@ -79,6 +79,8 @@ viewDOF::viewDOF(document *doc, QWidget *parent, Qt::WindowFlags flags)
             &QDataWidgetMapper::setCurrentIndex);
   for (int k = 0; k < 6; ++k) {
     QCheckBox *box = makeCheckBox(QString());
+    // Tab reaches the restraint before its spring, row by row.
+    makeTabStop(box);
     box->setParent(panel);
     box->setToolTip(tr(restraintTips[k]));
     restraintBoxes[k] = box;

@@ -9,6 +9,16 @@
 #include "document/document.h"
 #include "entities/vectors.h"
 #include "journey.h"
+#include "models/modelforcing.h"
+#include "models/modelnaturalmode.h"
+#include "models/modelmasscase.h"
+#include "models/modelswaycase.h"
+#include "models/modelloadcase.h"
+#include "models/modelgroup.h"
+#include "entities/groupswaycase.h"
+#include "entities/groupdynamic.h"
+#include "document/entityupdate.h"
+#include "model_sampler.h"
 #include "models/modelnode.h"
 #include "models/modelsectiontype.h"
 #include "entities/objnode.h"
@@ -30,6 +40,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QToolBar>
 #include <memory>
@@ -48,6 +59,34 @@ QStringList madeRows(const document *doc) {
         row.startsWith(QLatin1String("Combination")))
       out << row;
   return out;
+}
+
+// In a factor table that has the caret on its first row: Tab to the row of
+// the case, a tick by Space, then the factor typed; the caret then leaves
+// the table by Tab.
+bool tickAndFactor(QTableView *table, const QString &offered, const QString &factor) {
+  const QModelIndex root = table->rootIndex();
+  const QAbstractItemModel *m = table->model();
+  int row = -1;
+  for (int r = 0; r < m->rowCount(root) && row < 0; ++r)
+    if (m->index(r, 0, root).data().toString() == offered)
+      row = r;
+  const auto inside = [table] {
+    QWidget *focus = QApplication::focusWidget();
+    return focus && (focus == table || table->isAncestorOf(focus));
+  };
+  if (row < 0 || !inside() || table->currentIndex() != m->index(0, 0, root))
+    return false;
+  journey::tab(row * m->columnCount(root));
+  journey::key(Qt::Key_Space);
+  journey::tab();
+  journey::fill(factor);
+  // Past the last cell: the window's next field, or the next item.
+  const QPersistentModelIndex shown(root);
+  for (int k = 0;
+       k < m->rowCount(root) * m->columnCount(root) && inside() && table->rootIndex() == shown; ++k)
+    journey::tab();
+  return !inside() || table->rootIndex() != shown;
 }
 } // namespace
 
@@ -366,6 +405,107 @@ private slots:
     QCOMPARE(journey::tableRows(main->doc), all);
     QCOMPARE(start.presenter.shown.size(), 1);
     main->doc->modified = false;
+  }
+
+  // A swaycase, a mass-case, a natural mode and a forcing typed by keys on
+  // the portal, each window staying on the case just named while its
+  // fields, tick boxes and factor table are filled by Tab. Saved and opened:
+  // the four cases with their terms, and no other.
+  void dynamicCasesByKeyboard() {
+    journeyStart start(QStringLiteral("dynamic.ormo"));
+    QVERIFY(start.main);
+    mainWindow *main = start.main;
+    document *doc = main->doc;
+    addPortal(*doc, 3);
+    doc->loadcaseModel->createEntity(QStringLiteral("Live"));
+    entityUpdater().flushPendingUpdates();
+    const QString structure = doc->groupModel->rowEntity(0)->name();
+
+    auto *sway = journey::openByMenu<viewSwaycase>(main, QStringLiteral("Edit"),
+                                                   QStringLiteral("Swaycases..."));
+    QVERIFY(sway);
+    journey::type(QStringLiteral("SW1"));
+    journey::tab();
+    QVERIFY(journey::chooseInCombo(sway->combos[0], groupSwaycase::forceModeNames().value(1)));
+    journey::tab();
+    QVERIFY(journey::chooseInCombo(sway->combos[1], groupSwaycase::directionName(1)));
+    journey::tab(3);
+    QVERIFY(tickAndFactor(sway->factors(), QStringLiteral("Live"), QStringLiteral("0.25")));
+
+    auto *mass = journey::openByMenu<viewMasscase>(main, QStringLiteral("Edit"),
+                                                   QStringLiteral("Mass-cases..."));
+    QVERIFY(mass);
+    journey::type(QStringLiteral("MC1"));
+    journey::key(Qt::Key_Return);
+    QVERIFY(tickAndFactor(mass->factors(), QStringLiteral("Live"), QStringLiteral("2")));
+
+    auto *mode = journey::openByMenu<viewNaturalMode>(main, QStringLiteral("Edit"),
+                                                      QStringLiteral("Natural modes..."));
+    QVERIFY(mode);
+    journey::type(QStringLiteral("NM1"));
+    journey::tab();
+    journey::fill(QStringLiteral("3"));
+    journey::fill(QStringLiteral("0.9"));
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(mode->masscaseCombo));
+    QVERIFY(journey::chooseInCombo(mode->masscaseCombo, QStringLiteral("MC1")));
+
+    auto *forcing = journey::openByMenu<viewForcing>(main, QStringLiteral("Edit"),
+                                                     QStringLiteral("Forced dynamics..."));
+    QVERIFY(forcing);
+    journey::type(QStringLiteral("FD1"));
+    journey::tab();
+    for (const char *value : {"2", "0.5", "0", "10"})
+      journey::fill(QString::fromLatin1(value));
+    journey::fill(structure);
+    QVERIFY(tickAndFactor(forcing->factors(), QStringLiteral("Live"), QStringLiteral("1.5")));
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(forcing->dampingEdit));
+    journey::fill(QStringLiteral("0.02"));
+    journey::fill(QStringLiteral("1"));
+    QVERIFY(journey::chooseInCombo(forcing->masscaseCombo, QStringLiteral("MC1")));
+    QVERIFY(start.presenter.shown.isEmpty());
+
+    const auto check = [&structure](document *d) {
+      QCOMPARE(d->swaycaseModel->count(), 1);
+      QCOMPARE(d->masscaseModel->count(), 1);
+      QCOMPARE(d->naturalModeModel->count(), 1);
+      QCOMPARE(d->forcingModel->count(), 1);
+      auto *live = static_cast<groupResult *>(d->loadcaseModel->findByName(QStringLiteral("Live")));
+      auto *sw = static_cast<groupSwaycase *>(d->swaycaseModel->findByName(QStringLiteral("SW1")));
+      auto *mc = static_cast<groupMasscase *>(d->masscaseModel->findByName(QStringLiteral("MC1")));
+      auto *nm =
+          static_cast<groupNaturalMode *>(d->naturalModeModel->findByName(QStringLiteral("NM1")));
+      auto *fd = static_cast<groupForcing *>(d->forcingModel->findByName(QStringLiteral("FD1")));
+      QVERIFY(live && sw && mc && nm && fd);
+      QCOMPARE(sw->terms.size(), 1);
+      QCOMPARE(sw->terms.find(live)->factor, 0.25);
+      QCOMPARE(sw->interpret, 1);
+      QCOMPARE(sw->fromX, 1);
+      QCOMPARE(mc->terms.size(), 1);
+      QCOMPARE(mc->terms.find(live)->factor, 2.0);
+      QCOMPARE(nm->modeNumber, 3u);
+      QCOMPARE(nm->selfWeightFactor, 0.9);
+      QCOMPARE(nm->masscase, mc);
+      QCOMPARE(int(fd->records.size()), 1);
+      QCOMPARE(fd->recordOf(live)->factor, 1.5);
+      QCOMPARE(fd->baseFrequency, 2.0);
+      QCOMPARE(fd->rmsWindow, 0.5);
+      QCOMPARE(fd->recordUntil, 10.0);
+      QVERIFY(fd->nodesGroup && fd->nodesGroup->name() == structure);
+      QCOMPARE(fd->damping, 0.02);
+      QCOMPARE(fd->masscase, mc);
+    };
+    check(doc);
+    const QStringList all = journey::tableRows(doc);
+
+    QVERIFY(journey::chooseMenu(main, QStringLiteral("File"), QStringLiteral("Save")));
+    QTRY_VERIFY(!main->doc->modified);
+    QVERIFY(journey::chooseMenu(main, QStringLiteral("File"), QStringLiteral("New")));
+    QTRY_VERIFY(!main->doc->nodeModel->count());
+    QVERIFY(journey::chooseMenu(main, QStringLiteral("File"), QStringLiteral("Open...")));
+    journey::settle();
+    check(main->doc);
+    QCOMPARE(journey::tableRows(main->doc), all);
+    QVERIFY(start.presenter.shown.isEmpty());
   }
 };
 

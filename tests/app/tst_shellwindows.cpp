@@ -21,6 +21,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFileDialog>
 #include <QHelpEvent>
@@ -633,6 +634,45 @@ private slots:
       }
       split->hide();
     }
+  }
+
+  // Display settings as a person first opens it, in a fresh settings
+  // folder: at once, or after File > New (which makes the model's windows
+  // again). It opens at its own size over the main window, with every
+  // tick box's text whole inside the pages.
+  void displaySettingsWholeInFreshSettings_data() {
+    QTest::addColumn<bool>("renewed");
+    QTest::newRow("first start") << false;
+    QTest::newRow("after File > New") << true;
+  }
+  void displaySettingsWholeInFreshSettings() {
+    QFETCH(bool, renewed);
+    shell_t s;
+    if (renewed)
+      QVERIFY(journey::chooseMenu(s.window.get(), QStringLiteral("File"), QStringLiteral("New")));
+    journey::settle(50);
+    QVERIFY(journey::chooseMenu(s.window.get(), QStringLiteral("View"),
+                                QStringLiteral("Display settings...")));
+    journey::settle(50);
+    auto *settings = journey::shownWindow<viewDisplaySettings>();
+    QVERIFY(settings);
+    QVERIFY(QTest::qWaitForWindowExposed(settings));
+    const QSize size = settings->size(), wanted = settings->sizeHint();
+    QVERIFY2(size.width() >= wanted.width() && size.height() >= wanted.height(),
+             qPrintable(QStringLiteral("%1 x %2").arg(size.width()).arg(size.height())));
+    const QWidget *viewport = settings->scrollArea()->viewport();
+    int boxes = 0;
+    for (const QCheckBox *box : settings->scrollArea()->widget()->findChildren<QCheckBox *>()) {
+      if (!box->isVisible())
+        continue;
+      ++boxes;
+      const QRect at(box->mapTo(viewport, QPoint(0, 0)), box->size());
+      QVERIFY2(box->width() >= box->sizeHint().width() && at.right() < viewport->width(),
+               qPrintable(box->text()));
+    }
+    QVERIFY(boxes > 10);
+    // Over the main window, not in a corner of the screen.
+    QVERIFY(s.window->frameGeometry().contains(settings->geometry().center()));
   }
 
   // The Report Manager opens large enough for its preview to be read, and

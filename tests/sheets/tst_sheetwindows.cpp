@@ -105,6 +105,7 @@ private slots:
   void sheetFormats_data();
   void sheetFormats();
   void sheetSizesAndTitles();
+  void sheetTabReachesEveryField();
   void titleLines();
   void newTitleTakesItsLines_data();
   void newTitleTakesItsLines();
@@ -169,6 +170,30 @@ void tst_sheetWindows::sheetFormats() {
   QCOMPARE(w->widthEdit->text(), width);
   QCOMPARE(w->heightEdit->text(), height);
   QCOMPARE(QString::number(sheet->paperWidth), width);
+}
+
+// Tab from the name goes through the size, the width, the height and the
+// titles, on the same sheet: a title typed there is the sheet's.
+void tst_sheetWindows::sheetTabReachesEveryField() {
+  shell_t s;
+  s.doc()->titleModel->createEntity(QStringLiteral("Alpha"));
+  auto *w = qobject_cast<viewSheet *>(s.shell->slot_openSheetView());
+  QVERIFY(w);
+  activate(w);
+  absSheet *sheet = static_cast<absSheet *>(s.doc()->sheetModel->rowEntity(0));
+  w->slot_setCurrentIndex(sheet->name());
+  QTest::mouseClick(w->nameField()->lineEdit(), Qt::LeftButton);
+  for (QWidget *field :
+       {static_cast<QWidget *>(w->sizeCombo), static_cast<QWidget *>(w->widthEdit),
+        static_cast<QWidget *>(w->heightEdit), static_cast<QWidget *>(w->titlesCombo)}) {
+    QTest::keyClick(w->windowHandle(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), field);
+    QCOMPARE(w->current(), static_cast<abstractEntity *>(sheet));
+  }
+  for (const char c : QByteArray("Alpha"))
+    QTest::keyClick(w->windowHandle(), c);
+  QTest::keyClick(w->windowHandle(), Qt::Key_Tab);
+  QVERIFY(sheet->titleBlock && sheet->titleBlock->name() == QLatin1String("Alpha"));
 }
 
 void tst_sheetWindows::sheetSizesAndTitles() {
@@ -280,6 +305,11 @@ void tst_sheetWindows::newTitleTakesItsLines() {
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
   QTRY_COMPARE(made->entries, QStringList({"Project"}));
   QCOMPARE(s.doc()->titleModel->count(), titles + 1);
+  // Tab past the lines reaches the logo, on the same title.
+  for (int k = 0; k < 12 && QApplication::focusWidget() != w->imageCombo; ++k)
+    QTest::keyClick(w->windowHandle(), Qt::Key_Tab);
+  QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(w->imageCombo));
+  QCOMPARE(w->current(), static_cast<abstractEntity *>(made));
 }
 
 void tst_sheetWindows::titleLibraryAndLogo() {

@@ -18,6 +18,7 @@
 #include "views/viewcamera.h"
 #include "views_fixture.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDataWidgetMapper>
 #include <QLineEdit>
@@ -279,6 +280,68 @@ private slots:
     w.slot_setCurrentIndex(QStringLiteral("Fly1"));
     QCOMPARE(mode->currentText(), QStringLiteral("Dynamic"));
     QCOMPARE(w.referenceField(2)->currentText(), QStringLiteral("flight"));
+  }
+
+  // Tab from the name goes through the type and every field of the page
+  // it shows, on a camera named on "<new>" and on existing ones: from
+  // "Along group" to "Looking at group", where a group's name is taken.
+  void tabGoesThroughEveryField_data() {
+    QTest::addColumn<QString>("item"); // empty: named K1 on "<new>"
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QString>("after");
+    QTest::newRow("new, coordinates") << QString() << int(absCamera::modeCoordinates) << "<new>";
+    QTest::newRow("nodes") << "C1" << int(absCamera::modeNodes) << "C2";
+    QTest::newRow("groups") << "C2" << int(absCamera::modeGroups) << "<new>";
+  }
+  void tabGoesThroughEveryField() {
+    QFETCH(QString, item);
+    QFETCH(int, mode);
+    QFETCH(QString, after);
+    scriptedPresenter presenter;
+    cameraFixture f;
+    f.c1->setMode(absCamera::modeNodes);
+    entityUpdater().flushPendingUpdates();
+    viewCamera &w = *f.window;
+    w.show();
+    QVERIFY(activate(&w));
+    const int count = f.doc.cameraModel->count();
+    const bool onNew = item.isEmpty();
+    if (!onNew) {
+      w.slot_setCurrentIndex(item);
+      QTest::mouseClick(w.nameField()->lineEdit(), Qt::LeftButton);
+    }
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(w.nameField()));
+    if (onNew)
+      for (char c : {'K', '1'})
+        QTest::keyClick(w.windowHandle(), c);
+    QTest::keyClick(w.windowHandle(), Qt::Key_Tab);
+    QList<QWidget *> fields{w.modeField()};
+    if (mode == absCamera::modeCoordinates)
+      for (int i = 0; i < 6; ++i)
+        fields << w.pointField(i);
+    else if (mode == absCamera::modeNodes)
+      fields << w.referenceField(0) << w.referenceField(1);
+    else
+      fields << w.referenceField(2) << w.referenceField(3) << w.periodField();
+    const QString name = onNew ? QStringLiteral("K1") : item;
+    for (int k = 0; k < fields.size(); ++k) {
+      QWidget *focus = QApplication::focusWidget();
+      QVERIFY2(focus && (focus == fields[k] || fields[k]->isAncestorOf(focus)),
+               qPrintable(QStringLiteral("field %1 has not the caret").arg(k + 1)));
+      QCOMPARE(w.current() ? w.current()->name() : QString(), name);
+      if (fields[k] == w.referenceField(3)) {
+        // A group typed there is the field's, not the period's.
+        w.referenceField(3)->lineEdit()->selectAll();
+        for (char c : {'a'})
+          QTest::keyClick(w.windowHandle(), c);
+      }
+      QTest::keyClick(w.windowHandle(), Qt::Key_Tab);
+    }
+    QCOMPARE(shownName(&w), after);
+    QCOMPARE(f.doc.cameraModel->count(), count + (onNew ? 1 : 0));
+    if (mode == absCamera::modeGroups)
+      QCOMPARE(f.c2->focusGroup, f.a);
+    QVERIFY(presenter.texts().isEmpty());
   }
 
   void fieldEditUndone() {

@@ -39,6 +39,7 @@
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QStandardPaths>
+#include <QTableView>
 #include <memory>
 
 namespace {
@@ -191,6 +192,9 @@ private slots:
   void combinationSecondOrderAndModes();
   void responseGroupClicks_data();
   void responseGroupClicks();
+  void tabReachesEveryField_data();
+  void tabReachesEveryField();
+  void namedCaseTakesTheTick();
 };
 
 void tst_caseTermWindows::titlesAndShell() {
@@ -323,7 +327,10 @@ void tst_caseTermWindows::typedFactor() {
                .toInt(),
            int(Qt::Unchecked));
 
-  // Ticking with the mouse, then Tab moves on to the next cell.
+  // Ticking with the mouse, then Tab moves on to the next cell (Tab past
+  // the last cell of a table that ends the window went on to the next
+  // case: back to C2).
+  w->slot_setCurrentIndex(QStringLiteral("C2"));
   const QModelIndex tickOfB = table->model()->index(0, 0, table->rootIndex());
   QRect box = table->visualRect(tickOfB);
   QTest::mouseClick(table->viewport(), Qt::LeftButton, {},
@@ -736,6 +743,119 @@ void tst_caseTermWindows::responseGroupClicks() {
   bool handled = false;
   w->slot_objectClickedReference(&click, &nearest, &handled);
   QCOMPARE(bad.count(), 3);
+}
+
+// Tab from the name goes through every field of the window in the order it
+// lays them out (combos, tick boxes, the factor table from its first row
+// cell by cell) and stays on the item all along: a case named on "<new>"
+// and an existing one. Only Tab past the last field goes on to the next item.
+void tst_caseTermWindows::tabReachesEveryField_data() {
+  QTest::addColumn<int>("kind"); // -1: natural modes
+  QTest::addColumn<bool>("onNew");
+  const struct {
+    int kind;
+    const char *name;
+  } windows[] = {{combination, "combination"}, {masscase, "mass-case"}, {swaycase, "swaycase"},
+                 {-1, "natural mode"},         {forcing, "forcing"},    {footfall, "footfall"}};
+  for (const auto &k : windows) {
+    QTest::addRow("%s, named on <new>", k.name) << k.kind << true;
+    QTest::addRow("%s, existing", k.name) << k.kind << false;
+  }
+}
+
+void tst_caseTermWindows::tabReachesEveryField() {
+  QFETCH(int, kind);
+  QFETCH(bool, onNew);
+  caseModel_t m;
+  modelBaseclass_statics *table = kind < 0 ? m.doc.naturalModeModel : m.table(kind_t(kind));
+  if (kind < 0) {
+    m.doc.naturalModeModel->createEntity(QStringLiteral("C1"));
+    m.doc.naturalModeModel->createEntity(QStringLiteral("C2"));
+    m.doc.clearUndo();
+  }
+  std::unique_ptr<viewCaseWindow> w;
+  if (kind < 0)
+    w = openWindow<viewNaturalMode>(m.doc);
+  else
+    w = openCaseWindow(m.doc, kind_t(kind));
+  QVERIFY(QTest::qWaitForWindowActive(w.get()));
+  QList<QWidget *> fields;
+  if (auto *c = qobject_cast<viewCombination *>(w.get()))
+    fields = {c->secondOrderCheck, c->factors(), c->modeCombo, c->forcingEdit, c->dampingEdit};
+  else if (auto *s = qobject_cast<viewSwaycase *>(w.get()))
+    fields = {s->combos[0], s->combos[1], s->combos[2], s->combos[3], s->factors()};
+  else if (auto *n = qobject_cast<viewNaturalMode *>(w.get()))
+    fields = {n->modeSpin, n->selfWeightEdit, n->masscaseCombo};
+  else if (auto *f = qobject_cast<viewForcing *>(w.get()))
+    fields = {f->unitsPerSecondEdit, f->rmsWindowEdit,   f->recordFromEdit,
+              f->recordUntilEdit,    f->responseField(), f->factors(),
+              f->dampingEdit,        f->selfWeightEdit,  f->masscaseCombo};
+  else if (auto *t = qobject_cast<viewFootfall *>(w.get()))
+    fields = {t->typeCombo,      t->responseField(), t->slowestRateEdit, t->fastestRateEdit,
+              t->cutOffEdit,     t->factors(),       t->paceCountEdit,   t->dampingEdit,
+              t->selfWeightEdit, t->masscaseCombo};
+  else
+    fields = {w->factors()};
+  const int count = table->count();
+  const QString item = onNew ? QStringLiteral("X1") : QStringLiteral("C1");
+  if (!onNew) {
+    w->slot_setCurrentIndex(item);
+    QTest::mouseClick(w->nameField()->lineEdit(), Qt::LeftButton);
+  }
+  QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(w->nameField()));
+  if (onNew)
+    for (QChar c : item)
+      QTest::keyClick(w->windowHandle(), c.toLatin1());
+  QTest::keyClick(w->windowHandle(), Qt::Key_Tab);
+  const auto within = [](QWidget *field) {
+    QWidget *focus = QApplication::focusWidget();
+    return focus && (focus == field || field->isAncestorOf(focus));
+  };
+  for (int k = 0; k < fields.size(); ++k) {
+    QWidget *field = fields[k];
+    QVERIFY2(within(field),
+             qPrintable(
+                 QStringLiteral("field %1 of %2 has not the caret").arg(k + 1).arg(fields.size())));
+    QCOMPARE(w->current() ? w->current()->name() : QString(), item);
+    if (field != w->factors()) {
+      QTest::keyClick(w->windowHandle(), Qt::Key_Tab);
+      continue;
+    }
+    // The caret comes into the table on its first row, then goes cell by
+    // cell through it.
+    QTableView *factors = w->factors();
+    QCOMPARE(factors->currentIndex().row(), 0);
+    QCOMPARE(factors->currentIndex().parent(), factors->rootIndex());
+    const int cells = factors->model()->rowCount(factors->rootIndex()) *
+                      factors->model()->columnCount(factors->rootIndex());
+    QVERIFY(cells > 1);
+    for (int step = 0;
+         step < cells && within(factors) && w->current() && w->current()->name() == item; ++step)
+      QTest::keyClick(w->windowHandle(), Qt::Key_Tab);
+    QVERIFY(!within(factors) || !w->current() || w->current()->name() != item);
+  }
+  // Past the last field: the next item.
+  QCOMPARE(shownName(w.get()), onNew ? QStringLiteral("<new>") : QStringLiteral("C2"));
+  QCOMPARE(table->count(), count + (onNew ? 1 : 0));
+}
+
+// A mass-case named with Return takes the tick that follows: the caret is
+// in its table, on the first loadcase, and no other case is made.
+void tst_caseTermWindows::namedCaseTakesTheTick() {
+  caseModel_t m;
+  auto w = openCaseWindow(m.doc, masscase);
+  QVERIFY(QTest::qWaitForWindowActive(w.get()));
+  const int count = m.doc.masscaseModel->count();
+  for (char c : {'M', 'C', '1'})
+    QTest::keyClick(w->windowHandle(), c);
+  QTest::keyClick(w->windowHandle(), Qt::Key_Return);
+  QTest::keyClick(w->windowHandle(), Qt::Key_Space);
+  QCOMPARE(m.doc.masscaseModel->count(), count + 1);
+  QCOMPARE(w->current(), m.doc.masscaseModel->findByName(QStringLiteral("MC1")));
+  const QModelIndex first = w->factors()->model()->index(0, 0, w->factors()->rootIndex());
+  const QModelIndex tick = m.cell(masscase, QStringLiteral("MC1"), first.data().toString(), 0);
+  QVERIFY(tick.isValid());
+  QCOMPARE(tick.data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
 }
 
 ORMO_TEST(tst_caseTermWindows)

@@ -26,12 +26,15 @@
 #include "views/colourchooser.h"
 #include "views/viewcases.h"
 #include "views/viewloadbase.h"
+#include "models/sortfilterproxy.h"
 #include "journey.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDataWidgetMapper>
+#include <QLineEdit>
 #include <QLabel>
 #include <QMenu>
 #include <QSignalSpy>
@@ -133,6 +136,8 @@ private slots:
   void groupTextsAndTextures();
   void shellOpensThem();
   void usageAndSortableStoredAtOnce();
+  void tabReachesSortable_data();
+  void tabReachesSortable();
   void colourChoosers_data();
   void colourChoosers();
   void swatchesFollowTheItem();
@@ -245,6 +250,42 @@ void tst_caseWindows::usageAndSortableStoredAtOnce() {
   QCOMPARE(w->current(), static_cast<abstractEntity *>(m.b));
   QTest::mouseClick(box, Qt::LeftButton, {}, onBox);
   QVERIFY(m.b->sortable);
+}
+
+// Tab from the name goes to the usage, then to the Sortable box (Space
+// ticks it), and round again within the item.
+void tst_caseWindows::tabReachesSortable_data() {
+  QTest::addColumn<bool>("group");
+  QTest::newRow("loadcase") << false;
+  QTest::newRow("group") << true;
+}
+
+void tst_caseWindows::tabReachesSortable() {
+  QFETCH(bool, group);
+  loadedModel_t m;
+  m.doc.groupModel->createEntity(QStringLiteral("G"));
+  std::unique_ptr<viewCaseBase> w;
+  if (group)
+    w = openWindow<viewGroup>(m.doc);
+  else
+    w = openWindow<viewLoadcase>(m.doc);
+  QVERIFY(QTest::qWaitForWindowActive(w.get()));
+  w->slot_setCurrentIndex(group ? QStringLiteral("G") : QStringLiteral("B"));
+  const abstractEntity *item = w->current();
+  QVERIFY(item);
+  QTest::mouseClick(w->nameField()->lineEdit(), Qt::LeftButton);
+  const bool before = w->sortableField()->isChecked();
+  QTest::keyClick(w->windowHandle(), Qt::Key_Tab);
+  QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(w->usageField()));
+  QTest::keyClick(w->windowHandle(), Qt::Key_Tab);
+  QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(w->sortableField()));
+  QTest::keyClick(w->windowHandle(), Qt::Key_Space);
+  QCOMPARE(w->current(), item);
+  QCOMPARE(w->sortableField()->isChecked(), !before);
+  const QModelIndex stored = w->proxy()->index(w->itemMapper()->currentIndex(), 2);
+  QCOMPARE(stored.data(Qt::EditRole).toBool(), !before);
+  QTest::keyClick(w->windowHandle(), Qt::Key_Tab);
+  QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(w->usageField()));
 }
 
 // Each chooser: its dialog title, the column it writes; alpha 0 stays 0,

@@ -337,16 +337,20 @@ private slots:
 
   void geometryKeptOnClose() {
     QSettings().remove("displaysettings/geometry");
+    QSize chosen;
     {
       windowFixture f;
       f.window->setGeometry(40, 50, 300, 260);
       f.window->show();
+      // As shown (no smaller than the window opens, once the program's
+      // window fitting is installed by an earlier test's main window).
+      chosen = f.window->size();
       f.window->close();
       QVERIFY(QSettings().value("displaysettings/geometry").isValid());
       QVERIFY(!f.window->testAttribute(Qt::WA_DeleteOnClose));
     }
     windowFixture again;
-    QCOMPARE(again.window->size(), QSize(300, 260));
+    QCOMPARE(again.window->size(), chosen);
   }
 
   void shellMakesAndFeedsIt() {

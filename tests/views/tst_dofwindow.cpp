@@ -135,8 +135,22 @@ void tst_dofWindow::fieldsTextsAndMenu() {
   QCOMPARE(w->applyToMembersItem()->statusTip(), w->applyToMembersItem()->toolTip());
   QVERIFY(!w->applyToMembersItem()->isEnabled());
   QVERIFY(!w->unapplyFromMembersItem()->isEnabled());
-  // Tab never stops on the check boxes.
-  QCOMPARE(w->restraintBox(0)->focusPolicy(), Qt::NoFocus);
+  // Tab reaches every field: each restraint, then its spring, row by row;
+  // a click on a restraint leaves the caret where it was.
+  QCOMPARE(w->restraintBox(0)->focusPolicy(), Qt::TabFocus);
+  QVERIFY(QTest::qWaitForWindowActive(w.get()));
+  QTest::mouseClick(w->nameField()->lineEdit(), Qt::LeftButton);
+  for (int k = 0; k < 6; ++k) {
+    QTest::keyClick(w->windowHandle(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(w->restraintBox(k)));
+    QTest::keyClick(w->windowHandle(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(w->springEdit(k)));
+  }
+  QCOMPARE(w->current(), static_cast<abstractEntity *>(f.pin));
+  // Space on a restraint stores it at once.
+  w->restraintBox(2)->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(w->windowHandle(), Qt::Key_Space);
+  QVERIFY(f.pin->isRestrained(2));
 }
 
 void tst_dofWindow::applyAndUnapplyOnNodes() {
