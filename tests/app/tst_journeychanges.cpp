@@ -379,8 +379,8 @@ private slots:
     journey::type(QStringLiteral("N3"));
     journey::key(Qt::Key_Return);
     journey::settle();
-    auto *members = journey::openByMenu<viewMember>(main, QStringLiteral("Edit"),
-                                                    QStringLiteral("Members..."));
+    auto *members =
+        journey::openByMenu<viewMember>(main, QStringLiteral("Edit"), QStringLiteral("Members..."));
     QVERIFY(members);
     journey::type(QStringLiteral("M2"));
     journey::key(Qt::Key_Return);
@@ -405,10 +405,10 @@ private slots:
         const auto *table = static_cast<const modelBaseclass_statics *>(m);
         return m->index(table->rowOf(e), column).data(Qt::EditRole).toString();
       };
-      return QStringList{cell(doc->nodeModel, nodes->current(), modelNode::columnX),
-                         cell(doc->memberModel, members->current(), modelMember::columnDofA),
-                         cell(doc->sectionTypeModel, types->current(),
-                              modelSectionType::columnFlip)};
+      return QStringList{
+          cell(doc->nodeModel, nodes->current(), modelNode::columnX),
+          cell(doc->memberModel, members->current(), modelMember::columnDofA),
+          cell(doc->sectionTypeModel, types->current(), modelSectionType::columnFlip)};
     };
     const QStringList before = held();
     QCOMPARE(shown(), before);
