@@ -564,7 +564,8 @@ void tst_caseWindows::appliedStyleRedrawsLabels() {
   doc.selectList({text, dim});
   QCOMPARE(membershipOps::applyStyle(&doc, red, membershipOps::command_t::apply), 2);
   QCoreApplication::processEvents();
-  for (const labelImage_t *label : {static_cast<labelImage_t *>(text), static_cast<labelImage_t *>(dim)}) {
+  for (const labelImage_t *label :
+       {static_cast<labelImage_t *>(text), static_cast<labelImage_t *>(dim)}) {
     QCOMPARE(label->imageColour, red->textColour.color);
     QCOMPARE(label->imageFont, red->textFont);
   }
