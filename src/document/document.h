@@ -533,6 +533,8 @@ signals:
   void signal_takeMeThere(vector3 position);
   void signal_sheetsChanged();
   void signal_undoRecordChanged();
+  // An Undo has been applied: what shows the model shows it anew.
+  void signal_undone();
   void signal_openEditor(abstractEntity *entity);
   void signal_openSelectionEditor(uint tab);
   void signal_signalsUnblocked();

@@ -486,6 +486,7 @@ void document::undo() {
   // Entities whose creation was undone belong to nobody now.
   releaseDetached(released);
   emit signal_undoRecordChanged();
+  emit signal_undone();
 }
 
 void document::clearUndo() {

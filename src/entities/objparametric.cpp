@@ -348,11 +348,15 @@ bool objectParametric::isRendered(const std::vector<objectParametric *> &rendere
 }
 
 void objectParametric::setStyle(absStyle *newStyle) {
+  if (newStyle == style)
+    return;
   if (style)
     removeReference(style);
   style = newStyle;
   if (style)
     addReference(style);
+  // A label is rendered in its style's font and colour when recomputed.
+  update();
 }
 
 // ---------------------------------------------------------------- parameters

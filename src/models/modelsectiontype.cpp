@@ -19,7 +19,7 @@ Qt::ItemFlags modelSectionType::flags(const QModelIndex &index) const {
 bool modelSectionType::acceptsRole(int role, const QModelIndex &index, bool topLevel) const {
   const int c = index.column();
   return role == roleExactValue && topLevel &&
-         ((c >= columnFirstValue && c <= columnMass) ||
+         ((c >= columnFirstValue && c <= columnMass) || c == columnKind ||
           (c >= columnFirstParameter && c <= columnLastParameter));
 }
 
@@ -32,6 +32,10 @@ QVariant modelSectionType::cellData(const modelCell_t<absSecType> &cell) const {
       return t->values[c - 1];
     if (c >= columnFirstParameter && c <= columnLastParameter)
       return t->generator.params[c - columnFirstParameter];
+    // The kind with the drawing it was generated from: undoing a kind
+    // change gives both back.
+    if (c == columnKind)
+      return QVariantList{t->generator.kind, t->generator.cad};
     return QVariant();
   }
   if (!cell.topLevel || (cell.role != Qt::DisplayRole && cell.role != Qt::EditRole))
@@ -91,8 +95,17 @@ bool modelSectionType::setCell(cellEdit_t<absSecType> &edit, QList<cellRange_t> 
       refresh.append(cellRange_t{index(row, columnMass), index(row, columnMass)});
     return true;
   }
-  if (edit.role == roleExactValue)
-    return false;
+  if (edit.role == roleExactValue) {
+    if (c != columnKind || edit.value->typeId() != QMetaType::QVariantList)
+      return false;
+    const QVariantList exact = edit.value->toList();
+    const int k = exact.value(0).toInt();
+    if (exact.size() != 2 || k < 0 || k >= absSecType::kindNames().size())
+      return false;
+    t->generator.kind = k;
+    t->generator.cad = exact.value(1).toString();
+    return true;
+  }
   const QString text = edit.value->toString();
   switch (c) {
   case columnMaterial: {

@@ -557,13 +557,18 @@ bool viewSectionType::generateInPlace(absSecType *type, const absSecType::genera
 }
 
 void viewSectionType::slot_generator(const QList<QPolygonF> &outlines) {
+  if (!doc)
+    return;
   const QString text = advancedWidget->stateText();
   const QString custom = absSecType::kindNames().value(absSecType::generator_t::kindCustom);
   // The kind becomes Custom only once the module has given the values: a
   // failed generation leaves the type's kind, and its fields, as they were.
-  // On "<new>" the type is made first, from the blank row.
+  // On "<new>" the type is made first, from the blank row. One Undo takes
+  // the whole generation back: the type made, the values, the kind and the
+  // drawing.
   const bool creating = currentType() == nullptr;
   if (creating) {
+    doc->beginUndoGroup();
     // The move to the type made asks nothing about the drawing in hand.
     const int tab = tabWidget->currentIndex();
     keeping = true;
@@ -573,12 +578,25 @@ void viewSectionType::slot_generator(const QList<QPolygonF> &outlines) {
     tabWidget->setCurrentIndex(tab);
   }
   absSecType *type = currentType();
-  if (!type)
+  if (!type) {
+    if (creating)
+      doc->endUndoGroup();
     return;
+  }
+  const std::vector<double> valuesBefore(std::begin(type->values), std::end(type->values));
+  const QString sectionBefore = type->section ? type->section->name() : QString();
   const QString drawingBefore = type->generator.cad;
   type->generator.cad = text;
-  if (type->generateFromOutlines(doc, outlines)) {
-    setCurrentData(modelSectionType::columnKind, custom);
+  const bool generated = type->generateFromOutlines(doc, outlines);
+  type->generator.cad = drawingBefore;
+  if (generated) {
+    if (!creating)
+      doc->beginUndoGroup();
+    recordGeneratedValues(type, valuesBefore, sectionBefore);
+    // The kind and the drawing in one cell, so that Undo gives both back.
+    model->setData(currentSourceIndex(modelSectionType::columnKind),
+                   QVariantList{int(absSecType::generator_t::kindCustom), text}, roleExactValue);
+    doc->endUndoGroup();
     // The drawing is stored with the type: nothing is left to keep.
     advancedWidget->markSaved();
     slot_setCurrentIndex(mapper ? mapper->currentIndex() : -1);
@@ -586,9 +604,9 @@ void viewSectionType::slot_generator(const QList<QPolygonF> &outlines) {
   }
   // The drawing stays on the panel, not yet generated: leaving it asks
   // whether to keep it.
-  type->generator.cad = drawingBefore;
   if (creating) {
     setCurrentData(modelSectionType::columnKind, absSecType::kindNames().value(0));
+    doc->endUndoGroup();
     // Moving to the new type emptied the panel: the drawing comes back.
     advancedWidget->replaceDrawing(text);
   }

@@ -284,6 +284,10 @@ viewBaseclass::viewBaseclass(document *doc, QAbstractItemModel *model, QWidget *
     if (modelBaseclass_statics *table = entityTable(model))
       connect(table, &modelBaseclass_statics::signal_modelChanged, this,
               &viewBaseclass::slot_checkCurrentIndex);
+    // After the Undo has ended, with the rows it put back or took out.
+    if (doc)
+      connect(doc, &document::signal_undone, this, &viewBaseclass::slot_showUndone,
+              Qt::QueuedConnection);
   }
 
   connect(listAboutToChangeMapper, &QSignalMapper::mappedObject, this,
@@ -1028,6 +1032,31 @@ void viewBaseclass::slot_advanceFocus(bool forward, bool changeItem) {
   }
   if (auto *line = qobject_cast<QLineEdit *>(focusWidget()))
     QTimer::singleShot(1, line, &QLineEdit::selectAll);
+}
+
+// An Undo changes cells without this window's doing: the fields read the
+// model again (a field holding the keyboard would otherwise keep, and later
+// write back, the text that was undone), then the window derives from its
+// item again what it shows beside the cells (locked fields, marks, pages),
+// as coming back to the item does.
+void viewBaseclass::slot_showUndone() {
+  if (!mapper || !model || !sortProxy)
+    return;
+  for (QDataWidgetMapper *m : findChildren<QDataWidgetMapper *>())
+    m->revert();
+  int row = mapper->currentIndex();
+  if (row < 0 && lastRow >= 0) {
+    // The Undo took the item out: the window stays on its row, now the
+    // next item's or "<new>", and freezes nothing from the item gone.
+    row = std::min(lastRow, sortProxy->rowCount() - 1);
+    lastRow = -1;
+    lastEntity = nullptr;
+  }
+  if (row < 0)
+    return;
+  slot_setCurrentIndex(row);
+  // Only the active window marks its item in the 3D view.
+  emitCurrentEntity(isActiveWindow());
 }
 
 void viewBaseclass::slot_submitCurrentField() {

@@ -135,6 +135,7 @@ private slots:
   void slot_whereItem();
   void slot_takeMeThere();
   void slot_snapshot();
+  void slot_showUndone();
 
 protected slots:
   void slot_modelAboutToBeReset();

@@ -32,6 +32,7 @@
 #include "models/modelsectiontype.h"
 #include "ormotest.h"
 #include "scriptedpresenter.h"
+#include "sections/viewsectiontype.h"
 #include "views/inputwidgets.h"
 #include "views/viewmember.h"
 #include "views/viewnode.h"
@@ -41,6 +42,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMenu>
@@ -350,6 +352,98 @@ private slots:
     QCOMPARE(owner, nodes->windowHandle());
     QVERIFY(dismissed);
     main->doc->modified = false;
+  }
+
+  // Three property windows open, an edit in each, then three Undos by the
+  // Edit menu: after each Undo every window shows the model as it is then,
+  // and the file saved at the end is the one saved before the edits.
+  void undoingUnderThreeWindows() {
+    journeyStart start(QStringLiteral("frame.ormo"));
+    QVERIFY(start.main);
+    mainWindow *main = start.main;
+    buildPortal(main->doc);
+    // The file holds the view's viewpoint: saved once the view is at rest.
+    QVERIFY(journey::waitForRest(main->currentWorldWidget()));
+    QVERIFY(journey::chooseMenu(main, QStringLiteral("File"), QStringLiteral("Save")));
+    auto readSaved = [&start] {
+      QFile file(start.path);
+      return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    const QByteArray saved = readSaved();
+    QVERIFY(!saved.isEmpty());
+    document *doc = main->doc;
+
+    auto *nodes =
+        journey::openByMenu<viewNode>(main, QStringLiteral("Edit"), QStringLiteral("Nodes..."));
+    QVERIFY(nodes);
+    journey::type(QStringLiteral("N3"));
+    journey::key(Qt::Key_Return);
+    journey::settle();
+    auto *members =
+        journey::openByMenu<viewMember>(main, QStringLiteral("Edit"), QStringLiteral("Members..."));
+    QVERIFY(members);
+    journey::type(QStringLiteral("M2"));
+    journey::key(Qt::Key_Return);
+    journey::settle();
+    auto *types = journey::openByMenu<viewSectionType>(main, QStringLiteral("Edit"),
+                                                       QStringLiteral("Section types..."));
+    QVERIFY(types);
+    journey::type(doc->sectionTypeModel->entityAt(0)->name());
+    journey::key(Qt::Key_Return);
+    journey::settle();
+    QVERIFY(types->current());
+    QCOMPARE(nodes->current()->name(), QStringLiteral("N3"));
+    QCOMPARE(members->current()->name(), QStringLiteral("M2"));
+
+    // What each window shows, and what its model holds, of the edited fields.
+    auto shown = [&] {
+      return QStringList{nodes->coordinateEdit(0)->text(), members->releaseAField()->currentText(),
+                         types->orientationField()->currentText()};
+    };
+    auto held = [&] {
+      auto cell = [](const QAbstractItemModel *m, const abstractEntity *e, int column) {
+        const auto *table = static_cast<const modelBaseclass_statics *>(m);
+        return m->index(table->rowOf(e), column).data(Qt::EditRole).toString();
+      };
+      return QStringList{
+          cell(doc->nodeModel, nodes->current(), modelNode::columnX),
+          cell(doc->memberModel, members->current(), modelMember::columnDofA),
+          cell(doc->sectionTypeModel, types->current(), modelSectionType::columnFlip)};
+    };
+    const QStringList before = held();
+    QCOMPARE(shown(), before);
+
+    // X of N3 by Return, the release at M2's end A and the type's
+    // orientation by their lists.
+    QVERIFY(journey::activate(nodes));
+    journey::focusField(nodes->coordinateEdit(0));
+    journey::key(Qt::Key_A, Qt::ControlModifier);
+    journey::type(QStringLiteral("0.1"));
+    journey::key(Qt::Key_Return);
+    journey::settle();
+    QVERIFY(journey::activate(members));
+    QVERIFY(journey::chooseInCombo(members->releaseAField(), QStringLiteral("Fixed")));
+    journey::settle();
+    QVERIFY(journey::activate(types));
+    QVERIFY(journey::chooseInCombo(types->orientationField(), QStringLiteral("Flip-XY")));
+    journey::settle();
+    QStringList edited = held();
+    QCOMPARE(shown(), edited);
+    QVERIFY(edited[0] != before[0] && edited[1] != before[1] && edited[2] != before[2]);
+
+    const std::size_t records = doc->undoList.records.size();
+    // Each Undo takes back one field, newest first, and every window shows it.
+    for (int k = 2; k >= 0; --k) {
+      QVERIFY(journey::chooseMenu(main, QStringLiteral("Edit"), QStringLiteral("Undo")));
+      journey::settle();
+      edited[k] = before[k];
+      QCOMPARE(held(), edited);
+      QCOMPARE(shown(), edited);
+    }
+    QCOMPARE(doc->undoList.records.size(), records - 3);
+    QVERIFY(journey::chooseMenu(main, QStringLiteral("File"), QStringLiteral("Save")));
+    QCOMPARE(readSaved(), saved);
+    doc->modified = false;
   }
 };
 

@@ -137,6 +137,8 @@ private slots:
   void ownModuleGenerates();
   void generationIsOneUndoStep_data();
   void generationIsOneUndoStep();
+  void undoneGenerationShown_data();
+  void undoneGenerationShown();
   void applyAndUnapplyInOneUndo();
   void selectDeselectAndState();
   void clickedMember();
@@ -677,6 +679,77 @@ void tst_sectionTypeWindow::generationIsOneUndoStep() {
   QCOMPARE(paramsOf(type), params);
   QCOMPARE(valuesOf(type), values);
   QCOMPARE(type->section, section);
+}
+
+void tst_sectionTypeWindow::undoneGenerationShown_data() {
+  QTest::addColumn<int>("tab");
+  QTest::addColumn<QString>("start");
+  QTest::newRow("Generator tab") << 1 << "beam";
+  QTest::newRow("Advanced tab") << 2 << "beam";
+  QTest::newRow("Advanced tab on <new>") << 2 << "<new>";
+}
+
+// Generate on either generator tab, then one Undo while the window stays
+// on the type: the type is as it was, drawing included, and the window
+// shows it so at once, its fields open again for typing.
+void tst_sectionTypeWindow::undoneGenerationShown() {
+  QFETCH(int, tab);
+  QFETCH(QString, start);
+  scriptedPresenter presenter;
+  fixture_t f;
+  auto w = f.open(start);
+  const bool onNew = start == QLatin1String("<new>");
+  if (onNew)
+    w->slot_setCurrentIndex(w->nameField()->count() - 1);
+  const int types = f.doc.sectionTypeModel->count();
+  const int records = int(f.doc.undoList.records.size());
+  const std::vector<double> values(std::begin(f.beam->values), std::end(f.beam->values));
+  const QString ixx = w->field(4)->text();
+  QCOMPARE(geometricFieldsEnabled(w.get()), allOn);
+
+  w->tabs()->setCurrentIndex(tab);
+  QPushButton *generate = nullptr;
+  if (tab == 1) {
+    absSecType::generator_t g;
+    g.kind = absSecType::generator_t::kindRectangular;
+    g.params[8] = 0.2;
+    g.params[9] = 0.3;
+    g.params[10] = 0.01;
+    g.params[11] = 0.012;
+    w->basicGenerator()->view->setGenerator(g);
+    for (QPushButton *b : w->basicGenerator()->findChildren<QPushButton *>())
+      if (b->text() == QStringLiteral("Generate"))
+        generate = b;
+  } else {
+    w->advancedGenerator()->replaceDrawing(rectangleDrawing(100, 50));
+    generate = w->advancedGenerator()->generateButton;
+  }
+  QVERIFY(generate);
+  QTest::mouseClick(generate, Qt::LeftButton);
+  absSecType *type = w->currentType();
+  QVERIFY(type);
+  QVERIFY(type->values[absSecType::valueIxx] > 0 && !type->section);
+  QVERIFY(type->generator.kind != absSecType::generator_t::kindNone);
+  QCOMPARE(geometricFieldsEnabled(w.get()), allOff);
+  if (tab == 2)
+    QCOMPARE(type->values[absSecType::valueArea], 0.005);
+
+  f.doc.undo();
+  QCoreApplication::processEvents();
+  QCOMPARE(int(f.doc.undoList.records.size()), records);
+  QCOMPARE(f.doc.sectionTypeModel->count(), types);
+  if (onNew) {
+    QCOMPARE(w->currentType(), static_cast<absSecType *>(nullptr));
+    QCOMPARE(w->nameField()->currentIndex(), w->nameField()->count() - 1);
+    QVERIFY(w->inEntryMode());
+  } else {
+    QCOMPARE(w->currentType(), f.beam);
+    QCOMPARE(f.beam->generator.kind, int(absSecType::generator_t::kindNone));
+    QCOMPARE(f.beam->generator.cad, QString());
+    QCOMPARE(std::vector<double>(std::begin(f.beam->values), std::end(f.beam->values)), values);
+    QCOMPARE(w->field(4)->text(), ixx);
+  }
+  QCOMPARE(geometricFieldsEnabled(w.get()), allOn);
 }
 
 void tst_sectionTypeWindow::applyAndUnapplyInOneUndo() {

@@ -21,7 +21,9 @@
 #include "models/modeldrawing.h"
 #include "models/modelsheetshells.h"
 #include "entities/abssheet.h"
+#include "entities/objdimension.h"
 #include "entities/objpoint.h"
+#include "entities/objtext.h"
 #include "views/membershipops.h"
 #include "views/colourchooser.h"
 #include "views/viewcases.h"
@@ -148,6 +150,7 @@ private slots:
   void applyToMixedSelection();
   void groupApplyAndSelect();
   void styleApplyAndUnapply();
+  void appliedStyleRedrawsLabels();
 };
 
 void tst_caseWindows::loadcaseTextsAndMenu() {
@@ -582,6 +585,31 @@ void tst_caseWindows::styleApplyAndUnapply() {
   QCOMPARE(rows.count(), 2);
   membershipOps::unapplyStyleFromItem(doc.pointModel, p, thin);
   QVERIFY(!p->style);
+}
+
+// A style applied to a text and a dimension: their label images take the
+// style's font and colour at once, as their lines take its colour.
+void tst_caseWindows::appliedStyleRedrawsLabels() {
+  document doc;
+  absStyle *red = doc.styleModel->createEntity(QStringLiteral("red"));
+  red->textColour.setColor(QColor(255, 0, 0));
+  red->textFont = QFont(QStringLiteral("Sans"), 24, QFont::Bold);
+  objText *text = doc.textModel->createEntity(QStringLiteral("T"));
+  text->text = QStringLiteral("Truss T1");
+  text->setExpressionText(QStringLiteral("2.63,4.85,0"));
+  objDimension *dim = doc.dimensionModel->createEntity(QStringLiteral("D"));
+  dim->setExpressionText(QStringLiteral("1, -2,2,0, 2,2,0, 0,2.5,0, 1,0,0"));
+  entityUpdater().flushPendingUpdates();
+  QVERIFY(text->image.valid() && dim->image.valid());
+  QVERIFY(text->imageColour != red->textColour.color);
+  doc.selectList({text, dim});
+  QCOMPARE(membershipOps::applyStyle(&doc, red, membershipOps::command_t::apply), 2);
+  QCoreApplication::processEvents();
+  for (const labelImage_t *label :
+       {static_cast<labelImage_t *>(text), static_cast<labelImage_t *>(dim)}) {
+    QCOMPARE(label->imageColour, red->textColour.color);
+    QCOMPARE(label->imageFont, red->textFont);
+  }
 }
 
 ORMO_TEST(tst_caseWindows)

@@ -111,6 +111,7 @@ private slots:
   void sortAll_data();
   void sortAll();
   void sortAllKeepsOtherPatternsAndFixedGroups();
+  void undoShowsTheOldValue();
 };
 
 void tst_nodeWindow::fieldsTextsAndMenu() {
@@ -674,4 +675,31 @@ void tst_nodeWindow::sortAllKeepsOtherPatternsAndFixedGroups() {
 }
 
 ORMO_TEST(tst_nodeWindow)
+
+// X typed and entered, then Undo: the field shows the model's X again at
+// once, and a Return there writes nothing back.
+void tst_nodeWindow::undoShowsTheOldValue() {
+  document doc;
+  objNode *n = node(doc, QStringLiteral("n1"), 2.5, 0, 0);
+  auto w = openWindow(doc);
+  QVERIFY(QTest::qWaitForWindowActive(w.get()));
+  w->slot_setCurrentIndex(QStringLiteral("n1"));
+  QLineEdit *x = w->coordinateEdit(0);
+  const QString before = x->text();
+  x->setFocus(Qt::OtherFocusReason);
+  x->selectAll();
+  QTest::keyClicks(x, QStringLiteral("0.1"));
+  QTest::keyClick(x, Qt::Key_Return);
+  entityUpdater().flushPendingUpdates();
+  QCOMPARE(n->coordinates().x(), 0.1);
+  QVERIFY(x->text() != before);
+  doc.undo();
+  entityUpdater().flushPendingUpdates();
+  QCoreApplication::processEvents();
+  QCOMPARE(n->coordinates().x(), 2.5);
+  QCOMPARE(x->text(), before);
+  QTest::keyClick(x, Qt::Key_Return);
+  QCOMPARE(n->coordinates().x(), 2.5);
+}
+
 #include "tst_nodewindow.moc"
