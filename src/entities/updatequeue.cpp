@@ -1,6 +1,7 @@
 #include "entities/updatequeue.h"
 
 #include "entities/abstractentity.h"
+#include "entities/entitytype.h"
 #include "entities/prefetchahead.h"
 
 #include <algorithm>
@@ -94,6 +95,13 @@ void updateQueue::leave(abstractEntity *e) {
   else if (inChangedSet(e, slot))
     changed.items[std::size_t(slot)] = nullptr;
   link->changedSlot = -1;
+  if (!cycleSuspects.empty())
+    cycleSuspects.erase(e);
+  if (!onCycle.empty()) {
+    onCycle.erase(e);
+    // The ways told to other formulas may pass through it.
+    cyclesStale = true;
+  }
 }
 
 bool updateQueue::inChangedSet(const abstractEntity *e, int slot) const {
@@ -158,7 +166,12 @@ std::vector<abstractEntity *> updateQueue::takeSet(ptrarray<abstractEntity> &set
 
 void updateQueue::flush() {
   int passes = 0;
-  while (pendingLive > 0) {
+  for (;;) {
+    // A formula that reaches itself is told so before anything evaluates
+    // it: it is never worked round its cycle.
+    settleCycles();
+    if (pendingLive == 0)
+      break;
     std::vector<abstractEntity *> snapshot = takeSet(pending, true);
     snapshotScope scope(*this, &snapshot);
     const std::size_t n = snapshot.size();
@@ -238,28 +251,52 @@ bool updateQueue::isChanged(const abstractEntity *e) const {
   return e && changed.contains(e);
 }
 
-// Iterative strongly-connected components (Tarjan) over everything reachable
-// from the given entities through their dependants: no recursion, so long
-// chains of formulas cannot exhaust the stack, and one walk serves all.
-void updateQueue::markCycles(const std::vector<abstractEntity *> &entities) {
+namespace {
+// The strongly-connected components of everything reachable from the given
+// entities through their dependants. Iterative (Tarjan): no recursion, so
+// long chains of formulas cannot exhaust the stack, and one walk serves all.
+class dependencyComponents {
+public:
+  explicit dependencyComponents(const std::vector<abstractEntity *> &roots) {
+    for (abstractEntity *e : roots)
+      if (e && e->link && seen.find(e) == seen.end())
+        visit(e);
+  }
+
+  // The component of an entity the walk reached; -1 for any other.
+  int componentOf(abstractEntity *e) const {
+    const auto it = seen.find(e);
+    return it == seen.end() ? -1 : it->second.component;
+  }
+  const std::vector<abstractEntity *> &members(int c) const {
+    return componentMembers[std::size_t(c)];
+  }
+  int count() const { return int(componentMembers.size()); }
+  // Whether the component is a cycle: several entities, or one that
+  // depends on itself.
+  bool isCycle(int c) const {
+    const std::vector<abstractEntity *> &m = members(c);
+    return m.size() > 1 || m.front()->link->dependants.contains(m.front());
+  }
+
+private:
   struct info {
     int index;
     int low;
     bool onStack;
     int component;
   };
-  std::unordered_map<abstractEntity *, info> seen;
-  std::vector<abstractEntity *> stack;
-  std::vector<int> componentSize;
-  std::vector<std::vector<abstractEntity *>> componentMembers;
   struct frame {
     abstractEntity *entity;
     std::vector<abstractEntity *> children;
     std::size_t next;
   };
+  std::unordered_map<abstractEntity *, info> seen;
+  std::vector<abstractEntity *> stack;
+  std::vector<std::vector<abstractEntity *>> componentMembers;
   int counter = 0;
 
-  auto visit = [&](abstractEntity *root) {
+  void visit(abstractEntity *root) {
     std::vector<frame> frames;
     auto open = [&](abstractEntity *e) {
       seen[e] = info{counter, counter, true, -1};
@@ -288,8 +325,7 @@ void updateQueue::markCycles(const std::vector<abstractEntity *> &entities) {
       frames.pop_back();
       info &mine = seen[done];
       if (mine.low == mine.index) {
-        const int c = int(componentSize.size());
-        componentSize.push_back(0);
+        const int c = int(componentMembers.size());
         componentMembers.emplace_back();
         abstractEntity *x;
         do {
@@ -298,7 +334,6 @@ void updateQueue::markCycles(const std::vector<abstractEntity *> &entities) {
           info &xi = seen[x];
           xi.onStack = false;
           xi.component = c;
-          ++componentSize[std::size_t(c)];
           componentMembers.back().push_back(x);
         } while (x != done);
       }
@@ -307,20 +342,122 @@ void updateQueue::markCycles(const std::vector<abstractEntity *> &entities) {
         parent.low = std::min(parent.low, mine.low);
       }
     }
+  }
+};
+
+bool isFormula(const abstractEntity *e) {
+  return e->typeCode() == entityType::typeExpression;
+}
+
+// Tells every formula of a cyclic component the way it reaches itself, in
+// the order of reading (it reads the first entity, which reads the next
+// ... which reads it). The ways run through the component's earliest
+// formula: one walk towards it over dependants and one from it over
+// references give every formula its way in a few steps, however large
+// the component. A way longer than cycleStretch is cut after that many
+// entities: a null stands for the rest, then the formula itself follows.
+void tellComponentCycle(const dependencyComponents &walk, int c,
+                        std::unordered_set<abstractEntity *> &onCycle) {
+  const std::vector<abstractEntity *> &members = walk.members(c);
+  abstractEntity *root = nullptr;
+  for (abstractEntity *x : members)
+    if (isFormula(x) && (!root || x->creationNumber < root->creationNumber))
+      root = x;
+  if (!root)
+    return; // a cycle that no formula makes is not a formula's to tell
+  auto inside = [&](abstractEntity *x) { return x && x->link && walk.componentOf(x) == c; };
+  const int stretch = updateQueue::cycleStretch;
+
+  // What each member reads next on its way to the root.
+  std::unordered_map<abstractEntity *, abstractEntity *> towardsRoot;
+  towardsRoot.reserve(members.size());
+  std::vector<abstractEntity *> queue{root};
+  towardsRoot[root] = nullptr;
+  for (std::size_t i = 0; i < queue.size(); ++i) {
+    abstractEntity *u = queue[i];
+    u->link->dependants.forEach([&](abstractEntity *d) {
+      if (inside(d) && towardsRoot.emplace(d, u).second)
+        queue.push_back(d);
+    });
+  }
+  // What reads each member on the way from the root, its depth, and its
+  // ancestor at depth cycleStretch (itself when not deeper).
+  struct step {
+    abstractEntity *reader;
+    int depth;
+    abstractEntity *top;
   };
+  std::unordered_map<abstractEntity *, step> fromRoot;
+  fromRoot.reserve(members.size());
+  queue.assign(1, root);
+  fromRoot[root] = step{nullptr, 0, root};
+  for (std::size_t i = 0; i < queue.size(); ++i) {
+    abstractEntity *u = queue[i];
+    const step here = fromRoot[u];
+    for (abstractEntity *x : u->link->references)
+      if (inside(x) && fromRoot.find(x) == fromRoot.end()) {
+        const int depth = here.depth + 1;
+        fromRoot[x] = step{u, depth, depth <= stretch ? x : here.top};
+        queue.push_back(x);
+      }
+  }
 
-  for (abstractEntity *e : entities)
-    if (e && e->link && seen.find(e) == seen.end())
-      visit(e);
+  for (abstractEntity *formula : members) {
+    if (!isFormula(formula))
+      continue;
+    std::vector<abstractEntity *> way;
+    bool cut = false;
+    auto add = [&](abstractEntity *x) {
+      if (int(way.size()) >= stretch) {
+        cut = true;
+        return false;
+      }
+      way.push_back(x);
+      return true;
+    };
+    abstractEntity *start = towardsRoot[formula];
+    if (formula == root)
+      for (abstractEntity *x : root->link->references)
+        if (inside(x)) {
+          start = x;
+          break;
+        }
+    // Towards the root...
+    for (abstractEntity *at = start; at; at = at == root ? nullptr : towardsRoot[at])
+      if (!add(at))
+        break;
+    // ...and back from it to the formula.
+    if (!cut && formula != root) {
+      const step &mine = fromRoot[formula];
+      abstractEntity *from = mine.depth <= stretch ? formula : mine.top;
+      std::vector<abstractEntity *> back;
+      for (abstractEntity *at = from; at && at != root; at = fromRoot[at].reader)
+        back.push_back(at);
+      for (auto it = back.rbegin(); it != back.rend() && !cut; ++it)
+        add(*it);
+      if (from != formula)
+        cut = true;
+    }
+    if (cut) {
+      way.push_back(nullptr);
+      way.push_back(formula);
+    }
+    onCycle.insert(formula);
+    formula->setCyclePath(std::move(way));
+  }
+}
+} // namespace
 
+void updateQueue::markCycles(const std::vector<abstractEntity *> &entities) {
+  const dependencyComponents walk(entities);
   for (abstractEntity *e : entities) {
     if (!e || !e->link || e->link->inCycle)
       continue;
-    const int c = seen[e].component;
-    const bool cyclic = componentSize[std::size_t(c)] > 1 || e->link->dependants.contains(e);
+    const int c = walk.componentOf(e);
+    const bool cyclic = walk.members(c).size() > 1 || e->link->dependants.contains(e);
     if (!cyclic)
       continue;
-    for (abstractEntity *x : componentMembers[std::size_t(c)])
+    for (abstractEntity *x : walk.members(c))
       x->link->inCycle = true;
     e->link->dependants.forEach([](abstractEntity *d) {
       if (d->link)
@@ -328,4 +465,39 @@ void updateQueue::markCycles(const std::vector<abstractEntity *> &entities) {
     });
     e->link->inCycle = true;
   }
+}
+
+void updateQueue::referenceGained(abstractEntity *formula) {
+  if (formula->link)
+    cycleSuspects.insert(formula);
+}
+
+void updateQueue::findFormulaCycles() {
+  cyclesStale = false;
+  // The formulas that may have come onto a cycle, and those that were on
+  // one and may have left it.
+  std::vector<abstractEntity *> roots(cycleSuspects.begin(), cycleSuspects.end());
+  for (abstractEntity *e : onCycle)
+    if (cycleSuspects.count(e) == 0)
+      roots.push_back(e);
+  cycleSuspects.clear();
+  onCycle.clear();
+  // The sets hold no order: the walk takes the formulas in the order they
+  // were made, so that each is told the same way every time.
+  std::sort(roots.begin(), roots.end(), [](const abstractEntity *a, const abstractEntity *b) {
+    return a->creationNumber < b->creationNumber;
+  });
+  const dependencyComponents walk(roots);
+  std::vector<char> told(std::size_t(walk.count()), 0);
+  for (abstractEntity *e : roots) {
+    const int c = walk.componentOf(e);
+    if (c < 0 || told[std::size_t(c)])
+      continue;
+    told[std::size_t(c)] = 1;
+    if (walk.isCycle(c))
+      tellComponentCycle(walk, c, onCycle);
+  }
+  for (abstractEntity *e : roots)
+    if (onCycle.count(e) == 0)
+      e->setCyclePath({});
 }
