@@ -288,28 +288,33 @@ private:
   };
   struct frame {
     abstractEntity *entity;
-    std::vector<abstractEntity *> children;
+    std::size_t first, end; // its children in the buffer
     std::size_t next;
   };
   std::unordered_map<abstractEntity *, info> seen;
   std::vector<abstractEntity *> stack;
+  std::vector<abstractEntity *> children;
   std::vector<std::vector<abstractEntity *>> componentMembers;
   int counter = 0;
 
   void visit(abstractEntity *root) {
+    // The children of the open frames stand in one buffer, each frame's
+    // after its parent's: a walk over thousands of entities allocates once.
     std::vector<frame> frames;
     auto open = [&](abstractEntity *e) {
       seen[e] = info{counter, counter, true, -1};
       ++counter;
       stack.push_back(e);
-      frames.push_back(
-          frame{e, e->link ? e->link->dependants.toVector() : std::vector<abstractEntity *>(), 0});
+      const std::size_t first = children.size();
+      if (e->link)
+        e->link->dependants.forEach([&](abstractEntity *d) { children.push_back(d); });
+      frames.push_back(frame{e, first, children.size(), first});
     };
     open(root);
     while (!frames.empty()) {
       frame &f = frames.back();
-      if (f.next < f.children.size()) {
-        abstractEntity *child = f.children[f.next++];
+      if (f.next < f.end) {
+        abstractEntity *child = children[f.next++];
         if (!child->link)
           continue;
         auto it = seen.find(child);
@@ -322,6 +327,7 @@ private:
         continue;
       }
       abstractEntity *done = f.entity;
+      children.resize(f.first); // its children go with it
       frames.pop_back();
       info &mine = seen[done];
       if (mine.low == mine.index) {
@@ -480,16 +486,23 @@ void updateQueue::findFormulaCycles() {
   for (abstractEntity *e : onCycle)
     if (cycleSuspects.count(e) == 0)
       roots.push_back(e);
+  // One that reads nothing, or that nothing reads, lies on no cycle: a
+  // walk from it would find none (a burst of constants, of new variables).
+  std::vector<abstractEntity *> open;
+  open.reserve(roots.size());
+  for (abstractEntity *e : roots)
+    if (!e->link->references.isEmpty() && !e->link->dependants.isEmpty())
+      open.push_back(e);
   cycleSuspects.clear();
   onCycle.clear();
   // The sets hold no order: the walk takes the formulas in the order they
   // were made, so that each is told the same way every time.
-  std::sort(roots.begin(), roots.end(), [](const abstractEntity *a, const abstractEntity *b) {
+  std::sort(open.begin(), open.end(), [](const abstractEntity *a, const abstractEntity *b) {
     return a->creationNumber < b->creationNumber;
   });
-  const dependencyComponents walk(roots);
+  const dependencyComponents walk(open);
   std::vector<char> told(std::size_t(walk.count()), 0);
-  for (abstractEntity *e : roots) {
+  for (abstractEntity *e : open) {
     const int c = walk.componentOf(e);
     if (c < 0 || told[std::size_t(c)])
       continue;
