@@ -5,6 +5,7 @@
 #include "entities/prefetchahead.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <unordered_map>
 
 updateQueue &updateQueue::instance() {
@@ -252,6 +253,61 @@ bool updateQueue::isChanged(const abstractEntity *e) const {
 }
 
 namespace {
+// Entity -> record of a walk, by open addressing on the entity's address: a
+// walk over a whole model's formulas meets each entity several times, and a
+// general hash map made the walk cost more than the evaluations it guards.
+// The records stand in order of insertion; a pointer to one holds until the
+// next insertion.
+template <typename record_t> class walkTable {
+public:
+  record_t *find(const abstractEntity *e) {
+    if (cells.empty())
+      return nullptr;
+    for (std::size_t i = home(e);; i = (i + 1) & mask()) {
+      const int at = cells[i];
+      if (at < 0)
+        return nullptr;
+      if (keys[std::size_t(at)] == e)
+        return &records[std::size_t(at)];
+    }
+  }
+  const record_t *find(const abstractEntity *e) const {
+    return const_cast<walkTable *>(this)->find(e);
+  }
+  // Adds an entity not in the table yet.
+  record_t &insert(const abstractEntity *e, const record_t &r) {
+    if ((keys.size() + 1) * 2 > cells.size())
+      grow();
+    place(e, int(keys.size()));
+    keys.push_back(e);
+    records.push_back(r);
+    return records.back();
+  }
+
+private:
+  std::vector<int> cells; // indices into keys and records; -1 empty
+  std::vector<const abstractEntity *> keys;
+  std::vector<record_t> records;
+
+  std::size_t mask() const { return cells.size() - 1; }
+  std::size_t home(const abstractEntity *e) const {
+    const std::uint64_t h =
+        std::uint64_t(reinterpret_cast<std::uintptr_t>(e) >> 4) * 0x9E3779B97F4A7C15ull;
+    return std::size_t(h >> 32) & mask();
+  }
+  void place(const abstractEntity *e, int index) {
+    std::size_t i = home(e);
+    while (cells[i] >= 0)
+      i = (i + 1) & mask();
+    cells[i] = index;
+  }
+  void grow() {
+    cells.assign(cells.empty() ? 64 : cells.size() * 2, -1);
+    for (std::size_t k = 0; k < keys.size(); ++k)
+      place(keys[k], int(k));
+  }
+};
+
 // The strongly-connected components of everything reachable from the given
 // entities through their dependants. Iterative (Tarjan): no recursion, so
 // long chains of formulas cannot exhaust the stack, and one walk serves all.
@@ -259,23 +315,33 @@ class dependencyComponents {
 public:
   explicit dependencyComponents(const std::vector<abstractEntity *> &roots) {
     for (abstractEntity *e : roots)
-      if (e && e->link && seen.find(e) == seen.end())
+      if (e && e->link && !seen.find(e))
         visit(e);
   }
 
   // The component of an entity the walk reached; -1 for any other.
   int componentOf(abstractEntity *e) const {
-    const auto it = seen.find(e);
-    return it == seen.end() ? -1 : it->second.component;
+    const info *found = seen.find(e);
+    return found ? found->component : -1;
   }
-  const std::vector<abstractEntity *> &members(int c) const {
-    return componentMembers[std::size_t(c)];
+  // The entities of a component, in one list for all (most components are
+  // one entity each, and a list of their own would be an allocation each).
+  struct range {
+    abstractEntity *const *from, *const *to;
+    abstractEntity *const *begin() const { return from; }
+    abstractEntity *const *end() const { return to; }
+    std::size_t size() const { return std::size_t(to - from); }
+    abstractEntity *front() const { return *from; }
+  };
+  range members(int c) const {
+    return range{memberList.data() + componentStart[std::size_t(c)],
+                 memberList.data() + componentStart[std::size_t(c) + 1]};
   }
-  int count() const { return int(componentMembers.size()); }
+  int count() const { return int(componentStart.size()) - 1; }
   // Whether the component is a cycle: several entities, or one that
   // depends on itself.
   bool isCycle(int c) const {
-    const std::vector<abstractEntity *> &m = members(c);
+    const range m = members(c);
     return m.size() > 1 || m.front()->link->dependants.contains(m.front());
   }
 
@@ -291,10 +357,11 @@ private:
     std::size_t first, end; // its children in the buffer
     std::size_t next;
   };
-  std::unordered_map<abstractEntity *, info> seen;
+  walkTable<info> seen;
   std::vector<abstractEntity *> stack;
   std::vector<abstractEntity *> children;
-  std::vector<std::vector<abstractEntity *>> componentMembers;
+  std::vector<abstractEntity *> memberList;
+  std::vector<std::size_t> componentStart{0};
   int counter = 0;
 
   void visit(abstractEntity *root) {
@@ -302,7 +369,7 @@ private:
     // after its parent's: a walk over thousands of entities allocates once.
     std::vector<frame> frames;
     auto open = [&](abstractEntity *e) {
-      seen[e] = info{counter, counter, true, -1};
+      seen.insert(e, info{counter, counter, true, -1});
       ++counter;
       stack.push_back(e);
       const std::size_t first = children.size();
@@ -317,34 +384,34 @@ private:
         abstractEntity *child = children[f.next++];
         if (!child->link)
           continue;
-        auto it = seen.find(child);
-        if (it == seen.end()) {
+        const info *met = seen.find(child);
+        if (!met) {
           open(child); // invalidates f
-        } else if (it->second.onStack) {
-          info &mine = seen[f.entity];
-          mine.low = std::min(mine.low, it->second.index);
+        } else if (met->onStack) {
+          info &mine = *seen.find(f.entity);
+          mine.low = std::min(mine.low, met->index);
         }
         continue;
       }
       abstractEntity *done = f.entity;
       children.resize(f.first); // its children go with it
       frames.pop_back();
-      info &mine = seen[done];
+      info &mine = *seen.find(done);
       if (mine.low == mine.index) {
-        const int c = int(componentMembers.size());
-        componentMembers.emplace_back();
+        const int c = count();
         abstractEntity *x;
         do {
           x = stack.back();
           stack.pop_back();
-          info &xi = seen[x];
+          info &xi = *seen.find(x);
           xi.onStack = false;
           xi.component = c;
-          componentMembers.back().push_back(x);
+          memberList.push_back(x);
         } while (x != done);
+        componentStart.push_back(memberList.size());
       }
       if (!frames.empty()) {
-        info &parent = seen[frames.back().entity];
+        info &parent = *seen.find(frames.back().entity);
         parent.low = std::min(parent.low, mine.low);
       }
     }
@@ -364,7 +431,7 @@ bool isFormula(const abstractEntity *e) {
 // entities: a null stands for the rest, then the formula itself follows.
 void tellComponentCycle(const dependencyComponents &walk, int c,
                         std::unordered_set<abstractEntity *> &onCycle) {
-  const std::vector<abstractEntity *> &members = walk.members(c);
+  const auto members = walk.members(c);
   abstractEntity *root = nullptr;
   for (abstractEntity *x : members)
     if (isFormula(x) && (!root || x->creationNumber < root->creationNumber))
