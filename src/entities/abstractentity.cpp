@@ -1,6 +1,7 @@
 #include "entities/abstractentity.h"
 #include "entities/namecompare.h"
 
+#include "entities/entitytype.h"
 #include "entities/updatequeue.h"
 
 #include <QCoreApplication>
@@ -297,6 +298,7 @@ bool abstractEntity::isCoincident(const abstractEntity *) const {
 bool abstractEntity::canMergeWith(const abstractEntity *) const {
   return false;
 }
+void abstractEntity::setCyclePath(std::vector<abstractEntity *>) {}
 bool abstractEntity::replaceReferenceTo(abstractEntity *, abstractEntity *) {
   return false;
 }
@@ -645,6 +647,12 @@ QString abstractEntity::sanitizedName(const QString &name) {
 void abstractEntity::addReference(abstractEntity *target) {
   if (!target)
     return;
+  // Only a formula reads what it likes: a new reference of a formula, or a
+  // new owner of one, may close a cycle.
+  if (typeCode() == entityType::typeExpression)
+    updateQueue::instance().referenceGained(this);
+  else if (target->typeCode() == entityType::typeExpression)
+    updateQueue::instance().referenceGained(target);
   if (link) {
     // A target already referenced has this entity among its dependants; one
     // referenced for the first time has not, so it is appended unlooked.
@@ -692,7 +700,11 @@ void abstractEntity::addMemberDependant(abstractEntity *member) {
 }
 
 bool abstractEntity::removeDependant(abstractEntity *entity) {
-  return link && link->dependants.remove(entity);
+  if (!link || !link->dependants.remove(entity))
+    return false;
+  // A cycle may have opened.
+  updateQueue::instance().referenceLost();
+  return true;
 }
 
 bool abstractEntity::hasDependant(const abstractEntity *entity) const {
@@ -716,8 +728,13 @@ void abstractEntity::clearReferences() {
 void abstractEntity::relinkToTargets() {
   if (!link)
     return;
-  for (abstractEntity *t : link->references)
+  for (abstractEntity *t : link->references) {
     t->addDependant(this);
+    if (typeCode() == entityType::typeExpression)
+      updateQueue::instance().referenceGained(this);
+    else if (t->typeCode() == entityType::typeExpression)
+      updateQueue::instance().referenceGained(t);
+  }
 }
 
 void abstractEntity::updateDependants() {

@@ -198,6 +198,12 @@ public:
   // consolidation never stops half-way.
   virtual bool canReplaceReferenceTo(const abstractEntity *oldEntity,
                                      const abstractEntity *newEntity) const;
+  // Told to formulas by the update machinery (updateQueue::settleCycles):
+  // the way the formula reaches its own item, in the order of reading (it
+  // reads the first entity, which reads the next ... which reads it; a
+  // null stands for a stretch left out), or empty when it reaches it no
+  // more. Other entities take no part.
+  virtual void setCyclePath(std::vector<abstractEntity *> way);
 
   abstractEntity(const abstractEntity &) = delete;
   abstractEntity &operator=(const abstractEntity &) = delete;

@@ -1,9 +1,11 @@
 #include "entities/updatequeue.h"
 
 #include "entities/abstractentity.h"
+#include "entities/entitytype.h"
 #include "entities/prefetchahead.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <unordered_map>
 
 updateQueue &updateQueue::instance() {
@@ -94,6 +96,13 @@ void updateQueue::leave(abstractEntity *e) {
   else if (inChangedSet(e, slot))
     changed.items[std::size_t(slot)] = nullptr;
   link->changedSlot = -1;
+  if (!cycleSuspects.empty())
+    cycleSuspects.erase(e);
+  if (!onCycle.empty()) {
+    onCycle.erase(e);
+    // The ways told to other formulas may pass through it.
+    cyclesStale = true;
+  }
 }
 
 bool updateQueue::inChangedSet(const abstractEntity *e, int slot) const {
@@ -158,7 +167,12 @@ std::vector<abstractEntity *> updateQueue::takeSet(ptrarray<abstractEntity> &set
 
 void updateQueue::flush() {
   int passes = 0;
-  while (pendingLive > 0) {
+  for (;;) {
+    // A formula that reaches itself is told so before anything evaluates
+    // it: it is never worked round its cycle.
+    settleCycles();
+    if (pendingLive == 0)
+      break;
     std::vector<abstractEntity *> snapshot = takeSet(pending, true);
     snapshotScope scope(*this, &snapshot);
     const std::size_t n = snapshot.size();
@@ -238,89 +252,285 @@ bool updateQueue::isChanged(const abstractEntity *e) const {
   return e && changed.contains(e);
 }
 
-// Iterative strongly-connected components (Tarjan) over everything reachable
-// from the given entities through their dependants: no recursion, so long
-// chains of formulas cannot exhaust the stack, and one walk serves all.
-void updateQueue::markCycles(const std::vector<abstractEntity *> &entities) {
+namespace {
+// Entity -> record of a walk, by open addressing on the entity's address: a
+// walk over a whole model's formulas meets each entity several times, and a
+// general hash map made the walk cost more than the evaluations it guards.
+// The records stand in order of insertion; a pointer to one holds until the
+// next insertion.
+template <typename record_t> class walkTable {
+public:
+  record_t *find(const abstractEntity *e) {
+    if (cells.empty())
+      return nullptr;
+    for (std::size_t i = home(e);; i = (i + 1) & mask()) {
+      const int at = cells[i];
+      if (at < 0)
+        return nullptr;
+      if (keys[std::size_t(at)] == e)
+        return &records[std::size_t(at)];
+    }
+  }
+  const record_t *find(const abstractEntity *e) const {
+    return const_cast<walkTable *>(this)->find(e);
+  }
+  // Adds an entity not in the table yet.
+  record_t &insert(const abstractEntity *e, const record_t &r) {
+    if ((keys.size() + 1) * 2 > cells.size())
+      grow();
+    place(e, int(keys.size()));
+    keys.push_back(e);
+    records.push_back(r);
+    return records.back();
+  }
+
+private:
+  std::vector<int> cells; // indices into keys and records; -1 empty
+  std::vector<const abstractEntity *> keys;
+  std::vector<record_t> records;
+
+  std::size_t mask() const { return cells.size() - 1; }
+  std::size_t home(const abstractEntity *e) const {
+    const std::uint64_t h =
+        std::uint64_t(reinterpret_cast<std::uintptr_t>(e) >> 4) * 0x9E3779B97F4A7C15ull;
+    return std::size_t(h >> 32) & mask();
+  }
+  void place(const abstractEntity *e, int index) {
+    std::size_t i = home(e);
+    while (cells[i] >= 0)
+      i = (i + 1) & mask();
+    cells[i] = index;
+  }
+  void grow() {
+    cells.assign(cells.empty() ? 64 : cells.size() * 2, -1);
+    for (std::size_t k = 0; k < keys.size(); ++k)
+      place(keys[k], int(k));
+  }
+};
+
+// The strongly-connected components of everything reachable from the given
+// entities through their dependants. Iterative (Tarjan): no recursion, so
+// long chains of formulas cannot exhaust the stack, and one walk serves all.
+class dependencyComponents {
+public:
+  explicit dependencyComponents(const std::vector<abstractEntity *> &roots) {
+    for (abstractEntity *e : roots)
+      if (e && e->link && !seen.find(e))
+        visit(e);
+  }
+
+  // The component of an entity the walk reached; -1 for any other.
+  int componentOf(abstractEntity *e) const {
+    const info *found = seen.find(e);
+    return found ? found->component : -1;
+  }
+  // The entities of a component, in one list for all (most components are
+  // one entity each, and a list of their own would be an allocation each).
+  struct range {
+    abstractEntity *const *from, *const *to;
+    abstractEntity *const *begin() const { return from; }
+    abstractEntity *const *end() const { return to; }
+    std::size_t size() const { return std::size_t(to - from); }
+    abstractEntity *front() const { return *from; }
+  };
+  range members(int c) const {
+    return range{memberList.data() + componentStart[std::size_t(c)],
+                 memberList.data() + componentStart[std::size_t(c) + 1]};
+  }
+  int count() const { return int(componentStart.size()) - 1; }
+  // Whether the component is a cycle: several entities, or one that
+  // depends on itself.
+  bool isCycle(int c) const {
+    const range m = members(c);
+    return m.size() > 1 || m.front()->link->dependants.contains(m.front());
+  }
+
+private:
   struct info {
     int index;
     int low;
     bool onStack;
     int component;
   };
-  std::unordered_map<abstractEntity *, info> seen;
-  std::vector<abstractEntity *> stack;
-  std::vector<int> componentSize;
-  std::vector<std::vector<abstractEntity *>> componentMembers;
   struct frame {
     abstractEntity *entity;
-    std::vector<abstractEntity *> children;
+    std::size_t first, end; // its children in the buffer
     std::size_t next;
   };
+  walkTable<info> seen;
+  std::vector<abstractEntity *> stack;
+  std::vector<abstractEntity *> children;
+  std::vector<abstractEntity *> memberList;
+  std::vector<std::size_t> componentStart{0};
   int counter = 0;
 
-  auto visit = [&](abstractEntity *root) {
+  void visit(abstractEntity *root) {
+    // The children of the open frames stand in one buffer, each frame's
+    // after its parent's: a walk over thousands of entities allocates once.
     std::vector<frame> frames;
     auto open = [&](abstractEntity *e) {
-      seen[e] = info{counter, counter, true, -1};
+      seen.insert(e, info{counter, counter, true, -1});
       ++counter;
       stack.push_back(e);
-      frames.push_back(
-          frame{e, e->link ? e->link->dependants.toVector() : std::vector<abstractEntity *>(), 0});
+      const std::size_t first = children.size();
+      if (e->link)
+        e->link->dependants.forEach([&](abstractEntity *d) { children.push_back(d); });
+      frames.push_back(frame{e, first, children.size(), first});
     };
     open(root);
     while (!frames.empty()) {
       frame &f = frames.back();
-      if (f.next < f.children.size()) {
-        abstractEntity *child = f.children[f.next++];
+      if (f.next < f.end) {
+        abstractEntity *child = children[f.next++];
         if (!child->link)
           continue;
-        auto it = seen.find(child);
-        if (it == seen.end()) {
+        const info *met = seen.find(child);
+        if (!met) {
           open(child); // invalidates f
-        } else if (it->second.onStack) {
-          info &mine = seen[f.entity];
-          mine.low = std::min(mine.low, it->second.index);
+        } else if (met->onStack) {
+          info &mine = *seen.find(f.entity);
+          mine.low = std::min(mine.low, met->index);
         }
         continue;
       }
       abstractEntity *done = f.entity;
+      children.resize(f.first); // its children go with it
       frames.pop_back();
-      info &mine = seen[done];
+      info &mine = *seen.find(done);
       if (mine.low == mine.index) {
-        const int c = int(componentSize.size());
-        componentSize.push_back(0);
-        componentMembers.emplace_back();
+        const int c = count();
         abstractEntity *x;
         do {
           x = stack.back();
           stack.pop_back();
-          info &xi = seen[x];
+          info &xi = *seen.find(x);
           xi.onStack = false;
           xi.component = c;
-          ++componentSize[std::size_t(c)];
-          componentMembers.back().push_back(x);
+          memberList.push_back(x);
         } while (x != done);
+        componentStart.push_back(memberList.size());
       }
       if (!frames.empty()) {
-        info &parent = seen[frames.back().entity];
+        info &parent = *seen.find(frames.back().entity);
         parent.low = std::min(parent.low, mine.low);
       }
     }
+  }
+};
+
+bool isFormula(const abstractEntity *e) {
+  return e->typeCode() == entityType::typeExpression;
+}
+
+// Tells every formula of a cyclic component the way it reaches itself, in
+// the order of reading (it reads the first entity, which reads the next
+// ... which reads it). The ways run through the component's earliest
+// formula: one walk towards it over dependants and one from it over
+// references give every formula its way in a few steps, however large
+// the component. A way longer than cycleStretch is cut after that many
+// entities: a null stands for the rest, then the formula itself follows.
+void tellComponentCycle(const dependencyComponents &walk, int c,
+                        std::unordered_set<abstractEntity *> &onCycle) {
+  const auto members = walk.members(c);
+  abstractEntity *root = nullptr;
+  for (abstractEntity *x : members)
+    if (isFormula(x) && (!root || x->creationNumber < root->creationNumber))
+      root = x;
+  if (!root)
+    return; // a cycle that no formula makes is not a formula's to tell
+  auto inside = [&](abstractEntity *x) { return x && x->link && walk.componentOf(x) == c; };
+  const int stretch = updateQueue::cycleStretch;
+
+  // What each member reads next on its way to the root.
+  std::unordered_map<abstractEntity *, abstractEntity *> towardsRoot;
+  towardsRoot.reserve(members.size());
+  std::vector<abstractEntity *> queue{root};
+  towardsRoot[root] = nullptr;
+  for (std::size_t i = 0; i < queue.size(); ++i) {
+    abstractEntity *u = queue[i];
+    u->link->dependants.forEach([&](abstractEntity *d) {
+      if (inside(d) && towardsRoot.emplace(d, u).second)
+        queue.push_back(d);
+    });
+  }
+  // What reads each member on the way from the root, its depth, and its
+  // ancestor at depth cycleStretch (itself when not deeper).
+  struct step {
+    abstractEntity *reader;
+    int depth;
+    abstractEntity *top;
   };
+  std::unordered_map<abstractEntity *, step> fromRoot;
+  fromRoot.reserve(members.size());
+  queue.assign(1, root);
+  fromRoot[root] = step{nullptr, 0, root};
+  for (std::size_t i = 0; i < queue.size(); ++i) {
+    abstractEntity *u = queue[i];
+    const step here = fromRoot[u];
+    for (abstractEntity *x : u->link->references)
+      if (inside(x) && fromRoot.find(x) == fromRoot.end()) {
+        const int depth = here.depth + 1;
+        fromRoot[x] = step{u, depth, depth <= stretch ? x : here.top};
+        queue.push_back(x);
+      }
+  }
 
-  for (abstractEntity *e : entities)
-    if (e && e->link && seen.find(e) == seen.end())
-      visit(e);
+  for (abstractEntity *formula : members) {
+    if (!isFormula(formula))
+      continue;
+    std::vector<abstractEntity *> way;
+    bool cut = false;
+    auto add = [&](abstractEntity *x) {
+      if (int(way.size()) >= stretch) {
+        cut = true;
+        return false;
+      }
+      way.push_back(x);
+      return true;
+    };
+    abstractEntity *start = towardsRoot[formula];
+    if (formula == root)
+      for (abstractEntity *x : root->link->references)
+        if (inside(x)) {
+          start = x;
+          break;
+        }
+    // Towards the root...
+    for (abstractEntity *at = start; at; at = at == root ? nullptr : towardsRoot[at])
+      if (!add(at))
+        break;
+    // ...and back from it to the formula.
+    if (!cut && formula != root) {
+      const step &mine = fromRoot[formula];
+      abstractEntity *from = mine.depth <= stretch ? formula : mine.top;
+      std::vector<abstractEntity *> back;
+      for (abstractEntity *at = from; at && at != root; at = fromRoot[at].reader)
+        back.push_back(at);
+      for (auto it = back.rbegin(); it != back.rend() && !cut; ++it)
+        add(*it);
+      if (from != formula)
+        cut = true;
+    }
+    if (cut) {
+      way.push_back(nullptr);
+      way.push_back(formula);
+    }
+    onCycle.insert(formula);
+    formula->setCyclePath(std::move(way));
+  }
+}
+} // namespace
 
+void updateQueue::markCycles(const std::vector<abstractEntity *> &entities) {
+  const dependencyComponents walk(entities);
   for (abstractEntity *e : entities) {
     if (!e || !e->link || e->link->inCycle)
       continue;
-    const int c = seen[e].component;
-    const bool cyclic = componentSize[std::size_t(c)] > 1 || e->link->dependants.contains(e);
+    const int c = walk.componentOf(e);
+    const bool cyclic = walk.members(c).size() > 1 || e->link->dependants.contains(e);
     if (!cyclic)
       continue;
-    for (abstractEntity *x : componentMembers[std::size_t(c)])
+    for (abstractEntity *x : walk.members(c))
       x->link->inCycle = true;
     e->link->dependants.forEach([](abstractEntity *d) {
       if (d->link)
@@ -328,4 +538,46 @@ void updateQueue::markCycles(const std::vector<abstractEntity *> &entities) {
     });
     e->link->inCycle = true;
   }
+}
+
+void updateQueue::referenceGained(abstractEntity *formula) {
+  if (formula->link)
+    cycleSuspects.insert(formula);
+}
+
+void updateQueue::findFormulaCycles() {
+  cyclesStale = false;
+  // The formulas that may have come onto a cycle, and those that were on
+  // one and may have left it.
+  std::vector<abstractEntity *> roots(cycleSuspects.begin(), cycleSuspects.end());
+  for (abstractEntity *e : onCycle)
+    if (cycleSuspects.count(e) == 0)
+      roots.push_back(e);
+  // One that reads nothing, or that nothing reads, lies on no cycle: a
+  // walk from it would find none (a burst of constants, of new variables).
+  std::vector<abstractEntity *> open;
+  open.reserve(roots.size());
+  for (abstractEntity *e : roots)
+    if (!e->link->references.isEmpty() && !e->link->dependants.isEmpty())
+      open.push_back(e);
+  cycleSuspects.clear();
+  onCycle.clear();
+  // The sets hold no order: the walk takes the formulas in the order they
+  // were made, so that each is told the same way every time.
+  std::sort(open.begin(), open.end(), [](const abstractEntity *a, const abstractEntity *b) {
+    return a->creationNumber < b->creationNumber;
+  });
+  const dependencyComponents walk(open);
+  std::vector<char> told(std::size_t(walk.count()), 0);
+  for (abstractEntity *e : open) {
+    const int c = walk.componentOf(e);
+    if (c < 0 || told[std::size_t(c)])
+      continue;
+    told[std::size_t(c)] = 1;
+    if (walk.isCycle(c))
+      tellComponentCycle(walk, c, onCycle);
+  }
+  for (abstractEntity *e : roots)
+    if (onCycle.count(e) == 0)
+      e->setCyclePath({});
 }

@@ -11,6 +11,7 @@
 #include "entities/ptrarray.h"
 
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 class abstractEntity;
@@ -108,6 +109,27 @@ public:
   // cycle, the entities of that cycle and the entity's direct dependants.
   static void markCycles(const std::vector<abstractEntity *> &entities);
 
+  // Formulas that reach themselves. A formula that gained a reference (or
+  // an owner) may now reach itself, directly or through what it reads; one
+  // that does may stop when any reference goes. Both are settled together
+  // before the next recompute, by one walk over what depends on them: a file
+  // of many formulas costs one walk, not one per formula, and a recompute
+  // that adds no reference (a drag) costs nothing.
+  void referenceGained(abstractEntity *formula);
+  void referenceLost() {
+    if (!onCycle.empty())
+      cyclesStale = true;
+  }
+  // Tells each formula concerned whether it lies on a cycle now
+  // (abstractEntity::setCyclePath); those that changed are queued.
+  void settleCycles() {
+    if (!cycleSuspects.empty() || cyclesStale)
+      findFormulaCycles();
+  }
+  // The longest stretch of a cycle handed to a formula at each end: a ring
+  // of thousands of formulas is told by its ends.
+  static constexpr int cycleStretch = 8;
+
 private:
   updateQueue() = default;
   std::vector<abstractEntity *> takeSet(ptrarray<abstractEntity> &set, bool pendingSet);
@@ -138,6 +160,12 @@ private:
   // Snapshots being worked off right now (nested flushes stack up). An
   // entity that leaves while it waits in one is blanked out there.
   std::vector<std::vector<abstractEntity *> *> snapshots;
+  // Formulas that gained a reference since the last settling, and those
+  // found on a cycle then.
+  std::unordered_set<abstractEntity *> cycleSuspects;
+  std::unordered_set<abstractEntity *> onCycle;
+  bool cyclesStale = false;
+  void findFormulaCycles();
 
   friend class snapshotScope;
 };

@@ -976,6 +976,15 @@ void absExpression::bringReferencesUpToDate() {
 
 bool absExpression::recompute() {
   const bool wasValid = valid;
+  if (cycle) {
+    // Refused as long as it reaches its own item: worked round the cycle it
+    // would move the item at every pass, and again at every read of a file.
+    // Its item takes no value from it.
+    setValid(false);
+    const bool changed = wasValid || !lastValues.empty();
+    lastValues.clear();
+    return changed;
+  }
   if (!compiled || inEvaluation) {
     setValid(false);
     if (!lastValues.empty()) {
@@ -1028,12 +1037,67 @@ bool absExpression::recompute() {
   return changed;
 }
 
+void absExpression::setCyclePath(std::vector<abstractEntity *> way) {
+  const bool was = cycle != nullptr;
+  if (way.empty())
+    cycle.reset();
+  else if (cycle && *cycle == way)
+    return;
+  else
+    cycle = std::make_unique<std::vector<abstractEntity *>>(std::move(way));
+  if (was != (cycle != nullptr))
+    update(); // refused now, or evaluated again
+  else
+    reportTextChanged(); // the text names another way
+}
+
+namespace {
+// How a cycle names an entity: a variable by its name, anything else by its
+// kind and name.
+QString cycleName(const abstractEntity *e) {
+  if (e->typeCode() == entityType::typeExpression)
+    return e->name();
+  return e->typeAndName();
+}
+} // namespace
+
+QString absExpression::errorText() const {
+  // The way may pass through entities gone since it was found: it is found
+  // again first.
+  if (cycle)
+    updateQueue::instance().settleCycles();
+  if (!cycle)
+    return errors;
+  // The formula stands for its item: an owned one for its owner, whose
+  // other formulas are no part of what a person sees.
+  const abstractEntity *item = owner ? owner : this;
+  QStringList names{cycleName(item)};
+  const abstractEntity *last = nullptr;
+  bool any = false;
+  for (const abstractEntity *x : *cycle) {
+    if (!x) {
+      names << QStringLiteral("...");
+      last = nullptr;
+      any = true;
+    } else if (x != this && !(x->link && x->link->parametricOwned)) {
+      names << cycleName(x);
+      last = x;
+      any = true;
+    }
+  }
+  if (!any || last != item)
+    names << cycleName(item);
+  return QStringLiteral("Circular reference: %1").arg(names.join(QStringLiteral(" -> ")));
+}
+
 QString absExpression::valueText() const {
   if (inEvaluation)
     return errors;
   const valueList_t &v = valueList();
-  if (!valid)
-    return errors.isEmpty() ? QStringLiteral("Evaluation error") : errors;
+  if (!valid) {
+    const QString why = errorText();
+    return why.isEmpty() ? QStringLiteral("Evaluation error") : why;
+  }
   if (v.empty())
     return QStringLiteral("Null");
   QStringList parts;

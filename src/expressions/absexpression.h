@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVarLengthArray>
+#include <memory>
 #include <vector>
 
 class absExpression : public abstractEntity {
@@ -63,6 +64,7 @@ public:
   bool canReplaceReferenceTo(const abstractEntity *oldEntity,
                              const abstractEntity *newEntity) const override;
   QStringList sanityMessages() const override;
+  void setCyclePath(std::vector<abstractEntity *> way) override;
 
   // Formula
   // Stores the text without surrounding white space, compiles it and queues
@@ -71,7 +73,12 @@ public:
   const QString &formulaText() const { return formula; }
   void compile();
   bool isCompiled() const { return compiled; }
-  const QString &errorText() const { return errors; }
+  // Why the formula failed: its compile errors, the count its owner did not
+  // take, or the way it reaches its own item; empty otherwise.
+  QString errorText() const;
+  // Whether the formula reaches its own item, directly or through what it
+  // reads: it is then not valid and never evaluated, as long as it does.
+  bool reachesItself() const { return cycle != nullptr; }
   const std::vector<formulaSegment_t> &formulaSegments() const { return segments; }
   // Up to six instructions (a construction on a point or a line and a few
   // numbers) held in the record itself, after the values: every evaluation
@@ -179,6 +186,9 @@ private:
   std::vector<formulaSegment_t> segments;
   QString formula;
   QString errors;
+  // The way this formula reaches its own item (see setCyclePath); null
+  // when it does not, as for nearly every formula.
+  std::unique_ptr<std::vector<abstractEntity *>> cycle;
 };
 
 // The one object through which formulas ask the document for names. The

@@ -1,6 +1,8 @@
 #include "views/viewbaseclass.h"
 
 #include "document/document.h"
+#include "entities/object.h"
+#include "expressions/absexpression.h"
 #include "models/messagepresenter.h"
 #include "models/modelbaseclass.h"
 #include "models/modelroles.h"
@@ -891,6 +893,33 @@ void viewBaseclass::closeNameList() {
       pendingName = text;
   }
   list->hide();
+}
+
+QAction *viewBaseclass::addFormulaMark(QLineEdit *field) {
+  QAction *mark =
+      field->addAction(modelBaseclass_statics::markIcon(false), QLineEdit::TrailingPosition);
+  mark->setVisible(false);
+  return mark;
+}
+
+void viewBaseclass::markFormulaField(QAction *mark, QLineEdit *field, const QString &ownTip) {
+  // An item taken out of its table meanwhile is no longer shown.
+  const modelBaseclass_statics *table = entityTable(model);
+  const auto *item =
+      table && currentEntity && currentEntity->isWorldObject() && table->rowOf(currentEntity) >= 0
+          ? static_cast<const object *>(currentEntity)
+          : nullptr;
+  const absExpression *formula = item ? item->expression() : nullptr;
+  // Read as it stands: the update that changes it announces the row again.
+  QString why;
+  if (formula && !formula->isValid()) {
+    why = formula->errorText();
+    if (why.isEmpty())
+      why = QStringLiteral("Evaluation error");
+  }
+  mark->setVisible(!why.isEmpty());
+  mark->setToolTip(why);
+  field->setToolTip(why.isEmpty() ? ownTip : why);
 }
 
 namespace {

@@ -199,6 +199,12 @@ protected:
   void addSnapFilter(QWidget *field, int type1, int type2);
   void addSnapFilter(QWidget *field, int type1, int type2, int type3);
   QPushButton *makeGotoButton();
+  // The red cross at the end of a formula ("P") field, hidden until
+  // markFormulaField shows it.
+  QAction *addFormulaMark(QLineEdit *field);
+  // Shows the mark while the current item's formula fails, why as its tip
+  // and the field's; otherwise hides it and gives the field its own tip.
+  void markFormulaField(QAction *mark, QLineEdit *field, const QString &ownTip);
   bool setCurrentData(int column, const QVariant &value);
   void finishView();
   // A field that Tab reaches and a click gives the caret (the builders make

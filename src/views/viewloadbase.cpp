@@ -105,9 +105,7 @@ viewLoadBase::viewLoadBase(document *doc, QAbstractItemModel *model, const loadW
   parametricEdit->setToolTip(tr(desc.parametricTip));
   // A load takes no part of a formula that fails or gives a count it does
   // not take, while its name stays valid: the field itself says so.
-  formulaMark = parametricEdit->addAction(modelBaseclass_statics::markIcon(false),
-                                          QLineEdit::TrailingPosition);
-  formulaMark->setVisible(false);
+  formulaMark = addFormulaMark(parametricEdit);
   if (model) {
     connect(model, &QAbstractItemModel::dataChanged, this, &viewLoadBase::slot_markFormula);
     connect(model, &QAbstractItemModel::modelReset, this, &viewLoadBase::slot_markFormula);
@@ -239,21 +237,7 @@ void viewLoadBase::slot_setCurrentIndex(int row) {
 }
 
 void viewLoadBase::slot_markFormula() {
-  // Every load kind is a world object; one taken out of its table meanwhile
-  // is no longer shown.
-  auto *table = qobject_cast<modelBaseclass_statics *>(model);
-  const auto *load = table && currentEntity && table->rowOf(currentEntity) >= 0
-                         ? static_cast<const object *>(currentEntity)
-                         : nullptr;
-  const absExpression *formula = load ? load->expression() : nullptr;
-  // Read as it stands: the update that changes it announces the row again.
-  QString why;
-  if (formula && !formula->isValid())
-    why =
-        formula->errorText().isEmpty() ? QStringLiteral("Evaluation error") : formula->errorText();
-  formulaMark->setVisible(!why.isEmpty());
-  formulaMark->setToolTip(why);
-  parametricEdit->setToolTip(why.isEmpty() ? tr(desc.parametricTip) : why);
+  markFormulaField(formulaMark, parametricEdit, tr(desc.parametricTip));
 }
 
 bool viewLoadBase::objectClickedReference(QWidget *field, const mouseClicked_t *,

@@ -47,6 +47,11 @@ viewNode::viewNode(document *doc, QWidget *parent, Qt::WindowFlags flags)
   parametricEdit = static_cast<cursorLineEdit *>(makeCursorLineEdit(-1, rightCentred));
   parametricEdit->setFocusPolicy(Qt::ClickFocus);
   parametricEdit->setToolTip(tr("An optional parametric expression giving a 3-element vector"));
+  formulaMark = addFormulaMark(parametricEdit);
+  if (model) {
+    connect(model, &QAbstractItemModel::dataChanged, this, &viewNode::slot_markFormula);
+    connect(model, &QAbstractItemModel::modelReset, this, &viewNode::slot_markFormula);
+  }
   for (QLineEdit *&edit : coordinateEdits)
     edit = makeLineEdit(-1, rightCentred);
   supportCombo = makeComboBox(false, -1, supportProxy, 0);
@@ -169,6 +174,14 @@ void viewNode::slot_setCurrentIndex(int row) {
   viewBaseclass::slot_setCurrentIndex(row);
   if (groupList && mapper)
     groupList->setModelColumn(mapper->currentIndex());
+  slot_markFormula();
+}
+
+void viewNode::slot_markFormula() {
+  if (!formulaMark)
+    return;
+  markFormulaField(formulaMark, parametricEdit,
+                   tr("An optional parametric expression giving a 3-element vector"));
 }
 
 bool viewNode::objectClickedReference(QWidget *field, const mouseClicked_t *,

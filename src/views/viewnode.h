@@ -27,6 +27,7 @@ public:
   QComboBox *supportField() const { return supportCombo; }
   QLineEdit *parametricField() const;
   QListView *groupField() const { return groupList; }
+  QAction *formulaMarkAction() const { return formulaMark; }
   QMenu *sortMenu() const { return sortAllMenu; }
 
   using viewBaseclass::slot_setCurrentIndex;
@@ -38,9 +39,13 @@ private slots:
   void slot_sort(int code);
   void slot_renumber();
   void slot_consolidate();
+  // Shows or hides the mark of a failing formula on the "P" field.
+  void slot_markFormula();
 
 private:
   cursorLineEdit *parametricEdit = nullptr;
+  // The cross in the "P" field while the node's formula fails; its tip says why.
+  QAction *formulaMark = nullptr;
   QLineEdit *coordinateEdits[3] = {};
   QComboBox *supportCombo = nullptr;
   QListView *groupList = nullptr;

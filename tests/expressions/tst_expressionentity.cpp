@@ -97,7 +97,8 @@ private slots:
     a.values();
     QVERIFY(!a.isValid());
     QVERIFY(a.values().empty());
-    QCOMPARE(a.valueText(), QStringLiteral("Evaluation error"));
+    // The value column names the way round.
+    QCOMPARE(a.valueText(), QStringLiteral("Circular reference: a -> a"));
     // Two expressions naming each other.
     absExpression p(QStringLiteral("p")), q(QStringLiteral("q"));
     doc->addExpression(&p);
@@ -106,7 +107,15 @@ private slots:
     q.setFormula(QStringLiteral("p + 1"));
     p.setFormula(QStringLiteral("q + 1"));
     entityUpdater().flushPendingUpdates();
-    QVERIFY(!p.isValid() || !q.isValid());
+    QVERIFY(!p.isValid() && !q.isValid());
+    QVERIFY(p.values().empty() && q.values().empty());
+    QCOMPARE(p.errorText(), QStringLiteral("Circular reference: p -> q -> p"));
+    QCOMPARE(q.errorText(), QStringLiteral("Circular reference: q -> p -> q"));
+    // Once one names something else both are worked again.
+    p.setFormula(QStringLiteral("5"));
+    entityUpdater().flushPendingUpdates();
+    QCOMPARE(q.values(), v({6}));
+    QVERIFY(p.isValid() && q.isValid());
   }
 
   void longChainSetLastFirst() {

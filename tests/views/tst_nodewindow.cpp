@@ -31,6 +31,7 @@
 #include <QMimeData>
 #include <QSignalSpy>
 #include <QStandardPaths>
+#include <QToolButton>
 #include <memory>
 
 namespace {
@@ -112,6 +113,7 @@ private slots:
   void sortAll();
   void sortAllKeepsOtherPatternsAndFixedGroups();
   void undoShowsTheOldValue();
+  void formulaNamingItsNodeIsMarked();
 };
 
 void tst_nodeWindow::fieldsTextsAndMenu() {
@@ -672,6 +674,55 @@ void tst_nodeWindow::sortAllKeepsOtherPatternsAndFixedGroups() {
   QCOMPARE(a2->name(), QStringLiteral("A1"));
   QCOMPARE(a1->name(), QStringLiteral("A2"));
   QCOMPARE(kept->name(), QStringLiteral("N3"));
+}
+
+// A "P" formula that names its own node is refused: the field carries the
+// red cross, whose tip names the way round, and the node stays where its
+// coordinates put it; a formula naming nothing of it is taken again.
+void tst_nodeWindow::formulaNamingItsNodeIsMarked() {
+  document doc;
+  objNode *n = node(doc, QStringLiteral("N1"), 2, 0, 0);
+  n->joinGroup(doc.groupModel->createEntity(QStringLiteral("G"))); // valid in a group
+  auto w = openWindow(doc);
+  QVERIFY(QTest::qWaitForWindowActive(w.get()));
+  w->slot_setCurrentIndex(QStringLiteral("N1"));
+  QVERIFY(n->isValid());
+  const QString ownTip = w->parametricField()->toolTip();
+  QVERIFY(!w->formulaMarkAction()->isVisible());
+
+  QLineEdit *p = w->parametricField();
+  p->setFocus(Qt::OtherFocusReason);
+  p->selectAll();
+  QTest::keyClicks(p, QStringLiteral("node\"N1\"+{1,0,0}"));
+  QTest::keyClick(p, Qt::Key_Tab);
+  QCOMPARE(n->expressionText(), QStringLiteral("node\"N1\"+{1,0,0}"));
+  const QString why = QStringLiteral("Circular reference: Node N1 -> Node N1");
+  QTRY_VERIFY(w->formulaMarkAction()->isVisible());
+  QCOMPARE(w->formulaMarkAction()->toolTip(), why);
+  QCOMPARE(p->toolTip(), why);
+  QVERIFY(!n->isValid());
+  QCOMPARE(n->computedPosition(), vector3(2, 0, 0));
+  QCOMPARE(
+      doc.nodeModel->index(doc.nodeModel->rowOf(n), modelNode::columnExpression).data().toString(),
+      why);
+  // The cross stands inside the field, where the person sees it.
+  const auto crossShown = [p, &w] {
+    for (QToolButton *b : p->findChildren<QToolButton *>())
+      if (b->isVisibleTo(p) && b->defaultAction() == w->formulaMarkAction() && !b->icon().isNull())
+        return true;
+    return false;
+  };
+  QTRY_VERIFY(crossShown());
+
+  p->setFocus(Qt::OtherFocusReason);
+  p->selectAll();
+  QTest::keyClicks(p, QStringLiteral("{1,0,0}"));
+  QTest::keyClick(p, Qt::Key_Tab);
+  QTRY_VERIFY(!w->formulaMarkAction()->isVisible());
+  QTRY_VERIFY(!crossShown());
+  QCOMPARE(p->toolTip(), ownTip);
+  QVERIFY(n->isValid());
+  QCOMPARE(n->computedPosition(), vector3(3, 0, 0));
 }
 
 ORMO_TEST(tst_nodeWindow)
