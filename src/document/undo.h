@@ -8,6 +8,7 @@
 // that keeps it goes, and scrubs every other pointer to it first.
 
 #include "document/undorecordpool.h"
+#include "entities/listplaces.h"
 
 #include <QAbstractItemModel>
 #include <QPointer>
@@ -34,6 +35,7 @@ struct undoRecord {
     kindThermalSwap = 7,
     kindParametric = 8,
     kindReferenceMove = 9,
+    kindListPlace = 10,
     kindSelected = 32,
     kindDeselected = 33,
     kindGroupBegin = 98,
@@ -61,6 +63,9 @@ struct undoRecord {
   std::unique_ptr<std::vector<abstractEntity *>> entityList;
   std::unique_ptr<QString> definition;
   std::shared_ptr<undoParametric_t> parametric;
+  // Where entities stood in ordered lists that this change took them out of
+  // (any kind may carry them): put back there once the step is undone.
+  std::unique_ptr<std::vector<listPlace_t>> places;
   // Reference move: `entity` referred to `neighbour`, now to the one entity
   // of `entityList`.
   // Removal: the row the entity had when it was taken out (-1: unknown) and
