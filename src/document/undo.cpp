@@ -5,6 +5,7 @@
 #include "models/modelmember.h"
 
 #include "document/document.h"
+#include "document/selectionorder.h"
 #include "expressions/absexpression.h"
 #include "entities/abstractentity.h"
 #include "entities/objmember.h"
@@ -423,7 +424,12 @@ void document::undo() {
       lastTable = qobject_cast<modelBaseclass_statics *>(model);
     }
     modelBaseclass_statics *table = lastTable;
-    if (r.places) {
+    // A deselection's places are in the selection, put back with it.
+    std::vector<listPlace_t> backInSelection;
+    if (r.places && r.kind == undoRecord::kindDeselected) {
+      backInSelection.swap(*r.places);
+      r.places.reset();
+    } else if (r.places) {
       // A record's places were taken one after another: the last goes back first.
       places.insert(places.end(), r.places->rbegin(), r.places->rend());
       r.places.reset();
@@ -442,8 +448,10 @@ void document::undo() {
         released.emplace_back(table, e);
       if (kind == undoRecord::kindSelected)
         deselectList(std::vector<abstractEntity *>(scratch));
-      else if (kind == undoRecord::kindDeselected)
+      else if (kind == undoRecord::kindDeselected) {
         selectList(std::vector<abstractEntity *>(scratch));
+        selectionOrder::putBack(*this, backInSelection);
+      }
     }
     next = records.erase(next);
     --undoList.undoWeight;

@@ -26,6 +26,7 @@
 #include "fileformat/xmlhandler.h"
 #include "model_sampler.h"
 #include "models/modelbaseclass.h"
+#include "models/modelgroup.h"
 #include "views/membershipops.h"
 
 #include <QBuffer>
