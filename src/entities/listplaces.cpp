@@ -148,6 +148,16 @@ void collectMemberships(const abstractEntity *constEntity, std::vector<listPlace
   default:
     break;
   }
+  // What refers to a group (a camera, a forcing) stands in the same list as
+  // its members, between them.
+  if (entity->link)
+    for (abstractEntity *target : entity->link->references)
+      if (target && target->typeCode() == entityType::typeGroup) {
+        bool held = false;
+        abstractEntity *follower = followerIn(target, entity, &held);
+        if (held)
+          out.push_back({target, entity, follower});
+      }
 }
 
 void collectTerms(const abstractEntity *constEntity, std::vector<listPlace_t> &out) {
