@@ -8,7 +8,8 @@
 
 namespace selectionOrder {
 
-std::vector<listPlace_t> placesOf(const document &doc, const std::vector<abstractEntity *> &leaving) {
+std::vector<listPlace_t> placesOf(const document &doc,
+                                  const std::vector<abstractEntity *> &leaving) {
   std::vector<listPlace_t> places;
   if (leaving.empty())
     return places;

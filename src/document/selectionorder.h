@@ -13,7 +13,8 @@ class document;
 namespace selectionOrder {
 // For each selected entity about to leave the selection, in selection
 // order: the entity and the first one after it that stays (null: none).
-std::vector<listPlace_t> placesOf(const document &doc, const std::vector<abstractEntity *> &leaving);
+std::vector<listPlace_t> placesOf(const document &doc,
+                                  const std::vector<abstractEntity *> &leaving);
 // Gives the places to the deselection just recorded (the newest record),
 // when one was recorded.
 void keepWithDeselection(document &doc, std::vector<listPlace_t> places);

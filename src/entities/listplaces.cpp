@@ -112,8 +112,8 @@ abstractEntity *followerIn(abstractEntity *owner, const abstractEntity *entity, 
   return nullptr;
 }
 
-template <typename Set> void addPlaces(abstractEntity *entity, const Set &set,
-                                       std::vector<listPlace_t> &out) {
+template <typename Set>
+void addPlaces(abstractEntity *entity, const Set &set, std::vector<listPlace_t> &out) {
   for (auto *owner : set) {
     bool held = false;
     abstractEntity *follower = followerIn(owner, entity, &held);

@@ -87,9 +87,10 @@ private slots:
     QTest::newRow("style a sheet names") << "every" << QStringList{"Style:house"};
     QTest::newRow("loadcase a sheet shows, with its loads")
         << "every"
-        << QStringList{"Loadcase:dead", "Node-load:nl1",   "Node-load:nl2", "Distributed-load:dl1",
-                       "Settlement:st1", "Combination:ULS", "Swaycase:sway", "Masscase:mass",
-                       "Natural-mode:first", "Forcing:walk, slow", "Footfall:footfall-a"};
+        << QStringList{"Loadcase:dead",        "Node-load:nl1",      "Node-load:nl2",
+                       "Distributed-load:dl1", "Settlement:st1",     "Combination:ULS",
+                       "Swaycase:sway",        "Masscase:mass",      "Natural-mode:first",
+                       "Forcing:walk, slow",   "Footfall:footfall-a"};
   }
   void deletionUndoneGivesTheSameFile() {
     QFETCH(QString, fixture);
@@ -118,22 +119,33 @@ private slots:
     QTest::addColumn<QString>("item");
     QTest::addColumn<QString>("owner");
     QTest::addColumn<int>("command"); // -1: the table's tick, else membershipOps::command_t
-    QTest::newRow("member out of its group") << "portal" << "Member:M1" << "Group:Structure" << -1;
-    QTest::newRow("node out of its group") << "portal" << "Node:N2" << "Group:Structure" << -1;
-    QTest::newRow("node load out of its loadcase")
-        << "every" << "Node-load:nl1" << "Loadcase:dead" << -1;
-    QTest::newRow("case out of a combination")
-        << "every" << "Combination:ULS" << "Loadcase:dead" << -1;
-    QTest::newRow("group unapplied")
-        << "portal" << "Member:M1" << "Group:Structure" << int(membershipOps::command_t::unapply);
+    QTest::newRow("member out of its group") << "portal"
+                                             << "Member:M1"
+                                             << "Group:Structure" << -1;
+    QTest::newRow("node out of its group") << "portal"
+                                           << "Node:N2"
+                                           << "Group:Structure" << -1;
+    QTest::newRow("node load out of its loadcase") << "every"
+                                                   << "Node-load:nl1"
+                                                   << "Loadcase:dead" << -1;
+    QTest::newRow("case out of a combination") << "every"
+                                               << "Combination:ULS"
+                                               << "Loadcase:dead" << -1;
+    QTest::newRow("group unapplied") << "portal"
+                                     << "Member:M1"
+                                     << "Group:Structure" << int(membershipOps::command_t::unapply);
     QTest::newRow("other group applied exclusively")
-        << "portal" << "Member:M1" << "Group:roof"
-        << int(membershipOps::command_t::applyExclusively);
+        << "portal"
+        << "Member:M1"
+        << "Group:roof" << int(membershipOps::command_t::applyExclusively);
     QTest::newRow("loadcase unapplied")
-        << "every" << "Node-load:nl1" << "Loadcase:dead" << int(membershipOps::command_t::unapply);
+        << "every"
+        << "Node-load:nl1"
+        << "Loadcase:dead" << int(membershipOps::command_t::unapply);
     QTest::newRow("other loadcase applied exclusively")
-        << "every" << "Node-load:nl1" << "Loadcase:live, roof - west"
-        << int(membershipOps::command_t::applyExclusively);
+        << "every"
+        << "Node-load:nl1"
+        << "Loadcase:live, roof - west" << int(membershipOps::command_t::applyExclusively);
   }
   void membershipUndoneGivesTheSameFile() {
     QFETCH(QString, fixture);
@@ -241,8 +253,8 @@ private slots:
     QTest::addColumn<QString>("value");
     QTest::newRow("width of A3") << "plan" << int(modelSheet::columnWidth) << "500";
     QTest::newRow("height of A3") << "plan" << int(modelSheet::columnHeight) << "100";
-    QTest::newRow("format of custom") << "side, east-1" << int(modelSheet::columnFormat)
-                                      << "A4 Portrait";
+    QTest::newRow("format of custom")
+        << "side, east-1" << int(modelSheet::columnFormat) << "A4 Portrait";
   }
   void paperEditUndoneGivesTheFormatBack() {
     QFETCH(QString, sheet);
