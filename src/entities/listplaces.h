@@ -21,7 +21,8 @@ struct listPlace_t {
 
 namespace listPlaces {
 // Appends every place the entity holds now as a member of others' lists
-// (nodes and members in their groups, loads in their loadcases).
+// (nodes and members in their groups, loads in their loadcases) and among
+// the members of a group it refers to (a camera, a forcing).
 void collectMemberships(const abstractEntity *entity, std::vector<listPlace_t> &out);
 // Appends the places of the terms of the entity's own term list (none for
 // an entity without one).
