@@ -4,6 +4,7 @@
 #include "document/analysisthread.h"
 #include "document/entityupdate.h"
 #include "document/groupingnotice.h"
+#include "document/selectionorder.h"
 #include "document/undo.h"
 #include "entities/groupcombination.h"
 #include "entities/entitytype.h"
@@ -378,7 +379,9 @@ void document::select(abstractEntity *entity) {
 void document::deselect(abstractEntity *entity) {
   if (!isSelected(entity))
     return;
+  std::vector<listPlace_t> places = selectionOrder::placesOf(*this, {entity});
   pushUndoDeselected(entity);
+  selectionOrder::keepWithDeselection(*this, std::move(places));
   removeFromSelection({entity});
   emit signal_selectionChanged();
 }
@@ -404,8 +407,14 @@ void document::selectList(const std::vector<abstractEntity *> &entities) {
 }
 
 void document::deselectList(const std::vector<abstractEntity *> &entities) {
+  std::vector<abstractEntity *> leaving;
+  for (abstractEntity *e : entities)
+    if (isSelected(e))
+      leaving.push_back(e);
+  std::vector<listPlace_t> places = selectionOrder::placesOf(*this, leaving);
   const std::vector<abstractEntity *> removed = removeFromSelection(entities);
   pushUndoDeselectedList(removed);
+  selectionOrder::keepWithDeselection(*this, std::move(places));
   emit signal_selectionChanged();
 }
 

@@ -256,6 +256,12 @@ public:
   void pushUndoAdded(modelBaseclass_statics *model, abstractEntity *entity) override;
   void pushUndoValueChange(QAbstractItemModel *model, const QModelIndex &index,
                            const QVariant &oldValue, int role) override;
+  void pushUndoPlacedValueChange(QAbstractItemModel *model, const QModelIndex &index,
+                                 const QVariant &oldValue, int role,
+                                 std::vector<listPlace_t> places) override;
+  // Places in ordered lists that the changes of the open undo group took
+  // entities out of: undoing the group puts them back there.
+  void pushUndoListPlaces(std::vector<listPlace_t> places);
   void pushUndoRename(modelBaseclass_statics *model, abstractEntity *entity,
                       const QString &oldName) override;
   void pushUndoRemoved(modelBaseclass_statics *model, abstractEntity *entity) override;

@@ -6,6 +6,7 @@
 #include "models/modelmember.h"
 
 #include "document/document.h"
+#include "document/selectionorder.h"
 #include "expressions/absexpression.h"
 #include "entities/abstractentity.h"
 #include "entities/objmember.h"
@@ -46,6 +47,7 @@ void undoRecord::release() {
   definition.reset();
   parametric.reset();
   results.reset();
+  places.reset();
   row = -1;
   neighbour = nullptr;
   closed = false;
@@ -184,15 +186,40 @@ void document::pushUndoRemovedAt(modelBaseclass_statics *model, abstractEntity *
     r->row = row;
     if (row >= 0)
       r->neighbour = neighbour;
+    // Its groups and loadcases let it go with its references: put back, it
+    // stands where it stood among their members.
+    std::vector<listPlace_t> places;
+    listPlaces::collectMemberships(entity, places);
+    if (!places.empty())
+      r->places = std::make_unique<std::vector<listPlace_t>>(std::move(places));
   }
   finishPush(2, false);
 }
 
 void document::pushUndoValueChange(QAbstractItemModel *model, const QModelIndex &index,
                                    const QVariant &oldValue, int role) {
+  pushUndoPlacedValueChange(model, index, oldValue, role, {});
+}
+
+void document::pushUndoListPlaces(std::vector<listPlace_t> places) {
+  if (places.empty())
+    return;
   undoRecord *r = newUndoRecord();
   if (!r)
     return;
+  r->kind = undoRecord::kindListPlace;
+  r->places = std::make_unique<std::vector<listPlace_t>>(std::move(places));
+  finishPush(1, false);
+}
+
+void document::pushUndoPlacedValueChange(QAbstractItemModel *model, const QModelIndex &index,
+                                         const QVariant &oldValue, int role,
+                                         std::vector<listPlace_t> places) {
+  undoRecord *r = newUndoRecord();
+  if (!r)
+    return;
+  if (!places.empty())
+    r->places = std::make_unique<std::vector<listPlace_t>>(std::move(places));
   if (model && index.row() >= 0 && index.column() >= 0 && index.model()) {
     r->kind = undoRecord::kindValue;
     r->model = model;
@@ -418,6 +445,10 @@ void document::undo() {
   // head and the record read next, and its memory goes back to the pool
   // (the records of a step lie side by side there, so this walks memory in
   // order and frees whole blocks).
+  // Where the step took entities out of ordered lists, newest first: they
+  // go back there once every record is applied (a membership given back
+  // joins at the end first).
+  std::vector<listPlace_t> places;
   auto next = records.begin();
   QAbstractItemModel *lastModel = nullptr;
   modelBaseclass_statics *lastTable = nullptr;
@@ -437,6 +468,16 @@ void document::undo() {
       lastTable = qobject_cast<modelBaseclass_statics *>(model);
     }
     modelBaseclass_statics *table = lastTable;
+    // A deselection's places are in the selection, put back with it.
+    std::vector<listPlace_t> backInSelection;
+    if (r.places && r.kind == undoRecord::kindDeselected) {
+      backInSelection.swap(*r.places);
+      r.places.reset();
+    } else if (r.places) {
+      // A record's places were taken one after another: the last goes back first.
+      places.insert(places.end(), r.places->rbegin(), r.places->rend());
+      r.places.reset();
+    }
     if (r.kind == undoRecord::kindResults) {
       flush();
       if (r.results)
@@ -456,8 +497,10 @@ void document::undo() {
         released.emplace_back(table, e);
       if (kind == undoRecord::kindSelected)
         deselectList(std::vector<abstractEntity *>(scratch));
-      else if (kind == undoRecord::kindDeselected)
+      else if (kind == undoRecord::kindDeselected) {
         selectList(std::vector<abstractEntity *>(scratch));
+        selectionOrder::putBack(*this, backInSelection);
+      }
     }
     next = records.erase(next);
     --undoList.undoWeight;
@@ -480,6 +523,7 @@ void document::undo() {
     }
   }
   flush();
+  listPlaces::restore(places);
   if (!clearedResults.empty())
     putBackResults(clearedResults);
   --undoList.suspendCount;
@@ -643,6 +687,26 @@ void document::forgetEntities(const std::vector<abstractEntity *> &entities) {
     }
     if (r.neighbour && set.contains(r.neighbour))
       r.neighbour = nullptr; // the recorded row serves instead
+    if (r.places) {
+      // A list gone or an entity gone has no place to keep; a follower
+      // gone leaves the end.
+      auto &v = *r.places;
+      v.erase(std::remove_if(v.begin(), v.end(),
+                             [&set](const listPlace_t &p) {
+                               return set.contains(p.owner) || set.contains(p.entity);
+                             }),
+              v.end());
+      for (listPlace_t &p : v)
+        if (set.contains(p.follower))
+          p.follower = nullptr;
+      if (v.empty()) {
+        r.places.reset();
+        if (r.kind == undoRecord::kindListPlace) {
+          r.release();
+          continue;
+        }
+      }
+    }
     if (r.parametric)
       for (objectParametric::parameter_t &p : r.parametric->parameters) {
         if (set.contains(p.entity))

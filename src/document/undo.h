@@ -8,6 +8,7 @@
 // that keeps it goes, and scrubs every other pointer to it first.
 
 #include "document/undorecordpool.h"
+#include "entities/listplaces.h"
 
 #include <QAbstractItemModel>
 #include <QPointer>
@@ -43,6 +44,7 @@ struct undoRecord {
     kindParametric = 8,
     kindReferenceMove = 9,
     kindResults = 10,
+    kindListPlace = 11,
     kindSelected = 32,
     kindDeselected = 33,
     kindGroupBegin = 98,
@@ -73,6 +75,9 @@ struct undoRecord {
   // Results: the cases' rows, kept alive by the records of the same step
   // that keep the nodes and members they name.
   std::shared_ptr<undoResults_t> results;
+  // Where entities stood in ordered lists that this change took them out of
+  // (any kind may carry them): put back there once the step is undone.
+  std::unique_ptr<std::vector<listPlace_t>> places;
   // Reference move: `entity` referred to `neighbour`, now to the one entity
   // of `entityList`.
   // Removal: the row the entity had when it was taken out (-1: unknown) and

@@ -53,6 +53,16 @@ bool caseFactorList::remove(abstractEntity *owner, const groupResult *target) {
   return true;
 }
 
+void caseFactorList::reorder(const std::vector<const abstractEntity *> &targets) {
+  std::vector<caseFactor_t> ordered;
+  ordered.reserve(terms.size());
+  for (const abstractEntity *t : targets)
+    if (const caseFactor_t *term = find(static_cast<const groupResult *>(t)))
+      ordered.push_back(*term);
+  if (ordered.size() == terms.size())
+    terms.swap(ordered);
+}
+
 void caseFactorList::clear(abstractEntity *owner) {
   std::vector<caseFactor_t> old;
   old.swap(terms);

@@ -37,6 +37,9 @@ public:
   // The target is being destroyed and already left the owner's references:
   // its term goes without touching the reference sets.
   bool forget(const abstractEntity *gone);
+  // The same terms in the order of the given targets (undo putting a term
+  // back where it stood); targets without a term are passed over.
+  void reorder(const std::vector<const abstractEntity *> &targets);
   // Every term's target set and itself analysable.
   bool allAnalysable() const;
 

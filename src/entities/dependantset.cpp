@@ -66,6 +66,22 @@ void dependantSet::clear() {
   smallPtrVector<abstractEntity>().swap(items);
 }
 
+abstractEntity *dependantSet::follower(const abstractEntity *e) const {
+  const int i = indexOf(e);
+  if (i < 0)
+    return nullptr;
+  for (std::size_t j = std::size_t(i) + 1; j < items.size(); ++j)
+    if (items[j])
+      return items[j];
+  return nullptr;
+}
+
+void dependantSet::assign(const std::vector<abstractEntity *> &entries) {
+  clear();
+  for (abstractEntity *e : entries)
+    appendNew(e);
+}
+
 std::vector<abstractEntity *> dependantSet::toVector() const {
   const index_t *ix = index();
   if (!ix)

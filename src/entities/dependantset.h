@@ -60,6 +60,11 @@ public:
   // The live entries in registration order, as a copy that callers may walk
   // while the set changes.
   std::vector<abstractEntity *> toVector() const;
+  // The live entry registered right after the given one; null when it is the
+  // last or absent.
+  abstractEntity *follower(const abstractEntity *e) const;
+  // Holds exactly the given entries (distinct, none null), in their order.
+  void assign(const std::vector<abstractEntity *> &entries);
 
   // Calls f on every live entry in order; f must not remove entries.
   template <typename F> void forEach(F f) const {

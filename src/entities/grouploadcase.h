@@ -41,6 +41,12 @@ public:
   template <typename F> void forEach(F f) const {
     loads.forEach([&f](abstractEntity *e) { f(static_cast<T *>(e)); });
   }
+  bool holds(const abstractEntity *load) const { return loads.contains(load); }
+  // The load joined right after the given one (null: the last or absent).
+  abstractEntity *follower(const abstractEntity *load) const { return loads.follower(load); }
+  std::vector<abstractEntity *> entries() const { return loads.toVector(); }
+  // The same loads in another order (undo putting one back where it stood).
+  void reorder(const std::vector<abstractEntity *> &order) { loads.assign(order); }
 
 private:
   dependantSet loads;

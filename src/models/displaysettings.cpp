@@ -224,22 +224,22 @@ void displaySettings::setState(int list, const abstractEntity *entity, int state
 }
 
 void displaySettings::slot_updateModel() {
-  // Keep the states of the entities still present, give new ones the new-row
-  // state and drop the rest.
+  // Keep the states of the entities still present and give new ones the
+  // new-row state. The states of entities that left are kept too: a deletion
+  // undone brings its entity back as the settings named it. The identity
+  // keeps a later entity at the same address from taking such a state.
   for (int l = 0; l < listCount; ++l) {
-    stateMap_t kept;
     const int n = entityCount(l);
-    kept.reserve(n);
     for (int row = 0; row < n; ++row) {
       const abstractEntity *e = source.models[l]->entityAt(row);
       if (!e)
         continue;
-      auto it = states[l].constFind(e);
-      const int s =
-          (it != states[l].constEnd() && it->identity == e->identity) ? it->state : newRowState(l);
-      kept.insert(e, state_t{e->identity, s});
+      auto it = states[l].find(e);
+      if (it == states[l].end())
+        states[l].insert(e, state_t{e->identity, newRowState(l)});
+      else if (it->identity != e->identity)
+        *it = state_t{e->identity, newRowState(l)};
     }
-    states[l].swap(kept);
   }
   beginResetModel();
   endResetModel();

@@ -613,6 +613,14 @@ public:
       }
     }
     const bool wasValid = entity->isValid();
+    // Where the entity stands among its groups' or loadcases' members, and
+    // the order of its own terms: an edit that takes one out records where
+    // it stood, so that undo puts it back there.
+    std::vector<listPlace_t> places;
+    if (record) {
+      listPlaces::collectMemberships(entity, places);
+      listPlaces::collectTerms(entity, places);
+    }
     QList<cellRange_t> refresh;
     refresh.append(cellRange_t{cellIndex, cellIndex});
     const bool nameCell = topLevel && column == 0 && role == Qt::EditRole;
@@ -663,7 +671,8 @@ public:
           undoValue = edit.undoValue;
           undoRole = roleExactValue;
         }
-        doc->pushUndoValueChange(this, cellIndex, undoValue, undoRole);
+        listPlaces::keepChanged(places);
+        doc->pushUndoPlacedValueChange(this, cellIndex, undoValue, undoRole, std::move(places));
       }
       if (!edit.analysisInput) {
         for (const cellRange_t &r : refresh)
@@ -815,10 +824,11 @@ public:
       for (std::size_t k = 0; k < taken.size(); ++k) {
         T *e = taken[k];
         if (doc) {
+          // Recorded while it still stands in its groups' and loadcases' lists.
           const int follower = steps[k].second;
-          e->unlinkReferences();
           doc->pushUndoRemovedAt(this, e, steps[k].first,
                                  follower < n ? container.at(unsigned(follower)) : nullptr);
+          e->unlinkReferences();
         }
         if (currentEntity == e)
           currentEntity = nullptr;
@@ -976,8 +986,9 @@ protected:
   // The container removal is the caller's.
   void detachSteps(T *entity) {
     if (doc) {
-      entity->unlinkReferences();
+      // Recorded while it still stands in its groups' and loadcases' lists.
       doc->pushUndoRemoved(this, entity);
+      entity->unlinkReferences();
     }
     if (currentEntity == entity)
       currentEntity = nullptr;

@@ -35,9 +35,10 @@ Qt::ItemFlags modelMember::columnFlags(int column) const {
 
 bool modelMember::acceptsRole(int role, const QModelIndex &index, bool topLevel) const {
   // The axis mode's exact value carries its orientation node too, so that
-  // undoing a change of mode gives a node-mode member its node back.
+  // undoing a change of mode gives a node-mode member its node back; the
+  // orientation node's the mode too, as typing a node switches to node mode.
   if (role == roleExactValue)
-    return topLevel && index.column() == columnMode;
+    return topLevel && (index.column() == columnMode || index.column() == columnAxisNode);
   return role == Qt::CheckStateRole && index.column() >= firstGroupColumn;
 }
 
@@ -48,7 +49,7 @@ QVariant modelMember::cellData(const modelCell_t<objMember> &cell) const {
   if (membership.holds(cell.column))
     return membership.cellData(m->groups, cell.column, cell.role);
   if (cell.role == roleExactValue) {
-    if (cell.column != columnMode)
+    if (cell.column != columnMode && cell.column != columnAxisNode)
       return QVariant();
     const QStringList names = modeNames();
     const int mode = m->axis().mode;
@@ -96,7 +97,7 @@ bool modelMember::setCell(cellEdit_t<objMember> &edit, QList<cellRange_t> &refre
   if (edit.role == roleExactValue) {
     // Mode and orientation node together, as the exact value holds them.
     const QStringList parts = edit.value->toStringList();
-    if (edit.column != columnMode || parts.size() != 2)
+    if ((edit.column != columnMode && edit.column != columnAxisNode) || parts.size() != 2)
       return false;
     objNode *n = nullptr;
     if (!resolveTypedReference(nodeModel, parts[1], entityType::typeNode, QStringLiteral("node"),
@@ -106,7 +107,9 @@ bool modelMember::setCell(cellEdit_t<objMember> &edit, QList<cellRange_t> &refre
     a.mode = stringListIndexOf(modeNames(), parts[0]) + 1;
     a.node = a.mode == memberAxis_t::modeNode ? n : nullptr;
     m->setAxis(a);
-    cellEdit_t<objMember>::firstRange(refresh).bottomRight = index(edit.row, columnAxisNode);
+    cellRange_t &both = cellEdit_t<objMember>::firstRange(refresh);
+    both.topLeft = index(edit.row, columnMode);
+    both.bottomRight = index(edit.row, columnAxisNode);
     return true;
   }
   // A check state on a name column says nothing about a name.

@@ -19,7 +19,7 @@ Qt::ItemFlags modelSectionType::flags(const QModelIndex &index) const {
 bool modelSectionType::acceptsRole(int role, const QModelIndex &index, bool topLevel) const {
   const int c = index.column();
   return role == roleExactValue && topLevel &&
-         ((c >= columnFirstValue && c <= columnMass) || c == columnKind ||
+         ((c >= columnFirstValue && c <= columnMass) || c == columnKind || c == columnSection ||
           (c >= columnFirstParameter && c <= columnLastParameter));
 }
 
@@ -36,6 +36,15 @@ QVariant modelSectionType::cellData(const modelCell_t<absSecType> &cell) const {
     // change gives both back.
     if (c == columnKind)
       return QVariantList{t->generator.kind, t->generator.cad};
+    if (c == columnSection) {
+      // A library section brings its material, shape and values and ends
+      // the generation: undoing it puts all of them back.
+      QVariantList stored{variantFromEntityName(t->section), variantFromEntityName(t->material),
+                          variantFromEntityName(t->shape), t->generator.kind};
+      for (double v : t->values)
+        stored.append(v);
+      return stored;
+    }
     return QVariant();
   }
   if (!cell.topLevel || (cell.role != Qt::DisplayRole && cell.role != Qt::EditRole))
@@ -96,6 +105,8 @@ bool modelSectionType::setCell(cellEdit_t<absSecType> &edit, QList<cellRange_t> 
     return true;
   }
   if (edit.role == roleExactValue) {
+    if (c == columnSection)
+      return restoreSection(edit, refresh);
     if (c != columnKind || edit.value->typeId() != QMetaType::QVariantList)
       return false;
     const QVariantList exact = edit.value->toList();
@@ -150,6 +161,34 @@ bool modelSectionType::setCell(cellEdit_t<absSecType> &edit, QList<cellRange_t> 
   default:
     return false;
   }
+}
+
+bool modelSectionType::restoreSection(cellEdit_t<absSecType> &edit, QList<cellRange_t> &refresh) {
+  const QVariantList stored = edit.value->toList();
+  if (stored.size() != 4 + absSecType::valueCount)
+    return false;
+  absSection *section = nullptr;
+  absMaterial *material = nullptr;
+  absSectionShape *shape = nullptr;
+  if (!resolveTypedReference(sectionModel, stored[0].toString(), entityType::typeSection,
+                             QStringLiteral("section"), &section) ||
+      !resolveTypedReference(materialModel, stored[1].toString(), entityType::typeMaterial,
+                             QStringLiteral("material"), &material) ||
+      !resolveTypedReference(shapeModel, stored[2].toString(), entityType::typeSectionShape,
+                             QStringLiteral("section shape"), &shape))
+    return false;
+  absSecType *t = edit.entity;
+  t->setSection(section);
+  t->setMaterial(material);
+  t->setShape(shape);
+  const int kind = stored[3].toInt();
+  t->generator.kind = kind >= 0 && kind < absSecType::kindNames().size() ? kind : 0;
+  // The values as they were stored, not pulled again.
+  for (int i = 0; i < absSecType::valueCount; ++i)
+    t->values[i] = stored[4 + i].toDouble();
+  t->update();
+  refresh.append(cellRange_t{index(edit.row, columnFirstValue), index(edit.row, columnKind)});
+  return true;
 }
 
 ORMO_MODEL_TEMPLATE_CODE(absSecType);

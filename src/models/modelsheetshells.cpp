@@ -132,10 +132,20 @@ bool modelTitle::setCell(cellEdit_t<absTitle> &edit, QList<cellRange_t> &refresh
 
 modelSheet::modelSheet(undoRecorder *owner, QObject *parent) : modelBaseclass(owner, parent) {}
 
+bool modelSheet::acceptsRole(int role, const QModelIndex &index, bool topLevel) const {
+  return role == roleExactValue && topLevel && index.column() >= columnFormat &&
+         index.column() <= columnHeight;
+}
+
 QVariant modelSheet::cellData(const modelCell_t<absSheet> &cell) const {
+  const absSheet *s = cell.entity;
+  // The format, width and height change together: undoing an edit of one
+  // puts back all three, the format's name included.
+  if (cell.topLevel && cell.role == roleExactValue && cell.column >= columnFormat &&
+      cell.column <= columnHeight)
+    return QVariantList{s->paperFormat, s->paperWidth, s->paperHeight};
   if (!cell.topLevel || !displayOrEdit(cell.role))
     return QVariant();
-  const absSheet *s = cell.entity;
   switch (cell.column) {
   case columnFormat: {
     const QStringList names = absSheet::paperFormatNames();
@@ -161,11 +171,23 @@ QVariant modelSheet::blankCellData(const modelCell_t<absSheet> &cell) const {
 }
 
 bool modelSheet::setCell(cellEdit_t<absSheet> &edit, QList<cellRange_t> &refresh) {
-  if (!edit.topLevel || !displayOrEdit(edit.role))
+  const bool exact = edit.role == roleExactValue;
+  if (!edit.topLevel || (!displayOrEdit(edit.role) && !exact))
     return false;
   absSheet *s = edit.entity;
   const int format = s->paperFormat, width = s->paperWidth, height = s->paperHeight;
-  switch (edit.column) {
+  if (exact) {
+    const QVariantList stored = edit.value->toList();
+    if (edit.column < columnFormat || edit.column > columnHeight || stored.size() != 3)
+      return false;
+    const int f = stored[0].toInt();
+    s->paperFormat = f >= 0 && f <= absSheet::customFormat ? f : 0;
+    s->paperWidth = stored[1].toInt();
+    s->paperHeight = stored[2].toInt();
+  }
+  switch (exact ? -1 : edit.column) {
+  case -1:
+    break;
   case columnFormat:
     s->setPaperFormat(edit.value->toString());
     break;

@@ -65,6 +65,7 @@ public:
   int topColumnCount() const override { return 5; }
   int childRowCount(const QModelIndex &) const override { return 0; }
   int childColumnCount(const QModelIndex &) const override { return 0; }
+  bool acceptsRole(int role, const QModelIndex &index, bool topLevel) const override;
   QVariant cellData(const modelCell_t<absSheet> &cell) const override;
   QVariant blankCellData(const modelCell_t<absSheet> &cell) const override;
   bool setCell(cellEdit_t<absSheet> &edit, QList<cellRange_t> &refresh) override;

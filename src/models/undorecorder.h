@@ -3,6 +3,10 @@
 // for undo. The document implements it; a model without one records nothing
 // and owns what it removes.
 
+#include "entities/listplaces.h"
+
+#include <vector>
+
 class QAbstractItemModel;
 class QModelIndex;
 class QString;
@@ -16,12 +20,18 @@ public:
   virtual void pushUndoAdded(modelBaseclass_statics *model, abstractEntity *entity) = 0;
   virtual void pushUndoValueChange(QAbstractItemModel *model, const QModelIndex &index,
                                    const QVariant &oldValue, int role) = 0;
+  // The same for an edit that also took entities out of ordered lists (a
+  // membership, a term): undoing it puts each back at its place.
+  virtual void pushUndoPlacedValueChange(QAbstractItemModel *model, const QModelIndex &index,
+                                         const QVariant &oldValue, int role,
+                                         std::vector<listPlace_t> places) = 0;
   // A rename the model made itself (renumbering, insert-before, sorting):
   // undoing it gives the entity its old name back.
   virtual void pushUndoRename(modelBaseclass_statics *model, abstractEntity *entity,
                               const QString &oldName) = 0;
   // The removed entity passes to the recorder, which deletes it once no
-  // record can put it back.
+  // record can put it back. Recorded while the entity still stands in the
+  // lists it leaves with its references, so that undo puts it back there.
   virtual void pushUndoRemoved(modelBaseclass_statics *model, abstractEntity *entity) = 0;
   // The same with the row and the following entity given by the caller: a
   // model removing many rows at once records what removing them one by one

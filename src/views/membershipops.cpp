@@ -54,6 +54,10 @@ template <typename G> struct changer_t {
                                int(member ? Qt::Checked : Qt::Unchecked), Qt::CheckStateRole);
     };
     const bool member = set.contains(current);
+    // Where the item stands among the members of its groups or loadcases:
+    // one it leaves (or leaves and joins again) goes back there on undo.
+    std::vector<listPlace_t> places;
+    listPlaces::collectMemberships(item, places);
     switch (command) {
     case command_t::apply:
       if (member)
@@ -79,6 +83,8 @@ template <typename G> struct changer_t {
       join(current);
       break;
     }
+    listPlaces::keepChanged(places);
+    doc->pushUndoListPlaces(std::move(places));
     rows[model].push_back(row);
     return true;
   }

@@ -1,0 +1,253 @@
+#include "entities/listplaces.h"
+
+#include "entities/entitytype.h"
+#include "entities/groupcombination.h"
+#include "entities/groupdynamic.h"
+#include "entities/groupgroup.h"
+#include "entities/grouploadcase.h"
+#include "entities/groupswaycase.h"
+#include "entities/objdistload.h"
+#include "entities/objlof.h"
+#include "entities/objmember.h"
+#include "entities/objnode.h"
+#include "entities/objnodeload.h"
+#include "entities/objsettlement.h"
+#include "entities/objthermal.h"
+
+#include <QHash>
+#include <algorithm>
+#include <map>
+
+namespace {
+// The loadcase's list for a load of the given type code.
+template <typename F> auto withLoadList(groupLoadcase *lc, int kind, F f) {
+  switch (kind) {
+  case entityType::typeNodeLoad:
+    return f(lc->nodeLoads);
+  case entityType::typeDistLoad:
+    return f(lc->distLoads);
+  case entityType::typeSettlement:
+    return f(lc->settlements);
+  case entityType::typeLackOfFit:
+    return f(lc->lackOfFits);
+  default:
+    return f(lc->thermalEffects);
+  }
+}
+
+bool isLoad(int type) {
+  return type == entityType::typeNodeLoad || type == entityType::typeDistLoad ||
+         type == entityType::typeSettlement || type == entityType::typeLackOfFit ||
+         type == entityType::typeThermalEffect;
+}
+
+caseFactorList *termsOf(abstractEntity *owner) {
+  switch (owner ? owner->typeCode() : 0) {
+  case entityType::typeCombination:
+    return &static_cast<groupCombination *>(owner)->terms;
+  case entityType::typeSwaycase:
+    return &static_cast<groupSwaycase *>(owner)->terms;
+  case entityType::typeMasscase:
+    return &static_cast<groupMasscase *>(owner)->terms;
+  case entityType::typeFootfall:
+    return &static_cast<groupFootfall *>(owner)->terms;
+  default:
+    return nullptr;
+  }
+}
+
+// The entries of the list that holds `entity` under `owner`.
+std::vector<abstractEntity *> readList(abstractEntity *owner, const abstractEntity *entity) {
+  const int owned = owner->typeCode();
+  if (owned == entityType::typeGroup)
+    return owner->link ? owner->link->dependants.toVector() : std::vector<abstractEntity *>();
+  if (owned == entityType::typeLoadcase && isLoad(entity->typeCode()))
+    return withLoadList(static_cast<groupLoadcase *>(owner), entity->typeCode(),
+                        [](auto &list) { return list.entries(); });
+  std::vector<abstractEntity *> out;
+  if (const caseFactorList *terms = termsOf(owner))
+    for (const caseFactor_t &t : terms->items())
+      out.push_back(t.target);
+  return out;
+}
+
+void writeList(abstractEntity *owner, const abstractEntity *entity,
+               const std::vector<abstractEntity *> &order) {
+  const int owned = owner->typeCode();
+  if (owned == entityType::typeGroup) {
+    if (owner->link)
+      owner->link->dependants.assign(order);
+    return;
+  }
+  if (owned == entityType::typeLoadcase && isLoad(entity->typeCode())) {
+    withLoadList(static_cast<groupLoadcase *>(owner), entity->typeCode(),
+                 [&order](auto &list) { list.reorder(order); });
+    return;
+  }
+  if (caseFactorList *terms = termsOf(owner))
+    terms->reorder(std::vector<const abstractEntity *>(order.begin(), order.end()));
+}
+
+abstractEntity *followerIn(abstractEntity *owner, const abstractEntity *entity, bool *held) {
+  *held = false;
+  const int owned = owner->typeCode();
+  if (owned == entityType::typeGroup) {
+    *held = owner->link && owner->link->dependants.contains(entity);
+    return *held ? owner->link->dependants.follower(entity) : nullptr;
+  }
+  if (owned == entityType::typeLoadcase && isLoad(entity->typeCode()))
+    return withLoadList(static_cast<groupLoadcase *>(owner), entity->typeCode(),
+                        [entity, held](auto &list) -> abstractEntity * {
+                          *held = list.holds(entity);
+                          return *held ? list.follower(entity) : nullptr;
+                        });
+  if (const caseFactorList *terms = termsOf(owner)) {
+    const auto &items = terms->items();
+    for (std::size_t i = 0; i < items.size(); ++i)
+      if (items[i].target == entity) {
+        *held = true;
+        return i + 1 < items.size() ? items[i + 1].target : nullptr;
+      }
+  }
+  return nullptr;
+}
+
+template <typename Set>
+void addPlaces(abstractEntity *entity, const Set &set, std::vector<listPlace_t> &out) {
+  for (auto *owner : set) {
+    bool held = false;
+    abstractEntity *follower = followerIn(owner, entity, &held);
+    if (held)
+      out.push_back({owner, entity, follower});
+  }
+}
+} // namespace
+
+namespace listPlaces {
+
+void collectMemberships(const abstractEntity *constEntity, std::vector<listPlace_t> &out) {
+  if (!constEntity)
+    return;
+  auto *entity = const_cast<abstractEntity *>(constEntity);
+  switch (entity->typeCode()) {
+  case entityType::typeNode:
+    addPlaces(entity, static_cast<objNode *>(entity)->groups, out);
+    break;
+  case entityType::typeMember:
+    addPlaces(entity, static_cast<objMember *>(entity)->groups, out);
+    break;
+  case entityType::typeNodeLoad:
+  case entityType::typeSettlement:
+    addPlaces(entity, static_cast<nodeLoadBase *>(entity)->loadcases, out);
+    break;
+  case entityType::typeDistLoad:
+  case entityType::typeLackOfFit:
+  case entityType::typeThermalEffect:
+    addPlaces(entity, static_cast<memberLoadBase *>(entity)->loadcases, out);
+    break;
+  default:
+    break;
+  }
+  // What refers to a group (a camera, a forcing) stands in the same list as
+  // its members, between them.
+  if (entity->link)
+    for (abstractEntity *target : entity->link->references)
+      if (target && target->typeCode() == entityType::typeGroup) {
+        bool held = false;
+        abstractEntity *follower = followerIn(target, entity, &held);
+        if (held)
+          out.push_back({target, entity, follower});
+      }
+}
+
+void collectTerms(const abstractEntity *constEntity, std::vector<listPlace_t> &out) {
+  auto *owner = const_cast<abstractEntity *>(constEntity);
+  const caseFactorList *terms = termsOf(owner);
+  if (!terms)
+    return;
+  const auto &items = terms->items();
+  for (std::size_t i = 0; i < items.size(); ++i)
+    out.push_back({owner, items[i].target, i + 1 < items.size() ? items[i + 1].target : nullptr});
+}
+
+bool holds(const listPlace_t &place) {
+  if (!place.owner || !place.entity)
+    return true;
+  bool held = false;
+  abstractEntity *follower = followerIn(place.owner, place.entity, &held);
+  return held && follower == place.follower;
+}
+
+void keepChanged(std::vector<listPlace_t> &places) {
+  places.erase(std::remove_if(places.begin(), places.end(), holds), places.end());
+}
+
+void restore(const std::vector<listPlace_t> &places) {
+  // The lists in the order first met, each with its places in order.
+  std::vector<std::pair<abstractEntity *, const abstractEntity *>> lists;
+  std::map<std::pair<abstractEntity *, int>, std::vector<const listPlace_t *>> byList;
+  for (const listPlace_t &p : places) {
+    if (!p.owner || !p.entity)
+      continue;
+    // A loadcase holds one list per load kind; other owners one list.
+    const int kind = p.owner->typeCode() == entityType::typeLoadcase ? p.entity->typeCode() : 0;
+    auto &entry = byList[{p.owner, kind}];
+    if (entry.empty())
+      lists.emplace_back(p.owner, p.entity);
+    entry.push_back(&p);
+  }
+  for (const auto &[owner, sample] : lists) {
+    const int kind = owner->typeCode() == entityType::typeLoadcase ? sample->typeCode() : 0;
+    const std::vector<const listPlace_t *> &moves = byList[{owner, kind}];
+    const std::vector<abstractEntity *> entries = readList(owner, sample);
+    // A doubly linked list over the entries, so that each move is one step.
+    const int n = int(entries.size());
+    std::vector<int> prev(static_cast<std::size_t>(n)), next(static_cast<std::size_t>(n));
+    QHash<const abstractEntity *, int> at;
+    at.reserve(n);
+    for (int i = 0; i < n; ++i) {
+      prev[std::size_t(i)] = i - 1;
+      next[std::size_t(i)] = i + 1 < n ? i + 1 : -1;
+      at.insert(entries[std::size_t(i)], i);
+    }
+    int head = n > 0 ? 0 : -1, tail = n - 1;
+    bool moved = false;
+    for (const listPlace_t *p : moves) {
+      const auto found = at.constFind(p->entity);
+      if (found == at.constEnd())
+        continue;
+      const int e = found.value();
+      const auto f = p->follower ? at.constFind(p->follower) : at.constEnd();
+      const int before = f == at.constEnd() ? -1 : f.value();
+      if (before == e || (before >= 0 ? next[std::size_t(e)] == before : e == tail))
+        continue; // already there
+      // Out of the chain ...
+      const int a = prev[std::size_t(e)], b = next[std::size_t(e)];
+      (a >= 0 ? next[std::size_t(a)] : head) = b;
+      (b >= 0 ? prev[std::size_t(b)] : tail) = a;
+      // ... and in again, right before the follower or at the end.
+      if (before >= 0) {
+        const int c = prev[std::size_t(before)];
+        prev[std::size_t(e)] = c;
+        next[std::size_t(e)] = before;
+        (c >= 0 ? next[std::size_t(c)] : head) = e;
+        prev[std::size_t(before)] = e;
+      } else {
+        prev[std::size_t(e)] = tail;
+        next[std::size_t(e)] = -1;
+        (tail >= 0 ? next[std::size_t(tail)] : head) = e;
+        tail = e;
+      }
+      moved = true;
+    }
+    if (!moved)
+      continue;
+    std::vector<abstractEntity *> order;
+    order.reserve(entries.size());
+    for (int i = head; i >= 0; i = next[std::size_t(i)])
+      order.push_back(entries[std::size_t(i)]);
+    writeList(owner, sample, order);
+  }
+}
+
+} // namespace listPlaces

@@ -1,0 +1,279 @@
+#include "ormotest.h"
+
+#include "document/document.h"
+#include "document/entityupdate.h"
+#include "entities/abssectype.h"
+#include "entities/groupgroup.h"
+#include "fileformat/modelreader.h"
+#include "fileformat/modelwriter.h"
+#include "fileformat/xmlhandler.h"
+#include "model_sampler.h"
+#include "models/modelcombination.h"
+#include "models/modelloads.h"
+#include "models/modelsheetshells.h"
+#include "models/structuremodels.h"
+#include "scriptedpresenter.h"
+#include "views/membershipops.h"
+
+#include <QBuffer>
+
+// Undo takes back exactly one step: save, step, Undo, save gives the same
+// file, the order of every list included.
+namespace {
+QByteArray savedText(document &doc) {
+  entityUpdater().flushPendingUpdates();
+  return composeModelText(*documentElementKinds(&doc), defaultFlagsFilter(), doc.resultsExist);
+}
+
+// The model of every kind as a file gives it (its sheets' display settings
+// follow their lists, as those of a model opened do), or the portal with a
+// second group "roof" holding nothing; nothing to undo.
+void loadFixture(document &doc, const QString &fixture) {
+  document maker;
+  if (fixture == QLatin1String("portal")) {
+    // The portal's members join the first group.
+    if (maker.groupModel->count() == 0)
+      maker.groupModel->createEntity(QStringLiteral("Structure"));
+    addPortal(maker, 3);
+    maker.groupModel->createEntity(QStringLiteral("roof"));
+  } else {
+    fillEveryKind(maker);
+    addSampleViews(maker);
+    addSampleDynamics(maker);
+  }
+  QByteArray text = savedText(maker);
+  QBuffer buffer(&text);
+  buffer.open(QIODevice::ReadOnly);
+  QVERIFY(doc.loadFile(&buffer, true));
+  entityUpdater().flushPendingUpdates();
+  doc.clearUndo();
+}
+
+abstractEntity *find(document &doc, const QString &typeAndName) {
+  const QString type = typeAndName.section(QLatin1Char(':'), 0, 0);
+  const QString name = typeAndName.section(QLatin1Char(':'), 1);
+  for (modelBaseclass_statics *m : doc.allModels)
+    if (m->typeName() == type)
+      if (abstractEntity *e = m->findByName(name))
+        return e;
+  return nullptr;
+}
+
+// The check cell of a membership column: the group's or loadcase's position
+// in its table's name order after the table's first membership column.
+QModelIndex membershipCell(modelBaseclass_statics *table, abstractEntity *item,
+                           modelBaseclass_statics *followed, abstractEntity *owner) {
+  int position = -1;
+  for (int i = 0; i < followed->count(); ++i)
+    if (followed->entityAtByName(i) == owner)
+      position = i;
+  return table->index(table->rowOf(item), table->followedColumnOffset() + position);
+}
+} // namespace
+
+class tst_undoExactness : public QObject {
+  Q_OBJECT
+
+private slots:
+  // A deleted item comes back at its place in its model and in every list it
+  // was taken from, and a sheet still names it as before.
+  void deletionUndoneGivesTheSameFile_data() {
+    QTest::addColumn<QString>("fixture");
+    QTest::addColumn<QStringList>("deleted");
+    QTest::newRow("first member of a group") << "portal" << QStringList{"Member:M1"};
+    QTest::newRow("two members of a group") << "portal" << QStringList{"Member:M2", "Member:M1"};
+    QTest::newRow("first node load of two loadcases") << "every" << QStringList{"Node-load:nl1"};
+    QTest::newRow("combination a sheet shows") << "every" << QStringList{"Combination:ULS"};
+    QTest::newRow("style a sheet names") << "every" << QStringList{"Style:house"};
+    QTest::newRow("loadcase a sheet shows, with its loads")
+        << "every"
+        << QStringList{"Loadcase:dead",        "Node-load:nl1",      "Node-load:nl2",
+                       "Distributed-load:dl1", "Settlement:st1",     "Combination:ULS",
+                       "Swaycase:sway",        "Masscase:mass",      "Natural-mode:first",
+                       "Forcing:walk, slow",   "Footfall:footfall-a"};
+  }
+  void deletionUndoneGivesTheSameFile() {
+    QFETCH(QString, fixture);
+    QFETCH(QStringList, deleted);
+    scriptedPresenter presenter;
+    document doc;
+    loadFixture(doc, fixture);
+    ptrarray<abstractEntity> set;
+    for (const QString &name : deleted) {
+      abstractEntity *e = find(doc, name);
+      QVERIFY2(e, qPrintable(name));
+      set.append(e);
+    }
+    const QByteArray before = savedText(doc);
+    QVERIFY(doc.deleteEntities(set));
+    QVERIFY(savedText(doc) != before);
+    doc.undo();
+    QCOMPARE(savedText(doc), before);
+    QVERIFY(presenter.shown.isEmpty());
+  }
+
+  // A membership ticked off, in a table or by the group and loadcase
+  // windows' commands, comes back at its place in the list.
+  void membershipUndoneGivesTheSameFile_data() {
+    QTest::addColumn<QString>("fixture");
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<QString>("owner");
+    QTest::addColumn<int>("command"); // -1: the table's tick, else membershipOps::command_t
+    QTest::newRow("member out of its group") << "portal"
+                                             << "Member:M1"
+                                             << "Group:Structure" << -1;
+    QTest::newRow("node out of its group") << "portal"
+                                           << "Node:N2"
+                                           << "Group:Structure" << -1;
+    QTest::newRow("node load out of its loadcase") << "every"
+                                                   << "Node-load:nl1"
+                                                   << "Loadcase:dead" << -1;
+    QTest::newRow("case out of a combination") << "every"
+                                               << "Combination:ULS"
+                                               << "Loadcase:dead" << -1;
+    QTest::newRow("group unapplied") << "portal"
+                                     << "Member:M1"
+                                     << "Group:Structure" << int(membershipOps::command_t::unapply);
+    QTest::newRow("other group applied exclusively")
+        << "portal"
+        << "Member:M1"
+        << "Group:roof" << int(membershipOps::command_t::applyExclusively);
+    QTest::newRow("loadcase unapplied")
+        << "every"
+        << "Node-load:nl1"
+        << "Loadcase:dead" << int(membershipOps::command_t::unapply);
+    QTest::newRow("other loadcase applied exclusively")
+        << "every"
+        << "Node-load:nl1"
+        << "Loadcase:live, roof - west" << int(membershipOps::command_t::applyExclusively);
+  }
+  void membershipUndoneGivesTheSameFile() {
+    QFETCH(QString, fixture);
+    QFETCH(QString, item);
+    QFETCH(QString, owner);
+    QFETCH(int, command);
+    scriptedPresenter presenter;
+    document doc;
+    loadFixture(doc, fixture);
+    abstractEntity *e = find(doc, item);
+    abstractEntity *o = find(doc, owner);
+    QVERIFY(e && o);
+    const QByteArray before = savedText(doc);
+    if (command >= 0) {
+      doc.select(e);
+      doc.clearUndo();
+      const auto c = membershipOps::command_t(command);
+      if (o->typeCode() == entityType::typeGroup)
+        QCOMPARE(membershipOps::applyGroup(&doc, static_cast<groupGroup *>(o), c), 1);
+      else
+        QCOMPARE(membershipOps::applyLoadcase(&doc, static_cast<groupLoadcase *>(o), c), 1);
+    } else if (e->typeCode() == entityType::typeCombination) {
+      // The tick of the case's child row under the combination.
+      const QModelIndex parent = doc.combinationModel->index(doc.combinationModel->rowOf(e), 0);
+      QModelIndex tick;
+      for (int r = 0; r < doc.combinationModel->rowCount(parent); ++r)
+        if (doc.combinationModel->index(r, 0, parent).data().toString() == o->name())
+          tick = doc.combinationModel->index(r, 0, parent);
+      QVERIFY(tick.isValid());
+      QVERIFY(doc.combinationModel->setData(tick, int(Qt::Unchecked), Qt::CheckStateRole));
+    } else {
+      modelBaseclass_statics *table = doc.modelOf(e);
+      modelBaseclass_statics *followed = doc.modelOf(o);
+      QVERIFY(table->setData(membershipCell(table, e, followed, o), int(Qt::Unchecked),
+                             Qt::CheckStateRole));
+    }
+    QVERIFY(savedText(doc) != before);
+    doc.undo();
+    QCOMPARE(savedText(doc), before);
+    QVERIFY(!doc.canUndo());
+  }
+
+  // Pointing a member's axis at a node, by its cell or the Mobile bar, is
+  // undone to the axis it had: Z, not an undefined node axis.
+  void axisNodeUndoneGivesTheAxisBack_data() {
+    QTest::addColumn<bool>("mobileBar");
+    QTest::newRow("axis node cell") << false;
+    QTest::newRow("Mobile bar") << true;
+  }
+  void axisNodeUndoneGivesTheAxisBack() {
+    QFETCH(bool, mobileBar);
+    scriptedPresenter presenter;
+    document doc;
+    loadFixture(doc, QStringLiteral("every"));
+    auto *m1 = static_cast<objMember *>(find(doc, QStringLiteral("Member:m1")));
+    QVERIFY(m1 && m1->axis().mode == memberAxis_t::modeZ);
+    const QByteArray before = savedText(doc);
+    if (mobileBar) {
+      doc.select(m1);
+      doc.select(find(doc, QStringLiteral("Node:n-3")));
+      const QByteArray selected = savedText(doc);
+      doc.slot_mobile_setMemberAxes(QStringLiteral("Node"));
+      QCOMPARE(m1->axis().mode, int(memberAxis_t::modeNode));
+      doc.undo();
+      QCOMPARE(savedText(doc), selected);
+    } else {
+      const QModelIndex cell =
+          doc.memberModel->index(doc.memberModel->rowOf(m1), modelMember::columnAxisNode);
+      QVERIFY(doc.memberModel->setData(cell, QStringLiteral("n-3"), Qt::EditRole));
+      QCOMPARE(m1->axis().mode, int(memberAxis_t::modeNode));
+      doc.undo();
+    }
+    QCOMPARE(m1->axis().mode, int(memberAxis_t::modeZ));
+    QVERIFY(m1->isValid());
+    QCOMPARE(savedText(doc), before);
+    QVERIFY(presenter.shown.isEmpty());
+  }
+
+  // A generated section type given a library section through its cell:
+  // undo gives back the generator's kind, drawing and values.
+  void librarySectionUndoneGivesTheGeneratorBack() {
+    scriptedPresenter presenter;
+    document doc;
+    loadFixture(doc, QStringLiteral("every"));
+    auto *custom = static_cast<absSecType *>(find(doc, QStringLiteral("SectionType:custom")));
+    QVERIFY(custom);
+    QCOMPARE(custom->generator.kind, int(absSecType::generator_t::kindCustom));
+    const QByteArray before = savedText(doc);
+    const QModelIndex cell = doc.sectionTypeModel->index(doc.sectionTypeModel->rowOf(custom),
+                                                         modelSectionType::columnSection);
+    QVERIFY(doc.sectionTypeModel->setData(cell, QStringLiteral("UB 203x133x25"), Qt::EditRole));
+    QCOMPARE(custom->generator.kind, int(absSecType::generator_t::kindNone));
+    doc.undo();
+    QCOMPARE(custom->generator.kind, int(absSecType::generator_t::kindCustom));
+    QVERIFY(!custom->section);
+    QCOMPARE(savedText(doc), before);
+    QVERIFY(presenter.shown.isEmpty());
+  }
+
+  // The paper's width, height and format change together: undoing an edit
+  // of one gives back all three, the format's name included.
+  void paperEditUndoneGivesTheFormatBack_data() {
+    QTest::addColumn<QString>("sheet");
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QString>("value");
+    QTest::newRow("width of A3") << "plan" << int(modelSheet::columnWidth) << "500";
+    QTest::newRow("height of A3") << "plan" << int(modelSheet::columnHeight) << "100";
+    QTest::newRow("format of custom")
+        << "side, east-1" << int(modelSheet::columnFormat) << "A4 Portrait";
+  }
+  void paperEditUndoneGivesTheFormatBack() {
+    QFETCH(QString, sheet);
+    QFETCH(int, column);
+    QFETCH(QString, value);
+    scriptedPresenter presenter;
+    document doc;
+    loadFixture(doc, QStringLiteral("every"));
+    abstractEntity *s = find(doc, QStringLiteral("Sheet:") + sheet);
+    QVERIFY(s);
+    const QModelIndex format = doc.sheetModel->index(doc.sheetModel->rowOf(s), 1);
+    const QString formatBefore = format.data().toString();
+    const QByteArray before = savedText(doc);
+    QVERIFY(doc.sheetModel->setData(format.siblingAtColumn(column), value, Qt::EditRole));
+    QVERIFY(format.data().toString() != formatBefore);
+    doc.undo();
+    QCOMPARE(format.data().toString(), formatBefore);
+    QCOMPARE(savedText(doc), before);
+  }
+};
+ORMO_TEST(tst_undoExactness)
+#include "tst_undoexactness.moc"

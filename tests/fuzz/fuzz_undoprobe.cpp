@@ -1,0 +1,395 @@
+// Fuzz target for undo: random steps of every recorded kind on the model of
+// every kind with a portal, each followed by Undo. Whatever a step recorded
+// is taken back, and the model must then save to the same text and hold the
+// same selection as before the step; now and then two steps are taken and
+// undone in turn. Steps: a cell of any table, a tick or factor of a case's
+// terms, a deletion (with what depends on it), a group, loadcase or style
+// applied to or taken from a selection, a quick edit of the Mobile bar and
+// a selection change.
+//
+// The input chooses the steps: "seed N steps M" (the replayed seeds are
+// such texts), anything else is hashed into a seed for 100 steps. The seed
+// is printed first, so that a failure can be replayed from its line.
+
+#include "fuzzsupport.h"
+
+#include "document/document.h"
+#include "document/entityupdate.h"
+#include "entities/abssheet.h"
+#include "entities/abstractentity.h"
+#include "entities/entitytype.h"
+#include "entities/groupgroup.h"
+#include "entities/grouploadcase.h"
+#include "expressions/absexpression.h"
+#include "fileformat/modelreader.h"
+#include "fileformat/modelwriter.h"
+#include "fileformat/xmlhandler.h"
+#include "model_sampler.h"
+#include "models/modelbaseclass.h"
+#include "models/modelgroup.h"
+#include "views/membershipops.h"
+
+#include <QBuffer>
+#include <QRegularExpression>
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+
+namespace {
+document *model = nullptr;
+QByteArray fixtureText;
+
+QByteArray savedText(document &doc) {
+  entityUpdater().flushPendingUpdates();
+  return composeModelText(*documentElementKinds(&doc), defaultFlagsFilter(), doc.resultsExist);
+}
+
+QStringList selectionNames(const document &doc) {
+  QStringList out;
+  for (const abstractEntity *e : doc.selection)
+    out << e->typeName() + QLatin1Char(':') + e->name();
+  return out;
+}
+
+struct state_t {
+  QByteArray text;
+  QStringList selection;
+};
+
+state_t stateOf(document &doc) {
+  return {savedText(doc), selectionNames(doc)};
+}
+
+class probe_t {
+public:
+  probe_t(document &d, quint64 seed) : doc(d), rng(seed) {}
+
+  // One step of a random kind; its description.
+  QString step() {
+    switch (below(12)) {
+    case 0:
+    case 1:
+    case 2:
+      return cellEdit();
+    case 3:
+      return termEdit();
+    case 4:
+      return deletion();
+    case 5:
+    case 6:
+      return membership();
+    case 7:
+    case 8:
+      return mobileBar();
+    default:
+      return selectionChange();
+    }
+  }
+
+private:
+  int below(int n) { return n <= 0 ? 0 : int(rng() % quint64(n)); }
+  bool chance(int percent) { return below(100) < percent; }
+
+  modelBaseclass_statics *anyTable(bool filled = true) {
+    std::vector<modelBaseclass_statics *> tables;
+    for (modelBaseclass_statics *m : doc.allModels)
+      if (!filled || m->count() > 0)
+        tables.push_back(m);
+    return tables.empty() ? nullptr : tables[std::size_t(below(int(tables.size())))];
+  }
+  modelBaseclass_statics *tableOf(const char *typeName) {
+    for (modelBaseclass_statics *m : doc.allModels)
+      if (m->typeName() == QLatin1String(typeName))
+        return m;
+    return nullptr;
+  }
+  abstractEntity *anyOf(modelBaseclass_statics *m) {
+    return m && m->count() > 0 ? m->entityAt(below(m->count())) : nullptr;
+  }
+  abstractEntity *anyOf(const char *typeName) { return anyOf(tableOf(typeName)); }
+  static QString nameOf(const abstractEntity *e) { return e ? e->name() : QString(); }
+  static QString label(const abstractEntity *e) {
+    return e ? e->typeName() + QLatin1Char(' ') + e->name() : QStringLiteral("none");
+  }
+
+  // A top-level cell given another row's value of the column, a changed
+  // number, an empty text or its tick turned over.
+  QString cellEdit() {
+    modelBaseclass_statics *m = anyTable();
+    if (!m)
+      return QStringLiteral("nothing");
+    const int row = below(m->count());
+    const int column = 1 + below(m->columnCount() - 1);
+    const QModelIndex cell = m->index(row, column);
+    if (!cell.isValid())
+      return QStringLiteral("nothing");
+    const QString where = QStringLiteral("cell %1 of %2").arg(column).arg(label(m->entityAt(row)));
+    if (m->flags(cell) & Qt::ItemIsUserCheckable) {
+      const int now = cell.data(Qt::CheckStateRole).toInt();
+      m->setData(cell, now == Qt::Checked ? int(Qt::Unchecked) : int(Qt::Checked),
+                 Qt::CheckStateRole);
+      return QStringLiteral("tick of ") + where;
+    }
+    QVariant value = m->index(below(m->count()), column).data(Qt::EditRole);
+    if (chance(25)) {
+      bool number = false;
+      const double v = cell.data(Qt::EditRole).toString().toDouble(&number);
+      value = number ? QVariant(QString::number(v * 1.5 + 1)) : QVariant(QString());
+    }
+    m->setData(cell, value, Qt::EditRole);
+    return QStringLiteral("%1 set to \"%2\"").arg(where, value.toString());
+  }
+
+  // A case's tick or factor for one of the cases it may hold.
+  QString termEdit() {
+    static const char *const kinds[] = {"Combination", "Swaycase", "Masscase", "Footfall"};
+    modelBaseclass_statics *m = tableOf(kinds[below(4)]);
+    if (!m || m->count() == 0)
+      return QStringLiteral("nothing");
+    const int row = below(m->count());
+    const QModelIndex parent = m->index(row, 0);
+    const int children = m->rowCount(parent);
+    if (children == 0)
+      return QStringLiteral("nothing");
+    const QModelIndex tick = m->index(below(children), 0, parent);
+    const QString where =
+        QStringLiteral("%1 in %2").arg(tick.data().toString(), label(m->entityAt(row)));
+    if (chance(50)) {
+      const int now = tick.data(Qt::CheckStateRole).toInt();
+      m->setData(tick, now == Qt::Checked ? int(Qt::Unchecked) : int(Qt::Checked),
+                 Qt::CheckStateRole);
+      return QStringLiteral("tick of ") + where;
+    }
+    m->setData(tick.siblingAtColumn(1), QStringLiteral("2.5"), Qt::EditRole);
+    return QStringLiteral("factor of ") + where;
+  }
+
+  // An entity deleted with everything that depends on it.
+  QString deletion() {
+    abstractEntity *e = anyOf(anyTable());
+    if (!e || document::deletionProtected(e))
+      return QStringLiteral("nothing");
+    std::vector<abstractEntity *> set{e}, outside;
+    while (!isParametricClosure(set, outside) && set.size() < 64)
+      for (abstractEntity *o : outside)
+        if (std::find(set.begin(), set.end(), o) == set.end())
+          set.push_back(o);
+    set.erase(std::remove_if(set.begin(), set.end(), document::deletionProtected), set.end());
+    if (!isParametricClosure(set, outside))
+      return QStringLiteral("nothing");
+    ptrarray<abstractEntity> items;
+    items.items = set;
+    doc.deleteEntities(items);
+    return QStringLiteral("deletion of %1 and %2 more").arg(label(e)).arg(set.size() - 1);
+  }
+
+  void selectSome(const std::vector<const char *> &types, int most) {
+    const int n = 1 + below(most);
+    for (int i = 0; i < n; ++i)
+      if (abstractEntity *e = anyOf(types[std::size_t(below(int(types.size())))]))
+        doc.select(e);
+  }
+
+  // A group, loadcase or style applied to, applied exclusively to or taken
+  // from some selected items.
+  QString membership() {
+    const auto command = membershipOps::command_t(below(3));
+    static const char *const commands[] = {"apply", "apply exclusively", "unapply"};
+    switch (below(3)) {
+    case 0: {
+      selectSome({"Node", "Member"}, 3);
+      auto *g = static_cast<groupGroup *>(anyOf("Group"));
+      membershipOps::applyGroup(&doc, g, command);
+      return QStringLiteral("%1 %2").arg(commands[int(command)], label(g));
+    }
+    case 1: {
+      selectSome({"Node-load", "Distributed-load", "Settlement", "Lack-of-fit", "Thermal-effect"},
+                 3);
+      auto *lc = static_cast<groupLoadcase *>(anyOf("Loadcase"));
+      membershipOps::applyLoadcase(&doc, lc, command);
+      return QStringLiteral("%1 %2").arg(commands[int(command)], label(lc));
+    }
+    default: {
+      selectSome({"Point", "Line", "Circle", "Plane", "Text"}, 3);
+      auto *style = static_cast<absStyle *>(anyOf("Style"));
+      membershipOps::applyStyle(&doc, style, command);
+      return QStringLiteral("%1 %2").arg(commands[int(command)], label(style));
+    }
+    }
+  }
+
+  // One command of the Mobile bar on some selected nodes and members.
+  QString mobileBar() {
+    selectSome({"Node", "Member"}, 4);
+    switch (below(9)) {
+    case 0: {
+      static const char *const axes[] = {"Node", "X", "Y", "Z"};
+      const QString axis = QString::fromLatin1(axes[below(4)]);
+      doc.slot_mobile_setMemberAxes(axis);
+      return QStringLiteral("member axes -> ") + axis;
+    }
+    case 1: {
+      const QString name = nameOf(anyOf("DOF"));
+      doc.slot_mobile_setSupports(name);
+      return QStringLiteral("supports -> ") + name;
+    }
+    case 2: {
+      const QString name = nameOf(anyOf("SectionType"));
+      doc.slot_mobile_setSectionTypes(name);
+      return QStringLiteral("section types -> ") + name;
+    }
+    case 3:
+      doc.slot_mobile_splitMembers();
+      return QStringLiteral("split members");
+    case 4:
+      doc.slot_mobile_addMembers();
+      return QStringLiteral("add members");
+    case 5:
+      doc.slot_mobile_toggleMemberPins();
+      return QStringLiteral("toggle member pins");
+    case 6:
+      doc.slot_mobile_polariseMembers();
+      return QStringLiteral("polarise members");
+    case 7:
+      doc.slot_mobile_addNodes();
+      return QStringLiteral("add node");
+    default:
+      doc.slot_mobile_selectionClear();
+      return QStringLiteral("clear selection");
+    }
+  }
+
+  QString selectionChange() {
+    abstractEntity *e = anyOf(anyTable());
+    if (!e)
+      return QStringLiteral("nothing");
+    if (doc.isSelected(e)) {
+      doc.deselect(e);
+      return QStringLiteral("deselect ") + label(e);
+    }
+    doc.select(e);
+    return QStringLiteral("select ") + label(e);
+  }
+
+  document &doc;
+  std::mt19937_64 rng;
+};
+
+// The first line where the two texts part, with its neighbours.
+QByteArray whereTheyPart(const QByteArray &a, const QByteArray &b) {
+  const QList<QByteArray> x = a.split('\n'), y = b.split('\n');
+  int i = 0;
+  while (i < x.size() && i < y.size() && x[i] == y[i])
+    ++i;
+  QByteArray out;
+  for (int k = std::max(0, i - 3); k < i + 3; ++k)
+    out += "  before: " + x.value(k).left(300) + "\n  after:  " + y.value(k).left(300) + '\n';
+  return out;
+}
+
+[[noreturn]] void fail(quint64 seed, int steps, int index, const QStringList &done,
+                       const state_t &expected, const state_t &got) {
+  fprintf(stderr, "undo probe failed: seed %llu steps %d, at step %d\n",
+          static_cast<unsigned long long>(seed), steps, index);
+  for (const QString &d : done)
+    fprintf(stderr, "  step: %s\n", qPrintable(d));
+  if (expected.text != got.text)
+    fprintf(stderr, "the saved text differs after Undo:\n%s",
+            whereTheyPart(expected.text, got.text).constData());
+  if (expected.selection != got.selection)
+    fprintf(stderr, "the selection differs after Undo:\n  before: %s\n  after:  %s\n",
+            qPrintable(expected.selection.join(", ")), qPrintable(got.selection.join(", ")));
+  abort();
+}
+
+// Takes back what was recorded since the list held `records` entries.
+void undoTo(document &doc, std::size_t records) {
+  for (int guard = 0; doc.undoList.records.size() > records && guard < 10000; ++guard) {
+    doc.undo();
+    entityUpdater().flushPendingUpdates();
+  }
+}
+
+void load(document &doc) {
+  ormofuzz::chooseLibraries(doc);
+  QByteArray text = fixtureText;
+  QBuffer buffer(&text);
+  buffer.open(QIODevice::ReadOnly);
+  if (!doc.loadFile(&buffer, true)) {
+    fprintf(stderr, "the fixture does not load\n");
+    abort();
+  }
+  entityUpdater().flushPendingUpdates();
+}
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv) {
+  ormofuzz::startApplication(argc, argv);
+  document maker;
+  ormofuzz::leaveOutRegionalLibraries(maker);
+  maker.reset();
+  fillEveryKind(maker);
+  addSampleViews(maker);
+  addSampleDynamics(maker);
+  // The portal's members join the first group.
+  if (maker.groupModel->count() == 0)
+    maker.groupModel->createEntity(QStringLiteral("Structure"));
+  addPortal(maker, 3);
+  fixtureText = savedText(maker);
+  model = new document;
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
+  const QByteArray bytes(reinterpret_cast<const char *>(data), int(size));
+  quint64 seed = 1469598103934665603ull;
+  int steps = 100;
+  const QRegularExpressionMatch given =
+      QRegularExpression(QStringLiteral("^seed (\\d+) steps (\\d+)\\s*$"))
+          .match(QString::fromLatin1(bytes));
+  if (given.hasMatch()) {
+    seed = given.captured(1).toULongLong();
+    steps = std::min(given.captured(2).toInt(), 5000);
+  } else {
+    for (const char c : bytes)
+      seed = (seed ^ quint8(c)) * 1099511628211ull;
+  }
+  printf("undo probe: seed %llu, %d steps\n", static_cast<unsigned long long>(seed), steps);
+  fflush(stdout);
+
+  document &doc = *model;
+  load(doc);
+  probe_t probe(doc, seed);
+  std::mt19937_64 pairs(seed ^ 0x5bd1e995u);
+  for (int i = 0; i < steps; ++i) {
+    // Now and then the model starts again, so that deletions do not empty it.
+    if (i > 0 && i % 50 == 0)
+      load(doc);
+    const std::size_t records = doc.undoList.records.size();
+    const state_t before = stateOf(doc);
+    QStringList done{probe.step()};
+    const std::size_t firstRecords = doc.undoList.records.size();
+    entityUpdater().flushPendingUpdates();
+    if (pairs() % 4 == 0) {
+      const state_t between = stateOf(doc);
+      done << probe.step();
+      entityUpdater().flushPendingUpdates();
+      undoTo(doc, firstRecords);
+      const state_t back = stateOf(doc);
+      if (back.text != between.text || back.selection != between.selection)
+        fail(seed, steps, i, done, between, back);
+    }
+    undoTo(doc, records);
+    const state_t after = stateOf(doc);
+    if (after.text != before.text || after.selection != before.selection)
+      fail(seed, steps, i, done, before, after);
+    // Sometimes the step stays, so that later steps meet a changed model.
+    if (pairs() % 3 == 0) {
+      probe.step();
+      entityUpdater().flushPendingUpdates();
+    }
+    ormofuzz::settleEvents();
+  }
+  ormofuzz::settleEvents();
+  return 0;
+}
