@@ -11,6 +11,7 @@
 #include "document/document.h"
 #include "document/entityupdate.h"
 #include "entities/abscamera.h"
+#include "entities/abssheet.h"
 #include "entities/objdimension.h"
 #include "entities/objnode.h"
 #include "entities/objtext.h"
@@ -155,8 +156,15 @@ private slots:
     main->slot_setSheet(1);
     main->slot_chooseCamera(QStringLiteral("Side"));
     view = main->currentWorldWidget();
+    // On A4 landscape paper: the view shows it between margins, the page
+    // shows it alone.
+    absSheet *side = main->sheetOf(view);
+    side->paperWidth = 297;
+    side->paperHeight = 210;
+    view->setPaper(297, 210, side->name());
     QVERIFY(journey::waitForRest(view));
     QCOMPARE(view->viewpoint()->camera(), camera);
+    QVERIFY(view->margins() != QPoint());
     const QPoint at = journey::pointOf(view, text->pos);
     QVERIFY(at.x() > journey::pointOf(view, vector3(6, 4, 0)).x());
 
@@ -189,12 +197,13 @@ private slots:
                                                          .arg(at.y())));
     const double k = double(page[0].width()) / main->sheetSize(view).width();
     const QRect onPage = changedBox(page[0], page[1]);
-    QVERIFY2(standsAt(onPage, at, k), qPrintable(QStringLiteral("%1,%2 %3x%4 k %5")
-                                                     .arg(onPage.x())
-                                                     .arg(onPage.y())
-                                                     .arg(onPage.width())
-                                                     .arg(onPage.height())
-                                                     .arg(k)));
+    QVERIFY2(standsAt(onPage, at - view->margins(), k),
+             qPrintable(QStringLiteral("%1,%2 %3x%4 k %5")
+                            .arg(onPage.x())
+                            .arg(onPage.y())
+                            .arg(onPage.width())
+                            .arg(onPage.height())
+                            .arg(k)));
     QVERIFY(start.presenter.shown.isEmpty());
     doc->modified = false;
   }
