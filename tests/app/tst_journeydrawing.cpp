@@ -2,17 +2,28 @@
 // by its button, clicks in the sheet's 3D view, a text typed. A point, a
 // line, a circle, a dimension of the circle and a text each show on the
 // sheet, and show again after the drawing is saved by the File menu and
-// opened again.
+// opened again. A text made by clicks stands at its point on a sheet seen
+// through a camera, on screen and in the sheet's PDF.
 
+#include "app/appglobals.h"
 #include "app/mainwindow.h"
 #include "appshell.h"
 #include "document/document.h"
+#include "document/entityupdate.h"
+#include "entities/abscamera.h"
+#include "entities/abssheet.h"
 #include "entities/objdimension.h"
+#include "entities/objnode.h"
 #include "entities/objtext.h"
 #include "entities/vectors.h"
 #include "journey.h"
+#include "models/displaysettings.h"
 #include "models/modeldrawing.h"
+#include "models/modelmiscshells.h"
+#include "models/modelnode.h"
+#include "models/modelsheetshells.h"
 #include "ormotest.h"
+#include "pdfreader.h"
 #include "scriptedpresenter.h"
 #include "sheets/viewcad.h"
 #include "world/worldwidget.h"
@@ -37,6 +48,25 @@ QToolButton *toolButton(viewCAD *cad, int tool) {
 QRect around(worldWidget *view, const vector3 &at, int half = 10) {
   const QPoint p = journey::pointOf(view, at);
   return QRect(p - QPoint(half, half), p + QPoint(half, half));
+}
+
+// The box of the pixels that differ between two pictures of one size.
+QRect changedBox(const QImage &a, const QImage &b) {
+  const QImage x = a.convertToFormat(QImage::Format_RGB32),
+               y = b.convertToFormat(QImage::Format_RGB32);
+  QRect box;
+  for (int row = 0; row < x.height(); ++row)
+    for (int column = 0; column < x.width(); ++column)
+      if (x.pixel(column, row) != y.pixel(column, row))
+        box |= QRect(column, row, 1, 1);
+  return box;
+}
+
+// Whether a text's drawn box stands at its point, scaled by k from the
+// view: its first corner there, the letters just above it.
+bool standsAt(const QRect &box, const QPoint &point, double k) {
+  return !box.isEmpty() && std::abs(box.left() - k * point.x()) <= 2 * k &&
+         k * point.y() >= box.bottom() && k * point.y() - box.bottom() <= 8 * k;
 }
 } // namespace
 
@@ -79,6 +109,101 @@ private slots:
     QCOMPARE(d->kind, qint32(objDimension::kindLinear));
     QVERIFY(std::abs(d->value - 4.0) < 0.2);
     QVERIFY(journey::differingPixels(empty, journey::grabView(view), around(view, lineAt, 30)) > 4);
+    QVERIFY(start.presenter.shown.isEmpty());
+    doc->modified = false;
+  }
+
+  // A text typed into Expr and placed by a click on the front sheet, by
+  // the top nodes of a truss, stands at its point on a second sheet seen
+  // through a camera: on screen and in the picture of the PDF that Export
+  // PDF... writes. The camera's right points towards -X (the eye is at
+  // x = -8, z = 25), so the first top node and the text near it stand on
+  // the right of that picture.
+  void textOnACameraSheet() {
+    journeyStart start(QStringLiteral("camera.ormo"));
+    QVERIFY(start.main);
+    mainWindow *main = start.main;
+    document *doc = main->doc;
+    worldWidget *view = main->currentWorldWidget();
+    QVERIFY(view);
+    for (int i = 0; i < 3; ++i)
+      doc->nodeModel->createEntity(QStringLiteral("T%1").arg(i + 1))
+          ->setPosition(vector3(3 + 3 * i, 4, 0));
+    entityUpdater().flushPendingUpdates();
+    view->setView(vector3(6, 2, -30), vector3(6, 2, 0));
+    QVERIFY(journey::waitForRest(view));
+
+    auto *cad =
+        journey::openByMenu<viewCAD>(main, QStringLiteral("Edit"), QStringLiteral("CAD..."));
+    QVERIFY(cad);
+    QToolButton *b = toolButton(cad, 7);
+    QVERIFY(b);
+    journey::click(b, b->rect().center());
+    journey::click(cad->exprEdit, cad->exprEdit->rect().center());
+    journey::type(QStringLiteral("Truss T1"));
+    journey::click(view, journey::pointOf(view, vector3(2.63, 4.85, 0)));
+    journey::settle();
+    QCOMPARE(doc->textModel->count(), 1);
+    const auto *text = static_cast<objText *>(doc->textModel->entityAt(0));
+    QCOMPARE(text->text, QStringLiteral("Truss T1"));
+    QVERIFY((text->pos - vector3(2.63, 4.85, 0)).length() < 0.1);
+
+    absCamera *camera = doc->cameraModel->createEntity(QStringLiteral("Side"));
+    camera->setPosition(vector3(-8, 6, 25));
+    camera->setFocus(vector3(6, 1, 0));
+    doc->sheetModel->createUntyped(QStringLiteral("Side"));
+    journey::settle();
+    main->slot_setSheet(1);
+    main->slot_chooseCamera(QStringLiteral("Side"));
+    view = main->currentWorldWidget();
+    // On A4 landscape paper: the view shows it between margins, the page
+    // shows it alone.
+    absSheet *side = main->sheetOf(view);
+    side->paperWidth = 297;
+    side->paperHeight = 210;
+    view->setPaper(297, 210, side->name());
+    QVERIFY(journey::waitForRest(view));
+    QCOMPARE(view->viewpoint()->camera(), camera);
+    QVERIFY(view->margins() != QPoint());
+    const QPoint at = journey::pointOf(view, text->pos);
+    QVERIFY(at.x() > journey::pointOf(view, vector3(6, 4, 0)).x());
+
+    // What the text adds to the screen and to the exported page's picture.
+    bool &shown = view->settings()->flag[displaySettings::text];
+    exportDirectory = start.files.path();
+    QImage screen[2], page[2];
+    for (int i = 0; i < 2; ++i) {
+      shown = i == 0;
+      view->regenerateAll = true;
+      screen[i] = journey::grabView(view);
+      const QString file = start.files.filePath(QStringLiteral("side%1.pdf").arg(i));
+      main->chooseFileName = [file](mainWindow::fileDialog_t, const QString &, const QString &,
+                                    const QString &) { return file; };
+      main->actionExportPDF->trigger();
+      const pdfFile pdf(file);
+      QCOMPARE(pdf.pages.size(), 1);
+      QCOMPARE(pdf.pages[0].images.size(), 1);
+      page[i] = pdf.pages[0].images[0].pixels;
+    }
+    shown = true;
+    QVERIFY(!page[0].isNull() && page[0].size() == page[1].size());
+    const QRect onScreen = changedBox(screen[0], screen[1]);
+    QVERIFY2(standsAt(onScreen, at, 1.0), qPrintable(QStringLiteral("%1,%2 %3x%4 at %5,%6")
+                                                         .arg(onScreen.x())
+                                                         .arg(onScreen.y())
+                                                         .arg(onScreen.width())
+                                                         .arg(onScreen.height())
+                                                         .arg(at.x())
+                                                         .arg(at.y())));
+    const double k = double(page[0].width()) / main->sheetSize(view).width();
+    const QRect onPage = changedBox(page[0], page[1]);
+    QVERIFY2(standsAt(onPage, at - view->margins(), k),
+             qPrintable(QStringLiteral("%1,%2 %3x%4 k %5")
+                            .arg(onPage.x())
+                            .arg(onPage.y())
+                            .arg(onPage.width())
+                            .arg(onPage.height())
+                            .arg(k)));
     QVERIFY(start.presenter.shown.isEmpty());
     doc->modified = false;
   }
