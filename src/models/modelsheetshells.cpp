@@ -4,6 +4,7 @@
 #include "models/modelreference.h"
 
 #include <QFont>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -115,16 +116,18 @@ bool modelTitle::setCell(cellEdit_t<absTitle> &edit, QList<cellRange_t> &refresh
     return true;
   }
   const int i = 2 * edit.childRow + edit.childColumn;
-  // Typing into the empty row makes it a line, and a new empty row follows.
-  const bool grows = edit.childRow >= oldRows - 1;
+  // Typing into the empty row makes it a line, and a new empty row follows
+  // it: the rows come after the last, so the edited cell stays where it is.
+  const int newRows = lineRows(std::max(int(t->entries.size()), i + 1));
+  const bool grows = newRows > oldRows;
   if (grows)
-    beginInsertRows(parent, edit.childRow, edit.childRow);
+    beginInsertRows(parent, oldRows, newRows - 1);
   while (t->entries.size() <= i)
     t->entries.append(QString());
-  t->entries[i] = edit.value->toString();
-  t->update();
   if (grows)
     endInsertRows();
+  t->entries[i] = edit.value->toString();
+  t->update();
   return true;
 }
 

@@ -260,8 +260,9 @@ private slots:
   }
 
   // Lines are child rows ending in an empty row; typing into that row
-  // announces exactly one inserted child row. The tester watches a script
-  // of edits and undo.
+  // announces exactly one inserted child row, after it (the typed cell and a
+  // view's caret on it stay in place). The tester watches a script of edits
+  // and undo.
   void titleLines() {
     scriptedPresenter presenter;
     document doc;
@@ -279,8 +280,8 @@ private slots:
     QVERIFY(m.setData(m.index(0, 0, top), QStringLiteral("Project"), Qt::EditRole));
     QCOMPARE(inserted.count(), 1);
     QCOMPARE(inserted.first().at(0).toModelIndex(), top);
-    QCOMPARE(inserted.first().at(1).toInt(), 0);
-    QCOMPARE(inserted.first().at(2).toInt(), 0);
+    QCOMPARE(inserted.first().at(1).toInt(), 1);
+    QCOMPARE(inserted.first().at(2).toInt(), 1);
     QCOMPARE(t->entries, QStringList{"Project"});
     QCOMPARE(m.rowCount(top), 2);
     QCOMPARE(m.data(m.index(1, 0, top), Qt::DisplayRole).toString(), QString());

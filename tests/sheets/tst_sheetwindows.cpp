@@ -109,6 +109,7 @@ private slots:
   void titleLines();
   void newTitleTakesItsLines_data();
   void newTitleTakesItsLines();
+  void titleLinesTypedOnByTab();
   void titleLibraryAndLogo();
   void styleButtons();
   void styleApplyAndUndo();
@@ -310,6 +311,33 @@ void tst_sheetWindows::newTitleTakesItsLines() {
     QTest::keyClick(w->windowHandle(), Qt::Key_Tab);
   QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(w->imageCombo));
   QCOMPARE(w->current(), static_cast<abstractEntity *>(made));
+}
+
+// Lines typed with Tab between the cells run on into the row that appears
+// as the last one is used, as the window's help says.
+void tst_sheetWindows::titleLinesTypedOnByTab() {
+  shell_t s;
+  absTitle *t = s.doc()->titleModel->createEntity(QStringLiteral("Block"));
+  QVERIFY(s.shell->slot_openTitleView());
+  viewTitle *w = s.shell->findChild<viewTitle *>();
+  QVERIFY(w);
+  w->slot_setCurrentIndex(QStringLiteral("Block"));
+  activate(w);
+  QLineEdit *name = w->nameField()->lineEdit();
+  name->setFocus();
+  QTest::keyClick(w->windowHandle(), Qt::Key_Tab);
+  QTRY_VERIFY(w->linesTable->isAncestorOf(QApplication::focusWidget()));
+  for (const char *text : {"Project", "Portal", "Client", "ACME"}) {
+    for (const char c : QByteArray(text))
+      QTest::keyClick(w->windowHandle(), c);
+    QTest::keyClick(w->windowHandle(), Qt::Key_Tab);
+  }
+  QTRY_COMPARE(t->entries, QStringList({"Project", "Portal", "Client", "ACME"}));
+  const QModelIndex root = w->linesTable->rootIndex();
+  QCOMPARE(w->linesTable->model()->rowCount(root), 3);
+  // The caret waits in the fresh row for the next line.
+  QCOMPARE(w->linesTable->currentIndex(), w->linesTable->model()->index(2, 0, root));
+  QCOMPARE(w->current(), static_cast<abstractEntity *>(t));
 }
 
 void tst_sheetWindows::titleLibraryAndLogo() {
