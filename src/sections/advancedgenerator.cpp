@@ -10,6 +10,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -200,6 +201,7 @@ advancedGeneratorWidget::advancedGeneratorWidget(QLayout *headerRow, bool withGe
   connect(toolGroup, &QButtonGroup::idClicked, s, &advancedGeneratorScene::slot_setTool);
   connect(formulaEdit, &QLineEdit::returnPressed, this,
           &advancedGeneratorWidget::slot_submitUserValue);
+  formulaEdit->installEventFilter(this);
   connect(s, &advancedGeneratorScene::signal_setUserValue, formulaEdit, &QLineEdit::setText);
   connect(s, &advancedGeneratorScene::signal_generate, this,
           &advancedGeneratorWidget::slot_generate);
@@ -275,6 +277,21 @@ void advancedGeneratorWidget::slot_generate(QList<QPolygonF> outlines) {
 
 void advancedGeneratorWidget::slot_submitUserValue() {
   view->scene->slot_userValueEntered(formulaEdit->text());
+}
+
+bool advancedGeneratorWidget::eventFilter(QObject *watched, QEvent *event) {
+  // Return in the Formula field is the drawing's: the value is taken and
+  // the caret stays for the next one, where a window's Return would move
+  // on as Tab does (past the last field, to another item).
+  if (watched == formulaEdit && event->type() == QEvent::KeyPress) {
+    const int key = static_cast<QKeyEvent *>(event)->key();
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+      event->accept();
+      slot_submitUserValue();
+      return true;
+    }
+  }
+  return QWidget::eventFilter(watched, event);
 }
 
 void advancedGeneratorWidget::enterEvent(QEnterEvent *event) {

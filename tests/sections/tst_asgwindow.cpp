@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDataWidgetMapper>
+#include <QLineEdit>
 #include <QStandardPaths>
 #include <memory>
 
@@ -49,6 +50,7 @@ private slots:
   void libraryAndEmptyTemplates();
   void tabReachesEveryField_data();
   void tabReachesEveryField();
+  void returnInFormulaStays();
 };
 
 void tst_asgWindow::titleAndLayout() {
@@ -174,6 +176,24 @@ void tst_asgWindow::tabReachesEveryField() {
   // The next template's table has the caret on its first field.
   QVERIFY(QApplication::focusWidget() &&
           d->variablesBox->isAncestorOf(QApplication::focusWidget()));
+}
+
+// Return in the Formula field gives the drawing its value and keeps the
+// caret there, on the same template, for the next value.
+void tst_asgWindow::returnInFormulaStays() {
+  document doc;
+  doc.asgModel->createEntity(QStringLiteral("plate"));
+  doc.asgModel->createEntity(QStringLiteral("web"));
+  auto w = openWindow(doc);
+  QVERIFY(journey::activate(w.get()));
+  w->slot_setCurrentIndex(QStringLiteral("plate"));
+  QLineEdit *formula = w->drawing()->formulaEdit;
+  QTest::mouseClick(formula, Qt::LeftButton);
+  QTest::keyClicks(formula, QStringLiteral("5"));
+  QTest::keyClick(w->windowHandle(), Qt::Key_Return);
+  journey::settle(20);
+  QCOMPARE(w->current() ? w->current()->name() : QString(), QStringLiteral("plate"));
+  QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(formula));
 }
 
 ORMO_TEST(tst_asgWindow)
