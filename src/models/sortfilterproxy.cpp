@@ -26,6 +26,12 @@ bool sortFilterProxy::isNewRow(const QModelIndex &sourceIndex) {
   return sourceIndex.data(roleFlags).toString().contains(QLatin1Char('X'));
 }
 
+QVariant sortFilterProxy::headerData(int section, Qt::Orientation orientation, int role) const {
+  if (orientation == Qt::Horizontal && sourceModel() && section >= columnCount())
+    return sourceModel()->headerData(section, orientation, role);
+  return rankedSortProxy::headerData(section, orientation, role);
+}
+
 QVariant sortFilterProxy::data(const QModelIndex &index, int role) const {
   if (!index.isValid())
     return QVariant();

@@ -32,6 +32,10 @@ public:
   ~sortFilterProxy() override;
 
   QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+  // A child block wider than the top level (the mass-case's terms under a
+  // name-only row) still takes its column titles from the source.
+  QVariant headerData(int section, Qt::Orientation orientation,
+                      int role = Qt::DisplayRole) const override;
   bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
 
   // The roles captured for a frozen cell: Qt's roles 0 to 13.

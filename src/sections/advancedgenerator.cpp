@@ -3,17 +3,20 @@
 #include "models/messagepresenter.h"
 #include "sections/advancedgeneratorscene.h"
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCursor>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollBar>
+#include <QTimer>
 #include <QToolTip>
 #include <QWheelEvent>
 #include <cmath>
@@ -124,6 +127,9 @@ advancedGeneratorWidget::advancedGeneratorWidget(QLayout *headerRow, bool withGe
   undoButton->setToolTip(tr("Undo last change"));
   undoButton->setFixedWidth(32);
   undoButton->setEnabled(false);
+  // Like every button beside the fields, clicked it leaves the caret where
+  // it was, and Tab passes it (Ctrl+Z is the drawing's Undo).
+  undoButton->setFocusPolicy(Qt::NoFocus);
 
   view = new advancedGeneratorView(this);
   advancedGeneratorScene *s = view->scene;
@@ -195,6 +201,7 @@ advancedGeneratorWidget::advancedGeneratorWidget(QLayout *headerRow, bool withGe
   connect(toolGroup, &QButtonGroup::idClicked, s, &advancedGeneratorScene::slot_setTool);
   connect(formulaEdit, &QLineEdit::returnPressed, this,
           &advancedGeneratorWidget::slot_submitUserValue);
+  formulaEdit->installEventFilter(this);
   connect(s, &advancedGeneratorScene::signal_setUserValue, formulaEdit, &QLineEdit::setText);
   connect(s, &advancedGeneratorScene::signal_generate, this,
           &advancedGeneratorWidget::slot_generate);
@@ -218,6 +225,11 @@ advancedGeneratorWidget::advancedGeneratorWidget(QLayout *headerRow, bool withGe
           &advancedGeneratorWidget::slot_focusWidget, Qt::QueuedConnection);
 
   view->setFocusProxy(formulaEdit);
+  // Keys given to the drawing go to the Formula field through the view
+  // alone: the viewport, first in the chain, would take Tab there before
+  // the variables. A click on the drawing still gives the field the caret.
+  view->viewport()->setFocusProxy(nullptr);
+  view->viewport()->setFocusPolicy(Qt::NoFocus);
   s->clearScene();
   s->resetHistory();
 }
@@ -267,6 +279,21 @@ void advancedGeneratorWidget::slot_submitUserValue() {
   view->scene->slot_userValueEntered(formulaEdit->text());
 }
 
+bool advancedGeneratorWidget::eventFilter(QObject *watched, QEvent *event) {
+  // Return in the Formula field is the drawing's: the value is taken and
+  // the caret stays for the next one, where a window's Return would move
+  // on as Tab does (past the last field, to another item).
+  if (watched == formulaEdit && event->type() == QEvent::KeyPress) {
+    const int key = static_cast<QKeyEvent *>(event)->key();
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+      event->accept();
+      slot_submitUserValue();
+      return true;
+    }
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
 void advancedGeneratorWidget::enterEvent(QEnterEvent *event) {
   emit signal_mouseEntering();
   QWidget::enterEvent(event);
@@ -287,12 +314,35 @@ QLineEdit *advancedGeneratorWidget::makeTableField() {
 }
 
 void advancedGeneratorWidget::slot_memoryClear() {
-  delete variablesBox;
+  // The table is made anew at each load, perhaps while the caret is on its
+  // way into one of its fields (Tab from a name that moves the window to
+  // another item): the old one goes once the caret has arrived, and the
+  // caret then takes the same place in the new one.
+  QWidget *focus = QApplication::focusWidget();
+  if (variablesBox && focus && variablesBox->isAncestorOf(focus)) {
+    const int place = focus == newNameEdit ? -1 : int(tabChain.indexOf(focus));
+    QTimer::singleShot(0, this, [this, place] {
+      QWidget *field = place >= 0 && place < tabChain.size() ? tabChain[place] : newNameEdit;
+      if (field && field->isVisible())
+        field->setFocus(Qt::TabFocusReason);
+    });
+  }
+  if (variablesBox) {
+    // A field of the old table ending its editing as it goes writes nothing.
+    for (QObject *child : variablesBox->findChildren<QObject *>())
+      disconnect(child, nullptr, this, nullptr);
+    grid->removeWidget(variablesBox);
+    variablesBox->hide();
+    variablesBox->deleteLater();
+  }
   variablesBox = new QGroupBox(tr("Variables"), this);
   variablesBox->setFlat(true);
   auto *form = new QFormLayout(variablesBox);
   form->setContentsMargins(0, 4, 0, 4);
   grid->addWidget(variablesBox, 1, 0, Qt::AlignLeft);
+  // Shown at once, not when the events next run: Tab from a name that has
+  // just moved the window here goes on into the table.
+  variablesBox->show();
 
   newNameEdit = makeTableField();
   newNameEdit->setToolTip(tr("Enter a new name here to create a new variable."));
@@ -321,10 +371,11 @@ void advancedGeneratorWidget::slot_memorySet(QString name, QString formula) {
     QFormLayout::ItemRole role;
     form->getWidgetPosition(newNameEdit, &position, &role);
     form->insertRow(position, row.nameEdit, row.valueEdit);
+    row.nameEdit->show();
+    row.valueEdit->show();
     it = variableRows.insert(name, row);
     tabChain << row.nameEdit << row.valueEdit;
     updateTabOrder();
-    emit signal_focusWidget(row.valueEdit);
     connect(row.nameEdit, &QLineEdit::editingFinished, this,
             &advancedGeneratorWidget::slot_memoryNameEdited);
     connect(row.valueEdit, &QLineEdit::editingFinished, this,
@@ -369,6 +420,11 @@ void advancedGeneratorWidget::slot_memoryCreated() {
                    messagePresenter::buttonsOk, messagePresenter::answerOk, this);
   } else {
     emit signal_memoryCreate(name, QStringLiteral("0"));
+    // Only the variable the person made takes the caret, in its formula: a
+    // drawing loaded with its variables leaves the caret where it was.
+    const auto it = variableRows.constFind(name);
+    if (it != variableRows.constEnd())
+      emit signal_focusWidget(it->valueEdit);
   }
 }
 
@@ -441,6 +497,14 @@ void advancedGeneratorWidget::updateTabOrder() {
   }
   if (previous && newNameEdit)
     setTabOrder(previous, newNameEdit);
+  // The table's fields are made anew at each load, at the end of the
+  // window's chain: the drawing (whose keys are the Formula field's) and
+  // the Formula field follow them there, so that Tab goes down the table
+  // and then to the Formula.
+  if (newNameEdit) {
+    setTabOrder(newNameEdit, view);
+    setTabOrder(view, formulaEdit);
+  }
 }
 
 void advancedGeneratorWidget::slot_focusWidget(QWidget *widget) {

@@ -101,6 +101,7 @@ public slots:
   void slot_generate(QList<QPolygonF> outlines);
 
 protected:
+  bool eventFilter(QObject *watched, QEvent *event) override;
   void enterEvent(QEnterEvent *event) override;
   void leaveEvent(QEvent *event) override;
 

@@ -3,6 +3,7 @@
 // read only, and an empty template shows the default drawing.
 #include "ormotest.h"
 #include "asg_fixture.h"
+#include "journey.h"
 
 #include "document/document.h"
 #include "entities/absreport.h"
@@ -14,6 +15,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDataWidgetMapper>
+#include <QLineEdit>
 #include <QStandardPaths>
 #include <memory>
 
@@ -46,6 +48,9 @@ private slots:
   void drawingOnNewCreatesTemplate();
   void undoReloadsTheDrawing();
   void libraryAndEmptyTemplates();
+  void tabReachesEveryField_data();
+  void tabReachesEveryField();
+  void returnInFormulaStays();
 };
 
 void tst_asgWindow::titleAndLayout() {
@@ -107,6 +112,88 @@ void tst_asgWindow::libraryAndEmptyTemplates() {
   w->slot_setCurrentIndex(QStringLiteral("empty"));
   QVERIFY(w->drawing()->isEnabled());
   QCOMPARE(w->drawing()->stateText(), normalised(QString()));
+}
+
+// Tab from the name goes down the variables table (each variable's name
+// and formula, then the entry for a new one) and on to the Formula field,
+// on a template named on "<new>" and on an existing one; only Tab past the
+// Formula field goes on to the next template. A drawing loaded with its
+// variables leaves the caret where it was.
+void tst_asgWindow::tabReachesEveryField_data() {
+  QTest::addColumn<QString>("item"); // empty: named T1 on "<new>"
+  QTest::addColumn<QStringList>("variables");
+  QTest::addColumn<QString>("after");
+  // "<new>" shows the default drawing, with its one variable.
+  QTest::newRow("named on <new>") << QString() << QStringList{"Angle"} << "<new>";
+  QTest::newRow("existing") << "plate" << QStringList{"w", "h"} << "web";
+}
+
+void tst_asgWindow::tabReachesEveryField() {
+  QFETCH(QString, item);
+  QFETCH(QStringList, variables);
+  QFETCH(QString, after);
+  document doc;
+  absASG *plate = doc.asgModel->createEntity(QStringLiteral("plate"));
+  plate->setContent(drawing({element("K", {point(0, 0), point(60, 0), point(60, 30)})},
+                            QStringLiteral("m;[;w;60;];m;[;h;30;]")));
+  doc.asgModel->createEntity(QStringLiteral("web"));
+  doc.clearUndo();
+  auto w = openWindow(doc);
+  QVERIFY(journey::activate(w.get()));
+  const bool onNew = item.isEmpty();
+  if (!onNew) {
+    w->slot_setCurrentIndex(item);
+    QTest::mouseClick(w->nameField()->lineEdit(), Qt::LeftButton);
+  }
+  journey::settle(20);
+  QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(w->nameField()));
+  const int count = doc.asgModel->count();
+  if (onNew)
+    for (char c : {'T', '1'})
+      QTest::keyClick(w->windowHandle(), c);
+  QTest::keyClick(w->windowHandle(), Qt::Key_Tab);
+  journey::settle(20);
+  const QString name = onNew ? QStringLiteral("T1") : item;
+  advancedGeneratorWidget *d = w->drawing();
+  QList<QWidget *> fields;
+  for (const QString &v : variables) {
+    QVERIFY(d->variableRows.contains(v));
+    fields << d->variableRows.value(v).nameEdit << d->variableRows.value(v).valueEdit;
+  }
+  fields << d->newNameEdit << d->formulaEdit;
+  for (int k = 0; k < fields.size(); ++k) {
+    QVERIFY2(QApplication::focusWidget() == fields[k],
+             qPrintable(
+                 QStringLiteral("field %1 of %2 has not the caret").arg(k + 1).arg(fields.size())));
+    QCOMPARE(w->current() ? w->current()->name() : QString(), name);
+    QTest::keyClick(w->windowHandle(), Qt::Key_Tab);
+    journey::settle(20);
+  }
+  QComboBox *names = w->nameField();
+  QCOMPARE(names->model()->index(names->currentIndex(), names->modelColumn()).data().toString(),
+           after);
+  QCOMPARE(doc.asgModel->count(), count + (onNew ? 1 : 0));
+  // The next template's table has the caret on its first field.
+  QVERIFY(QApplication::focusWidget() &&
+          d->variablesBox->isAncestorOf(QApplication::focusWidget()));
+}
+
+// Return in the Formula field gives the drawing its value and keeps the
+// caret there, on the same template, for the next value.
+void tst_asgWindow::returnInFormulaStays() {
+  document doc;
+  doc.asgModel->createEntity(QStringLiteral("plate"));
+  doc.asgModel->createEntity(QStringLiteral("web"));
+  auto w = openWindow(doc);
+  QVERIFY(journey::activate(w.get()));
+  w->slot_setCurrentIndex(QStringLiteral("plate"));
+  QLineEdit *formula = w->drawing()->formulaEdit;
+  QTest::mouseClick(formula, Qt::LeftButton);
+  QTest::keyClicks(formula, QStringLiteral("5"));
+  QTest::keyClick(w->windowHandle(), Qt::Key_Return);
+  journey::settle(20);
+  QCOMPARE(w->current() ? w->current()->name() : QString(), QStringLiteral("plate"));
+  QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(formula));
 }
 
 ORMO_TEST(tst_asgWindow)

@@ -195,6 +195,8 @@ private slots:
   void tabReachesEveryField_data();
   void tabReachesEveryField();
   void namedCaseTakesTheTick();
+  void factorTableHeaders_data();
+  void factorTableHeaders();
 };
 
 void tst_caseTermWindows::titlesAndShell() {
@@ -856,6 +858,28 @@ void tst_caseTermWindows::namedCaseTakesTheTick() {
   const QModelIndex tick = m.cell(masscase, QStringLiteral("MC1"), first.data().toString(), 0);
   QVERIFY(tick.isValid());
   QCOMPARE(tick.data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
+}
+
+// Every factor table heads its first two columns "Loadcase" and "Factor",
+// the mass-case's too, whose cases have no column but the name.
+void tst_caseTermWindows::factorTableHeaders_data() {
+  QTest::addColumn<int>("kind");
+  QTest::newRow("combination") << int(combination);
+  QTest::newRow("mass-case") << int(masscase);
+  QTest::newRow("swaycase") << int(swaycase);
+  QTest::newRow("forcing") << int(forcing);
+  QTest::newRow("footfall") << int(footfall);
+}
+
+void tst_caseTermWindows::factorTableHeaders() {
+  QFETCH(int, kind);
+  caseModel_t m;
+  auto w = openCaseWindow(m.doc, kind_t(kind));
+  w->slot_setCurrentIndex(QStringLiteral("C1"));
+  QHeaderView *header = w->factors()->horizontalHeader();
+  QVERIFY(header->isVisible());
+  QCOMPARE(header->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Loadcase"));
+  QCOMPARE(header->model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("Factor"));
 }
 
 ORMO_TEST(tst_caseTermWindows)
