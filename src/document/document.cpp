@@ -532,7 +532,7 @@ void document::slot_combinationsChanged() {
   // A second-order combination's own change set its results aside: they go
   // with the change's undo step.
   std::shared_ptr<undoResults_t> aside;
-  const bool keep = undoList.suspendCount == 0 && !undoList.records.empty();
+  const bool keep = resultsExist && undoList.suspendCount == 0 && !undoList.records.empty();
   for (groupCombination *c : combinationModel->container.rows())
     if (std::unique_ptr<heldResults> held = c->takeAsideResults(); held && keep) {
       if (!aside)
