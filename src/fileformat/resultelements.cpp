@@ -520,9 +520,18 @@ QTextStream &writeResultsElement(QTextStream &stream, const groupResult *c) {
   stream.reset();
   writeElementOpen(c, stream, resultsTag);
   c->writeExtraXml(stream);
-  stream << "\t<binary>";
-  writeBlockBase64(stream, c);
-  stream << "</binary>\n";
+  // No reader takes a NaN or an infinity: the row that holds one is written
+  // with the number's mark instead of the block, so that the save fails and
+  // names it.
+  double value = 0.0;
+  if (const abstractResultRow *row = c->nonFiniteRecord(value)) {
+    stream << "\t" << row->typeName() << " of " << row->subject()->name() << ": "
+           << fileNumber(value) << '\n';
+  } else {
+    stream << "\t<binary>";
+    writeBlockBase64(stream, c);
+    stream << "</binary>\n";
+  }
   writeElementClose(c, stream, resultsTag);
   return stream;
 }
