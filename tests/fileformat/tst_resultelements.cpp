@@ -545,6 +545,22 @@ private slots:
   }
 
   // A natural mode's frequency and amplitude travel inside its results.
+  // A mode's frequency that is not finite fails the save as well, where it
+  // used to be written as text that no open read.
+  void nonFiniteFrequencyFailsTheSave() {
+    scriptedPresenter presenter;
+    model source;
+    groupNaturalMode *mode = source.doc.naturalModeModel->createEntity("mode 1");
+    mode->frequency = std::nan("");
+    source.doc.resultsExist = true;
+    QTemporaryDir dir;
+    QFile target(dir.filePath("model.ormo"));
+    QVERIFY(!source.doc.writeModelFile(&target, true, defaultFlagsFilter()));
+    QCOMPARE(presenter.shown.size(), 1);
+    QVERIFY2(presenter.shown[0].text.contains("Results 'mode 1': Frequency: nan"),
+             qPrintable(presenter.shown[0].text));
+  }
+
   void naturalModeKeepsItsFrequency() {
     scriptedPresenter presenter;
     document doc;
