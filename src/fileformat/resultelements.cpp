@@ -521,10 +521,9 @@ QTextStream &writeResultsElement(QTextStream &stream, const groupResult *c) {
   stream.reset();
   writeElementOpen(c, stream, resultsTag);
   c->writeExtraXml(stream);
-  // No reader takes a NaN or an infinity: a mode's value that is not finite,
-  // and the row that holds one, are written
-  // with the number's mark instead of the block, so that the save fails and
-  // names it.
+  // No reader takes a NaN or an infinity: a mode's value or a row that holds
+  // one is written with the number's mark (the row instead of the block), so
+  // that the save fails and names it.
   if (const auto *mode = dynamic_cast<const groupNaturalMode *>(c))
     for (const auto &[word, v] : {std::pair<const char *, double>{"Frequency", mode->frequency},
                                   std::pair<const char *, double>{"Amplitude", mode->amplitude}})
