@@ -520,6 +520,15 @@ void groupResult::writeResultRecords(QDataStream &out, qsizetype from, qsizetype
   }
 }
 
+const abstractResultRow *groupResult::nonFiniteRecord(double &value) const {
+  for (const resultTable *table : std::initializer_list<const resultTable *>{
+           reactions, displacements, memberForces, oscillations, flexures})
+    for (int i = 0, n = table->count(); i < n; ++i)
+      if (table->rowAt(i)->writesNonFinite(value))
+        return table->rowAt(i);
+  return nullptr;
+}
+
 QByteArray groupResult::resultBlock() const {
   QByteArray bytes;
   QBuffer buffer(&bytes);

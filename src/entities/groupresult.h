@@ -149,6 +149,9 @@ public:
   // (a long block is written in runs on several threads).
   qsizetype resultRecordCount() const;
   void writeResultRecords(QDataStream &out, qsizetype from, qsizetype to) const;
+  // The first record of the block holding a value that is not finite
+  // (which no reader takes), and that value; null when none does.
+  const abstractResultRow *nonFiniteRecord(double &value) const;
   // Reads a block into this case. The block stops at the first type code or
   // field code that is not known, and at a damaged or truncated record; the
   // rows read before stay, and the remark says what stopped the block. True

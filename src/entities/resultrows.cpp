@@ -33,6 +33,22 @@ void writeDoubles(QDataStream &out, const double *x, int n) {
     out << x[i];
 }
 
+// The first value that is not finite, in value; false when all are.
+bool firstNonFinite(const double *x, int n, double &value) {
+  for (int i = 0; i < n; ++i)
+    if (!std::isfinite(x[i])) {
+      value = x[i];
+      return true;
+    }
+  return false;
+}
+bool firstNonFinite(const std::vector<vector6> &list, double &value) {
+  for (const vector6 &v : list)
+    if (firstNonFinite(v.v, 6, value))
+      return true;
+  return false;
+}
+
 bool lessSubject(const abstractEntity *a, const abstractEntity *b) {
   return std::less<const void *>()(a, b);
 }
@@ -76,6 +92,10 @@ QStringList abstractResultRow::sanityMessages() const {
   if (!resultCase)
     list << QStringLiteral("ERR:Invalid resultcase");
   return list;
+}
+
+bool abstractResultRow::writesNonFinite(double &) const {
+  return false;
 }
 
 bool abstractResultRow::readName(QDataStream &in, QString &name) {
@@ -257,6 +277,10 @@ QString abstractDisplacement::typeName() const {
 void abstractDisplacement::writeResult(QDataStream &out) const {
   writeVectors(out, offset, rotation);
 }
+bool abstractDisplacement::writesNonFinite(double &value) const {
+  return node && resultCase &&
+         (firstNonFinite(offset.v, 3, value) || firstNonFinite(rotation.v, 3, value));
+}
 bool abstractDisplacement::readResultField(QDataStream &in, document *doc, quint8 code) {
   if (!readVectors(in, doc, code, offset, rotation))
     return false;
@@ -290,6 +314,10 @@ QString abstractReaction::typeName() const {
 }
 void abstractReaction::writeResult(QDataStream &out) const {
   writeVectors(out, force, moment);
+}
+bool abstractReaction::writesNonFinite(double &value) const {
+  return node && resultCase &&
+         (firstNonFinite(force.v, 3, value) || firstNonFinite(moment.v, 3, value));
 }
 bool abstractReaction::readResultField(QDataStream &in, document *doc, quint8 code) {
   if (!readVectors(in, doc, code, force, moment))
@@ -426,6 +454,12 @@ void abstractFEM::writeResult(QDataStream &out) const {
   writeStations(out, deflections);
 }
 
+bool abstractFEM::writesNonFinite(double &value) const {
+  // The global end forces are not written (NaN where no axes form).
+  return member && resultCase &&
+         (firstNonFinite(actions, value) || firstNonFinite(deflections, value));
+}
+
 bool abstractFEM::readResultField(QDataStream &in, document *doc, quint8 code) {
   const std::size_t before = actions.size();
   const objMember *was = member;
@@ -524,6 +558,10 @@ void abstractFlexure::writeResult(QDataStream &out) const {
   writeName(out, member);
   out << qint8(2);
   writeStations(out, stations);
+}
+
+bool abstractFlexure::writesNonFinite(double &value) const {
+  return member && resultCase && firstNonFinite(stations, value);
 }
 
 bool abstractFlexure::readResultField(QDataStream &in, document *doc, quint8 code) {

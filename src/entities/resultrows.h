@@ -30,6 +30,9 @@ public:
 
   // The node or member the row refers to; null when it names nothing.
   virtual abstractEntity *subject() const = 0;
+  // Whether a value the row writes into the result block is not finite
+  // (which no reader takes); the first such value in value.
+  virtual bool writesNonFinite(double &value) const;
   QStringList sanityMessages() const override;
 
   groupResult *resultCase = nullptr;
@@ -79,6 +82,7 @@ class abstractDisplacement : public abstractNodeResult {
 public:
   abstractDisplacement() : abstractNodeResult(194) {}
   QString typeName() const override;
+  bool writesNonFinite(double &value) const override;
   void writeResult(QDataStream &out) const override;
   bool readResultField(QDataStream &in, document *doc, quint8 code) override;
 
@@ -123,6 +127,7 @@ class abstractReaction : public abstractNodeResult {
 public:
   abstractReaction() : abstractNodeResult(199) {}
   QString typeName() const override;
+  bool writesNonFinite(double &value) const override;
   void writeResult(QDataStream &out) const override;
   bool readResultField(QDataStream &in, document *doc, quint8 code) override;
 
@@ -182,6 +187,7 @@ class abstractFEM : public abstractMemberResult {
 public:
   abstractFEM() : abstractMemberResult(201) {}
   QString typeName() const override;
+  bool writesNonFinite(double &value) const override;
   void writeResult(QDataStream &out) const override;
   bool readResultField(QDataStream &in, document *doc, quint8 code) override;
 
@@ -223,6 +229,7 @@ class abstractFlexure : public abstractMemberResult {
 public:
   abstractFlexure() : abstractMemberResult(204) {}
   QString typeName() const override;
+  bool writesNonFinite(double &value) const override;
   void writeResult(QDataStream &out) const override;
   bool readResultField(QDataStream &in, document *doc, quint8 code) override;
 

@@ -4,6 +4,7 @@
 #include "document/document.h"
 #include "entities/entitytype.h"
 #include "entities/groupcombination.h"
+#include "entities/groupdynamic.h"
 #include "entities/groupresult.h"
 #include "entities/objmember.h"
 #include "entities/objnode.h"
@@ -520,9 +521,23 @@ QTextStream &writeResultsElement(QTextStream &stream, const groupResult *c) {
   stream.reset();
   writeElementOpen(c, stream, resultsTag);
   c->writeExtraXml(stream);
-  stream << "\t<binary>";
-  writeBlockBase64(stream, c);
-  stream << "</binary>\n";
+  // No reader takes a NaN or an infinity: a mode's value or a row that holds
+  // one is written with the number's mark (the row instead of the block), so
+  // that the save fails and names it.
+  if (const auto *mode = dynamic_cast<const groupNaturalMode *>(c))
+    for (const auto &[word, v] : {std::pair<const char *, double>{"Frequency", mode->frequency},
+                                  std::pair<const char *, double>{"Amplitude", mode->amplitude}})
+      if (!std::isfinite(v))
+        stream << '\t' << word << ": " << fileNumber(v) << '\n';
+  double value = 0.0;
+  if (const abstractResultRow *row = c->nonFiniteRecord(value)) {
+    stream << "\t" << row->typeName() << " of " << row->subject()->name() << ": "
+           << fileNumber(value) << '\n';
+  } else {
+    stream << "\t<binary>";
+    writeBlockBase64(stream, c);
+    stream << "</binary>\n";
+  }
   writeElementClose(c, stream, resultsTag);
   return stream;
 }

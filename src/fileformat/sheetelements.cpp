@@ -69,19 +69,24 @@ displaySettings *settingsOf(const absSheet *sheet) {
 
 // A sheet's new display settings over the document's lists; names in its
 // tokens find the file's own entities first.
-std::shared_ptr<displaySettings> readSettings(const sheetModels_t &lists, const QString &text) {
+std::shared_ptr<displaySettings>
+readSettings(const sheetModels_t &lists, const QString &text,
+             std::vector<displaySettings::refusedToken_t> &refused) {
   displaySettings::sources_t sources;
   for (int l = 0; l < displaySettings::listCount; ++l)
     sources.models[l] = lists.displayLists[l];
   sources.notifier = lists.notifier;
   auto settings = std::make_shared<displaySettings>(sources, true);
-  settings->fromSettingsText(text, [&sources](int list, const QString &name) {
-    modelBaseclass_statics *m = sources.models[list];
-    if (!m)
-      return static_cast<abstractEntity *>(nullptr);
-    abstractEntity *e = m->findByName(loadingName(name));
-    return e ? e : m->findByName(name);
-  });
+  settings->fromSettingsText(
+      text,
+      [&sources](int list, const QString &name) {
+        modelBaseclass_statics *m = sources.models[list];
+        if (!m)
+          return static_cast<abstractEntity *>(nullptr);
+        abstractEntity *e = m->findByName(loadingName(name));
+        return e ? e : m->findByName(name);
+      },
+      &refused);
   return settings;
 }
 } // namespace
@@ -133,8 +138,13 @@ bool readViewpointText(viewpoint_t &v, const QString &text, const modelCamera *c
 QTextStream &writeElement(QTextStream &stream, const absSheet *s, const modelCamera *cameras) {
   stream.reset();
   writeElementOpen(s, stream);
-  if (const displaySettings *d = settingsOf(s))
-    writeChild(stream, QStringLiteral("settings"), d->toSettingsText());
+  if (const displaySettings *d = settingsOf(s)) {
+    // A number no reader takes is written in plain with its mark instead of
+    // the settings, so that the save fails and names the sheet and setting.
+    const QStringList unfit = d->nonFiniteTokens(fileNumber);
+    writeChild(stream, QStringLiteral("settings"),
+               unfit.isEmpty() ? d->toSettingsText() : unfit.join(QLatin1Char(' ')));
+  }
   if (s->viewpoint())
     writeChild(stream, QStringLiteral("viewpoint"), viewpointText(*s->viewpoint(), cameras));
   writeChild(stream, QStringLiteral("position"), QString::number(s->position));
@@ -161,7 +171,13 @@ bool absSheet::xmlSubhandler::elementEnded(const QString &tag, const QXmlStreamA
     return finishElement();
   }
   if (tag == QLatin1String("settings")) {
-    s->settings = readSettings(lists, text);
+    std::vector<displaySettings::refusedToken_t> refused;
+    s->settings = readSettings(lists, text, refused);
+    for (const displaySettings::refusedToken_t &r : refused)
+      addMessage(QStringLiteral("The sheet '%1' has a display setting out of range: %2; it reads "
+                                "as %3.")
+                     .arg(nameInFile(s), r.token, r.taken)
+                     .toHtmlEscaped());
     return true;
   }
   if (tag == QLatin1String("viewpoint")) {

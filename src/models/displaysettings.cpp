@@ -66,12 +66,36 @@ QString number(double v) {
   return QString::number(v, 'g', 17);
 }
 
-// Number that does not parse counts as 0; so does one that is not finite,
-// which no scale or distance of a view can use.
-double toNumber(const QString &text) {
+// A number that does not parse counts as 0; so does one the window's
+// sliders cannot give (not finite, or below 0), which is refused.
+double toNumber(const QString &text, bool &refused) {
   bool ok = false;
   const double v = QLocale::c().toDouble(text.trimmed(), &ok);
-  return ok && std::isfinite(v) ? v : 0.0;
+  // (A number beyond the doubles reads as an infinity that is not ok.)
+  refused = ok ? !(std::isfinite(v) && v >= 0.0) : std::isinf(v);
+  return ok && !refused ? v : 0.0;
+}
+
+// The scales after the fog token, in token order, by the writer's keys.
+struct scaleKey_t {
+  const char *key;
+  double displaySettings::*value;
+};
+const scaleKey_t scaleKeys[] = {{"zoom", &displaySettings::zoomScale},
+                                {"sectionScale", &displaySettings::sectionScale},
+                                {"loadScale", &displaySettings::loadScale},
+                                {"reactionScale", &displaySettings::reactionScale},
+                                {"shearScale", &displaySettings::shearScale},
+                                {"bmScale", &displaySettings::bendingMomentScale},
+                                {"settlementScale", &displaySettings::settlementScale},
+                                {"displacementScale", &displaySettings::displacementScale},
+                                {"stressScale", &displaySettings::stressRange}};
+
+QString scaleToken(const scaleKey_t &s, const QString &value) {
+  return QLatin1String(s.key) + QLatin1Char(':') + value;
+}
+QString fogToken(const QString &distance, int cutoff) {
+  return QStringLiteral("fog:") + distance + QLatin1Char(',') + QString::number(cutoff);
 }
 
 // The fog depth in tenths of the visibility distance.
@@ -421,16 +445,9 @@ QString displaySettings::toSettingsText() const {
   QStringList tokens;
   for (int f = 0; f < flagCount; ++f)
     tokens << (flag[f] ? flagWord(f) : QString());
-  tokens << QStringLiteral("fog:%1,%2").arg(number(fogDistance)).arg(fogCutoff)
-         << QStringLiteral("zoom:%1").arg(number(zoomScale))
-         << QStringLiteral("sectionScale:%1").arg(number(sectionScale))
-         << QStringLiteral("loadScale:%1").arg(number(loadScale))
-         << QStringLiteral("reactionScale:%1").arg(number(reactionScale))
-         << QStringLiteral("shearScale:%1").arg(number(shearScale))
-         << QStringLiteral("bmScale:%1").arg(number(bendingMomentScale))
-         << QStringLiteral("settlementScale:%1").arg(number(settlementScale))
-         << QStringLiteral("displacementScale:%1").arg(number(displacementScale))
-         << QStringLiteral("stressScale:%1").arg(number(stressRange));
+  tokens << fogToken(number(fogDistance), fogCutoff);
+  for (const scaleKey_t &s : scaleKeys)
+    tokens << scaleToken(s, number(this->*s.value));
   for (int l : {int(listGroups), int(listLoadcases), int(listCombinations), int(listNaturalModes),
                 int(listStyles)}) {
     const int n = entityCount(l);
@@ -450,6 +467,16 @@ QString displaySettings::toSettingsText() const {
   }
   tokens.removeAll(QString());
   return settingsTextOf(tokens);
+}
+
+QStringList displaySettings::nonFiniteTokens(const std::function<QString(double)> &written) const {
+  QStringList tokens;
+  if (!std::isfinite(fogDistance))
+    tokens << fogToken(written(fogDistance), fogCutoff);
+  for (const scaleKey_t &s : scaleKeys)
+    if (!std::isfinite(this->*s.value))
+      tokens << scaleToken(s, written(this->*s.value));
+  return tokens;
 }
 
 QString displaySettings::settingsTextOf(const QStringList &tokens) {
@@ -484,7 +511,8 @@ QStringList displaySettings::settingsTokens(const QString &text) {
   return tokens;
 }
 
-void displaySettings::fromSettingsText(const QString &text, const resolver_t &resolver) {
+void displaySettings::fromSettingsText(const QString &text, const resolver_t &resolver,
+                                       std::vector<refusedToken_t> *refused) {
   for (int f = 0; f < flagCount; ++f)
     flag[f] = false;
   for (int l = 0; l < listCount; ++l) {
@@ -511,9 +539,14 @@ void displaySettings::fromSettingsText(const QString &text, const resolver_t &re
     }
     const QString key = token.left(colon).trimmed().toLower();
     const QString value = token.mid(colon + 1).trimmed();
+    const scaleKey_t *scale = nullptr;
+    for (const scaleKey_t &s : scaleKeys)
+      if (key.compare(QLatin1String(s.key), Qt::CaseInsensitive) == 0)
+        scale = &s;
+    bool refusedValue = false;
     if (key == QLatin1String("fog")) {
       const QStringList parts = value.split(QLatin1Char(','));
-      fogDistance = toNumber(parts.value(0));
+      fogDistance = toNumber(parts.value(0), refusedValue);
       // The cutoff is the second field that is not empty ("250,,8" is 8).
       QStringList filled;
       for (const QString &p : parts)
@@ -522,24 +555,13 @@ void displaySettings::fromSettingsText(const QString &text, const resolver_t &re
       bool ok = false;
       const int cutoff = filled.value(1).toInt(&ok);
       fogCutoff = ok ? std::clamp(cutoff, 0, maximumFogCutoff) : 0;
-    } else if (key == QLatin1String("zoom")) {
-      zoomScale = toNumber(value);
-    } else if (key == QLatin1String("sectionscale")) {
-      sectionScale = toNumber(value);
-    } else if (key == QLatin1String("loadscale")) {
-      loadScale = toNumber(value);
-    } else if (key == QLatin1String("reactionscale")) {
-      reactionScale = toNumber(value);
-    } else if (key == QLatin1String("shearscale")) {
-      shearScale = toNumber(value);
-    } else if (key == QLatin1String("bmscale")) {
-      bendingMomentScale = toNumber(value);
-    } else if (key == QLatin1String("stressscale")) {
-      stressRange = toNumber(value);
-    } else if (key == QLatin1String("settlementscale")) {
-      settlementScale = toNumber(value);
-    } else if (key == QLatin1String("displacementscale")) {
-      displacementScale = toNumber(value);
+      refusedValue = refusedValue || (ok && cutoff != fogCutoff);
+      if (refusedValue && refused)
+        refused->push_back({token, fogToken(number(fogDistance), fogCutoff)});
+    } else if (scale) {
+      this->*scale->value = toNumber(value, refusedValue);
+      if (refusedValue && refused)
+        refused->push_back({token, scaleToken(*scale, number(this->*scale->value))});
     } else if (key.startsWith(QLatin1String("group,")) || key.startsWith(QLatin1String("style,"))) {
       const int list = key.startsWith(QLatin1String("group,")) ? listGroups : listStyles;
       if (abstractEntity *e = find(list, value))

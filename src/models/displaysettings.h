@@ -16,6 +16,7 @@
 #include <QEvent>
 #include <QHash>
 #include <functional>
+#include <vector>
 
 class modelBaseclass_statics;
 
@@ -134,7 +135,18 @@ public:
   static QString settingsTextOf(const QStringList &tokens);
   static QStringList settingsTokens(const QString &text);
   using resolver_t = std::function<abstractEntity *(int list, const QString &name)>;
-  void fromSettingsText(const QString &text, const resolver_t &resolver = resolver_t());
+  // A token the reader does not take as written: a number that is not finite
+  // or below the range of the window's sliders (which give no value below 0),
+  // or a fog depth outside 0 to 9; with the token as it reads instead.
+  struct refusedToken_t {
+    QString token;
+    QString taken;
+  };
+  void fromSettingsText(const QString &text, const resolver_t &resolver = resolver_t(),
+                        std::vector<refusedToken_t> *refused = nullptr);
+  // The tokens of the numbers that are not finite (which no reader takes),
+  // each such number in the form `written` gives it.
+  QStringList nonFiniteTokens(const std::function<QString(double)> &written) const;
 
   bool flag[flagCount];
   bool lighting = true;

@@ -17,6 +17,7 @@
 #include "models/modelloads.h"
 #include "models/modelmiscshells.h"
 #include "models/modelnaturalmode.h"
+#include "models/displaysettings.h"
 #include "models/modelsheetshells.h"
 #include "models/sortfilterproxy.h"
 #include "models/structuremodels.h"
@@ -437,6 +438,32 @@ private slots:
              qPrintable(text));
     QVERIFY(text.endsWith("The file has not been changed."));
     QCOMPARE(presenter.cursorDepth, 0);
+  }
+
+  // A sheet's display setting that is not finite (set past the window,
+  // which gives none) fails the save the same way, naming the sheet and the
+  // setting, where it used to be saved as text that reads back as 0.
+  void nonFiniteDisplaySettingFailsTheSave() {
+    QTemporaryDir dir;
+    scriptedPresenter presenter;
+    fileDocument d;
+    d.fill();
+    d.addSheet();
+    auto *sheet = static_cast<absSheet *>(d.doc.sheetModel->findByName("plan"));
+    auto settings = std::make_shared<displaySettings>(displaySettings::sources_t(), false);
+    settings->zoomScale = std::numeric_limits<double>::infinity();
+    sheet->settings = settings;
+    d.doc.modified = true;
+    const QString path = dir.filePath("model.ormo");
+    writeBytes(path, "previous content");
+    QFile target(path);
+    QVERIFY(!d.doc.writeModelFile(&target, false, defaultFlagsFilter()));
+    QCOMPARE(fileBytes(path), QByteArray("previous content"));
+    QCOMPARE(presenter.shown.size(), 1);
+    QVERIFY2(presenter.shown[0].text.contains("a number that is not finite, which a model file "
+                                              "cannot hold, in:<br>Sheet 'plan': "
+                                              "&lt;settings&gt;zoom:inf&lt;/settings&gt;<br>"),
+             qPrintable(presenter.shown[0].text));
   }
 
   void mergeRenamesAndConsolidates() {

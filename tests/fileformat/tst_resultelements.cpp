@@ -545,6 +545,22 @@ private slots:
   }
 
   // A natural mode's frequency and amplitude travel inside its results.
+  // A mode's frequency that is not finite fails the save as well, where it
+  // used to be written as text that no open read.
+  void nonFiniteFrequencyFailsTheSave() {
+    scriptedPresenter presenter;
+    model source;
+    groupNaturalMode *mode = source.doc.naturalModeModel->createEntity("mode 1");
+    mode->frequency = std::nan("");
+    source.doc.resultsExist = true;
+    QTemporaryDir dir;
+    QFile target(dir.filePath("model.ormo"));
+    QVERIFY(!source.doc.writeModelFile(&target, true, defaultFlagsFilter()));
+    QCOMPARE(presenter.shown.size(), 1);
+    QVERIFY2(presenter.shown[0].text.contains("Results 'mode 1': Frequency: nan"),
+             qPrintable(presenter.shown[0].text));
+  }
+
   void naturalModeKeepsItsFrequency() {
     scriptedPresenter presenter;
     document doc;
@@ -621,6 +637,90 @@ private slots:
     QVERIFY(endA);
     QCOMPARE(dead->memberForces->at(0)->endA, endA);
   }
+  // A stored value no reader takes (a NaN or an infinity from the analysis)
+  // fails the save with a message that names the case, the row and the
+  // value; the previous file stays.
+  void nonFiniteResultFailsTheSave_data() {
+    QTest::addColumn<bool>("member");
+    QTest::addColumn<double>("value");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("NaN displacement of the loadcase")
+        << false << std::nan("") << "Results 'dead, west': Displacement of n1: nan";
+    QTest::newRow("infinite station of the second-order combination")
+        << true << -HUGE_VAL << "Results 'ULS': Member-force of m1: -inf";
+  }
+  void nonFiniteResultFailsTheSave() {
+    QFETCH(bool, member);
+    QFETCH(double, value);
+    QFETCH(QString, shown);
+    scriptedPresenter presenter;
+    model source;
+    if (member) {
+      auto *f = new abstractFEM;
+      f->member = source.m1;
+      f->actions = {six({1, 2, 3, 4, 5, 6}), six({1, 2, value, 4, 5, 6})};
+      f->deflections = {six({}), six({})};
+      source.uls->addMemberForce(f, true);
+    } else {
+      auto *d = new abstractDisplacement;
+      d->node = source.n1;
+      d->offset = vector3(0, value, 0);
+      source.dead->addDisplacement(d, true);
+    }
+    source.doc.resultsExist = true;
+    source.doc.modified = true;
+    QTemporaryDir dir;
+    const QString path = dir.filePath("model.ormo");
+    {
+      QFile previous(path);
+      QVERIFY(previous.open(QIODevice::WriteOnly));
+      previous.write("previous content");
+    }
+    QFile target(path);
+    QVERIFY(!source.doc.writeModelFile(&target, true, defaultFlagsFilter()));
+    QVERIFY(source.doc.modified);
+    QFile kept(path);
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QCOMPARE(kept.readAll(), QByteArray("previous content"));
+    QCOMPARE(presenter.shown.size(), 1);
+    QVERIFY2(presenter.shown[0].text.contains("number that is not finite") &&
+                 presenter.shown[0].text.contains(shown.toHtmlEscaped()),
+             qPrintable(presenter.shown[0].text));
+  }
+
+  // Global end forces left blank (NaN: a member whose axes cannot be
+  // formed) are not stored: such results save and open again as they were.
+  void blankGlobalForcesSaveAndOpenAgain() {
+    scriptedPresenter presenter;
+    model source;
+    memberAxis_t a;
+    a.mode = memberAxis_t::modeZ; // along Z, major on Z: no axes
+    source.m1->setAxis(a);
+    entityUpdater().flushPendingUpdates();
+    auto *f = new abstractFEM;
+    f->member = source.m1;
+    f->actions = {six({1e3, 2e3, 3e3, 4e3, 5e3, 6e3}), six({7e3, 8e3, 9e3, 10e3, 11e3, 12e3})};
+    f->deflections = {six({}), six({0, 0, 1e-3, 0, 0, 0})};
+    source.dead->addMemberForce(f, true);
+    source.doc.resultsExist = true;
+    model loaded;
+    QVERIFY2(loaded.load(source.text()), qPrintable(presenter.texts().join('\n')));
+    QVERIFY(std::isnan(loaded.loadedDead()->memberForces->at(0)->globalEndForces[0]));
+    QTemporaryDir dir;
+    QFile file(dir.filePath("model.ormo"));
+    QVERIFY2(loaded.doc.writeModelFile(&file, true, defaultFlagsFilter()),
+             qPrintable(presenter.texts().join('\n')));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    model again;
+    QVERIFY2(again.doc.loadFile(&file, true), qPrintable(presenter.texts().join('\n')));
+    QCOMPARE(again.text(), loaded.text());
+    const abstractFEM *row = again.loadedDead()->memberForces->at(0);
+    QCOMPARE(row->actions, f->actions);
+    QCOMPARE(row->deflections, f->deflections);
+    for (int k = 0; k < 12; ++k)
+      QVERIFY(std::isnan(row->globalEndForces[k]));
+  }
+
   // A file holds the local end forces only: the global ones are derived from
   // them and the member's axes (x along the member, y major, z minor; each
   // end F = R^T f with the axes as the rows of R), for the stored case and

@@ -469,34 +469,45 @@ private slots:
     QTest::addColumn<int>("floor");
     QTest::addColumn<bool>("live");
     QTest::addColumn<double>("stress");
+    QTest::addColumn<QStringList>("remarks"); // of the values the sheet window cannot give
     const double range = 2.5e8;
-    QTest::newRow("nothing") << QStringList{} << false << 100.0 << 1 << 0 << false << range;
+    QTest::newRow("nothing") << QStringList{} << false << 100.0 << 1 << 0 << false << range
+                             << QStringList{};
     QTest::newRow("flag in capitals")
-        << QStringList{"NODES"} << true << 100.0 << 1 << 0 << false << range;
+        << QStringList{"NODES"} << true << 100.0 << 1 << 0 << false << range << QStringList{};
     QTest::newRow("flag with colon")
-        << QStringList{"nodes:"} << false << 100.0 << 1 << 0 << false << range;
+        << QStringList{"nodes:"} << false << 100.0 << 1 << 0 << false << range << QStringList{};
     QTest::newRow("fog and cutoff")
-        << QStringList{"fog:250,8"} << false << 250.0 << 8 << 0 << false << range;
+        << QStringList{"fog:250,8"} << false << 250.0 << 8 << 0 << false << range << QStringList{};
     QTest::newRow("fog cutoff above 9")
-        << QStringList{"fog:250,80"} << false << 250.0 << 9 << 0 << false << range;
+        << QStringList{"fog:250,80"} << false << 250.0 << 9 << 0 << false << range
+        << QStringList{"fog:250,80; it reads as fog:250,9."};
     QTest::newRow("fog cutoff below 0")
-        << QStringList{"fog:250,-4"} << false << 250.0 << 0 << 0 << false << range;
+        << QStringList{"fog:250,-4"} << false << 250.0 << 0 << 0 << false << range
+        << QStringList{"fog:250,-4; it reads as fog:250,0."};
     QTest::newRow("fog without cutoff")
-        << QStringList{"fog:250"} << false << 250.0 << 0 << 0 << false << range;
-    QTest::newRow("fog empty field")
-        << QStringList{"fog: 250 , , 7"} << false << 250.0 << 7 << 0 << false << range;
+        << QStringList{"fog:250"} << false << 250.0 << 0 << 0 << false << range << QStringList{};
+    QTest::newRow("fog empty field") << QStringList{"fog: 250 , , 7"} << false << 250.0 << 7 << 0
+                                     << false << range << QStringList{};
     QTest::newRow("group shown") << QStringList{"group,1:Floor, east-1"} << false << 100.0 << 1 << 2
-                                 << false << range;
-    QTest::newRow("group partial")
-        << QStringList{"Group,0: Floor, east-1"} << false << 100.0 << 1 << 1 << false << range;
-    QTest::newRow("loadcase with separators")
-        << QStringList{"loadcase:live, roof - west"} << false << 100.0 << 1 << 0 << true << range;
-    QTest::newRow("unknown loadcase")
-        << QStringList{"loadcase:Gone", "nodes"} << true << 100.0 << 1 << 0 << false << range;
-    QTest::newRow("stress key in capitals")
-        << QStringList{"STRESSSCALE:5e6"} << false << 100.0 << 1 << 0 << false << 5e6;
+                                 << false << range << QStringList{};
+    QTest::newRow("group partial") << QStringList{"Group,0: Floor, east-1"} << false << 100.0 << 1
+                                   << 1 << false << range << QStringList{};
+    QTest::newRow("loadcase with separators") << QStringList{"loadcase:live, roof - west"} << false
+                                              << 100.0 << 1 << 0 << true << range << QStringList{};
+    QTest::newRow("unknown loadcase") << QStringList{"loadcase:Gone", "nodes"} << true << 100.0 << 1
+                                      << 0 << false << range << QStringList{};
+    QTest::newRow("stress key in capitals") << QStringList{"STRESSSCALE:5e6"} << false << 100.0 << 1
+                                            << 0 << false << 5e6 << QStringList{};
     QTest::newRow("not a finite number")
-        << QStringList{"stressScale:nan", "fog:inf,2"} << false << 0.0 << 2 << 0 << false << 0.0;
+        << QStringList{"stressScale:nan", "fog:inf,2"} << false << 0.0 << 2 << 0 << false << 0.0
+        << QStringList{"stressScale:nan; it reads as stressScale:0.",
+                       "fog:inf,2; it reads as fog:0,2."};
+    QTest::newRow("numbers the window cannot give")
+        << QStringList{"STRESSSCALE:-5e6", "fog:1e999,3", "fog:x,4"} << false << 0.0 << 4 << 0
+        << false << 0.0
+        << QStringList{"STRESSSCALE:-5e6; it reads as stressScale:0.",
+                       "fog:1e999,3; it reads as fog:0,3."};
   }
   void settingsTokens() {
     QFETCH(QStringList, tokens);
@@ -506,7 +517,14 @@ private slots:
                              displaySettings::settingsTextOf(tokens).toLatin1() +
                              "</settings>\n</Sheet>\n";
     QVERIFY(m.read(fileWithSheets(sheet)));
-    QVERIFY2(presenter.shown.isEmpty(), qPrintable(presenter.texts().join('\n')));
+    // Each refused value is remarked, with what it reads as.
+    QFETCH(QStringList, remarks);
+    const QString shown = presenter.texts().join('\n');
+    for (const QString &r : remarks)
+      QVERIFY2(shown.contains("The sheet 'S' has a display setting out of range: " + r),
+               qPrintable(shown));
+    if (remarks.isEmpty())
+      QVERIFY2(presenter.shown.isEmpty(), qPrintable(shown));
     document &d = m.doc;
     auto *s = m.find<absSheet>(d.sheetModel, "S");
     QVERIFY(s && settingsOf(s));
