@@ -316,8 +316,7 @@ void document::pushUndoReferenceMove(abstractEntity *entity, abstractEntity *fro
     r->kind = undoRecord::kindReferenceMove;
     r->entity = entity;
     r->neighbour = from;
-    if (entity->typeCode() == entityType::typeMember &&
-        from->typeCode() == entityType::typeNode) {
+    if (entity->typeCode() == entityType::typeMember && from->typeCode() == entityType::typeNode) {
       const auto *m = static_cast<const objMember *>(entity);
       r->row = (m->nodeA == from ? 1 : 0) | (m->nodeB == from ? 2 : 0) |
                (m->axis().node == from ? 4 : 0);
