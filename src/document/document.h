@@ -275,7 +275,8 @@ public:
   void pushUndoParametric(objectParametric *object,
                           const std::vector<objectParametric::parameter_t> &parameters,
                           const QString &planeText, const QString *string = nullptr);
-  // A merge moved the entity's references from one entity to another.
+  // A merge moves the entity's references from one entity to another;
+  // recorded before the move, so that Undo knows which references it changed.
   void pushUndoReferenceMove(abstractEntity *entity, abstractEntity *from, abstractEntity *to);
   void pushUndoDeselected(abstractEntity *entity);
   void pushUndoSelectedList(const std::vector<abstractEntity *> &entities);

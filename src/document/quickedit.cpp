@@ -111,9 +111,9 @@ bool document::repointDependants(abstractEntity *from, abstractEntity *to) {
     if (!d || !d->canReplaceReferenceTo(from, to))
       return false;
   for (abstractEntity *d : deps) {
-    d->replaceReferenceTo(from, to);
     // Recorded, so that one Undo puts every reference back.
     pushUndoReferenceMove(d, from, to);
+    d->replaceReferenceTo(from, to);
   }
   return true;
 }

@@ -10,6 +10,7 @@
 #include "expressions/absexpression.h"
 #include "entities/abstractentity.h"
 #include "entities/objmember.h"
+#include "entities/objnode.h"
 #include "entities/objparametric.h"
 #include "entities/updatequeue.h"
 #include "models/modelbaseclass.h"
@@ -107,8 +108,23 @@ int undoRecord::apply(std::vector<abstractEntity *> *out, std::vector<abstractEn
     break;
   case kindReferenceMove:
     // Pointed back at the entity it referred to before a merge.
-    if (entity && neighbour && entityList && entityList->size() == 1)
+    if (!entity || !neighbour || !entityList || entityList->size() != 1)
+      break;
+    if (row >= 0 && entity->typeCode() == entityType::typeMember &&
+        neighbour->typeCode() == entityType::typeNode) {
+      // Only the ends that moved: an end that named the kept node already
+      // keeps it.
+      auto *m = static_cast<objMember *>(entity);
+      auto *n = static_cast<objNode *>(neighbour);
+      if (row & 1)
+        m->setNodeA(n);
+      if (row & 2)
+        m->setNodeB(n);
+      if (row & 4)
+        m->setAxis(memberAxis_t{memberAxis_t::modeNode, n});
+    } else {
       entity->replaceReferenceTo(entityList->front(), neighbour);
+    }
     break;
   case kindParametric:
     // The drawing object gets back the construction it had before the edit.
@@ -300,6 +316,11 @@ void document::pushUndoReferenceMove(abstractEntity *entity, abstractEntity *fro
     r->kind = undoRecord::kindReferenceMove;
     r->entity = entity;
     r->neighbour = from;
+    if (entity->typeCode() == entityType::typeMember && from->typeCode() == entityType::typeNode) {
+      const auto *m = static_cast<const objMember *>(entity);
+      r->row = (m->nodeA == from ? 1 : 0) | (m->nodeB == from ? 2 : 0) |
+               (m->axis().node == from ? 4 : 0);
+    }
     r->entityList = std::make_unique<std::vector<abstractEntity *>>(1, to);
   }
   finishPush(1, false);

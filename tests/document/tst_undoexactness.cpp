@@ -224,6 +224,35 @@ private slots:
     QVERIFY(presenter.shown.isEmpty());
   }
 
+  // Merging two coincident nodes that one member joins moves one end of it
+  // onto the other node: undone, only that end goes back, the member joins
+  // both nodes again.
+  void mergeUndoneGivesTheMemberBothEnds() {
+    scriptedPresenter presenter;
+    document doc;
+    loadFixture(doc, QStringLiteral("portal"));
+    auto *n4 = static_cast<objNode *>(find(doc, QStringLiteral("Node:N4")));
+    QVERIFY(n4);
+    objNode *n5 = doc.nodeModel->createEntity(QStringLiteral("N5"));
+    n5->copyValuesFrom(n4);
+    objMember *m4 = doc.memberModel->createEntity(QStringLiteral("M4"));
+    m4->setNodeA(n4);
+    m4->setNodeB(n5);
+    entityUpdater().flushPendingUpdates();
+    doc.clearUndo();
+    doc.select(n4);
+    doc.select(n5);
+    const QByteArray selected = savedText(doc);
+    doc.slot_mobile_selectionClear();
+    QCOMPARE(doc.nodeModel->count(), 4);
+    QCOMPARE(m4->nodeA, m4->nodeB);
+    doc.undo();
+    QCOMPARE(m4->nodeA, n4);
+    QCOMPARE(m4->nodeB, n5);
+    QCOMPARE(savedText(doc), selected);
+    QVERIFY(presenter.shown.isEmpty());
+  }
+
   // A generated section type given a library section through its cell:
   // undo gives back the generator's kind, drawing and values.
   void librarySectionUndoneGivesTheGeneratorBack() {
