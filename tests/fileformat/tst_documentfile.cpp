@@ -102,6 +102,21 @@ class tst_documentfile : public QObject {
     QVERIFY(f.open(QIODevice::WriteOnly));
     f.write(bytes);
   }
+  // Saves the modified model over a file holding "previous content" and
+  // gives the one critical message of a save that failed keeping the file
+  // and the modified flag; empty when the save did anything else.
+  static QString refusedSaveMessage(document &doc, const QTemporaryDir &dir,
+                                    const scriptedPresenter &presenter) {
+    doc.modified = true;
+    const QString path = dir.filePath("model.ormo");
+    writeBytes(path, "previous content");
+    QFile target(path);
+    if (doc.writeModelFile(&target, false, defaultFlagsFilter()) || !doc.modified ||
+        fileBytes(path) != "previous content" || presenter.shown.size() != 1 ||
+        presenter.shown[0].kind != messagePresenter::critical)
+      return QString();
+    return presenter.shown[0].text;
+  }
   static QByteArray save(fileDocument &d, const QString &path) {
     QFile file(path);
     if (!d.doc.writeModelFile(&file, false, defaultFlagsFilter()))
@@ -375,16 +390,8 @@ private slots:
     }
     if (!annotation.isEmpty())
       d.nodes->findByName("a")->link->setAnnotation(annotation);
-    d.doc.modified = true;
-    const QString path = dir.filePath("model.ormo");
-    writeBytes(path, "previous content");
-    QFile target(path);
-    QVERIFY(!d.doc.writeModelFile(&target, false, defaultFlagsFilter()));
-    QVERIFY(d.doc.modified);
-    QCOMPARE(fileBytes(path), QByteArray("previous content"));
-    QCOMPARE(presenter.shown.size(), 1);
-    QCOMPARE(presenter.shown[0].kind, messagePresenter::critical);
-    const QString &text = presenter.shown[0].text;
+    const QString text = refusedSaveMessage(d.doc, dir, presenter);
+    QVERIFY(!text.isEmpty());
     QVERIFY2(text.startsWith("File could not be saved: the model holds " + shown),
              qPrintable(text));
     // The first ten places, then the count of the others.
@@ -422,16 +429,8 @@ private slots:
                                                                                    : "view");
     c->setFocus(vector3(0, 0, 1));
     c->position = vector3(x, 0, 0);
-    d.doc.modified = true;
-    const QString path = dir.filePath("model.ormo");
-    writeBytes(path, "previous content");
-    QFile target(path);
-    QVERIFY(!d.doc.writeModelFile(&target, false, defaultFlagsFilter()));
-    QVERIFY(d.doc.modified);
-    QCOMPARE(fileBytes(path), QByteArray("previous content"));
-    QCOMPARE(presenter.shown.size(), 1);
-    QCOMPARE(presenter.shown[0].kind, messagePresenter::critical);
-    const QString &text = presenter.shown[0].text;
+    const QString text = refusedSaveMessage(d.doc, dir, presenter);
+    QVERIFY(!text.isEmpty());
     QVERIFY2(text.startsWith("File could not be saved: the model holds a number that is not "
                              "finite, which a model file cannot hold, in:<br>" +
                              shown + "<br>"),
@@ -453,17 +452,10 @@ private slots:
     auto settings = std::make_shared<displaySettings>(displaySettings::sources_t(), false);
     settings->zoomScale = std::numeric_limits<double>::infinity();
     sheet->settings = settings;
-    d.doc.modified = true;
-    const QString path = dir.filePath("model.ormo");
-    writeBytes(path, "previous content");
-    QFile target(path);
-    QVERIFY(!d.doc.writeModelFile(&target, false, defaultFlagsFilter()));
-    QCOMPARE(fileBytes(path), QByteArray("previous content"));
-    QCOMPARE(presenter.shown.size(), 1);
-    QVERIFY2(presenter.shown[0].text.contains("a number that is not finite, which a model file "
-                                              "cannot hold, in:<br>Sheet 'plan': "
-                                              "&lt;settings&gt;zoom:inf&lt;/settings&gt;<br>"),
-             qPrintable(presenter.shown[0].text));
+    const QString text = refusedSaveMessage(d.doc, dir, presenter);
+    QVERIFY2(text.contains("a number that is not finite, which a model file cannot hold, "
+                           "in:<br>Sheet 'plan': &lt;settings&gt;zoom:inf&lt;/settings&gt;<br>"),
+             qPrintable(text));
   }
 
   void mergeRenamesAndConsolidates() {
