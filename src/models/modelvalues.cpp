@@ -116,7 +116,8 @@ int writeFarFromHalf(char *to, double x, int decimals) {
   if (!(std::fabs(part - 0.5) > 1e-9 * (1.0 + y)))
     return 0;
   const std::uint64_t n = std::uint64_t(whole) + (part > 0.5 ? 1u : 0u);
-  const bool negative = x < 0.0;
+  // A value that rounds to zero shows no sign: "0.000", never "-0.000".
+  const bool negative = x < 0.0 && n != 0;
   switch (decimals) {
   case 0:
     return writeDecimals<0>(to, n, negative);
@@ -208,7 +209,7 @@ void composeFixedText(double x, int decimals, fixedText_t &t) {
   t.pad = std::max(kept - size, 0);
   if (decimals == 0)
     --size; // the point
-  if (x < 0.0) {
+  if (x < 0.0 && std::any_of(digits, digits + size, [](char c) { return c > '0'; })) {
     *--digits = '-';
     ++size;
   }

@@ -14,7 +14,8 @@ QVariant variantFromEntityName(const abstractEntity *entity);
 QVariant variantFromInt(int n);
 // x in fixed-point notation with exactly that many decimals, its decimal
 // text rounded half away from zero (1.2345 gives 1.235 with three); not
-// scaled. A value that is not finite keeps the plain form.
+// scaled; a value that rounds to zero has no sign. A value that is not
+// finite keeps the plain form.
 QString fixedDecimalText(double x, int decimals);
 // The same text appended to `out` (no string of its own).
 void appendFixedDecimalText(QString &out, double x, int decimals);

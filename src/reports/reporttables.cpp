@@ -1,6 +1,7 @@
 #include "reports/reporttables.h"
 
 #include "entities/abstractentity.h"
+#include "models/modelvalues.h"
 
 #include <algorithm>
 
@@ -137,7 +138,8 @@ QString reportTableWriter::tableClose() {
 }
 
 QString reportTableWriter::numericCell(double value, int width, int decimals) {
-  return QStringLiteral("%1").arg(value, width, 'f', decimals);
+  // The viewer's and the CSV's text of the value, so that all three agree.
+  return QStringLiteral("%1").arg(fixedDecimalText(value, decimals), width);
 }
 
 QString reportTableWriter::nameCell(const abstractEntity *entity) {

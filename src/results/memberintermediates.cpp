@@ -13,6 +13,7 @@
 #include "entities/objnode.h"
 #include "entities/resultrows.h"
 #include "entities/resulttable.h"
+#include "models/modelvalues.h"
 #include "models/structuremodels.h"
 
 #include <QComboBox>
@@ -51,7 +52,7 @@ double shown(const values_t &v, int column) {
 }
 
 QString fixed3(double v) {
-  return QStringLiteral("%1").arg(v, 0, 'f', 3);
+  return fixedDecimalText(v, 3);
 }
 
 // The selected whole columns in the order the selection lists them.

@@ -12,6 +12,7 @@
 #include "entities/objsettlement.h"
 #include "entities/objthermal.h"
 #include "models/displaysettings.h"
+#include "models/modelvalues.h"
 #include "world/glprimitives.h"
 #include "world/glyphbatch.h"
 #include "world/scene.h"
@@ -406,7 +407,7 @@ const glImage_t &valueLabelImage(worldWidget *view, double value, QRgb pen) {
 }
 
 QString valueLabelText(double value) {
-  return QStringLiteral("%1").arg(value, 0, 'f', 2);
+  return fixedDecimalText(value, 2);
 }
 
 double signedSqrtSize(double value, double scale) {

@@ -142,7 +142,9 @@ private slots:
     QTest::newRow("large, shortest digits")
         << 6.530995116048313e26 << 0 << "653099511604831300000000000";
     QTest::newRow("small, carried") << 0.0005 << 3 << "0.001";
-    QTest::newRow("negative, shown as zero") << -0.0004 << 3 << "-0.000";
+    // A value that rounds to zero shows no sign.
+    QTest::newRow("negative, shown as zero") << -0.0004 << 3 << "0.000";
+    QTest::newRow("negative, near a half, shown as zero") << -0.0005 + 1e-18 << 3 << "0.000";
     QTest::newRow("negative zero") << -0.0 << 3 << "0.000";
     QTest::newRow("just below a whole number") << 99.99999999999999 << 3 << "100.000";
     QTest::newRow("just above a whole number") << 0.1 + 0.2 << 3 << "0.300";
@@ -151,14 +153,14 @@ private slots:
         << 4503599627370.495 << 3 << "4503599627370.495";
     QTest::newRow("beyond the whole numbers of thousandths")
         << 4503599627371.5 << 3 << "4503599627371.500";
-    QTest::newRow("subnormal") << -5e-324 << 2 << "-0.00";
+    QTest::newRow("subnormal") << -5e-324 << 2 << "0.00";
     // Where the number of digits grows by rounding or by the value.
     QTest::newRow("rounded to a new thousand") << 999.9996 << 3 << "1000.000";
     QTest::newRow("negative, rounded to a new thousand") << -999.9996 << 3 << "-1000.000";
     QTest::newRow("rounded to one") << 0.99996 << 4 << "1.0000";
     QTest::newRow("a power of ten") << 100000.0 << 3 << "100000.000";
     QTest::newRow("just below a power of ten") << 99999.9994 << 3 << "99999.999";
-    QTest::newRow("negative, no decimals, shown as zero") << -0.4 << 0 << "-0";
+    QTest::newRow("negative, no decimals, shown as zero") << -0.4 << 0 << "0";
     QTest::newRow("odd decimals") << -70.123456 << 5 << "-70.12346";
     QTest::newRow("beyond six decimals") << 1.25 << 7 << "1.2500000";
     QTest::newRow("not a number") << std::nan("") << 3 << "nan";

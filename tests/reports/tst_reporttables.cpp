@@ -190,6 +190,8 @@ void tst_reportTables::numberCells_data() {
   QTest::newRow("rounds") << 2.0005 << 10 << 1 << "       2.0";
   QTest::newRow("longer not cut") << 123456789.5 << 6 << 1 << "123456789.5";
   QTest::newRow("no decimals") << 42.0 << 4 << 0 << "  42";
+  // The viewer's text: no sign on a value that rounds to zero.
+  QTest::newRow("negative, shown as zero") << -0.0004 << 10 << 3 << "     0.000";
 }
 
 void tst_reportTables::numberCells() {
