@@ -500,13 +500,16 @@ void abstractFEM::deriveGlobalEndForces() {
   }
   const vector3 *axes[3] = {&member->direction, &member->major(), &member->minor()};
   const vector6 *ends[2] = {&actions.front(), &actions.back()};
+  // A station holds the action of the part towards end B on the part towards
+  // end A: at end A that is the force on the member, at end B its opposite.
+  const double sign[2] = {1.0, -1.0};
   for (int end = 0; end < 2; ++end)
     for (int part = 0; part < 2; ++part) // forces, then moments
       for (int k = 0; k < 3; ++k) {
         double sum = 0.0;
         for (int axis = 0; axis < 3; ++axis)
           sum += (*axes[axis])[k] * (*ends[end])[3 * part + axis];
-        globalEndForces[6 * end + 3 * part + k] = sum;
+        globalEndForces[6 * end + 3 * part + k] = sign[end] * sum;
       }
 }
 

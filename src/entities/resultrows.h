@@ -198,9 +198,11 @@ public:
   // per row when the whole case is read.
   bool readFieldOnly(QDataStream &in, document *doc, quint8 code);
   // The global end forces of a row whose source holds only the local ones (a
-  // model file): the first and the last station turned into global axes by
-  // the member's local axes (x along the member, y major, z minor), each end
-  // F = R^T f with the axes as the rows of R. Where the axes cannot be formed
+  // model file): the forces acting on the member at its ends, so that they
+  // and the loads along the member balance. End A is the first station,
+  // end B minus the last, each turned into global axes by the member's local
+  // axes (x along the member, y major, z minor): F = R^T f with the axes as
+  // the rows of R. Where the axes cannot be formed
   // (or the row has no stations) every value is NaN: not computed, shown
   // blank. Marks the row as derived.
   void deriveGlobalEndForces();

@@ -171,14 +171,18 @@ QString reportTables::memberEndForces(reportTableContext &, abstractEntity *comb
   QString html = W::tableOpen(titleFor("Member End Forces", c), headers,
                               {12, 12, 12, 9, 9, 9, 9, 9, 9, 10}, amplificationLine(c));
   // A row without stations has nothing to show at its ends: blank cells.
+  // The end forces act on the member: at end A the first station's action,
+  // at end B minus the last's, so that the two ends and the loads between
+  // them balance.
   const auto endCells = [](QStringList &cells, const abstractFEM *row, bool atB) {
     if (row->actions.empty()) {
       for (int i = 0; i < 6; ++i)
         cells << QString();
     } else {
       const vector6 &a = atB ? row->actions.back() : row->actions.front();
+      const double scale = atB ? -0.001 : 0.001;
       for (int i = 0; i < 6; ++i)
-        cells << W::numericCell(a[i] * 0.001);
+        cells << W::numericCell(a[i] * scale);
     }
     cells << (row->stress.empty()
                   ? QString()

@@ -2,8 +2,10 @@
 
 #include "document/document.h"
 #include "document/entityupdate.h"
+#include "entities/abssectype.h"
 #include "entities/groupcombination.h"
 #include "entities/groupdynamic.h"
+#include "entities/groupgroup.h"
 #include "entities/grouploadcase.h"
 #include "entities/objmember.h"
 #include "entities/resultrows.h"
@@ -26,6 +28,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <cmath>
+#include <map>
 
 namespace {
 // A block the way the file stores it: version 10, big-endian.
@@ -723,8 +726,9 @@ private slots:
 
   // A file holds the local end forces only: the global ones are derived from
   // them and the member's axes (x along the member, y major, z minor; each
-  // end F = R^T f with the axes as the rows of R), for the stored case and
-  // the combination summed from it; blank, never 0, where no axes form.
+  // end F = R^T f with the axes as the rows of R; at end B the force on the
+  // member is minus the last station), for the stored case and the
+  // combination summed from it; blank, never 0, where no axes form.
   void globalForcesDerivedAfterARead_data() {
     QTest::addColumn<QList<double>>("endB");
     QTest::addColumn<int>("axis");
@@ -732,13 +736,15 @@ private slots:
     // Local at A: Fx..Mz = 1..6 kN, kNm; at B: 7..12.
     QTest::newRow("along X, major on Y: axes are global")
         << QList<double>{3, 0, 0} << int(memberAxis_t::modeY)
-        << QList<double>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+        << QList<double>{1, 2, 3, 4, 5, 6, -7, -8, -9, -10, -11, -12};
     // x = Y, y = Z, z = X: global (Fz, Fx, Fy).
-    QTest::newRow("along Y, major on Z") << QList<double>{0, 3, 0} << int(memberAxis_t::modeZ)
-                                         << QList<double>{3, 1, 2, 6, 4, 5, 9, 7, 8, 12, 10, 11};
+    QTest::newRow("along Y, major on Z")
+        << QList<double>{0, 3, 0} << int(memberAxis_t::modeZ)
+        << QList<double>{3, 1, 2, 6, 4, 5, -9, -7, -8, -12, -10, -11};
     // x = Z, y = X, z = Y: global (Fy, Fz, Fx).
-    QTest::newRow("along Z, major on X") << QList<double>{0, 0, 3} << int(memberAxis_t::modeX)
-                                         << QList<double>{2, 3, 1, 5, 6, 4, 8, 9, 7, 11, 12, 10};
+    QTest::newRow("along Z, major on X")
+        << QList<double>{0, 0, 3} << int(memberAxis_t::modeX)
+        << QList<double>{2, 3, 1, 5, 6, 4, -8, -9, -7, -11, -12, -10};
     QTest::newRow("along Z, major on Z: no axes")
         << QList<double>{0, 0, 3} << int(memberAxis_t::modeZ) << QList<double>{};
     QTest::newRow("no orientation")
@@ -798,6 +804,264 @@ private slots:
       } else {
         QCOMPARE(fx, QStringLiteral("%1\n%2").arg(global[0], 0, 'f', 3).arg(global[6], 0, 'f', 3));
         QCOMPARE(mz, QStringLiteral("%1\n%2").arg(global[5], 0, 'f', 3).arg(global[11], 0, 'f', 3));
+      }
+    }
+  }
+
+  // Every member's global end forces and the loads along it balance (forces,
+  // and moments about end A), and at every node the members' end forces
+  // equal the node's loads plus its reaction: in two loadcases read from a
+  // file, their linear combination and a second-order combination with
+  // stored results. Cantilevers along and across every axis (one with its
+  // section turned), inclined, in 3D with an axis node, and a simply
+  // supported beam with loads along it; the stored stations are worked by
+  // hand from the end forces and the members' axes.
+  void endForcesBalance() {
+    scriptedPresenter presenter;
+    installSuperposition();
+    struct uninstall {
+      ~uninstall() { setSuperposeFunction(nullptr); }
+    } once;
+    const auto cross = [](const vector3 &a, const vector3 &b) {
+      return vector3(a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2],
+                     a[0] * b[1] - a[1] * b[0]);
+    };
+    const double r13 = std::sqrt(13.0);
+    struct member_t {
+      const char *name;
+      vector3 a, b;
+      int axis;
+      vector3 x, y, z; // the local axes, worked by hand
+    };
+    const vector3 X(1, 0, 0), Y(0, 1, 0), Z(0, 0, 1);
+    const member_t members[] = {
+        {"MX", {0, 0, 0}, {4, 0, 0}, memberAxis_t::modeY, X, Y, Z},
+        {"MT", {0, 10, 0}, {4, 10, 0}, memberAxis_t::modeZ, X, Z, -Y}, // turned
+        {"MY", {10, 0, 0}, {10, 3, 0}, memberAxis_t::modeZ, Y, Z, X},
+        {"MZ", {20, 0, 0}, {20, 0, 3}, memberAxis_t::modeX, Z, X, Y},
+        {"MN", {30, 0, 0}, {30, -3, 0}, memberAxis_t::modeZ, -Y, Z, -X},
+        {"MI", {40, 0, 0}, {43, 4, 0}, memberAxis_t::modeZ, {0.6, 0.8, 0}, Z, {0.8, -0.6, 0}},
+        {"M3",
+         {50, 0, 0},
+         {52, 3, 6},
+         memberAxis_t::modeNode,
+         vector3(2, 3, 6) * (1 / 7.0),
+         vector3(3, -2, 0) * (1 / r13),
+         vector3(12, 18, -13) * (1 / (7 * r13))},
+        {"MS", {60, 0, 0}, {66, 0, 0}, memberAxis_t::modeY, X, Y, Z}}; // simply supported
+    const int count = int(std::size(members));
+    const int beam = count - 1;
+    // The loads of a loadcase: at each cantilever's free end B a force and a
+    // moment (N, N m); along the beam forces at points, carried by both
+    // supports (its end forces at A and B, worked by hand).
+    struct loads_t {
+      vector3 tipForce[8], tipMoment[8];
+      std::vector<std::pair<vector3, vector3>> along; // force, point
+      vector3 beamA, beamB;
+      loads_t scaled(double f) const {
+        loads_t l = *this;
+        for (int i = 0; i < 8; ++i) {
+          l.tipForce[i] = tipForce[i] * f;
+          l.tipMoment[i] = tipMoment[i] * f;
+        }
+        for (auto &p : l.along)
+          p.first = p.first * f;
+        l.beamA = beamA * f;
+        l.beamB = beamB * f;
+        return l;
+      }
+      loads_t plus(const loads_t &o) const {
+        loads_t l = *this;
+        for (int i = 0; i < 8; ++i) {
+          l.tipForce[i] = tipForce[i] + o.tipForce[i];
+          l.tipMoment[i] = tipMoment[i] + o.tipMoment[i];
+        }
+        l.along.insert(l.along.end(), o.along.begin(), o.along.end());
+        l.beamA = beamA + o.beamA;
+        l.beamB = beamB + o.beamB;
+        return l;
+      }
+    };
+    loads_t lc1{{{0, -10000, 0},
+                 {0, 0, -8000},
+                 {5000, 0, 0},
+                 {0, 10000, 0},
+                 {0, -20000, 0},
+                 {0, -6000, 3000},
+                 {1000, -2000, 3000},
+                 {}},
+                {{}, {2000, 0, 0}, {}, {}, {}, {}, {0, 500, 0}, {}},
+                {{{0, -60000, 0}, {63, 0, 0}}}, // 60 kN at mid-span
+                {0, 30000, 0},
+                {0, 30000, 0}};
+    loads_t lc2{{{2000, 0, -3000},
+                 {0, 4000, 0},
+                 {0, 0, -7000},
+                 {-4000, 0, 0},
+                 {0, 0, 5000},
+                 {1000, 0, 0},
+                 {0, 0, -4000},
+                 {}},
+                {{}, {}, {}, {}, {}, {}, {100, 0, 0}, {}},
+                {{{-12000, -24000, 0}, {63, 0, 0}}}, // spread along, with an axial part
+                {12000, 12000, 0},
+                {0, 12000, 0}};
+    const loads_t second = lc1.plus(lc2).scaled(1.2); // the second-order case's own
+    // End forces of a member under its case's loads: A's, then B's.
+    const auto endForces = [&](int i, const loads_t &l, vector3 f[4]) {
+      const member_t &m = members[i];
+      if (i == beam) {
+        f[0] = l.beamA;
+        f[1] = vector3();
+        f[2] = l.beamB;
+        f[3] = vector3();
+        return;
+      }
+      f[2] = l.tipForce[i];
+      f[3] = l.tipMoment[i];
+      f[0] = -f[2];
+      f[1] = -f[3] - cross(m.b - m.a, f[2]);
+    };
+
+    QByteArray text;
+    {
+      document doc;
+      groupGroup *all = doc.groupModel->createEntity("all");
+      absSecType *type = doc.sectionTypeModel->createEntity("beam");
+      type->setArea(0.01);
+      type->setZxx(0.001);
+      type->setZyy(0.001);
+      auto node = [&](const QString &name, const vector3 &p) {
+        objNode *n = doc.nodeModel->createEntity(name);
+        n->setPosition(p);
+        n->joinGroup(all);
+        return n;
+      };
+      objNode *axisNode = node("K", {53, -2, 0});
+      groupLoadcase *l1 = doc.loadcaseModel->createEntity("LC1");
+      groupLoadcase *l2 = doc.loadcaseModel->createEntity("LC2");
+      groupCombination *c = doc.combinationModel->createEntity("C");
+      c->setFactor(l1, 1.0, false);
+      c->setFactor(l2, 1.5, false);
+      groupCombination *c2 = doc.combinationModel->createEntity("C2");
+      c2->setSecondOrder(true);
+      c2->setFactor(l1, 1.2, false);
+      c2->setFactor(l2, 1.2, false);
+      for (int i = 0; i < count; ++i) {
+        const member_t &h = members[i];
+        objMember *m = doc.memberModel->createEntity(h.name);
+        objNode *a = node(QStringLiteral("%1A").arg(h.name), h.a);
+        objNode *b = node(QStringLiteral("%1B").arg(h.name), h.b);
+        m->setNodeA(a);
+        m->setNodeB(b);
+        memberAxis_t axis;
+        axis.mode = h.axis;
+        axis.node = h.axis == memberAxis_t::modeNode ? axisNode : nullptr;
+        m->setAxis(axis);
+        m->setSectionType(type);
+        m->joinGroup(all);
+        for (const auto &[r, l] : {std::pair<groupResult *, const loads_t *>(l1, &lc1),
+                                   std::pair<groupResult *, const loads_t *>(l2, &lc2),
+                                   std::pair<groupResult *, const loads_t *>(c2, &second)}) {
+          vector3 f[4];
+          endForces(i, *l, f);
+          // The stations: the end force at A, minus the one at B, in local
+          // axes; a middle station that the ends do not need.
+          auto local = [&](const vector3 &force, const vector3 &moment, double sign) {
+            vector6 v;
+            for (int k = 0; k < 3; ++k) {
+              const vector3 &axisK = k == 0 ? h.x : k == 1 ? h.y : h.z;
+              v[k] = sign * axisK.dot(force);
+              v[k + 3] = sign * axisK.dot(moment);
+            }
+            return v;
+          };
+          auto *row = new abstractFEM;
+          row->member = m;
+          row->actions = {local(f[0], f[1], 1), vector6(), local(f[2], f[3], -1)};
+          row->deflections.assign(3, vector6());
+          r->addMemberForce(row, true);
+          // Supports: the cantilevers' ends A, both ends of the beam.
+          for (int end = 0; end < (i == beam ? 2 : 1); ++end) {
+            auto *reaction = new abstractReaction;
+            reaction->node = end == 0 ? a : b;
+            reaction->force = f[2 * end];
+            reaction->moment = f[2 * end + 1];
+            r->addReaction(reaction, true);
+          }
+        }
+      }
+      entityUpdater().flushPendingUpdates();
+      doc.resultsExist = true;
+      text = composeModelText(modelElementKinds(&doc), defaultFlagsFilter(), true);
+    }
+    document doc;
+    {
+      QByteArray bytes = encodeModelBytes(text, storedForm_t::compressed);
+      QBuffer buffer(&bytes);
+      buffer.open(QIODevice::ReadOnly);
+      QVERIFY2(doc.loadFile(&buffer, true), qPrintable(presenter.texts().join('\n')));
+    }
+    const double tolerance = 1e-6; // N, N m
+    // Empty when the residual is within rounding, else what is out of balance.
+    const auto unbalanced = [tolerance](const vector3 &v, const QString &what) {
+      if (v.length() < tolerance)
+        return QString();
+      return QStringLiteral("%1 out of balance by (%2, %3, %4)")
+          .arg(what)
+          .arg(v[0])
+          .arg(v[1])
+          .arg(v[2]);
+    };
+    const std::pair<const char *, loads_t> cases[] = {
+        {"LC1", lc1}, {"LC2", lc2}, {"C", lc1.plus(lc2.scaled(1.5))}, {"C2", second}};
+    for (const auto &[caseName, l] : cases) {
+      auto *r = dynamic_cast<groupResult *>(doc.loadcaseModel->findByName(caseName));
+      if (!r)
+        r = dynamic_cast<groupResult *>(doc.combinationModel->findByName(caseName));
+      QVERIFY(r);
+      QCOMPARE(r->memberForceCount(), count);
+      std::map<const objNode *, std::pair<vector3, vector3>> atNodes; // end forces met there
+      for (int i = 0; i < count; ++i) {
+        const member_t &h = members[i];
+        const auto *m = static_cast<const objMember *>(doc.memberModel->findByName(h.name));
+        QVERIFY(m);
+        const auto *row = static_cast<const abstractFEM *>(r->memberForces->findByEntity(m));
+        QVERIFY(row);
+        const vector12 &g = row->globalEndForces;
+        const vector3 fA(g[0], g[1], g[2]), mA(g[3], g[4], g[5]);
+        const vector3 fB(g[6], g[7], g[8]), mB(g[9], g[10], g[11]);
+        vector3 force = fA + fB, moment = mA + mB + cross(h.b - h.a, fB);
+        if (i == beam)
+          for (const auto &[w, at] : l.along) {
+            force = force + w;
+            moment = moment + cross(at - h.a, w);
+          }
+        const QString what = QStringLiteral("%1 in %2").arg(h.name, caseName);
+        for (const QString &why : {unbalanced(force, what + " (forces)"),
+                                   unbalanced(moment, what + " (moments about A)")})
+          QVERIFY2(why.isEmpty(), qPrintable(why));
+        atNodes[m->nodeA].first = atNodes[m->nodeA].first + fA;
+        atNodes[m->nodeA].second = atNodes[m->nodeA].second + mA;
+        atNodes[m->nodeB].first = atNodes[m->nodeB].first + fB;
+        atNodes[m->nodeB].second = atNodes[m->nodeB].second + mB;
+        // The free end's node loads.
+        if (i != beam) {
+          atNodes[m->nodeB].first = atNodes[m->nodeB].first - l.tipForce[i];
+          atNodes[m->nodeB].second = atNodes[m->nodeB].second - l.tipMoment[i];
+        }
+      }
+      for (const auto &[n, sum] : atNodes) {
+        vector3 force = sum.first, moment = sum.second;
+        if (const auto *reaction =
+                static_cast<const abstractReaction *>(r->reactions->findByEntity(n))) {
+          force = force - reaction->force;
+          moment = moment - reaction->moment;
+        }
+        const QString what = QStringLiteral("node %1 in %2").arg(n->name(), caseName);
+        for (const QString &why :
+             {unbalanced(force, what + " (forces)"), unbalanced(moment, what + " (moments)")})
+          QVERIFY2(why.isEmpty(), qPrintable(why));
       }
     }
   }

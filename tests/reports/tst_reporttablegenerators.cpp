@@ -404,7 +404,9 @@ private slots:
     QCOMPARE(t.rows.size(), 4);
     QCOMPARE(t.rows[0], (QStringList{"M1", "N2", "", num(1), num(0), num(0), num(0), num(0), num(0),
                                      num(150)}));
-    QCOMPARE(t.rows[1].mid(0, 4), (QStringList{"", "N10", "", num(3)}));
+    // End B shows the force acting on the member: minus the last station.
+    QCOMPARE(t.rows[1].mid(0, 9),
+             (QStringList{"", "N10", "", num(-3), num(0), num(0), num(0), num(0), num(0)}));
     QCOMPARE(t.rows[1].last(), num(450));
     QCOMPARE(t.rows[3], (QStringList{"", "N2", "", "", "", "", "", "", "", ""}));
     QCOMPARE(t.spaced, (QList<bool>{false, true, false, true}));
