@@ -41,9 +41,10 @@ bool groupCombination::recompute() {
 }
 
 QStringList groupCombination::sanityMessages() const {
-  if (amplificationProblem.isEmpty())
-    return {};
-  return {amplificationProblem};
+  QStringList list = remarks;
+  if (!amplificationProblem.isEmpty())
+    list << amplificationProblem;
+  return list;
 }
 
 double groupCombination::amplificationFactor() const {
@@ -64,6 +65,7 @@ void groupCombination::forgetTarget(abstractEntity *gone) {
 
 void groupCombination::clearResults() {
   amplification = 1.0;
+  remarks.clear();
   deleteLastFirst(memberForceObjects);
   deleteLastFirst(reactionObjects);
   deleteLastFirst(displacementObjects);

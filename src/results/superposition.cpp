@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace {
 template <int N> void addScaled(vectorDouble<N> &sum, const vectorDouble<N> &term, double factor) {
@@ -15,23 +16,36 @@ template <int N> void addScaled(vectorDouble<N> &sum, const vectorDouble<N> &ter
     sum[i] += factor * term[i];
 }
 
-// Only stations both lists have are summed: a term with more stations than
-// the combination's row adds nothing past the row's end.
-void addStations(std::vector<vector6> &sum, const std::vector<vector6> &term, double factor) {
-  const std::size_t n = std::min(sum.size(), term.size());
-  for (std::size_t i = 0; i < n; ++i)
-    addScaled(sum[i], term[i], factor);
-}
-
-void appendStations(std::vector<vector6> &out, const std::vector<vector6> &term, double factor,
-                    std::size_t cap) {
-  const std::size_t n = std::min(term.size(), cap);
-  out.reserve(n);
-  for (std::size_t i = 0; i < n; ++i) {
+void appendStations(std::vector<vector6> &out, const std::vector<vector6> &term, double factor) {
+  out.reserve(term.size());
+  for (const vector6 &t : term) {
     vector6 v;
-    addScaled(v, term[i], factor);
+    addScaled(v, t, factor);
     out.push_back(v);
   }
+}
+
+// Adds a term's stations to a member's sum. Stations are summed point by
+// point only where both lists hold as many; otherwise only the ends are
+// like points: the sum keeps its two ends (none when either list is
+// empty). False when the lists were unlike.
+bool addStations(std::vector<vector6> &sum, const std::vector<vector6> &term, double factor,
+                 bool unlike) {
+  if (!unlike && sum.size() == term.size()) {
+    for (std::size_t i = 0; i < sum.size(); ++i)
+      addScaled(sum[i], term[i], factor);
+    return true;
+  }
+  if (sum.empty() || term.empty()) {
+    sum.clear();
+    return false;
+  }
+  const vector6 b = sum.back();
+  sum.resize(2);
+  sum[1] = b;
+  addScaled(sum[0], term.front(), factor);
+  addScaled(sum[1], term.back(), factor);
+  return false;
 }
 
 bool subjectUsable(const abstractEntity *subject) {
@@ -60,9 +74,10 @@ struct sums_t {
   pendingRows<abstractReaction> reactions;
   pendingRows<abstractDisplacement> displacements;
   pendingRows<abstractFEM> memberForces;
-  // Set by the first member-force row with stations; caps every row made
-  // after it.
-  std::size_t stationCount = 0;
+  // The members whose terms hold unlike numbers of stations, in the order
+  // met.
+  std::vector<const objMember *> unlike;
+  std::unordered_set<const objMember *> unlikeSet;
 
   // The node rows of one term: two vectors each, summed where the node has
   // a row already, otherwise a new row for the node.
@@ -96,20 +111,21 @@ struct sums_t {
         if (!m || !subjectUsable(m->member))
           continue;
         if (abstractFEM *sum = memberForces.find(m->member)) {
-          addStations(sum->actions, m->actions, f);
-          addStations(sum->deflections, m->deflections, f);
+          const bool known = unlikeSet.count(m->member) > 0;
+          const bool like = addStations(sum->actions, m->actions, f, known) &
+                            addStations(sum->deflections, m->deflections, f, known);
+          if (!like && unlikeSet.insert(m->member).second)
+            unlike.push_back(m->member);
           addScaled(sum->globalEndForces, m->globalEndForces, f);
           sum->globalEndForcesDerived |= m->globalEndForcesDerived;
           continue;
         }
-        if (stationCount == 0)
-          stationCount = std::max(m->actions.size(), m->deflections.size());
-        if (stationCount == 0)
+        if (m->actions.empty() && m->deflections.empty())
           continue;
         auto *row = new abstractFEM;
         row->member = m->member;
-        appendStations(row->actions, m->actions, f, stationCount);
-        appendStations(row->deflections, m->deflections, f, stationCount);
+        appendStations(row->actions, m->actions, f);
+        appendStations(row->deflections, m->deflections, f);
         addScaled(row->globalEndForces, m->globalEndForces, f);
         row->globalEndForcesDerived = m->globalEndForcesDerived;
         memberForces.add(m->member, row);
@@ -133,6 +149,10 @@ bool superposeCombination(groupCombination *c) {
     if (term.target && !isNegligible(term.factor, -40))
       sums.addTerm(term.target, term.factor);
 
+  for (const objMember *m : sums.unlike)
+    c->remarks << QStringLiteral("ERR:The cases hold unlike stations of member %1: only its ends "
+                                 "are summed")
+                      .arg(m->name());
   c->appendRows(sums.reactions.rows);
   c->appendRows(sums.displacements.rows);
   c->appendRows(sums.memberForces.rows);

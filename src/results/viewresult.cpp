@@ -4,6 +4,7 @@
 #include "document/analysisthread.h"
 #include "document/document.h"
 #include "entities/entitytype.h"
+#include "entities/groupcombination.h"
 #include "entities/groupdynamic.h"
 #include "entities/groupresult.h"
 #include "entities/objresults.h"
@@ -34,6 +35,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QAbstractProxyModel>
 #include <QSaveFile>
 #include <QSortFilterProxyModel>
@@ -475,6 +477,10 @@ viewResult::viewResult(document *d, int m, QWidget *parent, Qt::WindowFlags flag
   layout->addWidget(rafPanel, 0, 2, Qt::AlignCenter);
   layout->addWidget(sortingBox, 0, 3);
   layout->addWidget(modeStack, 1, 0, 1, 4);
+  remarkLabel = new QLabel(this);
+  remarkLabel->setWordWrap(true);
+  remarkLabel->hide();
+  layout->addWidget(remarkLabel, 2, 0, 1, 4);
   layout->setRowStretch(0, 0);
   layout->setRowStretch(1, 1);
   const int stretches[4] = {3, 0, 1, 0};
@@ -795,6 +801,12 @@ void viewResult::slot_dynamicTimeChanged(int) {
   } else {
     rafPanel->hide();
   }
+  QStringList remarks;
+  if (const auto *c = dynamic_cast<const groupCombination *>(chosenCase))
+    for (QString line : c->remarks)
+      remarks << line.remove(QRegularExpression(QStringLiteral("^ERR:")));
+  remarkLabel->setText(remarks.join(QLatin1Char('\n')));
+  remarkLabel->setVisible(!remarks.isEmpty());
   slot_updateIntermediates();
 }
 

@@ -15,6 +15,7 @@
 class QComboBox;
 class QDataWidgetMapper;
 class QHeaderView;
+class QLabel;
 class QAbstractProxyModel;
 class QSortFilterProxyModel;
 class QStackedWidget;
@@ -75,6 +76,8 @@ public:
   widgetSpinList *timeStepSpin = nullptr;
   QWidget *rafPanel = nullptr;
   QLineEdit *rafEdit = nullptr;
+  // What the chosen combination's sum could not do as asked (its remarks).
+  QLabel *remarkLabel = nullptr;
   QDataWidgetMapper *naturalModeMapper = nullptr;
   QDataWidgetMapper *forcingMapper = nullptr;
   QDataWidgetMapper *footfallMapper = nullptr;

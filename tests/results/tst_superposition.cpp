@@ -273,24 +273,27 @@ private slots:
     QCOMPARE(f.drawables(), std::size_t(0));
   }
 
-  // Stations: the first member-force row with stations sets the count for
-  // the rows made after it; terms with other counts add only the stations
-  // both rows have.
+  // Stations: terms with as many stations of a member are summed station by
+  // station; with unlike numbers only the ends are like points, so the sum
+  // keeps its two ends (none where a term has no stations) and a remark
+  // names the member.
   void stationCounts_data() {
     QTest::addColumn<int>("first");
     QTest::addColumn<int>("second");
     QTest::addColumn<int>("firstDeflections");
     QTest::addColumn<int>("expected");
-    QTest::newRow("same") << 3 << 3 << 3 << 3;
-    QTest::newRow("later term longer") << 3 << 5 << 3 << 3;
-    QTest::newRow("later term shorter") << 5 << 2 << 5 << 5;
-    QTest::newRow("deflections only") << 0 << 4 << 2 << 0;
+    QTest::addColumn<int>("expectedDeflections");
+    QTest::newRow("same") << 3 << 3 << 3 << 3 << 3;
+    QTest::newRow("later term longer") << 3 << 5 << 3 << 2 << 2;
+    QTest::newRow("later term shorter") << 5 << 2 << 5 << 2 << 2;
+    QTest::newRow("deflections only") << 0 << 4 << 2 << 0 << 2;
   }
   void stationCounts() {
     QFETCH(int, first);
     QFETCH(int, second);
     QFETCH(int, firstDeflections);
     QFETCH(int, expected);
+    QFETCH(int, expectedDeflections);
     fixture_t f;
     f.forces(f.l1, f.m, first, 1, firstDeflections);
     f.forces(f.l2, f.m, second, 10);
@@ -299,13 +302,52 @@ private slots:
     QCOMPARE(f.comb->memberForceCount(), 1);
     const abstractFEM *w = f.comb->memberForces->at(0);
     QCOMPARE(int(w->actions.size()), expected);
-    QCOMPARE(int(w->deflections.size()), firstDeflections);
-    for (int i = 0; i < expected; ++i)
-      QCOMPARE(w->actions[i][0], (1.0 + (i < second ? 10 : 0)) * (i + 1));
+    QCOMPARE(int(w->deflections.size()), expectedDeflections);
+    const bool like = first == second && firstDeflections == second;
+    if (like)
+      for (int i = 0; i < expected; ++i)
+        QCOMPARE(w->actions[i][0], 11.0 * (i + 1));
+    else if (expected > 0) {
+      QCOMPARE(w->actions.front()[0], 11.0);
+      QCOMPARE(w->actions.back()[0], first + 10.0 * second);
+    }
+    if (!like)
+      QCOMPARE(w->deflections.back()[2], 0.001 * firstDeflections + 0.01 * second);
     double largest = 0;
     for (const vector6 &station : w->actions)
       largest = std::max(largest, station[0]);
     QCOMPARE(w->maxActions[0], largest);
+    QCOMPARE(f.comb->remarks.size(), like ? 0 : 1);
+    if (!like)
+      QVERIFY2(f.comb->remarks.front().contains(QLatin1String("member M:")),
+               qPrintable(f.comb->remarks.front()));
+  }
+
+  // Each member keeps its own stations in a sum: a member listed first with
+  // two stations does not cap the others (the ends come from their own last
+  // station, as the case's global end forces do).
+  void eachMemberKeepsItsStations() {
+    fixture_t f;
+    objMember *m2 = f.doc.memberModel->createEntity(QStringLiteral("M2"));
+    m2->setNodeA(f.a);
+    m2->setNodeB(f.c);
+    memberAxis_t axis;
+    axis.mode = memberAxis_t::modeZ;
+    m2->setAxis(axis);
+    m2->setSectionType(f.m->sectionType);
+    m2->joinGroup(static_cast<groupGroup *>(f.doc.groupModel->findByName(QStringLiteral("G"))));
+    entityUpdater().flushPendingUpdates();
+    f.forces(f.l1, f.m, 2, 1);
+    f.forces(f.l1, m2, 11, 1);
+    f.comb->setFactor(f.l1, 1, true);
+    QCOMPARE(f.comb->memberForceCount(), 2);
+    const auto *w = static_cast<const abstractFEM *>(f.comb->memberForces->findByEntity(m2));
+    QVERIFY(w);
+    QCOMPARE(w->actions.size(), std::size_t(11));
+    QCOMPARE(w->deflections.size(), std::size_t(11));
+    QCOMPARE(w->actions.back()[5], -11.0);
+    QCOMPARE(w->stress.size(), std::size_t(11));
+    QCOMPARE(f.comb->remarks, QStringList());
   }
 
   // A member-force row without stations, before any row had some, makes no

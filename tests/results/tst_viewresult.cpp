@@ -26,6 +26,7 @@
 
 #include <QComboBox>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QStackedWidget>
@@ -258,6 +259,24 @@ private slots:
     QCOMPARE(v.chosenCase, f.comb);
     QVERIFY(!v.rafPanel->isHidden());
     QCOMPARE(v.rafEdit->text(), QStringLiteral("1.35"));
+  }
+
+  // A combination whose cases hold unlike numbers of stations of a member
+  // says so below the tables, naming the member.
+  void unlikeStationsRemarked() {
+    fixture_t f;
+    viewResult v(&f.doc, 0);
+    QCOMPARE(v.chosenCase, f.comb);
+    QVERIFY(v.remarkLabel->isHidden());
+    auto *row = static_cast<abstractFEM *>(f.l2->memberForces->findByEntity(f.members[0]));
+    row->actions.resize(2);
+    row->deflections.resize(2);
+    f.comb->setFactor(f.l2, 1, true);
+    emit v.caseCombo->activated(0);
+    QVERIFY(!v.remarkLabel->isHidden());
+    QVERIFY2(v.remarkLabel->text().contains(QLatin1String("member M1:")),
+             qPrintable(v.remarkLabel->text()));
+    QVERIFY(!v.remarkLabel->text().contains(QLatin1String("M2")));
   }
 
   // Header clicks set the ascending and descending roles with the
