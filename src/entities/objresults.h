@@ -50,8 +50,9 @@ public:
   void makeLabelImage(worldWidget *view, int slot, double value);
   bool isNodeRendered(const ptrarray<objNode> &renderedNodes) const;
 
-  // Fx, Fy, Fz, Mx, My, Mz.
+  // Fx, Fy, Fz, Mx, My, Mz, made at the case's amplification labelFactor.
   std::array<glImage_t, 6> componentLabels;
+  double labelFactor = 1.0;
   abstractReaction *result = nullptr;
 };
 

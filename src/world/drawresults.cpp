@@ -424,14 +424,21 @@ void objReaction::makeLabelImage(worldWidget *view, int slot, double value) {
 void objReaction::drawLabels(worldWidget *view) {
   if (!nodeShown(view, result))
     return;
-  // Placed by the reaction scale alone and showing the stored value: the
-  // amplification only enlarges the glyph.
+  // Placed by the reaction scale alone, showing the case's own figure (the
+  // stored value times the amplification), as the Results Viewer does.
+  const double factor = amplificationOf(result);
+  if (factor != labelFactor) {
+    for (glImage_t &image : componentLabels)
+      if (image.valid())
+        image.invalidate();
+    labelFactor = factor;
+  }
   drawForceGlyphLabels(view, result->node->computedPosition(), result->force, result->moment,
                        view->settings()->reactionScale,
                        [&](int slot, double v) -> const glImage_t & {
                          glImage_t &image = componentLabels[std::size_t(slot)];
                          if (!image.valid())
-                           makeLabelImage(view, slot, v / 1000.0);
+                           makeLabelImage(view, slot, factor * v / 1000.0);
                          return image;
                        });
 }

@@ -1,7 +1,8 @@
 // Stored results drawn in a real view and picked through its pick passes:
-// amplified displacements and reactions with unamplified labels, the sides
-// of the moment and shear diagrams, the diagram threshold, the picked part,
-// the mode shape at the animation time, and clearing.
+// amplified displacements and reactions, labelled with their amplified
+// figures at the unamplified places, the sides of the moment and shear
+// diagrams, the diagram threshold, the picked part, the mode shape at the
+// animation time, and clearing.
 
 #include "entities/abssectype.h"
 #include "entities/groupcombination.h"
@@ -12,6 +13,7 @@
 #include "models/modelnaturalmode.h"
 #include "models/modelsectiontype.h"
 #include "ormotest.h"
+#include "world/scene.h"
 #include "world_viewfixture.h"
 
 #include <algorithm>
@@ -143,9 +145,13 @@ private slots:
     QVERIFY(r.show(vector3(10, 0, -1), vector3(4, 0, -1)));
     QCOMPARE(r.drawnNear(vector3(4, 0, -1.6), 1), amplification > 1.5);
     QVERIFY(r.drawnNear(vector3(4, 0, -0.6), 1));
-    // The label keeps the stored value and the unamplified place.
+    // The label shows the case's own figure, as the Results Viewer does
+    // (the stored value times the amplification), at the unamplified place.
     objReaction *o = r.c->reactionObjects.front();
     QVERIFY(o->componentLabels[2].valid());
+    QCOMPARE(
+        o->componentLabels[2].pixelsKey(),
+        valueLabelImage(r.view.get(), 10.0 * amplification, qRgba(160, 64, 160, 255)).pixelsKey());
     QVERIFY(r.near(vector3(4, 0, -1.0), 10, purple));
   }
 
