@@ -30,6 +30,7 @@
 #include "models/modelmember.h"
 #include "models/displaysettings.h"
 #include "models/modelnode.h"
+#include "models/modelvalues.h"
 #include "odfreader.h"
 #include "ormotest.h"
 #include "pdfreader.h"
@@ -266,6 +267,106 @@ class tst_journeyOutputs : public QObject {
     return writeEveryKind(model) && shell.open(model);
   }
 
+  // A member from a to b in the every-kind model's first group, on its first
+  // section type, its major axis on a global axis (memberAxis_t's mode).
+  static objMember *addMember(document &d, const char *name, objNode *a, objNode *b, int axis) {
+    objMember *m = d.memberModel->createEntity(name);
+    m->setNodeA(a);
+    m->setNodeB(b);
+    memberAxis_t major;
+    major.mode = axis;
+    m->setAxis(major);
+    m->setSectionType(d.sectionTypeModel->container.at(0));
+    m->joinGroup(static_cast<groupGroup *>(d.groupModel->entityAt(0)));
+    return m;
+  }
+
+  // The model with its stored results written to the file, as the program
+  // saves it.
+  static bool writeWithResults(document &d, const QString &path) {
+    d.resultsExist = true;
+    QFile file(path);
+    return d.writeModelFile(&file, true, QRegularExpression(QStringLiteral("[UH]")));
+  }
+
+  // The cell of a member's row under a header, as the table shows it.
+  static QString cell(QTableView *table, const QString &member, const QString &head) {
+    const QAbstractItemModel *m = table->model();
+    int name = -1, column = -1;
+    for (int c = 0; c < m->columnCount(); ++c) {
+      const QString h = m->headerData(c, Qt::Horizontal).toString();
+      if (h == QLatin1String("Member"))
+        name = c;
+      if (h == head && !table->isColumnHidden(c))
+        column = c;
+    }
+    for (int r = 0; name >= 0 && column >= 0 && r < m->rowCount(); ++r)
+      if (m->index(r, name).data().toString() == member)
+        return m->index(r, column).data().toString();
+    return QStringLiteral("(no cell)");
+  }
+
+  // The Results Viewer's statics on the case chosen from the source.
+  static viewResult *openStatics(shellUnderTest &shell, const QString &source,
+                                 const QString &name) {
+    auto *viewer = journey::openByMenu<viewResult>(shell.window.get(), QStringLiteral("Results"),
+                                                   QStringLiteral("Statics..."));
+    if (!viewer || !journey::chooseInCombo(viewer->sourceCombo, source) ||
+        !journey::chooseInCombo(viewer->caseCombo, name))
+      return nullptr;
+    return viewer;
+  }
+
+  // The table on show exported by the viewer's "Export..." and read back.
+  QList<QStringList> exportedRecords(viewResult *viewer, const char *name) {
+    const QString csv = files.filePath(QLatin1String(name));
+    viewResult::setExportFileChooser([&csv](QWidget *, const QString &) { return csv; });
+    press(viewer->exportButton, viewer->exportButton->rect().center());
+    viewResult::setExportFileChooser(nullptr);
+    return parseCsv(QString::fromUtf8(readAll(csv)));
+  }
+
+  // A report of the data tables named, placed after the choice of one
+  // loadcase, previewed and exported as HTML: the cells of each table.
+  QList<QStringList> loadcaseReport(shellUnderTest &shell, const QString &loadcase,
+                                    const QStringList &names, const char *file) {
+    auto *manager = shell.openReportManager();
+    if (!manager || !journey::chooseInCombo(manager->sourceCombo, QStringLiteral("Loadcases")))
+      return {};
+    QListView *cases = manager->loadcaseListView;
+    const QModelIndexList found = cases->model()->match(
+        cases->model()->index(0, 0), Qt::DisplayRole, loadcase, 1, Qt::MatchExactly);
+    if (found.size() != 1)
+      return {};
+    press(cases->viewport(), cases->visualRect(found.first()).center());
+    press(manager->loadcaseButton, manager->loadcaseButton->rect().center());
+    if (!journey::chooseInCombo(manager->sourceCombo, QStringLiteral("Tables (data)")))
+      return {};
+    QListWidget *list = manager->tableList;
+    Qt::KeyboardModifiers add = Qt::NoModifier;
+    for (const QString &name : names) {
+      const QList<QListWidgetItem *> item = list->findItems(name, Qt::MatchExactly);
+      if (item.size() != 1)
+        return {};
+      list->scrollToItem(item.first());
+      press(list->viewport(), list->visualItemRect(item.first()).center(), add);
+      add = Qt::ControlModifier;
+    }
+    if (list->selectedItems().size() != names.size())
+      return {};
+    press(manager->tableButton, manager->tableButton->rect().center());
+    if (manager->contentsList->count() != names.size() + 1)
+      return {};
+    press(manager->previewButton, manager->previewButton->rect().center());
+    if (!manager->previewValid)
+      return {};
+    const QString exported = files.filePath(QLatin1String(file));
+    viewReport::setExportFileChooser([&exported](QWidget *, const QString &) { return exported; });
+    press(manager->exportButton, manager->exportButton->rect().center());
+    viewReport::setExportFileChooser(nullptr);
+    return htmlCells(QString::fromUtf8(readAll(exported)));
+  }
+
 private slots:
   void init() { scratch = std::make_unique<scratchSettings>(); }
   void cleanup() { scratch.reset(); }
@@ -422,37 +523,23 @@ private slots:
 
   // A combination of two stored loadcases in the Results Viewer: "Global
   // Member forces" of a member along X with its major axis on Y reads as its
-  // local forces (its axes are the global ones). In a loadcase a member whose
-  // axes cannot be formed shows its local forces and blank global cells, in
-  // the table and the export.
+  // local forces at end A and as their opposites at end B (its axes are the
+  // global ones; end B's global figures are the forces on the member). In a
+  // loadcase a member whose axes cannot be formed shows its local forces and
+  // blank global cells, in the table and the export.
   void globalMemberForcesAgainstLocal() {
     const QString model = files.filePath(QStringLiteral("forces.ormo"));
     {
       document d;
       fillEveryKind(d);
-      absSecType *type = d.sectionTypeModel->container.at(0);
       objNode *a = d.nodeModel->createEntity("A5");
       objNode *b = d.nodeModel->createEntity("B5");
       objNode *c = d.nodeModel->createEntity("C6");
       b->setPosition(vector3(4, 0, 0));
       c->setPosition(vector3(0, 0, 4));
-      memberAxis_t y, z;
-      y.mode = memberAxis_t::modeY;
-      z.mode = memberAxis_t::modeZ;
-      objMember *m5 = d.memberModel->createEntity("M5");
-      m5->setNodeA(a);
-      m5->setNodeB(b);
-      m5->setAxis(y);
-      m5->setSectionType(type);
-      auto *group = static_cast<groupGroup *>(d.groupModel->entityAt(0));
-      m5->joinGroup(group);
+      objMember *m5 = addMember(d, "M5", a, b, memberAxis_t::modeY);
       // Along Z with its major axis on Z: no axes.
-      objMember *m6 = d.memberModel->createEntity("M6");
-      m6->setNodeA(a);
-      m6->setNodeB(c);
-      m6->setAxis(z);
-      m6->setSectionType(type);
-      m6->joinGroup(group);
+      objMember *m6 = addMember(d, "M6", a, c, memberAxis_t::modeZ);
       groupLoadcase *l1 = d.loadcaseModel->createEntity("L1");
       groupLoadcase *l2 = d.loadcaseModel->createEntity("L2");
       groupCombination *both = d.combinationModel->createEntity("L1 + L2");
@@ -472,35 +559,14 @@ private slots:
           f->deflections.assign(2, vector6());
           l->addMemberForce(f, true);
         }
-      d.resultsExist = true;
-      QFile file(model);
-      QVERIFY(d.writeModelFile(&file, true, QRegularExpression(QStringLiteral("[UH]"))));
+      QVERIFY(writeWithResults(d, model));
     }
     scriptedPresenter presenter;
     shellUnderTest shell(presenter, QString());
     QVERIFY(shell.open(model));
-    auto *viewer = journey::openByMenu<viewResult>(shell.window.get(), QStringLiteral("Results"),
-                                                   QStringLiteral("Statics..."));
+    viewResult *viewer = openStatics(shell, QStringLiteral("Combinations:"), "L1 + L2");
     QVERIFY(viewer);
-    QVERIFY(journey::chooseInCombo(viewer->sourceCombo, QStringLiteral("Combinations:")));
-    QVERIFY(journey::chooseInCombo(viewer->caseCombo, QStringLiteral("L1 + L2")));
     QTabBar *tabs = viewer->staticTabs->tabBar();
-    // The cell of a member's row under a header, as the table shows it.
-    auto cell = [](QTableView *table, const QString &member, const QString &head) {
-      const QAbstractItemModel *m = table->model();
-      int name = -1, column = -1;
-      for (int c = 0; c < m->columnCount(); ++c) {
-        const QString h = m->headerData(c, Qt::Horizontal).toString();
-        if (h == QLatin1String("Member"))
-          name = c;
-        if (h == head && !table->isColumnHidden(c))
-          column = c;
-      }
-      for (int r = 0; name >= 0 && column >= 0 && r < m->rowCount(); ++r)
-        if (m->index(r, name).data().toString() == member)
-          return m->index(r, column).data().toString();
-      return QStringLiteral("(no cell)");
-    };
     QCOMPARE(tabs->tabText(0), QStringLiteral("Local Member forces"));
     press(tabs, tabs->tabRect(0).center());
     QTableView *local = viewer->tables[0];
@@ -510,6 +576,13 @@ private slots:
     press(tabs, tabs->tabRect(3).center());
     QCOMPARE(viewer->tableOnShow(), 3);
     QTableView *global = viewer->tables[3];
+    // A local cell "a\nb" as the global one reads: a at end A, -b at end B.
+    auto endForces = [](const QString &local) {
+      const QStringList ends = local.split(QLatin1Char('\n'));
+      if (ends.size() != 2)
+        return local;
+      return ends[0] + QLatin1Char('\n') + fixedDecimalText(-ends[1].toDouble(), 3);
+    };
     const struct {
       const char *local, *global;
     } pairs[] = {{"Fx\n(kN)", "Global Fx\n(kN)"},   {"Fy\n(kN)", "Global Fy\n(kN)"},
@@ -517,7 +590,7 @@ private slots:
                  {"My\n(kNm)", "Global My\n(kNm)"}, {"Mz\n(kNm)", "Global Mz\n(kNm)"}};
     for (const auto &p : pairs)
       QCOMPARE(cell(global, "M5", QString::fromLatin1(p.global)),
-               cell(local, "M5", QString::fromLatin1(p.local)));
+               endForces(cell(local, "M5", QString::fromLatin1(p.local))));
 
     // A loadcase's member without axes: local forces, blank global ones.
     QVERIFY(journey::chooseInCombo(viewer->sourceCombo, QStringLiteral("Loadcases:")));
@@ -526,16 +599,12 @@ private slots:
     QCOMPARE(cell(local, "M6", "Fy\n(kN)"), QStringLiteral("8.625\n8.625"));
     for (const auto &p : pairs) {
       QCOMPARE(cell(global, "M5", QString::fromLatin1(p.global)),
-               cell(local, "M5", QString::fromLatin1(p.local)));
+               endForces(cell(local, "M5", QString::fromLatin1(p.local))));
       QCOMPARE(cell(global, "M6", QString::fromLatin1(p.global)), QString());
     }
 
-    const QString csv = files.filePath(QStringLiteral("global.csv"));
-    viewResult::setExportFileChooser([&csv](QWidget *, const QString &) { return csv; });
-    press(viewer->exportButton, viewer->exportButton->rect().center());
-    viewResult::setExportFileChooser(nullptr);
+    const QList<QStringList> records = exportedRecords(viewer, "global.csv");
     QCOMPARE(presenter.texts(), QStringList());
-    const QList<QStringList> records = parseCsv(QString::fromUtf8(readAll(csv)));
     QStringList m5, m6;
     for (const QStringList &r : records) {
       if (r.value(0) == QLatin1String("M5"))
@@ -548,6 +617,76 @@ private slots:
     QCOMPARE(m5.mid(m5.size() - 6),
              (QStringList{"-3.750", "8.625", "0.000", "0.000", "0.210", "3.750"}));
     QCOMPARE(m6.mid(m6.size() - 6), (QStringList{"", "", "", "", "", ""}));
+  }
+
+  // A simply supported beam under 60 kN at mid-span, its stored results
+  // opened: both supports push up by 30 kN, and so do the forces on the
+  // beam's ends in the Results Viewer's Global tab, its CSV export and the
+  // report's member end forces: +30 and +30.
+  void beamEndForcesBalance() {
+    const QString model = files.filePath(QStringLiteral("beam.ormo"));
+    {
+      document d;
+      fillEveryKind(d);
+      objNode *s1 = d.nodeModel->createEntity("S1");
+      objNode *s2 = d.nodeModel->createEntity("S2");
+      s1->setPosition(vector3(0, 0, 20));
+      s2->setPosition(vector3(6, 0, 20));
+      for (objNode *n : {s1, s2})
+        n->joinGroup(static_cast<groupGroup *>(d.groupModel->entityAt(0)));
+      objMember *beam = addMember(d, "MS", s1, s2, memberAxis_t::modeY);
+      groupLoadcase *lc = d.loadcaseModel->createEntity("beam load");
+      entityUpdater().flushPendingUpdates();
+      // Shear +30 kN up to the load, -30 kN after it; 90 kNm under it.
+      auto *f = new abstractFEM;
+      f->member = beam;
+      f->actions.assign(3, vector6());
+      f->actions[0][1] = 30000;
+      f->actions[1][5] = 90000;
+      f->actions[2][1] = -30000;
+      f->deflections.assign(3, vector6());
+      lc->addMemberForce(f, true);
+      for (objNode *n : {s1, s2}) {
+        auto *r = new abstractReaction;
+        r->node = n;
+        r->force = vector3(0, 30000, 0);
+        lc->addReaction(r, true);
+      }
+      QVERIFY(writeWithResults(d, model));
+    }
+    scriptedPresenter presenter;
+    shellUnderTest shell(presenter, QString());
+    QVERIFY(shell.open(model));
+    viewResult *viewer = openStatics(shell, QStringLiteral("Loadcases:"), "beam load");
+    QVERIFY(viewer);
+    QTabBar *tabs = viewer->staticTabs->tabBar();
+    QCOMPARE(tabs->tabText(3), QStringLiteral("Global Member forces"));
+    press(tabs, tabs->tabRect(3).center());
+    QCOMPARE(viewer->tableOnShow(), 3);
+    QCOMPARE(cell(viewer->tables[3], "MS", "Global Fy\n(kN)"), QStringLiteral("30.000\n30.000"));
+
+    const QList<QStringList> records = exportedRecords(viewer, "beam.csv");
+    QCOMPARE(presenter.texts(), QStringList());
+    qsizetype at = -1;
+    for (qsizetype r = 0; r < records.size(); ++r)
+      if (records[r].value(0) == QLatin1String("MS"))
+        at = r;
+    QVERIFY(at >= 0 && at + 1 < records.size());
+    // End A's record, then end B's, each ending with its six global values.
+    const QStringList atEachEnd{"0.000", "30.000", "0.000", "0.000", "0.000", "0.000"};
+    QCOMPARE(records[at].mid(records[at].size() - 6), atEachEnd);
+    QCOMPARE(records[at + 1].mid(records[at + 1].size() - 6), atEachEnd);
+
+    const QList<QStringList> tables = loadcaseReport(
+        shell, QStringLiteral("beam load"), {QStringLiteral("Member end forces")}, "beam.html");
+    QCOMPARE(presenter.texts(), QStringList());
+    QCOMPARE(tables.size(), 1);
+    QCOMPARE(tables[0].value(0), QStringLiteral("Member End Forces - Loadcase 'beam load'"));
+    // Member, node, release, then Axial and Shear-Y; ten cells a row.
+    const qsizetype ms = tables[0].indexOf(QStringLiteral("MS"));
+    QVERIFY(ms > 0);
+    QCOMPARE(tables[0].mid(ms, 5), (QStringList{"MS", "S1", "", "0.000", "30.000"}));
+    QCOMPARE(tables[0].mid(ms + 10, 5), (QStringList{"", "S2", "", "0.000", "30.000"}));
   }
 
   // A report of every table kind, previewed, then exported as PDF, HTML and
@@ -648,37 +787,10 @@ private slots:
     scriptedPresenter presenter;
     shellUnderTest shell(presenter, QString());
     QVERIFY(openEveryKind(shell, "byloadcase.ormo"));
-    auto *manager = shell.openReportManager();
-    QVERIFY(manager);
-    QVERIFY(journey::chooseInCombo(manager->sourceCombo, QStringLiteral("Loadcases")));
-    QListView *cases = manager->loadcaseListView;
-    const QModelIndexList dead = cases->model()->match(cases->model()->index(0, 0), Qt::DisplayRole,
-                                                       QStringLiteral("dead"), 1, Qt::MatchExactly);
-    QCOMPARE(dead.size(), 1);
-    press(cases->viewport(), cases->visualRect(dead.first()).center());
-    press(manager->loadcaseButton, manager->loadcaseButton->rect().center());
-    QVERIFY(journey::chooseInCombo(manager->sourceCombo, QStringLiteral("Tables (data)")));
-    QListWidget *list = manager->tableList;
-    Qt::KeyboardModifiers add = Qt::NoModifier;
-    for (const char *name : {"Displacements", "Reactions", "Member end forces"}) {
-      const QList<QListWidgetItem *> found = list->findItems(QLatin1String(name), Qt::MatchExactly);
-      QCOMPARE(found.size(), 1);
-      list->scrollToItem(found.first());
-      press(list->viewport(), list->visualItemRect(found.first()).center(), add);
-      add = Qt::ControlModifier;
-    }
-    QCOMPARE(list->selectedItems().size(), 3);
-    press(manager->tableButton, manager->tableButton->rect().center());
-    QCOMPARE(manager->contentsList->count(), 4);
-    press(manager->previewButton, manager->previewButton->rect().center());
-    QVERIFY(manager->previewValid);
-
-    const QString exported = files.filePath(QStringLiteral("byloadcase.html"));
-    viewReport::setExportFileChooser([&exported](QWidget *, const QString &) { return exported; });
-    press(manager->exportButton, manager->exportButton->rect().center());
-    viewReport::setExportFileChooser(nullptr);
+    const QList<QStringList> tables =
+        loadcaseReport(shell, QStringLiteral("dead"),
+                       {"Displacements", "Reactions", "Member end forces"}, "byloadcase.html");
     QCOMPARE(presenter.texts(), QStringList());
-    const QList<QStringList> tables = htmlCells(QString::fromUtf8(readAll(exported)));
     QCOMPARE(tables.size(), 3);
     QCOMPARE(tables[0].value(0), QStringLiteral("Displacements - Loadcase 'dead'"));
     QCOMPARE(tables[1].value(0), QStringLiteral("Nodal reactions - Loadcase 'dead'"));
