@@ -179,24 +179,25 @@ QTextStream &writeElement(QTextStream &stream, const absStyle *s) {
 
 bool absStyle::xmlSubhandler::elementEnded(const QString &tag, const QXmlStreamAttributes &) {
   auto *s = static_cast<absStyle *>(entity);
+  const QString styleKind = QStringLiteral("style");
   if (isOwnTag(tag))
     return finishElement();
   if (tag == QLatin1String("construction-colour")) {
     const QStringList parts = text.split(QLatin1Char(','));
-    s->constructionColour.setRgba(fileColour(parts[0]));
-    s->variableColour.setRgba(fileColour(parts.size() > 1 ? parts[1] : parts[0]));
+    s->constructionColour.setRgba(readColour(styleKind, tag, parts[0]));
+    s->variableColour.setRgba(readColour(styleKind, tag, parts.size() > 1 ? parts[1] : parts[0]));
     return true;
   }
   if (tag == QLatin1String("ink-colour")) {
-    s->inkColour.setRgba(fileColour(text));
+    s->inkColour.setRgba(readColour(styleKind, tag, text));
     return true;
   }
   if (tag == QLatin1String("dimension-colour")) {
-    s->dimensionColour.setRgba(fileColour(text));
+    s->dimensionColour.setRgba(readColour(styleKind, tag, text));
     return true;
   }
   if (tag == QLatin1String("text-colour")) {
-    s->textColour.setRgba(fileColour(text));
+    s->textColour.setRgba(readColour(styleKind, tag, text));
     return true;
   }
   if (tag == QLatin1String("text-font")) {

@@ -27,6 +27,8 @@ bool readNumber(const QString &text, double &out) {
   return true;
 }
 
+const QString modeKind = QStringLiteral("natural mode");
+
 // A case name as the first field of a comma-separated term: a comma in the
 // name is escaped once more, so that the split finds the right one.
 QString termName(const groupResult *target) {
@@ -75,8 +77,10 @@ bool groupNaturalMode::xmlSubhandler::elementEnded(const QString &tag,
   if (tag == QLatin1String("mode")) {
     bool ok = false;
     mode->modeNumber = text.simplified().toUInt(&ok, 0);
-    if (!ok)
+    if (!ok) {
       mode->modeNumber = 0;
+      remarkOutOfRange(modeKind, QStringLiteral("mode"), text, QStringLiteral("0"));
+    }
     return true;
   }
   if (tag == QLatin1String("masscase")) {
@@ -87,15 +91,15 @@ bool groupNaturalMode::xmlSubhandler::elementEnded(const QString &tag,
   if (tag == QLatin1String("self-weight-factor"))
     return readNumber(text, mode->selfWeightFactor);
   if (tag == QLatin1String("oscillation-colour")) {
-    mode->oscillationColour.setRgba(fileColour(text));
+    mode->oscillationColour.setRgba(readColour(modeKind, tag, text));
     return true;
   }
   if (tag == QLatin1String("flexure-colour")) {
-    mode->flexureColour.setRgba(fileColour(text));
+    mode->flexureColour.setRgba(readColour(modeKind, tag, text));
     return true;
   }
   if (tag == QLatin1String("colour")) {
-    const quint32 rgba = fileColour(text);
+    const quint32 rgba = readColour(modeKind, tag, text);
     mode->oscillationColour.setRgba(rgba);
     mode->flexureColour.setRgba(rgba);
     return true;

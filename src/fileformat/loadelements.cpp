@@ -445,7 +445,7 @@ bool groupLoadcase::xmlSubhandler::elementEnded(const QString &tag, const QXmlSt
   }
   for (int i = 0; i < 5; ++i)
     if (tag == QLatin1String(loadcaseColourTags[i])) {
-      (lc->*loadcaseColours[i]).setRgba(fileColour(text));
+      (lc->*loadcaseColours[i]).setRgba(readColour(QStringLiteral("loadcase"), tag, text));
       return true;
     }
   for (const char *list :

@@ -62,9 +62,13 @@ QString packedBlockProblem(const QByteArray &block) {
   // Beyond what zlib can pack at all, the stream is plainly broken.
   if (expected > packed * maxInflationRatio + 64)
     return damagedText;
-  if (expected > refusedTextFloor && expected > packed * maxModelRatio)
+  if (packedBeyondBound(expected, packed))
     return tooLargeText;
   return QString();
+}
+
+bool packedBeyondBound(qint64 textSize, qint64 packedSize) {
+  return textSize > refusedTextFloor && textSize > packedSize * maxModelRatio;
 }
 
 namespace {
@@ -631,7 +635,14 @@ bool blockHolds(QIODevice &in, const textPieces &text, int level, const packedLa
   return in.read(read, 4) == 4 && std::memcmp(check, read, 4) == 0 && in.read(&more, 1) == 0;
 }
 
-enum attempt_t { attemptSaved, attemptCannotOpen, attemptTooLong, attemptUnfit, attemptFailed };
+enum attempt_t {
+  attemptSaved,
+  attemptCannotOpen,
+  attemptTooLong,
+  attemptUnfit,
+  attemptTooTight,
+  attemptFailed
+};
 
 // Packs the text into a save file as it is packed (and, with compose, as it
 // is written: the first pieces are packed while compose writes the rest),
@@ -671,6 +682,12 @@ attempt_t saveAttempt(const QString &fileName, textPieces &text,
     file.cancelWriting();
     *unfit = layout.unfit;
     return attemptUnfit;
+  }
+  // Packed more tightly than an open takes (one character many megabytes
+  // long): the caller stores it instead.
+  if (written && level != 0 && packedBeyondBound(text.size(), file.size() - 4)) {
+    file.cancelWriting();
+    return attemptTooTight;
   }
   blockHead(text.size(), level, head);
   written = written && file.seek(0) && file.write(head, 4) == 4 && file.seek(file.size());
@@ -886,7 +903,8 @@ void refuseUnfitCharacters(const textPieces &text, const unfitPlaces_t &unfit) {
 }
 
 // Saves a text (written by compose, when given, while its first pieces are
-// packed): one attempt at level 9, one retry at the default level. With
+// packed): one attempt at level 9, one retry at the default level; a text
+// that packs beyond what an open takes is stored (level 0) in both. With
 // refuseUnfit, a text holding a character XML cannot hold is refused.
 bool saveText(const QString &fileName, textPieces &text,
               const std::function<void(QIODevice &)> &compose, bool refuseUnfit) {
@@ -895,7 +913,10 @@ bool saveText(const QString &fileName, textPieces &text,
   QString openError;
   unfitPlaces_t unfitPlaces;
   unfitPlaces_t *unfit = refuseUnfit ? &unfitPlaces : nullptr;
-  const attempt_t first = saveAttempt(fileName, text, compose, 9, 0, &openError, unfit);
+  attempt_t first = saveAttempt(fileName, text, compose, 9, 0, &openError, unfit);
+  const bool stored = first == attemptTooTight;
+  if (stored)
+    first = saveAttempt(fileName, text, nullptr, 0, 0, &openError, unfit);
   if (first == attemptCannotOpen) {
     presenter.popCursor();
     messagePresenter::warn(QStringLiteral("Cannot write file %1:\n%2.").arg(fileName, openError));
@@ -917,7 +938,8 @@ bool saveText(const QString &fileName, textPieces &text,
   }
   // Retried once at the default level, and verified again: a retry that
   // cannot be proved good is no success.
-  const attempt_t second = saveAttempt(fileName, text, nullptr, -1, 1, &openError, unfit);
+  const attempt_t second =
+      saveAttempt(fileName, text, nullptr, stored ? 0 : -1, 1, &openError, unfit);
   presenter.popCursor();
   if (second == attemptSaved) {
     messagePresenter::warn(QStringLiteral(
@@ -946,7 +968,12 @@ QByteArray compressBlock(const QByteArray &data, int level) {
         return true;
       },
       int(std::min<qsizetype>(text.pieceCount(), std::max(1, QThread::idealThreadCount()))));
-  return packer.finish(layout) ? out : QByteArray();
+  if (!packer.finish(layout))
+    return QByteArray();
+  // A block an open would refuse as a bomb is stored instead.
+  if (level != 0 && packedBeyondBound(data.size(), out.size() - 4))
+    return compressBlock(data, 0);
+  return out;
 }
 
 bool uncompressBlock(const QByteArray &block, QByteArray &out) {

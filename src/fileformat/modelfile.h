@@ -41,6 +41,11 @@ bool uncompressBlock(const QByteArray &block, QByteArray &out);
 // far less tightly, only a crafted stream gets there.
 constexpr qint64 maxModelRatio = 200;
 constexpr qint64 refusedTextFloor = 16 * 1024 * 1024;
+// Whether a text of that length packed into that many bytes (after the
+// stored length) is refused by those limits. The writer asks the same: a
+// text that packs so tightly is stored unpacked in its zlib stream, so that
+// every file written opens again.
+bool packedBeyondBound(qint64 textSize, qint64 packedSize);
 
 // Why a compressed block is refused before it is unpacked, by the limits
 // above: the file's own block, and every block packed inside a file (an

@@ -16,6 +16,7 @@ namespace {
 // The numbers after the camera's name: distance, centre and orientation.
 constexpr int viewpointNumbers = 13;
 const QString noCamera = QStringLiteral("<none>");
+const QString sheetKind = QStringLiteral("sheet");
 
 // The text of a single-precision value in C's %g form with six significant
 // digits, or as many more as it takes to read back to the same value: 10 is
@@ -29,21 +30,6 @@ QString floatNumber(float value) {
       return text;
   }
   return QString::number(double(value), 'g', 9);
-}
-
-// A number of the viewpoint: 0 when missing, unreadable or not finite, so
-// that no damaged file puts a NaN into a view.
-double viewpointNumber(const QString &text) {
-  bool ok = false;
-  const double v = fileDouble(text, &ok);
-  return ok && std::isfinite(v) ? v : 0.0;
-}
-
-// A whole number of a child; 0 when it does not read.
-int fileInt(const QString &text) {
-  bool ok = false;
-  const int v = text.trimmed().toInt(&ok);
-  return ok ? v : 0;
 }
 
 // Three coordinates joined by commas; false unless each one is a finite
@@ -112,7 +98,7 @@ QString viewpointText(const viewpoint_t &v, const modelCamera *written) {
 }
 
 bool readViewpointText(viewpoint_t &v, const QString &text, const modelCamera *cameras,
-                       QString *missing) {
+                       QString *missing, QStringList *unread) {
   const QStringList parts = text.split(QLatin1Char(','));
   // The numbers are the last thirteen fields when there are more: a comma
   // left bare in the camera's name then stays in the name.
@@ -120,12 +106,24 @@ bool readViewpointText(viewpoint_t &v, const QString &text, const modelCamera *c
   const QString name = unescapeListItem(parts.mid(0, first).join(QLatin1Char(',')).trimmed());
   absCamera *camera = name == noCamera ? nullptr : findReference(cameras, name);
   v.setCamera(camera);
-  const float distance = float(viewpointNumber(parts.value(first)));
-  v.distance = std::isfinite(distance) ? distance : 0.0f;
+  // A number that is missing, unreadable or not finite (as the distance's
+  // single precision holds it) reads as 0, so that no damaged file puts a
+  // NaN into a view; those present are told.
+  const auto number = [&](int i, bool single) {
+    const QString field = parts.value(first + i);
+    bool ok = false;
+    const double d = fileDouble(field, &ok);
+    if (ok && std::isfinite(single ? double(float(d)) : d))
+      return d;
+    if (unread && first + i < parts.size())
+      unread->append(field.trimmed());
+    return 0.0;
+  };
+  v.distance = float(number(0, true));
   for (int i = 0; i < 3; ++i)
-    v.centre[i] = viewpointNumber(parts.value(first + 1 + i));
+    v.centre[i] = number(1 + i, false);
   for (int i = 0; i < 9; ++i)
-    v.orientation.m[i] = viewpointNumber(parts.value(first + 4 + i));
+    v.orientation.m[i] = number(4 + i, false);
   if (camera || name.isEmpty() || name == noCamera)
     return true;
   if (missing)
@@ -174,10 +172,7 @@ bool absSheet::xmlSubhandler::elementEnded(const QString &tag, const QXmlStreamA
     std::vector<displaySettings::refusedToken_t> refused;
     s->settings = readSettings(lists, text, refused);
     for (const displaySettings::refusedToken_t &r : refused)
-      addMessage(QStringLiteral("The sheet '%1' has a display setting out of range: %2; it reads "
-                                "as %3.")
-                     .arg(nameInFile(s), r.token, r.taken)
-                     .toHtmlEscaped());
+      remarkOutOfRange(sheetKind, QStringLiteral("display setting"), r.token, r.taken);
     return true;
   }
   if (tag == QLatin1String("viewpoint")) {
@@ -185,7 +180,11 @@ bool absSheet::xmlSubhandler::elementEnded(const QString &tag, const QXmlStreamA
     auto v = std::make_shared<viewpoint_t>();
     s->setViewpoint(v);
     QString missing;
-    if (!readViewpointText(*v, text, lists.cameras, &missing))
+    QStringList unread;
+    const bool found = readViewpointText(*v, text, lists.cameras, &missing, &unread);
+    for (const QString &number : unread)
+      remarkOutOfRange(sheetKind, QStringLiteral("viewpoint"), number, QStringLiteral("0"));
+    if (!found)
       addMessage(QStringLiteral("The sheet '%1' views through the camera '%2', which the file "
                                 "does not hold; the view has no camera.")
                      .arg(nameInFile(s), missing)
@@ -193,7 +192,12 @@ bool absSheet::xmlSubhandler::elementEnded(const QString &tag, const QXmlStreamA
     return true;
   }
   if (tag == QLatin1String("position")) {
-    s->position = fileInt(text);
+    bool ok = false;
+    s->position = text.trimmed().toInt(&ok);
+    if (!ok) {
+      s->position = 0;
+      remarkOutOfRange(sheetKind, QStringLiteral("position"), text, QStringLiteral("0"));
+    }
     return true;
   }
   // The size follows the format, so a listed format reads back as itself

@@ -39,10 +39,11 @@ QTextStream &writeElement(QTextStream &stream, const absCamera *camera);
 // orientation entries row by row.
 QString viewpointText(const viewpoint_t &viewpoint, const modelCamera *written);
 // Fills the viewpoint from such a text; missing or unreadable numbers read
-// as 0 and an unknown camera as none. False (with the name in missing) when
-// the text names a camera the list does not hold.
+// as 0 (those present but unreadable or not finite listed in unread) and an
+// unknown camera as none. False (with the name in missing) when the text
+// names a camera the list does not hold.
 bool readViewpointText(viewpoint_t &viewpoint, const QString &text, const modelCamera *cameras,
-                       QString *missing = nullptr);
+                       QString *missing = nullptr, QStringList *unread = nullptr);
 
 class absSheet::xmlSubhandler : public genericXmlSubhandler {
 public:

@@ -246,11 +246,11 @@ bool groupGroup::xmlSubhandler::elementEnded(const QString &tag, const QXmlStrea
     return true;
   }
   if (tag == QLatin1String("node-colour")) {
-    group->nodeColour.setRgba(fileColour(text));
+    group->nodeColour.setRgba(readColour(QStringLiteral("group"), tag, text));
     return true;
   }
   if (tag == QLatin1String("member-colour")) {
-    group->memberColour.setRgba(fileColour(text));
+    group->memberColour.setRgba(readColour(QStringLiteral("group"), tag, text));
     return true;
   }
   if (tag == QLatin1String("texture")) {

@@ -146,10 +146,12 @@ bool fileInteger(const QString &text, int &out) {
   return ok;
 }
 
-quint32 fileColour(const QString &text) {
-  bool ok = false;
-  const quint32 v = text.simplified().toUInt(&ok, 0);
-  return ok ? v : 0;
+quint32 fileColour(const QString &text, bool *ok) {
+  bool read = false;
+  const quint32 v = text.simplified().toUInt(&read, 0);
+  if (ok)
+    *ok = read;
+  return read ? v : 0;
 }
 
 QString xmlContentHandler::errorString() const {
@@ -214,6 +216,24 @@ bool genericXmlSubhandler::reportUnknownTag(const QString &tag) {
   if (fileVersion && *fileVersion > formatVersion)
     return addMessage(unknownInformationText);
   return addMessage(QStringLiteral("Unknown tag '%1'").arg(tag.toHtmlEscaped()));
+}
+
+void genericXmlSubhandler::remarkOutOfRange(const QString &kind, const QString &what,
+                                            const QString &number, const QString &taken) {
+  addMessage(QStringLiteral("The %1 '%2' has a %3 out of range: %4; it reads as %5.")
+                 .arg(kind, nameInFile(entity), what, number.trimmed(), taken)
+                 .toHtmlEscaped());
+}
+
+quint32 genericXmlSubhandler::readColour(const QString &kind, const QString &what,
+                                         const QString &colour) {
+  bool ok = false;
+  const quint32 rgba = fileColour(colour, &ok);
+  if (!ok)
+    remarkOutOfRange(
+        kind, what == QLatin1String("colour") ? what : QStringLiteral("colour (%1)").arg(what),
+        colour, QStringLiteral("0"));
+  return rgba;
 }
 
 void genericXmlSubhandler::delegateTo(genericXmlSubhandler *reader, abstractEntity *nestedEntity) {

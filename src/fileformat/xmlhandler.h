@@ -63,8 +63,8 @@ bool fileNumbers(QStringView text, int n, double *out);
 // A decimal integer, or 0 and false.
 bool fileInteger(const QString &text, int &out);
 // A colour as its 0xAARRGGBB value; "0x" reads hexadecimal, a leading 0
-// octal, a word as 0.
-quint32 fileColour(const QString &text);
+// octal, a word as 0 (*ok false).
+quint32 fileColour(const QString &text, bool *ok = nullptr);
 
 // The first entity of the range, in order, whose keywords hold the text
 // (ignoring case); the readers' last resort for a name not found.
@@ -130,6 +130,14 @@ public:
   bool addMessage(const QString &text);
   // An unknown child: skipped with a notice in a newer file, fatal otherwise.
   bool reportUnknownTag(const QString &tag);
+  // A number of a child that the item cannot hold (no number, not finite or
+  // beyond its range) reads as `taken`, and the remark says so, naming the
+  // item by its kind and name, what the number is and its text.
+  void remarkOutOfRange(const QString &kind, const QString &what, const QString &number,
+                        const QString &taken);
+  // A colour child's text as fileColour reads it; one that is no colour
+  // number reads as 0 with that remark, naming the child (its tag).
+  quint32 readColour(const QString &kind, const QString &what, const QString &colour);
   // Hands a nested element to another reader, which gives the parse back to
   // this one when the nested element closes.
   void delegateTo(genericXmlSubhandler *reader, abstractEntity *nestedEntity);

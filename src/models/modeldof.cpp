@@ -1,5 +1,6 @@
 #include "models/modeldof.h"
 
+#include "models/storablevalues.h"
 #include "entities/numeric.h"
 
 #include <cmath>
@@ -60,7 +61,10 @@ bool modelDOF::setCell(cellEdit_t<objDOF> &edit, QList<cellRange_t> &) {
   } else if (edit.column >= 2 && edit.column <= 7) {
     if (!edit.doubleValid || !std::isfinite(edit.doubleValue))
       return false;
-    d->setSpringRate(edit.column - 2, roundToPowerOfTen(edit.doubleValue / springFactor, 0));
+    const double rate = edit.doubleValue / springFactor;
+    if (!storableOrTold(std::isfinite(rate), edit.doubleValue, largestTyped(1 / springFactor)))
+      return false;
+    d->setSpringRate(edit.column - 2, roundToPowerOfTen(rate, 0));
   } else if (edit.column >= 8 && edit.column <= 13) {
     const quint8 bit = quint8(1u << (edit.column - 8));
     if (edit.value->toBool())

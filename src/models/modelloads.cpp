@@ -1,5 +1,6 @@
 #include "models/modelloads.h"
 
+#include "models/storablevalues.h"
 #include "entities/objmember.h"
 #include "entities/objnode.h"
 #include "expressions/absexpression.h"
@@ -32,8 +33,9 @@ bool read(const QVariant &value, const valueCodec_t &codec, double *stored) {
   if (!ok || !std::isfinite(number))
     return false;
   const bool isText = value.typeId() == QMetaType::QString;
-  const double v = isText || codec.scaleNumbers ? number / codec.factor : number;
-  if (!storable(v))
+  const double factor = isText || codec.scaleNumbers ? codec.factor : 1.0;
+  const double v = number / factor;
+  if (!storableOrTold(storable(v), number, largestTyped(1e6 / factor)))
     return false;
   *stored = v;
   return true;
@@ -76,7 +78,7 @@ bool readPosition(const QVariant &value, double *stored) {
   }
   bool ok = false;
   const double v = value.toDouble(&ok);
-  if (!ok || !storable(v))
+  if (!ok || !std::isfinite(v) || !storableOrTold(storable(v), v, largestTyped(1e6)))
     return false;
   *stored = v;
   return true;

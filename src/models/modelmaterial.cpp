@@ -1,5 +1,7 @@
 #include "models/modelmaterial.h"
 
+#include "models/storablevalues.h"
+
 #include <cmath>
 
 modelMaterial::modelMaterial(undoRecorder *owner, QObject *parent) : modelBaseclass(owner, parent) {}
@@ -28,8 +30,10 @@ bool modelMaterial::setCell(cellEdit_t<absMaterial> &edit, QList<cellRange_t> &)
   if (edit.column < 1 || edit.column > 5 || !edit.doubleValid || !std::isfinite(edit.doubleValue))
     return false;
   // Typed text and numbers alike are display units; exact values are SI.
-  const double v =
-      exact ? edit.doubleValue : edit.doubleValue / absMaterial::displayFactor(edit.column - 1);
+  const double factor = exact ? 1.0 : absMaterial::displayFactor(edit.column - 1);
+  const double v = edit.doubleValue / factor;
+  if (!storableOrTold(std::isfinite(v), edit.doubleValue, largestTyped(1 / factor)))
+    return false;
   absMaterial *m = edit.entity;
   switch (edit.column) {
   case 1:

@@ -1,5 +1,6 @@
 #include "models/modelmiscshells.h"
 
+#include "models/storablevalues.h"
 #include "entities/groupgroup.h"
 #include "entities/objnode.h"
 #include "models/modelreference.h"
@@ -130,7 +131,10 @@ bool modelCamera::setCell(cellEdit_t<absCamera> &edit, QList<cellRange_t> &) {
     return true;
   }
   if (isCoordinateColumn(column)) {
-    if (!edit.doubleValid || !absCamera::acceptsCoordinate(edit.doubleValue))
+    // Kept to thousandths: the rounding must stay finite.
+    if (!edit.doubleValid || !std::isfinite(edit.doubleValue) ||
+        !storableOrTold(absCamera::acceptsCoordinate(edit.doubleValue), edit.doubleValue,
+                        largestTyped(1e3)))
       return false;
     vector3 p = cameraPoint(c, column);
     p[(column - columnPositionX) % 3] = edit.doubleValue;
@@ -192,6 +196,10 @@ bool modelCamera::setCell(cellEdit_t<absCamera> &edit, QList<cellRange_t> &) {
     }
     // A period of no length would divide the flight by zero.
     if (!edit.doubleValid)
+      return false;
+    // Kept in whole milliseconds.
+    constexpr double longestPeriod = 2147483647.0 / 1000.0;
+    if (!storableOrTold(!(edit.doubleValue > longestPeriod), edit.doubleValue, longestPeriod))
       return false;
     const int before = c->period;
     if (!c->setPeriod(edit.doubleValue))

@@ -1,6 +1,6 @@
 #include "models/modelnode.h"
 
-#include "models/messagepresenter.h"
+#include "models/storablevalues.h"
 #include "entities/objdof.h"
 #include "expressions/absexpression.h"
 #include "models/modelgroup.h"
@@ -88,11 +88,10 @@ bool modelNode::setCell(cellEdit_t<objNode> &edit, QList<cellRange_t> &refresh) 
   case columnZ:
     if (!edit.doubleValid || !std::isfinite(edit.doubleValue))
       return false;
-    if (!objNode::acceptsCoordinate(edit.doubleValue)) {
-      messagePresenter::warn(
-          QStringLiteral("The coordinate %1 is out of range.").arg(edit.doubleValue));
+    // Kept to 0.1 mm: the rounding must stay finite.
+    if (!storableOrTold(objNode::acceptsCoordinate(edit.doubleValue), edit.doubleValue,
+                        largestTyped(1e4)))
       return false;
-    }
     if (exact) {
       // A stored value put back as it was, not rounded again on entry.
       n->setCoordinateExact(edit.column - columnX, edit.doubleValue);

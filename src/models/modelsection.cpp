@@ -1,5 +1,7 @@
 #include "models/modelsection.h"
 
+#include "models/storablevalues.h"
+
 #include <cmath>
 
 modelSection::modelSection(undoRecorder *owner, QObject *parent) : modelBaseclass(owner, parent) {}
@@ -32,8 +34,11 @@ bool modelSection::setCell(cellEdit_t<absSection> &edit, QList<cellRange_t> &) {
     return false;
   const int i = edit.column - 1;
   // Typed text and numbers alike are display units; exact values are SI.
-  edit.entity->setValue(i,
-                        exact ? edit.doubleValue : edit.doubleValue / absSection::displayFactor(i));
+  const double factor = exact ? 1.0 : absSection::displayFactor(i);
+  const double v = edit.doubleValue / factor;
+  if (!storableOrTold(std::isfinite(v), edit.doubleValue, largestTyped(1 / factor)))
+    return false;
+  edit.entity->setValue(i, v);
   return true;
 }
 

@@ -1,5 +1,6 @@
 #include "models/modelsectiontype.h"
 
+#include "models/storablevalues.h"
 #include "entities/absmaterial.h"
 #include "entities/abssection.h"
 #include "models/modelreference.h"
@@ -88,17 +89,22 @@ bool modelSectionType::setCell(cellEdit_t<absSecType> &edit, QList<cellRange_t> 
       return false;
     // Typed text and numbers alike are display units; exact values are SI.
     const bool exact = edit.role == roleExactValue;
+    const double factor = exact             ? 1.0
+                          : parameterColumn ? parameterFactor
+                                            : absSecType::displayFactor(c - 1);
+    const double v = edit.doubleValue / factor;
+    if (!storableOrTold(std::isfinite(v), edit.doubleValue, largestTyped(1 / factor)))
+      return false;
     if (parameterColumn) {
-      t->generator.params[c - columnFirstParameter] =
-          exact ? edit.doubleValue : edit.doubleValue / parameterFactor;
+      t->generator.params[c - columnFirstParameter] = v;
       return true;
     }
     if (exact) {
       // A stored value put back as it was, not rounded again on entry.
-      t->values[c - 1] = edit.doubleValue;
+      t->values[c - 1] = v;
       t->update();
     } else {
-      t->setValue(c - 1, edit.doubleValue / absSecType::displayFactor(c - 1));
+      t->setValue(c - 1, v);
     }
     if (c <= columnLastMaterialValue || c == columnArea)
       refresh.append(cellRange_t{index(row, columnMass), index(row, columnMass)});

@@ -1,5 +1,6 @@
 #include "models/modelsheetshells.h"
 
+#include "models/storablevalues.h"
 #include "entities/absresource.h"
 #include "models/modelreference.h"
 
@@ -364,8 +365,9 @@ bool modelStyle::setCell(cellEdit_t<absStyle> &edit, QList<cellRange_t> &) {
   case columnInkWidth:
   case columnLeaderGap:
   case columnArrowSize: {
+    // Kept to 0.1 mm: the rounding must stay finite.
     if (!edit.doubleValid || !std::isfinite(edit.doubleValue) ||
-        !std::isfinite(10.0 * edit.doubleValue))
+        !storableOrTold(std::isfinite(10.0 * edit.doubleValue), edit.doubleValue, largestTyped(10)))
       return false;
     double &length = styleLength(s, edit.column);
     const double v = exact ? edit.doubleValue : tenths(edit.doubleValue);
@@ -383,7 +385,11 @@ bool modelStyle::setCell(cellEdit_t<absStyle> &edit, QList<cellRange_t> &) {
         return false;
       for (const QVariant &l : edit.value->toList())
         lengths << l.toDouble();
-    } else if (!edit.isText || !parsePattern(edit.value->toString(), &lengths)) {
+    } else if (!edit.isText) {
+      return false;
+    } else if (double tooLarge = 0; !parsePattern(edit.value->toString(), &lengths, &tooLarge)) {
+      if (tooLarge != 0)
+        storableOrTold(false, tooLarge, largestTyped(10));
       return false;
     }
     if (lengths == s->pattern)
@@ -397,7 +403,7 @@ bool modelStyle::setCell(cellEdit_t<absStyle> &edit, QList<cellRange_t> &) {
   }
 }
 
-bool modelStyle::parsePattern(const QString &text, QList<double> *lengths) {
+bool modelStyle::parsePattern(const QString &text, QList<double> *lengths, double *tooLarge) {
   const QStringList parts = text.split(QLatin1Char(','));
   if (parts.size() > 8)
     return false;
@@ -406,8 +412,13 @@ bool modelStyle::parsePattern(const QString &text, QList<double> *lengths) {
   for (const QString &part : parts) {
     bool ok = false;
     const double v = part.trimmed().toDouble(&ok);
-    if (!ok || !std::isfinite(v) || v < 0.0 || !std::isfinite(10.0 * v))
+    if (!ok || !std::isfinite(v) || v < 0.0)
       return false;
+    if (!std::isfinite(10.0 * v)) {
+      if (tooLarge)
+        *tooLarge = v;
+      return false;
+    }
     result << tenths(v);
     total += result.last();
   }

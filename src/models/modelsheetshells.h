@@ -104,8 +104,9 @@ public:
 
   // A dash pattern typed as lengths in mm separated by commas: at most
   // eight, none negative, each rounded to 0.1 mm, adding up to more than
-  // zero (a pattern of no length never advances). False when refused.
-  static bool parsePattern(const QString &text, QList<double> *lengths);
+  // zero (a pattern of no length never advances). False when refused;
+  // a length refused as too large to round is given in tooLarge.
+  static bool parsePattern(const QString &text, QList<double> *lengths, double *tooLarge = nullptr);
   // The pattern as shown: each length with one decimal, joined by ", ".
   static QString patternText(const QList<double> &lengths);
 };

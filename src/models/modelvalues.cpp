@@ -1,6 +1,8 @@
 #include "models/modelvalues.h"
 
 #include "entities/abstractentity.h"
+#include "models/messagepresenter.h"
+#include "models/storablevalues.h"
 
 #include <QLocale>
 #include <algorithm>
@@ -8,11 +10,30 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 
 QVariant variantFromEntityName(const abstractEntity *entity) {
   if (!entity)
     return QString(QLatin1String(""));
   return QString(entity->name());
+}
+
+bool storableOrTold(bool storable, double typed, double largest) {
+  if (storable)
+    return true;
+  // Six figures, rounded down so that the value named is one the cell takes.
+  QString text = QString::number(largest, 'g', 6);
+  for (double below = largest; text.toDouble() > largest;) {
+    below *= 1 - 1e-6;
+    text = QString::number(below, 'g', 6);
+  }
+  messagePresenter::warn(QStringLiteral("The value %1 is out of range: its size can be at most %2.")
+                             .arg(QString::number(typed, 'g', 6), text));
+  return false;
+}
+
+double largestTyped(double storedPerTyped) {
+  return std::numeric_limits<double>::max() / storedPerTyped;
 }
 
 QVariant variantFromInt(int n) {

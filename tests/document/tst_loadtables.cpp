@@ -235,6 +235,7 @@ private slots:
     QFETCH(QVariant, value);
     QFETCH(bool, accepted);
     QFETCH(QString, shown);
+    scriptedPresenter presenter;
     document doc;
     buildFrame(doc);
     const kind_t k = kindOf(doc, kind);

@@ -10,11 +10,15 @@
 #include "fileformat/modelfile.h"
 #include "fileformat/modelwriter.h"
 #include "models/modelexpression.h"
+#include "models/modelloads.h"
+#include "models/modelmiscshells.h"
+#include "models/modelsheetshells.h"
 #include "models/sortfilterproxy.h"
 #include "models/structuremodels.h"
 #include "scriptedpresenter.h"
 
 #include <QBuffer>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <cmath>
@@ -34,7 +38,14 @@ modelBaseclass_statics *table(document &doc, const QString &name) {
                                                         {"asg", doc.asgModel},
                                                         {"shape", doc.sectionShapeModel},
                                                         {"group", doc.groupModel},
-                                                        {"expression", doc.expressionModel}};
+                                                        {"expression", doc.expressionModel},
+                                                        {"camera", doc.cameraModel},
+                                                        {"nodeLoad", doc.nodeLoadModel},
+                                                        {"memberLoad", doc.distLoadModel},
+                                                        {"settlement", doc.settlementModel},
+                                                        {"lackOfFit", doc.lofModel},
+                                                        {"thermal", doc.thermalModel},
+                                                        {"style", doc.styleModel}};
   return tables.value(name);
 }
 
@@ -100,6 +111,60 @@ class tst_tableEdits : public QObject {
   Q_OBJECT
 
 private slots:
+  // A typed number whose stored value (in SI, rounded as the cell keeps
+  // it) would not be finite is refused with a message that names the
+  // largest the cell takes, and that value is taken: whatever a cell takes
+  // the save can write.
+  void valuesBeyondTheStoredRangeAreTold_data() {
+    QTest::addColumn<QString>("tableName");
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QString>("typed");
+    QTest::newRow("material E") << "material" << 1 << "1e300";
+    QTest::newRow("material G") << "material" << 2 << "1e300";
+    QTest::newRow("material Py") << "material" << 5 << "1e303";
+    QTest::newRow("section type E") << "sectionType" << 1 << "1e300";
+    QTest::newRow("section type G") << "sectionType" << 2 << "-1e300";
+    QTest::newRow("section type Py") << "sectionType" << 5 << "1e303";
+    QTest::newRow("DOF spring") << "dof" << 2 << "1e306";
+    QTest::newRow("DOF rotational spring") << "dof" << 7 << "1e306";
+    QTest::newRow("node coordinate") << "node" << 1 << "-1e305";
+    QTest::newRow("camera position") << "camera" << 2 << "1e306";
+    QTest::newRow("camera focus") << "camera" << 7 << "1e306";
+    QTest::newRow("camera period") << "camera" << 12 << "1e7";
+    QTest::newRow("node load") << "nodeLoad" << 2 << "1e306";
+    QTest::newRow("member load") << "memberLoad" << 5 << "1e306";
+    QTest::newRow("member load start") << "memberLoad" << 13 << "1e306";
+    QTest::newRow("settlement") << "settlement" << 2 << "1e306";
+    QTest::newRow("lack of fit") << "lackOfFit" << 2 << "1e306";
+    QTest::newRow("thermal") << "thermal" << 2 << "1e306";
+    QTest::newRow("style width") << "style" << 7 << "1e308";
+    QTest::newRow("style pattern") << "style" << 10 << "1, 1e308";
+  }
+  void valuesBeyondTheStoredRangeAreTold() {
+    QFETCH(QString, tableName);
+    QFETCH(int, column);
+    QFETCH(QString, typed);
+    document doc;
+    modelBaseclass_statics *m = table(doc, tableName);
+    QVERIFY(m);
+    const int row = m->rowOf(m->createUntyped(QStringLiteral("A")));
+    const QModelIndex cell = m->index(row, column);
+    const QVariant before = m->data(cell, Qt::EditRole);
+    doc.clearUndo();
+    scriptedPresenter presenter;
+    QVERIFY(!m->setData(cell, typed, Qt::EditRole));
+    QCOMPARE(m->data(cell, Qt::EditRole), before);
+    QVERIFY(doc.undoList.records.empty());
+    QCOMPARE(presenter.texts().size(), 1);
+    const QRegularExpressionMatch told =
+        QRegularExpression("^The value (\\S+) is out of range: its size can be at most (\\S+)\\.$")
+            .match(presenter.texts().first());
+    QVERIFY2(told.hasMatch(), qPrintable(presenter.texts().first()));
+    QCOMPARE(told.captured(1).toDouble(), typed.section(',', -1).toDouble());
+    QVERIFY2(m->setData(cell, told.captured(2), Qt::EditRole), qPrintable(told.captured(2)));
+    QCOMPARE(presenter.texts().size(), 1);
+  }
+
   // Undo puts back the stored value, not the rounded text of the cell.
   void undoRestoresTheExactValue_data() {
     QTest::addColumn<QString>("tableName");

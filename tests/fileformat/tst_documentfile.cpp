@@ -811,6 +811,24 @@ private slots:
 
   // A carriage return in a text (annotation, formula) is written as a
   // character reference: raw, a reader gives it back as a line feed.
+  // A model whose text packs beyond what an open takes as credible (a line
+  // of one character, megabytes long) is saved so that it opens again.
+  void tightlyPackedModelOpensAgain() {
+    QTemporaryDir dir;
+    scriptedPresenter presenter;
+    fileDocument source;
+    source.fill();
+    source.addSheet();
+    const QString line(int(refusedTextFloor), QLatin1Char('a'));
+    source.nodes->findByName("a")->link->setAnnotation(line);
+    const QString path = dir.filePath("model.ormo");
+    QVERIFY(!save(source, path).isEmpty());
+    fileDocument loaded;
+    QVERIFY(loaded.load(path));
+    QVERIFY(presenter.shown.isEmpty());
+    QCOMPARE(loaded.nodes->findByName("a")->link->annotation(), line);
+  }
+
   void carriageReturnsSurviveSaveLoadSave() {
     QTemporaryDir dir;
     scriptedPresenter presenter;

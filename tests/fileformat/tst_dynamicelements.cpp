@@ -325,58 +325,80 @@ private slots:
     QTest::addColumn<QByteArray>("body");
     QTest::addColumn<bool>("loads");
     QTest::addColumn<QString>("expected");
+    QTest::addColumn<QString>("remark"); // empty: none
     const QString forcingDefaults("forcing base 1 damping 0 sw 1 rms 1 window 0,0 mass - nodes -");
     QTest::newRow("footfall type -3 reads as 0")
         << QByteArray("<Footfall name=\"ff\"><footfall-type>-3</footfall-type></Footfall>") << true
-        << "footfall type 0 freq 1-4.5 pace 100 cutoff 24 damping 0 sw 1 mass - nodes -";
+        << "footfall type 0 freq 1-4.5 pace 100 cutoff 24 damping 0 sw 1 mass - nodes -"
+        << QString();
     QTest::newRow("footfall values and references")
         << QByteArray("<Masscase name=\"m\"/><Group name=\"g\"/><Footfall name=\"ff\">"
                       "<footfall-type>1</footfall-type><lowfreq>2</lowfreq><highfreq>9.5"
                       "</highfreq><pacecount>12</pacecount><cutoff>3</cutoff><damping>0.05"
                       "</damping><masscase>m</masscase><self-weight-factor>0.5"
                       "</self-weight-factor><nodes-group>g</nodes-group></Footfall>")
-        << true << "footfall type 1 freq 2-9.5 pace 12 cutoff 3 damping 0.05 sw 0.5 mass m nodes g";
+        << true << "footfall type 1 freq 2-9.5 pace 12 cutoff 3 damping 0.05 sw 0.5 mass m nodes g"
+        << QString();
     QTest::newRow("footfall type word")
         << QByteArray("<Footfall name=\"ff\"><footfall-type>two</footfall-type></Footfall>")
-        << false << "";
+        << false << "" << QString();
     QTest::newRow("footfall pace count fraction")
-        << QByteArray("<Footfall name=\"ff\"><pacecount>1.5</pacecount></Footfall>") << false << "";
+        << QByteArray("<Footfall name=\"ff\"><pacecount>1.5</pacecount></Footfall>") << false << ""
+        << QString();
     QTest::newRow("recording window of three parts changes nothing")
         << QByteArray("<Forcing name=\"f\"><recording-window>1,2,3</recording-window></Forcing>")
-        << true << forcingDefaults;
+        << true << forcingDefaults << QString();
     QTest::newRow("recording window of two")
         << QByteArray("<Forcing name=\"f\"><recording-window> 1.5 , 2 </recording-window>"
                       "<basefreq>3</basefreq><damping>0.1</damping><rms-window>4</rms-window>"
                       "<self-weight-factor>0</self-weight-factor></Forcing>")
-        << true << "forcing base 3 damping 0.1 sw 0 rms 4 window 1.5,2 mass - nodes -";
+        << true << "forcing base 3 damping 0.1 sw 0 rms 4 window 1.5,2 mass - nodes -" << QString();
     QTest::newRow("recording window end word")
         << QByteArray("<Forcing name=\"f\"><recording-window>1,end</recording-window></Forcing>")
-        << false << "";
+        << false << "" << QString();
     QTest::newRow("forcing base frequency word")
-        << QByteArray("<Forcing name=\"f\"><basefreq>fast</basefreq></Forcing>") << false << "";
+        << QByteArray("<Forcing name=\"f\"><basefreq>fast</basefreq></Forcing>") << false << ""
+        << QString();
     QTest::newRow("forcing unknown masscase and group clear them")
         << QByteArray("<Forcing name=\"f\"><masscase>none</masscase><nodes-group>none"
                       "</nodes-group></Forcing>")
-        << true << forcingDefaults;
+        << true << forcingDefaults << QString();
     QTest::newRow("mode colour sets both, mode number in hexadecimal")
         << QByteArray("<Natural-mode name=\"n\"><mode>0x10</mode><colour>0xFF00FF00</colour>"
                       "</Natural-mode>")
-        << true << "mode 16 mass - sw 1 colours ff00ff00 ff00ff00";
+        << true << "mode 16 mass - sw 1 colours ff00ff00 ff00ff00" << QString();
     QTest::newRow("mode number word reads as 0")
         << QByteArray("<Natural-mode name=\"n\"><mode>second</mode><masscase>m</masscase>"
                       "</Natural-mode>")
-        << true << "mode 0 mass - sw 1 colours %1 %2";
+        << true << "mode 0 mass - sw 1 colours %1 %2"
+        << "The natural mode 'n' has a mode out of range: second; it reads as 0.";
+    QTest::newRow("mode number 1.8e308 reads as 0")
+        << QByteArray("<Natural-mode name=\"n\"><mode>1.8e308</mode></Natural-mode>") << true
+        << "mode 0 mass - sw 1 colours %1 %2"
+        << "The natural mode 'n' has a mode out of range: 1.8e308; it reads as 0.";
+    QTest::newRow("mode colour NaN reads as 0")
+        << QByteArray("<Natural-mode name=\"n\"><mode>2</mode><colour>NaN</colour>"
+                      "</Natural-mode>")
+        << true << "mode 2 mass - sw 1 colours 0 0"
+        << "The natural mode 'n' has a colour out of range: NaN; it reads as 0.";
+    QTest::newRow("mode flexure colour inf reads as 0")
+        << QByteArray("<Natural-mode name=\"n\"><mode>2</mode><colour>0xFF00FF00</colour>"
+                      "<flexure-colour>inf</flexure-colour></Natural-mode>")
+        << true << "mode 2 mass - sw 1 colours ff00ff00 0"
+        << "The natural mode 'n' has a colour (flexure-colour) out of range: inf; it reads as 0.";
     QTest::newRow("mode self-weight word")
         << QByteArray("<Natural-mode name=\"n\"><self-weight-factor>some</self-weight-factor>"
                       "</Natural-mode>")
-        << false << "";
+        << false << "" << QString();
     QTest::newRow("mode unknown child")
-        << QByteArray("<Natural-mode name=\"n\"><period>2</period></Natural-mode>") << false << "";
+        << QByteArray("<Natural-mode name=\"n\"><period>2</period></Natural-mode>") << false << ""
+        << QString();
   }
   void valueChildren() {
     QFETCH(QByteArray, body);
     QFETCH(bool, loads);
     QFETCH(QString, expected);
+    QFETCH(QString, remark);
     scriptedPresenter presenter;
     model m;
     QCOMPARE(m.read(wrap(body)), loads);
@@ -384,7 +406,11 @@ private slots:
       QVERIFY(!presenter.shown.isEmpty());
       return;
     }
-    QVERIFY2(presenter.shown.isEmpty(), qPrintable(presenter.texts().join('\n')));
+    if (remark.isEmpty())
+      QVERIFY2(presenter.shown.isEmpty(), qPrintable(presenter.texts().join('\n')));
+    else
+      QVERIFY2(presenter.texts().join('\n').contains(remark),
+               qPrintable(presenter.texts().join('\n')));
     if (expected.contains(QLatin1String("%1"))) {
       // The colours a new mode of the list starts with.
       const groupNaturalMode *fresh = m.doc.naturalModeModel->createEntity("fresh");

@@ -133,8 +133,9 @@ private slots:
     QTest::newRow("old text, bad base64") << QByteArray("C!!!!") << damaged;
     QTest::newRow("scrambled garbage") << QByteArray("\xFE\x01\x02\x03\x04\x05", 6) << damaged;
     // A stored length far beyond what real models pack to is refused before
-    // anything is unpacked.
-    const QByteArray zeros = compressBlock("<" + QByteArray(refusedTextFloor, ' '));
+    // anything is unpacked (packed by zlib alone: the writer stores such a
+    // text instead).
+    const QByteArray zeros = qCompress("<" + QByteArray(refusedTextFloor, ' '), 9);
     QTest::newRow("unpack ratio above the bound")
         << zeros
         << "The file is damaged: its compressed content claims to unpack to more than 200 times "
@@ -168,6 +169,26 @@ private slots:
     const modelSource_t source = openModelSource(bytes);
     QVERIFY2(source.ok, qPrintable(source.problem));
     QCOMPARE(source.text->readAll(), xml);
+  }
+
+  // A text that packs more tightly than an open takes is stored in its
+  // zlib stream instead, by the save and by a packed block alike: what is
+  // written opens again.
+  void tightestTextsOpenAgain() {
+    const QByteArray xml = "<ormo>" + QByteArray(refusedTextFloor, 'a') + "</ormo>";
+    QTemporaryDir dir;
+    const QString path = dir.filePath("tight.ormo");
+    scriptedPresenter presenter;
+    QVERIFY(saveModelText(path, xml));
+    QVERIFY(presenter.shown.isEmpty());
+    for (const QByteArray &bytes : {fileBytes(path), compressBlock(xml)}) {
+      QVERIFY(streamHolds(bytes, xml.constData(), xml.size()));
+      const modelText_t r = decodeModelBytes(bytes);
+      QVERIFY2(r.ok, qPrintable(r.problem));
+      QCOMPARE(r.xml.size(), xml.size());
+      const modelSource_t source = openModelSource(bytes);
+      QVERIFY2(source.ok, qPrintable(source.problem));
+    }
   }
 
   void savedFileIsALengthAndAZlibStream() {

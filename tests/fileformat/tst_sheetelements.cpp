@@ -346,6 +346,39 @@ private slots:
         << "The sheet 'S' has a paper height of 'NaN', which is not a whole number of "
            "millimetres; it reads as 0."
         << 12;
+    // Numbers that read as 0 say so.
+    const auto sheetViewing = [](const QByteArray &numbers) {
+      return "<Sheet name=\"S\">\n<viewpoint>&lt;none&gt;," + numbers + "</viewpoint>\n</Sheet>\n";
+    };
+    QTest::newRow("viewpoint distance of NaN")
+        << sheetViewing("NaN,0,0,0,1,0,0,0,1,0,0,0,1")
+        << "The sheet 'S' has a viewpoint out of range: NaN; it reads as 0." << -1;
+    QTest::newRow("viewpoint distance beyond single precision")
+        << sheetViewing("1e39,0,0,0,1,0,0,0,1,0,0,0,1")
+        << "The sheet 'S' has a viewpoint out of range: 1e39; it reads as 0." << -1;
+    QTest::newRow("viewpoint centre of 1.8e308")
+        << sheetViewing("10,0,1.8e308,0,1,0,0,0,1,0,0,0,1")
+        << "The sheet 'S' has a viewpoint out of range: 1.8e308; it reads as 0." << -1;
+    QTest::newRow("viewpoint orientation of -inf")
+        << sheetViewing("10,0,0,0,1,0,0,0,1,0,0,0,-inf")
+        << "The sheet 'S' has a viewpoint out of range: -inf; it reads as 0." << -1;
+    QTest::newRow("sheet position of inf")
+        << QByteArray("<Sheet name=\"S\">\n<position>inf</position>\n</Sheet>\n")
+        << "The sheet 'S' has a position out of range: inf; it reads as 0." << -1;
+    QTest::newRow("sheet position of 1.8e308")
+        << QByteArray("<Sheet name=\"S\">\n<position>1.8e308</position>\n</Sheet>\n")
+        << "The sheet 'S' has a position out of range: 1.8e308; it reads as 0." << -1;
+    QTest::newRow("group colour of NaN")
+        << QByteArray("<Group name=\"G\">\n<node-colour>NaN</node-colour>\n</Group>\n")
+        << "The group 'G' has a colour (node-colour) out of range: NaN; it reads as 0." << -1;
+    QTest::newRow("loadcase colour of 1.8e308")
+        << QByteArray("<Loadcase name=\"L\">\n<thermal-colour>1.8e308</thermal-colour>\n"
+                      "</Loadcase>\n")
+        << "The loadcase 'L' has a colour (thermal-colour) out of range: 1.8e308; it reads as 0."
+        << -1;
+    QTest::newRow("style colour of inf")
+        << QByteArray("<Style name=\"St\">\n<ink-colour>inf</ink-colour>\n</Style>\n")
+        << "The style 'St' has a colour (ink-colour) out of range: inf; it reads as 0." << -1;
   }
   void refusedValuesRemarked() {
     QFETCH(QByteArray, element);
