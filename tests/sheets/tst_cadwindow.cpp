@@ -982,10 +982,14 @@ void tst_cadWindow::circleKinds_data() {
       << QList<step_t>{{"click", "Line:axis:X", 3, 0},
                        {"click", "Line:L3", 3, 2},
                        {"click", "", 3, 1}}
-      << "circle:LLP(line\"axis:X\",line\"L3\",point:ixLN(*)" << QList<v>{v(3, 1, 0)} << 1.0;
+      << "circle:LLP(line\"axis:X\",line\"L3\",point:ixLN(*)" << QList<v>{v(2, 1, 0), v(4, 1, 0)}
+      << 1.0;
   // Three references. Through N1 (0, 0, 0), K2 (6, 0, 0) and K6 (0, 4, 5):
-  // the centre (3, 2, 2.5) is 77/4 from each (squared); through N1,
-  // K3 (6, 4, 0) and K4 (0, 4, 3): (3, 2, 1.5), 61/4.
+  // the centre (3, 2, 2.5) is 77/4 from each (squared) and in their plane.
+  // Through N1, K3 = u = (6, 4, 0) and K4 = v = (0, 4, 3): with w = u x v =
+  // (12, -18, 24), the centre (52 v - 25 u) x w / (2 |w|^2) = (75/29, 76/29,
+  // 39/58), squared radius 1625/116 (the point (3, 2, 1.5), equally far
+  // from all three, lies off their plane).
   QTest::newRow("three nodes, the first with Shift")
       << QList<step_t>{{"+click", "Node:N1", 0, 0},
                        {"click", "Node:K2", 6, 0},
@@ -998,7 +1002,7 @@ void tst_cadWindow::circleKinds_data() {
                        {"click", "Node:K3", 6, 4},
                        {"click", "Node:K4", 0, 4}}
       << "circle:PPP(node\"N1\".topoint,node\"K3\".topoint,node\"K4\".topoint)"
-      << QList<v>{v(3, 2, 1.5)} << std::sqrt(61.0) / 2;
+      << QList<v>{v(75.0 / 29, 76.0 / 29, 39.0 / 58)} << std::sqrt(1625.0 / 116);
   // Through B (0, 1) and P (4, 4) touching X where clicked, at (2, 0): the
   // centre (2, k) has k^2 = 4 + (k - 1)^2, so k = 2.5.
   QTest::newRow("two points and a line")
