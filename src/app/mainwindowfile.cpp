@@ -169,6 +169,11 @@ bool mainWindow::slot_fileSaveAs() {
 bool mainWindow::saveFile(QString &name) {
   if (!doc)
     return false;
+  // A file holds finished drawing objects only: the construction under way
+  // ends first (the service leaves every other window alone).
+  if (windowServices.startEdit)
+    for (QWidget *w : std::as_const(viewers))
+      windowServices.startEdit(w, nullptr);
   if (name.endsWith(QLatin1String(".ormox"), Qt::CaseInsensitive)) {
     if (!document::foreignFileHooks.exportTransfer) {
       messagePresenter::warn(QStringLiteral("This version cannot write transfer files."), appName);

@@ -76,7 +76,8 @@ struct toolWindowServices_t {
   std::function<int(const QWidget *window)> editedType;
   // Shows the entity as the window's current item.
   std::function<void(QWidget *window, const abstractEntity *entity)> showEntity;
-  // The construction window starts editing the drawing object.
+  // The construction window starts editing the drawing object; without one
+  // it only ends the construction under way.
   std::function<void(QWidget *window, abstractEntity *entity)> startEdit;
   // Offers a click in a 3D view to the window's focused field.
   std::function<void(QWidget *window, const mouseClicked_t *click, const nearestObject_t *nearest,

@@ -59,8 +59,18 @@ void objDimension::derive() {
     direction = unitOrAsIs(p2 - p1);
     const vector3 n = unitOrAsIs(vector3::cross(p3 - p1, p3 - p2));
     const vector3 m = unitOrAsIs(vector3::cross(p4, n));
-    end1 = meeting(p1, m, p3, p4);
-    end2 = meeting(p2, m, p3, p4);
+    if (m.length() > 0.5) {
+      end1 = meeting(p1, m, p3, p4);
+      end2 = meeting(p2, m, p3, p4);
+    } else {
+      // No plane through the three points (the dimension line passes through
+      // a measured point, or all lie on one line): the extension lines stand
+      // square to the direction measured, so the ends are the feet of the
+      // two points on the dimension line.
+      const vector3 d = unitOrAsIs(p4);
+      end1 = p3 + d * d.dot(p1 - p3);
+      end2 = p3 + d * d.dot(p2 - p3);
+    }
     labelPos = (end1 + end2) * 0.5;
     break;
   }

@@ -61,6 +61,8 @@ bool objNode::recompute() {
 
 QStringList objNode::sanityMessages() const {
   QStringList list = object::sanityMessages();
+  if (groups.isEmpty())
+    list << QStringLiteral("ERR:In no group");
   // A failing formula makes the node not valid: its own text tells why.
   if (const absExpression *e = expression(); e && !e->isValid())
     list << QStringLiteral("ERR:Formula: %1").arg(e->valueText());

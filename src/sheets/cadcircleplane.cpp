@@ -31,8 +31,14 @@ bool pointLike(const viewCAD::step_t &s) {
   return s.intersection() || s.pick.point || s.pick.node;
 }
 
-// The choices of the last three parameters from the circle chooser.
+// The choices of the last three parameters from the circle chooser. Only
+// one circle passes through three points: that construction takes no
+// choice, and one written after its points would fail it.
 int chooseCircle(viewCAD &cad, const viewCAD::step_t &s, const cadPick_t &pick) {
+  if (cad.constructed->signatureLetters() == QLatin1String("PPP")) {
+    cad.constructed->clearParameterChoices();
+    return -1;
+  }
   const int r = cad.chooseCircleSolution(s.secondLast, s.last, pick);
   if (r >= 0)
     for (int k = 0; k < 3; ++k)
@@ -197,8 +203,13 @@ void cadCircleRule(viewCAD &cad, viewCAD::step_t &s) {
       o->replaceLastParameter(QString::number(std::fabs(v[6]), 'f', 3), kindTyped);
       o->setParameterChoice(-1, choice);
     }
-    if (s.S == QLatin1String("PP"))
+    if (s.S == QLatin1String("PP")) {
       o->planeText() = s.W;
+      // Two circles of that radius pass through the two points: the one
+      // through the click, chosen now that the definition takes a choice.
+      if (cad.isNewObject)
+        chooseCircle(cad, s, p);
+    }
     s.finished = true;
     return;
   } else if (s.empty()) {

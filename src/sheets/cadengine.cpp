@@ -12,9 +12,11 @@
 #include "entities/geometry.h"
 #include "entities/numeric.h"
 #include "entities/updatequeue.h"
+#include "expressions/absexpression.h"
 #include "models/modeldrawing.h"
 #include "models/modelmember.h"
 #include "models/modelnode.h"
+#include "views/notvalid.h"
 
 #include <QLineEdit>
 
@@ -168,6 +170,17 @@ void viewCAD::construct(const cadPick_t &pick, bool commit, bool moveLastFlag) {
     ignoredEntities.clear();
   }
 
+  // A finishing click that leaves the object without a value is refused:
+  // the state before it comes back.
+  std::vector<objectParametric::parameter_t> before;
+  QString planeBefore;
+  std::vector<cadPick_t> picksBefore;
+  if (commit && !moveLastFlag) {
+    before = constructed->parameters();
+    planeBefore = constructed->planeText();
+    picksBefore = picks;
+  }
+
   step_t s;
   s.pick = pick;
   s.commit = commit;
@@ -182,6 +195,10 @@ void viewCAD::construct(const cadPick_t &pick, bool commit, bool moveLastFlag) {
   if (ready && toolRules[std::size_t(tool - 1)])
     toolRules[std::size_t(tool - 1)](*this, s);
   endStep(s);
+  if (s.refused && constructed) {
+    constructed->restoreDefinition(before, planeBefore);
+    picks = picksBefore;
+  }
 }
 
 bool viewCAD::prepareStep(step_t &s) {
@@ -342,5 +359,34 @@ void viewCAD::endStep(step_t &s) {
                                            : tr("User data necessary"));
     return;
   }
+  const QString why = whyNotMade(o);
+  if (!why.isEmpty()) {
+    s.refused = true;
+    emit signal_statusMessage(why);
+    return;
+  }
   finishConstruction();
+}
+
+QString viewCAD::whyNotMade(const objectParametric *o) const {
+  updateQueue::instance().flush();
+  const absExpression *e = o->expression();
+  if (o->isValid() && e)
+    return QString();
+  const QString made = o->typeAndName();
+  // An item the definition reads that is not valid comes first: a person
+  // mends that, not the construction.
+  if (e)
+    for (const absExpression::formulaSegment_t &segment : e->formulaSegments()) {
+      const abstractEntity *item = segment.entity;
+      if (item && !item->isValid())
+        return tr("%1 not made: %2 is not valid (%3)")
+            .arg(made, item->typeAndName(), notValidReasons(item).join(QStringLiteral(", ")));
+    }
+  const QString error = e ? e->errorText() : QString();
+  if (!error.isEmpty())
+    return tr("%1 not made: %2").arg(made, error);
+  if (o->typeCode() == entityType::typeCircle && o->signatureLetters() == QLatin1String("PPP"))
+    return tr("%1 not made: no circle passes through three points on one line").arg(made);
+  return tr("%1 not made: the construction has no solution for these picks").arg(made);
 }

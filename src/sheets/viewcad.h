@@ -124,6 +124,8 @@ public:
     objectParametric::parameter_t C;
     bool hasC = false;
     bool finished = false, moreClicks = false, planeOnCommit = false;
+    // Set by the engine: the finishing click left the object without a value.
+    bool refused = false;
 
     bool typed() const;
     bool empty() const;
@@ -200,6 +202,10 @@ private:
   void endStep(step_t &s);
   void moveLast(step_t &s);
   void finishConstruction();
+  // Why the object has no value (the item it reads that is not valid, and
+  // what that item lacks, or what the construction could not solve); empty
+  // when it has one.
+  QString whyNotMade(const objectParametric *object) const;
   void restoreChosenStyle();
   // Selects the combo entry whose text is the name (-1 when none).
   static void selectByName(QComboBox *combo, const QString &name);

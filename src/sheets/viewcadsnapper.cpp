@@ -6,9 +6,14 @@
 #include "entities/geometry.h"
 #include "entities/objcircle.h"
 #include "entities/objline.h"
+#include "entities/objnode.h"
 #include "models/modeldrawing.h"
+#include "models/modelnode.h"
 
 namespace {
+// How near a node stands to a crossing to be taken for it (metres).
+constexpr double nodeAtCrossing = 1e-6;
+
 QString nameOf(const abstractEntity *e) {
   return e && e->link ? e->name() : QString();
 }
@@ -99,6 +104,22 @@ void viewCADsnapper::slot_worldComplexPicked(
     win = &circleSlot;
   if (!win)
     return;
+  // A node under the pointer at the crossing is what a person means: it
+  // wins, and what is built follows the node, not the lines.
+  if (doc->nodeModel)
+    for (abstractEntity::identity_t id : identities) {
+      if (int(id >> 24) != entityType::typeNode)
+        continue;
+      const objNode *n = doc->nodeModel->container.findByIdentity(id);
+      if (!n || (n->position() - win->point).length() > nodeAtCrossing)
+        continue;
+      snap.identity = id;
+      snap.secondIdentity = 0;
+      snap.position = n->position();
+      snap.description.clear();
+      snap.constructionExpression.clear();
+      return;
+    }
 
   abstractEntity *picked = pickedLine ? static_cast<abstractEntity *>(pickedLine) : pickedCircle;
   const QString a = nameOf(picked), b = nameOf(win->other);

@@ -1,4 +1,5 @@
 #include "views/viewbaseclass.h"
+#include "views/notvalid.h"
 
 #include "document/document.h"
 #include "entities/object.h"
@@ -922,16 +923,20 @@ void viewBaseclass::markFormulaField(QAction *mark, QLineEdit *field, const QStr
   field->setToolTip(why.isEmpty() ? ownTip : why);
 }
 
-namespace {
-// What a person is told about an item marked not valid: its own reasons.
-QString whyNotValid(const abstractEntity *entity) {
+QStringList notValidReasons(const abstractEntity *entity) {
   QStringList lines;
   for (QString line : entity->sanityMessages())
     lines << line.remove(QRegularExpression(QStringLiteral("^ERR:")));
   if (lines.isEmpty())
     lines << QStringLiteral("Not complete yet");
+  return lines;
+}
+
+namespace {
+// What a person is told about an item marked not valid: its own reasons.
+QString whyNotValid(const abstractEntity *entity) {
   return QStringLiteral("%1 is not valid:\n%2")
-      .arg(entity->typeAndName(), lines.join(QLatin1Char('\n')));
+      .arg(entity->typeAndName(), notValidReasons(entity).join(QLatin1Char('\n')));
 }
 } // namespace
 

@@ -130,6 +130,10 @@ template <typename M>
 void placeDrawings(const M *model, const QHash<const absStyle *, int> &position,
                    std::vector<renderBucket_t> &buckets, std::vector<objectParametric *> &flat) {
   forEachRow(model, [&](objectParametric *o) {
+    // A definition that fails leaves its last values behind: they show
+    // nothing that is there.
+    if (!o->isValid())
+      return;
     const auto it = position.constFind(o->style);
     if (it == position.constEnd())
       return;

@@ -12,6 +12,8 @@
 #include "document/entityupdate.h"
 #include "entities/abscamera.h"
 #include "entities/abssheet.h"
+#include "entities/groupgroup.h"
+#include "entities/objcircle.h"
 #include "entities/objdimension.h"
 #include "entities/objnode.h"
 #include "entities/objtext.h"
@@ -19,6 +21,7 @@
 #include "journey.h"
 #include "models/displaysettings.h"
 #include "models/modeldrawing.h"
+#include "models/modelgroup.h"
 #include "models/modelmiscshells.h"
 #include "models/modelnode.h"
 #include "models/modelsheetshells.h"
@@ -26,13 +29,16 @@
 #include "pdfreader.h"
 #include "scriptedpresenter.h"
 #include "sheets/viewcad.h"
+#include "views/viewnode.h"
 #include "world/worldwidget.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QApplication>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QToolButton>
+#include <cmath>
 #include <memory>
 
 namespace {
@@ -204,6 +210,93 @@ private slots:
                             .arg(onPage.width())
                             .arg(onPage.height())
                             .arg(k)));
+    QVERIFY(start.presenter.shown.isEmpty());
+    doc->modified = false;
+  }
+
+  // Three nodes, the circle through them by three clicks without a working
+  // plane; a node moved by the node window and the move undone by the Edit
+  // menu; saved and opened again: the circle is there, through the three
+  // nodes. By hand: through (0, 0), (6, 0) and (0, 4) the centre is (3, 2)
+  // and the radius sqrt 13; with the third node at (0, 6), (3, 3) and
+  // sqrt 18.
+  void circleThroughThreeNodes() {
+    journeyStart start(QStringLiteral("circle.ormo"));
+    QVERIFY(start.main);
+    mainWindow *main = start.main;
+    document *doc = main->doc;
+    auto *group = static_cast<groupGroup *>(doc->groupModel->rowEntity(0));
+    const vector3 places[3] = {vector3(0, 0, 0), vector3(6, 0, 0), vector3(0, 4, 0)};
+    for (int i = 0; i < 3; ++i) {
+      objNode *n = doc->nodeModel->createEntity(QStringLiteral("N%1").arg(i + 1));
+      n->setPosition(places[i]);
+      n->joinGroup(group);
+    }
+    entityUpdater().flushPendingUpdates();
+    worldWidget *view = main->currentWorldWidget();
+    QVERIFY(view);
+    QVERIFY(journey::waitForRest(view));
+
+    auto *cad =
+        journey::openByMenu<viewCAD>(main, QStringLiteral("Edit"), QStringLiteral("CAD..."));
+    QVERIFY(cad);
+    QStringList said;
+    connect(cad, &viewBaseclass::signal_statusMessage, cad, [&said](const QString &text) {
+      if (!text.isEmpty() && !text.startsWith('('))
+        said << text;
+    });
+    QVERIFY(journey::chooseInCombo(cad->planeCombo, QStringLiteral("<none>")));
+    QToolButton *b = toolButton(cad, 3);
+    QVERIFY(b);
+    journey::click(b, b->rect().center());
+    for (const vector3 &at : places) {
+      journey::click(view, journey::pointOf(view, at));
+      journey::settle();
+    }
+    QCOMPARE(said.last(), QStringLiteral("Construction finished"));
+    QCOMPARE(doc->circleModel->count(), 1);
+    auto *circle = static_cast<objCircle *>(doc->circleModel->entityAt(0));
+    const QString definition = circle->expression()->formulaText();
+    QCOMPARE(
+        definition,
+        QStringLiteral("circle:PPP(node\"N1\".topoint,node\"N2\".topoint,node\"N3\".topoint)"));
+    auto through = [](const objCircle *c, const vector3 &centre, double r) {
+      return c->isValid() && (c->centre - centre).length() < 1e-9 &&
+             std::abs(std::abs(c->radius) - r) < 1e-9;
+    };
+    QVERIFY(through(circle, vector3(3, 2, 0), std::sqrt(13.0)));
+
+    // N3 moved to (0, 6): the circle follows; Undo brings both back.
+    auto *nodes =
+        journey::openByMenu<viewNode>(main, QStringLiteral("Edit"), QStringLiteral("Nodes..."));
+    QVERIFY(nodes);
+    journey::type(QStringLiteral("N3"));
+    journey::key(Qt::Key_Return);
+    journey::settle();
+    journey::focusField(nodes->coordinateEdit(1));
+    journey::fill(QStringLiteral("6"));
+    journey::settle();
+    entityUpdater().flushPendingUpdates();
+    QVERIFY(through(circle, vector3(3, 3, 0), std::sqrt(18.0)));
+    QVERIFY(journey::chooseMenu(main, QStringLiteral("Edit"), QStringLiteral("Undo")));
+    journey::settle();
+    entityUpdater().flushPendingUpdates();
+    QVERIFY(through(circle, vector3(3, 2, 0), std::sqrt(13.0)));
+
+    // Saved, closed by a new model, opened again.
+    QVERIFY(journey::chooseMenu(main, QStringLiteral("File"), QStringLiteral("Save")));
+    QTRY_VERIFY(!doc->modified);
+    QVERIFY(journey::chooseMenu(main, QStringLiteral("File"), QStringLiteral("New")));
+    QTRY_COMPARE(doc->circleModel->count(), 0);
+    QVERIFY(journey::chooseMenu(main, QStringLiteral("File"), QStringLiteral("Open...")));
+    journey::settle();
+    entityUpdater().flushPendingUpdates();
+    QCOMPARE(doc->circleModel->count(), 1);
+    circle = static_cast<objCircle *>(doc->circleModel->entityAt(0));
+    QCOMPARE(circle->expression()->formulaText(), definition);
+    QVERIFY(through(circle, vector3(3, 2, 0), std::sqrt(13.0)));
+    for (const vector3 &at : places)
+      QVERIFY(std::abs((at - circle->centre).length() - circle->radius) < 1e-9);
     QVERIFY(start.presenter.shown.isEmpty());
     doc->modified = false;
   }

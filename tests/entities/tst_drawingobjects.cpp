@@ -458,6 +458,13 @@ private slots:
     QTest::addColumn<bool>("inside");
     QTest::newRow("linear") << "1, 0,0,0, 3,4,0, 0,1,0, 1,0,0" << 3.0 << "3.000 m"
                             << vector3(0, 1, 0) << vector3(3, 1, 0) << vector3(1.5, 1, 0) << false;
+    // No plane through the three points: the line still runs along X.
+    QTest::newRow("linear, its line through a measured point")
+        << "1, 0,0,0, 6,4,3, 0,0,0, 1,0,0" << 6.0 << "6.000 m" << vector3(0, 0, 0)
+        << vector3(6, 0, 0) << vector3(3, 0, 0) << false;
+    QTest::newRow("linear, all on one line")
+        << "1, 0,0,0, 3,0,0, 5,0,0, 1,0,0" << 3.0 << "3.000 m" << vector3(0, 0, 0)
+        << vector3(3, 0, 0) << vector3(1.5, 0, 0) << false;
     QTest::newRow("radius inside")
         << "2, 0,0,0, -2,0,0, 1,0,0, 0,0,0" << 2.0 << "R 2.000 m" << vector3(0, 0, 0)
         << vector3(2, 0, 0) << vector3(1, 0, 0) << true;

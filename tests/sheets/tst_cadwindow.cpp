@@ -38,6 +38,7 @@
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QStatusBar>
+#include <QTemporaryDir>
 #include <QRegularExpression>
 #include <cmath>
 #include <memory>
@@ -105,10 +106,12 @@ struct cad_t {
     cad->exprEdit->setText(text);
     emit cad->exprEdit->returnPressed();
   }
-  objNode *node(const QString &name, double x, double y) {
+  // A node in the first group, or in none when `grouped` is false.
+  objNode *node(const QString &name, double x, double y, double z = 0, bool grouped = true) {
     objNode *n = doc()->nodeModel->createEntity(name);
-    n->setPosition(vector3(x, y, 0));
-    n->joinGroup(static_cast<groupGroup *>(doc()->groupModel->rowEntity(0)));
+    n->setPosition(vector3(x, y, z));
+    if (grouped)
+      n->joinGroup(static_cast<groupGroup *>(doc()->groupModel->rowEntity(0)));
     entityUpdater().flushPendingUpdates();
     return n;
   }
@@ -160,6 +163,8 @@ struct step_t {
 } // namespace
 
 Q_DECLARE_METATYPE(QList<step_t>)
+Q_DECLARE_METATYPE(vector3)
+Q_DECLARE_METATYPE(QList<vector3>)
 
 class tst_cadWindow : public QObject {
   Q_OBJECT
@@ -183,10 +188,18 @@ private slots:
   void laterSheetsAreHeard();
   void toolRules_data();
   void toolRules();
+  void circleKinds_data();
+  void circleKinds();
+  void refusedWithoutValue_data();
+  void refusedWithoutValue();
+  void saveEndsTheConstruction();
   void textTool();
 
 private:
   void run(cad_t &s, const QList<step_t> &steps);
+  // Points A, B, P, circles C1, C2, nodes N1, N2 and the member M1 between
+  // them, for the tool tables.
+  void furnish(cad_t &s);
 };
 
 void tst_cadWindow::opening() {
@@ -835,14 +848,7 @@ void tst_cadWindow::toolRules_data() {
       << "ink:PCP(*)" << QStringList{more, more, more, done} << "3,1,3" << nan;
 }
 
-void tst_cadWindow::toolRules() {
-  QFETCH(int, tool);
-  QFETCH(QList<step_t>, steps);
-  QFETCH(QString, definition);
-  QFETCH(QStringList, statuses);
-  QFETCH(QString, choices);
-  QFETCH(double, radius);
-  cad_t s;
+void tst_cadWindow::furnish(cad_t &s) {
   s.point(QStringLiteral("A"), QStringLiteral("1,0,0"));
   s.point(QStringLiteral("B"), QStringLiteral("0,1,0"));
   s.point(QStringLiteral("P"), QStringLiteral("4,4,0"));
@@ -863,6 +869,17 @@ void tst_cadWindow::toolRules() {
   axis.mode = memberAxis_t::modeZ;
   m->setAxis(axis);
   entityUpdater().flushPendingUpdates();
+}
+
+void tst_cadWindow::toolRules() {
+  QFETCH(int, tool);
+  QFETCH(QList<step_t>, steps);
+  QFETCH(QString, definition);
+  QFETCH(QStringList, statuses);
+  QFETCH(QString, choices);
+  QFETCH(double, radius);
+  cad_t s;
+  furnish(s);
   const int before = s.cad->toolModel(tool)->count();
   s.chooseTool(tool);
   run(s, steps);
@@ -889,6 +906,247 @@ void tst_cadWindow::toolRules() {
   if (radius > 0)
     QVERIFY2(std::fabs(static_cast<objCircle *>(made)->radius - radius) < 1e-3,
              qPrintable(QString::number(static_cast<objCircle *>(made)->radius)));
+}
+
+// Every kind of circle the circle tool makes, made by its clicks, with the
+// centre and radius worked by hand. C1 stands about (1, 1) with radius 2,
+// C2 about (7, 1) with radius 1; A = (1, 0), B = (0, 1), P = (4, 4); L3 runs
+// along X at y = 2 and L4 through (4, 0) and (0, 4). Where the clicks leave
+// two circles open, each centre that fits is listed.
+void tst_cadWindow::circleKinds_data() {
+  QTest::addColumn<QList<step_t>>("steps");
+  QTest::addColumn<QString>("definition");
+  QTest::addColumn<QList<vector3>>("centres");
+  QTest::addColumn<double>("radius");
+  using v = vector3;
+  const double r2 = std::sqrt(2.0);
+  // Around the first circle C1: the centre stays (1, 1).
+  QTest::newRow("around a circle, a typed increment")
+      << QList<step_t>{{"click", "Circle:C1", 3, 1}, {"type", "1.5"}}
+      << "circle:CI(circle\"C1\",1.5)" << QList<v>{v(1, 1, 0)} << 3.5;
+  QTest::newRow("around a circle, a free click 5 from its centre")
+      << QList<step_t>{{"click", "Circle:C1", 3, 1}, {"click", "", 1, 6}}
+      << "circle:CI(circle\"C1\",3)" << QList<v>{v(1, 1, 0)} << 5.0;
+  QTest::newRow("around a circle, touching a line")
+      << QList<step_t>{{"click", "Circle:C1", 3, 1}, {"click", "Line:axis:X", 4, 0}}
+      << "circle:CL(circle\"C1\",line\"axis:X\")" << QList<v>{v(1, 1, 0)} << 1.0;
+  QTest::newRow("around a circle, touching another on its near side")
+      << QList<step_t>{{"click", "Circle:C1", 3, 1}, {"click", "Circle:C2", 6, 1}}
+      << "circle:CC(circle\"C1\",circle\"C2\",35)" << QList<v>{v(1, 1, 0)} << 5.0;
+  QTest::newRow("around a circle, through a point")
+      << QList<step_t>{{"click", "Circle:C1", 3, 1}, {"click", "Point:P", 4, 4}}
+      << "circle:CP(circle\"C1\",point\"P\")" << QList<v>{v(1, 1, 0)} << 3 * r2;
+  QTest::newRow("around a circle, Shift on another adds the radii's difference")
+      << QList<step_t>{{"click", "Circle:C1", 3, 1}, {"+click", "Circle:C2", 7, 2}}
+      << "circle:CI(circle\"C1\",circle\"C2\".radius-circle\"C1\".radius)" << QList<v>{v(1, 1, 0)}
+      << 1.0;
+  // About the centre A in the working plane XY.
+  const QString xy = "plane:NP(plane\"plane:XY\",point\"A\")";
+  QTest::newRow("about a centre, a typed radius")
+      << QList<step_t>{{"click", "Point:A", 1, 0}, {"type", "2.5"}}
+      << "circle:PIN(point\"A\",2.5," + xy + ")" << QList<v>{v(1, 0, 0)} << 2.5;
+  QTest::newRow("about a centre, touching a line")
+      << QList<step_t>{{"click", "Point:A", 1, 0}, {"click", "Line:axis:Y", 0, 3}}
+      << "circle:PL(point\"A\",line\"axis:Y\")" << QList<v>{v(1, 0, 0)} << 1.0;
+  QTest::newRow("about a centre, touching a circle on its near side")
+      << QList<step_t>{{"click", "Point:A", 1, 0}, {"click", "Circle:C2", 6, 1}}
+      << "circle:PC(point\"A\",circle\"C2\",35)" << QList<v>{v(1, 0, 0)} << std::sqrt(37.0) - 1;
+  QTest::newRow("about a centre, Shift on a circle takes its radius")
+      << QList<step_t>{{"click", "Point:A", 1, 0}, {"+click", "Circle:C2", 7, 2}}
+      << "circle:PIN(point\"A\",circle\"C2\".radius," + xy + ")" << QList<v>{v(1, 0, 0)} << 1.0;
+  QTest::newRow("about a centre, through a point")
+      << QList<step_t>{{"click", "Point:A", 1, 0}, {"click", "Point:B", 0, 1}}
+      << "circle:PPN(point\"A\",point\"B\"," + xy + ")" << QList<v>{v(1, 0, 0)} << r2;
+  // Two references and a radius.
+  QTest::newRow("two points and a typed radius")
+      << QList<step_t>{{"+click", "Point:A", 1, 0}, {"click", "Point:B", 0, 1}, {"type", "1"}}
+      << "circle:PPIN(point\"A\",point\"B\",1," + xy + ",*)" << QList<v>{v(0, 0, 0), v(1, 1, 0)}
+      << 1.0;
+  // The free click at (2, 1) lies on the circle through A and B about (1, 1).
+  QTest::newRow("two points and a free click fixing the radius")
+      << QList<step_t>{{"+click", "Point:A", 1, 0},
+                       {"click", "Point:B", 0, 1},
+                       {"move", "", 2, 1},
+                       {"click", "", 2, 1}}
+      << "circle:PPIN(point\"A\",point\"B\",1.000," + xy + ",*)" << QList<v>{v(1, 1, 0)} << 1.0;
+  QTest::newRow("a point, a line and a typed radius")
+      << QList<step_t>{{"+click", "Point:B", 0, 1}, {"click", "Line:axis:X", 3, 0}, {"type", "1"}}
+      << "circle:PLI(point\"B\",line\"axis:X\",1,*)" << QList<v>{v(1, 1, 0), v(-1, 1, 0)} << 1.0;
+  QTest::newRow("two lines and a typed radius")
+      << QList<step_t>{{"click", "Line:axis:X", 2, 0},
+                       {"click", "Line:axis:Y", 0, 2},
+                       {"type", "1"}}
+      << "circle:LLI(line\"axis:X\",line\"axis:Y\",1,*)"
+      << QList<v>{v(1, 1, 0), v(-1, 1, 0), v(1, -1, 0), v(-1, -1, 0)} << 1.0;
+  QTest::newRow("two parallel lines and a free click between them")
+      << QList<step_t>{{"click", "Line:axis:X", 3, 0},
+                       {"click", "Line:L3", 3, 2},
+                       {"click", "", 3, 1}}
+      << "circle:LLP(line\"axis:X\",line\"L3\",point:ixLN(*)" << QList<v>{v(2, 1, 0), v(4, 1, 0)}
+      << 1.0;
+  // Three references. Through N1 (0, 0, 0), K2 (6, 0, 0) and K6 (0, 4, 5):
+  // the centre (3, 2, 2.5) is 77/4 from each (squared) and in their plane.
+  // Through N1, K3 = u = (6, 4, 0) and K4 = v = (0, 4, 3): with w = u x v =
+  // (12, -18, 24), the centre (52 v - 25 u) x w / (2 |w|^2) = (75/29, 76/29,
+  // 39/58), squared radius 1625/116 (the point (3, 2, 1.5), equally far
+  // from all three, lies off their plane).
+  QTest::newRow("three nodes, the first with Shift")
+      << QList<step_t>{{"+click", "Node:N1", 0, 0},
+                       {"click", "Node:K2", 6, 0},
+                       {"click", "Node:K6", 0, 4}}
+      << "circle:PPP(node\"N1\".topoint,node\"K2\".topoint,node\"K6\".topoint)"
+      << QList<v>{v(3, 2, 2.5)} << std::sqrt(77.0) / 2;
+  QTest::newRow("three nodes without a working plane")
+      << QList<step_t>{{"plane", "<none>"},
+                       {"click", "Node:N1", 0, 0},
+                       {"click", "Node:K3", 6, 4},
+                       {"click", "Node:K4", 0, 4}}
+      << "circle:PPP(node\"N1\".topoint,node\"K3\".topoint,node\"K4\".topoint)"
+      << QList<v>{v(75.0 / 29, 76.0 / 29, 39.0 / 58)} << std::sqrt(1625.0 / 116);
+  // Through B (0, 1) and P (4, 4) touching X where clicked, at (2, 0): the
+  // centre (2, k) has k^2 = 4 + (k - 1)^2, so k = 2.5.
+  QTest::newRow("two points and a line")
+      << QList<step_t>{{"+click", "Point:B", 0, 1},
+                       {"click", "Point:P", 4, 4},
+                       {"click", "Line:axis:X", 2, 0}}
+      << "circle:PPL(point\"B\",point\"P\",line\"axis:X\",*)" << QList<v>{v(2, 2.5, 0)} << 2.5;
+  // The circle inside the triangle of X, Y and L4: r = (4 + 4 - 4 sqrt 2) / 2.
+  QTest::newRow("three lines") << QList<step_t>{{"click", "Line:axis:X", 1.2, 0},
+                                                {"click", "Line:axis:Y", 0, 1.2},
+                                                {"click", "Line:L4", 2, 2}}
+                               << "circle:LLL(line\"axis:X\",line\"axis:Y\",line\"L4\",*)"
+                               << QList<v>{v(4 - 2 * r2, 4 - 2 * r2, 0)} << 4 - 2 * r2;
+}
+
+void tst_cadWindow::circleKinds() {
+  QFETCH(QList<step_t>, steps);
+  QFETCH(QString, definition);
+  QFETCH(QList<vector3>, centres);
+  QFETCH(double, radius);
+  cad_t s;
+  furnish(s);
+  s.node(QStringLiteral("K2"), 6, 0);
+  s.node(QStringLiteral("K3"), 6, 4);
+  s.node(QStringLiteral("K4"), 0, 4, 3);
+  s.node(QStringLiteral("K6"), 0, 4, 5);
+  for (const char *name : {"L3", "L4"}) {
+    objLine *l = s.doc()->lineModel->createEntity(QString::fromLatin1(name));
+    const bool l3 = name[1] == '3';
+    l->appendParameter(l3 ? "0,2,0" : "4,0,0", objectParametric::kindPoint);
+    l->appendParameter(l3 ? "1,2,0" : "0,4,0", objectParametric::kindPoint);
+    l->setDefinition(l->constructionPrefix());
+  }
+  entityUpdater().flushPendingUpdates();
+  const int before = s.doc()->circleModel->count();
+  s.chooseTool(3);
+  run(s, steps);
+  QCOMPARE(s.statuses.last(), QStringLiteral("Construction finished"));
+  QCOMPARE(s.doc()->circleModel->count(), before + 1);
+  auto *made = static_cast<objCircle *>(s.lastObject(3));
+  const QString text = s.definitionOf(made);
+  QVERIFY2(QRegularExpression(QRegularExpression::wildcardToRegularExpression(definition))
+               .match(text)
+               .hasMatch(),
+           qPrintable(text));
+  entityUpdater().flushPendingUpdates();
+  QVERIFY2(made->isValid(), qPrintable(text));
+  QVERIFY2(std::fabs(std::fabs(made->radius) - radius) < 1e-9,
+           qPrintable(QString::number(made->radius, 'g', 17)));
+  bool atOne = false;
+  for (const vector3 &c : centres)
+    atOne = atOne || (made->centre - c).length() < 1e-9;
+  QVERIFY2(atOne, qPrintable(QStringLiteral("%1,%2,%3")
+                                 .arg(made->centre.x())
+                                 .arg(made->centre.y())
+                                 .arg(made->centre.z())));
+}
+
+// A finishing click that leaves the object without a value finishes
+// nothing: the person is told what it reads that is not valid, or that the
+// construction has no solution, and the construction stays under way.
+void tst_cadWindow::refusedWithoutValue_data() {
+  QTest::addColumn<int>("tool");
+  QTest::addColumn<QList<step_t>>("steps");
+  QTest::addColumn<QString>("said"); // the last message, "*" any text
+  const QString more = "More clicks necessary";
+  QTest::newRow("a circle through three points on a line")
+      << 3
+      << QList<step_t>{{"+click", "Node:N1", 0, 0},
+                       {"click", "Node:N2", 2, 0},
+                       {"click", "Node:K2", 6, 0}}
+      << "Circle * not made: no circle passes through three points on one line";
+  QTest::newRow("a line between nodes in no group")
+      << 2 << QList<step_t>{{"click", "Node:G1", 0, 0}, {"click", "Node:G5", 6, 4}}
+      << "Line * not made: Node G1 is not valid (In no group)";
+  QTest::newRow("a dimension between nodes in no group")
+      << 5
+      << QList<step_t>{{"click", "Node:G1", 0, 0}, {"click", "Node:G5", 6, 4}, {"click", "", 3, 5}}
+      << "Dimension * not made: Node G1 is not valid (In no group)";
+  QTest::newRow("a perpendicular to a member without section type or axis")
+      << 2 << QList<step_t>{{"click", "Point:P", 4, 4}, {"click", "Member:M2", 1, 0}}
+      << "Line * not made: Member M2 is not valid (Major axis not chosen, Section type not "
+         "chosen)";
+}
+
+void tst_cadWindow::refusedWithoutValue() {
+  QFETCH(int, tool);
+  QFETCH(QList<step_t>, steps);
+  QFETCH(QString, said);
+  cad_t s;
+  furnish(s);
+  s.node(QStringLiteral("K2"), 6, 0);
+  objNode *g1 = s.node(QStringLiteral("G1"), 0, 0, 0, false);
+  objNode *g5 = s.node(QStringLiteral("G5"), 6, 4, 6, false);
+  objMember *bare = s.doc()->memberModel->createEntity(QStringLiteral("M2"));
+  bare->setNodeA(g1);
+  bare->setNodeB(g5);
+  bare->joinGroup(static_cast<groupGroup *>(s.doc()->groupModel->rowEntity(0)));
+  entityUpdater().flushPendingUpdates();
+  const int before = s.cad->toolModel(tool)->count();
+  s.chooseTool(tool);
+  run(s, steps);
+  QVERIFY(!s.statuses.contains("Construction finished"));
+  QVERIFY2(QRegularExpression(QRegularExpression::wildcardToRegularExpression(said))
+               .match(s.statuses.last())
+               .hasMatch(),
+           qPrintable(s.statuses.last()));
+  // Still under way: Escape leaves nothing behind.
+  QVERIFY(s.cad->constructed);
+  QTest::keyClick(s.cad->exprEdit, Qt::Key_Escape);
+  QVERIFY(!s.cad->constructed);
+  QCOMPARE(s.cad->toolModel(tool)->count(), before);
+}
+
+// File > Save while a circle is under way writes only what is finished:
+// the construction ends first, and the file opens again the same.
+void tst_cadWindow::saveEndsTheConstruction() {
+  QTemporaryDir dir;
+  QVERIFY(dir.isValid());
+  cad_t s;
+  furnish(s);
+  s.node(QStringLiteral("K6"), 0, 4, 5);
+  const int before = s.doc()->circleModel->count();
+  s.chooseTool(3);
+  run(s, {{"click", "Node:N1", 0, 0}, {"click", "Node:N2", 2, 0}, {"click", "Node:K6", 0, 4}});
+  QCOMPARE(s.doc()->circleModel->count(), before + 2);
+  QVERIFY(s.cad->constructed);
+  QString name = dir.filePath(QStringLiteral("c.ormo"));
+  QVERIFY(s.shell->saveFile(name));
+  QVERIFY(!s.cad->constructed);
+  QCOMPARE(s.doc()->circleModel->count(), before + 1);
+  auto *kept = static_cast<objCircle *>(s.lastObject(3));
+  const QString text = s.definitionOf(kept);
+  QVERIFY2(text.startsWith("circle:PPN(node\"N1\".topoint,node\"N2\".topoint,"), qPrintable(text));
+  // Opened again: the same circle, with its value.
+  cad_t t;
+  QVERIFY(t.shell->loadOrMergeFile(name, false));
+  entityUpdater().flushPendingUpdates();
+  QCOMPARE(t.doc()->circleModel->count(), before + 1);
+  auto *read =
+      static_cast<objCircle *>(t.doc()->circleModel->rowEntity(t.doc()->circleModel->count() - 1));
+  QCOMPARE(t.definitionOf(read), text);
+  QVERIFY(read->isValid());
+  QCOMPARE(read->radius, 2.0);
 }
 
 // A text: a click with an empty "Expr" field is refused; the text typed then

@@ -6,11 +6,15 @@
 #include "app/mainwindow.h"
 #include "document/document.h"
 #include "document/entityupdate.h"
+#include "entities/groupgroup.h"
 #include "entities/objcircle.h"
 #include "expressions/absexpression.h"
 #include "entities/objline.h"
+#include "entities/objnode.h"
 #include "entities/objpoint.h"
 #include "models/modeldrawing.h"
+#include "models/modelgroup.h"
+#include "models/modelnode.h"
 #include "models/modelsheetshells.h"
 #include "sheets/viewcad.h"
 #include "sheets/viewcadsnapper.h"
@@ -62,6 +66,8 @@ struct shell_t {
       return l;
     if (abstractEntity *c = doc()->circleModel->findByName(name))
       return c;
+    if (abstractEntity *n = doc()->nodeModel->findByName(name))
+      return n;
     return doc()->pointModel->findByName(name);
   }
   // The view's complex pick: the entity under the pointer at x, y and the
@@ -81,6 +87,14 @@ struct shell_t {
     emit on->signal_worldComplexPicked(snap, ids);
     return snap;
   }
+  // A left click where the snap was taken.
+  void click(const nearestSnap_t &snap) {
+    mouseClicked_t record;
+    record.buttons = Qt::LeftButton;
+    record.mousePoint = snap.mousePoint;
+    record.mouseDirection = snap.mouseDirection;
+    emit view()->signal_worldClicked(&record);
+  }
 };
 
 QString triple(const vector3 &v) {
@@ -96,6 +110,7 @@ private slots:
   void crossings_data();
   void crossings();
   void tipAndClick();
+  void aNodeAtTheCrossingWins();
   void laterSheetsAreSnapped();
 };
 
@@ -219,17 +234,40 @@ void tst_snapper::tipAndClick() {
   QCOMPARE(s.view()->toolTip(),
            QStringLiteral("<html>Intersection of lines &lt;b&gt;A and L2</html>"));
   QCOMPARE(status, QStringLiteral("Intersection of lines <b>A and L2"));
-  mouseClicked_t click;
-  click.buttons = Qt::LeftButton;
-  click.mousePoint = snap.mousePoint;
-  click.mouseDirection = snap.mouseDirection;
-  emit s.view()->signal_worldClicked(&click);
+  s.click(snap);
   auto *made =
       static_cast<objPoint *>(s.doc()->pointModel->rowEntity(s.doc()->pointModel->count() - 1));
   QCOMPARE(made->expression()->formulaText(),
            QStringLiteral("point:P(point:ixLL(line\"<b>A\",line\"L2\"))"));
   entityUpdater().flushPendingUpdates();
   QCOMPARE(triple(made->pos), QStringLiteral("2.0000,0.0000,0.0000"));
+}
+
+// A node standing where L1 and L2 cross is taken, not their crossing: a
+// click there with the point tool builds on the node and follows it.
+void tst_snapper::aNodeAtTheCrossingWins() {
+  shell_t s;
+  objNode *n = s.doc()->nodeModel->createEntity(QStringLiteral("N2"));
+  n->setPosition(vector3(2, 0, 0));
+  n->joinGroup(static_cast<groupGroup *>(s.doc()->groupModel->rowEntity(0)));
+  entityUpdater().flushPendingUpdates();
+  auto *cad = qobject_cast<viewCAD *>(s.shell->slot_openCADView());
+  QVERIFY(cad);
+  cad->toolActions[0]->trigger();
+  emit qApp->focusChanged(cad->exprEdit, s.view());
+  nearestSnap_t snap = s.pick(s.view(), "L1", 1.9, 0, {"L1", "L2", "N2"});
+  QCOMPARE(snap.identity, n->identity);
+  QCOMPARE(snap.secondIdentity, 0u);
+  QCOMPARE(triple(snap.position), QStringLiteral("2.0000,0.0000,0.0000"));
+  QVERIFY(snap.description.isEmpty() && snap.constructionExpression.isEmpty());
+  emit s.view()->signal_worldPicked(snap);
+  s.click(snap);
+  auto *made =
+      static_cast<objPoint *>(s.doc()->pointModel->rowEntity(s.doc()->pointModel->count() - 1));
+  QCOMPARE(made->expression()->formulaText(), QStringLiteral("point:P(node\"N2\".topoint)"));
+  // Away from the crossing the node does not count.
+  const nearestSnap_t away = s.pick(s.view(), "L3", 0.0, 1.0, {"L2", "N2"});
+  QCOMPARE(away.secondIdentity, s.named("L2")->identity);
 }
 
 void tst_snapper::laterSheetsAreSnapped() {

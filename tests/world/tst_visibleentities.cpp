@@ -1,6 +1,7 @@
 // What a view shows, as the selection of "all visible" gathers it: drawing
 // objects first, then the kinds its settings show, each in model order.
 
+#include "entities/objcircle.h"
 #include "entities/objlof.h"
 #include "models/modeldrawing.h"
 #include "models/modelloads.h"
@@ -75,6 +76,25 @@ private slots:
     QVERIFY(d.isDrawingRendered(origin));
     QVERIFY(d.isDrawingRendered(loose));                              // no style: the null entry
     QVERIFY(!d.isDrawingRendered(f.doc.planeModel->container.at(0))); // planes off
+  }
+
+  // A drawing object whose definition fails keeps its last values: it is
+  // not drawn with them.
+  void drawingWithoutValueIsNotDrawn() {
+    worldModelFixture f;
+    f.settings->flag[displaySettings::constructions] = true;
+    objCircle *c = f.doc.circleModel->createEntity(QStringLiteral("C"));
+    c->setExpressionText(QStringLiteral("circle:ppp(0,0,0, 2,0,0, 0,2,0)"));
+    f.settle();
+    renderDetail_t d;
+    determineRender(f.doc, *f.settings, d);
+    QVERIFY(c->isValid());
+    QVERIFY(d.isDrawingRendered(c));
+    c->setExpressionText(QStringLiteral("circle:ppp(0,0,0, 2,0,0, 4,0,0)"));
+    f.settle();
+    determineRender(f.doc, *f.settings, d);
+    QVERIFY(!c->isValid());
+    QVERIFY(!d.isDrawingRendered(c));
   }
 
   // Inks, dimensions and texts each have a switch and a list of their own.
