@@ -552,6 +552,8 @@ void mainWindow::slot_openReportWidget(const QString &title, widgetReport **wind
   if (*window && made && made->isWindow()) {
     belongToTheProgram(made);
     programGroup().addNotice(made);
+    // It tells of the model it was made for: New and Open close it.
+    connect(this, &mainWindow::signal_documentClosed, made, &QWidget::close);
   }
 }
 

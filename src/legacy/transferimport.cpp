@@ -110,6 +110,7 @@ struct transferImport_t {
   void readSectionType(quint64 key);
   void linkSources(absSecType *type, const QString &materialName, const QStringList &designations);
   absSection *librarySection(const QStringList &designations) const;
+  absSection *modelSection(const absSecType *type, const QStringList &designations);
   void readAxis(quint64 key);
   void readMember(quint64 key);
   void readLoad(quint64 key);
@@ -360,14 +361,43 @@ absSection *transferImport_t::librarySection(const QStringList &designations) co
   return nullptr;
 }
 
+// A section of the model's own that the record names, which no library
+// here holds: made again by its name, holding the record's values (the
+// type's, all of them, so that linking changes none), with the type's
+// material and shape. A namesake that holds the same is taken; one that
+// differs stays apart.
+absSection *transferImport_t::modelSection(const absSecType *type,
+                                           const QStringList &designations) {
+  const QString joined = designationName(designations);
+  if (joined.isEmpty())
+    return nullptr;
+  const double *v = type->values + absSecType::materialValues;
+  auto *named = static_cast<absSection *>(doc->sectionModel->findByName(readNames::held(joined)));
+  if (named && !named->isLibrary()) {
+    bool agrees = named->material == type->material && named->shape == type->shape;
+    for (int i = 0; agrees && i < absSection::valueCount; ++i)
+      agrees = roundSignificant(named->value(i), 5) == v[i];
+    if (agrees)
+      return named;
+  }
+  absSection *section = doc->sectionModel->createEntity(nameFor(doc->sectionModel, joined));
+  if (!section)
+    return nullptr;
+  for (int i = 0; i < absSection::valueCount; ++i)
+    section->setValue(i, v[i]);
+  section->setMaterial(type->material);
+  section->setShape(type->shape);
+  return section;
+}
+
 // The material and library section the record names come back. A library
 // section is linked when it gives the values the record holds, and gives
 // the type those the format does not carry (the plastic moduli, D/t and
-// B/t); a type whose section is in no library here keeps the record's
-// values as its own. A material the model has is linked when it gives the
-// record's values, one it lacks is made from them. Values always win: a
-// namesake that differs stays apart, and a name its table refuses is left
-// out.
+// B/t); a type whose section is in no library here is linked to a section
+// of the model that holds the record's values. A material the model has is
+// linked when it gives the record's values, one it lacks is made from them.
+// Values always win: a namesake that differs stays apart, and a name its
+// table refuses is left out.
 void transferImport_t::linkSources(absSecType *type, const QString &materialName,
                                    const QStringList &designations) {
   const double *v = type->values;
@@ -400,6 +430,8 @@ void transferImport_t::linkSources(absSecType *type, const QString &materialName
   if (!section) {
     if (material)
       type->setMaterial(material);
+    if (absSection *own = modelSection(type, designations))
+      type->setSection(own);
     return;
   }
   // The record's density, E and G stand when they are not the section's

@@ -31,7 +31,8 @@ modelFootfall::modelFootfall(undoRecorder *owner, QObject *parent,
       groupTable(groups) {}
 
 bool modelFootfall::acceptsTopRole(int role, int column) const {
-  return role == roleExactValue && (column == 4 || (column >= 2 && column <= 8 && column != 7));
+  return role == roleExactValue &&
+         (column == 4 || column == 9 || (column >= 2 && column <= 8 && column != 7));
 }
 
 caseEntry_t modelFootfall::entryOf(const groupFootfall *entity, const groupResult *offered) const {
@@ -52,6 +53,10 @@ QVariant modelFootfall::topCellData(const modelCell_t<groupFootfall> &cell) cons
   if (cell.role == roleExactValue) {
     if (cell.column == 4)
       return f->paceCount;
+    // Undo puts a missing group back as an empty name (the shown -1 could
+    // name a group).
+    if (cell.column == 9)
+      return variantFromEntityName(f->nodesGroup);
     const double *field = numberField(f, cell.column);
     return field ? QVariant(*field) : QVariant();
   }

@@ -95,7 +95,7 @@ QStringList modelForcing::childTitles() const {
 }
 
 bool modelForcing::acceptsTopRole(int role, int column) const {
-  return role == roleExactValue && column >= 1 && column <= 7 && column != 3;
+  return role == roleExactValue && ((column >= 1 && column <= 7 && column != 3) || column == 8);
 }
 
 caseEntry_t modelForcing::entryOf(const groupForcing *entity, const groupResult *offered) const {
@@ -142,6 +142,10 @@ bool modelForcing::restoreEntry(groupForcing *entity, groupResult *offered,
 QVariant modelForcing::topCellData(const modelCell_t<groupForcing> &cell) const {
   groupForcing *f = cell.entity;
   if (cell.role == roleExactValue) {
+    // Undo puts a missing group back as an empty name (the shown -1 could
+    // name a group).
+    if (cell.column == 8)
+      return variantFromEntityName(f->nodesGroup);
     const double *field = topField(f, cell.column);
     return field && cell.column != 3 ? QVariant(*field) : QVariant();
   }

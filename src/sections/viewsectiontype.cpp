@@ -284,6 +284,10 @@ viewSectionType::viewSectionType(document *doc, QWidget *parent, Qt::WindowFlags
   if (nameCombo)
     nameCombo->setFocus(Qt::OtherFocusReason);
   slot_setCurrentIndex(mapper ? mapper->currentIndex() : -1);
+  // After the window has shown the Undo.
+  if (doc)
+    connect(doc, &document::signal_undone, this, &viewSectionType::giveBackUndoneDrawing,
+            Qt::QueuedConnection);
 }
 
 viewSectionType::~viewSectionType() {
@@ -597,6 +601,7 @@ void viewSectionType::slot_generator(const QList<QPolygonF> &outlines) {
     model->setData(currentSourceIndex(modelSectionType::columnKind),
                    QVariantList{int(absSecType::generator_t::kindCustom), text}, roleExactValue);
     doc->endUndoGroup();
+    generatedDrawing = {creating ? 0 : type->identity, type->identity, drawingBefore, text};
     // The drawing is stored with the type: nothing is left to keep.
     advancedWidget->markSaved();
     slot_setCurrentIndex(mapper ? mapper->currentIndex() : -1);
@@ -610,6 +615,26 @@ void viewSectionType::slot_generator(const QList<QPolygonF> &outlines) {
     // Moving to the new type emptied the panel: the drawing comes back.
     advancedWidget->replaceDrawing(text);
   }
+}
+
+// The Undo that took back a generation from the Advanced tab leaves the
+// drawing in the panel, where the person made it, not yet generated.
+void viewSectionType::giveBackUndoneDrawing() {
+  if (generatedDrawing.text.isEmpty() || !doc || !advancedWidget)
+    return;
+  const absSecType *made =
+      doc->sectionTypeModel->container.findByIdentity(generatedDrawing.generated);
+  if (made && made->generator.cad != generatedDrawing.before)
+    return; // the generation stands
+  const QString text = generatedDrawing.text;
+  const abstractEntity::identity_t drawnOn = generatedDrawing.drawnOn;
+  generatedDrawing = {};
+  const absSecType *type = currentType();
+  const int tab = tabWidget->indexOf(advancedWidget);
+  if ((type ? type->identity : 0) != drawnOn || !tabWidget->isTabEnabled(tab))
+    return;
+  tabWidget->setCurrentIndex(tab);
+  advancedWidget->replaceDrawing(text);
 }
 
 // ------------------------------------------------------------ selection

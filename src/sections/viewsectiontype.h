@@ -102,4 +102,15 @@ private:
   // row), and a guard while the keep question runs.
   abstractEntity::identity_t drawingIdentity = 0;
   bool keeping = false;
+  // The drawing of the newest generation from the Advanced tab: the type
+  // it was drawn on (0: "<new>"), the type generated, the drawing that type
+  // held before and the drawing itself. An Undo of the generation gives the
+  // drawing back to the panel, not yet generated, as it was before.
+  struct generatedDrawing_t {
+    abstractEntity::identity_t drawnOn = 0;
+    abstractEntity::identity_t generated = 0;
+    QString before;
+    QString text;
+  } generatedDrawing;
+  void giveBackUndoneDrawing();
 };

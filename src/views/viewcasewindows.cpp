@@ -53,7 +53,12 @@ QHBoxLayout *rowLayout() {
 
 viewCaseWindow::viewCaseWindow(document *doc, QAbstractItemModel *model, QWidget *parent,
                                Qt::WindowFlags flags)
-    : viewBaseclass(doc, model, parent, flags) {}
+    : viewBaseclass(doc, model, parent, flags) {
+  // After the window has shown the Undo.
+  if (doc)
+    connect(doc, &document::signal_undone, this, &viewCaseWindow::caretToNameOnNew,
+            Qt::QueuedConnection);
+}
 
 viewCaseWindow::~viewCaseWindow() {
   // A cell editor that has the focus ends while its table is still whole.
@@ -75,6 +80,18 @@ void viewCaseWindow::slot_setCurrentIndex(int row) {
   if (focus && (focus == factorTable || factorTable->isAncestorOf(focus)) &&
       sortProxy->rowCount(root) > 0)
     factorTable->setCurrentIndex(sortProxy->index(0, 0, root));
+}
+
+void viewCaseWindow::caretToNameOnNew() {
+  // An Undo that took the case away leaves the window on "<new>", whose
+  // table takes nothing: the caret goes to the name, as after paging, so
+  // that what is typed next names a case.
+  QWidget *focus = focusWidget();
+  if (!currentEntity && nameCombo && factorTable && focus &&
+      (focus == factorTable || factorTable->isAncestorOf(focus))) {
+    nameCombo->setFocus(Qt::OtherFocusReason);
+    setFocusProxy(nameCombo);
+  }
 }
 
 void viewCaseWindow::makeFactorTable(bool valuesFitContents, int interactive,

@@ -5,8 +5,9 @@
 // Edit menu, and the model is the saved file again. And a model with items
 // outside any group, opened: the grouping notice, read and dismissed. And
 // the saved frame merged into itself while a property window is open: the
-// Import report goes with the main window, and a box over the property
-// window takes the keys.
+// Import report goes with the main window, a box over the property window
+// takes the keys, and opening another model closes the report. And a
+// forcing's response group set and undone, then saved and opened.
 
 #include "app/mainwindow.h"
 #include "appshell.h"
@@ -14,6 +15,7 @@
 #include "document/entityupdate.h"
 #include "editing/viewselection.h"
 #include "entities/abssectype.h"
+#include "entities/groupdynamic.h"
 #include "entities/groupgroup.h"
 #include "entities/grouploadcase.h"
 #include "entities/objdistload.h"
@@ -23,6 +25,7 @@
 #include "journey.h"
 #include "model_sampler.h"
 #include "models/modeldof.h"
+#include "models/modelforcing.h"
 #include "models/modelgroup.h"
 #include "models/modelloadcase.h"
 #include "models/modelloads.h"
@@ -34,6 +37,7 @@
 #include "scriptedpresenter.h"
 #include "sections/viewsectiontype.h"
 #include "views/inputwidgets.h"
+#include "views/viewcasewindows.h"
 #include "views/viewmember.h"
 #include "views/viewnode.h"
 #include "views/widgetmembersplit.h"
@@ -46,6 +50,7 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSpinBox>
@@ -351,6 +356,13 @@ private slots:
     messagePresenter::install(&start.presenter);
     QCOMPARE(owner, nodes->windowHandle());
     QVERIFY(dismissed);
+
+    // The report tells of the merged model: opening another closes it.
+    QPointer<QWidget> told(report);
+    main->doc->modified = false;
+    QVERIFY(journey::activate(main));
+    QVERIFY(journey::chooseMenu(main, QStringLiteral("File"), QStringLiteral("Open...")));
+    QTRY_VERIFY_WITH_TIMEOUT(!told || !told->isVisible(), 5000);
     main->doc->modified = false;
   }
 
@@ -444,6 +456,55 @@ private slots:
     QVERIFY(journey::chooseMenu(main, QStringLiteral("File"), QStringLiteral("Save")));
     QCOMPARE(readSaved(), saved);
     doc->modified = false;
+  }
+
+  // A forcing named in its window and given a response group by keys, the
+  // group taken back by Edit > Undo: no box, no group, the forcing kept, one
+  // step. Saved, opened and saved again, the file is the same.
+  void forcingGroupUndone() {
+    journeyStart start(QStringLiteral("frame.ormo"));
+    QVERIFY(start.main);
+    mainWindow *main = start.main;
+    buildPortal(main->doc);
+    main->doc->groupModel->createEntity(QStringLiteral("Structure"));
+    auto *forcing = journey::openByMenu<viewForcing>(main, QStringLiteral("Edit"),
+                                                     QStringLiteral("Forced dynamics..."));
+    QVERIFY(forcing);
+    journey::type(QStringLiteral("FD2"));
+    for (int k = 0; k < 5; ++k)
+      journey::tab();
+    journey::type(QStringLiteral("Structure"));
+    journey::tab();
+    journey::settle();
+    document *doc = main->doc;
+    auto *fd2 = static_cast<groupForcing *>(doc->forcingModel->findByName(QStringLiteral("FD2")));
+    QVERIFY(fd2 && fd2->nodesGroup);
+    QCOMPARE(fd2->nodesGroup->name(), QStringLiteral("Structure"));
+    const std::size_t records = doc->undoList.records.size();
+
+    QVERIFY(journey::chooseMenu(main, QStringLiteral("Edit"), QStringLiteral("Undo")));
+    journey::settle();
+    QCOMPARE(start.presenter.texts(), QStringList());
+    QCOMPARE(doc->forcingModel->findByName(QStringLiteral("FD2")), fd2);
+    QVERIFY(!fd2->nodesGroup);
+    QCOMPARE(forcing->responseField()->currentText(), QString());
+    QCOMPARE(doc->undoList.records.size(), records - 1);
+
+    QVERIFY(journey::chooseMenu(main, QStringLiteral("File"), QStringLiteral("Save")));
+    auto readSaved = [&start] {
+      QFile file(start.path);
+      return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    const QByteArray saved = readSaved();
+    QVERIFY(saved.contains("\"FD2\""));
+    QVERIFY(!saved.contains("nodes-group"));
+    QVERIFY(journey::chooseMenu(main, QStringLiteral("File"), QStringLiteral("Open...")));
+    journey::settle();
+    QVERIFY(main->doc->forcingModel->findByName(QStringLiteral("FD2")));
+    QVERIFY(journey::chooseMenu(main, QStringLiteral("File"), QStringLiteral("Save")));
+    QCOMPARE(readSaved(), saved);
+    QCOMPARE(start.presenter.texts(), QStringList());
+    main->doc->modified = false;
   }
 };
 

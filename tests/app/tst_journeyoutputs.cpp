@@ -826,8 +826,9 @@ private slots:
     objMember *m1 = members->container.at(0);
     QVERIFY(!members->index(0, modelMember::columnDofA).data().toString().isEmpty());
     absSecType *type = m1->sectionType;
-    // Its section is in no library: the type keeps the values as its own.
-    QVERIFY(type && type->material && !type->section && type->shape);
+    // Its section is in no library: it comes back as the model's own.
+    QVERIFY(type && type->material && type->section && type->shape);
+    QCOMPARE(type->section->name(), QStringLiteral("UB 203x133x25"));
     QCOMPARE(type->material->name(), QStringLiteral("steel"));
     QCOMPARE(type->shape->name(), QStringLiteral("tube"));
 

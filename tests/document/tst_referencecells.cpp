@@ -129,6 +129,13 @@ private slots:
     auto shown = [&] { return c.table->data(at, Qt::EditRole).toString(); };
     auto set = [&](const QString &text) { return c.table->setData(at, text, Qt::EditRole); };
 
+    // Undo puts back what was there, without a message, in one step.
+    const QString before = shown();
+    QVERIFY(set("Target"));
+    doc.undo();
+    QCOMPARE(shown(), before);
+    QVERIFY(presenter.shown.isEmpty());
+
     QVERIFY(set("target")); // letter case is ignored
     QCOMPARE(shown(), QStringLiteral("Target"));
     QVERIFY(presenter.shown.isEmpty());

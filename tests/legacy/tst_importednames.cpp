@@ -78,6 +78,10 @@ private slots:
         << "m.ormox" << s + sectionTypeRecord("Custom", "a", "tube\x0b") << "SectionShape"
         << "tube\\x0b"
         << "tube ";
+    QTest::newRow("transfer section designation")
+        << "m.ormox" << s + sectionTypeRecord("Custom", "UB\x01", "Custom") << "Section"
+        << "UB\\x01-b:c"
+        << "UB -b:c";
     // A UTF-8 name read as Latin-1: "\xC3\x84" gives U+00C3 and the C1 code
     // U+0084.
     QTest::newRow("transfer UTF-8 group") << "m.ormox"

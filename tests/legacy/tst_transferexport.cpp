@@ -397,7 +397,8 @@ private slots:
   // format holds comes back (pins, the section type's material and shape
   // names), what it cannot hold is named, and from the second round on
   // export and import change no byte. The type's section, which no library
-  // holds, is not made up: the type keeps the values as its own.
+  // holds, comes back as the model's own, by its name, holding the type's
+  // values.
   void everyKindRoundTrip() {
     legacyFixture source;
     fillEveryKind(source.doc);
@@ -427,7 +428,9 @@ private slots:
     absSecType *type = m1->sectionType;
     QVERIFY(type);
     QCOMPARE(type->material ? type->material->name() : QString(), QStringLiteral("steel"));
-    QVERIFY(!type->section);
+    QVERIFY(type->section && !type->section->isLibrary());
+    QCOMPARE(type->section->name(), QStringLiteral("UB 203x133x25"));
+    QCOMPARE(type->section->Ixx, 2.3403e-5);
     QCOMPARE(type->shape ? type->shape->name() : QString(), QStringLiteral("tube"));
     QCOMPARE(type->values[absSecType::valueE], 2.1e11);
     QCOMPARE(type->values[absSecType::valueIxx], 2.3403e-5);
@@ -435,12 +438,8 @@ private slots:
     const QByteArray second = f.exportText();
     // Items in no group come back in the default group: only the group
     // lists differ.
-    for (const char *letter : {"S:", "L:"})
+    for (const char *letter : {"S:", "T:", "L:"})
       QCOMPARE(linesOf(second, letter), linesOf(first, letter));
-    QList<QByteArray> types = linesOf(first, "T:");
-    for (QByteArray &t : types)
-      t.replace("3 \"UB 203x133x25\" \"Custom\" \"Custom\"", "3 \"Custom\" \"Custom\" \"Custom\"");
-    QCOMPARE(linesOf(second, "T:"), types);
     // The member records themselves; their group lists follow them.
     auto records = [](const QByteArray &text) {
       QList<QByteArray> out;

@@ -95,11 +95,12 @@ private slots:
     QVERIFY(m->nodeA->groups.contains(frame));
     absSecType *type = m->sectionType;
     QVERIFY(type);
-    // The shape and material come back by name; the section, which no
-    // library here holds, is not made up: the type keeps the values.
+    // The shape, material and section come back by name; the section, which
+    // no library here holds, is the model's own, holding the type's values.
     QCOMPARE(type->shape ? type->shape->name() : QString(), QStringLiteral("I"));
     QCOMPARE(type->material ? type->material->name() : QString(), QStringLiteral("Steel"));
-    QVERIFY(!type->section);
+    QCOMPARE(type->section ? type->section->name() : QString(), QStringLiteral("UB-406x178x54"));
+    QCOMPARE(type->section->Ixx, 1.87e-4);
     QCOMPARE(type->values[absSecType::valueIxx], 1.87e-4);
     QCOMPARE(type->values[absSecType::valueWidth], 0.1777);
     QCOMPARE(type->values[absSecType::valueE], 2.05e11);
@@ -108,11 +109,8 @@ private slots:
     QCOMPARE(w->linearA, vector3(0, 0, -1000));
     QCOMPARE(w->linearB, vector3(0, 0, -1000));
     QCOMPARE(w->loadcases.items[0]->name(), QStringLiteral("Dead"));
-    // Exported again, the file is the same but for the section's name.
-    QByteArray again = text;
-    again.replace("3 \"UB\" \"Custom\" \"406x178x54\"", "3 \"Custom\" \"Custom\" \"Custom\"");
-    QVERIFY(again != text);
-    QCOMPARE(f.exportText(), again);
+    // Exported again, the file is the same.
+    QCOMPARE(f.exportText(), text);
   }
 
   void loadsOnMembers_data() {
@@ -338,8 +336,8 @@ private slots:
   // A type of a library section goes out and comes back bound to the
   // library's section by the name the library gives it (the format trims
   // the blank after its ":"), with the values the format does not carry
-  // taken from it. A type of a section no library here holds keeps the
-  // values the file gives as its own, free to change.
+  // taken from it. A type of a section no library here holds is linked to
+  // a section of the model by that name, holding the values the file gives.
   void librarySectionsBindAgain_data() {
     QTest::addColumn<QString>("section");
     QTest::addColumn<bool>("library");
@@ -386,8 +384,8 @@ private slots:
       for (int i = 0; i < absSecType::valueCount; ++i)
         QVERIFY2(back->values[i] == type->values[i], qPrintable(QString::number(i)));
     } else {
-      QVERIFY(!back->section);
-      QVERIFY(!f.doc.sectionModel->findByName("Office-Boxes:B1"));
+      QVERIFY(back->section && !back->section->isLibrary());
+      QCOMPARE(back->section, f.doc.sectionModel->findByName("Office-Boxes:B1"));
       for (int i :
            {absSecType::valueE, absSecType::valueG, absSecType::valueDensity, absSecType::valueIxx,
             absSecType::valueIyy, absSecType::valueJ, absSecType::valueArea, absSecType::valueDepth,
@@ -404,8 +402,7 @@ private slots:
       return from < 0 ? QByteArray() : text.mid(from, to - from);
     };
     QVERIFY(!typeRecord(text).isEmpty());
-    if (library)
-      QCOMPARE(typeRecord(f.exportText()), typeRecord(text));
+    QCOMPARE(typeRecord(f.exportText()), typeRecord(text));
   }
 
   // Any invalid record refuses the whole file: a message, and the document

@@ -691,7 +691,8 @@ void tst_sectionTypeWindow::undoneGenerationShown_data() {
 
 // Generate on either generator tab, then one Undo while the window stays
 // on the type: the type is as it was, drawing included, and the window
-// shows it so at once, its fields open again for typing.
+// shows it so at once, its fields open again for typing; a drawing made on
+// the Advanced tab stays in its panel, not yet generated.
 void tst_sectionTypeWindow::undoneGenerationShown() {
   QFETCH(int, tab);
   QFETCH(QString, start);
@@ -750,6 +751,12 @@ void tst_sectionTypeWindow::undoneGenerationShown() {
     QCOMPARE(w->field(4)->text(), ixx);
   }
   QCOMPARE(geometricFieldsEnabled(w.get()), allOn);
+  if (tab == 2) {
+    // The drawing made by hand is still in the panel, not yet generated.
+    QCOMPARE(w->tabs()->currentIndex(), 2);
+    QCOMPARE(w->advancedGenerator()->stateText(), normalised(rectangleDrawing(100, 50)));
+    QVERIFY(w->advancedGenerator()->hasUnsavedChanges());
+  }
 }
 
 void tst_sectionTypeWindow::applyAndUnapplyInOneUndo() {

@@ -195,6 +195,8 @@ private slots:
   void tabReachesEveryField_data();
   void tabReachesEveryField();
   void namedCaseTakesTheTick();
+  void undoneItemLeavesTheCaretInTheName_data();
+  void undoneItemLeavesTheCaretInTheName();
   void factorTableHeaders_data();
   void factorTableHeaders();
 };
@@ -858,6 +860,39 @@ void tst_caseTermWindows::namedCaseTakesTheTick() {
   const QModelIndex tick = m.cell(masscase, QStringLiteral("MC1"), first.data().toString(), 0);
   QVERIFY(tick.isValid());
   QCOMPARE(tick.data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
+}
+
+// A case named on "<new>", the caret taken by Tab into its factor table,
+// then an Undo that takes the case away: the window is on "<new>" again
+// with the caret in the name, as paging there leaves it, so that what is
+// typed next names a new case.
+void tst_caseTermWindows::undoneItemLeavesTheCaretInTheName_data() {
+  QTest::addColumn<int>("kind");
+  QTest::addColumn<int>("tabs"); // from the name into the factor table
+  QTest::newRow("forcing") << int(forcing) << 6;
+  QTest::newRow("footfall") << int(footfall) << 6;
+  QTest::newRow("combination") << int(combination) << 2;
+}
+
+void tst_caseTermWindows::undoneItemLeavesTheCaretInTheName() {
+  QFETCH(int, kind);
+  QFETCH(int, tabs);
+  caseModel_t m;
+  auto w = openCaseWindow(m.doc, kind_t(kind));
+  QVERIFY(QTest::qWaitForWindowActive(w.get()));
+  const int count = m.table(kind_t(kind))->count();
+  for (char c : {'X', '1'})
+    QTest::keyClick(w->windowHandle(), c);
+  for (int k = 0; k < tabs; ++k)
+    QTest::keyClick(w->windowHandle(), Qt::Key_Tab);
+  QCOMPARE(shownName(w.get()), QStringLiteral("X1"));
+  QWidget *focus = QApplication::focusWidget();
+  QVERIFY(focus && (focus == w->factors() || w->factors()->isAncestorOf(focus)));
+
+  m.doc.undo();
+  QTRY_COMPARE(shownName(w.get()), QStringLiteral("<new>"));
+  QCOMPARE(m.table(kind_t(kind))->count(), count);
+  QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(w->nameField()));
 }
 
 // Every factor table heads its first two columns "Loadcase" and "Factor",
