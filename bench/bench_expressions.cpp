@@ -2,9 +2,11 @@
 // of named expressions and of node formulas in a document.
 #include "document/document.h"
 #include "document/entityupdate.h"
+#include "entities/groupgroup.h"
 #include "entities/objnode.h"
 #include "entities/vectors.h"
 #include "expressions/absexpression.h"
+#include "models/modelgroup.h"
 #include "models/modelnode.h"
 
 #include <QApplication>
@@ -146,8 +148,11 @@ void BM_nodeFormulaChain(benchmark::State &state) {
   const int count = int(state.range(0));
   auto doc = std::make_unique<document>();
   doc->beginBulkUpdateAll();
+  // A node is valid in a group.
+  groupGroup *group = doc->groupModel->createEntity(QStringLiteral("G"));
   for (int i = 1; i <= count; ++i) {
     objNode *n = doc->nodeModel->createEntity(QStringLiteral("N%1").arg(i));
+    n->joinGroup(group);
     if (i > 1)
       n->setExpressionText(QStringLiteral("node\"N%1\"+{1,0,0}").arg(i - 1));
   }
