@@ -1,10 +1,16 @@
 // Expressions: compiling and evaluating many node formulas, and long chains
-// of named expressions.
+// of named expressions and of node formulas in a document.
+#include "document/document.h"
 #include "document/entityupdate.h"
+#include "entities/groupgroup.h"
+#include "entities/objnode.h"
 #include "entities/vectors.h"
 #include "expressions/absexpression.h"
+#include "models/modelgroup.h"
+#include "models/modelnode.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QElapsedTimer>
 #include <QHash>
 #include <benchmark/benchmark.h>
 #include <memory>
@@ -133,10 +139,92 @@ void BM_expressionChain(benchmark::State &state) {
   state.SetItemsProcessed(state.iterations() * count);
 }
 BENCHMARK(BM_expressionChain)->Arg(5000)->Unit(benchmark::kMillisecond);
+
+// A chain of nodes, each node's P naming the node before; the change at its
+// head runs down the whole chain. Timed apart: one edit of N1's P through
+// the node table, its Undo, and breaking the cycle that N1 naming the last
+// node closes. Argument: the number of nodes.
+void BM_nodeFormulaChain(benchmark::State &state) {
+  const int count = int(state.range(0));
+  auto doc = std::make_unique<document>();
+  doc->beginBulkUpdateAll();
+  // A node is valid in a group.
+  groupGroup *group = doc->groupModel->createEntity(QStringLiteral("G"));
+  for (int i = 1; i <= count; ++i) {
+    objNode *n = doc->nodeModel->createEntity(QStringLiteral("N%1").arg(i));
+    n->joinGroup(group);
+    if (i > 1)
+      n->setExpressionText(QStringLiteral("node\"N%1\"+{1,0,0}").arg(i - 1));
+  }
+  doc->endBulkUpdateAll(false);
+  doc->clearUndo();
+  entityUpdater().flushPendingUpdates();
+  QCoreApplication::processEvents();
+  modelNode *nodes = doc->nodeModel;
+  const QModelIndex head = nodes->index(0, modelNode::columnExpression);
+  const auto *last = static_cast<const objNode *>(nodes->entityAt(count - 1));
+  double editSeconds = 0, undoSeconds = 0, breakSeconds = 0;
+  // Sets N1's P and works the change off, as the event loop would.
+  auto timedEdit = [&](const QString &text) {
+    QElapsedTimer t;
+    t.start();
+    nodes->setData(head, text, Qt::EditRole);
+    entityUpdater().flushPendingUpdates();
+    QCoreApplication::processEvents();
+    return t.nsecsElapsed() / 1e9;
+  };
+  for (auto _ : state) {
+    editSeconds += timedEdit(QStringLiteral("{5,0,0}"));
+    if (last->computedPosition().x() != count + 4)
+    {
+      state.SkipWithError("edit not carried down the chain");
+      break;
+    }
+    QElapsedTimer t;
+    t.start();
+    doc->undo();
+    entityUpdater().flushPendingUpdates();
+    QCoreApplication::processEvents();
+    undoSeconds += t.nsecsElapsed() / 1e9;
+    if (last->computedPosition().x() != count - 1)
+    {
+      state.SkipWithError("undo not carried down the chain");
+      break;
+    }
+    state.PauseTiming();
+    timedEdit(QStringLiteral("node\"N%1\"+{1,0,0}").arg(count));
+    if (last->expression()->isValid())
+    {
+      state.SkipWithError("cycle not refused");
+      break;
+    }
+    state.ResumeTiming();
+    breakSeconds += timedEdit(QString());
+    if (!last->expression()->isValid() || last->computedPosition().x() != count - 1)
+    {
+      state.SkipWithError("cycle not broken");
+      break;
+    }
+    state.PauseTiming();
+    doc->clearUndo();
+    state.ResumeTiming();
+  }
+  const double n = double(state.iterations());
+  state.counters["edit_ms"] = benchmark::Counter(editSeconds * 1000.0 / n);
+  state.counters["undo_ms"] = benchmark::Counter(undoSeconds * 1000.0 / n);
+  state.counters["break_ms"] = benchmark::Counter(breakSeconds * 1000.0 / n);
+}
+BENCHMARK(BM_nodeFormulaChain)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 } // namespace
 
 int main(int argc, char **argv) {
-  QCoreApplication app(argc, argv);
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

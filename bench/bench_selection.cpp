@@ -1,7 +1,9 @@
 // Selection, deletion and consolidation at full scale.
 #include "document/document.h"
+#include "entities/groupgroup.h"
 #include "entities/objmember.h"
 #include "entities/objnode.h"
+#include "models/modelgroup.h"
 #include "models/modelmember.h"
 #include "models/modelnode.h"
 
@@ -70,6 +72,59 @@ void BM_deleteSelected50kAndUndo(benchmark::State &state) {
   }
 }
 BENCHMARK(BM_deleteSelected50kAndUndo)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Deleting a selected group's every node and member, then undoing it, which
+// puts each back where it stood among the group's members and in the
+// selection; the undo is timed apart. Argument: the members (half as many
+// nodes).
+void BM_deleteGroupedAndUndo(benchmark::State &state) {
+  auto doc = std::make_unique<document>();
+  fillFrame(*doc, int(state.range(0)));
+  doc->beginBulkUpdateAll();
+  groupGroup *g = doc->groupModel->createEntity(QStringLiteral("G"));
+  std::vector<abstractEntity *> all = doc->nodeModel->entityList();
+  for (abstractEntity *n : all)
+    static_cast<objNode *>(n)->joinGroup(g);
+  for (abstractEntity *m : doc->memberModel->entityList()) {
+    static_cast<objMember *>(m)->joinGroup(g);
+    all.push_back(m);
+  }
+  doc->endBulkUpdateAll(false);
+  doc->clearUndo();
+  deliver(*doc);
+  const std::vector<abstractEntity *> order = g->link->dependants.toVector();
+  double undoSeconds = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    doc->selectList(all);
+    doc->clearUndo();
+    deliver(*doc);
+    state.ResumeTiming();
+    doc->deleteSelection();
+    deliver(*doc);
+    state.PauseTiming();
+    if (doc->nodeModel->count() != 0)
+      state.SkipWithError("not deleted");
+    QElapsedTimer t;
+    t.start();
+    doc->undo();
+    doc->undo();
+    deliver(*doc);
+    undoSeconds += t.nsecsElapsed() / 1e9;
+    if (g->link->dependants.toVector() != order || doc->selection.items.size() != all.size())
+      state.SkipWithError("not restored");
+    doc->clearSelection();
+    doc->clearUndo();
+    deliver(*doc);
+    state.ResumeTiming();
+  }
+  state.counters["undo_ms"] = benchmark::Counter(undoSeconds * 1000.0 / double(state.iterations()));
+}
+BENCHMARK(BM_deleteGroupedAndUndo)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
 
 // Consolidating n nodes of which half stand on the other half, each pair
 // carrying a member; the undo is timed apart. Argument: n.

@@ -1,4 +1,5 @@
 #include "entities/dependantset.h"
+#include "entities/cyclewalks.h"
 #include "entities/updatequeue.h"
 
 #include <algorithm>
@@ -17,6 +18,7 @@ std::size_t hashOf(const abstractEntity *e) {
 } // namespace
 
 void dependantSet::appendNew(abstractEntity *e) {
+  cycleWalks::dependantsChanged();
   items.push_back(e);
   index_t *ix = index();
   if (!ix)
@@ -36,12 +38,14 @@ bool dependantSet::remove(const abstractEntity *e) {
     if (i < 0)
       return false;
     items.erase(items.begin() + i);
+    cycleWalks::dependantsChanged();
     return true;
   }
   index_t &ix = index() ? *index() : rebuildIndex();
   const std::size_t slot = findSlot(ix, e);
   if (slot == noSlot)
     return false;
+  cycleWalks::dependantsChanged();
   const int i = ix.positions[slot];
   ix.positions[slot] = removedSlot; // the probe chains stay intact
   items[std::size_t(i)] = nullptr;  // a hole: the array is a block here
@@ -62,6 +66,8 @@ void dependantSet::prefetch() const {
 }
 
 void dependantSet::clear() {
+  if (!items.empty())
+    cycleWalks::dependantsChanged();
   dropIndex();
   smallPtrVector<abstractEntity>().swap(items);
 }

@@ -41,19 +41,38 @@ bool isLoad(int type) {
          type == entityType::typeThermalEffect;
 }
 
+// The owner's classes are checked, not only their type codes: any entity may
+// carry a code, and a cast by code alone would read fields it does not have.
 caseFactorList *termsOf(abstractEntity *owner) {
   switch (owner ? owner->typeCode() : 0) {
   case entityType::typeCombination:
-    return &static_cast<groupCombination *>(owner)->terms;
+    if (auto *c = dynamic_cast<groupCombination *>(owner))
+      return &c->terms;
+    break;
   case entityType::typeSwaycase:
-    return &static_cast<groupSwaycase *>(owner)->terms;
+    if (auto *c = dynamic_cast<groupSwaycase *>(owner))
+      return &c->terms;
+    break;
   case entityType::typeMasscase:
-    return &static_cast<groupMasscase *>(owner)->terms;
+    if (auto *c = dynamic_cast<groupMasscase *>(owner))
+      return &c->terms;
+    break;
   case entityType::typeFootfall:
-    return &static_cast<groupFootfall *>(owner)->terms;
+    if (auto *c = dynamic_cast<groupFootfall *>(owner))
+      return &c->terms;
+    break;
   default:
-    return nullptr;
+    break;
   }
+  return nullptr;
+}
+
+// The loadcase whose list of the load's kind holds the entity; null for any
+// other owner or entity.
+groupLoadcase *loadcaseOf(abstractEntity *owner, const abstractEntity *entity) {
+  return owner->typeCode() == entityType::typeLoadcase && isLoad(entity->typeCode())
+             ? dynamic_cast<groupLoadcase *>(owner)
+             : nullptr;
 }
 
 // The entries of the list that holds `entity` under `owner`.
@@ -61,9 +80,8 @@ std::vector<abstractEntity *> readList(abstractEntity *owner, const abstractEnti
   const int owned = owner->typeCode();
   if (owned == entityType::typeGroup)
     return owner->link ? owner->link->dependants.toVector() : std::vector<abstractEntity *>();
-  if (owned == entityType::typeLoadcase && isLoad(entity->typeCode()))
-    return withLoadList(static_cast<groupLoadcase *>(owner), entity->typeCode(),
-                        [](auto &list) { return list.entries(); });
+  if (groupLoadcase *lc = loadcaseOf(owner, entity))
+    return withLoadList(lc, entity->typeCode(), [](auto &list) { return list.entries(); });
   std::vector<abstractEntity *> out;
   if (const caseFactorList *terms = termsOf(owner))
     for (const caseFactor_t &t : terms->items())
@@ -79,9 +97,8 @@ void writeList(abstractEntity *owner, const abstractEntity *entity,
       owner->link->dependants.assign(order);
     return;
   }
-  if (owned == entityType::typeLoadcase && isLoad(entity->typeCode())) {
-    withLoadList(static_cast<groupLoadcase *>(owner), entity->typeCode(),
-                 [&order](auto &list) { list.reorder(order); });
+  if (groupLoadcase *lc = loadcaseOf(owner, entity)) {
+    withLoadList(lc, entity->typeCode(), [&order](auto &list) { list.reorder(order); });
     return;
   }
   if (caseFactorList *terms = termsOf(owner))
@@ -95,9 +112,8 @@ abstractEntity *followerIn(abstractEntity *owner, const abstractEntity *entity, 
     *held = owner->link && owner->link->dependants.contains(entity);
     return *held ? owner->link->dependants.follower(entity) : nullptr;
   }
-  if (owned == entityType::typeLoadcase && isLoad(entity->typeCode()))
-    return withLoadList(static_cast<groupLoadcase *>(owner), entity->typeCode(),
-                        [entity, held](auto &list) -> abstractEntity * {
+  if (groupLoadcase *lc = loadcaseOf(owner, entity))
+    return withLoadList(lc, entity->typeCode(), [entity, held](auto &list) -> abstractEntity * {
                           *held = list.holds(entity);
                           return *held ? list.follower(entity) : nullptr;
                         });
@@ -129,21 +145,26 @@ void collectMemberships(const abstractEntity *constEntity, std::vector<listPlace
   if (!constEntity)
     return;
   auto *entity = const_cast<abstractEntity *>(constEntity);
+  // The type code picks the class, which is checked as the owners' are.
   switch (entity->typeCode()) {
   case entityType::typeNode:
-    addPlaces(entity, static_cast<objNode *>(entity)->groups, out);
+    if (auto *node = dynamic_cast<objNode *>(entity))
+      addPlaces(entity, node->groups, out);
     break;
   case entityType::typeMember:
-    addPlaces(entity, static_cast<objMember *>(entity)->groups, out);
+    if (auto *member = dynamic_cast<objMember *>(entity))
+      addPlaces(entity, member->groups, out);
     break;
   case entityType::typeNodeLoad:
   case entityType::typeSettlement:
-    addPlaces(entity, static_cast<nodeLoadBase *>(entity)->loadcases, out);
+    if (auto *load = dynamic_cast<nodeLoadBase *>(entity))
+      addPlaces(entity, load->loadcases, out);
     break;
   case entityType::typeDistLoad:
   case entityType::typeLackOfFit:
   case entityType::typeThermalEffect:
-    addPlaces(entity, static_cast<memberLoadBase *>(entity)->loadcases, out);
+    if (auto *load = dynamic_cast<memberLoadBase *>(entity))
+      addPlaces(entity, load->loadcases, out);
     break;
   default:
     break;
@@ -199,6 +220,10 @@ void restore(const std::vector<listPlace_t> &places) {
   for (const auto &[owner, sample] : lists) {
     const int kind = owner->typeCode() == entityType::typeLoadcase ? sample->typeCode() : 0;
     const std::vector<const listPlace_t *> &moves = byList[{owner, kind}];
+    // Each entity back where it stood already (they came back in their
+    // order): the list is neither read nor rebuilt.
+    if (std::all_of(moves.begin(), moves.end(), [](const listPlace_t *p) { return holds(*p); }))
+      continue;
     const std::vector<abstractEntity *> entries = readList(owner, sample);
     // A doubly linked list over the entries, so that each move is one step.
     const int n = int(entries.size());

@@ -1,11 +1,13 @@
 #include "entities/updatequeue.h"
 
 #include "entities/abstractentity.h"
+#include "entities/cyclewalks.h"
 #include "entities/entitytype.h"
 #include "entities/prefetchahead.h"
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <unordered_map>
 
 updateQueue &updateQueue::instance() {
@@ -71,6 +73,7 @@ void updateQueue::leave(abstractEntity *e) {
   entityLink_t *link = e->link;
   if (!link)
     return;
+  cycleWalks::dependantsChanged(); // its address may come back as another entity's
   // Queued in a snapshot that a flush or a retry is working off right now.
   const bool queued = link->pending && inPendingSet(e);
   if ((link->pending && !queued) || (link->retry && retrySlots.count(e) == 0))
@@ -165,51 +168,6 @@ std::vector<abstractEntity *> updateQueue::takeSet(ptrarray<abstractEntity> &set
   return snapshot;
 }
 
-void updateQueue::flush() {
-  int passes = 0;
-  for (;;) {
-    // A formula that reaches itself is told so before anything evaluates
-    // it: it is never worked round its cycle.
-    settleCycles();
-    if (pendingLive == 0)
-      break;
-    std::vector<abstractEntity *> snapshot = takeSet(pending, true);
-    snapshotScope scope(*this, &snapshot);
-    const std::size_t n = snapshot.size();
-    for (std::size_t i = 0; i < n; ++i) {
-      // The entities of one pass do not wait for each other: asking for
-      // their memory ahead lets the waits overlap (a drag recomputes
-      // thousands of dependants per pointer move).
-      prefetchEntitiesAhead(snapshot.data(), i, n, 1, 4);
-      abstractEntity *e = snapshot[i];
-      if (!e)
-        continue; // left during an earlier recompute of this pass
-      if (e->recomputeAndPropagate())
-        recomputedChanged(e);
-    }
-    ++passes;
-    if (passes % 128 == 0) {
-      // Still going after so many passes: whatever lies on a cycle stops.
-      std::vector<abstractEntity *> still;
-      for (abstractEntity *e : pending.items)
-        if (e)
-          still.push_back(e);
-      markCycles(still);
-      for (abstractEntity *e : still) {
-        if (!e->link->inCycle)
-          continue;
-        e->link->pending = false;
-        pending.items[std::size_t(e->link->pendingSlot)] = nullptr;
-        e->link->pendingSlot = -1;
-        --pendingLive;
-      }
-    }
-  }
-  // Only holes may be left; start the next burst on an empty set.
-  pending.clear();
-  pendingLive = 0;
-}
-
 void updateQueue::processRetries() {
   std::vector<abstractEntity *> snapshot = takeSet(retry, false);
   snapshotScope scope(*this, &snapshot);
@@ -253,6 +211,8 @@ bool updateQueue::isChanged(const abstractEntity *e) const {
 }
 
 namespace {
+std::uint64_t walkVisits = 0;
+
 // Entity -> record of a walk, by open addressing on the entity's address: a
 // walk over a whole model's formulas meets each entity several times, and a
 // general hash map made the walk cost more than the evaluations it guards.
@@ -273,6 +233,25 @@ public:
   }
   const record_t *find(const abstractEntity *e) const {
     return const_cast<walkTable *>(this)->find(e);
+  }
+  // Empties the table; one of a small walk keeps its memory for the next
+  // (a copy that makes thousands of formulas walks as often, a few entities
+  // each time).
+  void clear() {
+    if (cells.size() > 4096) {
+      *this = walkTable();
+      return;
+    }
+    // Only the cells in use are reset; every key is found, past the cells
+    // already reset.
+    for (const abstractEntity *e : keys) {
+      std::size_t i = home(e);
+      while (cells[i] < 0 || keys[std::size_t(cells[i])] != e)
+        i = (i + 1) & mask();
+      cells[i] = -1;
+    }
+    keys.clear();
+    records.clear();
   }
   // Adds an entity not in the table yet.
   record_t &insert(const abstractEntity *e, const record_t &r) {
@@ -313,10 +292,25 @@ private:
 // long chains of formulas cannot exhaust the stack, and one walk serves all.
 class dependencyComponents {
 public:
-  explicit dependencyComponents(const std::vector<abstractEntity *> &roots) {
+  // Walks from every given entity not reached yet. What an earlier walk
+  // found stays: everything reachable from an entity it reached was reached
+  // then, and as long as no dependency changed, nothing it did not reach
+  // can lie on a cycle with it.
+  void add(const std::vector<abstractEntity *> &roots) {
     for (abstractEntity *e : roots)
       if (e && e->link && !seen.find(e))
         visit(e);
+  }
+  // Forgets every walk, keeping the memory of a small one.
+  void clear() {
+    if (memberList.capacity() > 4096) {
+      *this = dependencyComponents();
+      return;
+    }
+    seen.clear();
+    memberList.clear();
+    componentStart.assign(1, 0);
+    counter = 0;
   }
 
   // The component of an entity the walk reached; -1 for any other.
@@ -359,6 +353,7 @@ private:
   };
   walkTable<info> seen;
   std::vector<abstractEntity *> stack;
+  std::vector<frame> frames;
   std::vector<abstractEntity *> children;
   std::vector<abstractEntity *> memberList;
   std::vector<std::size_t> componentStart{0};
@@ -367,8 +362,8 @@ private:
   void visit(abstractEntity *root) {
     // The children of the open frames stand in one buffer, each frame's
     // after its parent's: a walk over thousands of entities allocates once.
-    std::vector<frame> frames;
     auto open = [&](abstractEntity *e) {
+      ++walkVisits;
       seen.insert(e, info{counter, counter, true, -1});
       ++counter;
       stack.push_back(e);
@@ -519,10 +514,10 @@ void tellComponentCycle(const dependencyComponents &walk, int c,
     formula->setCyclePath(std::move(way));
   }
 }
-} // namespace
 
-void updateQueue::markCycles(const std::vector<abstractEntity *> &entities) {
-  const dependencyComponents walk(entities);
+// Marks what markCycles marks, the walk having reached every given entity.
+void markCyclesFound(const dependencyComponents &walk,
+                     const std::vector<abstractEntity *> &entities) {
   for (abstractEntity *e : entities) {
     if (!e || !e->link || e->link->inCycle)
       continue;
@@ -539,24 +534,111 @@ void updateQueue::markCycles(const std::vector<abstractEntity *> &entities) {
     e->link->inCycle = true;
   }
 }
+} // namespace
+
+std::uint64_t cycleWalks::dependantChanges = 0;
+
+std::uint64_t cycleWalks::visits() {
+  return walkVisits;
+}
+
+void updateQueue::markCycles(const std::vector<abstractEntity *> &entities) {
+  dependencyComponents walk;
+  walk.add(entities);
+  markCyclesFound(walk, entities);
+}
+
+void updateQueue::flush() {
+  int passes = 0;
+  // The check for cycles below keeps what it found for the whole flush: a
+  // change running down a chain of thousands of entities is checked many
+  // times, and each check reaches the rest of the chain, which is walked
+  // once. A dependency made or dropped since means walking anew.
+  std::unique_ptr<dependencyComponents> walked;
+  std::uint64_t walkedAtChange = 0;
+  for (;;) {
+    // A formula that reaches itself is told so before anything evaluates
+    // it: it is never worked round its cycle.
+    settleCycles();
+    if (pendingLive == 0)
+      break;
+    std::vector<abstractEntity *> snapshot = takeSet(pending, true);
+    snapshotScope scope(*this, &snapshot);
+    const std::size_t n = snapshot.size();
+    for (std::size_t i = 0; i < n; ++i) {
+      // The entities of one pass do not wait for each other: asking for
+      // their memory ahead lets the waits overlap (a drag recomputes
+      // thousands of dependants per pointer move).
+      prefetchEntitiesAhead(snapshot.data(), i, n, 1, 4);
+      abstractEntity *e = snapshot[i];
+      if (!e)
+        continue; // left during an earlier recompute of this pass
+      if (e->recomputeAndPropagate())
+        recomputedChanged(e);
+    }
+    ++passes;
+    if (passes % 128 == 0) {
+      // Still going after so many passes: whatever lies on a cycle stops.
+      std::vector<abstractEntity *> still;
+      for (abstractEntity *e : pending.items)
+        if (e)
+          still.push_back(e);
+      if (!walked || walkedAtChange != cycleWalks::dependantChanges) {
+        walked = std::make_unique<dependencyComponents>();
+        walkedAtChange = cycleWalks::dependantChanges;
+      }
+      walked->add(still);
+      markCyclesFound(*walked, still);
+      for (abstractEntity *e : still) {
+        if (!e->link->inCycle)
+          continue;
+        e->link->pending = false;
+        pending.items[std::size_t(e->link->pendingSlot)] = nullptr;
+        e->link->pendingSlot = -1;
+        --pendingLive;
+      }
+    }
+  }
+  // Only holes may be left; start the next burst on an empty set.
+  pending.clear();
+  pendingLive = 0;
+}
 
 void updateQueue::referenceGained(abstractEntity *formula) {
   if (formula->link)
     cycleSuspects.insert(formula);
 }
 
+namespace {
+// What settling the formula cycles works in, kept from one settling to the
+// next: an operation that makes thousands of formulas (a parametric copy)
+// settles as often, walking a few entities each time.
+struct formulaWalk {
+  std::vector<abstractEntity *> roots, open;
+  dependencyComponents components;
+  std::vector<char> told;
+  bool inUse = false;
+};
+} // namespace
+
 void updateQueue::findFormulaCycles() {
+  static formulaWalk kept;
+  // Kept buffers, unless a formula told of its cycle settles again.
+  std::unique_ptr<formulaWalk> own;
+  formulaWalk &w = kept.inUse ? *(own = std::make_unique<formulaWalk>()) : kept;
+  w.inUse = true;
   cyclesStale = false;
   // The formulas that may have come onto a cycle, and those that were on
   // one and may have left it.
-  std::vector<abstractEntity *> roots(cycleSuspects.begin(), cycleSuspects.end());
+  std::vector<abstractEntity *> &roots = w.roots;
+  roots.assign(cycleSuspects.begin(), cycleSuspects.end());
   for (abstractEntity *e : onCycle)
     if (cycleSuspects.count(e) == 0)
       roots.push_back(e);
   // One that reads nothing, or that nothing reads, lies on no cycle: a
   // walk from it would find none (a burst of constants, of new variables).
-  std::vector<abstractEntity *> open;
-  open.reserve(roots.size());
+  std::vector<abstractEntity *> &open = w.open;
+  open.clear();
   for (abstractEntity *e : roots)
     if (!e->link->references.isEmpty() && !e->link->dependants.isEmpty())
       open.push_back(e);
@@ -567,17 +649,20 @@ void updateQueue::findFormulaCycles() {
   std::sort(open.begin(), open.end(), [](const abstractEntity *a, const abstractEntity *b) {
     return a->creationNumber < b->creationNumber;
   });
-  const dependencyComponents walk(open);
-  std::vector<char> told(std::size_t(walk.count()), 0);
+  dependencyComponents &walk = w.components;
+  walk.clear();
+  walk.add(open);
+  w.told.assign(std::size_t(walk.count()), 0);
   for (abstractEntity *e : open) {
     const int c = walk.componentOf(e);
-    if (c < 0 || told[std::size_t(c)])
+    if (c < 0 || w.told[std::size_t(c)])
       continue;
-    told[std::size_t(c)] = 1;
+    w.told[std::size_t(c)] = 1;
     if (walk.isCycle(c))
       tellComponentCycle(walk, c, onCycle);
   }
   for (abstractEntity *e : roots)
     if (onCycle.count(e) == 0)
       e->setCyclePath({});
+  w.inUse = false;
 }

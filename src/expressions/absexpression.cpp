@@ -1039,10 +1039,12 @@ bool absExpression::recompute() {
 
 void absExpression::setCyclePath(std::vector<abstractEntity *> way) {
   const bool was = cycle != nullptr;
+  // Told again what it was told: no news (every formula that gained a
+  // reference hears it, also the thousands a copy makes).
+  if (way.empty() ? !was : was && *cycle == way)
+    return;
   if (way.empty())
     cycle.reset();
-  else if (cycle && *cycle == way)
-    return;
   else
     cycle = std::make_unique<std::vector<abstractEntity *>>(std::move(way));
   if (was != (cycle != nullptr))

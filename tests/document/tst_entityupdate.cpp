@@ -1,6 +1,7 @@
 #include "ormotest.h"
 
 #include "document/entityupdate.h"
+#include "entities/cyclewalks.h"
 #include "testentity.h"
 
 #include <QSignalSpy>
@@ -231,8 +232,13 @@ private slots:
         chain.back()->setTarget(chain[std::size_t(i - 1)].get());
     }
     chain.front()->update();
+    // The change runs down the chain one entity a pass, and the chain is
+    // checked for cycles every so many passes: it is walked once, not once
+    // per check.
+    const std::uint64_t visits = cycleWalks::visits();
     QCoreApplication::sendPostedEvents();
     QCOMPARE(chain.back()->value, 9999.0);
+    QVERIFY(cycleWalks::visits() - visits <= chain.size());
     QVERIFY(!chain.back()->isInDependencyCycle());
   }
 
