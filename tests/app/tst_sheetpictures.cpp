@@ -426,6 +426,46 @@ private slots:
     QFile::remove(file);
   }
 
+  // A sheet's PDF picture from a camera in front (+Z) shows an L of members
+  // the right way round: its upright stands at the left end.
+  void exportShowsTheFrameUnmirrored() {
+    scriptedPresenter presenter;
+    shell_t s;
+    s.setSheet(QSize(840, 594), QSize(420, 297));
+    objMember *upright = s.doc()->memberModel->createEntity(QStringLiteral("Upright"));
+    upright->setNodeA(static_cast<objNode *>(s.doc()->nodeModel->findByName(QStringLiteral("A"))));
+    upright->setNodeB(s.node("C", vector3(-3, 2, 0)));
+    s.camera(QStringLiteral("Front"))->setPosition(vector3(0, 0, 12));
+    entityUpdater().flushPendingUpdates();
+    s.window->slot_chooseCamera(QStringLiteral("Front"));
+    QTRY_COMPARE(s.view()->movesLeft(), 0);
+
+    const QString file = QDir(temp.path()).filePath(QStringLiteral("front.pdf"));
+    exportDirectory = temp.path();
+    s.chosen << file;
+    s.window->actionExportPDF->trigger();
+    QCOMPARE(s.status(), QStringLiteral("Export completed"));
+    const int limit = QImageReader::allocationLimit();
+    QImageReader::setAllocationLimit(0);
+    const pdfFile pdf(file);
+    QImageReader::setAllocationLimit(limit);
+    QCOMPARE(pdf.pages.size(), 1);
+    QCOMPARE(pdf.pages[0].images.size(), 1);
+    const QImage page = pdf.pages[0].images[0].pixels.convertToFormat(QImage::Format_RGB32);
+    // The upright, x = -3 from y = 0 to 2, lies about 0.17 of the width
+    // from the left and 0.19 to 0.5 of the height from the top.
+    const auto drawn = [&page](double left, double right) {
+      int n = 0;
+      for (int y = int(0.22 * page.height()); y < int(0.42 * page.height()); ++y)
+        for (int x = int(left * page.width()); x < int(right * page.width()); ++x)
+          n += isBackground(page.pixel(x, y)) ? 0 : 1;
+      return n;
+    };
+    QVERIFY(drawn(0.10, 0.24) > 0);
+    QCOMPARE(drawn(0.76, 0.90), 0);
+    QFile::remove(file);
+  }
+
   // The sheet's paper changed in its window after its tab was made: the
   // tab's view lays the new paper out at once, and the export takes it.
   void tabFollowsThePapersChange() {
