@@ -44,6 +44,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImageReader>
 #include <QPrinter>
 #include <QStandardPaths>
@@ -133,6 +134,19 @@ struct shell_t {
     return c;
   }
 };
+
+// The sheet exported by Export PDF... to the file chosen, read back.
+pdfFile exportedPdf(shell_t &s, const QString &file) {
+  exportDirectory = QFileInfo(file).absolutePath();
+  s.chosen << file;
+  s.window->actionExportPDF->trigger();
+  // The picture of a large page is larger than images are read by default.
+  const int limit = QImageReader::allocationLimit();
+  QImageReader::setAllocationLimit(0);
+  pdfFile pdf(file);
+  QImageReader::setAllocationLimit(limit);
+  return pdf;
+}
 
 // Whether anything is drawn down the middle column within 8 pixels of y.
 bool drawnNear(const QImage &image, int y) {
@@ -395,15 +409,8 @@ private slots:
     const drawnSizes_t shown = measure(s.view()->grabFramebuffer());
 
     const QString file = QDir(temp.path()).filePath(QStringLiteral("proportions.pdf"));
-    exportDirectory = temp.path();
-    s.chosen << file;
-    s.window->actionExportPDF->trigger();
+    const pdfFile pdf = exportedPdf(s, file);
     QCOMPARE(s.status(), QStringLiteral("Export completed"));
-    // The picture of an A3 page is larger than images are read by default.
-    const int limit = QImageReader::allocationLimit();
-    QImageReader::setAllocationLimit(0);
-    const pdfFile pdf(file);
-    QImageReader::setAllocationLimit(limit);
     QCOMPARE(pdf.pages.size(), 1);
     QCOMPARE(pdf.pages[0].size.toSize(), QSize(1191, 842));
     QCOMPARE(pdf.pages[0].images.size(), 1);
@@ -441,14 +448,8 @@ private slots:
     QTRY_COMPARE(s.view()->movesLeft(), 0);
 
     const QString file = QDir(temp.path()).filePath(QStringLiteral("front.pdf"));
-    exportDirectory = temp.path();
-    s.chosen << file;
-    s.window->actionExportPDF->trigger();
+    const pdfFile pdf = exportedPdf(s, file);
     QCOMPARE(s.status(), QStringLiteral("Export completed"));
-    const int limit = QImageReader::allocationLimit();
-    QImageReader::setAllocationLimit(0);
-    const pdfFile pdf(file);
-    QImageReader::setAllocationLimit(limit);
     QCOMPARE(pdf.pages.size(), 1);
     QCOMPARE(pdf.pages[0].images.size(), 1);
     const QImage page = pdf.pages[0].images[0].pixels.convertToFormat(QImage::Format_RGB32);
