@@ -111,7 +111,7 @@ private slots:
           drawn = QPoint(x, y);
       }
     QVERIFY(drawn.x() >= 0);
-    const nearestSnap_t snap = s.view->pickAt(drawn, nullptr, 15, false, true);
+    const nearestSnap_t snap = s.view->pickAt(drawn, nullptr, 15, false, false);
     QCOMPARE(snap.identity, upperLeft->identity);
   }
 
