@@ -649,7 +649,7 @@ int main(int argc, char **argv) {
   window.resize(960, 640);
   window.show();
   open(window, frame);
-  lookAt(window, vector3(20, 12, -19), vector3(7.5, 3.5, 3));
+  lookAt(window, vector3(20, 12, 25), vector3(7.5, 3.5, 3));
   bool ok = checkSections(window, args.at(1), frameSections) && save(window.grab(), args.at(1));
 
   if (ok && args.size() == 3) {
@@ -658,7 +658,7 @@ int main(int argc, char **argv) {
          save(window.grab(), pictures.filePath(QStringLiteral("mainwindow.png")));
 
     open(window, readers);
-    lookAt(window, vector3(13, 10, -17), vector3(3, 3, 0));
+    lookAt(window, vector3(13, 10, 17), vector3(3, 3, 0));
     if (ok && window.sheetTabs->count() != 1)
       ok = missing(QStringLiteral("frame.png: the reader's portal has %1 sheets, not 1")
                        .arg(window.sheetTabs->count()));
@@ -666,7 +666,7 @@ int main(int argc, char **argv) {
          save(window.grab(), pictures.filePath(QStringLiteral("frame.png")));
 
     open(window, portal);
-    lookAt(window, vector3(8, 6, -11), vector3(3, 2, 0));
+    lookAt(window, vector3(8, 6, 11), vector3(3, 2, 0));
 
     if (ok) {
       auto *nodes = qobject_cast<viewBaseclass *>(window.slot_openNodeView());
@@ -747,7 +747,7 @@ int main(int argc, char **argv) {
       wait(500);
       // A drawing is made looking straight at its plane.
       if (worldWidget *view = window.currentWorldWidget())
-        view->slot_takeMeThere(vector3(3, 2.5, -12), vector3(3, 2.5, 0));
+        view->slot_takeMeThere(vector3(3, 2.5, 12), vector3(3, 2.5, 0));
       wait(1500);
       const QPixmap cad = drawWithCad(window);
       ok = !cad.isNull() && save(cad, pictures.filePath(QStringLiteral("cad.png")));

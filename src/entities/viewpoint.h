@@ -1,7 +1,8 @@
 #pragma once
 // A camera position of a world view: the camera that drives it (null for a
 // free view), eye distance, view centre and orientation (the rows of the
-// matrix are the view's right, up and forward directions).
+// matrix are the view's right, up and forward directions; right is forward x
+// up, so that right, up and the way back to the eye are right-handed).
 //
 // A sheet's viewpoint names its camera as a reference of the sheet, so that
 // a camera merged into another moves the sheet along and a deleted one is
@@ -23,7 +24,9 @@ struct viewpoint_t {
 
   float distance = 0.0f;
   vector3 centre;
-  matrix3x3 orientation = matrix3x3::identity();
+  // From -Z along +Z with Y up, so right is -X. A file holds the first row
+  // negated: this one is stored as the identity.
+  matrix3x3 orientation = matrix3x3::fromRows({-1.0, -0.0, -0.0}, {0, 1, 0}, {0, 0, 1});
 
   absCamera *camera() const { return cam; }
   // Registers the camera as a reference of the holding sheet, if any.

@@ -15,6 +15,14 @@
 namespace {
 // The numbers after the camera's name: distance, centre and orientation.
 constexpr int viewpointNumbers = 13;
+// The file's first orientation row points the other way from the view's
+// right: it keeps the numbers files have always held for the same eye,
+// centre and looking direction. Negating is exact, so a read and a write
+// give back the same text.
+constexpr int rightRowEnd = 3;
+double storedOrientation(const matrix3x3 &orientation, int i) {
+  return i < rightRowEnd ? -orientation.m[i] : orientation.m[i];
+}
 const QString noCamera = QStringLiteral("<none>");
 const QString sheetKind = QStringLiteral("sheet");
 
@@ -92,8 +100,8 @@ QString viewpointText(const viewpoint_t &v, const modelCamera *written) {
   fields << floatNumber(v.distance);
   for (int i = 0; i < 3; ++i)
     fields << fileNumber(v.centre[i]);
-  for (double m : v.orientation.m)
-    fields << fileNumber(m);
+  for (int i = 0; i < 9; ++i)
+    fields << fileNumber(storedOrientation(v.orientation, i));
   return fields.join(QLatin1Char(','));
 }
 
@@ -124,6 +132,8 @@ bool readViewpointText(viewpoint_t &v, const QString &text, const modelCamera *c
     v.centre[i] = number(1 + i, false);
   for (int i = 0; i < 9; ++i)
     v.orientation.m[i] = number(4 + i, false);
+  for (int i = 0; i < rightRowEnd; ++i)
+    v.orientation.m[i] = storedOrientation(v.orientation, i);
   if (camera || name.isEmpty() || name == noCamera)
     return true;
   if (missing)

@@ -91,7 +91,7 @@ worldWidget::worldWidget(viewpoint_t *viewpoint, displaySettings *settings, bool
     triadImages[i].setImage(QImage(QString::fromLatin1(triads[i])));
   selectionBuffer.assign(4096, 0);
   if (double(view->distance) < tiny) {
-    setView(vector3(-20.0 / 9, 20.0 / 9, -35.0 / 9), vector3(0, 0, 0));
+    setView(vector3(-20.0 / 9, 20.0 / 9, 35.0 / 9), vector3(0, 0, 0));
     QTimer::singleShot(0, this, [this] {
       if (!retired)
         slot_viewReset();
@@ -685,6 +685,8 @@ void worldWidget::setProjection(int fw, int fh) {
 void worldWidget::resetModelview() {
   glMatrixMode(GL_MODELVIEW);
   glLoadIdentity();
+  // The orientation's rows are right, up and forward; eye space looks along
+  // -z, so forward turns to back: right, up and back, a rotation.
   glScaled(1.0, 1.0, -1.0);
 }
 
@@ -782,7 +784,9 @@ void worldWidget::paintGL() {
   glLightModeli(GL_LIGHT_MODEL_TWO_SIDE, GL_TRUE);
   glLightModeli(GL_LIGHT_MODEL_LOCAL_VIEWER, GL_TRUE);
   glLightModelfv(GL_LIGHT_MODEL_AMBIENT, modelAmbient);
-  const GLfloat black[4] = {0, 0, 0, 1}, white[4] = {1, 1, 1, 1}, lightAt[4] = {0, 0, 1000, 0};
+  // The light shines from behind the eye: the matrix here still turns z, so
+  // -z is the eye's side.
+  const GLfloat black[4] = {0, 0, 0, 1}, white[4] = {1, 1, 1, 1}, lightAt[4] = {0, 0, -1000, 0};
   glLightfv(GL_LIGHT0, GL_AMBIENT, black);
   glLightfv(GL_LIGHT0, GL_DIFFUSE, white);
   glLightfv(GL_LIGHT0, GL_SPECULAR, white);
@@ -1003,7 +1007,9 @@ void worldWidget::setView(const vector3 &eye, const vector3 &target) {
   const vector3 d = toGrid20(target - eye);
   const double distance = d.length();
   const double h = std::sqrt(d.x() * d.x() + d.z() * d.z());
-  double cy = 1, sy = 0, cp = 1, sp = 0;
+  // Looking straight up or down, the view is turned as one looking along -Z
+  // would be: a plan shows X to the right and the front (+Z) below.
+  double cy = -1, sy = 0, cp = 1, sp = 0;
   if (h > 1.0 / 1024) {
     cy = d.z() / h;
     sy = d.x() / h;
@@ -1015,6 +1021,12 @@ void worldWidget::setView(const vector3 &eye, const vector3 &target) {
   const matrix3x3 Y = matrix3x3::fromRows({cy, 0, -sy}, {0, 1, 0}, {sy, 0, cy});
   const matrix3x3 P = matrix3x3::fromRows({1, 0, 0}, {0, cp, -sp}, {0, sp, cp});
   view->orientation = P * Y;
+  // Right is forward x up, the first row turned round, so that right, up and
+  // the way back to the eye are right-handed: the view turns the world, never
+  // mirrors it. Negating last keeps the numbers a file stores (it holds this
+  // row negated) exactly those of the unturned row.
+  for (int i = 0; i < 3; ++i)
+    view->orientation.m[i] = -view->orientation.m[i];
   view->distance = float(distance);
   view->centre = target;
 }
@@ -1270,11 +1282,13 @@ void worldWidget::mouseMoveEvent(QMouseEvent *e) {
       view->centre = eye + back * vector3(0, 0, d);
       view->distance = float(d);
     }
+    // The model turns the way the mouse moves: its near side follows the
+    // mouse across and up, its top follows a roll.
     if (buttons & Qt::LeftButton) {
-      rotateView(vector3(0, 1, 0), -dx / 300.0, false);
-      rotateView(vector3(1, 0, 0), -dy / 300.0, true);
+      rotateView(vector3(0, 1, 0), dx / 300.0, false);
+      rotateView(vector3(1, 0, 0), dy / 300.0, true);
     } else {
-      rotateView(vector3(0, 0, 1), -dx / 300.0, true);
+      rotateView(vector3(0, 0, 1), dx / 300.0, true);
     }
   } else if (buttons & Qt::RightButton) {
     double depth = storedSnap.identity ? (eye - storedSnap.position).length()
@@ -1366,7 +1380,7 @@ void worldWidget::slot_updateFlight() {
   if (dx || dy) {
     const double zoom = display->zoomScale > 0 ? display->zoomScale : 1.0;
     const double f = dy / zoom, g = std::sqrt(dx * dx + f * f);
-    rotateView(vector3(f / g, 0, dx / g), g / 6000.0, true);
+    rotateView(vector3(f / g, 0, dx / g), -g / 6000.0, true);
     steerX = dx;
     steerY = dy;
   }
@@ -1448,9 +1462,11 @@ void worldWidget::slot_viewSetPlane(int type) {
   if (view->distance < 0.5f)
     view->distance = 0.5f;
   const double d = view->distance;
+  // Plan from above, side from +X (Z runs left), front from +Z (X runs
+  // right).
   const vector3 offset = type == 1   ? vector3(0, d, 0)
-                         : type == 2 ? vector3(-d, 0, 0)
-                                     : vector3(0, 0, -d);
+                         : type == 2 ? vector3(d, 0, 0)
+                                     : vector3(0, 0, d);
   slot_takeMeThere(view->centre + offset, view->centre);
 }
 
@@ -1461,7 +1477,8 @@ void worldWidget::slot_viewReset(bool forced) {
   emit signal_getGeometricalCentroid(this, &centre, &radius);
   if (radius < 0.1)
     radius = 20;
-  vector3 u(-4.0 / 9, 4.0 / 9, -7.0 / 9);
+  // From above, in front and a little to the left: X runs right, Y up.
+  vector3 u(-4.0 / 9, 4.0 / 9, 7.0 / 9);
   if (!forced && double(view->distance) >= tiny) {
     u = view->eyePosition() - view->centre;
     u.normalize();

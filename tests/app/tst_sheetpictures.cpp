@@ -44,6 +44,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImageReader>
 #include <QPrinter>
 #include <QStandardPaths>
@@ -133,6 +134,19 @@ struct shell_t {
     return c;
   }
 };
+
+// The sheet exported by Export PDF... to the file chosen, read back.
+pdfFile exportedPdf(shell_t &s, const QString &file) {
+  exportDirectory = QFileInfo(file).absolutePath();
+  s.chosen << file;
+  s.window->actionExportPDF->trigger();
+  // The picture of a large page is larger than images are read by default.
+  const int limit = QImageReader::allocationLimit();
+  QImageReader::setAllocationLimit(0);
+  pdfFile pdf(file);
+  QImageReader::setAllocationLimit(limit);
+  return pdf;
+}
 
 // Whether anything is drawn down the middle column within 8 pixels of y.
 bool drawnNear(const QImage &image, int y) {
@@ -395,15 +409,8 @@ private slots:
     const drawnSizes_t shown = measure(s.view()->grabFramebuffer());
 
     const QString file = QDir(temp.path()).filePath(QStringLiteral("proportions.pdf"));
-    exportDirectory = temp.path();
-    s.chosen << file;
-    s.window->actionExportPDF->trigger();
+    const pdfFile pdf = exportedPdf(s, file);
     QCOMPARE(s.status(), QStringLiteral("Export completed"));
-    // The picture of an A3 page is larger than images are read by default.
-    const int limit = QImageReader::allocationLimit();
-    QImageReader::setAllocationLimit(0);
-    const pdfFile pdf(file);
-    QImageReader::setAllocationLimit(limit);
     QCOMPARE(pdf.pages.size(), 1);
     QCOMPARE(pdf.pages[0].size.toSize(), QSize(1191, 842));
     QCOMPARE(pdf.pages[0].images.size(), 1);
@@ -423,6 +430,40 @@ private slots:
     QVERIFY2(alike(shown.line, printed.line), qPrintable(sizes));
     QVERIFY2(alike(shown.label, printed.label), qPrintable(sizes));
     QVERIFY2(alike(shown.text, printed.text), qPrintable(sizes));
+    QFile::remove(file);
+  }
+
+  // A sheet's PDF picture from a camera in front (+Z) shows an L of members
+  // the right way round: its upright stands at the left end.
+  void exportShowsTheFrameUnmirrored() {
+    scriptedPresenter presenter;
+    shell_t s;
+    s.setSheet(QSize(840, 594), QSize(420, 297));
+    objMember *upright = s.doc()->memberModel->createEntity(QStringLiteral("Upright"));
+    upright->setNodeA(static_cast<objNode *>(s.doc()->nodeModel->findByName(QStringLiteral("A"))));
+    upright->setNodeB(s.node("C", vector3(-3, 2, 0)));
+    s.camera(QStringLiteral("Front"))->setPosition(vector3(0, 0, 12));
+    entityUpdater().flushPendingUpdates();
+    s.window->slot_chooseCamera(QStringLiteral("Front"));
+    QTRY_COMPARE(s.view()->movesLeft(), 0);
+
+    const QString file = QDir(temp.path()).filePath(QStringLiteral("front.pdf"));
+    const pdfFile pdf = exportedPdf(s, file);
+    QCOMPARE(s.status(), QStringLiteral("Export completed"));
+    QCOMPARE(pdf.pages.size(), 1);
+    QCOMPARE(pdf.pages[0].images.size(), 1);
+    const QImage page = pdf.pages[0].images[0].pixels.convertToFormat(QImage::Format_RGB32);
+    // The upright, x = -3 from y = 0 to 2, lies about 0.17 of the width
+    // from the left and 0.19 to 0.5 of the height from the top.
+    const auto drawn = [&page](double left, double right) {
+      int n = 0;
+      for (int y = int(0.22 * page.height()); y < int(0.42 * page.height()); ++y)
+        for (int x = int(left * page.width()); x < int(right * page.width()); ++x)
+          n += isBackground(page.pixel(x, y)) ? 0 : 1;
+      return n;
+    };
+    QVERIFY(drawn(0.10, 0.24) > 0);
+    QCOMPARE(drawn(0.76, 0.90), 0);
     QFile::remove(file);
   }
 

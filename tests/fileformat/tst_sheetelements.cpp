@@ -205,8 +205,9 @@ private slots:
     QVERIFY(xml.contains("\t<paper-size>Custom</paper-size>\n"));
     QVERIFY(xml.contains("\t<period>2.5</period>\n"));
     QVERIFY(xml.contains("\t<pos>1.5, -2, 1234.567</pos>\n"));
+    // The first orientation row is stored negated.
     QVERIFY(xml.contains("\t<viewpoint>cam&amp;#44; fixed&#45;1,12.3,1.25,-2,1e-07,"
-                         "0.6,0.8,0,-0.8,0.6,0,0,0,0.3333333333333333</viewpoint>\n"));
+                         "-0.6,-0.8,0,-0.8,0.6,0,0,0,0.3333333333333333</viewpoint>\n"));
     QVERIFY(xml.contains("\t<viewpoint>&lt;none&gt;,0.1,0,0,0,1,0,0,0,1,0,0,0,1</viewpoint>\n"));
     QVERIFY(xml.indexOf("<Camera") < xml.indexOf("<Sheet"));
 
@@ -409,26 +410,27 @@ private slots:
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("camera");
     QTest::addColumn<float>("distance");
-    QTest::addColumn<QList<double>>("numbers"); // centre, then the matrix
+    // Centre, then the matrix: the file's first row is read negated.
+    QTest::addColumn<QList<double>>("numbers");
     QTest::newRow("whole") << "cam,2.5,1,2,3,1,0,0,0,1,0,0,0,1"
-                           << "cam" << 2.5f << QList<double>{1, 2, 3, 1, 0, 0, 0, 1, 0, 0, 0, 1};
+                           << "cam" << 2.5f << QList<double>{1, 2, 3, -1, 0, 0, 0, 1, 0, 0, 0, 1};
     QTest::newRow("no camera") << "<none>,1,0,0,0,1,0,0,0,1,0,0,0,1"
-                               << "" << 1.0f << QList<double>{0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1};
+                               << "" << 1.0f << QList<double>{0, 0, 0, -1, 0, 0, 0, 1, 0, 0, 0, 1};
     QTest::newRow("unknown camera")
         << "other,1"
         << "" << 1.0f << QList<double>{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
     QTest::newRow("ends after m13")
         << "cam,4,1,2,3,0.6,0.8,0"
-        << "cam" << 4.0f << QList<double>{1, 2, 3, 0.6, 0.8, 0, 0, 0, 0, 0, 0, 0};
+        << "cam" << 4.0f << QList<double>{1, 2, 3, -0.6, -0.8, 0, 0, 0, 0, 0, 0, 0};
     QTest::newRow("unreadable numbers")
         << "cam , x,nan,inf,3,1,0,0,0,1,0,0,0,1e999"
-        << "cam" << 0.0f << QList<double>{0, 0, 3, 1, 0, 0, 0, 1, 0, 0, 0, 0};
+        << "cam" << 0.0f << QList<double>{0, 0, 3, -1, 0, 0, 0, 1, 0, 0, 0, 0};
     QTest::newRow("escaped comma in name")
         << "a&#44;b,1,0,0,0,1,0,0,0,1,0,0,0,1"
-        << "a,b" << 1.0f << QList<double>{0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1};
+        << "a,b" << 1.0f << QList<double>{0, 0, 0, -1, 0, 0, 0, 1, 0, 0, 0, 1};
     QTest::newRow("bare comma in name")
         << "a,b,1,0,0,0,1,0,0,0,1,0,0,0,1"
-        << "a,b" << 1.0f << QList<double>{0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1};
+        << "a,b" << 1.0f << QList<double>{0, 0, 0, -1, 0, 0, 0, 1, 0, 0, 0, 1};
     QTest::newRow("distance beyond float")
         << "cam,1e300"
         << "cam" << 0.0f << QList<double>{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
@@ -451,6 +453,35 @@ private slots:
     for (double m : v.orientation.m)
       read << m;
     QCOMPARE(read, numbers);
+  }
+
+  // A stored view keeps its eye, centre and looking direction and is read
+  // with right = forward x up, the view a turn of the world; written again it
+  // gives the same text.
+  void storedViewKeepsItsEye_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<vector3>("eye");
+    QTest::addColumn<vector3>("centre");
+    QTest::addColumn<vector3>("right");
+    QTest::newRow("in front") << "<none>,30,3,2,0,-1,0,0,0,1,0,0,0,-1" << vector3(3, 2, 30)
+                              << vector3(3, 2, 0) << vector3(1, 0, 0);
+    QTest::newRow("from -X") << "<none>,10,0,0,0,0,0,-1,0,1,0,1,0,0" << vector3(-10, 0, 0)
+                             << vector3(0, 0, 0) << vector3(0, 0, 1);
+  }
+  void storedViewKeepsItsEye() {
+    QFETCH(QString, text);
+    QFETCH(vector3, right);
+    document d;
+    viewpoint_t v;
+    QVERIFY(readViewpointText(v, text, d.cameraModel));
+    QTEST(v.eyePosition(), "eye");
+    QTEST(v.centre, "centre");
+    QCOMPARE(v.orientation.row(0), right);
+    const vector3 r = v.orientation.row(0), u = v.orientation.row(1), f = v.orientation.row(2);
+    QCOMPARE(f * -1.0, vector3(r.y() * u.z() - r.z() * u.y(), r.z() * u.x() - r.x() * u.z(),
+                               r.x() * u.y() - r.y() * u.x()));
+    QCOMPARE(::viewpointText(v, d.cameraModel),
+             QString(text).replace(QStringLiteral("<none>"), QStringLiteral("&lt;none&gt;")));
   }
 
   void cameraChildren_data() {

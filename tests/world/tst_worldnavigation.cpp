@@ -54,11 +54,42 @@ private slots:
     w->show();
     QVERIFY(QTest::qWaitForWindowExposed(w.get()));
     QCOMPARE(w->size(), QSize(301, 301));
-    w->setView(vector3(0, 0, -10), vector3(0, 0, 0)); // view axes are world axes
+    // Right, up and forward are X, Y and -Z.
+    w->setView(vector3(0, 0, 10), vector3(0, 0, 0));
   }
   void cleanup() {
     w.reset();
     settings.reset();
+  }
+
+  // Where the ends of the world axes are drawn, seen from each side of each
+  // axis: the view turns the world, it never mirrors it. Directions on
+  // screen: x right, y down; (0, 0) is the middle.
+  void axesOnScreen_data() {
+    QTest::addColumn<vector3>("eye");
+    QTest::addColumn<QPoint>("x");
+    QTest::addColumn<QPoint>("y");
+    QTest::addColumn<QPoint>("z");
+    QTest::newRow("+Z") << vector3(0, 0, 10) << QPoint(1, 0) << QPoint(0, -1) << QPoint(0, 0);
+    QTest::newRow("-Z") << vector3(0, 0, -10) << QPoint(-1, 0) << QPoint(0, -1) << QPoint(0, 0);
+    QTest::newRow("+X") << vector3(10, 0, 0) << QPoint(0, 0) << QPoint(0, -1) << QPoint(-1, 0);
+    QTest::newRow("-X") << vector3(-10, 0, 0) << QPoint(0, 0) << QPoint(0, -1) << QPoint(1, 0);
+    QTest::newRow("+Y") << vector3(0, 10, 0) << QPoint(1, 0) << QPoint(0, 0) << QPoint(0, 1);
+    QTest::newRow("-Y") << vector3(0, -10, 0) << QPoint(1, 0) << QPoint(0, 0) << QPoint(0, -1);
+  }
+  void axesOnScreen() {
+    QFETCH(vector3, eye);
+    w->setView(eye, vector3(0, 0, 0));
+    w->grabFramebuffer(); // a paint stores the matrices
+    const vector3 middle = w->projectToWidget(vector3(0, 0, 0));
+    const auto direction = [&](const vector3 &end) {
+      const vector3 d = w->projectToWidget(end) - middle;
+      const auto sign = [](double v) { return v > 1 ? 1 : v < -1 ? -1 : 0; };
+      return QPoint(sign(d.x()), sign(d.y()));
+    };
+    QTEST(direction(vector3(1, 0, 0)), "x");
+    QTEST(direction(vector3(0, 1, 0)), "y");
+    QTEST(direction(vector3(0, 0, 1)), "z");
   }
 
   void wheelZoom_data() {
@@ -105,11 +136,11 @@ private slots:
     QTest::addColumn<vector3>("axis"); // world axis the view axes turn about
     QTest::addColumn<double>("angle");
     QTest::newRow("left, 300 px right")
-        << Qt::LeftButton << QPoint(300, 0) << vector3(0, 1, 0) << 1.0;
+        << Qt::LeftButton << QPoint(300, 0) << vector3(0, 1, 0) << -1.0;
     QTest::newRow("left, 150 px up")
-        << Qt::LeftButton << QPoint(0, -150) << vector3(1, 0, 0) << -0.5;
+        << Qt::LeftButton << QPoint(0, -150) << vector3(1, 0, 0) << 0.5;
     QTest::newRow("middle, 300 px right roll")
-        << Qt::MiddleButton << QPoint(300, 0) << vector3(0, 0, 1) << 1.0;
+        << Qt::MiddleButton << QPoint(300, 0) << vector3(0, 0, 1) << -1.0;
   }
   void drags() {
     QFETCH(Qt::MouseButton, button);
@@ -132,6 +163,13 @@ private slots:
     for (int row = 0; row < 3; ++row)
       QVERIFY2(close(vp.orientation.row(row), turned(before.row(row), worldAxis, angle)),
                text(vp.orientation.row(row)));
+    // The model follows the mouse: its side towards the eye across and up,
+    // its top in a roll.
+    const vector3 tracked = button == Qt::MiddleButton ? before.row(1) : before.row(2) * -1.0;
+    const QPointF moved(vp.orientation.row(0).dot(tracked) - before.row(0).dot(tracked),
+                        before.row(1).dot(tracked) - vp.orientation.row(1).dot(tracked));
+    QVERIFY2(QPointF::dotProduct(moved, QPointF(move)) > 0,
+             qPrintable(QStringLiteral("%1, %2").arg(moved.x()).arg(moved.y())));
     QTest::mouseRelease(w.get(), button, Qt::NoModifier, to.toPoint());
   }
 
@@ -159,8 +197,8 @@ private slots:
     QTest::addColumn<vector3>("eye");
     QTest::addColumn<vector3>("right");
     QTest::newRow("top") << 1 << vector3(1, 12, 3) << vector3(1, 0, 0);
-    QTest::newRow("side") << 2 << vector3(-9, 2, 3) << vector3(0, 0, -1);
-    QTest::newRow("front") << 0 << vector3(1, 2, -7) << vector3(1, 0, 0);
+    QTest::newRow("side") << 2 << vector3(11, 2, 3) << vector3(0, 0, -1);
+    QTest::newRow("front") << 0 << vector3(1, 2, 13) << vector3(1, 0, 0);
   }
   void setPlane() {
     QFETCH(int, type);
@@ -212,12 +250,12 @@ private slots:
     QTest::addColumn<bool>("forced");
     QTest::addColumn<double>("radius");
     QTest::addColumn<vector3>("eye");
-    const vector3 c(1, 2, 3), u(-4.0 / 9, 4.0 / 9, -7.0 / 9);
+    const vector3 c(1, 2, 3), u(-4.0 / 9, 4.0 / 9, 7.0 / 9);
     QTest::newRow("forced") << true << 5.0 << c + u * 15;
     QTest::newRow("empty model") << true << 0.0 << c + u * 60;
     QTest::newRow("small model") << true << 0.5 << c + u * 3;
-    // Unforced: the present direction from the centre to the eye, (0, 0, -1).
-    QTest::newRow("keeps direction") << false << 5.0 << c + vector3(0, 0, -15);
+    // Unforced: the present direction from the centre to the eye, (0, 0, 1).
+    QTest::newRow("keeps direction") << false << 5.0 << c + vector3(0, 0, 15);
   }
   void viewReset() {
     QFETCH(bool, forced);

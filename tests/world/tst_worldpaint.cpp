@@ -205,6 +205,7 @@ private slots:
     QFETCH(int, dpi);
     QFETCH(int, inset);
     auto w = makeView();
+    w->setView(vector3(0, 0, 10), vector3(0, 0, 0)); // from +Z: X runs right
     offscreenRenderer off;
     const QImage image = off.render(w.get(), QSize(400, 300), dpi);
     QVERIFY(!image.isNull());

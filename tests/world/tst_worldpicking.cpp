@@ -90,6 +90,31 @@ private slots:
     QVERIFY(std::count(listed.begin(), listed.end(), m->identity) > 0);
   }
 
+  // Seen from in front (+Z), a pick where the upper-left node of a
+  // rectangle is drawn names that node, at the upper left in the world.
+  void pickAtTheDrawnPlaceNamesTheNode() {
+    scene_t s;
+    s.placed("N1", vector3(0, 0, 0));
+    const objNode *upperLeft = s.placed("N2", vector3(0, 4, 0));
+    s.placed("N3", vector3(6, 4, 0));
+    s.placed("N4", vector3(6, 0, 0));
+    QVERIFY(s.show());
+    s.view->setView(vector3(3, 2, 30), vector3(3, 2, 0));
+    const QImage image = s.view->grabFramebuffer();
+    // The drawn pixel nearest the upper-left corner.
+    QPoint drawn(-1, -1);
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x) {
+        const QRgb c = image.pixel(x, y);
+        const bool background = qRed(c) > 250 && qGreen(c) > 250 && qBlue(c) > 250;
+        if (!background && (drawn.x() < 0 || x + y < drawn.x() + drawn.y()))
+          drawn = QPoint(x, y);
+      }
+    QVERIFY(drawn.x() >= 0);
+    const nearestSnap_t snap = s.view->pickAt(drawn, nullptr, 15, false, false);
+    QCOMPARE(snap.identity, upperLeft->identity);
+  }
+
   void snapFilterAndFallback() {
     scene_t s;
     objMember *m = s.member("M", s.placed("A", vector3(-3, 0, 0)), s.placed("B", vector3(3, 0, 0)));
