@@ -14,6 +14,7 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
@@ -71,7 +72,7 @@ bool activate(QWidget *window) {
     return false;
   if (!window->isVisible())
     window->show();
-  if (!QTest::qWaitForWindowExposed(window))
+  if (!QTest::qWaitForWindowExposed(window, patience))
     return false;
   window->raise();
   window->activateWindow();
@@ -79,8 +80,8 @@ bool activate(QWidget *window) {
   // Keys go to the window that holds the keyboard focus of the window
   // system, which follows a moment later.
   QWindow *handle = window->windowHandle();
-  return QTest::qWaitForWindowActive(window) &&
-         QTest::qWaitFor([handle] { return QGuiApplication::focusWindow() == handle; }, 2000);
+  return QTest::qWaitForWindowActive(window, patience) &&
+         QTest::qWaitFor([handle] { return QGuiApplication::focusWindow() == handle; }, patience);
 }
 
 void settle(int ms) {
@@ -162,15 +163,17 @@ bool chooseMenu(QMainWindow *window, const QString &menuTitle, const QString &en
     key(letter, Qt::AltModifier);
     // Menus may share a mnemonic ("&Results", "&Reports"): the first opens,
     // and the arrow keys go on along the bar to the one wanted.
-    if (!QTest::qWaitFor([] { return openPopupMenu() != nullptr; }, 5000))
+    if (!QTest::qWaitFor([] { return openPopupMenu() != nullptr; }, patience))
       return false;
     for (int i = 0; i < window->menuBar()->actions().size() && openPopupMenu() != menu; ++i) {
       QMenu *open = openPopupMenu();
       key(Qt::Key_Right);
-      // The loop's own condition tells whether the wanted menu was reached.
-      (void)QTest::qWaitFor([open] { return openPopupMenu() && openPopupMenu() != open; }, 5000);
+      // The loop's own condition tells whether the wanted menu was reached;
+      // a key that moved nothing is tried again from the start.
+      if (!QTest::qWaitFor([open] { return openPopupMenu() && openPopupMenu() != open; }, patience))
+        return false;
     }
-    return QTest::qWaitFor([menu] { return menu->isVisible(); }, 5000);
+    return QTest::qWaitFor([menu] { return menu->isVisible(); }, patience);
   };
   // A menu bar still busy with the last choice, or a menu that lost its
   // keys on the way, gives them back by Escape; a person then tries again.
@@ -194,7 +197,7 @@ bool chooseInOpenMenu(const QString &path) {
   const QStringList steps = path.split(QLatin1Char('/'));
   for (int i = 0; i < steps.size(); ++i) {
     QMenu *menu = nullptr;
-    if (!QTest::qWaitFor([&menu] { return (menu = openPopupMenu()) != nullptr; }, 5000))
+    if (!QTest::qWaitFor([&menu] { return (menu = openPopupMenu()) != nullptr; }, patience))
       return false;
     QAction *action = actionNamed(menu->actions(), steps[i]);
     if (!action || !action->isEnabled()) {
@@ -214,10 +217,16 @@ bool chooseInOpenMenu(const QString &path) {
       } else {
         key(Qt::Key_Right);
         QMenu *sub = action->menu();
-        if (!sub || !QTest::qWaitFor([sub] { return sub->isVisible(); }, 5000))
+        if (!sub || !QTest::qWaitFor([sub] { return sub->isVisible(); }, patience))
           return false;
       }
     }
+    // A menu closes before its entry acts: one still open has not taken
+    // the key, and nothing was chosen.
+    const QPointer<QMenu> chosenIn(menu);
+    if (last &&
+        !QTest::qWaitFor([chosenIn] { return !chosenIn || !chosenIn->isVisible(); }, patience))
+      return false;
   }
   settle();
   return true;

@@ -14,6 +14,7 @@
 #include <QPoint>
 #include <QRect>
 #include <QString>
+#include <QTest>
 #include <QWidget>
 #include <functional>
 #include <memory>
@@ -28,6 +29,13 @@ class worldWidget;
 class vector3;
 
 namespace journey {
+// The longest a step waits for what it brings about (a window shown or
+// made active, a menu opened or closed, the window a menu entry opens).
+// Each wait ends as soon as its condition holds; the bound only decides
+// when to give up, and a loaded machine with two cores can take seconds
+// where an idle one takes milliseconds.
+constexpr int patience = 30000;
+
 // Shows the window (when hidden) and makes it the active one.
 bool activate(QWidget *window);
 // Lets queued work and the document's coalesced updates run.
@@ -78,11 +86,18 @@ template <class T> T *shownWindow() {
 // A main window on a new model, shown and active, whose file dialogs
 // answer the path (null when it could not be made active).
 std::unique_ptr<QMainWindow> startMainWindow(const QString &fileName);
+// Waits until the window of the class is shown, and returns it (null when
+// none is within the bound).
+template <class T> T *awaitWindow() {
+  T *w = nullptr;
+  (void)QTest::qWaitFor([&w] { return (w = shownWindow<T>()) != nullptr; }, patience);
+  return w;
+}
 // Opens the window by the menu and returns it, active.
 template <class T> T *openByMenu(QMainWindow *window, const QString &menu, const QString &entry) {
   if (!chooseMenu(window, menu, entry))
     return nullptr;
-  T *w = shownWindow<T>();
+  T *w = awaitWindow<T>();
   if (w && !activate(w))
     return nullptr;
   return w;
