@@ -1,6 +1,6 @@
 // The section mesh of four drawings (a 100 by 50 rectangle, a 500 by 200
 // I-section with arcs at the web roots, a 300 mm tube, and a drawing text
-// whose inked area meets a tangent line at a point): time, triangles and
+// whose inked disc touches a tangent line): time, triangles and
 // quadrilaterals. Then the section-type window on the 100,000-member frame
 // with every member selected: Apply, Undo, and the context menu's state.
 // A plain timed program; run it under a display (xvfb-run).
@@ -60,8 +60,8 @@ QPainterPath tube() {
   return p;
 }
 
-// A half disc of radius 300 inked between a circle and the line tangent to
-// it at the origin, as the Advanced tab stores it.
+// A disc of radius 300 inked, drawn with a line tangent to its circle at
+// the origin, as the Advanced tab stores it.
 QPainterPath tangentDrawing() {
   const QString text =
       QStringLiteral("m;[;w;2*h+1;];i;[;L;PV;{AAAANHjaY2BgYGIAggObOxjQAKMDphgYAAB31QN6};[;;0;0;;-1;"

@@ -461,7 +461,7 @@ void tst_sectionMesh::hugeDrawingMeshedAtFixedExtent() {
   QVERIFY(std::fabs(area - M_PI * r * r) < 0.01 * M_PI * r * r);
 }
 
-// A half disc of radius 300 inked against a line tangent to its circle:
+// A disc of radius 300 inked, drawn with a line tangent to its circle:
 // the tangent's detail, far finer than the area, once set a one-millimetre
 // grid over all of it (65,097 triangles). The grid follows the area's size.
 void tst_sectionMesh::fineDetailDoesNotSetTheWholeGrid() {
@@ -481,8 +481,8 @@ void tst_sectionMesh::fineDetailDoesNotSetTheWholeGrid() {
   QVERIFY(!mesh.isEmpty());
   QVERIFY2(mesh.size() <= 2 * sectionTessellator::maxGridPoints,
            qPrintable(QString::number(mesh.size())));
-  const double halfDisc = M_PI * 300 * 300 / 2;
-  QVERIFY2(std::fabs(checkedArea(mesh) - halfDisc) < 0.001 * halfDisc,
+  const double disc = M_PI * 300 * 300;
+  QVERIFY2(std::fabs(checkedArea(mesh) - disc) < 0.001 * disc,
            qPrintable(QString::number(checkedArea(mesh))));
 }
 
