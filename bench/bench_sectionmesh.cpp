@@ -1,5 +1,6 @@
-// The section mesh of three drawings (a 100 by 50 rectangle, a 500 by 200
-// I-section with arcs at the web roots, a 300 mm tube): time, triangles and
+// The section mesh of four drawings (a 100 by 50 rectangle, a 500 by 200
+// I-section with arcs at the web roots, a 300 mm tube, and a drawing text
+// whose inked disc touches a tangent line): time, triangles and
 // quadrilaterals. Then the section-type window on the 100,000-member frame
 // with every member selected: Apply, Undo, and the context menu's state.
 // A plain timed program; run it under a display (xvfb-run).
@@ -11,10 +12,12 @@
 #include "models/modelmember.h"
 #include "models/modelsectiontype.h"
 #include "entities/sectiontessellator.h"
+#include "sections/advancedgeneratorscene.h"
 #include "sections/viewsectiontype.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QGraphicsPathItem>
 #include <QPainterPath>
 #include <cstdio>
 
@@ -57,6 +60,30 @@ QPainterPath tube() {
   return p;
 }
 
+// A disc of radius 300 inked, drawn with a line tangent to its circle at
+// the origin, as the Advanced tab stores it.
+QPainterPath tangentDrawing() {
+  const QString text =
+      QStringLiteral("m;[;w;2*h+1;];i;[;L;PV;{AAAANHjaY2BgYGIAggObOxjQAKMDphgYAAB31QN6};[;;0;0;;-1;"
+                     "-1;;+;];[;;0;0;;-1;-1;0;+;];];[;C;PP;{"
+                     "AAABEHjaY2Bg4GUAAoemAwxogAkm5pCy9T2Dx1JTIJPZoVbqe4NK0CyHIrh6ZhgbSYzJIeGUwP/"
+                     "tUaeR1cEYyOYxYAImGOMAsr1Q8w5gsfcAsr1Q96Gog/oDxTxM/"
+                     "4IBAOkIMVQ=};[;;300;0;;-1;-1;;+;];[;;0;0;;0;0;;+;];];[;L;PV;{"
+                     "AAAANHjaY2BgYGIAgr2h3YELo6LCHTZPYoACRluo2IHNdQzIAAAlogou};[;;0;10;;-1;-1;;+;]"
+                     ";[;;0;0;;-1;-1;90;+;];];[;K;EP;{"
+                     "AAABOHjaY2Bg4GfADphgDIeUre8ZPJaaApnMDgmnBP5vjzrtUHQAJs0MYyOJMTnUSn1vUAmahaKu6"
+                     "QCmeU0HMOyFiR1AVgc17wAWew8g25vEs21Lq88vFHUGZStSw91aDqRtVJyx4VEDSMz+"
+                     "e6P4l4XdDAdsH8T3ROyoBIoxwjQcsIO7hRFH2DAAAH4nPG0=};[;;8;-6;;1;-1;;+;];[;;0;-"
+                     "30;;-1;-1;;+;];]");
+  advancedGeneratorScene scene(nullptr);
+  scene.reload(text);
+  QPainterPath inked;
+  for (const advancedGeneratorScene::element_t &e : scene.elementList())
+    if (e.type == 3 && e.item)
+      inked.addPath(e.item->path());
+  return inked;
+}
+
 void mesh(const char *name, const QPainterPath &path) {
   QElapsedTimer t;
   t.start();
@@ -78,6 +105,7 @@ int main(int argc, char **argv) {
   mesh("rectangle", rectangle());
   mesh("I-section", iSection());
   mesh("tube", tube());
+  mesh("tangent", tangentDrawing());
 
   document doc;
   fillFrame(doc);

@@ -104,17 +104,26 @@ QPolygonF inMetres(std::initializer_list<const vector2 *> corners) {
 
 void sectionTessellator::refine() {
   double shortest = 1e20;
-  for (const triangle2D *t : triangles)
+  double area = 0;
+  for (const triangle2D *t : triangles) {
     shortest =
         std::min({shortest, squared(*t->vertex[0], *t->vertex[1]),
                   squared(*t->vertex[1], *t->vertex[2]), squared(*t->vertex[2], *t->vertex[0])});
+    area += std::fabs(orientation(*t->vertex[0], *t->vertex[1], *t->vertex[2])) / 2;
+  }
   const double L = std::sqrt(shortest);
+  // A detail far finer than the area (a tangent, two features nearly
+  // touching) would set the grid over the whole area: no grid is finer
+  // than one that puts maxGridPoints over the area, so the mesh follows the
+  // area's size as well as its finest detail.
+  const double coarsest = std::sqrt(area / maxGridPoints);
 
   flipToDelaunay();
   normalizeTriangles();
   removeDuplicates();
   normalizeTriangles();
   for (double spacing : gridSpacings(L)) {
+    spacing = std::max(spacing, coarsest);
     insertGridPoints(spacing, spacing);
     normalizeTriangles();
     removeDuplicates();

@@ -87,6 +87,9 @@ public:
 
   // The four grid spacings for a shortest edge, each at least 1.
   static std::array<double, 4> gridSpacings(double shortestEdge);
+  // The most points one grid puts over the meshed area: the bound on the
+  // refinement whatever the finest detail.
+  static constexpr double maxGridPoints = 16384;
 
   QList<QPolygonF> outlines;
   double target = 0; // the target edge length of the cleaning

@@ -111,6 +111,7 @@ private slots:
   void generateInTheDrawing();
   void hugeDrawingMeshedAtFixedExtent_data();
   void hugeDrawingMeshedAtFixedExtent();
+  void fineDetailDoesNotSetTheWholeGrid();
 };
 
 void tst_sectionMesh::cleaning_data() {
@@ -458,6 +459,31 @@ void tst_sectionMesh::hugeDrawingMeshedAtFixedExtent() {
     area += std::fabs(twiceArea(p)) / 2;
   const double r = radius / 1000; // metres
   QVERIFY(std::fabs(area - M_PI * r * r) < 0.01 * M_PI * r * r);
+}
+
+// A disc of radius 300 inked, drawn with a line tangent to its circle:
+// the tangent's detail, far finer than the area, once set a one-millimetre
+// grid over all of it (65,097 triangles). The grid follows the area's size.
+void tst_sectionMesh::fineDetailDoesNotSetTheWholeGrid() {
+  scriptedPresenter presenter;
+  const QList<QPolygonF> mesh =
+      generated(QStringLiteral("m;[;w;2*h+1;];i;[;L;PV;{AAAANHjaY2BgYGIAggObOxjQAKMDphgYAAB31QN6};["
+                               ";;0;0;;-1;-1;;+;];[;;0;0;;-1;-1;0;+;];];[;C;PP;{"
+                               "AAABEHjaY2Bg4GUAAoemAwxogAkm5pCy9T2Dx1JTIJPZoVbqe4NK0CyHIrh6ZhgbSYz"
+                               "JIeGUwP/tUaeR1cEYyOYxYAImGOMAsr1Q8w5gsfcAsr1Q96Gog/oDxTxM/"
+                               "4IBAOkIMVQ=};[;;300;0;;-1;-1;;+;];[;;0;0;;0;0;;+;];];[;L;PV;{"
+                               "AAAANHjaY2BgYGIAgr2h3YELo6LCHTZPYoACRluo2IHNdQzIAAAlogou};[;;0;10;;"
+                               "-1;-1;;+;];[;;0;0;;-1;-1;90;+;];];[;K;EP;{"
+                               "AAABOHjaY2Bg4GfADphgDIeUre8ZPJaaApnMDgmnBP5vjzrtUHQAJs0MYyOJMTnUSn1"
+                               "vUAmahaKu6QCmeU0HMOyFiR1AVgc17wAWew8g25vEs21Lq88vFHUGZStSw91aDqRtVJ"
+                               "yx4VEDSMz+e6P4l4XdDAdsH8T3ROyoBIoxwjQcsIO7hRFH2DAAAH4nPG0=};[;;8;-"
+                               "6;;1;-1;;+;];[;;0;-30;;-1;-1;;+;];]"));
+  QVERIFY(!mesh.isEmpty());
+  QVERIFY2(mesh.size() <= 2 * sectionTessellator::maxGridPoints,
+           qPrintable(QString::number(mesh.size())));
+  const double disc = M_PI * 300 * 300;
+  QVERIFY2(std::fabs(checkedArea(mesh) - disc) < 0.001 * disc,
+           qPrintable(QString::number(checkedArea(mesh))));
 }
 
 ORMO_TEST(tst_sectionMesh)
