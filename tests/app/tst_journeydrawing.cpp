@@ -18,6 +18,7 @@
 #include "entities/objnode.h"
 #include "entities/objtext.h"
 #include "entities/vectors.h"
+#include "expressions/absexpression.h"
 #include "journey.h"
 #include "models/displaysettings.h"
 #include "models/modeldrawing.h"
