@@ -147,7 +147,9 @@ private slots:
     document doc;
     modelBaseclass_statics *m = table(doc, tableName);
     QVERIFY(m);
-    const int row = m->rowOf(m->createUntyped(QStringLiteral("A")));
+    abstractEntity *made = typeNew(m, QStringLiteral("A"));
+    QVERIFY(made);
+    const int row = m->rowOf(made);
     const QModelIndex cell = m->index(row, column);
     const QVariant before = m->data(cell, Qt::EditRole);
     doc.clearUndo();
