@@ -238,7 +238,8 @@ private:
   // Every case that holds results deleted, with everything depending on
   // them.
   QString deletionOfResults() {
-    std::vector<abstractEntity *> set = doc.casesHoldingResults().items;
+    const ptrarray<abstractEntity> cases = doc.casesHoldingResults();
+    std::vector<abstractEntity *> set(cases.items.begin(), cases.items.end());
     return set.empty() ? QStringLiteral("nothing")
                        : deletionOf(set, QStringLiteral("every case holding results"));
   }
