@@ -118,6 +118,37 @@ private slots:
     QVERIFY(presenter.shown.isEmpty());
   }
 
+  // A combination's own cell edited, or a combination made on the blank
+  // row: undo gives back its stored results with the rest.
+  void combinationEditUndoneKeepsResults_data() {
+    QTest::addColumn<QString>("combination");
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QString>("value");
+    QTest::newRow("name") << "ULS" << 0 << "ULS2";
+    QTest::newRow("second order") << "ULS" << 1 << "false";
+    QTest::newRow("natural mode") << "ULS" << 2 << "first";
+    QTest::newRow("forcing frequency") << "ULS" << 3 << "2.5";
+    QTest::newRow("damping") << "ULS" << 4 << "0.05";
+    QTest::newRow("made on the blank row") << "" << 0 << "SLS";
+  }
+  void combinationEditUndoneKeepsResults() {
+    QFETCH(QString, combination);
+    QFETCH(int, column);
+    QFETCH(QString, value);
+    scriptedPresenter presenter;
+    document doc;
+    loadFixture(doc, QStringLiteral("results"));
+    modelCombination *table = doc.combinationModel;
+    const int row = combination.isEmpty() ? table->count()
+                                          : table->rowOf(find(doc, "Combination:" + combination));
+    const QByteArray before = savedText(doc);
+    QVERIFY(before.contains("<Results name=\"ULS\">"));
+    QVERIFY(table->setData(table->index(row, column), value, Qt::EditRole));
+    doc.undo();
+    QCOMPARE(savedText(doc), before);
+    QVERIFY(presenter.shown.isEmpty());
+  }
+
   // Deleting every case that holds results, undone: the results are back
   // and a save writes them.
   void deletionOfEveryCaseWithResultsUndone_data() {
