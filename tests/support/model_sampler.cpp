@@ -300,7 +300,7 @@ void addSampleResults(document &d) {
 }
 
 void addSampleModeResults(document &d) {
-  auto *live = named<groupLoadcase>(d.loadcaseModel, "live");
+  auto *live = named<groupLoadcase>(d.loadcaseModel, "live, roof - west");
   auto *first = named<groupNaturalMode>(d.naturalModeModel, "first");
   auto *n2 = named<objNode>(d.nodeModel, "n2");
   auto *l = new abstractDisplacement;
