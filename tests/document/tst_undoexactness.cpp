@@ -25,14 +25,29 @@ QByteArray savedText(document &doc) {
   return composeModelText(*documentElementKinds(&doc), defaultFlagsFilter(), doc.resultsExist);
 }
 
+// Two loadcases and a second-order combination of them, the one case
+// holding results.
+const char *const ulsModel =
+    "<ormo version=\"0.20\">\n"
+    "<Node name=\"n2\"><pos>0, 0, 3</pos></Node>\n"
+    "<Loadcase name=\"dead\"><usage>Analysis</usage></Loadcase>\n"
+    "<Loadcase name=\"live\"><usage>Analysis</usage></Loadcase>\n"
+    "<Combination name=\"ULS\"><secondorder></secondorder>"
+    "<case>dead,1.35</case><case>live,1.5</case></Combination>\n"
+    "<Results name=\"ULS\"><binary>AAAAwgEAAAAEAG4AMgIAAAAAAAAAAAAAAAAAAAAAv2Bi"
+    "TdLxqfwAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA</binary></Results>\n"
+    "</ormo>\n";
+
 // The model of every kind as a file gives it (its sheets' display settings
 // follow their lists, as those of a model opened do), the same holding
-// stored results of loadcases, a second-order combination and a natural
-// mode, or the portal with a second group "roof" holding nothing; nothing
-// to undo.
+// stored results of loadcases and a second-order combination ("statics"),
+// and of a natural mode too ("results"), the portal with a second group
+// "roof" holding nothing, or the model above ("uls"); nothing to undo.
 void loadFixture(document &doc, const QString &fixture) {
   document maker;
-  if (fixture == QLatin1String("portal")) {
+  if (fixture == QLatin1String("uls")) {
+    // Read as it is.
+  } else if (fixture == QLatin1String("portal")) {
     // The portal's members join the first group.
     if (maker.groupModel->count() == 0)
       maker.groupModel->createEntity(QStringLiteral("Structure"));
@@ -42,12 +57,12 @@ void loadFixture(document &doc, const QString &fixture) {
     fillEveryKind(maker);
     addSampleViews(maker);
     addSampleDynamics(maker);
-    if (fixture == QLatin1String("results")) {
+    if (fixture == QLatin1String("statics") || fixture == QLatin1String("results"))
       addSampleResults(maker);
+    if (fixture == QLatin1String("results"))
       addSampleModeResults(maker);
-    }
   }
-  QByteArray text = savedText(maker);
+  QByteArray text = fixture == QLatin1String("uls") ? QByteArray(ulsModel) : savedText(maker);
   QBuffer buffer(&text);
   buffer.open(QIODevice::ReadOnly);
   QVERIFY(doc.loadFile(&buffer, true));
@@ -93,6 +108,15 @@ private slots:
     QTest::newRow("style a sheet names") << "every" << QStringList{"Style:house"};
     QTest::newRow("loadcase a sheet shows, with its loads")
         << "every"
+        << QStringList{"Loadcase:dead",        "Node-load:nl1",      "Node-load:nl2",
+                       "Distributed-load:dl1", "Settlement:st1",     "Combination:ULS",
+                       "Swaycase:sway",        "Masscase:mass",      "Natural-mode:first",
+                       "Forcing:walk, slow",   "Footfall:footfall-a"};
+    // Every case holding results deleted: they come back, and a save
+    // writes them.
+    QTest::newRow("the one combination holding results") << "uls" << QStringList{"Combination:ULS"};
+    QTest::newRow("loadcase holding results, with everything depending on it")
+        << "statics"
         << QStringList{"Loadcase:dead",        "Node-load:nl1",      "Node-load:nl2",
                        "Distributed-load:dl1", "Settlement:st1",     "Combination:ULS",
                        "Swaycase:sway",        "Masscase:mass",      "Natural-mode:first",
@@ -145,60 +169,6 @@ private slots:
     QVERIFY(before.contains("<Results name=\"ULS\">"));
     QVERIFY(table->setData(table->index(row, column), value, Qt::EditRole));
     doc.undo();
-    QCOMPARE(savedText(doc), before);
-    QVERIFY(presenter.shown.isEmpty());
-  }
-
-  // Deleting every case that holds results, undone: the results are back
-  // and a save writes them.
-  void deletionOfEveryCaseWithResultsUndone_data() {
-    QTest::addColumn<QByteArray>("model");
-    QTest::addColumn<QStringList>("deleted");
-    QTest::newRow("the one combination holding results")
-        << QByteArray("<ormo version=\"0.20\">\n"
-                      "<Node name=\"n2\"><pos>0, 0, 3</pos></Node>\n"
-                      "<Loadcase name=\"dead\"><usage>Analysis</usage></Loadcase>\n"
-                      "<Loadcase name=\"live\"><usage>Analysis</usage></Loadcase>\n"
-                      "<Combination name=\"ULS\"><secondorder></secondorder>"
-                      "<case>dead,1.35</case><case>live,1.5</case></Combination>\n"
-                      "<Results name=\"ULS\"><binary>AAAAwgEAAAAEAG4AMgIAAAAAAAAAAAAAAAAAAAAAv2Bi"
-                      "TdLxqfwAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA</binary></Results>\n"
-                      "</ormo>\n")
-        << QStringList{"Combination:ULS"};
-    QTest::newRow("a loadcase with everything depending on it")
-        << QByteArray()
-        << QStringList{"Loadcase:dead",        "Node-load:nl1",      "Node-load:nl2",
-                       "Distributed-load:dl1", "Settlement:st1",     "Combination:ULS",
-                       "Swaycase:sway",        "Masscase:mass",      "Natural-mode:first",
-                       "Forcing:walk, slow",   "Footfall:footfall-a"};
-  }
-  void deletionOfEveryCaseWithResultsUndone() {
-    QFETCH(QByteArray, model);
-    QFETCH(QStringList, deleted);
-    scriptedPresenter presenter;
-    document doc;
-    if (model.isEmpty()) {
-      loadFixture(doc, QStringLiteral("every"));
-      addSampleResults(doc);
-    } else {
-      QBuffer buffer(&model);
-      buffer.open(QIODevice::ReadOnly);
-      QVERIFY(doc.loadFile(&buffer, true));
-      entityUpdater().flushPendingUpdates();
-      doc.clearUndo();
-    }
-    ptrarray<abstractEntity> set;
-    for (const QString &name : deleted) {
-      abstractEntity *e = find(doc, name);
-      QVERIFY2(e, qPrintable(name));
-      set.append(e);
-    }
-    const QByteArray before = savedText(doc);
-    QVERIFY(before.contains("<Results name=\"ULS\">"));
-    QVERIFY(doc.deleteEntities(set));
-    QVERIFY(!doc.resultsExist);
-    doc.undo();
-    QVERIFY(doc.resultsExist);
     QCOMPARE(savedText(doc), before);
     QVERIFY(presenter.shown.isEmpty());
   }
