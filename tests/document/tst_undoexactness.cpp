@@ -106,21 +106,16 @@ private slots:
     QTest::newRow("first node load of two loadcases") << "every" << QStringList{"Node-load:nl1"};
     QTest::newRow("combination a sheet shows") << "every" << QStringList{"Combination:ULS"};
     QTest::newRow("style a sheet names") << "every" << QStringList{"Style:house"};
-    QTest::newRow("loadcase a sheet shows, with its loads")
-        << "every"
-        << QStringList{"Loadcase:dead",        "Node-load:nl1",      "Node-load:nl2",
-                       "Distributed-load:dl1", "Settlement:st1",     "Combination:ULS",
-                       "Swaycase:sway",        "Masscase:mass",      "Natural-mode:first",
-                       "Forcing:walk, slow",   "Footfall:footfall-a"};
+    const QStringList deadWithDependents{
+        "Loadcase:dead",      "Node-load:nl1",      "Node-load:nl2",      "Distributed-load:dl1",
+        "Settlement:st1",     "Combination:ULS",    "Swaycase:sway",      "Masscase:mass",
+        "Natural-mode:first", "Forcing:walk, slow", "Footfall:footfall-a"};
+    QTest::newRow("loadcase a sheet shows, with its loads") << "every" << deadWithDependents;
     // Every case holding results deleted: they come back, and a save
     // writes them.
     QTest::newRow("the one combination holding results") << "uls" << QStringList{"Combination:ULS"};
     QTest::newRow("loadcase holding results, with everything depending on it")
-        << "statics"
-        << QStringList{"Loadcase:dead",        "Node-load:nl1",      "Node-load:nl2",
-                       "Distributed-load:dl1", "Settlement:st1",     "Combination:ULS",
-                       "Swaycase:sway",        "Masscase:mass",      "Natural-mode:first",
-                       "Forcing:walk, slow",   "Footfall:footfall-a"};
+        << "statics" << deadWithDependents;
   }
   void deletionUndoneGivesTheSameFile() {
     QFETCH(QString, fixture);
