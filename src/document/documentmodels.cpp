@@ -218,6 +218,8 @@ void document::putBackResults(const std::vector<std::shared_ptr<undoResults_t>> 
   // Each case held clears what it holds now as it takes its results back;
   // a case the step did not clear keeps its own.
   // Newest first: what an older clear held is what the step found.
+  // The mark that results exist follows what the cases hold then: a deleted
+  // case comes back holding its own.
   bool any = false;
   for (const auto &step : cleared)
     for (const std::unique_ptr<heldResults> &held : step->cases)
@@ -225,7 +227,7 @@ void document::putBackResults(const std::vector<std::shared_ptr<undoResults_t>> 
         held->owner->putBackResults(*held);
         any = true;
       }
-  if (!any)
+  if (!any && (resultsExist || casesHoldingResults().items.empty()))
     return;
   resultsExist = true;
   emit signal_analysisResultsChanged();

@@ -545,8 +545,7 @@ void document::undo() {
   }
   flush();
   listPlaces::restore(places);
-  if (!clearedResults.empty())
-    putBackResults(clearedResults);
+  putBackResults(clearedResults);
   --undoList.suspendCount;
   // Entities whose creation was undone belong to nobody now.
   releaseDetached(released);

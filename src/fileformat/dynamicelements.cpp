@@ -72,8 +72,11 @@ QTextStream &writeElement(QTextStream &stream, const groupNaturalMode *mode) {
 bool groupNaturalMode::xmlSubhandler::elementEnded(const QString &tag,
                                                    const QXmlStreamAttributes &) {
   auto *mode = static_cast<groupNaturalMode *>(entity);
-  if (isOwnTag(tag))
+  if (isOwnTag(tag)) {
+    // The masscase's setter set aside a blank mode's results: none to keep.
+    mode->takeAsideResults();
     return finishElement();
+  }
   if (tag == QLatin1String("mode")) {
     bool ok = false;
     mode->modeNumber = text.simplified().toUInt(&ok, 0);

@@ -562,6 +562,9 @@ bool groupCombination::xmlSubhandler::elementEnded(const QString &tag,
                                                    const QXmlStreamAttributes &) {
   auto *c = static_cast<groupCombination *>(entity);
   if (isOwnTag(tag)) {
+    // What the setters above set aside is a blank case's: kept, a later
+    // step would take it as its own and give it back at its undo.
+    c->takeAsideResults();
     c->clearResults();
     return finishElement();
   }

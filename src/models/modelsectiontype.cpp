@@ -21,7 +21,7 @@ bool modelSectionType::acceptsRole(int role, const QModelIndex &index, bool topL
   const int c = index.column();
   return role == roleExactValue && topLevel &&
          ((c >= columnFirstValue && c <= columnMass) || c == columnKind || c == columnSection ||
-          (c >= columnFirstParameter && c <= columnLastParameter));
+          c == columnMaterial || (c >= columnFirstParameter && c <= columnLastParameter));
 }
 
 QVariant modelSectionType::cellData(const modelCell_t<absSecType> &cell) const {
@@ -37,9 +37,10 @@ QVariant modelSectionType::cellData(const modelCell_t<absSecType> &cell) const {
     // change gives both back.
     if (c == columnKind)
       return QVariantList{t->generator.kind, t->generator.cad};
-    if (c == columnSection) {
+    if (c == columnSection || c == columnMaterial) {
       // A library section brings its material, shape and values and ends
-      // the generation: undoing it puts all of them back.
+      // the generation, a material brings its values over the type's own:
+      // undoing either puts all of them back.
       QVariantList stored{variantFromEntityName(t->section), variantFromEntityName(t->material),
                           variantFromEntityName(t->shape), t->generator.kind};
       for (double v : t->values)
@@ -111,7 +112,7 @@ bool modelSectionType::setCell(cellEdit_t<absSecType> &edit, QList<cellRange_t> 
     return true;
   }
   if (edit.role == roleExactValue) {
-    if (c == columnSection)
+    if (c == columnSection || c == columnMaterial)
       return restoreSection(edit, refresh);
     if (c != columnKind || edit.value->typeId() != QMetaType::QVariantList)
       return false;

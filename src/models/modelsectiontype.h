@@ -50,8 +50,8 @@ public:
   void setShapeModel(modelBaseclass_statics *m) { shapeModel = m; }
 
 private:
-  // The section column's exact value put back: the section, material, shape,
-  // generator kind and every value as they were.
+  // The section or material column's exact value put back: the section,
+  // material, shape, generator kind and every value as they were.
   bool restoreSection(cellEdit_t<absSecType> &edit, QList<cellRange_t> &refresh);
 
   modelBaseclass_statics *materialModel = nullptr;

@@ -37,6 +37,7 @@
 #include "reports/viewreport.h"
 #include "results/viewresult.h"
 #include "scriptedpresenter.h"
+#include "views/viewcasewindows.h"
 #include "views/viewdisplaysettings.h"
 #include "views/viewloadbase.h"
 #include "world/worldwidget.h"
@@ -515,6 +516,60 @@ private slots:
     QCOMPARE(table->model()->rowCount(), 2);
 
     const QString copy = files.filePath(QStringLiteral("undone-copy.ormo"));
+    presenter.answers << messagePresenter::answerYes; // the results go into the file
+    QVERIFY(shell.saveAs(copy));
+    QVERIFY(shell.open(copy));
+    QCOMPARE(storedResults(shell.doc()), stored);
+  }
+
+  // ULS renamed in the Combination window and undone, then deleted there
+  // and undone: every case keeps its stored results, in a save too.
+  void combinationUndoneKeepsResults() {
+    scriptedPresenter presenter;
+    shellUnderTest shell(presenter, QString());
+    QVERIFY(openEveryKind(shell, "combined.ormo"));
+    const QStringList stored = storedResults(shell.doc());
+    QCOMPARE(stored.size(), 2);
+    auto *combos = journey::openByMenu<viewCombination>(shell.window.get(), QStringLiteral("Edit"),
+                                                        QStringLiteral("Combinations..."));
+    QVERIFY(combos);
+    journey::type(QStringLiteral("ULS"));
+    journey::key(Qt::Key_Return);
+    journey::settle();
+    abstractEntity *uls = combos->current();
+    QVERIFY(uls && uls->name() == QStringLiteral("ULS"));
+    auto undo = [&shell] {
+      const bool chosen =
+          journey::chooseMenu(shell.window.get(), QStringLiteral("Edit"), QStringLiteral("Undo"));
+      journey::settle();
+      return chosen;
+    };
+
+    journey::focusField(combos->nameField());
+    journey::key(Qt::Key_A, Qt::ControlModifier);
+    journey::type(QStringLiteral("ULS2"));
+    presenter.answers << messagePresenter::answerNo; // rename
+    journey::key(Qt::Key_Return);
+    journey::settle();
+    QCOMPARE(uls->name(), QStringLiteral("ULS2"));
+    QVERIFY(undo());
+    QCOMPARE(uls->name(), QStringLiteral("ULS"));
+    QCOMPARE(storedResults(shell.doc()), stored);
+
+    QCOMPARE(combos->current(), uls);
+    QVERIFY(journey::chooseInContextMenu(combos, QStringLiteral("Delete")));
+    journey::settle();
+    QVERIFY(!shell.doc()->combinationModel->findByName(QStringLiteral("ULS")));
+    QVERIFY(undo());
+    QVERIFY(shell.doc()->combinationModel->findByName(QStringLiteral("ULS")));
+    QVERIFY(shell.doc()->resultsExist);
+    QCOMPARE(storedResults(shell.doc()), stored);
+    // The rename's question only.
+    QCOMPARE(presenter.texts(),
+             QStringList{QStringLiteral("The name 'ULS2' does not exist. Do you wish to create a "
+                                        "new item or to rename the current item?")});
+
+    const QString copy = files.filePath(QStringLiteral("combined-copy.ormo"));
     presenter.answers << messagePresenter::answerYes; // the results go into the file
     QVERIFY(shell.saveAs(copy));
     QVERIFY(shell.open(copy));

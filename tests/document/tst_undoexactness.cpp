@@ -25,12 +25,29 @@ QByteArray savedText(document &doc) {
   return composeModelText(*documentElementKinds(&doc), defaultFlagsFilter(), doc.resultsExist);
 }
 
+// Two loadcases and a second-order combination of them, the one case
+// holding results.
+const char *const ulsModel =
+    "<ormo version=\"0.20\">\n"
+    "<Node name=\"n2\"><pos>0, 0, 3</pos></Node>\n"
+    "<Loadcase name=\"dead\"><usage>Analysis</usage></Loadcase>\n"
+    "<Loadcase name=\"live\"><usage>Analysis</usage></Loadcase>\n"
+    "<Combination name=\"ULS\"><secondorder></secondorder>"
+    "<case>dead,1.35</case><case>live,1.5</case></Combination>\n"
+    "<Results name=\"ULS\"><binary>AAAAwgEAAAAEAG4AMgIAAAAAAAAAAAAAAAAAAAAAv2Bi"
+    "TdLxqfwAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA</binary></Results>\n"
+    "</ormo>\n";
+
 // The model of every kind as a file gives it (its sheets' display settings
-// follow their lists, as those of a model opened do), or the portal with a
-// second group "roof" holding nothing; nothing to undo.
+// follow their lists, as those of a model opened do), the same holding
+// stored results of loadcases and a second-order combination ("statics"),
+// and of a natural mode too ("results"), the portal with a second group
+// "roof" holding nothing, or the model above ("uls"); nothing to undo.
 void loadFixture(document &doc, const QString &fixture) {
   document maker;
-  if (fixture == QLatin1String("portal")) {
+  if (fixture == QLatin1String("uls")) {
+    // Read as it is.
+  } else if (fixture == QLatin1String("portal")) {
     // The portal's members join the first group.
     if (maker.groupModel->count() == 0)
       maker.groupModel->createEntity(QStringLiteral("Structure"));
@@ -40,8 +57,12 @@ void loadFixture(document &doc, const QString &fixture) {
     fillEveryKind(maker);
     addSampleViews(maker);
     addSampleDynamics(maker);
+    if (fixture == QLatin1String("statics") || fixture == QLatin1String("results"))
+      addSampleResults(maker);
+    if (fixture == QLatin1String("results"))
+      addSampleModeResults(maker);
   }
-  QByteArray text = savedText(maker);
+  QByteArray text = fixture == QLatin1String("uls") ? QByteArray(ulsModel) : savedText(maker);
   QBuffer buffer(&text);
   buffer.open(QIODevice::ReadOnly);
   QVERIFY(doc.loadFile(&buffer, true));
@@ -85,12 +106,16 @@ private slots:
     QTest::newRow("first node load of two loadcases") << "every" << QStringList{"Node-load:nl1"};
     QTest::newRow("combination a sheet shows") << "every" << QStringList{"Combination:ULS"};
     QTest::newRow("style a sheet names") << "every" << QStringList{"Style:house"};
-    QTest::newRow("loadcase a sheet shows, with its loads")
-        << "every"
-        << QStringList{"Loadcase:dead",        "Node-load:nl1",      "Node-load:nl2",
-                       "Distributed-load:dl1", "Settlement:st1",     "Combination:ULS",
-                       "Swaycase:sway",        "Masscase:mass",      "Natural-mode:first",
-                       "Forcing:walk, slow",   "Footfall:footfall-a"};
+    const QStringList deadWithDependents{
+        "Loadcase:dead",      "Node-load:nl1",      "Node-load:nl2",      "Distributed-load:dl1",
+        "Settlement:st1",     "Combination:ULS",    "Swaycase:sway",      "Masscase:mass",
+        "Natural-mode:first", "Forcing:walk, slow", "Footfall:footfall-a"};
+    QTest::newRow("loadcase a sheet shows, with its loads") << "every" << deadWithDependents;
+    // Every case holding results deleted: they come back, and a save
+    // writes them.
+    QTest::newRow("the one combination holding results") << "uls" << QStringList{"Combination:ULS"};
+    QTest::newRow("loadcase holding results, with everything depending on it")
+        << "statics" << deadWithDependents;
   }
   void deletionUndoneGivesTheSameFile() {
     QFETCH(QString, fixture);
@@ -107,6 +132,37 @@ private slots:
     const QByteArray before = savedText(doc);
     QVERIFY(doc.deleteEntities(set));
     QVERIFY(savedText(doc) != before);
+    doc.undo();
+    QCOMPARE(savedText(doc), before);
+    QVERIFY(presenter.shown.isEmpty());
+  }
+
+  // A combination's own cell edited, or a combination made on the blank
+  // row: undo gives back its stored results with the rest.
+  void combinationEditUndoneKeepsResults_data() {
+    QTest::addColumn<QString>("combination");
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QString>("value");
+    QTest::newRow("name") << "ULS" << 0 << "ULS2";
+    QTest::newRow("second order") << "ULS" << 1 << "false";
+    QTest::newRow("natural mode") << "ULS" << 2 << "first";
+    QTest::newRow("forcing frequency") << "ULS" << 3 << "2.5";
+    QTest::newRow("damping") << "ULS" << 4 << "0.05";
+    QTest::newRow("made on the blank row") << "" << 0 << "SLS";
+  }
+  void combinationEditUndoneKeepsResults() {
+    QFETCH(QString, combination);
+    QFETCH(int, column);
+    QFETCH(QString, value);
+    scriptedPresenter presenter;
+    document doc;
+    loadFixture(doc, QStringLiteral("results"));
+    modelCombination *table = doc.combinationModel;
+    const int row = combination.isEmpty() ? table->count()
+                                          : table->rowOf(find(doc, "Combination:" + combination));
+    const QByteArray before = savedText(doc);
+    QVERIFY(before.contains("<Results name=\"ULS\">"));
+    QVERIFY(table->setData(table->index(row, column), value, Qt::EditRole));
     doc.undo();
     QCOMPARE(savedText(doc), before);
     QVERIFY(presenter.shown.isEmpty());
@@ -270,6 +326,27 @@ private slots:
     doc.undo();
     QCOMPARE(custom->generator.kind, int(absSecType::generator_t::kindCustom));
     QVERIFY(!custom->section);
+    QCOMPARE(savedText(doc), before);
+    QVERIFY(presenter.shown.isEmpty());
+  }
+
+  // A section type of its own values given a material through its cell:
+  // undo gives back the type's own material values, not the material's.
+  void materialUndoneGivesTheOwnValuesBack() {
+    scriptedPresenter presenter;
+    document doc;
+    loadFixture(doc, QStringLiteral("every"));
+    auto *custom = static_cast<absSecType *>(find(doc, QStringLiteral("SectionType:custom")));
+    QVERIFY(custom);
+    QVERIFY(!custom->material);
+    const QByteArray before = savedText(doc);
+    const QModelIndex cell = doc.sectionTypeModel->index(doc.sectionTypeModel->rowOf(custom),
+                                                         modelSectionType::columnMaterial);
+    QVERIFY(doc.sectionTypeModel->setData(cell, QStringLiteral("steel"), Qt::EditRole));
+    QVERIFY(custom->values[0] != 2e11);
+    doc.undo();
+    QVERIFY(!custom->material);
+    QCOMPARE(custom->values[0], 2e11);
     QCOMPARE(savedText(doc), before);
     QVERIFY(presenter.shown.isEmpty());
   }

@@ -1,11 +1,16 @@
 // Fuzz target for undo: random steps of every recorded kind on the model of
-// every kind with a portal, each followed by Undo. Whatever a step recorded
-// is taken back, and the model must then save to the same text and hold the
-// same selection as before the step; now and then two steps are taken and
-// undone in turn. Steps: a cell of any table, a tick or factor of a case's
-// terms, a deletion (with what depends on it), a group, loadcase or style
-// applied to or taken from a selection, a quick edit of the Mobile bar and
-// a selection change.
+// every kind with a portal, holding stored results of loadcases, a
+// second-order combination and a natural mode, each followed by Undo.
+// Whatever a step recorded is taken back, and the model must then save to
+// the same text, results included, and hold the same selection as before
+// the step; now and then two steps are taken and undone in turn. Steps: a
+// cell of any table, a combination's own cell (name, second order, mode,
+// frequency, damping, or one made on the blank row), a tick or factor of a
+// case's terms, a section type's material, a deletion (with what depends on
+// it), the deletion of every case holding results, a group, loadcase or
+// style applied to or taken from a selection, a quick edit of the Mobile bar
+// and a selection change. With ORMO_UNDOPROBE_GROUPCELLS=1 the response
+// group cells of forcings and footfall cases are stepped too.
 //
 // The input chooses the steps: "seed N steps M" (the replayed seeds are
 // such texts), anything else is hashed into a seed for 100 steps. The seed
@@ -26,7 +31,9 @@
 #include "fileformat/xmlhandler.h"
 #include "model_sampler.h"
 #include "models/modelbaseclass.h"
+#include "models/modelcombination.h"
 #include "models/modelgroup.h"
+#include "models/modelsectiontype.h"
 #include "views/membershipops.h"
 
 #include <QBuffer>
@@ -66,7 +73,7 @@ public:
 
   // One step of a random kind; its description.
   QString step() {
-    switch (below(12)) {
+    switch (below(16)) {
     case 0:
     case 1:
     case 2:
@@ -75,6 +82,14 @@ public:
       return termEdit();
     case 4:
       return deletion();
+    case 12:
+      return combinationCell();
+    case 13:
+      return materialCell();
+    case 14:
+      return deletionOfResults();
+    case 15:
+      return groupCells() ? responseGroupCell() : combinationCell();
     case 5:
     case 6:
       return membership();
@@ -164,12 +179,82 @@ private:
     return QStringLiteral("factor of ") + where;
   }
 
+  // A combination's own cell given a new name, its second order turned
+  // over, a natural mode or none, a changed frequency or damping; or a
+  // combination made by naming the blank row.
+  QString combinationCell() {
+    modelBaseclass_statics *m = doc.combinationModel;
+    const int row = below(m->count() + 1);
+    const int column = row == m->count() ? 0 : below(5);
+    const QModelIndex cell = m->index(row, column);
+    const QString where = QStringLiteral("cell %1 of %2")
+                              .arg(column)
+                              .arg(row < m->count() ? label(m->entityAt(row)) : "<new>");
+    QString value;
+    switch (column) {
+    case 0:
+      value = QStringLiteral("C%1").arg(++names);
+      break;
+    case 1:
+      value = cell.data(Qt::EditRole).toBool() ? QStringLiteral("false") : QStringLiteral("true");
+      break;
+    case 2:
+      value = chance(30) ? QString() : nameOf(anyOf("Natural-mode"));
+      break;
+    default:
+      value = QString::number(below(400) / 100.0);
+      break;
+    }
+    m->setData(cell, value, Qt::EditRole);
+    return QStringLiteral("%1 set to \"%2\"").arg(where, value);
+  }
+
+  // A section type's material cell given a material or none.
+  QString materialCell() {
+    modelBaseclass_statics *m = tableOf("SectionType");
+    if (!m || m->count() == 0)
+      return QStringLiteral("nothing");
+    const int row = below(m->count());
+    const QString value = chance(30) ? QString() : nameOf(anyOf("Material"));
+    m->setData(m->index(row, modelSectionType::columnMaterial), value, Qt::EditRole);
+    return QStringLiteral("material of %1 set to \"%2\"").arg(label(m->entityAt(row)), value);
+  }
+
+  // A forcing's or footfall case's response group given a group or none.
+  QString responseGroupCell() {
+    const bool forcing = chance(50);
+    modelBaseclass_statics *m = tableOf(forcing ? "Forcing" : "Footfall");
+    if (!m || m->count() == 0)
+      return QStringLiteral("nothing");
+    const int row = below(m->count());
+    const QString value = chance(30) ? QString() : nameOf(anyOf("Group"));
+    m->setData(m->index(row, forcing ? 8 : 9), value, Qt::EditRole);
+    return QStringLiteral("response group of %1 set to \"%2\"").arg(label(m->entityAt(row)), value);
+  }
+  static bool groupCells() {
+    return qEnvironmentVariableIntValue("ORMO_UNDOPROBE_GROUPCELLS") != 0;
+  }
+
+  // Every case that holds results deleted, with everything depending on
+  // them.
+  QString deletionOfResults() {
+    const ptrarray<abstractEntity> cases = doc.casesHoldingResults();
+    std::vector<abstractEntity *> set(cases.items.begin(), cases.items.end());
+    return set.empty() ? QStringLiteral("nothing")
+                       : deletionOf(set, QStringLiteral("every case holding results"));
+  }
+
   // An entity deleted with everything that depends on it.
   QString deletion() {
     abstractEntity *e = anyOf(anyTable());
     if (!e || document::deletionProtected(e))
       return QStringLiteral("nothing");
-    std::vector<abstractEntity *> set{e}, outside;
+    return deletionOf({e}, label(e));
+  }
+
+  QString deletionOf(std::vector<abstractEntity *> set, const QString &what) {
+    const std::size_t first = set.size();
+    std::vector<abstractEntity *> outside;
     while (!isParametricClosure(set, outside) && set.size() < 64)
       for (abstractEntity *o : outside)
         if (std::find(set.begin(), set.end(), o) == set.end())
@@ -180,7 +265,7 @@ private:
     ptrarray<abstractEntity> items;
     items.items = set;
     doc.deleteEntities(items);
-    return QStringLiteral("deletion of %1 and %2 more").arg(label(e)).arg(set.size() - 1);
+    return QStringLiteral("deletion of %1 and %2 more").arg(what).arg(set.size() - first);
   }
 
   void selectSome(const std::vector<const char *> &types, int most) {
@@ -273,6 +358,7 @@ private:
 
   document &doc;
   std::mt19937_64 rng;
+  int names = 0;
 };
 
 // The first line where the two texts part, with its neighbours.
@@ -335,6 +421,8 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv) {
   if (maker.groupModel->count() == 0)
     maker.groupModel->createEntity(QStringLiteral("Structure"));
   addPortal(maker, 3);
+  addSampleResults(maker);
+  addSampleModeResults(maker);
   fixtureText = savedText(maker);
   model = new document;
   return 0;

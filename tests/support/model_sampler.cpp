@@ -299,6 +299,23 @@ void addSampleResults(document &d) {
   d.resultsExist = true;
 }
 
+void addSampleModeResults(document &d) {
+  auto *live = named<groupLoadcase>(d.loadcaseModel, "live, roof - west");
+  auto *first = named<groupNaturalMode>(d.naturalModeModel, "first");
+  auto *n2 = named<objNode>(d.nodeModel, "n2");
+  auto *l = new abstractDisplacement;
+  l->node = n2;
+  l->offset = vector3(0, 1.0 / 7, 0);
+  live->addDisplacement(l, true);
+  first->frequency = 3.25;
+  auto *o = new abstractOscillation;
+  o->node = n2;
+  o->offset = vector3(0.5, 0, 0);
+  first->addOscillation(o);
+  first->indexOscillations();
+  d.resultsExist = true;
+}
+
 void addPortal(document &d, int members) {
   auto *structure = static_cast<groupGroup *>(d.groupModel->rowEntity(0));
   const struct {

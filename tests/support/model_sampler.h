@@ -16,6 +16,10 @@ void addSampleViews(document &d);
 void addSampleDynamics(document &d);
 // After fillEveryKind: stored results of a loadcase and a combination.
 void addSampleResults(document &d);
+// After addSampleDynamics and addSampleResults: the natural mode's frequency
+// and mode shape, and a displacement of the loadcase live, so that several
+// cases hold results.
+void addSampleModeResults(document &d);
 
 // A portal 6 m wide and 4 m high in the XY plane: the corners N1 (0,0),
 // N2 (0,4), N3 (6,4), N4 (6,0) and the first `members` of M1 (N1-N2),
