@@ -147,12 +147,19 @@ private slots:
     QVERIFY(r.drawnNear(vector3(4, 0, -0.6), 1));
     // The label shows the case's own figure, as the Results Viewer does
     // (the stored value times the amplification), at the unamplified place.
+    // The label image belongs to the reaction and was made in the first
+    // view; the second view's shared labels are others, so the pixels are
+    // compared, not the shared image.
     objReaction *o = r.c->reactionObjects.front();
     QVERIFY(o->componentLabels[2].valid());
-    QCOMPARE(
-        o->componentLabels[2].pixelsKey(),
-        valueLabelImage(r.view.get(), 10.0 * amplification, qRgba(160, 64, 160, 255)).pixelsKey());
+    QCOMPARE(o->componentLabels[2].image(),
+             valueLabelImage(r.view.get(), 10.0 * amplification, qRgba(160, 64, 160, 255)).image());
     QVERIFY(r.near(vector3(4, 0, -1.0), 10, purple));
+    // A new factor makes the label again.
+    r.c->amplification = 3.0 * amplification;
+    r.repaint();
+    QCOMPARE(o->componentLabels[2].image(),
+             valueLabelImage(r.view.get(), 30.0 * amplification, qRgba(160, 64, 160, 255)).image());
   }
 
   void reactionsOfOneValueShareOneLabel() {
