@@ -279,7 +279,10 @@ void advancedGeneratorScene::reload(const QString &text) {
 
 void advancedGeneratorScene::reloadAsChange(const QString &text) {
   replaceWith(text);
-  emitChangedInternal();
+  // A step at once, not after the event loop: whoever put the drawing in
+  // may ask straight away whether the panel holds changes.
+  changePending = true;
+  slot_changedDelay();
 }
 
 void advancedGeneratorScene::loadState(const QString &text) {

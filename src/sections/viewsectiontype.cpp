@@ -634,6 +634,9 @@ void viewSectionType::giveBackUndoneDrawing() {
   if ((type ? type->identity : 0) != drawnOn || !tabWidget->isTabEnabled(tab))
     return;
   tabWidget->setCurrentIndex(tab);
+  // From what the type holds now, whether or not the Undo reloaded the
+  // panel, so that the drawing is a change not yet generated.
+  advancedWidget->loadState(type ? type->generator.cad : QString());
   advancedWidget->replaceDrawing(text);
 }
 

@@ -22,6 +22,7 @@
 #include "entities/objdof.h"
 #include "entities/objmember.h"
 #include "entities/objnode.h"
+#include "fileformat/modelfile.h"
 #include "journey.h"
 #include "model_sampler.h"
 #include "models/modeldof.h"
@@ -496,8 +497,11 @@ private slots:
       return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     };
     const QByteArray saved = readSaved();
-    QVERIFY(saved.contains("\"FD2\""));
-    QVERIFY(!saved.contains("nodes-group"));
+    // The file is packed: its XML text is read through the decoder.
+    const modelText_t text = decodeModelBytes(saved);
+    QVERIFY(text.ok);
+    QVERIFY(text.xml.contains("name=\"FD2\""));
+    QVERIFY(!text.xml.contains("nodes-group"));
     QVERIFY(journey::chooseMenu(main, QStringLiteral("File"), QStringLiteral("Open...")));
     journey::settle();
     QVERIFY(main->doc->forcingModel->findByName(QStringLiteral("FD2")));
