@@ -123,9 +123,9 @@ private slots:
   // A text typed into Expr and placed by a click on the front sheet, by
   // the top nodes of a truss, stands at its point on a second sheet seen
   // through a camera: on screen and in the picture of the PDF that Export
-  // PDF... writes. The camera's right points towards -X (the eye is at
-  // x = -8, z = 25), so the first top node and the text near it stand on
-  // the right of that picture.
+  // PDF... writes. The camera's right points towards +X (the eye is at
+  // x = -8, z = 25, looking at (6, 1, 0)), so the first top node and the
+  // text near it stand on the left of that picture.
   void textOnACameraSheet() {
     journeyStart start(QStringLiteral("camera.ormo"));
     QVERIFY(start.main);
@@ -173,7 +173,7 @@ private slots:
     QCOMPARE(view->viewpoint()->camera(), camera);
     QVERIFY(view->margins() != QPoint());
     const QPoint at = journey::pointOf(view, text->pos);
-    QVERIFY(at.x() > journey::pointOf(view, vector3(6, 4, 0)).x());
+    QVERIFY(at.x() < journey::pointOf(view, vector3(6, 4, 0)).x());
 
     // What the text adds to the screen and to the exported page's picture.
     bool &shown = view->settings()->flag[displaySettings::text];

@@ -221,7 +221,8 @@ private slots:
     QVERIFY(journey::waitForRest(view));
     // The member brought to the middle of the view by its window, looked
     // at along its length by the side view (a double click on the triad's
-    // "Z"), and the wheel rolled until its end is near.
+    // "Z"), and the wheel rolled until its end is near: N2's end, at x = 2,
+    // since the side view looks from +X.
     journey::focusField(members->nameField()->lineEdit());
     journey::type(QStringLiteral("M1"));
     journey::key(Qt::Key_Return);
@@ -237,10 +238,10 @@ private slots:
     journey::click(view, label);
     QTest::mouseDClick(view, Qt::LeftButton, Qt::NoModifier, label);
     QVERIFY(journey::waitForRest(view));
-    const double depth = ub[0], width = ub[1], flange = ub[3];
-    const auto shownDepth = [view, depth] {
-      return journey::pointOf(view, vector3(0, -depth / 2, 0)).y() -
-             journey::pointOf(view, vector3(0, depth / 2, 0)).y();
+    const double end = 2, depth = ub[0], width = ub[1], flange = ub[3];
+    const auto shownDepth = [view, end, depth] {
+      return journey::pointOf(view, vector3(end, -depth / 2, 0)).y() -
+             journey::pointOf(view, vector3(end, depth / 2, 0)).y();
     };
     for (int i = 0; i < 40 && shownDepth() < 80; ++i)
       rollWheel(view);
@@ -283,7 +284,7 @@ private slots:
         {-0.65 * depth, 0, false},
     };
     for (const auto &p : across)
-      QVERIFY2(member(journey::pointOf(view, vector3(0, p.y, p.z))) == p.drawn,
+      QVERIFY2(member(journey::pointOf(view, vector3(end, p.y, p.z))) == p.drawn,
                qPrintable(QStringLiteral("y %1 z %2").arg(p.y).arg(p.z)));
 
     // A plate girder by the basic generator: a new type, the three-plate
