@@ -153,7 +153,11 @@ private slots:
     QCOMPARE(doc->textModel->count(), 1);
     const auto *text = static_cast<objText *>(doc->textModel->entityAt(0));
     QCOMPARE(text->text, QStringLiteral("Truss T1"));
-    QVERIFY((text->pos - vector3(2.63, 4.85, 0)).length() < 0.1);
+    QVERIFY2((text->pos - vector3(2.63, 4.85, 0)).length() < 0.1,
+             qPrintable(QStringLiteral("placed at %1, %2, %3")
+                            .arg(text->pos.x())
+                            .arg(text->pos.y())
+                            .arg(text->pos.z())));
 
     absCamera *camera = doc->cameraModel->createEntity(QStringLiteral("Side"));
     camera->setPosition(vector3(-8, 6, 25));
