@@ -1,6 +1,7 @@
 #include "journey.h"
 
 #include "app/mainwindow.h"
+#include "document/document.h"
 #include "entities/vectors.h"
 #include "world/worldwidget.h"
 
@@ -16,6 +17,7 @@
 #include <QMenuBar>
 #include <QPointer>
 #include <QTableView>
+#include <QTextBrowser>
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
@@ -47,6 +49,23 @@ QMenu *openPopupMenu() {
   return qobject_cast<QMenu *>(QApplication::activePopupWidget());
 }
 
+QString describeKeyboard() {
+  QWindow *focus = QGuiApplication::focusWindow();
+  QWidget *active = QApplication::activeWindow();
+  QWidget *popup = QApplication::activePopupWidget();
+  return QStringLiteral("focus window %1, active %2, popup %3 (%4), focus widget %5")
+      .arg(focus ? focus->objectName() + QLatin1Char('/') + focus->title() : QStringLiteral("none"),
+           active ? QString::fromLatin1(active->metaObject()->className()) : QStringLiteral("none"),
+           popup ? QString::fromLatin1(popup->metaObject()->className()) + QLatin1Char(' ') +
+                       (qobject_cast<QMenu *>(popup) ? qobject_cast<QMenu *>(popup)->title()
+                                                     : QString())
+                 : QStringLiteral("none"),
+           popup && popup->isVisible() ? QStringLiteral("visible") : QStringLiteral("hidden"),
+           QApplication::focusWidget()
+               ? QString::fromLatin1(QApplication::focusWidget()->metaObject()->className())
+               : QStringLiteral("none"));
+}
+
 // Moves the highlight of an open menu onto the action by the arrow keys.
 bool highlight(QMenu *menu, QAction *action) {
   const int steps = 2 * int(menu->actions().size()) + 2;
@@ -67,21 +86,57 @@ int ownMnemonic(const QMenu *menu, const QAction *action) {
 }
 } // namespace
 
+namespace {
+// The grouping notice comes up by itself a moment after a burst of model
+// changes, and takes the keyboard once it is on screen. A step that makes a
+// window active, or starts in one, first waits for it, as a person looks up
+// at the notice before going back to their window.
+void awaitNotices() {
+  for (QWidget *w : QApplication::topLevelWidgets()) {
+    auto *main = qobject_cast<mainWindow *>(w);
+    document *doc = main ? main->doc : nullptr;
+    if (!doc || !doc->logWindow)
+      continue;
+    if (!QTest::qWaitFor([doc] { return doc->updateDeadline.isForever(); }, patience))
+      qWarning("awaitNotices: the grouping check did not run");
+    // The notice asks for the keyboard whenever its text changes.
+    QTextBrowser *notice = doc->logWindow;
+    const char *seen = "journeySeenNotice";
+    if (notice->property(seen).toString() == doc->groupingNoticeText)
+      continue;
+    notice->setProperty(seen, doc->groupingNoticeText);
+    if (!doc->groupingNoticeText.isEmpty() &&
+        !QTest::qWaitFor([notice] { return notice->isActiveWindow(); }, patience))
+      qWarning("awaitNotices: the grouping notice did not take the keyboard");
+  }
+}
+} // namespace
+
 bool activate(QWidget *window) {
   if (!window)
     return false;
+  awaitNotices();
   if (!window->isVisible())
     window->show();
-  if (!QTest::qWaitForWindowExposed(window, patience))
+  if (!QTest::qWaitForWindowExposed(window, patience)) {
+    qWarning("activate: \"%s\" not exposed", qPrintable(window->windowTitle()));
     return false;
+  }
   window->raise();
   window->activateWindow();
   QApplication::setActiveWindow(window);
   // Keys go to the window that holds the keyboard focus of the window
   // system, which follows a moment later.
   QWindow *handle = window->windowHandle();
-  return QTest::qWaitForWindowActive(window, patience) &&
-         QTest::qWaitFor([handle] { return QGuiApplication::focusWindow() == handle; }, patience);
+  if (!QTest::qWaitForWindowActive(window, patience)) {
+    qWarning("activate: \"%s\" not active", qPrintable(window->windowTitle()));
+    return false;
+  }
+  if (!QTest::qWaitFor([handle] { return QGuiApplication::focusWindow() == handle; }, patience)) {
+    qWarning("activate: \"%s\" has no keyboard", qPrintable(window->windowTitle()));
+    return false;
+  }
+  return true;
 }
 
 void settle(int ms) {
@@ -143,8 +198,10 @@ void fill(const QString &text) {
 }
 
 bool chooseMenu(QMainWindow *window, const QString &menuTitle, const QString &entry) {
-  if (!window || !activate(window))
+  if (!window || !activate(window)) {
+    qWarning("chooseMenu: the main window could not be made active");
     return false;
+  }
   QMenu *menu = nullptr;
   for (QAction *a : window->menuBar()->actions())
     if (a->menu() && plain(a->text()) == menuTitle)
@@ -163,17 +220,27 @@ bool chooseMenu(QMainWindow *window, const QString &menuTitle, const QString &en
     key(letter, Qt::AltModifier);
     // Menus may share a mnemonic ("&Results", "&Reports"): the first opens,
     // and the arrow keys go on along the bar to the one wanted.
-    if (!QTest::qWaitFor([] { return openPopupMenu() != nullptr; }, patience))
+    if (!QTest::qWaitFor([] { return openPopupMenu() != nullptr; }, patience)) {
+      qWarning("chooseMenu: no menu opened by Alt+%c; %s", char(letter),
+               qPrintable(describeKeyboard()));
       return false;
+    }
     for (int i = 0; i < window->menuBar()->actions().size() && openPopupMenu() != menu; ++i) {
       QMenu *open = openPopupMenu();
       key(Qt::Key_Right);
       // The loop's own condition tells whether the wanted menu was reached;
       // a key that moved nothing is tried again from the start.
-      if (!QTest::qWaitFor([open] { return openPopupMenu() && openPopupMenu() != open; }, patience))
+      if (!QTest::qWaitFor([open] { return openPopupMenu() && openPopupMenu() != open; },
+                           patience)) {
+        qWarning("chooseMenu: Right did not move along the bar");
         return false;
+      }
     }
-    return QTest::qWaitFor([menu] { return menu->isVisible(); }, patience);
+    if (!QTest::qWaitFor([menu] { return menu->isVisible(); }, patience)) {
+      qWarning("chooseMenu: the menu is not shown");
+      return false;
+    }
+    return true;
   };
   // A menu bar still busy with the last choice, or a menu that lost its
   // keys on the way, gives them back by Escape; a person then tries again.
@@ -185,6 +252,8 @@ bool chooseMenu(QMainWindow *window, const QString &menuTitle, const QString &en
       if (window->menuBar()->hasFocus())
         key(Qt::Key_Escape);
       settle(100);
+      if (!activate(window))
+        continue;
     }
     if (openMenu() && chooseInOpenMenu(entry))
       return true;
@@ -197,8 +266,10 @@ bool chooseInOpenMenu(const QString &path) {
   const QStringList steps = path.split(QLatin1Char('/'));
   for (int i = 0; i < steps.size(); ++i) {
     QMenu *menu = nullptr;
-    if (!QTest::qWaitFor([&menu] { return (menu = openPopupMenu()) != nullptr; }, patience))
+    if (!QTest::qWaitFor([&menu] { return (menu = openPopupMenu()) != nullptr; }, patience)) {
+      qWarning("chooseInOpenMenu: no open menu for \"%s\"", qPrintable(steps[i]));
       return false;
+    }
     QAction *action = actionNamed(menu->actions(), steps[i]);
     if (!action || !action->isEnabled()) {
       qWarning("chooseInOpenMenu: \"%s\" %s in the open menu \"%s\"", qPrintable(steps[i]),
@@ -210,23 +281,32 @@ bool chooseInOpenMenu(const QString &path) {
     if (const int k = ownMnemonic(menu, action); k && last) {
       key(k);
     } else {
-      if (!highlight(menu, action))
+      if (!highlight(menu, action)) {
+        qWarning("chooseInOpenMenu: \"%s\" not reached by the arrows (at \"%s\"); %s",
+                 qPrintable(steps[i]),
+                 qPrintable(menu->activeAction() ? menu->activeAction()->text() : QString()),
+                 qPrintable(describeKeyboard()));
         return false;
+      }
       if (last) {
         key(Qt::Key_Return);
       } else {
         key(Qt::Key_Right);
         QMenu *sub = action->menu();
-        if (!sub || !QTest::qWaitFor([sub] { return sub->isVisible(); }, patience))
+        if (!sub || !QTest::qWaitFor([sub] { return sub->isVisible(); }, patience)) {
+          qWarning("chooseInOpenMenu: submenu \"%s\" not shown", qPrintable(steps[i]));
           return false;
+        }
       }
     }
     // A menu closes before its entry acts: one still open has not taken
     // the key, and nothing was chosen.
     const QPointer<QMenu> chosenIn(menu);
     if (last &&
-        !QTest::qWaitFor([chosenIn] { return !chosenIn || !chosenIn->isVisible(); }, patience))
+        !QTest::qWaitFor([chosenIn] { return !chosenIn || !chosenIn->isVisible(); }, patience)) {
+      qWarning("chooseInOpenMenu: the menu stayed open after \"%s\"", qPrintable(steps[i]));
       return false;
+    }
   }
   settle();
   return true;
@@ -329,6 +409,7 @@ void click(QWidget *widget, const QPoint &at, Qt::MouseButton button,
            Qt::KeyboardModifiers modifiers) {
   // A click in another window makes it the active one first, as the window
   // manager does.
+  awaitNotices();
   if (!widget->window()->isActiveWindow())
     activate(widget->window());
   // A 3D view picks what is under a resting pointer only a moment after
@@ -467,7 +548,6 @@ bool near(QRgb colour, QRgb reference, int tolerance) {
 }
 } // namespace journey
 
-#include "document/document.h"
 #include "models/modelbaseclass.h"
 
 namespace journey {

@@ -90,7 +90,8 @@ std::unique_ptr<QMainWindow> startMainWindow(const QString &fileName);
 // none is within the bound).
 template <class T> T *awaitWindow() {
   T *w = nullptr;
-  (void)QTest::qWaitFor([&w] { return (w = shownWindow<T>()) != nullptr; }, patience);
+  if (!QTest::qWaitFor([&w] { return (w = shownWindow<T>()) != nullptr; }, patience))
+    qWarning("awaitWindow: no %s shown", T::staticMetaObject.className());
   return w;
 }
 // Opens the window by the menu and returns it, active.
