@@ -81,7 +81,6 @@ void mainWindow::slot_fileOpen() {
       chooseFileName(openDialog, QStringLiteral("Open file"), dialogStart(false), openFilter);
   if (name.isEmpty())
     return;
-  notifyDocumentClosed();
   loadOrMergeFile(name, false);
 }
 
@@ -114,6 +113,9 @@ bool mainWindow::loadOrMergeFile(const QString &name, bool merge) {
   } else {
     merge = false;
     clearSheetTabs();
+    // Whichever way the file came (Open, a drop, the command line), what
+    // told of the model it replaces (its reports) goes with that model.
+    notifyDocumentClosed();
     if (!doc)
       doc = new document(nullptr);
     catchUp();

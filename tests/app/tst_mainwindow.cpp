@@ -16,6 +16,7 @@
 #include "models/modelmember.h"
 #include "models/modelnode.h"
 #include "models/modelsheetshells.h"
+#include "reports/widgetreport.h"
 #include "journey.h"
 #include "ormotest.h"
 #include "scriptedpresenter.h"
@@ -453,6 +454,35 @@ private slots:
              asked);
     QCOMPARE(s.doc()->nodeModel->count(), nodes);
     QCOMPARE(s.window->windowTitle().startsWith("dropped.ormo"), titled);
+  }
+
+  // A report tells of the model it was made for: whichever way another model
+  // replaces it, the report closes.
+  void reportGoesWithItsModel_data() {
+    QTest::addColumn<QString>("way");
+    QTest::newRow("File > Open") << "open";
+    QTest::newRow("a dropped file") << "drop";
+    QTest::newRow("a file named at start") << "start";
+  }
+  void reportGoesWithItsModel() {
+    QFETCH(QString, way);
+    const QString next = savedModel("next.ormo", "Nnext");
+    scriptedPresenter presenter;
+    shell_t s;
+    QPointer<widgetReport> report = s.doc()->reportWidget(QStringLiteral("Import report"));
+    QVERIFY(report && report->isVisible());
+    if (way == "open") {
+      s.chosen << next;
+      s.window->slot_fileOpen();
+    } else if (way == "drop") {
+      dropOn(s.window.get(), {QUrl::fromLocalFile(next)});
+    } else {
+      QCoreApplication::postEvent(s.window.get(), new mainWindow::event_forceLoadFile(next));
+      QCoreApplication::sendPostedEvents(s.window.get());
+    }
+    QCOMPARE(s.window->currentFile, next);
+    QTRY_VERIFY(!report || !report->isVisible());
+    QCOMPARE(presenter.texts(), QStringList());
   }
 
   // The view fills the window, so a file is dropped on it: the window loads it.
