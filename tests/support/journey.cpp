@@ -105,7 +105,9 @@ void awaitNotices() {
     if (notice->property(seen).toString() == doc->groupingNoticeText)
       continue;
     notice->setProperty(seen, doc->groupingNoticeText);
-    if (!doc->groupingNoticeText.isEmpty() &&
+    // A box open meanwhile keeps it from the keyboard.
+    if (!doc->groupingNoticeText.isEmpty() && notice->isVisible() &&
+        !QApplication::activeModalWidget() &&
         !QTest::qWaitFor([notice] { return notice->isActiveWindow(); }, patience))
       qWarning("awaitNotices: the grouping notice did not take the keyboard");
   }
