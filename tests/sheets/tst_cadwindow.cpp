@@ -81,8 +81,11 @@ struct cad_t {
     return snap;
   }
   // The pointer over the entity (or empty space) at x, y, looking down Z.
+  // The view reports the pointer's ray first, as it does on every move: a
+  // value typed afterwards stands where the pointer was.
   void move(abstractEntity *entity, double x, double y, int modifiers = 0,
             abstractEntity *second = nullptr) {
+    emit view()->signal_worldApproximateMousePos(vector3(x, y, 5), vector3(0, 0, -1));
     nearestSnap_t snap = snapAt(entity, vector3(x, y, 0), modifiers, second);
     std::vector<abstractEntity::identity_t> ids;
     emit view()->signal_worldComplexPicked(snap, ids);
@@ -122,11 +125,12 @@ struct cad_t {
     entityUpdater().flushPendingUpdates();
     return p;
   }
-  objCircle *circle(const QString &name) {
-    // Radius 2 about (1, 1, 0) in the XY plane.
+  // In the XY plane, by default radius 2 about (1, 1, 0).
+  objCircle *circle(const QString &name, const QString &centre = QStringLiteral("1,1,0"),
+                    const QString &radius = QStringLiteral("2")) {
     objCircle *c = doc()->circleModel->createEntity(name);
-    c->appendParameter(QStringLiteral("1,1,0"), objectParametric::kindPoint);
-    c->appendParameter(QStringLiteral("2"), objectParametric::kindTyped);
+    c->appendParameter(centre, objectParametric::kindPoint);
+    c->appendParameter(radius, objectParametric::kindTyped);
     c->planeText() = QStringLiteral("plane\"plane:XY\"");
     c->setDefinition(c->constructionPrefix());
     entityUpdater().flushPendingUpdates();
@@ -1016,6 +1020,97 @@ void tst_cadWindow::circleKinds_data() {
                                                 {"click", "Line:L4", 2, 2}}
                                << "circle:LLL(line\"axis:X\",line\"axis:Y\",line\"L4\",*)"
                                << QList<v>{v(4 - 2 * r2, 4 - 2 * r2, 0)} << 4 - 2 * r2;
+  // The kinds with circles among their references, each made so that its
+  // answer is T, the circle about O = (0, 0) with radius 5, clicked where T
+  // meets each reference (the chooser keeps the solution through the
+  // clicks). E1 = (3, 4), E2 = (-3, 4) and E3 = (4, -3) lie on T, 25 from O
+  // squared. D1 about (10, 0) with radius 5 touches T outside at (5, 0):
+  // |O D1| = 10 = 5 + 5; D2 about (0, -7) with radius 2 outside at (0, -5):
+  // 7 = 5 + 2; D3 about (-3, 0) with radius 2 inside at (-5, 0): 3 = 5 - 2.
+  // L5 (y = 5) touches T at (0, 5); L6 through E3 along (3, 4) at E3, which
+  // is 5 from O (3 * 4 - 4 * (-3) = 25, over |(3, 4)| = 5).
+  const step_t d1{"click", "Circle:D1", 5, 0}, d2{"click", "Circle:D2", 0, -5},
+      d3{"click", "Circle:D3", -5, 0}, e1{"click", "Point:E1", 3, 4},
+      e2{"click", "Point:E2", -3, 4}, e3{"click", "Point:E3", 4, -3}, l5{"click", "Line:L5", 0, 5},
+      l6{"click", "Line:L6", 4, -3};
+  // The first pick with Shift, which leaves the rows about a centre or
+  // around a circle to the rows of two and three references.
+  auto shifted = [](step_t st) {
+    st.verb = "+" + st.verb;
+    return st;
+  };
+  auto onT = [](const char *row, const QList<step_t> &steps, const QString &definition) {
+    QTest::newRow(row) << steps << definition << QList<vector3>{vector3(0, 0, 0)} << 5.0;
+  };
+  const step_t five{"type", "5"};
+  // A typed radius 5: T touches (or passes through) both references.
+  onT("a point, a circle and a typed radius", {shifted(e1), d2, five},
+      "circle:PCI(point\"E1\",circle\"D2\",5,*)");
+  // The other circle of radius 5 through E1 touching D2 outside: its centre
+  // is 5 from E1 and 7 from (0, -7), x^2 + y^2 = 6x + 8y = -14y, so (231/65,
+  // -63/65); it touches D2 at (0, -7) + 2 (33, 56) / 65, clicked there with
+  // the pointer left there for the typed radius.
+  QTest::newRow("a point, a circle and a typed radius, the other solution")
+      << QList<step_t>{shifted(e1), {"click", "Circle:D2", 66.0 / 65, -7 + 112.0 / 65}, five}
+      << "circle:PCI(point\"E1\",circle\"D2\",5,*)" << QList<v>{v(231.0 / 65, -63.0 / 65, 0)}
+      << 5.0;
+  onT("a circle, a point and a typed radius", {shifted(d2), e1, five},
+      "circle:CPI(circle\"D2\",point\"E1\",5,*)");
+  onT("two circles and a typed radius", {shifted(d1), d2, five},
+      "circle:CCI(circle\"D1\",circle\"D2\",5,*)");
+  onT("a line, a point and a typed radius", {l5, e3, five},
+      "circle:LPI(line\"L5\",point\"E3\",5,*)");
+  onT("a circle, a line and a typed radius", {shifted(d3), l5, five},
+      "circle:CLI(circle\"D3\",line\"L5\",5,*)");
+  onT("a line, a circle and a typed radius", {l5, d2, five},
+      "circle:LCI(line\"L5\",circle\"D2\",5,*)");
+  // Shift on D1 after two references takes its radius, 5.
+  onT("a point, a line and Shift on a circle for the radius", {shifted(e1), l5, shifted(d1)},
+      "circle:PLI(point\"E1\",line\"L5\",circle\"D1\".radius,*)");
+  // Three references, T touching or passing through each.
+  onT("three circles", {shifted(d1), d2, d3},
+      "circle:CCC(circle\"D1\",circle\"D2\",circle\"D3\",*)");
+  onT("two circles and a point", {shifted(d1), d2, e1},
+      "circle:CCP(circle\"D1\",circle\"D2\",point\"E1\",*)");
+  onT("a circle, a point and a circle", {shifted(d1), e1, d2},
+      "circle:CPC(circle\"D1\",point\"E1\",circle\"D2\",*)");
+  onT("a point and two circles", {shifted(e1), d1, d2},
+      "circle:PCC(point\"E1\",circle\"D1\",circle\"D2\",*)");
+  onT("a circle and two points", {shifted(d1), e1, e2},
+      "circle:CPP(circle\"D1\",point\"E1\",point\"E2\",*)");
+  onT("a point, a circle and a point", {shifted(e1), d2, e2},
+      "circle:PCP(point\"E1\",circle\"D2\",point\"E2\",*)");
+  onT("two points and a circle", {shifted(e1), e2, d2},
+      "circle:PPC(point\"E1\",point\"E2\",circle\"D2\",*)");
+  onT("a line and two circles", {l5, d1, d2}, "circle:LCC(line\"L5\",circle\"D1\",circle\"D2\",*)");
+  onT("a circle, a line and a circle", {shifted(d1), l5, d3},
+      "circle:CLC(circle\"D1\",line\"L5\",circle\"D3\",*)");
+  onT("two circles and a line", {shifted(d2), d3, l5},
+      "circle:CCL(circle\"D2\",circle\"D3\",line\"L5\",*)");
+  onT("a line, a point and a circle", {l5, e3, d3},
+      "circle:LPC(line\"L5\",point\"E3\",circle\"D3\",*)");
+  onT("a line, a circle and a point", {l5, d2, e3},
+      "circle:LCP(line\"L5\",circle\"D2\",point\"E3\",*)");
+  onT("a circle, a line and a point", {shifted(d1), l5, e2},
+      "circle:CLP(circle\"D1\",line\"L5\",point\"E2\",*)");
+  onT("a point, a line and a circle", {shifted(e3), l5, d3},
+      "circle:PLC(point\"E3\",line\"L5\",circle\"D3\",*)");
+  onT("a point, a circle and a line", {shifted(e2), d2, l5},
+      "circle:PCL(point\"E2\",circle\"D2\",line\"L5\",*)");
+  onT("a circle, a point and a line", {shifted(d3), e3, l5},
+      "circle:CPL(circle\"D3\",point\"E3\",line\"L5\",*)");
+  onT("a line and two points", {l5, e3, e2}, "circle:LPP(line\"L5\",point\"E3\",point\"E2\",*)");
+  onT("a point, a line and a point", {shifted(e3), l5, e2},
+      "circle:PLP(point\"E3\",line\"L5\",point\"E2\",*)");
+  onT("a line, a point and a line", {l5, e2, l6},
+      "circle:LPL(line\"L5\",point\"E2\",line\"L6\",*)");
+  onT("a point and two lines", {shifted(e2), l5, l6},
+      "circle:PLL(point\"E2\",line\"L5\",line\"L6\",*)");
+  onT("two lines and a circle", {l5, l6, d3}, "circle:LLC(line\"L5\",line\"L6\",circle\"D3\",*)");
+  onT("a line, a circle and a line", {l5, d3, l6},
+      "circle:LCL(line\"L5\",circle\"D3\",line\"L6\",*)");
+  onT("a circle and two lines", {shifted(d3), l5, l6},
+      "circle:CLL(circle\"D3\",line\"L5\",line\"L6\",*)");
 }
 
 void tst_cadWindow::circleKinds() {
@@ -1029,13 +1124,22 @@ void tst_cadWindow::circleKinds() {
   s.node(QStringLiteral("K3"), 6, 4);
   s.node(QStringLiteral("K4"), 0, 4, 3);
   s.node(QStringLiteral("K6"), 0, 4, 5);
-  for (const char *name : {"L3", "L4"}) {
-    objLine *l = s.doc()->lineModel->createEntity(QString::fromLatin1(name));
-    const bool l3 = name[1] == '3';
-    l->appendParameter(l3 ? "0,2,0" : "4,0,0", objectParametric::kindPoint);
-    l->appendParameter(l3 ? "1,2,0" : "0,4,0", objectParametric::kindPoint);
+  const char *lines[][3] = {{"L3", "0,2,0", "1,2,0"},
+                            {"L4", "4,0,0", "0,4,0"},
+                            {"L5", "0,5,0", "1,5,0"},
+                            {"L6", "4,-3,0", "7,1,0"}};
+  for (const auto &line : lines) {
+    objLine *l = s.doc()->lineModel->createEntity(QString::fromLatin1(line[0]));
+    l->appendParameter(QString::fromLatin1(line[1]), objectParametric::kindPoint);
+    l->appendParameter(QString::fromLatin1(line[2]), objectParametric::kindPoint);
     l->setDefinition(l->constructionPrefix());
   }
+  s.point(QStringLiteral("E1"), QStringLiteral("3,4,0"));
+  s.point(QStringLiteral("E2"), QStringLiteral("-3,4,0"));
+  s.point(QStringLiteral("E3"), QStringLiteral("4,-3,0"));
+  s.circle(QStringLiteral("D1"), QStringLiteral("10,0,0"), QStringLiteral("5"));
+  s.circle(QStringLiteral("D2"), QStringLiteral("0,-7,0"), QStringLiteral("2"));
+  s.circle(QStringLiteral("D3"), QStringLiteral("-3,0,0"), QStringLiteral("2"));
   entityUpdater().flushPendingUpdates();
   const int before = s.doc()->circleModel->count();
   s.chooseTool(3);
