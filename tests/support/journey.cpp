@@ -97,7 +97,9 @@ void awaitNotices() {
     document *doc = main ? main->doc : nullptr;
     if (!doc || !doc->logWindow)
       continue;
-    if (!QTest::qWaitFor([doc] { return doc->updateDeadline.isForever(); }, patience))
+    // A check still due changes the notice only when its text would change.
+    if (doc->groupingNotice() != doc->groupingNoticeText &&
+        !QTest::qWaitFor([doc] { return doc->updateDeadline.isForever(); }, patience))
       qWarning("awaitNotices: the grouping check did not run");
     // The notice asks for the keyboard whenever its text changes.
     QTextBrowser *notice = doc->logWindow;
