@@ -600,8 +600,8 @@ private slots:
     QCOMPARE(journey::tableRows(shell.doc()), rows);
 
     presenter.answers << messagePresenter::answerYes; // the results go into the file
-    QVERIFY(journey::chooseMenu(shell.window.get(), QStringLiteral("File"),
-                                QStringLiteral("Save")));
+    QVERIFY(
+        journey::chooseMenu(shell.window.get(), QStringLiteral("File"), QStringLiteral("Save")));
     journey::settle();
     QVERIFY(!shell.doc()->modified);
     QVERIFY(shell.open(files.filePath(QStringLiteral("combined.ormo"))));
