@@ -524,16 +524,14 @@ private slots:
   }
 
   // In one journey ULS renamed in the Combination window and undone, a
-  // forcing's response group set in the Forced dynamics window and undone,
-  // ULS deleted and undone: every case keeps its stored results, and File >
-  // Save and File > Open give the model and the results of the start.
+  // forcing's response group cleared and set again in the Forced dynamics
+  // window and both undone, ULS deleted and undone: every case keeps its
+  // stored results, and File > Save and File > Open give the tables and the
+  // results of the start.
   void combinationUndoneKeepsResults() {
     scriptedPresenter presenter;
     shellUnderTest shell(presenter, QString());
     QVERIFY(openEveryKind(shell, "combined.ormo"));
-    // A second group for the forcing to answer for.
-    shell.doc()->groupModel->createEntity(QStringLiteral("Structure"));
-    entityUpdater().flushPendingUpdates();
     const QStringList stored = storedResults(shell.doc());
     QCOMPARE(stored.size(), 2);
     const QStringList rows = journey::tableRows(shell.doc());
@@ -571,16 +569,26 @@ private slots:
     journey::settle();
     auto *walk = static_cast<groupForcing *>(forcing->current());
     QVERIFY(walk && walk->name() == QStringLiteral("walk, slow"));
-    QCOMPARE(forcing->responseField()->currentText(), QStringLiteral("floor"));
-    journey::focusField(forcing->responseField());
-    journey::fill(QStringLiteral("Structure"));
+    // The group taken away, then given again: the Undo of the second step
+    // puts back no group, the next one the group.
+    QComboBox *group = forcing->responseField();
+    QCOMPARE(group->currentText(), QStringLiteral("floor"));
+    journey::focusField(group);
+    journey::key(Qt::Key_A, Qt::ControlModifier);
+    journey::key(Qt::Key_Delete);
+    journey::tab();
+    journey::settle();
+    QVERIFY(!walk->nodesGroup);
+    journey::focusField(group);
+    journey::fill(QStringLiteral("floor"));
     journey::settle();
     QVERIFY(walk->nodesGroup);
-    QCOMPARE(walk->nodesGroup->name(), QStringLiteral("Structure"));
+    QVERIFY(undo());
+    QVERIFY(!walk->nodesGroup);
+    QCOMPARE(group->currentText(), QString());
     QVERIFY(undo());
     QVERIFY(walk->nodesGroup);
-    QCOMPARE(walk->nodesGroup->name(), QStringLiteral("floor"));
-    QCOMPARE(forcing->responseField()->currentText(), QStringLiteral("floor"));
+    QCOMPARE(group->currentText(), QStringLiteral("floor"));
     QCOMPARE(storedResults(shell.doc()), stored);
 
     QVERIFY(journey::activate(combos));
