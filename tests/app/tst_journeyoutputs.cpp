@@ -23,6 +23,7 @@
 #include "entities/resultrows.h"
 #include "entities/grouploadcase.h"
 #include "entities/groupcombination.h"
+#include "entities/groupdynamic.h"
 #include "journey.h"
 #include "legacybytes.h"
 #include "model_sampler.h"
@@ -522,14 +523,18 @@ private slots:
     QCOMPARE(storedResults(shell.doc()), stored);
   }
 
-  // ULS renamed in the Combination window and undone, then deleted there
-  // and undone: every case keeps its stored results, in a save too.
+  // In one journey ULS renamed in the Combination window and undone, a
+  // forcing's response group cleared and set again in the Forced dynamics
+  // window and both undone, ULS deleted and undone: every case keeps its
+  // stored results, and File > Save and File > Open give the tables and the
+  // results of the start.
   void combinationUndoneKeepsResults() {
     scriptedPresenter presenter;
     shellUnderTest shell(presenter, QString());
     QVERIFY(openEveryKind(shell, "combined.ormo"));
     const QStringList stored = storedResults(shell.doc());
     QCOMPARE(stored.size(), 2);
+    const QStringList rows = journey::tableRows(shell.doc());
     auto *combos = journey::openByMenu<viewCombination>(shell.window.get(), QStringLiteral("Edit"),
                                                         QStringLiteral("Combinations..."));
     QVERIFY(combos);
@@ -556,6 +561,37 @@ private slots:
     QCOMPARE(uls->name(), QStringLiteral("ULS"));
     QCOMPARE(storedResults(shell.doc()), stored);
 
+    auto *forcing = journey::openByMenu<viewForcing>(shell.window.get(), QStringLiteral("Edit"),
+                                                     QStringLiteral("Forced dynamics..."));
+    QVERIFY(forcing);
+    journey::type(QStringLiteral("walk, slow"));
+    journey::key(Qt::Key_Return);
+    journey::settle();
+    auto *walk = static_cast<groupForcing *>(forcing->current());
+    QVERIFY(walk && walk->name() == QStringLiteral("walk, slow"));
+    // The group taken away, then given again: the Undo of the second step
+    // puts back no group, the next one the group.
+    QComboBox *group = forcing->responseField();
+    QCOMPARE(group->currentText(), QStringLiteral("floor"));
+    journey::focusField(group);
+    journey::key(Qt::Key_A, Qt::ControlModifier);
+    journey::key(Qt::Key_Delete);
+    journey::tab();
+    journey::settle();
+    QVERIFY(!walk->nodesGroup);
+    journey::focusField(group);
+    journey::fill(QStringLiteral("floor"));
+    journey::settle();
+    QVERIFY(walk->nodesGroup);
+    QVERIFY(undo());
+    QVERIFY(!walk->nodesGroup);
+    QCOMPARE(group->currentText(), QString());
+    QVERIFY(undo());
+    QVERIFY(walk->nodesGroup);
+    QCOMPARE(group->currentText(), QStringLiteral("floor"));
+    QCOMPARE(storedResults(shell.doc()), stored);
+
+    QVERIFY(journey::activate(combos));
     QCOMPARE(combos->current(), uls);
     QVERIFY(journey::chooseInContextMenu(combos, QStringLiteral("Delete")));
     journey::settle();
@@ -569,11 +605,17 @@ private slots:
              QStringList{QStringLiteral("The name 'ULS2' does not exist. Do you wish to create a "
                                         "new item or to rename the current item?")});
 
-    const QString copy = files.filePath(QStringLiteral("combined-copy.ormo"));
+    QCOMPARE(journey::tableRows(shell.doc()), rows);
+
     presenter.answers << messagePresenter::answerYes; // the results go into the file
-    QVERIFY(shell.saveAs(copy));
-    QVERIFY(shell.open(copy));
+    QVERIFY(
+        journey::chooseMenu(shell.window.get(), QStringLiteral("File"), QStringLiteral("Save")));
+    journey::settle();
+    QVERIFY(!shell.doc()->modified);
+    QVERIFY(shell.open(files.filePath(QStringLiteral("combined.ormo"))));
+    QVERIFY(shell.doc()->resultsExist);
     QCOMPARE(storedResults(shell.doc()), stored);
+    QCOMPARE(journey::tableRows(shell.doc()), rows);
   }
 
   // A combination of two stored loadcases in the Results Viewer: "Global

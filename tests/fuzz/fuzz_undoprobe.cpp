@@ -8,9 +8,9 @@
 // frequency, damping, or one made on the blank row), a tick or factor of a
 // case's terms, a section type's material, a deletion (with what depends on
 // it), the deletion of every case holding results, a group, loadcase or
-// style applied to or taken from a selection, a quick edit of the Mobile bar
-// and a selection change. With ORMO_UNDOPROBE_GROUPCELLS=1 the response
-// group cells of forcings and footfall cases are stepped too.
+// style applied to or taken from a selection, a quick edit of the Mobile bar,
+// the response group cell of a forcing or footfall case, and a selection
+// change.
 //
 // The input chooses the steps: "seed N steps M" (the replayed seeds are
 // such texts), anything else is hashed into a seed for 100 steps. The seed
@@ -89,7 +89,7 @@ public:
     case 14:
       return deletionOfResults();
     case 15:
-      return groupCells() ? responseGroupCell() : combinationCell();
+      return responseGroupCell();
     case 5:
     case 6:
       return membership();
@@ -230,9 +230,6 @@ private:
     const QString value = chance(30) ? QString() : nameOf(anyOf("Group"));
     m->setData(m->index(row, forcing ? 8 : 9), value, Qt::EditRole);
     return QStringLiteral("response group of %1 set to \"%2\"").arg(label(m->entityAt(row)), value);
-  }
-  static bool groupCells() {
-    return qEnvironmentVariableIntValue("ORMO_UNDOPROBE_GROUPCELLS") != 0;
   }
 
   // Every case that holds results deleted, with everything depending on
