@@ -27,11 +27,15 @@ class objSettlement;
 class objThermal;
 
 // A value label of a figure at a node (a load's or a reaction's component):
-// the node, the place the label belongs to, and its image.
+// the node, the place the label belongs to, its image, and the list of the
+// image's pixels that the label list keeps in the context it was compiled
+// in (0: none, the pixels are sent from the image).
 struct nodeLabel_t {
   vector3 node;
   vector3 at;
   glImage_t image;
+  unsigned int pixels = 0;
+  quint64 context = 0;
 };
 
 // One key (group, loadcase or style; null for none) with the entities drawn

@@ -215,24 +215,18 @@ void worldWidget::useTexture(const std::shared_ptr<glTexture_t> &texture) {
     compileTextures.push_back(texture);
 }
 
-void worldWidget::drawImage(const glImage_t &image, double x, double y, double z, bool centred) {
-  if (!image.valid())
-    return;
+std::shared_ptr<glPixelList_t> worldWidget::compiledPixels(const glImage_t &image) {
   auto it = contextLists.find(listsContext);
-  if (compilingList < 0 || it == contextLists.end() || !image.pixelsKey()) {
-    image.draw(x, y, z, centred);
-    return;
-  }
+  if (compilingList < 0 || it == contextLists.end() || !image.pixelsKey())
+    return nullptr;
   std::weak_ptr<glPixelList_t> &known = it->pixelLists[image.pixelsKey()];
   std::shared_ptr<glPixelList_t> pixels = known.lock();
   if (!pixels) {
     // A list cannot be compiled inside another: the name is made now (that
     // runs at once) and the pixels go into it when this list is done.
     const GLuint id = glGenLists(1);
-    if (!id) {
-      image.draw(x, y, z, centred);
-      return;
-    }
+    if (!id)
+      return nullptr;
     pixels = std::make_shared<glPixelList_t>(id);
     known = pixels;
     glImage_t copy;
@@ -243,6 +237,17 @@ void worldWidget::drawImage(const glImage_t &image, double x, double y, double z
     pixels->takenBy = compiles;
     compilePixels.push_back(pixels);
   }
+  return pixels;
+}
+
+void worldWidget::drawImage(const glImage_t &image, double x, double y, double z, bool centred) {
+  if (!image.valid())
+    return;
+  const std::shared_ptr<glPixelList_t> pixels = compiledPixels(image);
+  if (!pixels) {
+    image.draw(x, y, z, centred);
+    return;
+  }
   image.placeRaster(x, y, z, centred);
   glCallList(pixels->id());
 }
@@ -250,7 +255,10 @@ void worldWidget::drawImage(const glImage_t &image, double x, double y, double z
 void worldWidget::addNodeLabel(const vector3 &node, const vector3 &at, const glImage_t &image) {
   if (!image.valid())
     return;
-  renderDetail.nodeLabels.push_back({node, at, glImage_t()});
+  // The pixels' list lives as long as the label list that takes it here.
+  const std::shared_ptr<glPixelList_t> pixels = compiledPixels(image);
+  renderDetail.nodeLabels.push_back(
+      {node, at, glImage_t(), pixels ? pixels->id() : 0u, pixels ? listsContext : 0u});
   renderDetail.nodeLabels.back().image.share(image);
 }
 
@@ -293,7 +301,10 @@ void worldWidget::drawNodeLabels() {
       placed.push_back(box);
       glRasterPos3d(label.at.x(), label.at.y(), label.at.z());
       glBitmap(0, 0, 0, 0, float(box.x - p.x()), float(box.y - p.y()), nullptr);
-      label.image.drawPixels();
+      if (label.pixels && label.context == listsContext)
+        glCallList(label.pixels);
+      else
+        label.image.drawPixels();
     }
   }
 }

@@ -357,6 +357,9 @@ private:
   void repaintNow();
   void beginCompile(int which);
   void endCompile(int which);
+  // The list of a shared image's pixels in this context, taken by the list
+  // being compiled; null outside a compile or where none can be made.
+  std::shared_ptr<glPixelList_t> compiledPixels(const glImage_t &image);
   void drawNodeLabels();
   void drawTriad();
   void drawFlightIndicator();
