@@ -359,10 +359,9 @@ void momentLabelAt(worldWidget *view, const glImage_t &image, double size, doubl
   view->drawImage(image, h * cos30, size >= 0 ? h * 0.5 : -h * 0.5, z, true);
 }
 
-void momentLabelAt(worldWidget *view, const glImage_t &image, const frame_t &f, double size) {
+vector3 momentLabelPlace(const frame_t &f, double size) {
   const double h = std::fabs(size) * 0.5;
-  const vector3 at = f.point(h * cos30, size >= 0 ? h * 0.5 : -h * 0.5, 0.0);
-  view->drawImage(image, at.x(), at.y(), at.z(), true);
+  return f.point(h * cos30, size >= 0 ? h * 0.5 : -h * 0.5, 0.0);
 }
 } // namespace
 
@@ -374,18 +373,18 @@ void drawForceGlyph(const vector3 &at, const vector3 &F, const vector3 &M, doubl
 void drawForceGlyphLabels(worldWidget *view, const vector3 &p, const vector3 &F, const vector3 &M,
                           double scale, const forceLabel_t &label) {
   // Frames z, x, y in turn, as the glyph draws them; slots 0-2 forces, 3-5
-  // moments. The anchors are placed on the CPU, as the glyph is.
+  // moments. The anchors are placed on the CPU, as the glyph is; the view
+  // keeps the labels of one node apart on screen.
   frame_t frames[3];
   nodeLoadFrames(p, frames);
   for (int k = 0; k < 3; ++k) {
     const int axis = frameAxes[k];
     const double f = F[axis], m = M[axis];
-    if (std::fabs(f) > 5.0) {
-      const vector3 at = frames[k].point(0, 0, -signedSqrtSize(f, scale));
-      view->drawImage(label(axis, f), at.x(), at.y(), at.z(), true);
-    }
+    if (std::fabs(f) > 5.0)
+      view->addNodeLabel(p, frames[k].point(0, 0, -signedSqrtSize(f, scale)), label(axis, f));
     if (std::fabs(m) > 5.0)
-      momentLabelAt(view, label(axis + 3, m), frames[k], signedSqrtSize(m, scale));
+      view->addNodeLabel(p, momentLabelPlace(frames[k], signedSqrtSize(m, scale)),
+                         label(axis + 3, m));
   }
 }
 

@@ -5,6 +5,7 @@
 // to translucent key colours, and sorted flat lists of everything placed,
 // against which membership is one binary search.
 
+#include "entities/glimage.h"
 #include "world/glstate.h"
 #include "world/glyphbatch.h"
 
@@ -24,6 +25,18 @@ class objNodeLoad;
 class objectParametric;
 class objSettlement;
 class objThermal;
+
+// A value label of a figure at a node (a load's or a reaction's component):
+// the node, the place the label belongs to, its image, and the list of the
+// image's pixels that the label list keeps in the context it was compiled
+// in (0: none, the pixels are sent from the image).
+struct nodeLabel_t {
+  vector3 node;
+  vector3 at;
+  glImage_t image;
+  unsigned int pixels = 0;
+  quint64 context = 0;
+};
 
 // One key (group, loadcase or style; null for none) with the entities drawn
 // under it, in the order they stand in their model.
@@ -69,6 +82,9 @@ struct renderDetail_t {
   glState_t glState;
   // Glyphs the scene pass leaves for every paint to draw beside its list.
   glyphBatches_t glyphs;
+  // The value labels at nodes, which the label pass leaves for every paint
+  // to place on screen, those of one node together.
+  std::vector<nodeLabel_t> nodeLabels;
   // The heads of selected node loads, which the highlight pass leaves for
   // every paint to draw just before the highlight list (whose first part,
   // the selection, draws in the same colour and state, so the order changes

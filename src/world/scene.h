@@ -48,7 +48,8 @@ const glImage_t &valueLabelImage(worldWidget *view, double value, QRgb pen);
 void drawForceGlyph(const vector3 &at, const vector3 &force, const vector3 &moment, double scale,
                     int segments, bool heads);
 // The value labels of such a glyph, for components above 5.0: the label of
-// a slot (0-2 forces, 3-5 moments) for a value comes from `label`.
+// a slot (0-2 forces, 3-5 moments) for a value comes from `label`. They go
+// to the view as labels of the point, kept apart from its other labels.
 using forceLabel_t = std::function<const glImage_t &(int slot, double value)>;
 void drawForceGlyphLabels(worldWidget *view, const vector3 &at, const vector3 &force,
                           const vector3 &moment, double scale, const forceLabel_t &label);

@@ -215,24 +215,18 @@ void worldWidget::useTexture(const std::shared_ptr<glTexture_t> &texture) {
     compileTextures.push_back(texture);
 }
 
-void worldWidget::drawImage(const glImage_t &image, double x, double y, double z, bool centred) {
-  if (!image.valid())
-    return;
+std::shared_ptr<glPixelList_t> worldWidget::compiledPixels(const glImage_t &image) {
   auto it = contextLists.find(listsContext);
-  if (compilingList < 0 || it == contextLists.end() || !image.pixelsKey()) {
-    image.draw(x, y, z, centred);
-    return;
-  }
+  if (compilingList < 0 || it == contextLists.end() || !image.pixelsKey())
+    return nullptr;
   std::weak_ptr<glPixelList_t> &known = it->pixelLists[image.pixelsKey()];
   std::shared_ptr<glPixelList_t> pixels = known.lock();
   if (!pixels) {
     // A list cannot be compiled inside another: the name is made now (that
     // runs at once) and the pixels go into it when this list is done.
     const GLuint id = glGenLists(1);
-    if (!id) {
-      image.draw(x, y, z, centred);
-      return;
-    }
+    if (!id)
+      return nullptr;
     pixels = std::make_shared<glPixelList_t>(id);
     known = pixels;
     glImage_t copy;
@@ -243,8 +237,76 @@ void worldWidget::drawImage(const glImage_t &image, double x, double y, double z
     pixels->takenBy = compiles;
     compilePixels.push_back(pixels);
   }
+  return pixels;
+}
+
+void worldWidget::drawImage(const glImage_t &image, double x, double y, double z, bool centred) {
+  if (!image.valid())
+    return;
+  const std::shared_ptr<glPixelList_t> pixels = compiledPixels(image);
+  if (!pixels) {
+    image.draw(x, y, z, centred);
+    return;
+  }
   image.placeRaster(x, y, z, centred);
   glCallList(pixels->id());
+}
+
+void worldWidget::addNodeLabel(const vector3 &node, const vector3 &at, const glImage_t &image) {
+  if (!image.valid())
+    return;
+  // The pixels' list lives as long as the label list that takes it here.
+  const std::shared_ptr<glPixelList_t> pixels = compiledPixels(image);
+  renderDetail.nodeLabels.push_back(
+      {node, at, glImage_t(), pixels ? pixels->id() : 0u, pixels ? listsContext : 0u});
+  renderDetail.nodeLabels.back().image.share(image);
+}
+
+void worldWidget::drawNodeLabels() {
+  const std::vector<nodeLabel_t> &labels = renderDetail.nodeLabels;
+  if (labels.empty())
+    return;
+  GLfloat zoomX = 1.0f, zoomY = 1.0f;
+  glGetFloatv(GL_ZOOM_X, &zoomX);
+  glGetFloatv(GL_ZOOM_Y, &zoomY);
+  glPixelTransferi(GL_MAP_COLOR, GL_FALSE);
+  // Window rectangles, lower left corner and size, y up.
+  struct box_t {
+    double x, y, w, h;
+    bool covers(const box_t &o) const {
+      return x < o.x + o.w && o.x < x + w && y < o.y + o.h && o.y < y + h;
+    }
+  };
+  std::vector<box_t> placed;
+  for (std::size_t first = 0, end = 0; first < labels.size(); first = end) {
+    for (end = first + 1; end < labels.size() && labels[end].node == labels[first].node;)
+      ++end;
+    placed.clear();
+    for (std::size_t i = first; i < end; ++i) {
+      const nodeLabel_t &label = labels[i];
+      const vector3 p = projectToWindow(label.at);
+      const double w = label.image.width() * double(zoomX),
+                   h = label.image.height() * double(zoomY);
+      box_t box{p.x() - 0.5 * w, p.y() - 0.5 * h, w, h};
+      // Each move goes below a label it covered and only down, so it passes
+      // every label of the node at most once.
+      for (bool moved = true; moved;) {
+        moved = false;
+        for (const box_t &other : placed)
+          if (box.covers(other)) {
+            box.y = other.y - box.h;
+            moved = true;
+          }
+      }
+      placed.push_back(box);
+      glRasterPos3d(label.at.x(), label.at.y(), label.at.z());
+      glBitmap(0, 0, 0, 0, float(box.x - p.x()), float(box.y - p.y()), nullptr);
+      if (label.pixels && label.context == listsContext)
+        glCallList(label.pixels);
+      else
+        label.image.drawPixels();
+    }
+  }
 }
 
 const glImage_t &worldWidget::sharedLabel(const QString &text, const QFont &font, QRgb colour,
@@ -356,8 +418,17 @@ void worldWidget::regenerateLists() {
     beginCompile(listLabels);
     gl.reset();
     gl.save();
+    renderDetail.nodeLabels.clear();
     emit signal_worldRenderLabels(this);
     endCompile(listLabels);
+    // The labels of one node side by side, for the paints to place them
+    // together; among them, the order they were drawn in.
+    std::stable_sort(
+        renderDetail.nodeLabels.begin(), renderDetail.nodeLabels.end(),
+        [](const nodeLabel_t &a, const nodeLabel_t &b) {
+          const vector3 &p = a.node, &q = b.node;
+          return p.x() != q.x() ? p.x() < q.x() : p.y() != q.y() ? p.y() < q.y() : p.z() < q.z();
+        });
   }
   regenerateHighlightList();
   if (lists[listPick]) {
@@ -849,6 +920,7 @@ void worldWidget::paintGL() {
     glDisable(GL_DEPTH_TEST);
     gl.reset();
     glCallList(lists[listLabels]);
+    drawNodeLabels();
   }
   glDisable(GL_FOG);
   glDisable(GL_CLIP_PLANE0);

@@ -97,6 +97,10 @@ public:
   // being compiled, images that share their pixels (shared labels) call one
   // list of those pixels in this context instead of each holding a copy.
   void drawImage(const glImage_t &image, double x, double y, double z, bool centred);
+  // A value label of a figure at a node, centred at `at`: drawn by every
+  // paint after the label list, where the labels of one node are moved
+  // apart on screen so that none covers another however the view turns.
+  void addNodeLabel(const vector3 &node, const vector3 &at, const glImage_t &image);
   // The label image of a text in a font and colour, made by `render` on
   // first use and shared by every label that shows the same.
   const glImage_t &sharedLabel(const QString &text, const QFont &font, QRgb colour,
@@ -353,6 +357,10 @@ private:
   void repaintNow();
   void beginCompile(int which);
   void endCompile(int which);
+  // The list of a shared image's pixels in this context, taken by the list
+  // being compiled; null outside a compile or where none can be made.
+  std::shared_ptr<glPixelList_t> compiledPixels(const glImage_t &image);
+  void drawNodeLabels();
   void drawTriad();
   void drawFlightIndicator();
   void startFlying(double velocity);

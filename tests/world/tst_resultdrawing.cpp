@@ -1,8 +1,8 @@
 // Stored results drawn in a real view and picked through its pick passes:
 // amplified displacements and reactions, labelled with their amplified
-// figures at the unamplified places, the sides of the moment and shear
-// diagrams, the diagram threshold, the picked part, the mode shape at the
-// animation time, and clearing.
+// figures at the unamplified places, the labels of one node apart, the
+// sides of the moment and shear diagrams, the diagram threshold, the picked
+// part, the mode shape at the animation time, and clearing.
 
 #include "entities/abssectype.h"
 #include "entities/groupcombination.h"
@@ -18,6 +18,8 @@
 
 #include <algorithm>
 #include <limits>
+
+Q_DECLARE_METATYPE(vector3)
 
 namespace {
 vector6 six(double a, double b, double c, double d, double e, double f) {
@@ -173,6 +175,44 @@ private slots:
     const glImage_t &second = r.c->reactionObjects[1]->componentLabels[1];
     QVERIFY(first.valid() && second.valid());
     QCOMPARE(first.pixelsKey(), second.pixelsKey());
+  }
+
+  // Labels whose places fall together on screen (arrows too short to
+  // part them) stand apart: the texts of both together are as many pixels
+  // as those of each alone.
+  void labelsOfOneNodeStandApart_data() {
+    // Two figures of one reaction, each as force and moment.
+    QTest::addColumn<vector3>("force1");
+    QTest::addColumn<vector3>("moment1");
+    QTest::addColumn<vector3>("force2");
+    QTest::addColumn<vector3>("moment2");
+    QTest::newRow("force and moment")
+        << vector3(0, 10000, 0) << vector3() << vector3() << vector3(0, 0, 40000);
+    QTest::newRow("two forces") << vector3(10000, 0, 0) << vector3() << vector3(0, 40000, 0)
+                                << vector3();
+  }
+  void labelsOfOneNodeStandApart() {
+    QFETCH(vector3, force1);
+    QFETCH(vector3, moment1);
+    QFETCH(vector3, force2);
+    QFETCH(vector3, moment2);
+    auto textPixels = [](const vector3 &force, const vector3 &moment) {
+      results_t r;
+      r.reaction(r.a, force)->moment = moment;
+      r.settings->reactionScale = 1e-9;
+      r.settings->flag[displaySettings::labelLoads] = true;
+      r.publish();
+      if (!r.show(vector3(2, 0, -8), vector3(2, 0, 0)))
+        return -1;
+      int n = 0;
+      for (int y = 0; y < r.image.height(); ++y)
+        for (int x = 0; x < r.image.width(); ++x)
+          n += purple(r.image.pixel(x, y)) ? 1 : 0;
+      return n;
+    };
+    const int first = textPixels(force1, moment1), second = textPixels(force2, moment2);
+    QVERIFY(first > 20 && second > 20);
+    QCOMPARE(textPixels(force1 + force2, moment1 + moment2), first + second);
   }
 
   void diagramsStandOnTheirSides_data() {
