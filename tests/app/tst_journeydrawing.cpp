@@ -137,6 +137,9 @@ private slots:
       doc->nodeModel->createEntity(QStringLiteral("T%1").arg(i + 1))
           ->setPosition(vector3(3 + 3 * i, 4, 0));
     entityUpdater().flushPendingUpdates();
+    // The new model's first view flies into place: its steps would go on
+    // from wherever the view is set meanwhile.
+    QVERIFY(journey::waitForRest(view));
     view->setView(vector3(6, 2, -30), vector3(6, 2, 0));
     QVERIFY(journey::waitForRest(view));
 
