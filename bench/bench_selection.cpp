@@ -12,6 +12,7 @@
 #include "support/filebench.h"
 
 #include <benchmark/benchmark.h>
+#include <ctime>
 #include <memory>
 
 namespace {
@@ -93,7 +94,7 @@ void BM_deleteGroupedAndUndo(benchmark::State &state) {
   doc->clearUndo();
   deliver(*doc);
   const std::vector<abstractEntity *> order = g->link->dependants.toVector();
-  double undoSeconds = 0;
+  double undoSeconds = 0, undoCpuSeconds = 0;
   for (auto _ : state) {
     state.PauseTiming();
     doc->selectList(all);
@@ -107,10 +108,12 @@ void BM_deleteGroupedAndUndo(benchmark::State &state) {
       state.SkipWithError("not deleted");
     QElapsedTimer t;
     t.start();
+    const std::clock_t cpu = std::clock();
     doc->undo();
     doc->undo();
     deliver(*doc);
     undoSeconds += t.nsecsElapsed() / 1e9;
+    undoCpuSeconds += double(std::clock() - cpu) / CLOCKS_PER_SEC;
     if (g->link->dependants.toVector() != order || doc->selection.items.size() != all.size())
       state.SkipWithError("not restored");
     doc->clearSelection();
@@ -119,6 +122,8 @@ void BM_deleteGroupedAndUndo(benchmark::State &state) {
     state.ResumeTiming();
   }
   state.counters["undo_ms"] = benchmark::Counter(undoSeconds * 1000.0 / double(state.iterations()));
+  state.counters["undo_cpu_ms"] =
+      benchmark::Counter(undoCpuSeconds * 1000.0 / double(state.iterations()));
 }
 BENCHMARK(BM_deleteGroupedAndUndo)
     ->Arg(10000)
@@ -149,7 +154,7 @@ void BM_consolidate(benchmark::State &state) {
   doc->clearUndo();
   QCoreApplication::processEvents();
   const ptrarray<abstractEntity> list(std::vector<abstractEntity *>(nodes.begin(), nodes.end()));
-  double undoSeconds = 0;
+  double undoSeconds = 0, undoCpuSeconds = 0;
   for (auto _ : state) {
     doc->beginUndoGroup();
     doc->slot_mobile_consolidate(list);

@@ -1,9 +1,8 @@
 #include "document/selectionorder.h"
 
 #include "document/document.h"
+#include "entities/entitytable.h"
 
-#include <QHash>
-#include <QSet>
 #include <algorithm>
 
 namespace selectionOrder {
@@ -13,7 +12,11 @@ std::vector<listPlace_t> placesOf(const document &doc,
   std::vector<listPlace_t> places;
   if (leaving.empty())
     return places;
-  const QSet<const abstractEntity *> out(leaving.begin(), leaving.end());
+  entityTable<char> out;
+  out.reserve(leaving.size());
+  for (abstractEntity *e : leaving)
+    if (!out.contains(e))
+      out.insert(e, 0);
   abstractEntity *stays = nullptr;
   const auto &items = doc.selection.items;
   for (std::size_t i = items.size(); i-- > 0;) {
@@ -38,19 +41,36 @@ void keepWithDeselection(document &doc, std::vector<listPlace_t> places) {
 }
 
 void putBack(document &doc, const std::vector<listPlace_t> &places) {
-  QHash<const abstractEntity *, std::vector<abstractEntity *>> before;
-  QSet<const abstractEntity *> placed;
+  // The entities placed, each once; per follower, the first and last of
+  // those that go right before it, chained through `next` in their order.
+  struct chain_t {
+    int first, last;
+  };
+  entityTable<char> placed;
+  entityTable<chain_t> before;
+  std::vector<abstractEntity *> chained;
+  std::vector<int> next;
   std::vector<abstractEntity *> atEnd;
+  placed.reserve(places.size());
   for (const listPlace_t &p : places) {
     if (!doc.isSelected(p.entity) || placed.contains(p.entity))
       continue;
-    placed.insert(p.entity);
-    if (p.follower && doc.isSelected(p.follower))
-      before[p.follower].push_back(p.entity);
-    else
+    placed.insert(p.entity, 0);
+    if (p.follower && doc.isSelected(p.follower)) {
+      const int k = int(chained.size());
+      chained.push_back(p.entity);
+      next.push_back(-1);
+      if (chain_t *c = before.find(p.follower)) {
+        next[std::size_t(c->last)] = k;
+        c->last = k;
+      } else {
+        before.insert(p.follower, chain_t{k, k});
+      }
+    } else {
       atEnd.push_back(p.entity);
+    }
   }
-  if (placed.isEmpty())
+  if (placed.size() == 0)
     return;
   auto &items = doc.selection.items;
   smallPtrVector<abstractEntity> ordered;
@@ -58,10 +78,9 @@ void putBack(document &doc, const std::vector<listPlace_t> &places) {
   for (abstractEntity *e : items) {
     if (placed.contains(e))
       continue;
-    const auto it = before.constFind(e);
-    if (it != before.constEnd())
-      for (abstractEntity *b : it.value())
-        ordered.push_back(b);
+    if (const chain_t *c = before.find(e))
+      for (int k = c->first; k >= 0; k = next[std::size_t(k)])
+        ordered.push_back(chained[std::size_t(k)]);
     ordered.push_back(e);
   }
   for (abstractEntity *e : atEnd)

@@ -192,6 +192,15 @@ void document::pushUndoRemovedAt(modelBaseclass_statics *model, abstractEntity *
   // out must not outlive it there.
   if (entity)
     forgetPicked({entity});
+  // Removals one right after another within a step keep their places in
+  // the first one's list, in the order taken: a deletion of thousands
+  // makes one list, which an undo reads back to front all the same.
+  std::vector<listPlace_t> *joined = nullptr;
+  if (undoList.openGroupDepth > 0 && !undoList.records.empty()) {
+    undoRecord &last = undoList.records.front();
+    if (last.kind == undoRecord::kindRemoved && last.places)
+      joined = last.places.get();
+  }
   undoRecord *r = newUndoRecord();
   if (!r)
     return;
@@ -204,10 +213,14 @@ void document::pushUndoRemovedAt(modelBaseclass_statics *model, abstractEntity *
       r->neighbour = neighbour;
     // Its groups and loadcases let it go with its references: put back, it
     // stands where it stood among their members.
-    std::vector<listPlace_t> places;
-    listPlaces::collectMemberships(entity, places);
-    if (!places.empty())
-      r->places = std::make_unique<std::vector<listPlace_t>>(std::move(places));
+    if (joined) {
+      listPlaces::collectMemberships(entity, *joined);
+    } else {
+      std::vector<listPlace_t> places;
+      listPlaces::collectMemberships(entity, places);
+      if (!places.empty())
+        r->places = std::make_unique<std::vector<listPlace_t>>(std::move(places));
+    }
   }
   finishPush(2, false);
 }

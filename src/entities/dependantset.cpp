@@ -73,13 +73,22 @@ void dependantSet::clear() {
 }
 
 abstractEntity *dependantSet::follower(const abstractEntity *e) const {
+  abstractEntity *f = nullptr;
+  holds(e, &f);
+  return f;
+}
+
+bool dependantSet::holds(const abstractEntity *e, abstractEntity **followerOut) const {
+  *followerOut = nullptr;
   const int i = indexOf(e);
   if (i < 0)
-    return nullptr;
+    return false;
   for (std::size_t j = std::size_t(i) + 1; j < items.size(); ++j)
-    if (items[j])
-      return items[j];
-  return nullptr;
+    if (items[j]) {
+      *followerOut = items[j];
+      break;
+    }
+  return true;
 }
 
 void dependantSet::assign(const std::vector<abstractEntity *> &entries) {

@@ -63,6 +63,9 @@ public:
   // The live entry registered right after the given one; null when it is the
   // last or absent.
   abstractEntity *follower(const abstractEntity *e) const;
+  // Whether the entity is in the set, with its follower as follower() gives
+  // it: one lookup for both.
+  bool holds(const abstractEntity *e, abstractEntity **followerOut) const;
   // Holds exactly the given entries (distinct, none null), in their order.
   void assign(const std::vector<abstractEntity *> &entries);
 

@@ -1,5 +1,6 @@
 #include "entities/listplaces.h"
 
+#include "entities/entitytable.h"
 #include "entities/entitytype.h"
 #include "entities/groupcombination.h"
 #include "entities/groupdynamic.h"
@@ -14,7 +15,6 @@
 #include "entities/objsettlement.h"
 #include "entities/objthermal.h"
 
-#include <QHash>
 #include <algorithm>
 #include <map>
 
@@ -109,8 +109,9 @@ abstractEntity *followerIn(abstractEntity *owner, const abstractEntity *entity, 
   *held = false;
   const int owned = owner->typeCode();
   if (owned == entityType::typeGroup) {
-    *held = owner->link && owner->link->dependants.contains(entity);
-    return *held ? owner->link->dependants.follower(entity) : nullptr;
+    abstractEntity *follower = nullptr;
+    *held = owner->link && owner->link->dependants.holds(entity, &follower);
+    return follower;
   }
   if (groupLoadcase *lc = loadcaseOf(owner, entity))
     return withLoadList(lc, entity->typeCode(), [entity, held](auto &list) -> abstractEntity * {
@@ -228,8 +229,8 @@ void restore(const std::vector<listPlace_t> &places) {
     // A doubly linked list over the entries, so that each move is one step.
     const int n = int(entries.size());
     std::vector<int> prev(static_cast<std::size_t>(n)), next(static_cast<std::size_t>(n));
-    QHash<const abstractEntity *, int> at;
-    at.reserve(n);
+    entityTable<int> at;
+    at.reserve(std::size_t(n));
     for (int i = 0; i < n; ++i) {
       prev[std::size_t(i)] = i - 1;
       next[std::size_t(i)] = i + 1 < n ? i + 1 : -1;
@@ -238,12 +239,12 @@ void restore(const std::vector<listPlace_t> &places) {
     int head = n > 0 ? 0 : -1, tail = n - 1;
     bool moved = false;
     for (const listPlace_t *p : moves) {
-      const auto found = at.constFind(p->entity);
-      if (found == at.constEnd())
+      const int *found = at.find(p->entity);
+      if (!found)
         continue;
-      const int e = found.value();
-      const auto f = p->follower ? at.constFind(p->follower) : at.constEnd();
-      const int before = f == at.constEnd() ? -1 : f.value();
+      const int e = *found;
+      const int *f = p->follower ? at.find(p->follower) : nullptr;
+      const int before = f ? *f : -1;
       if (before == e || (before >= 0 ? next[std::size_t(e)] == before : e == tail))
         continue; // already there
       // Out of the chain ...

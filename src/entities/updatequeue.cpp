@@ -2,6 +2,7 @@
 
 #include "entities/abstractentity.h"
 #include "entities/cyclewalks.h"
+#include "entities/entitytable.h"
 #include "entities/entitytype.h"
 #include "entities/prefetchahead.h"
 
@@ -213,80 +214,6 @@ bool updateQueue::isChanged(const abstractEntity *e) const {
 namespace {
 std::uint64_t walkVisits = 0;
 
-// Entity -> record of a walk, by open addressing on the entity's address: a
-// walk over a whole model's formulas meets each entity several times, and a
-// general hash map made the walk cost more than the evaluations it guards.
-// The records stand in order of insertion; a pointer to one holds until the
-// next insertion.
-template <typename record_t> class walkTable {
-public:
-  record_t *find(const abstractEntity *e) {
-    if (cells.empty())
-      return nullptr;
-    for (std::size_t i = home(e);; i = (i + 1) & mask()) {
-      const int at = cells[i];
-      if (at < 0)
-        return nullptr;
-      if (keys[std::size_t(at)] == e)
-        return &records[std::size_t(at)];
-    }
-  }
-  const record_t *find(const abstractEntity *e) const {
-    return const_cast<walkTable *>(this)->find(e);
-  }
-  // Empties the table; one of a small walk keeps its memory for the next
-  // (a copy that makes thousands of formulas walks as often, a few entities
-  // each time).
-  void clear() {
-    if (cells.size() > 4096) {
-      *this = walkTable();
-      return;
-    }
-    // Only the cells in use are reset; every key is found, past the cells
-    // already reset.
-    for (const abstractEntity *e : keys) {
-      std::size_t i = home(e);
-      while (cells[i] < 0 || keys[std::size_t(cells[i])] != e)
-        i = (i + 1) & mask();
-      cells[i] = -1;
-    }
-    keys.clear();
-    records.clear();
-  }
-  // Adds an entity not in the table yet.
-  record_t &insert(const abstractEntity *e, const record_t &r) {
-    if ((keys.size() + 1) * 2 > cells.size())
-      grow();
-    place(e, int(keys.size()));
-    keys.push_back(e);
-    records.push_back(r);
-    return records.back();
-  }
-
-private:
-  std::vector<int> cells; // indices into keys and records; -1 empty
-  std::vector<const abstractEntity *> keys;
-  std::vector<record_t> records;
-
-  std::size_t mask() const { return cells.size() - 1; }
-  std::size_t home(const abstractEntity *e) const {
-    const std::uint64_t h =
-        std::uint64_t(reinterpret_cast<std::uintptr_t>(e) >> 4) * 0x9E3779B97F4A7C15ull;
-    return std::size_t(h >> 32) & mask();
-  }
-  void place(const abstractEntity *e, int index) {
-    std::size_t i = home(e);
-    while (cells[i] >= 0)
-      i = (i + 1) & mask();
-    cells[i] = index;
-  }
-  void grow() {
-    cells.assign(cells.empty() ? 64 : cells.size() * 2, -1);
-    for (std::size_t k = 0; k < keys.size(); ++k)
-      place(keys[k], int(k));
-  }
-};
-
 // The strongly-connected components of everything reachable from the given
 // entities through their dependants. Iterative (Tarjan): no recursion, so
 // long chains of formulas cannot exhaust the stack, and one walk serves all.
@@ -351,7 +278,7 @@ private:
     std::size_t first, end; // its children in the buffer
     std::size_t next;
   };
-  walkTable<info> seen;
+  entityTable<info> seen;
   std::vector<abstractEntity *> stack;
   std::vector<frame> frames;
   std::vector<abstractEntity *> children;
