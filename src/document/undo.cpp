@@ -192,15 +192,6 @@ void document::pushUndoRemovedAt(modelBaseclass_statics *model, abstractEntity *
   // out must not outlive it there.
   if (entity)
     forgetPicked({entity});
-  // Removals one right after another within a step keep their places in
-  // the first one's list, in the order taken: a deletion of thousands
-  // makes one list, which an undo reads back to front all the same.
-  std::vector<listPlace_t> *joined = nullptr;
-  if (undoList.openGroupDepth > 0 && !undoList.records.empty()) {
-    undoRecord &last = undoList.records.front();
-    if (last.kind == undoRecord::kindRemoved && last.places)
-      joined = last.places.get();
-  }
   undoRecord *r = newUndoRecord();
   if (!r)
     return;
@@ -212,14 +203,24 @@ void document::pushUndoRemovedAt(modelBaseclass_statics *model, abstractEntity *
     if (row >= 0)
       r->neighbour = neighbour;
     // Its groups and loadcases let it go with its references: put back, it
-    // stands where it stood among their members.
-    if (joined) {
-      listPlaces::collectMemberships(entity, *joined);
+    // stands where it stood among their members. Removals one right after
+    // another within a step pass one list on to the newest, in the order
+    // taken: a deletion of thousands makes one list, which an undo reads
+    // back to front all the same.
+    std::unique_ptr<std::vector<listPlace_t>> places;
+    if (undoList.openGroupDepth > 0) {
+      const auto previous = std::next(undoList.records.begin());
+      if (previous != undoList.records.end() && previous->kind == undoRecord::kindRemoved)
+        places = std::move(previous->places);
+    }
+    if (places) {
+      listPlaces::collectMemberships(entity, *places);
+      r->places = std::move(places);
     } else {
-      std::vector<listPlace_t> places;
-      listPlaces::collectMemberships(entity, places);
-      if (!places.empty())
-        r->places = std::make_unique<std::vector<listPlace_t>>(std::move(places));
+      std::vector<listPlace_t> own;
+      listPlaces::collectMemberships(entity, own);
+      if (!own.empty())
+        r->places = std::make_unique<std::vector<listPlace_t>>(std::move(own));
     }
   }
   finishPush(2, false);

@@ -31,6 +31,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <string_view>
 #include <type_traits>
 
@@ -334,6 +335,8 @@ bool document::transreplicate(int copies, bool translateBefore, bool scale, bool
     return true;
   }
 
+  // Each copy's formula is read as it is made: one cycle check for all.
+  auto cycleCheck = std::make_unique<updateQueue::cycleCheckHold>();
   const bool parametric = translationVariable || rotationVariable;
   std::vector<objNode *> listedNodes;
   std::vector<objMember *> listedMembers;
@@ -585,6 +588,8 @@ bool document::transreplicate(int copies, bool translateBefore, bool scale, bool
     }
   }
 
+  // The copies are made: checked for cycles before any is merged.
+  cycleCheck.reset();
   std::vector<abstractEntity *> failedNodes, failedMembers;
   if (failure.isEmpty() && consolidate) {
     // The earlier entity of a coincident pair survives; the grid offers each

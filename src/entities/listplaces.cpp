@@ -208,15 +208,22 @@ void restore(const std::vector<listPlace_t> &places) {
   // The lists in the order first met, each with its places in order.
   std::vector<std::pair<abstractEntity *, const abstractEntity *>> lists;
   std::map<std::pair<abstractEntity *, int>, std::vector<const listPlace_t *>> byList;
+  // Places of one list mostly come together: the last list is kept at hand.
+  std::pair<abstractEntity *, int> lastKey{nullptr, 0};
+  std::vector<const listPlace_t *> *last = nullptr;
   for (const listPlace_t &p : places) {
     if (!p.owner || !p.entity)
       continue;
     // A loadcase holds one list per load kind; other owners one list.
     const int kind = p.owner->typeCode() == entityType::typeLoadcase ? p.entity->typeCode() : 0;
-    auto &entry = byList[{p.owner, kind}];
-    if (entry.empty())
-      lists.emplace_back(p.owner, p.entity);
-    entry.push_back(&p);
+    const std::pair<abstractEntity *, int> key{p.owner, kind};
+    if (!last || key != lastKey) {
+      last = &byList[key];
+      lastKey = key;
+      if (last->empty())
+        lists.emplace_back(p.owner, p.entity);
+    }
+    last->push_back(&p);
   }
   for (const auto &[owner, sample] : lists) {
     const int kind = owner->typeCode() == entityType::typeLoadcase ? sample->typeCode() : 0;

@@ -486,7 +486,8 @@ void updateQueue::flush() {
   for (;;) {
     // A formula that reaches itself is told so before anything evaluates
     // it: it is never worked round its cycle.
-    settleCycles();
+    if (cycleChecksHeld == 0)
+      settleCycles();
     if (pendingLive == 0)
       break;
     std::vector<abstractEntity *> snapshot = takeSet(pending, true);

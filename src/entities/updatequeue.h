@@ -126,6 +126,21 @@ public:
     if (!cycleSuspects.empty() || cyclesStale)
       findFormulaCycles();
   }
+  // Held by an operation that makes formulas by the thousand, reading each
+  // one's value as it goes (a parametric copy): the flushes it causes leave
+  // the cycle check to its end, one walk over every formula it touched.
+  // What it makes reads only what stood before or what it made; a formula
+  // waiting for one of their names binds at a later retry.
+  class cycleCheckHold {
+  public:
+    cycleCheckHold() { ++instance().cycleChecksHeld; }
+    ~cycleCheckHold() {
+      if (--instance().cycleChecksHeld == 0)
+        instance().settleCycles();
+    }
+    cycleCheckHold(const cycleCheckHold &) = delete;
+    cycleCheckHold &operator=(const cycleCheckHold &) = delete;
+  };
   // The longest stretch of a cycle handed to a formula at each end: a ring
   // of thousands of formulas is told by its ends.
   static constexpr int cycleStretch = 8;
@@ -165,6 +180,7 @@ private:
   std::unordered_set<abstractEntity *> cycleSuspects;
   std::unordered_set<abstractEntity *> onCycle;
   bool cyclesStale = false;
+  int cycleChecksHeld = 0;
   void findFormulaCycles();
 
   friend class snapshotScope;

@@ -599,6 +599,38 @@ private slots:
                      mapTranslation ? vector3(1, 0, 0) : vector3(2, 0, 2));
   }
 
+  // A copy whose name a formula was waiting for closes a cycle: A reads the
+  // copy N2, N2 reads its source N1, N1 reads A. The formulas on it are
+  // refused once A binds the name, as an edit closing it would be.
+  void parametricCopyClosingACycle() {
+    scriptedPresenter presenter;
+    document doc;
+    objNode *a = node(doc, "A", vector3(0, 0, 0));
+    a->setExpressionText("node\"N2\"+{0,0,1}");
+    objNode *n1 = node(doc, "N1", vector3(0, 0, 0));
+    n1->setExpressionText("node\"A\"+{1,0,0}");
+    absExpression *d = variable(doc, "d", "{0,1,0}");
+    entityUpdater().flushPendingUpdates();
+    QVERIFY(!a->expression()->errorText().startsWith("Circular reference"));
+    call_t c;
+    c.copies = 1;
+    c.before = true;
+    c.translationVariable = d;
+    c.run(doc, {n1});
+    entityUpdater().flushPendingUpdates();
+    objNode *n2 = nodeNamed(doc, "N2");
+    QVERIFY(n2 && n2->expression());
+    QTRY_VERIFY_WITH_TIMEOUT(a->expression()->errorText().startsWith("Circular reference: "),
+                             10000);
+    for (objNode *n : {a, n1, n2})
+      QVERIFY2(n->expression()->errorText().startsWith("Circular reference: "),
+               qPrintable(n->name() + ": " + n->expression()->errorText()));
+    // Broken again, every position is computed.
+    a->setExpressionText("{0,0,5}");
+    entityUpdater().flushPendingUpdates();
+    COMPARE_POSITION(n2->computedPosition(), vector3(1, 1, 5));
+  }
+
   // Parametric copies without variables for the fixed parts: the frame and
   // numbers are written as text that reads back exactly.
   void parametricFrameNumbersReadBack() {
