@@ -12,13 +12,21 @@ std::vector<listPlace_t> placesOf(const document &doc,
   std::vector<listPlace_t> places;
   if (leaving.empty())
     return places;
+  const auto &items = doc.selection.items;
+  // The whole selection leaving in its order: each goes to the end, none
+  // before another. No table made.
+  if (leaving.size() == items.size() && std::equal(leaving.begin(), leaving.end(), items.begin())) {
+    places.reserve(leaving.size());
+    for (abstractEntity *e : leaving)
+      places.push_back({nullptr, e, nullptr});
+    return places;
+  }
   entityTable<char> out;
   out.reserve(leaving.size());
   for (abstractEntity *e : leaving)
     if (!out.contains(e))
       out.insert(e, 0);
   abstractEntity *stays = nullptr;
-  const auto &items = doc.selection.items;
   for (std::size_t i = items.size(); i-- > 0;) {
     abstractEntity *e = items[i];
     if (out.contains(e))
@@ -41,6 +49,16 @@ void keepWithDeselection(document &doc, std::vector<listPlace_t> places) {
 }
 
 void putBack(document &doc, const std::vector<listPlace_t> &places) {
+  // The selection back in the order it had (a whole selection deleted and
+  // undone): nothing to move, and no table made.
+  const auto &now = doc.selection.items;
+  if (now.size() == places.size()) {
+    std::size_t i = 0;
+    while (i < places.size() && now[i] == places[i].entity)
+      ++i;
+    if (i == places.size())
+      return;
+  }
   // The entities placed, each once; per follower, the first and last of
   // those that go right before it, chained through `next` in their order.
   struct chain_t {
