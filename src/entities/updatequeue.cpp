@@ -532,7 +532,15 @@ void updateQueue::flush() {
   pendingLive = 0;
 }
 
+updateQueue::cycleCheckHold::cycleCheckHold() {
+  updateQueue &q = instance();
+  if (q.cycleChecksHeld++ == 0)
+    q.heldFrom = abstractEntity::nextCreationNumber();
+}
+
 void updateQueue::referenceGained(abstractEntity *formula) {
+  if (cycleChecksHeld > 0 && formula->creationNumber >= heldFrom)
+    return; // made within a hold (cycleCheckHold)
   if (formula->link)
     cycleSuspects.insert(formula);
 }

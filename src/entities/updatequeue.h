@@ -127,13 +127,14 @@ public:
       findFormulaCycles();
   }
   // Held by an operation that makes formulas by the thousand, reading each
-  // one's value as it goes (a parametric copy): the flushes it causes leave
-  // the cycle check to its end, one walk over every formula it touched.
-  // What it makes reads only what stood before or what it made; a formula
-  // waiting for one of their names binds at a later retry.
+  // one's value as it goes (a parametric copy), and in which nothing that
+  // stood before comes to read what it makes (a formula waiting for one of
+  // their names binds at a later retry): a formula made meanwhile reads only
+  // what stood before or was made before it, so it closes no cycle and is
+  // not checked. Whatever else gains a reference is checked once, at the end.
   class cycleCheckHold {
   public:
-    cycleCheckHold() { ++instance().cycleChecksHeld; }
+    cycleCheckHold();
     ~cycleCheckHold() {
       if (--instance().cycleChecksHeld == 0)
         instance().settleCycles();
@@ -181,6 +182,7 @@ private:
   std::unordered_set<abstractEntity *> onCycle;
   bool cyclesStale = false;
   int cycleChecksHeld = 0;
+  int heldFrom = 0; // the first creation number within the hold
   void findFormulaCycles();
 
   friend class snapshotScope;
