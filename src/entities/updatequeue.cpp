@@ -600,5 +600,11 @@ void updateQueue::findFormulaCycles() {
   for (abstractEntity *e : roots)
     if (onCycle.count(e) == 0)
       e->setCyclePath({});
+  // A walk over a whole model (a file read) gives its memory back; small
+  // walks keep theirs for the next.
+  if (roots.size() > 4096) {
+    w = formulaWalk();
+    std::unordered_set<abstractEntity *>().swap(cycleSuspects);
+  }
   w.inUse = false;
 }
