@@ -335,7 +335,8 @@ bool document::transreplicate(int copies, bool translateBefore, bool scale, bool
     return true;
   }
 
-  // Each copy's formula is read as it is made: one cycle check for all.
+  // Each copy's formula is read as it is made; the formulas the copies make
+  // are not walked for cycles (they read only what stood before them).
   auto cycleCheck = std::make_unique<updateQueue::cycleCheckHold>();
   const bool parametric = translationVariable || rotationVariable;
   std::vector<objNode *> listedNodes;
