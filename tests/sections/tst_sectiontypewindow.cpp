@@ -138,6 +138,7 @@ private slots:
   void ownModuleGenerates();
   void generatedShapeIsDrawn_data();
   void generatedShapeIsDrawn();
+  void crossingBoundariesChangeNothing();
   void generationIsOneUndoStep_data();
   void generationIsOneUndoStep();
   void undoneGenerationShown_data();
@@ -667,6 +668,36 @@ void tst_sectionTypeWindow::generatedShapeIsDrawn() {
   writeElement(stream, type);
   stream.flush();
   QVERIFY2(text.contains(QStringLiteral("<shape>%1</shape>").arg(shape)), qPrintable(text));
+}
+
+// A tee drawn as two plates, the web running into the flange: Generate says
+// that the boundaries cross, and the type keeps its kind and values.
+void tst_sectionTypeWindow::crossingBoundariesChangeNothing() {
+  scriptedPresenter presenter;
+  fixture_t f;
+  const std::vector<double> before(std::begin(f.beam->values), std::end(f.beam->values));
+  const int kind = f.beam->generator.kind;
+  auto w = f.open();
+  w->tabs()->setCurrentIndex(2);
+  advancedGeneratorWidget *panel = w->advancedGenerator();
+  auto plate = [](double x0, double y0, double x1, double y1) {
+    return element("K", {point(x0, y0), point(x1, y0), point(x1, y1), point(x0, y1)});
+  };
+  panel->replaceDrawing(drawing({plate(-100, 160, 100, 180), plate(-5, 0, 5, 170)}));
+  QTRY_VERIFY(panel->hasUnsavedChanges());
+  QTest::mouseClick(panel->generateButton, Qt::LeftButton);
+  QCOMPARE(presenter.shown.size(), 1);
+  QVERIFY2(presenter.texts().last().contains(QStringLiteral("K0 and K1 cross")),
+           qPrintable(presenter.texts().last()));
+  QCOMPARE(f.beam->generator.kind, kind);
+  QVERIFY(f.beam->generator.cad.isEmpty());
+  QCOMPARE(std::vector<double>(std::begin(f.beam->values), std::end(f.beam->values)), before);
+  QCOMPARE(panel->scene()->selectedElements(), (QList<int>{0, 1}));
+  // Drawn to touch, the same plates make the tee.
+  panel->replaceDrawing(drawing({plate(-100, 160, 100, 180), plate(-5, 0, 5, 160)}));
+  QTest::mouseClick(panel->generateButton, Qt::LeftButton);
+  QCOMPARE(presenter.texts().last(), QStringLiteral("Generation successfully completed"));
+  QVERIFY(std::fabs(f.beam->values[absSecType::valueArea] - 0.0056) < 1e-9);
 }
 
 void tst_sectionTypeWindow::generationIsOneUndoStep_data() {
