@@ -88,6 +88,74 @@ void GLAPIENTRY onError(GLenum, void *) {}
 template <typename F> _GLUfuncptr callback(F f) {
   return reinterpret_cast<_GLUfuncptr>(f);
 }
+
+const double pi = 3.14159265358979323846;
+const double chordTurn = pi / 96;
+
+// The angle by which the direction turns from a to b (0 when either is a
+// point).
+double turnBetween(const QPointF &a, const QPointF &b) {
+  if ((a.x() == 0 && a.y() == 0) || (b.x() == 0 && b.y() == 0))
+    return 0;
+  return std::fabs(std::atan2(a.x() * b.y() - a.y() * b.x(), a.x() * b.x() + a.y() * b.y()));
+}
+
+// The area that closed contours cover by the odd-even rule, summed over
+// the GLU tessellator's triangles of the points as they are.
+struct coverage_t {
+  std::deque<std::array<GLdouble, 3>> points; // met points stay put
+  const GLdouble *window[3] = {nullptr, nullptr, nullptr};
+  int count = 0;
+  double area = 0;
+};
+
+void GLAPIENTRY onCoverBegin(GLenum, void *data) {
+  static_cast<coverage_t *>(data)->count = 0;
+}
+void GLAPIENTRY onCoverVertex(void *vertex, void *data) {
+  auto *c = static_cast<coverage_t *>(data);
+  c->window[c->count++] = static_cast<const GLdouble *>(vertex);
+  if (c->count < 3)
+    return;
+  const GLdouble *a = c->window[0], *b = c->window[1], *d = c->window[2];
+  c->area += std::fabs((b[0] - a[0]) * (d[1] - a[1]) - (b[1] - a[1]) * (d[0] - a[0])) / 2;
+  c->count = 0;
+}
+void GLAPIENTRY onCoverCombine(GLdouble coords[3], void *[4], GLfloat[4], void **out, void *data) {
+  auto *c = static_cast<coverage_t *>(data);
+  c->points.push_back({coords[0], coords[1], 0});
+  *out = c->points.back().data();
+}
+
+double oddEvenArea(const QList<QPolygonF> &contours) {
+  coverage_t cover;
+  for (const QPolygonF &p : contours)
+    for (const QPointF &q : p)
+      cover.points.push_back({q.x(), q.y(), 0});
+  GLUtesselator *tess = gluNewTess();
+  if (!tess)
+    return 0;
+  gluTessProperty(tess, GLU_TESS_BOUNDARY_ONLY, GL_FALSE);
+  gluTessProperty(tess, GLU_TESS_TOLERANCE, 0);
+  gluTessProperty(tess, GLU_TESS_WINDING_RULE, GLU_TESS_WINDING_ODD);
+  gluTessCallback(tess, GLU_TESS_BEGIN_DATA, callback(onCoverBegin));
+  gluTessCallback(tess, GLU_TESS_END_DATA, callback(onEnd));
+  gluTessCallback(tess, GLU_TESS_VERTEX_DATA, callback(onCoverVertex));
+  gluTessCallback(tess, GLU_TESS_EDGE_FLAG_DATA, callback(onEdgeFlag));
+  gluTessCallback(tess, GLU_TESS_COMBINE_DATA, callback(onCoverCombine));
+  gluTessCallback(tess, GLU_TESS_ERROR_DATA, callback(onError));
+  gluTessBeginPolygon(tess, &cover);
+  std::size_t k = 0;
+  for (const QPolygonF &p : contours) {
+    gluTessBeginContour(tess);
+    for (int i = 0; i < p.size(); ++i, ++k)
+      gluTessVertex(tess, cover.points[k].data(), cover.points[k].data());
+    gluTessEndContour(tess);
+  }
+  gluTessEndPolygon(tess);
+  gluDeleteTess(tess);
+  return cover.area;
+}
 } // namespace
 
 sectionTessellator::~sectionTessellator() {
@@ -394,6 +462,71 @@ bool sectionTessellator::triangleBoundsLess(const triangle2D *a, const triangle2
 
 // ------------------------------------------------------------ Generate
 
+QPainterPath sectionTessellator::flattened(const QPainterPath &path) {
+  QPainterPath out;
+  out.setFillRule(path.fillRule());
+  const int count = path.elementCount();
+  for (int i = 0; i < count; ++i) {
+    const QPainterPath::Element e = path.elementAt(i);
+    if (e.isMoveTo()) {
+      out.moveTo(e);
+    } else if (e.isLineTo() || i + 2 >= count) {
+      out.lineTo(e);
+    } else {
+      const QPointF p0 = out.currentPosition(), p1 = e, p2 = path.elementAt(i + 1),
+                    p3 = path.elementAt(i + 2);
+      i += 2;
+      // The turn of the control polygon bounds the curve's own.
+      const QPointF legs[3] = {p1 - p0, p2 - p1, p3 - p2};
+      double turn = 0;
+      int last = -1;
+      for (int k = 0; k < 3; ++k) {
+        if (legs[k].isNull())
+          continue;
+        if (last >= 0)
+          turn += turnBetween(legs[last], legs[k]);
+        last = k;
+      }
+      const int chords = std::max(1, int(std::ceil(turn / chordTurn - 1e-9)));
+      for (int k = 1; k < chords; ++k) {
+        const double t = double(k) / chords, u = 1 - t;
+        out.lineTo(p0 * (u * u * u) + p1 * (3 * u * u * t) + p2 * (3 * u * t * t) +
+                   p3 * (t * t * t));
+      }
+      out.lineTo(p3);
+    }
+  }
+  return out;
+}
+
+QList<QPair<int, int>>
+sectionTessellator::crossingBoundaries(const QList<QPainterPath> &boundaries) {
+  QList<QList<QPolygonF>> contours;
+  QList<double> areas;
+  QList<QRectF> boxes;
+  for (const QPainterPath &b : boundaries) {
+    contours.append(flattened(b).toSubpathPolygons(QTransform()));
+    areas.append(oddEvenArea(contours.last()));
+    boxes.append(b.boundingRect());
+  }
+  // Where curves touch, their chords may overlap by a sliver: less than a
+  // thousandth of the smaller area is taken for touching.
+  const double sliver = 1e-3;
+  QList<QPair<int, int>> crossing;
+  for (int i = 0; i < boundaries.size(); ++i)
+    for (int j = i + 1; j < boundaries.size(); ++j) {
+      const double smaller = std::min(areas[i], areas[j]);
+      if (!boxes[i].intersects(boxes[j]) || !(smaller > 0))
+        continue;
+      // The odd-even area of both is what either covers less twice what
+      // both do.
+      const double both = (areas[i] + areas[j] - oddEvenArea(contours[i] + contours[j])) / 2;
+      if (both > sliver * smaller && both < (1 - sliver) * smaller)
+        crossing.append({i, j});
+    }
+  return crossing;
+}
+
 QList<QPolygonF> sectionTessellator::meshOf(const QPainterPath &inked) {
   const QRectF box = inked.boundingRect();
   const double reach = std::max({std::fabs(box.left()), std::fabs(box.right()),
@@ -403,16 +536,22 @@ QList<QPolygonF> sectionTessellator::meshOf(const QPainterPath &inked) {
     return {};
   // A drawing of the usual size is meshed on its own grid (millimetres);
   // one out of bounds (1e20 of them would never be done) at the fixed extent,
-  // or at its own where it is smaller but lies far from the origin.
+  // or at its own where it is smaller but lies far from the origin; a small
+  // one at the least extent.
+  const double size = std::max(box.width(), box.height());
   if (reach > fixedExtent)
-    return meshAt(inked, std::min(fixedExtent, std::max(box.width(), box.height())));
+    return meshAt(inked, std::min(fixedExtent, size));
+  if (size < leastExtent)
+    return meshAt(inked, leastExtent);
   return meshOnGrid(inked);
 }
 
 QList<QPolygonF> sectionTessellator::meshOnGrid(const QPainterPath &inked) {
   // Odd-even: a boundary drawn inside another makes a hole. The box is the
-  // one of the path as drawn, before simplification.
-  const QList<QPolygonF> polygons = inked.simplified().toSubpathPolygons(QTransform());
+  // one of the path as drawn, before simplification. The curves are turned
+  // into chords first: the simplification's own are as few as a curve's
+  // size in units allows, a handful for a curve of a few units.
+  const QList<QPolygonF> polygons = flattened(inked).simplified().toSubpathPolygons(QTransform());
   sectionTessellator tessellator;
   tessellator.build(polygons, inked.boundingRect());
   tessellator.tessellate();

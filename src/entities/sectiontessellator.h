@@ -36,7 +36,8 @@ public:
   static double snap(double v);
   // The whole road for an inked area (odd-even filled): its mesh in metres.
   // An area reaching beyond `fixedExtent` from the origin is meshed as a copy
-  // at that extent (meshAt).
+  // at that extent, one smaller than `leastExtent` as a copy at that
+  // (meshAt).
   static QList<QPolygonF> meshOf(const QPainterPath &inked);
   // The mesh of a copy of the area moved to the origin and scaled so that its
   // larger extent spans `extent` units, given back in thousandths of the
@@ -45,6 +46,20 @@ public:
   // the area's size.
   static QList<QPolygonF> meshAt(const QPainterPath &inked, double extent);
   static constexpr double fixedExtent = 65536;
+  // A drawing smaller than this (a bar of a few millimetres) is meshed as a
+  // copy of this extent: against it the grid of sixteenths and the floors of
+  // the mesher would be coarse.
+  static constexpr double leastExtent = 64;
+
+  // The path with each curve turned into chords that turn by at most 1/48
+  // of a right angle each: a chord's error is a share of the curve's own
+  // radius (about 1/7,500), so a polygon of a circle has its area within
+  // 0.02 % of the circle's whatever its size.
+  static QPainterPath flattened(const QPainterPath &path);
+  // The pairs of boundaries (indexes, the lower first) that cross: each
+  // covers part of the other, neither lies within the other. Nested ones
+  // (a hole) and ones that only touch are no such pair.
+  static QList<QPair<int, int>> crossingBoundaries(const QList<QPainterPath> &boundaries);
 
   // Cleans the sub-path polygons of the inked area (box: its bounds) into
   // outlines and registers their points.

@@ -66,6 +66,21 @@ QString transferName(const QString &name, bool *changed) {
   return out;
 }
 
+const transferShapeRule_t transferShapeRules[5] = {
+    {"I", "IBeam", {"RSJ", "BFB", "NFB", "UB", "UC"}},
+    {"Elliptical", "Oval", {"CHS"}},
+    {"Rectangular", "Rectangle", {"RHS", "SHS"}},
+    {"Channel", "Channel", {"RRSC", "RSC", "PFC"}},
+    {"Angle", "Angle", {"ERSA", "URSA", "RSA"}}};
+
+QString transferShapeOf(const QString &designation) {
+  for (const transferShapeRule_t &rule : transferShapeRules)
+    for (const char *d : rule.designations)
+      if (designation.compare(QLatin1String(d), Qt::CaseInsensitive) == 0)
+        return QLatin1String(rule.shape);
+  return QString();
+}
+
 QStringList designationParts(const QString &name) {
   int dash = name.indexOf(QLatin1Char('-'));
   int colon = name.indexOf(QLatin1Char(':'));

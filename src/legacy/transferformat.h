@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <cstdint>
 #include <cstdio>
+#include <initializer_list>
 #include <unordered_map>
 #include <vector>
 
@@ -45,6 +46,19 @@ QStringList designationParts(const QString &name);
 // The name a designation list gives back: its parts joined by "-" and ":",
 // "Custom" standing for a missing part; empty when all are missing.
 QString designationName(const QStringList &parts);
+
+// The drawing shapes the import gives a section type, in the order it tries
+// them: each by the model's name, the word of a file's shape list and the
+// designations that name it ("RSA" an angle).
+struct transferShapeRule_t {
+  const char *shape;
+  const char *exported;
+  std::initializer_list<const char *> designations;
+};
+extern const transferShapeRule_t transferShapeRules[5];
+// The model's name of the shape a designation names ("Angle" for "RSA", in
+// any case); empty when none does.
+QString transferShapeOf(const QString &designation);
 
 // The unit direction a load along a global axis of this direction acts
 // along when read (a direction too short to turn unit stays as it is).

@@ -297,15 +297,6 @@ void transferImport_t::readSectionType(quint64 key) {
   }
   // The first rule whose text is a whole item of the shape list or of the
   // designation list names the shape.
-  struct rule_t {
-    const char *shape;
-    std::initializer_list<const char *> designations;
-  };
-  static const rule_t rules[5] = {{"IBeam", {"RSJ", "BFB", "NFB", "UB", "UC"}},
-                                  {"Oval", {"CHS"}},
-                                  {"Rectangle", {"RHS", "SHS"}},
-                                  {"Channel", {"RRSC", "RSC", "PFC"}},
-                                  {"Angle", {"ERSA", "URSA", "RSA"}}};
   auto holds = [](const QStringList &list, const char *text) {
     return list.contains(QLatin1String(text), Qt::CaseInsensitive);
   };
@@ -318,8 +309,8 @@ void transferImport_t::readSectionType(quint64 key) {
           ? nullptr
           : static_cast<absSectionShape *>(doc->sectionShapeModel->findByName(shapeName));
   for (int r = 0; r < 5 && !shape; ++r) {
-    bool match = holds(shapeList, rules[r].shape);
-    for (const char *d : rules[r].designations)
+    bool match = holds(shapeList, transferShapeRules[r].exported);
+    for (const char *d : transferShapeRules[r].designations)
       match = match || holds(designations, d);
     if (match) {
       shape = shapes[r];
@@ -717,10 +708,9 @@ bool document::importTransferFile(QIODevice *device) {
     transferImport_t x;
     x.doc = this;
     x.in = transferReader(file.file);
-    const char *const shapeNames[5] = {"I", "Elliptical", "Rectangular", "Channel", "Angle"};
     for (int i = 0; i < 5; ++i)
       x.shapes[i] = static_cast<absSectionShape *>(
-          sectionShapeModel->findByName(QLatin1String(shapeNames[i])));
+          sectionShapeModel->findByName(QLatin1String(transferShapeRules[i].shape)));
     for (objDOF *dof : dofModel->container.rows())
       if (!dof->hasSprings && !x.dofByBits[dof->restrained & 63])
         x.dofByBits[dof->restrained & 63] = dof;

@@ -1,5 +1,6 @@
 // The Generate slot of the drawing: meshes the inked area, shows the mesh
-// over the drawing and hands it on.
+// over the drawing and hands it on; inked boundaries that cross are
+// refused, named and selected.
 #include "entities/sectiontessellator.h"
 #include "models/messagepresenter.h"
 #include "sections/advancedgeneratorscene.h"
@@ -10,6 +11,7 @@
 #include <QGraphicsPolygonItem>
 #include <QPainterPath>
 #include <QPen>
+#include <QStringList>
 
 void advancedGeneratorScene::slot_prepareForGenerator() {
   messagePresenter &presenter = messagePresenter::instance();
@@ -19,9 +21,41 @@ void advancedGeneratorScene::slot_prepareForGenerator() {
     QCoreApplication::processEvents();
 
   QPainterPath inked;
-  for (const element_t &e : std::as_const(elements))
-    if (e.type == 3 && e.item)
-      inked.addPath(e.item->path());
+  QList<QPainterPath> boundaries;
+  QList<int> inkedIndexes;
+  for (int i = 0; i < elements.size(); ++i)
+    if (elements[i].type == 3 && elements[i].item) {
+      inked.addPath(elements[i].item->path());
+      boundaries.append(elements[i].item->path());
+      inkedIndexes.append(i);
+    }
+  // The odd-even rule reads a boundary inside another as a hole; where two
+  // cross, the part they share would be taken away from both. That is no
+  // section a person draws: nothing is generated, and the two are shown.
+  const QList<QPair<int, int>> crossing = sectionTessellator::crossingBoundaries(boundaries);
+  if (!crossing.isEmpty()) {
+    QStringList pairs;
+    selection.clear();
+    for (const QPair<int, int> &c : crossing) {
+      const int a = inkedIndexes[c.first], b = inkedIndexes[c.second];
+      pairs << QStringLiteral("%1 and %2")
+                   .arg(elementLabel(elements[a], a), elementLabel(elements[b], b));
+      for (int i : {a, b})
+        if (!selection.contains(i))
+          selection.append(i);
+    }
+    updateSelectionHighlight();
+    syncFormulaField();
+    presenter.popCursor();
+    messagePresenter::instance().show(
+        messagePresenter::warning, QStringLiteral("Generator"),
+        QStringLiteral("The inked boundaries %1 cross. A boundary inside another makes a hole, "
+                       "and boundaries that only touch make one part; where two cross, neither "
+                       "is inside the other. Draw them to touch or to nest, then generate "
+                       "again.")
+            .arg(pairs.join(QStringLiteral(", "))));
+    return;
+  }
   const QList<QPolygonF> mesh = sectionTessellator::meshOf(inked);
 
   QList<QGraphicsItem *> items;

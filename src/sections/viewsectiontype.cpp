@@ -7,6 +7,7 @@
 #include "entities/entitytype.h"
 #include "entities/objmember.h"
 #include "fileformat/xmlhandler.h"
+#include "legacy/transferformat.h"
 #include "models/messagepresenter.h"
 #include "models/modelasg.h"
 #include "models/modelmaterial.h"
@@ -498,6 +499,13 @@ void viewSectionType::slot_generator(const absSecType::generator_t &given) {
       doc && doc->sectionShapeModel
           ? findEntityByKeyword(doc->sectionShapeModel->container.rows(), g.shapeName)
           : nullptr;
+  // A designation that no shape's keywords hold ("RSA") names its shape as
+  // a transfer file's does.
+  if (!shape && doc && doc->sectionShapeModel) {
+    const QString named = transferShapeOf(g.shapeName);
+    if (!named.isEmpty())
+      shape = doc->sectionShapeModel->findByName(named);
+  }
   setCurrentData(modelSectionType::columnShape, shape ? shape->name() : QString());
   // The parameters are stored as they are, in metres.
   for (int i = 0; i < absSecType::generator_t::paramCount; ++i) {

@@ -1,14 +1,17 @@
 // The section mesh: outline cleaning and its target edge, the triangulation
 // of nested outlines, the refinement (flips, grid spacings, quadrilaterals,
-// well-shaped triangles left whole) and Generate in the drawing.
+// well-shaped triangles left whole), Generate in the drawing, the values of
+// small curves and inked boundaries that cross.
 #include "ormotest.h"
 #include "asg_fixture.h"
 #include "scriptedpresenter.h"
 
 #include "sections/advancedgeneratorscene.h"
+#include "entities/sectionproperties.h"
 #include "entities/sectiontessellator.h"
 
 #include <QGraphicsPolygonItem>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <algorithm>
 #include <cmath>
@@ -83,6 +86,27 @@ QString inkedCircle(double x, double y, double radius) {
                   element("K", {ref(0)})});
 }
 
+// A ring of two circles about the origin, both inked.
+QString inkedRing(double outer, double inner) {
+  return drawing({element("C", {point(0, 0), point(0, 0, QString::number(outer))}),
+                  element("C", {point(0, 0), point(0, 0, QString::number(inner))}),
+                  element("K", {ref(0)}), element("K", {ref(1)})});
+}
+
+// The fillet of radius r in the corner of two faces at the origin: the
+// square r by r less the quarter disc about (r, r).
+QString inkedFillet(double r) {
+  const double onArc = r - r / std::sqrt(2.0);
+  return drawing(
+      {element("C", {point(r, r), point(0, 0, QString::number(r))}),
+       element("K", {point(0, 0), point(r, 0), ref(0, onArc, onArc, true), point(0, r)})});
+}
+
+// A plate inked as one boundary, its corners given.
+QString plate(double x0, double y0, double x1, double y1) {
+  return element("K", {point(x0, y0), point(x1, y0), point(x1, y1), point(x0, y1)});
+}
+
 // The mesh that Generate hands on for a drawing.
 QList<QPolygonF> generated(const QString &text) {
   advancedGeneratorScene scene(nullptr);
@@ -112,6 +136,10 @@ private slots:
   void hugeDrawingMeshedAtFixedExtent_data();
   void hugeDrawingMeshedAtFixedExtent();
   void fineDetailDoesNotSetTheWholeGrid();
+  void smallCurvesKeepTheirValues_data();
+  void smallCurvesKeepTheirValues();
+  void crossingBoundariesAreTold_data();
+  void crossingBoundariesAreTold();
 };
 
 void tst_sectionMesh::cleaning_data() {
@@ -484,6 +512,124 @@ void tst_sectionMesh::fineDetailDoesNotSetTheWholeGrid() {
   const double disc = M_PI * 300 * 300;
   QVERIFY2(std::fabs(checkedArea(mesh) - disc) < 0.001 * disc,
            qPrintable(QString::number(checkedArea(mesh))));
+}
+
+// Curves reach the mesh in chords relative to their own size: a small disc,
+// ring or fillet has the values of its closed form as a large one does
+// (millimetres; no J of a fillet in closed form). A disc of radius 2.5 had
+// 11 % too little area and 22 % too little J: its arcs came as an octagon.
+void tst_sectionMesh::smallCurvesKeepTheirValues_data() {
+  QTest::addColumn<QString>("text");
+  QTest::addColumn<double>("area");
+  QTest::addColumn<double>("Ixx");
+  QTest::addColumn<double>("J"); // 0: not known in closed form
+  for (double r : {1.0, 2.0, 2.5, 5.0, 10.0, 20.0})
+    QTest::addRow("disc %g", r) << inkedCircle(0, 0, r) << M_PI * r * r << M_PI * std::pow(r, 4) / 4
+                                << M_PI * std::pow(r, 4) / 2;
+  for (auto [outer, inner] : {std::pair{5.0, 3.0}, {10.0, 8.0}, {20.0, 15.0}}) {
+    const double fourth = std::pow(outer, 4) - std::pow(inner, 4);
+    QTest::addRow("ring %g/%g", outer, inner)
+        << inkedRing(outer, inner) << M_PI * (outer * outer - inner * inner) << M_PI * fourth / 4
+        << M_PI * fourth / 2;
+  }
+  for (double r : {3.0, 5.0, 12.0}) {
+    // The square's moments about the corner's faces less the quarter disc's.
+    const double area = r * r * (1 - M_PI / 4);
+    const double first = std::pow(r, 3) * (5.0 / 6 - M_PI / 4);
+    const double second = std::pow(r, 4) * (1 - 5 * M_PI / 16);
+    QTest::addRow("fillet %g", r) << inkedFillet(r) << area << second - first * first / area << 0.0;
+  }
+}
+
+void tst_sectionMesh::smallCurvesKeepTheirValues() {
+  QFETCH(QString, text);
+  QFETCH(double, area);
+  QFETCH(double, Ixx);
+  QFETCH(double, J);
+  scriptedPresenter presenter;
+  const QList<QPolygonF> mesh = generated(text);
+  QVERIFY(!mesh.isEmpty());
+  // As Generate hands the mesh to the module.
+  analysis_interface::polygonList_t polygons;
+  for (const QPolygonF &p : mesh) {
+    std::vector<vector2> points;
+    for (const QPointF &q : p)
+      points.emplace_back(q.x(), q.y());
+    polygons.push_back(std::move(points));
+  }
+  sectionProperties::output_t out;
+  QVERIFY(sectionProperties::fromMesh(polygons, out));
+  auto off = [](double got, double expected) { return std::fabs(got / expected - 1); };
+  const double mm2 = 1e6, mm4 = 1e12;
+  QVERIFY2(off(out.area * mm2, area) < 0.005,
+           qPrintable(QStringLiteral("area %1 of %2").arg(out.area * mm2).arg(area)));
+  QVERIFY2(off(out.Ixx * mm4, Ixx) < 0.01,
+           qPrintable(QStringLiteral("Ixx %1 of %2").arg(out.Ixx * mm4).arg(Ixx)));
+  if (J > 0)
+    QVERIFY2(off(out.J * mm4, J) < 0.01,
+             qPrintable(QStringLiteral("J %1 of %2").arg(out.J * mm4).arg(J)));
+}
+
+// Inked boundaries are read by the odd-even rule: one inside another is a
+// hole, ones that touch make one part. Two that cross (a tee's web drawn
+// into its flange) would lose what they share: Generate names them,
+// selects them and hands nothing on, where it once reported a tee with its
+// web cut off.
+void tst_sectionMesh::crossingBoundariesAreTold_data() {
+  QTest::addColumn<QString>("text");
+  QTest::addColumn<QString>("told"); // the pairs named, empty: none
+  QTest::addColumn<double>("area");  // of the mesh handed on, mm^2
+  const QString flange = plate(-100, 160, 100, 180);
+  QTest::newRow("hole") << drawing({plate(0, 0, 100, 60), plate(20, 20, 80, 40)}) << QString()
+                        << 4800.0;
+  QTest::newRow("tee touching") << drawing({flange, plate(-5, 0, 5, 160)}) << QString() << 5600.0;
+  QTest::newRow("tee crossing") << drawing({flange, plate(-5, 0, 5, 170)}) << "K0 and K1" << 0.0;
+  // A corner of each within the other, no side crossing a side.
+  QTest::newRow("corners on sides")
+      << drawing({plate(0, 0, 10, 10), plate(0, 5, 10, 15)}) << "K0 and K1" << 0.0;
+  QTest::newRow("bar on a plate") << drawing({element("C", {point(0, 10), point(0, 0, "10")}),
+                                              plate(-50, -20, 50, 0), element("K", {ref(0)})})
+                                  << QString() << 2000 + M_PI * 100;
+  QTest::newRow("bar through a plate's edge")
+      << drawing({element("C", {point(0, 5), point(0, 0, "10")}), plate(-50, -20, 50, 0),
+                  element("K", {ref(0)})})
+      << "K1 and K2" << 0.0;
+  QTest::newRow("three plates, one crossing two")
+      << drawing({plate(0, 0, 10, 100), plate(20, 0, 30, 100), plate(-10, 40, 40, 50)})
+      << "K0 and K2, K1 and K2" << 0.0;
+}
+
+void tst_sectionMesh::crossingBoundariesAreTold() {
+  QFETCH(QString, text);
+  QFETCH(QString, told);
+  QFETCH(double, area);
+  scriptedPresenter presenter;
+  advancedGeneratorScene scene(nullptr);
+  scene.reload(text);
+  QSignalSpy spy(&scene, &advancedGeneratorScene::signal_generate);
+  scene.slot_prepareForGenerator();
+  QCOMPARE(presenter.cursorDepth, 0);
+  if (told.isEmpty()) {
+    QVERIFY2(presenter.shown.isEmpty(), qPrintable(presenter.texts().join('|')));
+    QCOMPARE(spy.size(), 1);
+    const double got = checkedArea(spy.at(0).at(0).value<QList<QPolygonF>>());
+    QVERIFY2(std::fabs(got - area) < 0.001 * area, qPrintable(QString::number(got)));
+    return;
+  }
+  QCOMPARE(spy.size(), 0);
+  QCOMPARE(presenter.shown.size(), 1);
+  QCOMPARE(presenter.shown[0].kind, messagePresenter::warning);
+  QVERIFY2(presenter.shown[0].text.contains(QStringLiteral("boundaries %1 cross").arg(told)),
+           qPrintable(presenter.shown[0].text));
+  QList<int> named;
+  for (const QString &label : told.split(QRegularExpression(QStringLiteral(", | and "))))
+    if (!named.contains(label.mid(1).toInt()))
+      named.append(label.mid(1).toInt());
+  QList<int> selected = scene.selectedElements();
+  std::sort(selected.begin(), selected.end());
+  std::sort(named.begin(), named.end());
+  QCOMPARE(selected, named);
+  QVERIFY(!scene.selectionHighlightItem()->path().isEmpty());
 }
 
 ORMO_TEST(tst_sectionMesh)

@@ -16,6 +16,7 @@
 #include "entities/abssectype.h"
 #include "entities/objmember.h"
 #include "entities/objnode.h"
+#include "fileformat/propertyelements.h"
 #include "models/modelasg.h"
 #include "models/modelmaterial.h"
 #include "models/modelmember.h"
@@ -135,6 +136,9 @@ private slots:
   void failedBasicGenerationChangesNothing_data();
   void failedBasicGenerationChangesNothing();
   void ownModuleGenerates();
+  void generatedShapeIsDrawn_data();
+  void generatedShapeIsDrawn();
+  void crossingBoundariesChangeNothing();
   void generationIsOneUndoStep_data();
   void generationIsOneUndoStep();
   void undoneGenerationShown_data();
@@ -616,6 +620,84 @@ void tst_sectionTypeWindow::ownModuleGenerates() {
   // The series solution of a 2:1 rectangle: 0.2287 b d^3.
   QVERIFY(std::fabs(f.beam->values[absSecType::valueJ] / (0.2287 * 0.1 * 0.05 * 0.05 * 0.05) - 1) <
           0.002);
+}
+
+// Generate on the Generator tab of a new model: the type takes the built-in
+// drawing shape of its family, and the file names it.
+void tst_sectionTypeWindow::generatedShapeIsDrawn_data() {
+  QTest::addColumn<double>("offset"); // of the web's centre from the flange's left end, mm
+  QTest::addColumn<QString>("shape");
+  QTest::newRow("angle") << 5.0 << "Angle";
+  QTest::newRow("tee") << 50.0 << "Tee";
+}
+
+void tst_sectionTypeWindow::generatedShapeIsDrawn() {
+  QFETCH(double, offset);
+  QFETCH(QString, shape);
+  scriptedPresenter presenter;
+  document doc;
+  absSecType *type = doc.sectionTypeModel->createEntity(QStringLiteral("strut"));
+  std::unique_ptr<viewSectionType> w(new viewSectionType(&doc, nullptr));
+  w->setAttribute(Qt::WA_DeleteOnClose, false);
+  w->show();
+  QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+  w->slot_setCurrentIndex(QStringLiteral("strut"));
+  w->tabs()->setCurrentIndex(1);
+  // Flange 100 by 10, depth 100, web 10.
+  absSecType::generator_t g;
+  g.kind = absSecType::generator_t::kindOpen;
+  g.params[0] = 0.1;
+  g.params[1] = 0.01;
+  g.params[2] = 0.1;
+  g.params[3] = 0.01;
+  g.params[6] = offset / 1000;
+  w->basicGenerator()->view->setGenerator(g);
+  QPushButton *generate = nullptr;
+  for (QPushButton *b : w->basicGenerator()->findChildren<QPushButton *>())
+    if (b->text() == QStringLiteral("Generate"))
+      generate = b;
+  QVERIFY(generate);
+  QTest::mouseClick(generate, Qt::LeftButton);
+  QVERIFY2(presenter.texts().isEmpty(), qPrintable(presenter.texts().join('|')));
+  QVERIFY(type->values[absSecType::valueArea] > 0);
+  QVERIFY(type->shape);
+  QCOMPARE(type->shape->name(), shape);
+  QCOMPARE(w->shapeField()->currentText(), shape);
+  QString text;
+  QTextStream stream(&text);
+  writeElement(stream, type);
+  stream.flush();
+  QVERIFY2(text.contains(QStringLiteral("<shape>%1</shape>").arg(shape)), qPrintable(text));
+}
+
+// A tee drawn as two plates, the web running into the flange: Generate says
+// that the boundaries cross, and the type keeps its kind and values.
+void tst_sectionTypeWindow::crossingBoundariesChangeNothing() {
+  scriptedPresenter presenter;
+  fixture_t f;
+  const std::vector<double> before(std::begin(f.beam->values), std::end(f.beam->values));
+  const int kind = f.beam->generator.kind;
+  auto w = f.open();
+  w->tabs()->setCurrentIndex(2);
+  advancedGeneratorWidget *panel = w->advancedGenerator();
+  auto plate = [](double x0, double y0, double x1, double y1) {
+    return element("K", {point(x0, y0), point(x1, y0), point(x1, y1), point(x0, y1)});
+  };
+  panel->replaceDrawing(drawing({plate(-100, 160, 100, 180), plate(-5, 0, 5, 170)}));
+  QTRY_VERIFY(panel->hasUnsavedChanges());
+  QTest::mouseClick(panel->generateButton, Qt::LeftButton);
+  QCOMPARE(presenter.shown.size(), 1);
+  QVERIFY2(presenter.texts().last().contains(QStringLiteral("K0 and K1 cross")),
+           qPrintable(presenter.texts().last()));
+  QCOMPARE(f.beam->generator.kind, kind);
+  QVERIFY(f.beam->generator.cad.isEmpty());
+  QCOMPARE(std::vector<double>(std::begin(f.beam->values), std::end(f.beam->values)), before);
+  QCOMPARE(panel->scene()->selectedElements(), (QList<int>{0, 1}));
+  // Drawn to touch, the same plates make the tee.
+  panel->replaceDrawing(drawing({plate(-100, 160, 100, 180), plate(-5, 0, 5, 160)}));
+  QTest::mouseClick(panel->generateButton, Qt::LeftButton);
+  QCOMPARE(presenter.texts().last(), QStringLiteral("Generation successfully completed"));
+  QVERIFY(std::fabs(f.beam->values[absSecType::valueArea] - 0.0056) < 1e-9);
 }
 
 void tst_sectionTypeWindow::generationIsOneUndoStep_data() {
