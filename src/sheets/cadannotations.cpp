@@ -34,6 +34,13 @@ vector3 unit(vector3 v) {
   v.normalize();
   return v;
 }
+
+// The angle from u to v turning right-handedly about the unit axis, in
+// [0, 2 pi).
+double turnAbout(const vector3 &u, const vector3 &v, const vector3 &axis) {
+  const double t = std::atan2(axis.dot(cross(u, v)), u.dot(v));
+  return t < 0 ? t + 6.283185307179586 : t;
+}
 } // namespace
 
 // ---------------------------------------------------------------- dimension tool
@@ -42,6 +49,30 @@ void cadDimensionRule(viewCAD &cad, viewCAD::step_t &s) {
   objectParametric *o = cad.constructed;
   const cadPick_t &p = s.pick;
   const bool two = s.S.size() == 2;
+  // Only picks that lead to a dimension are taken: two points and then a
+  // point or a line, a circle and then a point, two lines and then a point.
+  const bool line = p.line && !s.intersection();
+  const bool circle = p.circle && !s.intersection();
+  bool takes = pointLike(s);
+  QString next = viewCAD::tr("a point");
+  if (s.S.isEmpty()) {
+    takes = takes || line || circle;
+    next = viewCAD::tr("a point, a line or a circle");
+  } else if (s.S == QLatin1String("PP")) {
+    takes = takes || line;
+    next = viewCAD::tr("a point or a line");
+  } else if (s.S == QLatin1String("L")) {
+    takes = line;
+    next = viewCAD::tr("a second line");
+  } else if (s.S != QLatin1String("P") && s.S != QLatin1String("C") && s.S != QLatin1String("LL")) {
+    takes = false;
+  }
+  if (!takes) {
+    s.refusal = viewCAD::tr("Pick not taken: a dimension takes two points then a point or a "
+                            "line, a circle then a point, or two lines then a point. Next: %1")
+                    .arg(next);
+    return;
+  }
   if (pointLike(s) && s.S == QLatin1String("C")) {
     // A circle's radius or diameter, its label where the pointer is.
     vector3 centre, normal;
@@ -135,11 +166,13 @@ void cadInkRule(viewCAD &cad, viewCAD::step_t &s) {
         !geometry::lineCircleCrossing3D(s.last.mousePoint, s.last.rayDirection, centre, normal,
                                         radius, &q, &onCircle))
       return;
-    const vector3 qc = q - centre;
-    const vector3 n = unit(normal);
-    const bool between = geometry::isSameDirection(unit(cross(qc, a)), n) &&
-                         geometry::isSameDirection(unit(cross(b, qc)), n);
-    ink->setParameterChoice(-2, between ? 1 : 2);
+    // The view draws an arc turning right-handedly about the circle's
+    // normal, the other way when its radius is negative: choice 1 keeps the
+    // circle's radius, so that way from the previous point must meet the
+    // click before the new point; choice 2 negates it.
+    const vector3 axis = unit(radius < 0 ? normal * -1.0 : normal);
+    const bool forward = turnAbout(a, q - centre, axis) < turnAbout(a, b, axis);
+    ink->setParameterChoice(-2, forward ? 1 : 2);
     takeCandidate(cad, s);
   }
   ink->setParameterChoice(-1, 3);

@@ -263,19 +263,22 @@ bool viewCAD::prepareStep(step_t &s) {
     s.W = QStringLiteral("plane:c(circle\"%1\")").arg(nameOf(workingCircle));
   }
   const QString chosenPlane = s.W;
-  if (!s.W.isEmpty() && !o->parameters().empty()) {
+  if (!s.W.isEmpty() && o->parameters().size() > 1) {
     // The construction lies in the parallel plane through its first point,
-    // or else through its last line.
+    // or else through its last line. The last parameter is the one this
+    // pick becomes: a plane through it would put each new position inside
+    // the text of the one before.
+    const auto committedEnd = o->parameters().end() - 1;
     const objectParametric::parameter_t *through = nullptr;
     bool isPoint = false;
-    for (const objectParametric::parameter_t &q : o->parameters())
-      if (isPointParameter(q)) {
-        through = &q;
+    for (auto it = o->parameters().begin(); it != committedEnd; ++it)
+      if (isPointParameter(*it)) {
+        through = &*it;
         isPoint = true;
         break;
       }
     if (!through)
-      for (auto it = o->parameters().rbegin(); it != o->parameters().rend(); ++it)
+      for (auto it = std::make_reverse_iterator(committedEnd); it != o->parameters().rend(); ++it)
         if (isLineParameter(*it)) {
           through = &*it;
           break;
@@ -355,8 +358,9 @@ void viewCAD::endStep(step_t &s) {
   if (!s.commit)
     return;
   if (!s.finished) {
-    emit signal_statusMessage(s.moreClicks ? tr("More clicks necessary")
-                                           : tr("User data necessary"));
+    emit signal_statusMessage(!s.refusal.isEmpty() ? s.refusal
+                              : s.moreClicks       ? tr("More clicks necessary")
+                                                   : tr("User data necessary"));
     return;
   }
   const QString why = whyNotMade(o);

@@ -126,6 +126,8 @@ public:
     bool finished = false, moreClicks = false, planeOnCommit = false;
     // Set by the engine: the finishing click left the object without a value.
     bool refused = false;
+    // Set by a rule that does not take the pick: why, and what it takes.
+    QString refusal;
 
     bool typed() const;
     bool empty() const;

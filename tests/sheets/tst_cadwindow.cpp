@@ -11,6 +11,7 @@
 #include "entities/abssheet.h"
 #include "entities/geometry.h"
 #include "entities/objcircle.h"
+#include "entities/objink.h"
 #include "expressions/absexpression.h"
 #include "entities/objline.h"
 #include "entities/objmember.h"
@@ -198,6 +199,12 @@ private slots:
   void refusedWithoutValue();
   void saveEndsTheConstruction();
   void textTool();
+  void inkArcRunsThroughTheSideClicked_data();
+  void inkArcRunsThroughTheSideClicked();
+  void dimensionNamesThePicksItTakes_data();
+  void dimensionNamesThePicksItTakes();
+  void placementPointHoldsOneLevel_data();
+  void placementPointHoldsOneLevel();
 
 private:
   void run(cad_t &s, const QList<step_t> &steps);
@@ -833,7 +840,8 @@ void tst_cadWindow::toolRules_data() {
       << 6 << QList<step_t>{{"click", "Circle:C1", 3, 1}} << "ink:C(circle\"C1\",1)"
       << QStringList{done} << "1" << nan;
   // From (3, 1) to (-1, 1) round C1: over the top or under the bottom, as
-  // the click on the circle was.
+  // the click on the circle was; C1's normal is +Z, so the top is the way
+  // the circle turns (choice 1).
   QTest::newRow("ink: an arc over the side clicked, top")
       << 6
       << QList<step_t>{{"click", "", 3, 1},
@@ -841,7 +849,7 @@ void tst_cadWindow::toolRules_data() {
                        {"move", "", -1, 1},
                        {"click", "", -1, 1},
                        {"click", "", -1, 1}}
-      << "ink:PCP(*)" << QStringList{more, more, more, done} << "3,2,3" << nan;
+      << "ink:PCP(*)" << QStringList{more, more, more, done} << "3,1,3" << nan;
   QTest::newRow("ink: an arc over the side clicked, bottom")
       << 6
       << QList<step_t>{{"click", "", 3, 1},
@@ -849,7 +857,7 @@ void tst_cadWindow::toolRules_data() {
                        {"move", "", -1, 1},
                        {"click", "", -1, 1},
                        {"click", "", -1, 1}}
-      << "ink:PCP(*)" << QStringList{more, more, more, done} << "3,1,3" << nan;
+      << "ink:PCP(*)" << QStringList{more, more, more, done} << "3,2,3" << nan;
 }
 
 void tst_cadWindow::furnish(cad_t &s) {
@@ -1288,6 +1296,197 @@ void tst_cadWindow::textTool() {
   QCOMPARE(text->text, QStringLiteral("Hello"));
   entityUpdater().flushPendingUpdates();
   QCOMPARE(text->pos.x(), 4.0);
+}
+
+// An arc of ink runs from the point before the circle to the point after
+// it through the side of the circle that was clicked, whichever way round
+// that is and in either order; the file keeps it. The circle K stands about
+// N1 with radius 3 in plane XY; N7 is (3, 0), axis Y crosses K at (0, 3).
+void tst_cadWindow::inkArcRunsThroughTheSideClicked_data() {
+  QTest::addColumn<bool>("fromNode");    // N7 first, else the crossing first
+  QTest::addColumn<vector3>("onCircle"); // where K is clicked
+  QTest::addColumn<QString>("definition");
+  const QString nodeFirst =
+      "ink:PCP(node\"N7\".topoint,circle\"K\",point:ixLC(line\"axis:Y\",circle\"K\",1),%1)";
+  const QString crossingFirst =
+      "ink:PCP(point:ixLC(line\"axis:Y\",circle\"K\",1),circle\"K\",node\"N7\".topoint,%1)";
+  QTest::newRow("short side, node first") << true << vector3(1.5, 2.6, 0) << nodeFirst.arg(787);
+  QTest::newRow("short side, crossing first")
+      << false << vector3(1.5, 2.6, 0) << crossingFirst.arg(803);
+  QTest::newRow("long side, node first") << true << vector3(-2.6, -1.5, 0) << nodeFirst.arg(803);
+  QTest::newRow("long side, crossing first")
+      << false << vector3(-2.6, -1.5, 0) << crossingFirst.arg(787);
+  QTest::newRow("long side just past the crossing, node first")
+      << true << vector3(-0.3, 2.98, 0) << nodeFirst.arg(803);
+  QTest::newRow("long side just past the node, node first")
+      << true << vector3(2.98, -0.3, 0) << nodeFirst.arg(803);
+}
+
+void tst_cadWindow::inkArcRunsThroughTheSideClicked() {
+  QFETCH(bool, fromNode);
+  QFETCH(vector3, onCircle);
+  QFETCH(QString, definition);
+  QTemporaryDir dir;
+  QVERIFY(dir.isValid());
+  cad_t s;
+  s.node(QStringLiteral("N1"), 0, 0);
+  objNode *n7 = s.node(QStringLiteral("N7"), 3, 0);
+  objCircle *k = s.circle(QStringLiteral("K"), QStringLiteral("0,0,0"), QStringLiteral("3"));
+  objLine *y = s.axis("axis:Y");
+  QVERIFY(y);
+  s.chooseTool(6);
+  auto clickEnd = [&](bool node) {
+    if (node)
+      s.click(n7, 3, 0);
+    else
+      s.click(y, 0, 3, Qt::LeftButton, 0, k);
+  };
+  clickEnd(fromNode);
+  s.click(k, onCircle.x(), onCircle.y());
+  s.move(nullptr, fromNode ? 0 : 3, fromNode ? 3 : 0);
+  clickEnd(!fromNode);
+  clickEnd(!fromNode);
+  QCOMPARE(s.statuses.last(), QStringLiteral("Construction finished"));
+  auto *ink = static_cast<objInk *>(s.lastObject(6));
+  QCOMPARE(s.definitionOf(ink), definition);
+  entityUpdater().flushPendingUpdates();
+  QVERIFY(ink->isValid());
+
+  // The arc as the view draws it: turning right-handedly about the normal,
+  // the other way for a negative radius (pinned by the sheet drawing test).
+  auto throughClick = [&](const std::vector<objInk::element_t> &path) {
+    if (path.size() != 3 || path[0].kind != 1 || path[1].kind != 2 || path[2].kind != 1)
+      return false;
+    const objInk::element_t &c = path[1];
+    vector3 axis = c.b;
+    axis.normalize();
+    if (c.w < 0)
+      axis = axis * -1.0;
+    auto turn = [&](const vector3 &to) {
+      const vector3 u = path[0].a - c.a, v = to - c.a;
+      const double t = std::atan2(axis.dot(vector3::cross(v, u)), u.dot(v));
+      return t < 0 ? t + 2 * M_PI : t;
+    };
+    return turn(onCircle) < turn(path[2].a);
+  };
+  QVERIFY(throughClick(ink->elements));
+
+  // Saved and opened again: the same definition, drawn the same.
+  QString name = dir.filePath(QStringLiteral("ink.ormo"));
+  QVERIFY(s.shell->saveFile(name));
+  cad_t t;
+  QVERIFY(t.shell->loadOrMergeFile(name, false));
+  entityUpdater().flushPendingUpdates();
+  auto *read = static_cast<objInk *>(t.doc()->inkModel->rowEntity(t.doc()->inkModel->count() - 1));
+  QCOMPARE(t.definitionOf(read), definition);
+  QVERIFY(read->isValid());
+  QVERIFY(read->elements == ink->elements);
+}
+
+// The dimension tool takes only picks that lead to a dimension: any other
+// is refused with a message that names what it takes, and the construction
+// goes on from where it stood.
+void tst_cadWindow::dimensionNamesThePicksItTakes_data() {
+  QTest::addColumn<QList<step_t>>("steps");
+  QTest::addColumn<QString>("next");
+  QTest::addColumn<QList<step_t>>("finish");
+  QTest::addColumn<QString>("definition");
+  const QList<step_t> secondLine{{"click", "Line:axis:Y", 0, 2}, {"click", "", 1, 1}};
+  QTest::newRow("a line, then a point")
+      << QList<step_t>{{"click", "Line:axis:X", 2, 0}, {"click", "Point:A", 1, 0}}
+      << "a second line" << secondLine << "dim:LLP(line\"axis:X\",line\"axis:Y\",*)";
+  QTest::newRow("a line, then a free click")
+      << QList<step_t>{{"click", "Line:axis:X", 2, 0}, {"click", "", 3, 3}} << "a second line"
+      << secondLine << "dim:LLP(line\"axis:X\",line\"axis:Y\",*)";
+  QTest::newRow("a point, then a line")
+      << QList<step_t>{{"click", "Point:A", 1, 0}, {"click", "Line:axis:Y", 0, 2}} << "a point"
+      << QList<step_t>{{"click", "Point:B", 0, 1}, {"click", "", 2, 2}}
+      << "dim:PPP(point\"A\",point\"B\",*)";
+  QTest::newRow("a circle, then a line")
+      << QList<step_t>{{"click", "Circle:C1", 3, 1}, {"click", "Line:axis:Y", 0, 2}} << "a point"
+      << QList<step_t>{{"click", "", 1, 4}} << "dim:CI(circle\"C1\",*)";
+  QTest::newRow("two lines, then a circle") << QList<step_t>{{"click", "Line:axis:X", 2, 0},
+                                                             {"click", "Line:axis:Y", 0, 2},
+                                                             {"click", "Circle:C1", 3, 1}}
+                                            << "a point" << QList<step_t>{{"click", "", 1, 1}}
+                                            << "dim:LLP(line\"axis:X\",line\"axis:Y\",*)";
+  QTest::newRow("a member first") << QList<step_t>{{"click", "Member:M1", 1, 0}}
+                                  << "a point, a line or a circle"
+                                  << QList<step_t>{{"click", "Point:A", 1, 0},
+                                                   {"click", "Point:B", 0, 1},
+                                                   {"click", "", 2, 2}}
+                                  << "dim:PPP(point\"A\",point\"B\",*)";
+}
+
+void tst_cadWindow::dimensionNamesThePicksItTakes() {
+  QFETCH(QList<step_t>, steps);
+  QFETCH(QString, next);
+  QFETCH(QList<step_t>, finish);
+  QFETCH(QString, definition);
+  cad_t s;
+  furnish(s);
+  const int before = s.cad->toolModel(5)->count();
+  s.chooseTool(5);
+  run(s, steps);
+  QCOMPARE(s.statuses.last(),
+           "Pick not taken: a dimension takes two points then a point or a line, a circle then a "
+           "point, or two lines then a point. Next: " +
+               next);
+  QVERIFY(s.cad->constructed);
+  run(s, finish);
+  QCOMPARE(s.statuses.last(), QStringLiteral("Construction finished"));
+  for (const QString &said : std::as_const(s.statuses))
+    QVERIFY2(!said.contains("not made"), qPrintable(said));
+  QCOMPARE(s.cad->toolModel(5)->count(), before + 1);
+  objectParametric *made = s.lastObject(5);
+  const QString text = s.definitionOf(made);
+  QVERIFY2(QRegularExpression(QRegularExpression::wildcardToRegularExpression(definition))
+               .match(text)
+               .hasMatch(),
+           qPrintable(text));
+  entityUpdater().flushPendingUpdates();
+  QVERIFY(made->isValid());
+}
+
+// The position a pick makes stands in the working plane (or its parallel
+// through the object's first point or last line): however often the pointer
+// moved before the click, it is one position of one level, never one
+// nested inside the text of the one before.
+void tst_cadWindow::placementPointHoldsOneLevel_data() {
+  QTest::addColumn<int>("tool");
+  QTest::addColumn<QList<step_t>>("start");
+  QTest::addColumn<QString>("definition");
+  QTest::newRow("angle dimension")
+      << 5 << QList<step_t>{{"click", "Line:axis:X", 2, 0}, {"click", "Line:axis:Y", 0, 2}}
+      << "dim:LLP(line\"axis:X\",line\"axis:Y\",point:ixLN(1.5,1.25,5,0,0,-1,"
+         "plane:NL(plane\"plane:XY\",line\"axis:Y\")),*)";
+  QTest::newRow("circle dimension")
+      << 5 << QList<step_t>{{"click", "Circle:C1", 3, 1}} << "dim:C*(circle\"C1\",*)";
+  QTest::newRow("circle around a circle")
+      << 3 << QList<step_t>{{"click", "Circle:C1", 3, 1}} << "circle:C*(circle\"C1\",*)";
+}
+
+void tst_cadWindow::placementPointHoldsOneLevel() {
+  QFETCH(int, tool);
+  QFETCH(QList<step_t>, start);
+  QFETCH(QString, definition);
+  cad_t s;
+  furnish(s);
+  s.chooseTool(tool);
+  run(s, start);
+  for (int i = 0; i < 6; ++i) {
+    s.move(nullptr, 1 + 0.1 * i, 1 + 0.05 * i);
+    const QString last = s.cad->constructed->parameters().back().formulaText();
+    QVERIFY2(last.count(QStringLiteral("point:ixLN(")) <= 1, qPrintable(last));
+  }
+  s.click(nullptr, 1.5, 1.25);
+  QCOMPARE(s.statuses.last(), QStringLiteral("Construction finished"));
+  const QString text = s.definitionOf(s.lastObject(tool));
+  QVERIFY2(text.count(QStringLiteral("point:ixLN(")) <= 1, qPrintable(text));
+  QVERIFY2(QRegularExpression(QRegularExpression::wildcardToRegularExpression(definition))
+               .match(text)
+               .hasMatch(),
+           qPrintable(text));
 }
 
 ORMO_TEST(tst_cadWindow)

@@ -160,15 +160,26 @@ private slots:
     QCOMPARE(glTexture_t::liveCount(), before);
   }
 
+  void inkWrapsAroundItsCircle_data() {
+    QTest::addColumn<QString>("radius");
+    QTest::addColumn<double>("side"); // y where the arc crosses x = 0
+    // A positive radius turns right-handedly about the circle's normal, a
+    // negative one the other way: what the ink tool's choices are made for.
+    QTest::newRow("positive radius") << "1" << -1.0;
+    QTest::newRow("negative radius") << "-1" << 1.0;
+  }
   void inkWrapsAroundItsCircle() {
+    QFETCH(QString, radius);
+    QFETCH(double, side);
     sheet_t s;
     // From (-3, 0) round the unit circle to (3, 0), with straight legs.
-    s.make<objInk>(s.doc.inkModel, "I", "1,-3,0,0, 2,0,0,0,0,0,1,1, 1,3,0,0");
+    s.make<objInk>(s.doc.inkModel, "I",
+                   QStringLiteral("1,-3,0,0, 2,0,0,0,0,0,1,%1, 1,3,0,0").arg(radius));
     QVERIFY(s.show(vector3(0, 0, -12), vector3()));
     QVERIFY(s.drawnNear(vector3(-2, 0, 0), 1));
     QVERIFY(s.drawnNear(vector3(2, 0, 0), 1));
-    QVERIFY(s.drawnNear(vector3(0, -1, 0), 1));
-    QVERIFY(!s.drawnNear(vector3(0, 1, 0), 2));
+    QVERIFY(s.drawnNear(vector3(0, side, 0), 1));
+    QVERIFY(!s.drawnNear(vector3(0, -side, 0), 2));
     QVERIFY(!s.drawnNear(vector3(0, 0, 0), 2));
   }
 
