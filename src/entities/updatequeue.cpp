@@ -11,6 +11,24 @@
 #include <memory>
 #include <unordered_map>
 
+namespace {
+// The places in the (one) changed set of each entity standing there more
+// than once, whose slot holds the round's tag instead: one that leaves
+// blanks its own entries without reading the whole set, which may hold
+// every entity a file read touched.
+std::unordered_map<const abstractEntity *, std::vector<int>> repeatedSlots;
+
+void forgetRepeatedSlots() {
+  if (repeatedSlots.empty())
+    return;
+  // A large table is dropped rather than cleared: clearing costs its buckets.
+  if (repeatedSlots.bucket_count() > 1024)
+    std::unordered_map<const abstractEntity *, std::vector<int>>().swap(repeatedSlots);
+  else
+    repeatedSlots.clear();
+}
+} // namespace
+
 updateQueue &updateQueue::instance() {
   // Deliberately never destroyed: entities may outlive any static order.
   static updateQueue *queue = new updateQueue;
@@ -95,9 +113,14 @@ void updateQueue::leave(abstractEntity *e) {
   }
   // Blank the entries rather than erase them, so other positions stay valid.
   const int slot = link->changedSlot;
-  if (slot == moreThanOnceSlot())
-    std::replace(changed.begin(), changed.end(), e, static_cast<abstractEntity *>(nullptr));
-  else if (inChangedSet(e, slot))
+  if (slot == moreThanOnceSlot()) {
+    const auto places = repeatedSlots.find(e);
+    if (places != repeatedSlots.end()) {
+      for (int at : places->second)
+        changed.items[std::size_t(at)] = nullptr;
+      repeatedSlots.erase(places);
+    }
+  } else if (inChangedSet(e, slot))
     changed.items[std::size_t(slot)] = nullptr;
   link->changedSlot = -1;
   if (!cycleSuspects.empty())
@@ -117,8 +140,15 @@ void updateQueue::appendChanged(abstractEntity *e) {
   if (changesUnrecorded > 0)
     return;
   int &slot = e->link->changedSlot;
-  const bool standing = slot == moreThanOnceSlot() || inChangedSet(e, slot);
-  slot = standing ? moreThanOnceSlot() : changed.size();
+  const int at = changed.size();
+  if (slot == moreThanOnceSlot()) {
+    repeatedSlots[e].push_back(at);
+  } else if (inChangedSet(e, slot)) {
+    repeatedSlots[e] = {slot, at};
+    slot = moreThanOnceSlot();
+  } else {
+    slot = at;
+  }
   changed.append(e);
 }
 
@@ -193,12 +223,14 @@ ptrarray<abstractEntity> updateQueue::takeChanged() {
       result.items.push_back(e); // null: left after it was reported
   result.setFlags(0);
   changed.clear();
+  forgetRepeatedSlots();
   nextReportRound();
   return result;
 }
 
 void updateQueue::discardChanged() {
   changed.clear();
+  forgetRepeatedSlots();
   nextReportRound();
 }
 

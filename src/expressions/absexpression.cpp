@@ -1270,7 +1270,14 @@ bool isParametricClosure(const std::vector<abstractEntity *> &set,
     if (!e->link || !e->link->parametricOwned)
       return false;
     absExpression *x = asExpression(e);
-    if (!x || !std::binary_search(sortedSet.begin(), sortedSet.end(), x->owner))
+    if (!x)
+      return false;
+    // A drawing object's construction parameter has no owner to name: its
+    // object reads the same names through its definition, which stands in
+    // the way when the object is not deleted with the set.
+    if (!x->owner)
+      continue;
+    if (!std::binary_search(sortedSet.begin(), sortedSet.end(), x->owner))
       return false;
   }
   return true;

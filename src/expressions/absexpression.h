@@ -278,6 +278,8 @@ private:
 void expandParametricDependants(const std::vector<abstractEntity *> &set,
                                 std::vector<abstractEntity *> &out);
 // True when every entity outside the set that depends on a member is an
-// expression attached as the definition of a member of the set.
+// expression attached as the definition of a member of the set, or a
+// drawing object's construction parameter (its object's definition reads
+// the same names and answers for it).
 bool isParametricClosure(const std::vector<abstractEntity *> &set,
                          std::vector<abstractEntity *> &out);

@@ -45,8 +45,17 @@ void installSheetsWindows(mainWindow &shell) {
   for (const sheetTab_t &entry : shell.sheetEntries)
     shell.connectSnapper(entry.world);
   shell.windowServices.startEdit = [](QWidget *window, abstractEntity *entity) {
-    if (auto *cad = qobject_cast<viewCAD *>(window))
-      cad->slot_startEdit(entity);
+    auto *cad = qobject_cast<viewCAD *>(window);
+    if (!cad)
+      return;
+    cad->slot_startEdit(entity);
+    // A save ends the construction under way but keeps the tool armed, as
+    // Escape does: the window takes the keyboard back, so that the next
+    // click in a sheet is its pick, whatever the save's menu or dialog took.
+    if (!entity && cad->tool != 0 && cad->isVisible()) {
+      cad->activateWindow();
+      cad->exprEdit->setFocus(Qt::OtherFocusReason);
+    }
   };
   shell.setOpener(windowKind::sheet,
                   [](mainWindow &m) -> QWidget * { return new viewSheet(m.doc, &m, Qt::Dialog); });

@@ -15,7 +15,9 @@
 #include "entities/groupgroup.h"
 #include "entities/objcircle.h"
 #include "entities/objdimension.h"
+#include "entities/objline.h"
 #include "entities/objnode.h"
+#include "entities/objpoint.h"
 #include "entities/objtext.h"
 #include "entities/vectors.h"
 #include "expressions/absexpression.h"
@@ -28,6 +30,7 @@
 #include "models/modelsheetshells.h"
 #include "ormotest.h"
 #include "pdfreader.h"
+#include "reports/widgetreport.h"
 #include "scriptedpresenter.h"
 #include "sheets/viewcad.h"
 #include "views/viewnode.h"
@@ -305,6 +308,140 @@ private slots:
     QVERIFY(through(circle, vector3(3, 2, 0), std::sqrt(13.0)));
     for (const vector3 &at : places)
       QVERIFY(std::abs((at - circle->centre).length() - circle->radius) < 1e-9);
+    QVERIFY(start.presenter.shown.isEmpty());
+    doc->modified = false;
+  }
+
+  // File > Save while a circle is under way ends the construction and
+  // keeps the circle tool armed, as Escape does: the next click on a node
+  // is the first pick of a new circle, not a selection.
+  void saveKeepsTheToolArmed() {
+    journeyStart start(QStringLiteral("armed.ormo"));
+    QVERIFY(start.main);
+    mainWindow *main = start.main;
+    document *doc = main->doc;
+    objNode *node = doc->nodeModel->createEntity(QStringLiteral("N1"));
+    node->setPosition(vector3(2, 3, 0));
+    node->joinGroup(static_cast<groupGroup *>(doc->groupModel->rowEntity(0)));
+    entityUpdater().flushPendingUpdates();
+    worldWidget *view = main->currentWorldWidget();
+    QVERIFY(view);
+    QVERIFY(journey::waitForRest(view));
+    auto *cad =
+        journey::openByMenu<viewCAD>(main, QStringLiteral("Edit"), QStringLiteral("CAD..."));
+    QVERIFY(cad);
+    QStringList said;
+    connect(cad, &viewBaseclass::signal_statusMessage, cad, [&said](const QString &text) {
+      if (!text.isEmpty() && !text.startsWith('('))
+        said << text;
+    });
+    QToolButton *b = toolButton(cad, 3);
+    QVERIFY(b);
+    journey::click(b, b->rect().center());
+    journey::click(view, journey::pointOf(view, vector3(8, 6, 0)));
+    journey::settle();
+    QCOMPARE(said, QStringList{"More clicks necessary"});
+    QVERIFY(cad->constructed);
+
+    QVERIFY(journey::chooseMenu(main, QStringLiteral("File"), QStringLiteral("Save")));
+    QTRY_VERIFY(!doc->modified);
+    QVERIFY(!cad->constructed);
+    QVERIFY(cad->toolActions[2]->isChecked());
+    // The construction window has the keyboard back, as after Escape.
+    QTRY_VERIFY_WITH_TIMEOUT(cad->isActiveWindow(), 20000);
+    journey::click(view, journey::pointOf(view, node->position()));
+    journey::settle();
+    QVERIFY(doc->selection.items.empty());
+    QVERIFY(cad->constructed);
+    QVERIFY2(cad->constructed->parameters().front().referenceText().contains("node\"N1\""),
+             qPrintable(cad->constructed->parameters().front().referenceText()));
+    QCOMPARE(said.last(), QStringLiteral("More clicks necessary"));
+    QVERIFY(journey::activate(cad));
+    journey::key(Qt::Key_Escape);
+    QTRY_VERIFY(!cad->constructed);
+    QVERIFY(start.presenter.shown.isEmpty());
+    doc->modified = false;
+  }
+
+  // Circle 13 stands 2 wider about circle 2; circles 14 and 15 stand about
+  // where axis X crosses circle 7 and take circle 13's radius, as the
+  // circle tool makes them when 13 is picked with Shift. The three picked
+  // in the view, then right-click > Delete: all go in one step, without a
+  // box; one Undo puts them back; saved and opened again they are the same.
+  void constructionDeletedWithWhatItCarries() {
+    journeyStart start(QStringLiteral("carried.ormo"));
+    QVERIFY(start.main);
+    mainWindow *main = start.main;
+    document *doc = main->doc;
+    auto *origin = static_cast<objPoint *>(doc->pointModel->findByName("axis:origin"));
+    auto *axisX = static_cast<objLine *>(doc->lineModel->findByName("axis:X"));
+    QVERIFY(origin && axisX);
+    const QString xy = QStringLiteral("plane\"plane:XY\"");
+    auto circle = [&](const QString &name, std::initializer_list<abstractEntity *> picks,
+                      const QStringList &typed) {
+      objCircle *c = doc->circleModel->createEntity(name);
+      for (abstractEntity *e : picks)
+        c->appendEmptyParameter(e);
+      for (const QString &t : typed)
+        c->appendParameter(t, objectParametric::kindTyped);
+      c->setStyle(doc->styleModel->currentEntity);
+      return c;
+    };
+    objCircle *c2 = circle("2", {origin}, {"4"});
+    c2->planeText() = xy;
+    objCircle *c7 = circle("7", {origin}, {"8"});
+    c7->planeText() = xy;
+    circle("13", {c2}, {"2"});
+    for (int i = 0; i < 2; ++i) {
+      objCircle *c = circle(i == 0 ? "14" : "15", {}, {});
+      c->appendParameter(QStringLiteral("point:ixLC(line\"axis:X\",circle\"7\",%1)").arg(i),
+                         objectParametric::kindPoint);
+      c->appendParameter(QStringLiteral("circle\"13\".radius"), objectParametric::kindDerived);
+      c->planeText() = xy;
+    }
+    for (objCircle *c : doc->circleModel->container.rows())
+      c->setDefinition(c->constructionPrefix());
+    entityUpdater().flushPendingUpdates();
+    doc->clearUndo();
+    std::vector<vector3> rims;
+    for (const char *name : {"13", "14", "15"}) {
+      auto *c = static_cast<objCircle *>(doc->circleModel->findByName(name));
+      QVERIFY2(c->isValid() && std::abs(std::abs(c->radius) - 6) < 1e-9, name);
+      // A place of each rim where no other circle or axis passes.
+      rims.push_back(c->centre +
+                     (rims.empty() ? vector3(3, std::sqrt(27.0), 0) : vector3(0, 6, 0)));
+    }
+    const QStringList before = journey::tableRows(doc);
+    worldWidget *view = main->currentWorldWidget();
+    QVERIFY(view);
+    QVERIFY(journey::waitForRest(view));
+    for (const vector3 &at : rims) {
+      journey::click(view, journey::pointOf(view, at));
+      journey::settle();
+    }
+    QCOMPARE(doc->selection.items.size(), std::size_t(3));
+    QVERIFY(journey::inMenu(
+        [&] { journey::click(view, journey::pointOf(view, rims[1]), Qt::RightButton); },
+        [] { return journey::chooseInOpenMenu(QStringLiteral("Delete")); }));
+    journey::settle();
+    QVERIFY2(start.presenter.shown.isEmpty(), qPrintable(start.presenter.texts().join('\n')));
+    QVERIFY(!journey::shownWindow<widgetReport>());
+    QCOMPARE(doc->circleModel->count(), 2);
+    QVERIFY(c7->link->dependants.isEmpty());
+
+    QVERIFY(journey::chooseMenu(main, QStringLiteral("Edit"), QStringLiteral("Undo")));
+    journey::settle();
+    entityUpdater().flushPendingUpdates();
+    QCOMPARE(journey::tableRows(doc), before);
+
+    QVERIFY(journey::chooseMenu(main, QStringLiteral("File"), QStringLiteral("Save")));
+    QTRY_VERIFY(!doc->modified);
+    QVERIFY(journey::chooseMenu(main, QStringLiteral("File"), QStringLiteral("New")));
+    QTRY_COMPARE(doc->circleModel->count(), 0);
+    QVERIFY(journey::chooseMenu(main, QStringLiteral("File"), QStringLiteral("Open...")));
+    journey::settle();
+    entityUpdater().flushPendingUpdates();
+    QCOMPARE(journey::tableRows(doc), before);
     QVERIFY(start.presenter.shown.isEmpty());
     doc->modified = false;
   }

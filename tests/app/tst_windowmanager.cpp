@@ -23,6 +23,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QProcess>
 #include <QRegularExpression>
@@ -82,6 +83,25 @@ bool stackedAbove(const QWidget *upper, const QList<const QWidget *> &others) {
 bool holdsKeyboard(const QWidget *window) {
   const QList<WId> active = rootWindows("_NET_ACTIVE_WINDOW");
   return !active.isEmpty() && active.first() == window->winId();
+}
+
+// The window holding the keyboard as the window manager says, and as the
+// program holds it; each named by its class and title when it is one of
+// the program's.
+QString keyboardHolder() {
+  auto named = [](WId id) {
+    if (id == 0)
+      return QStringLiteral("no window");
+    for (QWidget *w : QApplication::topLevelWidgets())
+      if (w->testAttribute(Qt::WA_WState_Created) && w->internalWinId() == id)
+        return QStringLiteral("%1 \"%2\"")
+            .arg(QString::fromLatin1(w->metaObject()->className()), w->windowTitle());
+    return QStringLiteral("window 0x%1, not the program's").arg(id, 0, 16);
+  };
+  const QList<WId> active = rootWindows("_NET_ACTIVE_WINDOW");
+  const QWindow *focus = QGuiApplication::focusWindow();
+  return QStringLiteral("the window manager gives it to %1, the program to %2")
+      .arg(named(active.isEmpty() ? 0 : active.first()), named(focus ? focus->winId() : 0));
 }
 
 // Until the window manager manages the window and has put a frame round it.
@@ -212,23 +232,40 @@ private slots:
     } restore{&s.presenter};
 
     // The box is answered once it holds the keyboard; the report is made
-    // (and may let events run) before it opens.
+    // (and may let events run) before it opens. The window manager says so
+    // before the program hears of it, and a key sent to the window the
+    // program still holds as focused would be lost: the key goes once both
+    // say so. A box that never takes the keyboard is closed after a
+    // generous wait, saying what held it.
     bool boxShown = false;
+    QString heldInstead;
+    QElapsedTimer waited;
     QTimer answer;
     QObject::connect(&answer, &QTimer::timeout, [&] {
       QWidget *box = QApplication::activeModalWidget();
-      if (!box || !holdsKeyboard(box))
+      if (!box) {
+        waited.restart();
         return;
-      answer.stop();
-      boxShown = true;
-      journey::key(Qt::Key_Return);
+      }
+      if (holdsKeyboard(box) && QGuiApplication::focusWindow() == box->windowHandle()) {
+        boxShown = true;
+        journey::key(Qt::Key_Return);
+      } else if (waited.elapsed() > 30000) {
+        answer.stop();
+        heldInstead = keyboardHolder();
+        if (auto *dialog = qobject_cast<QDialog *>(box))
+          dialog->reject();
+      }
     });
+    waited.start();
     answer.start(50);
     // What the context menu's "Delete" asks of the document.
     ptrarray<abstractEntity> deleted;
     deleted.append(s.doc()->nodeModel->findByName(QStringLiteral("N1")));
     QVERIFY(!s.doc()->deleteEntities(deleted));
-    QVERIFY(boxShown);
+    answer.stop();
+    QVERIFY2(boxShown,
+             qPrintable(QStringLiteral("the box never held the keyboard: %1").arg(heldInstead)));
     auto *report = journey::shownWindow<widgetReport>();
     QVERIFY(report && framed(report));
     QCOMPARE(report->windowTitle(), QStringLiteral("Deletion failure report"));

@@ -4,10 +4,15 @@
 #include "document/entityupdate.h"
 #include "entities/entitytype.h"
 #include "entities/grouploadcase.h"
+#include "entities/objcircle.h"
+#include "expressions/absexpression.h"
 #include "entities/objdistload.h"
 #include "entities/objmember.h"
 #include "entities/objnode.h"
 #include "entities/objnodeload.h"
+#include "entities/objline.h"
+#include "entities/objpoint.h"
+#include "models/modeldrawing.h"
 #include "models/modelloadcase.h"
 #include "models/modelloads.h"
 #include "models/structuremodels.h"
@@ -41,6 +46,59 @@ struct frame_t {
   groupLoadcase *lc;
   objNodeLoad *nl;
   objDistLoad *dl;
+};
+
+// Circle C13 about C2, 1.5 wider; C14 and C15 stand about where X crosses
+// C7 (each at its own crossing), taking C13's radius by a formula, as the
+// circle tool makes them when C13 is picked with Shift.
+struct circles_t {
+  explicit circles_t(document &doc) {
+    ++doc.undoList.suspendCount;
+    auto point = [&](const char *name, const char *at) {
+      objPoint *p = doc.pointModel->createEntity(QString::fromLatin1(name));
+      p->appendParameter(QString::fromLatin1(at), objectParametric::kindPoint);
+      p->setDefinition(p->constructionPrefix());
+      return p;
+    };
+    auto circle = [&](const char *name) {
+      return doc.circleModel->createEntity(QString::fromLatin1(name));
+    };
+    auto finish = [](objectParametric *o) { o->setDefinition(o->constructionPrefix()); };
+    const QString xy = QStringLiteral("0,0,1,0,0,0,1,0,0");
+    objPoint *o = point("O", "0,0,0"), *a = point("A", "1,0,0"), *b = point("B", "0,2,0");
+    x = doc.lineModel->createEntity(QStringLiteral("X"));
+    x->appendEmptyParameter(o);
+    x->appendParameter(QStringLiteral("1,0,0"), objectParametric::kindDerived);
+    finish(x);
+    c2 = circle("C2");
+    c2->appendEmptyParameter(o);
+    c2->appendEmptyParameter(a);
+    c2->appendParameter(xy, objectParametric::kindPlane);
+    finish(c2);
+    c7 = circle("C7");
+    c7->appendEmptyParameter(o);
+    c7->appendEmptyParameter(b);
+    c7->appendParameter(xy, objectParametric::kindPlane);
+    finish(c7);
+    c13 = circle("C13");
+    c13->appendEmptyParameter(c2);
+    c13->appendParameter(QStringLiteral("1.5"), objectParametric::kindTyped);
+    finish(c13);
+    for (int i = 0; i < 2; ++i) {
+      objCircle *c = circle(i == 0 ? "C14" : "C15");
+      c->appendParameter(QStringLiteral("point:ixLC(line\"X\",circle\"C7\",%1)").arg(i),
+                         objectParametric::kindPoint);
+      c->appendParameter(QStringLiteral("circle\"C13\".radius"), objectParametric::kindDerived);
+      c->appendParameter(xy, objectParametric::kindPlane);
+      finish(c);
+      (i == 0 ? c14 : c15) = c;
+    }
+    entityUpdater().flushPendingUpdates();
+    --doc.undoList.suspendCount;
+    doc.clearUndo();
+  }
+  objLine *x;
+  objCircle *c2, *c7, *c13, *c14 = nullptr, *c15 = nullptr;
 };
 
 std::vector<abstractEntity *> v(std::initializer_list<abstractEntity *> l) {
@@ -167,6 +225,58 @@ private slots:
     doc.undo();
     QCOMPARE(doc.selection.items, v({f.dl, f.m, f.b}));
     QVERIFY(!doc.canUndo());
+  }
+
+  // A construction selected with everything made from it goes in one step,
+  // however the dependants read it; a selection that leaves some behind is
+  // refused, and the report names them.
+  void deletingDrawingsWithTheirDependants_data() {
+    QTest::addColumn<QStringList>("selected");
+    QTest::addColumn<QStringList>("inTheWay");
+    QTest::newRow("every dependant selected") << QStringList{"C13", "C14", "C15"} << QStringList{};
+    QTest::newRow("dependants first") << QStringList{"C15", "C14", "C13"} << QStringList{};
+    QTest::newRow("one dependant left") << QStringList{"C13", "C15"} << QStringList{"Circle C14"};
+    QTest::newRow("the construction alone")
+        << QStringList{"C13"} << QStringList{"Circle C14", "Circle C15"};
+  }
+  void deletingDrawingsWithTheirDependants() {
+    QFETCH(QStringList, selected);
+    QFETCH(QStringList, inTheWay);
+    scriptedPresenter presenter;
+    document doc;
+    circles_t c(doc);
+    for (objCircle *made : {c.c2, c.c7, c.c13, c.c14, c.c15})
+      QVERIFY2(made->isValid(), qPrintable(made->expression()->formulaText() + ": " +
+                                           made->expression()->errorText()));
+    QCOMPARE(c.c14->radius, 2.5);
+    std::vector<abstractEntity *> picked;
+    for (const QString &name : selected)
+      picked.push_back(doc.circleModel->findByName(name));
+    doc.selectList(picked);
+    const int before = doc.circleModel->count();
+    openedReports reports;
+    doc.deleteSelection();
+    if (!inTheWay.isEmpty()) {
+      QCOMPARE(doc.circleModel->count(), before);
+      QCOMPARE(reports.titles(), QStringList{"Deletion failure report"});
+      const QList<QStringList> text = openedReports::paragraphs(reports.windows().first());
+      QCOMPARE(text.mid(2), QList<QStringList>{inTheWay});
+      QCOMPARE(presenter.shown.size(), 1);
+      return;
+    }
+    QVERIFY(presenter.shown.isEmpty());
+    QVERIFY(reports.titles().isEmpty());
+    QCOMPARE(doc.circleModel->count(), before - 3);
+    QVERIFY(c.c7->link->dependants.isEmpty() && c.c2->link->dependants.isEmpty());
+    // One Undo puts all three back, standing as before.
+    doc.undo();
+    QCOMPARE(doc.circleModel->count(), before);
+    entityUpdater().flushPendingUpdates();
+    QVERIFY(c.c14->isValid() && c.c15->isValid());
+    QCOMPARE(c.c14->radius, 2.5);
+    QVERIFY(doc.selection.items.empty());
+    doc.undo();
+    QCOMPARE(doc.selection.items, picked);
   }
 
   void deletingAnEmptySelectionChangesNothing() {
