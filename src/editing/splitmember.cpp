@@ -1,6 +1,7 @@
 // Splitting members: at a fraction of the length or into equal fragments,
 // through the node, member and load tables so that one Undo takes a split
-// back; distributed loads and thermal effects are divided over the pieces.
+// back; distributed loads and thermal effects are divided over the pieces,
+// and a lack of fit keeps its whole amount.
 // Also the cuts of the analysis working set, which touch no table.
 
 #include "document/document.h"
@@ -9,6 +10,7 @@
 #include "entities/entitytype.h"
 #include "entities/numeric.h"
 #include "entities/objdistload.h"
+#include "entities/objlof.h"
 #include "entities/objmember.h"
 #include "entities/objnode.h"
 #include "entities/objthermal.h"
@@ -157,6 +159,7 @@ objMember *document::splitMember(objMember *member, double fraction, bool fromEn
       loadsOn<objDistLoad>(member, entityType::typeDistLoad, distLoadModel);
   const std::vector<objThermal *> thermals =
       loadsOn<objThermal>(member, entityType::typeThermalEffect, thermalModel);
+  const std::vector<objLOF *> lofs = loadsOn<objLOF>(member, entityType::typeLackOfFit, lofModel);
   const double t = fromEndA ? fraction : 1.0 - fraction;
   objNode *a = member->nodeA;
   objNode *b = member->nodeB;
@@ -310,6 +313,28 @@ objMember *document::splitMember(objMember *member, double fraction, bool fromEn
       thermalModel->setData(thermalModel->index(row, modelThermal::columnTa + 1), v, Qt::EditRole);
     if (t2)
       offer(t2, th);
+  }
+
+  for (objLOF *lof : lofs) {
+    // The amount in millimetres stays whole on the first piece, which keeps
+    // the lack of fit; its part per length is taken of that piece's length
+    // now, so the second piece carries the same part of its own.
+    const double perLength = lof->computedFraction;
+    if (perLength == 0)
+      continue;
+    objLOF *l2 = lofModel->createEntity(QString());
+    if (!l2)
+      continue;
+    l2->copyValuesFrom(lof);
+    // A formula's amount is the first piece's already: the second takes the
+    // part per length as it is now.
+    l2->removeExpression();
+    l2->setMember(m2);
+    l2->delta = 0;
+    l2->fraction = perLength; // as stored: no second rounding
+    l2->update();
+    l2->recomputeAndPropagate();
+    offer(l2, lof);
   }
 
   endUndoGroup();

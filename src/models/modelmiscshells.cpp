@@ -197,9 +197,12 @@ bool modelCamera::setCell(cellEdit_t<absCamera> &edit, QList<cellRange_t> &) {
     // A period of no length would divide the flight by zero.
     if (!edit.doubleValid)
       return false;
-    // Kept in whole milliseconds.
+    // Kept in whole milliseconds: what rounds to none is refused.
     constexpr double longestPeriod = 2147483647.0 / 1000.0;
-    if (!storableOrTold(!(edit.doubleValue > longestPeriod), edit.doubleValue, longestPeriod))
+    constexpr double shortestPeriod = 0.001;
+    if (!storableOrTold(!(edit.doubleValue > longestPeriod), edit.doubleValue, longestPeriod) ||
+        !withinOrTold(std::nearbyint(1000.0 * edit.doubleValue) > 0, edit.doubleValue,
+                      shortestPeriod, longestPeriod))
       return false;
     const int before = c->period;
     if (!c->setPeriod(edit.doubleValue))

@@ -32,6 +32,15 @@ bool storableOrTold(bool storable, double typed, double largest) {
   return false;
 }
 
+bool withinOrTold(bool within, double typed, double smallest, double largest) {
+  if (within)
+    return true;
+  auto text = [](double x) { return QString::number(x, 'g', QLocale::FloatingPointShortest); };
+  messagePresenter::warn(QStringLiteral("The value %1 is out of range: it can be from %2 to %3.")
+                             .arg(QString::number(typed, 'g', 6), text(smallest), text(largest)));
+  return false;
+}
+
 double largestTyped(double storedPerTyped) {
   return std::numeric_limits<double>::max() / storedPerTyped;
 }

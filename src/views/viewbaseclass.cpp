@@ -1093,6 +1093,21 @@ void viewBaseclass::slot_showUndone() {
   emitCurrentEntity(isActiveWindow());
 }
 
+void viewBaseclass::caretToNameOnNew() {
+  // An Undo that took the item away leaves the window on "<new>", where
+  // only a name makes an item: the caret goes to the name, as after paging,
+  // so that what is typed next names an item. Left in another field, the
+  // name would land there: after the value shown again, unselected, or as
+  // keys that pick an entry of a list.
+  QWidget *focus = focusWidget();
+  if (currentEntity || !nameCombo || !focus || focus == nameCombo || nameCombo->isAncestorOf(focus))
+    return;
+  nameCombo->setFocus(Qt::OtherFocusReason);
+  setFocusProxy(nameCombo);
+  if (QLineEdit *edit = nameCombo->lineEdit())
+    edit->selectAll();
+}
+
 void viewBaseclass::slot_submitCurrentField() {
   QStringComboBox::submitField(focusWidget());
 }

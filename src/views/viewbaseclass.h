@@ -293,6 +293,11 @@ protected:
   QMenu *renameMenu = nullptr;
   QMenu *selectionMenu = nullptr;
 
+  // After an Undo that left the window on "<new>" (connected by the case
+  // windows): a caret in any field but the name goes to the name, its text
+  // selected.
+  void caretToNameOnNew();
+
 private:
   // Tab or Backtab from the focused field, as the window's own keys move it.
   void advanceFrom(QWidget *focus, bool forward);

@@ -52,7 +52,12 @@ bool isLoad(int type) {
 
 viewCaseBase::viewCaseBase(document *doc, QAbstractItemModel *model, QWidget *parent,
                            Qt::WindowFlags flags)
-    : viewBaseclass(doc, model, parent, flags) {}
+    : viewBaseclass(doc, model, parent, flags) {
+  // After the window has shown the Undo.
+  if (doc)
+    connect(doc, &document::signal_undone, this, &viewCaseBase::caretToNameOnNew,
+            Qt::QueuedConnection);
+}
 
 QAbstractButton *viewCaseBase::colourButton(int k) const {
   return k >= 0 && k < int(colourButtons.size()) ? colourButtons[std::size_t(k)] : nullptr;

@@ -82,18 +82,6 @@ void viewCaseWindow::slot_setCurrentIndex(int row) {
     factorTable->setCurrentIndex(sortProxy->index(0, 0, root));
 }
 
-void viewCaseWindow::caretToNameOnNew() {
-  // An Undo that took the case away leaves the window on "<new>", whose
-  // table takes nothing: the caret goes to the name, as after paging, so
-  // that what is typed next names a case.
-  QWidget *focus = focusWidget();
-  if (!currentEntity && nameCombo && factorTable && focus &&
-      (focus == factorTable || factorTable->isAncestorOf(focus))) {
-    nameCombo->setFocus(Qt::OtherFocusReason);
-    setFocusProxy(nameCombo);
-  }
-}
-
 void viewCaseWindow::makeFactorTable(bool valuesFitContents, int interactive,
                                      const QString &toolTip, const QString &whatsThis) {
   factorTable = makeTableView(false);

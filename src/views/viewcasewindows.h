@@ -41,9 +41,6 @@ protected:
   // given).
   void makeFactorTable(bool valuesFitContents, int interactive, const QString &toolTip,
                        const QString &whatsThis);
-  // After an Undo that left the window on "<new>": a caret in the factor
-  // table goes to the name.
-  void caretToNameOnNew();
   // A list of the rows of a table whose flags hold one of the letters, in
   // natural name order; the window owns it. The document's mass-cases
   // (real, library and "<none>") and groups (real and "<none>").

@@ -19,6 +19,7 @@
 #include "sheets/viewcad.h"
 #include "views/viewmember.h"
 #include "views/viewnode.h"
+#include "windowmanager.h"
 #include "world/worldwidget.h"
 
 #include <QApplication>
@@ -26,98 +27,13 @@
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QProcess>
-#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTextBrowser>
 #include <QTimer>
 #include <QToolButton>
 #include <QWindow>
 
-namespace {
-// The numbers in a property of a window (the root window by default), as
-// the window manager keeps it.
-QList<quint64> windowProperty(const char *property, WId window = 0) {
-  QProcess xprop;
-  QStringList arguments{QStringLiteral("-notype"), QString::fromLatin1(property)};
-  arguments.prepend(window ? QString::number(window) : QStringLiteral("-root"));
-  if (window)
-    arguments.prepend(QStringLiteral("-id"));
-  xprop.start(QStringLiteral("xprop"), arguments);
-  if (!xprop.waitForFinished(10000))
-    return {};
-  QList<quint64> numbers;
-  const QString text = QString::fromLatin1(xprop.readAllStandardOutput());
-  // Numbers stand after "=", window ids after "window id #".
-  const QChar separator = text.contains(QLatin1Char('=')) ? QLatin1Char('=') : QLatin1Char('#');
-  if (!text.contains(separator))
-    return {};
-  static const QRegularExpression number(QStringLiteral("0x[0-9a-fA-F]+|\\b[0-9]+\\b"));
-  for (auto it = number.globalMatch(text.section(separator, 1)); it.hasNext();)
-    numbers << it.next().captured().toULongLong(nullptr, 0);
-  return numbers;
-}
-
-QList<WId> rootWindows(const char *property) {
-  QList<WId> ids;
-  for (quint64 id : windowProperty(property))
-    ids << WId(id);
-  return ids;
-}
-
-bool managed() {
-  return !rootWindows("_NET_SUPPORTING_WM_CHECK").isEmpty();
-}
-
-// Whether the window manager stacks `upper` above every one of `others`.
-bool stackedAbove(const QWidget *upper, const QList<const QWidget *> &others) {
-  const QList<WId> order = rootWindows("_NET_CLIENT_LIST_STACKING"); // bottom first
-  const qsizetype at = order.indexOf(upper->winId());
-  if (at < 0)
-    return false;
-  for (const QWidget *w : others)
-    if (order.indexOf(w->winId()) > at)
-      return false;
-  return true;
-}
-
-bool holdsKeyboard(const QWidget *window) {
-  const QList<WId> active = rootWindows("_NET_ACTIVE_WINDOW");
-  return !active.isEmpty() && active.first() == window->winId();
-}
-
-// The window holding the keyboard as the window manager says, and as the
-// program holds it; each named by its class and title when it is one of
-// the program's.
-QString keyboardHolder() {
-  auto named = [](WId id) {
-    if (id == 0)
-      return QStringLiteral("no window");
-    for (QWidget *w : QApplication::topLevelWidgets())
-      if (w->testAttribute(Qt::WA_WState_Created) && w->internalWinId() == id)
-        return QStringLiteral("%1 \"%2\"")
-            .arg(QString::fromLatin1(w->metaObject()->className()), w->windowTitle());
-    return QStringLiteral("window 0x%1, not the program's").arg(id, 0, 16);
-  };
-  const QList<WId> active = rootWindows("_NET_ACTIVE_WINDOW");
-  const QWindow *focus = QGuiApplication::focusWindow();
-  return QStringLiteral("the window manager gives it to %1, the program to %2")
-      .arg(named(active.isEmpty() ? 0 : active.first()), named(focus ? focus->winId() : 0));
-}
-
-// Until the window manager manages the window and has put a frame round it.
-// Asked of the window manager itself: Qt's frame geometry may keep margins
-// read before the frame was made.
-bool framed(const QWidget *window) {
-  const WId id = window->winId();
-  return QTest::qWaitFor(
-      [id] {
-        const QList<quint64> extents = windowProperty("_NET_FRAME_EXTENTS", id);
-        return rootWindows("_NET_CLIENT_LIST").contains(id) && extents.size() == 4 &&
-               extents.at(2) > 0;
-      },
-      20000);
-}
-} // namespace
+using namespace windowManager;
 
 class tst_windowManager : public QObject {
   Q_OBJECT

@@ -167,6 +167,42 @@ private slots:
     QCOMPARE(presenter.texts().size(), 1);
   }
 
+  // A camera's period below the shortest it keeps (a millisecond) is
+  // refused with a message that names the range the cell takes, nothing is
+  // recorded, and the shortest named is taken.
+  void periodsTooShortAreTold_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::newRow("negative") << "-5";
+    QTest::newRow("zero") << "0";
+    QTest::newRow("negative zero") << "-0";
+    QTest::newRow("denormal") << "4.9e-324";
+    QTest::newRow("rounds to none") << "0.0005";
+  }
+  void periodsTooShortAreTold() {
+    QFETCH(QString, typed);
+    document doc;
+    modelBaseclass_statics *m = table(doc, "camera");
+    abstractEntity *made = typeNew(m, QStringLiteral("C"));
+    QVERIFY(made);
+    const QModelIndex cell = m->index(m->rowOf(made), 12);
+    const QVariant before = m->data(cell, Qt::EditRole);
+    doc.clearUndo();
+    scriptedPresenter presenter;
+    QVERIFY(!m->setData(cell, typed, Qt::EditRole));
+    QCOMPARE(m->data(cell, Qt::EditRole), before);
+    QVERIFY(doc.undoList.records.empty());
+    QCOMPARE(presenter.texts().size(), 1);
+    const QRegularExpressionMatch told =
+        QRegularExpression("^The value (\\S+) is out of range: it can be from (\\S+) to (\\S+)\\.$")
+            .match(presenter.texts().first());
+    QVERIFY2(told.hasMatch(), qPrintable(presenter.texts().first()));
+    QCOMPARE(told.captured(1).toDouble(), typed.toDouble());
+    QCOMPARE(told.captured(3), QStringLiteral("2147483.647"));
+    QVERIFY2(m->setData(cell, told.captured(2), Qt::EditRole), qPrintable(told.captured(2)));
+    QVERIFY2(m->setData(cell, told.captured(3), Qt::EditRole), qPrintable(told.captured(3)));
+    QCOMPARE(presenter.texts().size(), 1);
+  }
+
   // Undo puts back the stored value, not the rounded text of the cell.
   void undoRestoresTheExactValue_data() {
     QTest::addColumn<QString>("tableName");

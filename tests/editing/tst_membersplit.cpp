@@ -1,6 +1,7 @@
 // Splitting members through the tables: where the new node and member go,
 // the 0.001 m limit, releases, the division of distributed loads and thermal
-// effects (same total force and point of action), what stays put, undo, the
+// effects (same total force and point of action), lacks of fit kept whole,
+// what stays put, undo, the
 // selection window's split commands and the cuts of the analysis working set.
 #include "ormotest.h"
 
@@ -9,6 +10,7 @@
 #include "editing/viewselection.h"
 #include "entities/entitytype.h"
 #include "entities/groupgroup.h"
+#include "entities/grouploadcase.h"
 #include "entities/numeric.h"
 #include "entities/objdistload.h"
 #include "entities/objdof.h"
@@ -17,8 +19,12 @@
 #include "entities/objnode.h"
 #include "entities/objnodeload.h"
 #include "entities/objthermal.h"
+#include "fileformat/modelreader.h"
+#include "fileformat/modelwriter.h"
+#include "fileformat/xmlhandler.h"
 #include "models/modeldof.h"
 #include "models/modelgroup.h"
+#include "models/modelloadcase.h"
 #include "models/modelloads.h"
 #include "models/modelmember.h"
 #include "models/modelnode.h"
@@ -463,6 +469,106 @@ private slots:
     f.doc.undo();
     QCOMPARE(f.doc.thermalModel->count(), 1);
     QCOMPARE(t->tb, 20.0);
+  }
+
+  // A lack of fit stays whole: the member's piece that keeps it holds its
+  // whole amount in millimetres, and every piece carries the part per
+  // length of its own, so the pieces lengthen as the member did. One Undo
+  // gives back the same file.
+  void lackOfFitKeepsItsTotal_data() {
+    QTest::addColumn<vector3>("endB");
+    QTest::addColumn<double>("delta");    // m
+    QTest::addColumn<double>("fraction"); // of the length
+    QTest::addColumn<QString>("formula");
+    QTest::addColumn<double>("at");    // the fraction split at, or 0
+    QTest::addColumn<bool>("fromA");   // where `at` is measured from
+    QTest::addColumn<int>("pieces");   // when `at` is 0
+    QTest::addColumn<double>("total"); // m, before and after
+    const vector3 six(6, 0, 0);
+    const vector3 five(0, 0, 5);
+    QTest::newRow("millimetres, at 1.5 m")
+        << six << 0.008 << 0.0 << "" << 0.25 << true << 0 << 0.008;
+    QTest::newRow("per cent, at 1.5 m") << six << 0.0 << 0.001 << "" << 0.25 << true << 0 << 0.006;
+    QTest::newRow("both, at 1.5 m") << six << 0.005 << 0.001 << "" << 0.25 << true << 0 << 0.011;
+    QTest::newRow("both, 1.5 m from B")
+        << six << 0.005 << 0.001 << "" << 0.25 << false << 0 << 0.011;
+    QTest::newRow("millimetres, three")
+        << five << -0.008 << 0.0 << "" << 0.0 << true << 3 << -0.008;
+    QTest::newRow("per cent, three") << five << 0.0 << -0.002 << "" << 0.0 << true << 3 << -0.010;
+    // Kept on the first piece alone, it came to -4.67 mm.
+    QTest::newRow("both, three") << five << -0.003 << -0.001 << "" << 0.0 << true << 3 << -0.008;
+    QTest::newRow("both, four") << six << 0.0125 << 0.015 << "" << 0.0 << true << 4 << 0.1025;
+    QTest::newRow("both, slanting") << vector3(3, 4, 1.234) << 0.002 << 0.003 << "" << 0.37 << true
+                                    << 0 << 0.002 + 0.003 * std::sqrt(25 + 1.234 * 1.234);
+    // The formula adds 1 mm and 0.1 %.
+    QTest::newRow("both and a formula, three")
+        << six << 0.002 << 0.001 << "{0.001,0.001}" << 0.0 << true << 3 << 0.015;
+  }
+  void lackOfFitKeepsItsTotal() {
+    QFETCH(vector3, endB);
+    QFETCH(double, delta);
+    QFETCH(double, fraction);
+    QFETCH(QString, formula);
+    QFETCH(double, at);
+    QFETCH(bool, fromA);
+    QFETCH(int, pieces);
+    QFETCH(double, total);
+    fixture_t f;
+    objMember *m = f.member("M2", f.node("A", vector3(0, 0, 0)), f.node("B", endB));
+    groupLoadcase *lc = f.doc.loadcaseModel->createEntity("LC1");
+    objLOF *lof = f.doc.lofModel->createEntity("LF1");
+    lof->setMember(m);
+    lof->setDelta(delta);
+    lof->setFraction(fraction);
+    lof->joinLoadcase(lc);
+    if (!formula.isEmpty())
+      lof->setExpressionText(formula);
+    entityUpdater().flushPendingUpdates();
+    const double amount = lof->computedDelta;
+    auto sum = [&] {
+      entityUpdater().flushPendingUpdates();
+      double t = 0;
+      for (const objLOF *l : f.doc.lofModel->container.rows())
+        t += l->total();
+      return t;
+    };
+    QVERIFY(std::fabs(sum() - total) < 1e-12);
+    f.doc.clearUndo();
+    auto saved = [&] {
+      return composeModelText(modelElementKinds(&f.doc), defaultFlagsFilter(), false);
+    };
+    const QByteArray before = saved();
+
+    if (at > 0)
+      QVERIFY(f.doc.splitMember(m, at, fromA, false, nullptr, false));
+    else
+      f.doc.splitMemberEqually(m, pieces, false, nullptr, false);
+    const int count = at > 0 ? 2 : pieces;
+    QCOMPARE(f.doc.memberModel->count(), count);
+    const double after = sum();
+    QVERIFY2(std::fabs(after - total) < 1e-9,
+             qPrintable(QStringLiteral("%1 mm, was %2 mm").arg(after * 1000).arg(total * 1000)));
+    // The first piece keeps the lack of fit and its whole amount; each other
+    // piece carries the part per length (none where there is none).
+    const std::vector<objLOF *> lofs = f.doc.lofModel->container.rows();
+    QCOMPARE(lofs.front(), lof);
+    QCOMPARE(lof->member, m);
+    QCOMPARE(lof->computedDelta, amount);
+    QCOMPARE(int(lofs.size()), lof->computedFraction != 0 ? count : 1);
+    std::vector<const objMember *> carriers;
+    for (const objLOF *l : lofs) {
+      carriers.push_back(l->member);
+      QCOMPARE(l->computedFraction, lof->computedFraction);
+      QVERIFY(l->loadcases.contains(lc));
+      if (l != lof)
+        QCOMPARE(l->computedDelta, 0.0);
+    }
+    std::sort(carriers.begin(), carriers.end());
+    QVERIFY(std::adjacent_find(carriers.begin(), carriers.end()) == carriers.end());
+
+    f.doc.undo();
+    QVERIFY(!f.doc.canUndo());
+    QCOMPARE(saved(), before);
   }
 
   // Which new entities the created list takes.

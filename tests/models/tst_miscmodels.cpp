@@ -93,6 +93,7 @@ private slots:
     c->period = 2340;
     const QModelIndex cell = m.index(m.rowOf(c), column);
     const std::size_t records = doc.undoList.records.size();
+    scriptedPresenter presenter; // a period too short is told
     QCOMPARE(m.setData(cell, value, Qt::EditRole), accepted);
     QCOMPARE(m.data(cell, Qt::DisplayRole).toString(), shown);
     QCOMPARE(doc.undoList.records.size(), records + (accepted ? 1 : 0));
