@@ -361,6 +361,8 @@ void mainWindow::notifyDocumentClosed() {
 
 void mainWindow::setCurrentFile(const QString &name) {
   currentFile = name;
+  if (name != currentFileStamp.path)
+    currentFileStamp = fileStamp_t();
   setWindowModified(false);
   QString shown = QStringLiteral("untitled.ormo");
   if (!name.isEmpty()) {

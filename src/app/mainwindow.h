@@ -5,6 +5,7 @@
 // windows it opens and keeps, and what clicks in the 3D views do.
 
 #include "app/toolwindows.h"
+#include "fileformat/filestamp.h"
 
 #include <QEvent>
 #include <QList>
@@ -80,6 +81,9 @@ public:
   worldWidget *offscreenWorld;
   QWidget *currentSheetPage = nullptr;
   QString currentFile;
+  // What the current file held when this window last read or wrote it: Save
+  // asks before it overwrites what someone else has written there since.
+  fileStamp_t currentFileStamp;
   // The printer of Print... and the PDF printer of Export PDF...: A4,
   // portrait, 600 dots per inch, colour.
   QPrinter *printer = nullptr;

@@ -6,14 +6,19 @@
 #include "app/mainwindow.h"
 #include "document/document.h"
 #include "document/entityupdate.h"
+#include "entities/entitytype.h"
+#include "fileformat/filestamp.h"
+#include "fileformat/resultelements.h"
 #include "models/messagepresenter.h"
 #include "world/worldwidget.h"
 
+#include <QDir>
 #include <QDropEvent>
 #include <QFile>
 #include <QMimeData>
 #include <QRegularExpression>
 #include <QStatusBar>
+#include <algorithm>
 
 namespace {
 const QString openFilter =
@@ -101,6 +106,7 @@ bool mainWindow::loadOrMergeFile(const QString &name, bool merge) {
     return false;
   }
   bool ok;
+  fileStamp_t stamp;
   if (merge && doc) {
     if (!native) {
       messagePresenter::warn(QStringLiteral("Cannot merge non-native files"), appName);
@@ -121,6 +127,8 @@ bool mainWindow::loadOrMergeFile(const QString &name, bool merge) {
     catchUp();
     closeDocumentWindows();
     keepReportsWithWindow();
+    // The bytes this read takes, for a later Save to compare the file with.
+    stamp = stampOfFile(file);
     ok = doc->loadFile(&file, native);
     ensureSheet();
   }
@@ -133,6 +141,7 @@ bool mainWindow::loadOrMergeFile(const QString &name, bool merge) {
       slot_statusMessage(QStringLiteral("File merged"));
     } else {
       setCurrentFile(name);
+      currentFileStamp = stamp;
       slot_statusMessage(QStringLiteral("File loaded"));
     }
     // A sheet opens on the viewpoint saved with it; one without (an import
@@ -157,6 +166,25 @@ bool mainWindow::loadOrMergeFile(const QString &name, bool merge) {
 bool mainWindow::slot_fileSave() {
   if (currentFile.isEmpty())
     return slot_fileSaveAs();
+  // What someone else wrote to the file since this window read or wrote it
+  // is not overwritten without a question. A file removed meanwhile holds
+  // nothing to lose: the save writes it again.
+  if (currentFileStamp.path == currentFile &&
+      compareWithDisk(currentFileStamp) == fileOnDisk_t::changed)
+    switch (messagePresenter::instance().show(
+        messagePresenter::warning, appName,
+        QStringLiteral("The file %1 has been changed on disk since it was opened or last saved "
+                       "here.\nDo you want to overwrite it with this model? (Yes overwrites "
+                       "those changes; No saves the model under another name.)")
+            .arg(QDir::toNativeSeparators(currentFile)),
+        messagePresenter::buttonsYesNoCancel, messagePresenter::answerCancel, this)) {
+    case messagePresenter::answerYes:
+      break;
+    case messagePresenter::answerNo:
+      return slot_fileSaveAs();
+    default:
+      return false;
+    }
   QString name = currentFile;
   return saveFile(name);
 }
@@ -187,20 +215,53 @@ bool mainWindow::saveFile(QString &name) {
     QFile file(name);
     if (!document::foreignFileHooks.exportTransfer(doc, &file))
       return false;
+    if (name == currentFile)
+      currentFileStamp = stampOfFile(name);
     slot_statusMessage(QStringLiteral("File exported"));
     return true;
   }
   if (!name.endsWith(QLatin1String(".ormo"), Qt::CaseInsensitive))
     name += QLatin1String(".ormo");
   bool withResults = false;
+  // The file keeps no results of forcings and footfall cases: the save says
+  // which will be missing from it.
+  const ptrarray<abstractEntity> notKept = casesWithResultsNotKept(*doc);
+  QString notKeptText;
+  if (!notKept.items.empty()) {
+    constexpr std::size_t named = 10;
+    QStringList cases;
+    for (std::size_t i = 0; i < std::min(named, notKept.items.size()); ++i) {
+      const abstractEntity *c = notKept.items[i];
+      cases << QStringLiteral("%1 \"%2\"")
+                   .arg(c->typeCode() == entityType::typeForcing ? QStringLiteral("forcing")
+                                                                 : QStringLiteral("footfall case"),
+                        c->name());
+    }
+    if (notKept.items.size() > named)
+      cases << QStringLiteral("%1 more").arg(notKept.items.size() - named);
+    notKeptText = QStringLiteral("The file format keeps no results of forcings and footfall "
+                                 "cases: the results of %1 will not be in the file.")
+                      .arg(cases.join(QStringLiteral(", ")));
+  }
   // Yes is the default: no key drops the stored results from the file.
-  if (doc->resultsExist)
+  if (doc->resultsExist) {
+    QString question = QStringLiteral("The model contains analysis results. Do you wish for the "
+                                      "results to be included in the file?");
+    if (!notKeptText.isEmpty())
+      question += QStringLiteral("\n\n") + notKeptText;
     withResults = messagePresenter::instance().show(
-                      messagePresenter::warning, appName,
-                      QStringLiteral("The model contains analysis results. Do you wish for the "
-                                     "results to be included in the file?"),
-                      messagePresenter::buttonsYesNo, messagePresenter::answerYes,
-                      this) == messagePresenter::answerYes;
+                      messagePresenter::warning, appName, question, messagePresenter::buttonsYesNo,
+                      messagePresenter::answerYes, this) == messagePresenter::answerYes;
+  } else if (!notKeptText.isEmpty() &&
+             messagePresenter::instance().show(
+                 messagePresenter::warning, appName,
+                 QStringLiteral("The model contains analysis results that the file cannot keep. "
+                                "Do you wish to save the file without them?\n\n") +
+                     notKeptText,
+                 messagePresenter::buttonsOkCancel, messagePresenter::answerOk,
+                 this) != messagePresenter::answerOk) {
+    return false;
+  }
   catchUp();
   QFile file(name);
   const QRegularExpression flags(
@@ -213,6 +274,7 @@ bool mainWindow::saveFile(QString &name) {
   if (!saved)
     return false;
   setCurrentFile(name);
+  currentFileStamp = stampOfFile(name);
   slot_statusMessage(QStringLiteral("File saved"));
   return true;
 }

@@ -3,7 +3,9 @@
 #include "entities/entitytype.h"
 #include "entities/groupdynamic.h"
 #include "entities/numeric.h"
+#include "entities/objmember.h"
 #include "entities/objresults.h"
+#include "entities/resultrows.h"
 
 #include <cmath>
 
@@ -40,8 +42,47 @@ bool groupCombination::recompute() {
   return true;
 }
 
+namespace {
+// Whether the terms' rows of a member hold unlike numbers of stations, so
+// that its sum keeps its ends only: the terms the sum takes, in order, from
+// the first row with stations on (the rule the superposition follows).
+bool termsHoldUnlikeStations(const caseFactorList &terms, const objMember *member) {
+  const abstractFEM *first = nullptr;
+  for (const caseFactor_t &term : terms.items()) {
+    if (!term.target || isNegligible(term.factor, -40) || !term.target->memberForces)
+      continue;
+    const abstractFEM *row = term.target->memberForces->findByEntity(member);
+    if (!row)
+      continue;
+    if (!first) {
+      if (!row->actions.empty() || !row->deflections.empty())
+        first = row;
+    } else if (row->actions.size() != first->actions.size() ||
+               row->deflections.size() != first->deflections.size()) {
+      return true;
+    }
+  }
+  return false;
+}
+} // namespace
+
+QStringList groupCombination::remarks() const {
+  // Read from the sums held now and their terms, so that a remark names the
+  // member as it is named now and lasts as long as its sum does.
+  QStringList lines;
+  if (secondOrder || !memberForces)
+    return lines;
+  for (int i = 0, n = memberForces->count(); i < n; ++i)
+    if (const abstractFEM *row = memberForces->at(i);
+        row && row->member && termsHoldUnlikeStations(terms, row->member))
+      lines << QStringLiteral("ERR:The cases hold unlike stations of member %1: only its ends "
+                              "are summed")
+                   .arg(row->member->name());
+  return lines;
+}
+
 QStringList groupCombination::sanityMessages() const {
-  QStringList list = remarks;
+  QStringList list = remarks();
   if (!amplificationProblem.isEmpty())
     list << amplificationProblem;
   return list;
@@ -65,7 +106,6 @@ void groupCombination::forgetTarget(abstractEntity *gone) {
 
 void groupCombination::clearResults() {
   amplification = 1.0;
-  remarks.clear();
   deleteLastFirst(memberForceObjects);
   deleteLastFirst(reactionObjects);
   deleteLastFirst(displacementObjects);

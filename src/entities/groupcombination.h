@@ -39,8 +39,7 @@ public:
   void memberResultsAt(analysis_interface *module, int memberIndex, double fraction,
                        vector6 &forces, double &stress, vector6 &displacements) const override;
   void forgetTarget(abstractEntity *gone) override;
-  // Amplification back to 1, remarks and drawables deleted, then the base
-  // results.
+  // Amplification back to 1 and drawables deleted, then the base results.
   void clearResults() override;
 
   // Exchanges the reference, then recomputes the amplification.
@@ -78,9 +77,10 @@ public:
   double amplification = 1.0;
   // Why the amplification could not be computed; empty when it was.
   QString amplificationProblem;
-  // What the last sum of the terms could not do as asked (a member whose
-  // terms hold unlike stations); cleared with the results.
-  QStringList remarks;
+  // What the sum of the terms held now could not do as asked: a line for
+  // each member whose terms hold unlike stations, naming it as it is named
+  // now. The lines follow the rows, so they stay as long as those sums do.
+  QStringList remarks() const;
   std::vector<objDisplacement *> displacementObjects;
   std::vector<objReaction *> reactionObjects;
   std::vector<objFEM *> memberForceObjects;

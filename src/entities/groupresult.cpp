@@ -325,9 +325,13 @@ int groupResult::timeStepIndex(double time) {
 }
 
 bool groupResult::hasResults() const {
+  // Every table counts: a forcing's maximum responses are results as its
+  // time steps are.
   return reactions->count() > 0 || displacements->count() > 0 || memberForces->count() > 0 ||
          oscillations->count() > 0 || flexures->count() > 0 || !stepDisplacements.isEmpty() ||
-         !stepAccelerations.isEmpty() || !stepVelocities.isEmpty();
+         !stepAccelerations.isEmpty() || !stepVelocities.isEmpty() ||
+         maximumResponses->count() > 0 || rmsResponses->count() > 0 ||
+         transientFootfall->count() > 0 || resonanceFootfall->count() > 0;
 }
 
 int groupResult::reactionCount() const {

@@ -558,6 +558,14 @@ std::vector<const groupResult *> casesWithStoredResults(const resultModels_t &l)
   return cases;
 }
 
+ptrarray<abstractEntity> casesWithResultsNotKept(const document &doc) {
+  ptrarray<abstractEntity> cases;
+  for (abstractEntity *c : doc.casesHoldingResults().items)
+    if (c->typeCode() == entityType::typeForcing || c->typeCode() == entityType::typeFootfall)
+      cases.items.push_back(c);
+  return cases;
+}
+
 std::vector<xmlElementKind> resultElementKinds(const resultModels_t &lists) {
   std::vector<xmlElementKind> kinds;
   xmlElementKind results;

@@ -5,11 +5,14 @@
 // "Member-force", ...) at the top level of a file; each joins the list of
 // the case it names, or the element is refused.
 
+#include "entities/ptrarray.h"
 #include "fileformat/xmlhandler.h"
 
 #include <vector>
 
 class QTextStream;
+class abstractEntity;
+class document;
 class groupResult;
 class modelBaseclass_statics;
 
@@ -34,6 +37,11 @@ QTextStream &writeResultsElement(QTextStream &stream, const groupResult *resultC
 // combinations (the others are superposed again after a read; dynamic
 // cases keep no stored results).
 std::vector<const groupResult *> casesWithStoredResults(const resultModels_t &lists);
+
+// The cases of the document holding results that a save cannot keep (it
+// stores none of forcings and footfall cases), in the order of
+// document::casesHoldingResults.
+ptrarray<abstractEntity> casesWithResultsNotKept(const document &doc);
 
 // The "Results" kind and the nine kinds of the rows' text form.
 std::vector<xmlElementKind> resultElementKinds(const resultModels_t &lists);

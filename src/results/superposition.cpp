@@ -74,9 +74,7 @@ struct sums_t {
   pendingRows<abstractReaction> reactions;
   pendingRows<abstractDisplacement> displacements;
   pendingRows<abstractFEM> memberForces;
-  // The members whose terms hold unlike numbers of stations, in the order
-  // met.
-  std::vector<const objMember *> unlike;
+  // The members whose terms hold unlike numbers of stations.
   std::unordered_set<const objMember *> unlikeSet;
 
   // The node rows of one term: two vectors each, summed where the node has
@@ -114,8 +112,8 @@ struct sums_t {
           const bool known = unlikeSet.count(m->member) > 0;
           const bool like = addStations(sum->actions, m->actions, f, known) &
                             addStations(sum->deflections, m->deflections, f, known);
-          if (!like && unlikeSet.insert(m->member).second)
-            unlike.push_back(m->member);
+          if (!like)
+            unlikeSet.insert(m->member);
           addScaled(sum->globalEndForces, m->globalEndForces, f);
           sum->globalEndForcesDerived |= m->globalEndForcesDerived;
           continue;
@@ -149,10 +147,8 @@ bool superposeCombination(groupCombination *c) {
     if (term.target && !isNegligible(term.factor, -40))
       sums.addTerm(term.target, term.factor);
 
-  for (const objMember *m : sums.unlike)
-    c->remarks << QStringLiteral("ERR:The cases hold unlike stations of member %1: only its ends "
-                                 "are summed")
-                      .arg(m->name());
+  // The combination's remarks name the members summed at their ends only
+  // (groupCombination::remarks), as they are named when the remarks are read.
   c->appendRows(sums.reactions.rows);
   c->appendRows(sums.displacements.rows);
   c->appendRows(sums.memberForces.rows);

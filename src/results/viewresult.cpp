@@ -718,6 +718,19 @@ bool viewResult::columnShown(int n, int column) const {
   }
 }
 
+namespace {
+// What the case's sum could not do as asked (a combination's remarks), below
+// the tables; hidden when there is nothing to say.
+void showRemarks(QLabel *label, const groupResult *chosen) {
+  QStringList remarks;
+  if (const auto *c = dynamic_cast<const groupCombination *>(chosen))
+    for (QString line : c->remarks())
+      remarks << line.remove(QRegularExpression(QStringLiteral("^ERR:")));
+  label->setText(remarks.join(QLatin1Char('\n')));
+  label->setVisible(!remarks.isEmpty());
+}
+} // namespace
+
 void viewResult::slot_dynamicTimeChanged(int) {
   struct sort_t {
     int column;
@@ -801,12 +814,7 @@ void viewResult::slot_dynamicTimeChanged(int) {
   } else {
     rafPanel->hide();
   }
-  QStringList remarks;
-  if (const auto *c = dynamic_cast<const groupCombination *>(chosenCase))
-    for (QString line : c->remarks)
-      remarks << line.remove(QRegularExpression(QStringLiteral("^ERR:")));
-  remarkLabel->setText(remarks.join(QLatin1Char('\n')));
-  remarkLabel->setVisible(!remarks.isEmpty());
+  showRemarks(remarkLabel, chosenCase);
   slot_updateIntermediates();
 }
 
@@ -842,6 +850,9 @@ void viewResult::slot_analysisResultsChanged() {
   if (before && now == before && modelsOfCase() == resultModels) {
     for (QTableView *t : tables)
       t->viewport()->update();
+    // A combination summed again may have summed unlike stations or no
+    // longer do so.
+    showRemarks(remarkLabel, chosenCase);
     return;
   }
   slot_caseChosen(caseCombo->currentIndex());

@@ -9,10 +9,14 @@
 #include "document/document.h"
 #include "document/entityupdate.h"
 #include "entities/abssheet.h"
+#include "entities/groupdynamic.h"
+#include "entities/resultrows.h"
 #include "entities/viewpoint.h"
 #include "models/displaysettings.h"
 #include "entities/objmember.h"
 #include "entities/objnode.h"
+#include "models/modelfootfall.h"
+#include "models/modelforcing.h"
 #include "models/modelmember.h"
 #include "models/modelnode.h"
 #include "models/modelsheetshells.h"
@@ -169,6 +173,169 @@ private slots:
     QCOMPARE(presenter.texts(),
              QStringList{"The model contains analysis results. Do you wish for the results to be "
                          "included in the file?"});
+  }
+
+  // Results the file cannot keep (a forcing's, a footfall case's) are told
+  // at the save, naming the cases; where they are the only results the save
+  // asks whether to go on without them; the rest of the model is saved.
+  void resultsNotKeptAreTold_data() {
+    QTest::addColumn<bool>("staticResults");
+    QTest::addColumn<QString>("holding"); // "f" the forcing, "w" the footfall case
+    QTest::addColumn<int>("reply");
+    QTest::addColumn<QString>("told");
+    const QString question = "The model contains analysis results. Do you wish for the results "
+                             "to be included in the file?";
+    const QString only = "The model contains analysis results that the file cannot keep. Do you "
+                         "wish to save the file without them?";
+    const QString lost = "The file format keeps no results of forcings and footfall cases: the "
+                         "results of %1 will not be in the file.";
+    QTest::newRow("forcing only") << false << "f" << int(messagePresenter::answerOk)
+                                  << only + "\n\n" + lost.arg("forcing \"walk\"");
+    QTest::newRow("forcing only, cancelled") << false << "f" << int(messagePresenter::answerCancel)
+                                             << only + "\n\n" + lost.arg("forcing \"walk\"");
+    QTest::newRow("both dynamic") << false << "fw" << int(messagePresenter::answerOk)
+                                  << only + "\n\n" +
+                                         lost.arg("forcing \"walk\", footfall case \"stairs\"");
+    QTest::newRow("with static results") << true << "f" << int(messagePresenter::answerYes)
+                                         << question + "\n\n" + lost.arg("forcing \"walk\"");
+  }
+  void resultsNotKeptAreTold() {
+    QFETCH(bool, staticResults);
+    QFETCH(QString, holding);
+    QFETCH(int, reply);
+    QFETCH(QString, told);
+    scriptedPresenter presenter;
+    shell_t s;
+    s.addNode("N5");
+    auto *node = static_cast<objNode *>(s.doc()->nodeModel->findByName("N5"));
+    groupForcing *walk = s.doc()->forcingModel->createEntity("walk");
+    groupFootfall *stairs = s.doc()->footfallModel->createEntity("stairs");
+    entityUpdater().flushPendingUpdates();
+    const QString plain = files.filePath("plain.ormo");
+    const QString name = files.filePath("dynamic.ormo");
+    QFile::remove(name);
+    s.doc()->resultsExist = staticResults;
+    QString first = plain;
+    QVERIFY(s.window->saveFile(first)); // the same model without dynamic results
+    if (holding.contains('f')) {
+      auto *row = new abstractResponse;
+      row->node = node;
+      row->time = 1.25;
+      row->displacement[0] = 0.0012;
+      walk->appendMaximumResponses({row});
+      walk->indexMaximumResponses();
+    }
+    if (holding.contains('w')) {
+      auto *row = new abstractFootfallResponse;
+      row->node = node;
+      row->peak = 0.5;
+      stairs->appendTransientFootfall({row});
+      stairs->indexTransientFootfall();
+    }
+    presenter.shown.clear();
+    presenter.answers << answer(reply);
+    QString second = name;
+    const bool saved = reply != int(messagePresenter::answerCancel);
+    QCOMPARE(s.window->saveFile(second), saved);
+    QCOMPARE(presenter.texts(), QStringList{told});
+    QCOMPARE(QFile::exists(name), saved);
+    if (!saved)
+      return;
+    QCOMPARE(s.status(), QString("File saved"));
+    shell_t reader;
+    QVERIFY(reader.window->loadOrMergeFile(name, false));
+    QVERIFY(reader.doc()->nodeModel->findByName("N5"));
+    QVERIFY(reader.doc()->casesHoldingResults().items.empty());
+  }
+
+  // Two windows on one file: what the second wrote there is not overwritten
+  // by the first's Save without a question; Yes overwrites it with the
+  // first's model, No saves under another name, Cancel leaves the file and the
+  // modified mark. The second, whose file is as it wrote it, is asked nothing.
+  void fileChangedOnDiskAsks_data() {
+    QTest::addColumn<int>("reply");
+    QTest::newRow("overwrite") << int(messagePresenter::answerYes);
+    QTest::newRow("save as") << int(messagePresenter::answerNo);
+    QTest::newRow("cancel") << int(messagePresenter::answerCancel);
+  }
+  void fileChangedOnDiskAsks() {
+    QFETCH(int, reply);
+    const QString name = savedModel("shared.ormo", "N1");
+    QVERIFY(!name.isEmpty());
+    scriptedPresenter presenter;
+    shell_t first, second;
+    QVERIFY(first.window->loadOrMergeFile(name, false));
+    first.addNode("N2");
+    QVERIFY(second.window->loadOrMergeFile(name, false));
+    second.addNode("Z1");
+    QVERIFY(second.window->slot_fileSave());
+    QVERIFY(presenter.shown.isEmpty());
+    QCOMPARE(second.status(), QString("File saved"));
+
+    const QString other = files.filePath("other.ormo");
+    QFile::remove(other);
+    first.chosen << other;
+    first.window->statusBar()->clearMessage();
+    presenter.answers << answer(reply);
+    const bool saved = reply != int(messagePresenter::answerCancel);
+    QCOMPARE(first.window->slot_fileSave(), saved);
+    QCOMPARE(presenter.texts(),
+             QStringList{QStringLiteral("The file %1 has been changed on disk since it was opened "
+                                        "or last saved here.\nDo you want to overwrite it with "
+                                        "this model? (Yes overwrites those changes; No saves the "
+                                        "model under another name.)")
+                             .arg(QDir::toNativeSeparators(name))});
+    QCOMPARE(first.captions,
+             reply == int(messagePresenter::answerNo) ? QStringList{"Save file"} : QStringList());
+    QCOMPARE(first.doc()->modified, !saved);
+    QCOMPARE(first.window->currentFile, reply == int(messagePresenter::answerNo) ? other : name);
+
+    shell_t reader;
+    QVERIFY(reader.window->loadOrMergeFile(name, false));
+    const bool overwritten = reply == int(messagePresenter::answerYes);
+    QCOMPARE(reader.doc()->nodeModel->findByName("Z1") == nullptr, overwritten);
+    QCOMPARE(reader.doc()->nodeModel->findByName("N2") != nullptr, overwritten);
+    if (reply == int(messagePresenter::answerNo)) {
+      QVERIFY(reader.window->loadOrMergeFile(other, false));
+      QVERIFY(reader.doc()->nodeModel->findByName("N2"));
+    }
+  }
+
+  // Saves over a file that nobody else wrote ask nothing: again after an
+  // open and after a save, after Save As to a new name, over a file whose
+  // time alone changed, and over a file removed meanwhile (written again).
+  void saveWithoutChangeOnDiskAsksNothing() {
+    const QString name = savedModel("mine.ormo", "N1");
+    QVERIFY(!name.isEmpty());
+    scriptedPresenter presenter;
+    shell_t s;
+    QVERIFY(s.window->loadOrMergeFile(name, false));
+    s.addNode("N2");
+    QVERIFY(s.window->slot_fileSave());
+    s.addNode("N3");
+    QVERIFY(s.window->slot_fileSave());
+    {
+      QFile f(name);
+      QVERIFY(f.open(QIODevice::ReadWrite));
+      QVERIFY(f.setFileTime(QDateTime::currentDateTime().addSecs(-3600),
+                            QFileDevice::FileModificationTime));
+    }
+    s.addNode("N4");
+    QVERIFY(s.window->slot_fileSave());
+    const QString renamed = files.filePath("renamed.ormo");
+    s.chosen << renamed;
+    s.addNode("N5");
+    QVERIFY(s.window->slot_fileSaveAs());
+    s.addNode("N6");
+    QVERIFY(s.window->slot_fileSave());
+    QVERIFY(QFile::remove(renamed));
+    s.addNode("N7");
+    QVERIFY(s.window->slot_fileSave());
+    QVERIFY(presenter.shown.isEmpty());
+    QCOMPARE(s.status(), QString("File saved"));
+    shell_t reader;
+    QVERIFY(reader.window->loadOrMergeFile(renamed, false));
+    QVERIFY(reader.doc()->nodeModel->findByName("N7"));
   }
 
   // A save that fails says so through the writer, and nothing else changes:

@@ -14,6 +14,7 @@
 #include "models/modelcombination.h"
 #include "models/modelloadcase.h"
 #include "models/modelnaturalmode.h"
+#include "models/modelnode.h"
 #include "models/structuremodels.h"
 #include "results/superposition.h"
 
@@ -317,10 +318,10 @@ private slots:
     for (const vector6 &station : w->actions)
       largest = std::max(largest, station[0]);
     QCOMPARE(w->maxActions[0], largest);
-    QCOMPARE(f.comb->remarks.size(), like ? 0 : 1);
+    QCOMPARE(f.comb->remarks().size(), like ? 0 : 1);
     if (!like)
-      QVERIFY2(f.comb->remarks.front().contains(QLatin1String("member M:")),
-               qPrintable(f.comb->remarks.front()));
+      QVERIFY2(f.comb->remarks().front().contains(QLatin1String("member M:")),
+               qPrintable(f.comb->remarks().front()));
   }
 
   // Each member keeps its own stations in a sum: a member listed first with
@@ -347,7 +348,7 @@ private slots:
     QCOMPARE(w->deflections.size(), std::size_t(11));
     QCOMPARE(w->actions.back()[5], -11.0);
     QCOMPARE(w->stress.size(), std::size_t(11));
-    QCOMPARE(f.comb->remarks, QStringList());
+    QCOMPARE(f.comb->remarks(), QStringList());
   }
 
   // A member-force row without stations, before any row had some, makes no
@@ -359,6 +360,54 @@ private slots:
     f.comb->setFactor(f.l1, 1, true);
     QCOMPARE(f.comb->memberForceCount(), 0);
     QCOMPARE(f.comb->displacementCount(), 1);
+  }
+
+  // The remark on unlike stations names the member by its own name and
+  // follows the sums: after the file is opened (while it is read, names
+  // carry the reader's prefix), when an edit empties the results, and when
+  // the Undo of that edit brings them back.
+  void unlikeStationsRemarkFollowsTheSums() {
+    scriptedPresenter presenter;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("unlike.ormo"));
+    const QStringList remark{
+        QStringLiteral("ERR:The cases hold unlike stations of member M: only its ends are summed")};
+    {
+      fixture_t f;
+      f.forces(f.l1, f.m, 3, 1);
+      f.forces(f.l2, f.m, 2, 10);
+      f.comb->setFactor(f.l1, 1, false);
+      f.comb->setFactor(f.l2, 1, true);
+      QCOMPARE(f.comb->remarks(), remark);
+      f.doc.resultsExist = true;
+      QFile file(path);
+      QVERIFY(f.doc.writeModelFile(&file, true, defaultFlagsFilter()));
+      // An edit of the structure empties the results; its Undo brings them
+      // back, the sum over unlike stations with them.
+      QVERIFY(f.doc.nodeModel->setData(
+          f.doc.nodeModel->index(f.doc.nodeModel->rowOf(f.b), modelNode::columnX), 5.0,
+          Qt::EditRole));
+      entityUpdater().flushPendingUpdates();
+      QVERIFY(!f.doc.resultsExist);
+      QCOMPARE(f.comb->memberForceCount(), 0);
+      QCOMPARE(f.comb->remarks(), QStringList());
+      f.doc.undo();
+      entityUpdater().flushPendingUpdates();
+      QCOMPARE(f.comb->memberForceCount(), 1);
+      QCOMPARE(f.comb->remarks(), remark);
+    }
+    installSuperposition();
+    document doc;
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY2(doc.readModelFile(&file, false), qPrintable(presenter.texts().join('\n')));
+    setSuperposeFunction(nullptr);
+    auto *comb =
+        static_cast<groupCombination *>(doc.combinationModel->findByName(QStringLiteral("C1")));
+    QVERIFY(comb);
+    QCOMPARE(comb->memberForceCount(), 1);
+    QCOMPARE(comb->remarks(), remark);
+    QCOMPARE(comb->sanityMessages(), remark);
   }
 
   // Saved and loaded again: the linear combination's sums are made anew

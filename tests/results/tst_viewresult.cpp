@@ -277,6 +277,30 @@ private slots:
     QVERIFY2(v.remarkLabel->text().contains(QLatin1String("member M1:")),
              qPrintable(v.remarkLabel->text()));
     QVERIFY(!v.remarkLabel->text().contains(QLatin1String("M2")));
+
+    // A factor changed in the combination's table, as its window does it:
+    // the new sums come with the remark while they are over unlike
+    // stations, and without it once the unlike term drops out (factor 0).
+    QObject::connect(&f.doc, &document::signal_analysisResultsChanged, &v,
+                     &viewResult::slot_analysisResultsChanged);
+    QObject::connect(&f.doc, &document::signal_modelChanged, &v,
+                     &viewResult::slot_analysisResultsChanged);
+    modelBaseclass_statics *table = f.doc.combinationModel;
+    const QModelIndex l2Factor = table->index(1, 1, table->index(table->rowOf(f.comb), 0));
+    QCOMPARE(l2Factor.siblingAtColumn(0).data().toString(), QStringLiteral("L2"));
+    const QString remark = v.remarkLabel->text();
+    for (const char *factor : {"3", "0"}) {
+      QVERIFY(table->setData(l2Factor, QString::fromLatin1(factor), Qt::EditRole));
+      entityUpdater().flushPendingUpdates();
+      QCoreApplication::processEvents();
+      const bool unlike = factor[0] != '0';
+      const double end = 2 * 1000 + (unlike ? 3 * -3000 : 0);
+      QCOMPARE(static_cast<const abstractFEM *>(f.comb->memberForces->findByEntity(f.members[0]))
+                   ->actions.front()[0],
+               end);
+      QCOMPARE(v.remarkLabel->isHidden(), !unlike);
+      QCOMPARE(v.remarkLabel->text(), unlike ? remark : QString());
+    }
   }
 
   // Header clicks set the ascending and descending roles with the
