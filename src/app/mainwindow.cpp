@@ -234,6 +234,13 @@ mainWindow::~mainWindow() {
 }
 
 bool mainWindow::eventFilter(QObject *watched, QEvent *event) {
+  if (noticeArmed &&
+      (event->type() == QEvent::KeyPress || event->type() == QEvent::MouseButtonPress)) {
+    if (statusBar()->currentMessage() == heldNotice)
+      statusBar()->clearMessage();
+    heldNotice.clear();
+    noticeArmed = false;
+  }
   if (event->type() != QEvent::KeyPress || !watched->isWidgetType())
     return QMainWindow::eventFilter(watched, event);
   const auto *key = static_cast<const QKeyEvent *>(event);

@@ -230,7 +230,10 @@ public slots:
   void slot_undoRecordChanged();
   void slot_undo();
   void slot_importDrop(QDropEvent *event);
+  // A message for a moment; none while a notice is held.
   void slot_statusMessage(const QString &text);
+  // A message held until the next click or key.
+  void slot_statusNotice(const QString &text);
   bool slot_openPrintDialogue();
   bool slot_exportPDF();
   void slot_captureClipboard();
@@ -347,6 +350,10 @@ private:
 
   worldScene *scene;
   std::array<windowFactory_t, size_t(windowKind::count)> openers;
+  // The notice the status bar holds, and whether the next click or key
+  // (not the one that brought it about) lets it go.
+  QString heldNotice;
+  bool noticeArmed = false;
   std::array<QAction *, size_t(windowKind::count)> openerActions{};
   calculatorFactory_t calculatorOpener;
   quickEdits_t quickEdits;

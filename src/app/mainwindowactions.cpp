@@ -22,6 +22,7 @@
 #include <QRegularExpression>
 #include <QSortFilterProxyModel>
 #include <QStatusBar>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QToolTip>
@@ -437,7 +438,16 @@ void mainWindow::slot_menuActionHover() {
 }
 
 void mainWindow::slot_statusMessage(const QString &text) {
-  statusBar()->showMessage(text, 2000);
+  if (heldNotice.isEmpty())
+    statusBar()->showMessage(text, 2000);
+}
+
+void mainWindow::slot_statusNotice(const QString &text) {
+  statusBar()->showMessage(text);
+  heldNotice = text;
+  noticeArmed = false;
+  // The click or key that brought it about is still being delivered.
+  QTimer::singleShot(0, this, [this] { noticeArmed = !heldNotice.isEmpty(); });
 }
 
 void mainWindow::showCameraOfView() {

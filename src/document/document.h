@@ -45,6 +45,7 @@ class QTextBrowser;
 class QTimer;
 class abstractEntity;
 class absExpression;
+class absStyle;
 class analysisThread;
 class modelBaseclass_statics;
 class modelASG;
@@ -271,10 +272,12 @@ public:
   void modelDestroyed(modelBaseclass_statics *model) override;
   void pushUndoSelected(abstractEntity *entity);
   // An edit of a drawing object ended: undoing it gives the object back the
-  // given construction (deep copies are kept) and, for a text, the string.
+  // given construction (deep copies are kept), its definition's text and
+  // style as they were and, for a text, the string.
   void pushUndoParametric(objectParametric *object,
                           const std::vector<objectParametric::parameter_t> &parameters,
-                          const QString &planeText, const QString *string = nullptr);
+                          const QString &planeText, const QString &definition, absStyle *style,
+                          const QString *string = nullptr);
   // A merge moves the entity's references from one entity to another;
   // recorded before the move, so that Undo knows which references it changed.
   void pushUndoReferenceMove(abstractEntity *entity, abstractEntity *from, abstractEntity *to);
@@ -621,6 +624,9 @@ private:
   // Drops one record from the back of the list; entities it owned are
   // collected for release.
   void dropBackRecord(std::vector<std::pair<modelBaseclass_statics *, abstractEntity *>> &owned);
+  // Takes out of the list the records that forgetEntities emptied and that
+  // were steps of their own (outside every group).
+  void dropEmptiedSteps(const std::vector<const undoRecord *> &emptied);
 
   // Selection membership, so that tests of large selections stay cheap.
   entityCounts selectionCount;

@@ -1,5 +1,6 @@
 #include "document/undo.h"
 
+#include "entities/abssheet.h"
 #include "entities/entitytype.h"
 #include "entities/groupresult.h"
 #include "entities/objtext.h"
@@ -28,6 +29,8 @@ using ownedList = std::vector<std::pair<modelBaseclass_statics *, abstractEntity
 struct undoParametric_t {
   std::vector<objectParametric::parameter_t> parameters;
   QString planeText;
+  QString definition;
+  absStyle *style = nullptr;
   // A text's string before the edit, when the edit may have changed it.
   bool restoresString = false;
   QString string;
@@ -129,7 +132,8 @@ int undoRecord::apply(std::vector<abstractEntity *> *out, std::vector<abstractEn
   case kindParametric:
     // The drawing object gets back the construction it had before the edit.
     if (auto *o = dynamic_cast<objectParametric *>(entity); o && parametric) {
-      o->restoreDefinition(parametric->parameters, parametric->planeText);
+      o->restoreDefinition(parametric->parameters, parametric->planeText, parametric->definition);
+      o->setStyle(parametric->style);
       if (parametric->restoresString && o->typeCode() == entityType::typeText) {
         static_cast<objText *>(o)->text = parametric->string;
         o->update();
@@ -302,7 +306,8 @@ void document::pushUndoMemberSwap(modelBaseclass_statics *model, objMember *memb
 
 void document::pushUndoParametric(objectParametric *object,
                                   const std::vector<objectParametric::parameter_t> &parameters,
-                                  const QString &planeText, const QString *string) {
+                                  const QString &planeText, const QString &definition,
+                                  absStyle *style, const QString *string) {
   undoRecord *r = newUndoRecord();
   if (!r)
     return;
@@ -313,6 +318,8 @@ void document::pushUndoParametric(objectParametric *object,
     r->parametric = std::make_shared<undoParametric_t>();
     r->parametric->parameters = parameters; // deep copies
     r->parametric->planeText = planeText;
+    r->parametric->definition = definition;
+    r->parametric->style = style;
     if (string) {
       r->parametric->restoresString = true;
       r->parametric->string = *string;
@@ -704,10 +711,13 @@ void document::forgetEntities(const std::vector<abstractEntity *> &entities) {
   forgetPicked(entities);
 
   // The records that stay: none may name a deleted entity, and no entity
-  // they keep may refer to one.
+  // they keep may refer to one. A record emptied here that was a step of
+  // its own leaves the list.
+  std::vector<const undoRecord *> emptied;
   for (undoRecord &r : undoList.records) {
     if (r.entity && set.contains(r.entity)) {
       r.release();
+      emptied.push_back(&r);
       continue;
     }
     if (r.results) {
@@ -737,24 +747,30 @@ void document::forgetEntities(const std::vector<abstractEntity *> &entities) {
         r.places.reset();
         if (r.kind == undoRecord::kindListPlace) {
           r.release();
+          emptied.push_back(&r);
           continue;
         }
       }
     }
-    if (r.parametric)
+    if (r.parametric) {
       for (objectParametric::parameter_t &p : r.parametric->parameters) {
         if (set.contains(p.entity))
           p.entity = nullptr;
         if (set.contains(p.secondEntity))
           p.secondEntity = nullptr;
       }
+      if (set.contains(r.parametric->style))
+        r.parametric->style = nullptr;
+    }
     if (r.entityList) {
       auto &v = *r.entityList;
       v.erase(
           std::remove_if(v.begin(), v.end(), [&set](abstractEntity *e) { return set.contains(e); }),
           v.end());
-      if (v.empty())
+      if (v.empty()) {
         r.release();
+        emptied.push_back(&r);
+      }
       continue;
     }
     if (r.kind == undoRecord::kindRemoved && r.model && r.entity && r.entity->link) {
@@ -769,6 +785,34 @@ void document::forgetEntities(const std::vector<abstractEntity *> &entities) {
       }
     }
   }
+  dropEmptiedSteps(emptied);
   if (selectionChanged)
     emit signal_selectionChanged();
+}
+
+void document::dropEmptiedSteps(const std::vector<const undoRecord *> &emptied) {
+  if (emptied.empty())
+    return;
+  // A record outside every group is a step of its own: emptied, Undo would
+  // spend itself on it and change nothing. Inside a group it goes with the
+  // group's other records.
+  const QSet<const undoRecord *> set(emptied.begin(), emptied.end());
+  auto &records = undoList.records;
+  int depth = undoList.openGroupDepth; // the newest records lie in the open groups
+  bool dropped = false;
+  for (auto it = records.begin(); it != records.end();) {
+    if (it->kind == undoRecord::kindGroupEnd)
+      ++depth;
+    else if (it->kind == undoRecord::kindGroupBegin)
+      --depth;
+    else if (depth <= 0 && it->kind == undoRecord::kindNone && set.contains(&*it)) {
+      it = records.erase(it);
+      --undoList.undoWeight;
+      dropped = true;
+      continue;
+    }
+    ++it;
+  }
+  if (dropped)
+    emit signal_undoRecordChanged();
 }

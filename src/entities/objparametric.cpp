@@ -556,6 +556,14 @@ void objectParametric::restoreDefinition(const std::vector<parameter_t> &saved,
   setDefinition(constructionPrefix());
 }
 
+void objectParametric::restoreDefinition(const std::vector<parameter_t> &saved,
+                                         const QString &savedPlane, const QString &definition) {
+  std::vector<parameter_t> copies(saved);
+  parameters().swap(copies);
+  planeText() = savedPlane;
+  setExpressionText(definition);
+}
+
 // ---------------------------------------------------------------- recompute frame
 
 const double *objectParametric::definitionValues(std::size_t count) const {

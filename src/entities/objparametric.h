@@ -135,6 +135,11 @@ public:
   void setDefinition(const QString &prefix);
   // Puts saved parameters and plane text back and rebuilds the definition.
   void restoreDefinition(const std::vector<parameter_t> &saved, const QString &savedPlane);
+  // The same with the definition's text as it was: a definition that its
+  // parameters do not build (one typed into its table, or read without
+  // parameters) comes back as it stood.
+  void restoreDefinition(const std::vector<parameter_t> &saved, const QString &savedPlane,
+                         const QString &definition);
 
   // After a read: finds each parameter's entities again from the stored
   // "snap" text (its type and name fields, base64 of UTF-8; the name first

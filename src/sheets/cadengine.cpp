@@ -336,7 +336,7 @@ void viewCAD::moveLast(step_t &s) {
     if (hadPlane && !s.W.isEmpty())
       o->planeText() = s.W;
   }
-  absStyle *given = style ? const_cast<absStyle *>(style) : defaultStyle();
+  absStyle *given = styleGiven();
   if (o->style != given)
     o->setStyle(given);
   o->setDefinition(o->constructionPrefix());
@@ -351,7 +351,7 @@ void viewCAD::endStep(step_t &s) {
     if (s.planeOnCommit && !s.W.isEmpty())
       o->planeText() = s.W;
   }
-  absStyle *given = style ? const_cast<absStyle *>(style) : defaultStyle();
+  absStyle *given = styleGiven();
   if (o->style != given)
     o->setStyle(given);
   o->setDefinition(o->constructionPrefix());
@@ -366,7 +366,7 @@ void viewCAD::endStep(step_t &s) {
   const QString why = whyNotMade(o);
   if (!why.isEmpty()) {
     s.refused = true;
-    emit signal_statusMessage(why);
+    emit signal_statusNotice(why);
     return;
   }
   finishConstruction();

@@ -199,6 +199,12 @@ absStyle *viewCAD::defaultStyle() const {
   return doc && doc->styleModel ? doc->styleModel->currentEntity : nullptr;
 }
 
+absStyle *viewCAD::styleGiven() const {
+  if (!style && isNewObject)
+    return defaultStyle();
+  return const_cast<absStyle *>(style);
+}
+
 modelBaseclass_statics *viewCAD::toolModel(int toolNumber) const {
   if (!doc)
     return nullptr;
@@ -353,8 +359,16 @@ void viewCAD::slot_startEdit(abstractEntity *entity) {
   constructed = object;
   isNewObject = false;
 
+  // The window shows the object's style; the object keeps it (none
+  // included) unless a style is chosen while it is edited.
+  savedStyle = object->style;
+  savedDefinition = object->expressionText();
   const absStyle *remembered = style;
-  slot_styleChosen(object->style);
+  style = object->style;
+  if (style)
+    selectByName(styleCombo, style->name());
+  else
+    styleCombo->setCurrentIndex(-1);
   chosenStyle = remembered;
 
   if (tool == 7) {
@@ -400,9 +414,21 @@ void viewCAD::slot_abandonEdit() {
       // leaves the undo list with it, so that Undo never reaches it.
       deleteDrawingObject(object);
     } else {
-      object->restoreDefinition(object->savedParameters(), object->savedPlaneText());
+      // The object as it was when its edit began, to the letter.
+      object->restoreDefinition(object->savedParameters(), object->savedPlaneText(),
+                                savedDefinition);
+      object->setStyle(savedStyle);
+      if (object->typeCode() == entityType::typeText) {
+        auto *text = static_cast<objText *>(object);
+        if (text->text != savedString) {
+          text->text = savedString;
+          text->update();
+        }
+      }
     }
   }
+  savedStyle = nullptr;
+  savedDefinition.clear();
   restoreChosenStyle();
   exprEdit->clear();
   picks.clear();
@@ -416,7 +442,10 @@ void viewCAD::finishConstruction() {
   emit signal_ignoreEntity(ignoredEntities, false);
   if (!isNewObject && doc)
     doc->pushUndoParametric(object, object->savedParameters(), object->savedPlaneText(),
+                            savedDefinition, savedStyle,
                             object->typeCode() == entityType::typeText ? &savedString : nullptr);
+  savedStyle = nullptr;
+  savedDefinition.clear();
   ignoredEntities.clear();
   constructed = nullptr;
   exprEdit->clear();
@@ -497,6 +526,8 @@ void viewCAD::watchTable(modelBaseclass_statics *table) {
         style = nullptr;
       if (chosenStyle && !held(chosenStyle))
         chosenStyle = nullptr;
+      if (savedStyle && !held(savedStyle))
+        savedStyle = nullptr;
     }
     if (constructed && type == constructed->typeCode() && !held(constructed)) {
       constructed = nullptr;
@@ -522,6 +553,8 @@ void viewCAD::entitiesLeaving(const std::vector<const abstractEntity *> &gone) {
       style = nullptr;
     if (e == chosenStyle)
       chosenStyle = nullptr;
+    if (e == savedStyle)
+      savedStyle = nullptr;
     if (e == constructed) {
       // Its table takes it: the construction ends without touching it.
       emit signal_currentEntity(constructed, false);

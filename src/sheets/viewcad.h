@@ -156,6 +156,10 @@ public:
   ptrarray<abstractEntity> ignoredEntities;
   // The string of a text when its edit began (the edit may change it).
   QString savedString;
+  // The definition's text and the style of the object when its edit began:
+  // Escape puts them back, and so does the Undo of the finished edit.
+  QString savedDefinition;
+  absStyle *savedStyle = nullptr;
   std::vector<cadPick_t> picks;
 
   document *ownerDocument() const { return doc; }
@@ -171,6 +175,10 @@ public:
   void sortIntoPick(abstractEntity *first, abstractEntity *second, cadPick_t &pick) const;
   // The document's default style, or null.
   absStyle *defaultStyle() const;
+  // The style the object under construction takes: a new one the window's
+  // style (the default when none is chosen), an edited one its own unless
+  // a style was chosen while editing.
+  absStyle *styleGiven() const;
 
 signals:
   void signal_ignoreEntity(const abstractEntity *entity, bool ignore);

@@ -112,6 +112,9 @@ signals:
   void signal_worldSetSnapFilter(const QWidget *window, std::vector<int> types);
   void signal_advanceFocus(QWidget *field, bool forward);
   void signal_statusMessage(QString text);
+  // A message that stays until the next click or key: a refusal the person
+  // must have time to read.
+  void signal_statusNotice(QString text);
   void signal_badClick();
 
 private slots:

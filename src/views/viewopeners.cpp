@@ -38,6 +38,8 @@ void wire(mainWindow &shell, QWidget *window) {
   }
   QObject::connect(view, &viewBaseclass::signal_statusMessage, &shell,
                    &mainWindow::slot_statusMessage);
+  QObject::connect(view, &viewBaseclass::signal_statusNotice, &shell,
+                   &mainWindow::slot_statusNotice);
   // The sheets of this moment: a sheet added later is not told this
   // window's snap filters.
   for (const sheetTab_t &entry : shell.sheetEntries) {

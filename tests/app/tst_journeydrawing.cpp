@@ -3,7 +3,9 @@
 // line, a circle, a dimension of the circle and a text each show on the
 // sheet, and show again after the drawing is saved by the File menu and
 // opened again. A text made by clicks stands at its point on a sheet seen
-// through a camera, on screen and in the sheet's PDF.
+// through a camera, on screen and in the sheet's PDF. Drawing objects with
+// no style, opened by Edit... and left by Escape, then edited and undone,
+// save as they were.
 
 #include "app/appglobals.h"
 #include "app/mainwindow.h"
@@ -39,7 +41,9 @@
 #include <QAction>
 #include <QComboBox>
 #include <QApplication>
+#include <QFile>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <cmath>
@@ -536,6 +540,142 @@ private slots:
       QVERIFY2(journey::differingPixels(empty, reopened, p.area) > 4, p.what);
     QVERIFY(start.presenter.shown.isEmpty());
     doc->modified = false;
+  }
+
+  // A point, a line and a text drawn, saved, and read again from a file
+  // that gives them no style and the point a typed definition without
+  // construction parameters (as a file of an older kind does). Each opened
+  // by Edit... from the view's menu and left by Escape, opened again and
+  // finished by a click, then undone by the Edit menu: the file saved at
+  // the end is the file saved at the start, byte for byte.
+  void editLeftAndUndone() {
+    journeyStart start(QStringLiteral("styles.ormo"));
+    QVERIFY(start.main);
+    mainWindow *main = start.main;
+    worldWidget *view = main->currentWorldWidget();
+    QVERIFY(view);
+    QVERIFY(journey::waitForRest(view));
+    auto *cad =
+        journey::openByMenu<viewCAD>(main, QStringLiteral("Edit"), QStringLiteral("CAD..."));
+    QVERIFY(cad);
+    auto at = [&](const vector3 &place, Qt::MouseButton button = Qt::LeftButton) {
+      journey::click(view, journey::pointOf(view, place), button);
+      journey::settle();
+    };
+    auto use = [&](int tool) {
+      QToolButton *b = toolButton(cad, tool);
+      QVERIFY(b);
+      journey::click(b, b->rect().center());
+    };
+    const vector3 pointAt(15, 12, 0), lineFrom(-20, 5, 0), lineTo(-8, 15, 0), textAt(-18, -12, 0);
+    use(1);
+    at(pointAt);
+    use(2);
+    at(lineFrom);
+    at(lineTo);
+    use(7);
+    at(textAt);
+    QVERIFY(journey::activate(cad));
+    journey::type(QStringLiteral("Hello"));
+    journey::key(Qt::Key_Return);
+    journey::settle();
+    document *doc = main->doc;
+    QCOMPARE(doc->textModel->count(), 1);
+    // The window's close button (there is no window manager to draw one):
+    // from here on a right click in the view opens the view's menu.
+    auto closeCAD = [&] {
+      if (auto *open = journey::shownWindow<viewCAD>())
+        open->close();
+      QVERIFY(journey::activate(main));
+      journey::settle();
+    };
+    closeCAD();
+    QVERIFY(journey::chooseMenu(main, QStringLiteral("File"), QStringLiteral("Save")));
+    QTRY_VERIFY(!doc->modified);
+
+    // The file without styles, the point's definition typed.
+    QFile file(start.path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QByteArray bytes = file.readAll();
+    file.close();
+    if (!bytes.startsWith('<'))
+      bytes = qUncompress(bytes);
+    QString text = QString::fromUtf8(bytes);
+    QVERIFY(text.contains(QLatin1String("<style>Default</style>")));
+    text.remove(QRegularExpression(QStringLiteral("\t<style>Default</style>\n")));
+    const QRegularExpression drawnPoint(
+        QStringLiteral("(<Point [^>]*>\n)(?:\t<snap>[^\n]*\n)+(<Expression[^\n]*\n\t<formula>)"
+                       "point:P\\(point:ixLN[^<]*(</formula>)"));
+    QVERIFY(text.contains(drawnPoint));
+    text.replace(drawnPoint, QStringLiteral("\\1\\2point:I(15&#44;12&#44;0)\\3"));
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(text.toUtf8());
+    file.close();
+    QVERIFY(journey::chooseMenu(main, QStringLiteral("File"), QStringLiteral("Open...")));
+    journey::settle();
+    auto last = [](modelBaseclass_statics *table) {
+      return static_cast<objectParametric *>(table->entityAt(table->count() - 1));
+    };
+    objectParametric *point = last(doc->pointModel);
+    objectParametric *line = last(doc->lineModel);
+    objectParametric *label = last(doc->textModel);
+    QCOMPARE(point->expression()->formulaText(), QStringLiteral("point:I(15,12,0)"));
+    QVERIFY(point->parameters().empty());
+    for (objectParametric *o : {point, line, label})
+      QVERIFY(!o->style);
+    view = main->currentWorldWidget();
+    QVERIFY(journey::waitForRest(view));
+    // The program's own text of what it read.
+    QVERIFY(journey::chooseMenu(main, QStringLiteral("File"), QStringLiteral("Save")));
+    journey::settle();
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray before = file.readAll();
+    file.close();
+    QVERIFY(before.size() > 0);
+    const struct {
+      objectParametric *object;
+      vector3 place, finish;
+    } edits[] = {{point, pointAt, vector3(16, 13, 0)},
+                 {line, (lineFrom + lineTo) * 0.5, vector3(-6, 16, 0)},
+                 {label, textAt, vector3(-17, -13, 0)}};
+    for (const auto &e : edits) {
+      const QString definition = e.object->expression()->formulaText();
+      for (int round = 0; round < 2; ++round) {
+        closeCAD();
+        QVERIFY(
+            journey::inMenu([&] { at(e.place, Qt::RightButton); },
+                            [] { return journey::chooseInOpenMenu(QStringLiteral("Edit...")); }));
+        journey::settle();
+        cad = journey::awaitWindow<viewCAD>();
+        QVERIFY(cad);
+        QCOMPARE(cad->constructed, e.object);
+        QVERIFY(!e.object->style);
+        if (round == 0) {
+          QVERIFY(journey::activate(cad));
+          journey::key(Qt::Key_Escape);
+          journey::settle();
+          QVERIFY(!cad->constructed);
+          QVERIFY(!e.object->style);
+          QCOMPARE(e.object->expression()->formulaText(), definition);
+          continue;
+        }
+        at(e.finish);
+        QVERIFY(!cad->constructed);
+        QVERIFY(!e.object->style);
+        QVERIFY(e.object->expression()->formulaText() != definition);
+        QVERIFY(journey::chooseMenu(main, QStringLiteral("Edit"), QStringLiteral("Undo")));
+        journey::settle();
+        QCOMPARE(e.object->expression()->formulaText(), definition);
+      }
+    }
+    QVERIFY(!doc->canUndo());
+    closeCAD();
+    QVERIFY(journey::chooseMenu(main, QStringLiteral("File"), QStringLiteral("Save")));
+    journey::settle();
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), before);
+    file.close();
+    QVERIFY(start.presenter.shown.isEmpty());
   }
 };
 

@@ -9,8 +9,12 @@
 // case's terms, a section type's material, a deletion (with what depends on
 // it), the deletion of every case holding results, a group, loadcase or
 // style applied to or taken from a selection, a quick edit of the Mobile bar,
-// the response group cell of a forcing or footfall case, and a selection
-// change.
+// the response group cell of a forcing or footfall case, a selection
+// change, and the drawing window's steps: a new construction by any of its
+// tools (finished, refused or abandoned) and an Edit... of any kind of
+// drawing object (finished, with or without a style chosen, or left by
+// Escape). A drawing step is one step at most, and none when nothing was
+// made or the edit was left.
 //
 // The input chooses the steps: "seed N steps M" (the replayed seeds are
 // such texts), anything else is hashed into a seed for 100 steps. The seed
@@ -20,11 +24,14 @@
 
 #include "document/document.h"
 #include "document/entityupdate.h"
+#include "document/pickrecords.h"
 #include "entities/abssheet.h"
 #include "entities/abstractentity.h"
 #include "entities/entitytype.h"
 #include "entities/groupgroup.h"
 #include "entities/grouploadcase.h"
+#include "entities/objnode.h"
+#include "entities/objparametric.h"
 #include "expressions/absexpression.h"
 #include "fileformat/modelreader.h"
 #include "fileformat/modelwriter.h"
@@ -32,11 +39,16 @@
 #include "model_sampler.h"
 #include "models/modelbaseclass.h"
 #include "models/modelcombination.h"
+#include "models/modeldrawing.h"
 #include "models/modelgroup.h"
 #include "models/modelsectiontype.h"
+#include "models/modelsheetshells.h"
+#include "sheets/viewcad.h"
 #include "views/membershipops.h"
 
 #include <QBuffer>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QRegularExpression>
 #include <cstdio>
 #include <cstdlib>
@@ -44,6 +56,12 @@
 
 namespace {
 document *model = nullptr;
+viewCAD *drawingWindow = nullptr;
+// What the drawing steps of one input did, printed at its end.
+struct drawingTally_t {
+  int constructions = 0, made = 0, left = 0, refusals = 0;
+  int edits = 0, finished = 0, escaped = 0, styled = 0;
+} tally;
 QByteArray fixtureText;
 
 QByteArray savedText(document &doc) {
@@ -71,9 +89,21 @@ class probe_t {
 public:
   probe_t(document &d, quint64 seed) : doc(d), rng(seed) {}
 
+  // Set by a drawing step: it must be one step at most, and with
+  // `recordsNothing` none.
+  bool drawingStep = false;
+  bool recordsNothing = false;
+
   // One step of a random kind; its description.
   QString step() {
-    switch (below(16)) {
+    drawingStep = false;
+    recordsNothing = false;
+    switch (below(19)) {
+    case 16:
+    case 17:
+      return construction();
+    case 18:
+      return drawingEdit();
     case 0:
     case 1:
     case 2:
@@ -341,6 +371,169 @@ private:
     }
   }
 
+  // ------------------------------------------------------------ drawing window
+  static constexpr const char *drawingTypes[] = {"Point",     "Line", "Circle", "Plane",
+                                                 "Dimension", "Ink",  "Text"};
+
+  // A pick where a person might click: empty space, a construction (now
+  // and then two crossing ones) or a node in no group.
+  QString pickSomething(nearestObject_t &nearest, vector3 &at) {
+    // Of the structure only the node in no group is picked: what is built
+    // on nodes and members does not come back exactly after a group's
+    // change is undone, a fault of its own that this probe leaves aside.
+    static const char *const kinds[] = {"Point", "Line", "Circle"};
+    at = vector3(below(17) - 8, below(17) - 8, 0);
+    nearest.clear();
+    if (chance(35))
+      return QStringLiteral("(%1,%2)").arg(at.x()).arg(at.y());
+    abstractEntity *e =
+        chance(15) ? tableOf("Node")->findByName(QStringLiteral("n-3")) : anyOf(kinds[below(3)]);
+    if (!e)
+      return QStringLiteral("(%1,%2)").arg(at.x()).arg(at.y());
+    if (e->typeCode() == entityType::typeNode)
+      at = static_cast<objNode *>(e)->position();
+    nearest.entity = e;
+    nearest.identity = e->identity;
+    QString text = label(e);
+    if ((e->typeCode() == entityType::typeLine || e->typeCode() == entityType::typeCircle) &&
+        chance(30)) {
+      nearest.second = anyOf(chance(50) ? "Line" : "Circle");
+      text += QStringLiteral(" x ") + label(nearest.second);
+    }
+    nearest.position = at;
+    return QStringLiteral("%1 at (%2,%3)").arg(text).arg(at.x()).arg(at.y());
+  }
+
+  // The pointer over something, as the sheet's view reports it.
+  QString preview() {
+    nearestObject_t nearest;
+    vector3 at;
+    const QString where = pickSomething(nearest, at);
+    nearestSnap_t snap;
+    snap.identity = nearest.entity ? nearest.entity->identity : 0;
+    snap.secondIdentity = nearest.second ? nearest.second->identity : 0;
+    snap.position = at;
+    snap.mousePoint = vector3(at.x(), at.y(), 5);
+    snap.mouseDirection = vector3(0, 0, -1);
+    doc.slot_worldApproximateMousePos(snap.mousePoint, snap.mouseDirection);
+    drawingWindow->slot_worldPicked(snap);
+    return QStringLiteral("move over ") + where;
+  }
+
+  // A click, a typed value, or a preview then a click.
+  QString input() {
+    if (chance(15)) {
+      static const char *const typed[] = {"2", "1,2,3", "Note", "0.5", "x"};
+      const QString text = QString::fromLatin1(typed[below(5)]);
+      drawingWindow->exprEdit->setText(text);
+      emit drawingWindow->exprEdit->returnPressed();
+      return QStringLiteral("type \"%1\"").arg(text);
+    }
+    QString done;
+    if (chance(40))
+      done = preview() + QStringLiteral(", ");
+    nearestObject_t nearest;
+    vector3 at;
+    const QString where = pickSomething(nearest, at);
+    mouseClicked_t click;
+    click.buttons = Qt::LeftButton;
+    click.modifiers = chance(15) ? int(Qt::ShiftModifier) : 0;
+    click.mousePoint = vector3(at.x(), at.y(), 5);
+    click.mouseDirection = vector3(0, 0, -1);
+    doc.slot_worldApproximateMousePos(click.mousePoint, click.mouseDirection);
+    drawingWindow->objectClickedReference(nullptr, &click, &nearest, nullptr);
+    return done + (click.modifiers ? QStringLiteral("Shift+click ") : QStringLiteral("click ")) +
+           where;
+  }
+
+  // Escape, or a plain right click, which does the same.
+  QString leave() {
+    if (chance(50)) {
+      drawingWindow->slot_abandonEdit();
+      return QStringLiteral("Escape");
+    }
+    mouseClicked_t click;
+    click.buttons = Qt::RightButton;
+    drawingWindow->objectClickedReference(nullptr, &click, nullptr, nullptr);
+    return QStringLiteral("right click");
+  }
+
+  // A new construction by one of the seven tools: clicks until it finishes
+  // or is refused past its clicks, then left when still under way.
+  QString construction() {
+    drawingStep = true;
+    const int tool = 1 + below(7);
+    drawingWindow->toolActions[std::size_t(tool - 1)]->trigger();
+    if (tool == 7 && chance(70))
+      drawingWindow->exprEdit->setText(QStringLiteral("Label"));
+    QStringList done{QStringLiteral("tool %1").arg(tool)};
+    const int objectsBefore = drawingWindow->toolModel(tool)->count();
+    const int most = 1 + below(4);
+    for (int k = 0; k < most; ++k) {
+      done << input();
+      if (!drawingWindow->constructed)
+        break;
+    }
+    ++tally.constructions;
+    if (drawingWindow->constructed) {
+      done << leave();
+      recordsNothing = true;
+      ++tally.left;
+    } else if (drawingWindow->toolModel(tool)->count() > objectsBefore) {
+      ++tally.made;
+    }
+    drawingWindow->slot_clearTool();
+    return QStringLiteral("construction: ") + done.join(QStringLiteral(", "));
+  }
+
+  // Edit... of a drawing object: moves and clicks, a style chosen now and
+  // then, and Escape when it is still under way.
+  QString drawingEdit() {
+    drawingStep = true;
+    std::vector<abstractEntity *> editable;
+    for (const char *type : drawingTypes)
+      if (modelBaseclass_statics *m = tableOf(type))
+        for (int r = 0; r < m->count(); ++r) {
+          abstractEntity *e = m->entityAt(r);
+          if (e && e->link && !e->link->flags.contains(QLatin1Char('L')))
+            editable.push_back(e);
+        }
+    if (editable.empty())
+      return QStringLiteral("nothing");
+    abstractEntity *e = editable[std::size_t(below(int(editable.size())))];
+    drawingWindow->slot_startEdit(e);
+    QStringList done{QStringLiteral("Edit... of ") + label(e)};
+    if (!drawingWindow->constructed) {
+      recordsNothing = true;
+      return done.join(QStringLiteral(", "));
+    }
+    const int moves = below(3);
+    for (int k = 0; k < moves; ++k)
+      done << preview();
+    if (chance(30)) {
+      QComboBox *styles = drawingWindow->styleCombo;
+      const int row = below(styles->count());
+      styles->setCurrentIndex(row);
+      emit styles->activated(row);
+      done << QStringLiteral("style %1").arg(styles->itemText(row));
+      ++tally.styled;
+    }
+    const bool leaving = chance(35);
+    if (!leaving)
+      for (int k = 0, most = 1 + below(3); k < most && drawingWindow->constructed; ++k)
+        done << input();
+    ++tally.edits;
+    if (drawingWindow->constructed) {
+      done << leave();
+      recordsNothing = true;
+      ++tally.escaped;
+    } else {
+      ++tally.finished;
+    }
+    drawingWindow->slot_clearTool();
+    return done.join(QStringLiteral(", "));
+  }
+
   QString selectionChange() {
     abstractEntity *e = anyOf(anyTable());
     if (!e)
@@ -385,6 +578,36 @@ QByteArray whereTheyPart(const QByteArray &a, const QByteArray &b) {
   abort();
 }
 
+// The steps recorded since the list held `records` entries: a group counts
+// once.
+int stepsSince(const document &doc, std::size_t records) {
+  const std::size_t added =
+      doc.undoList.records.size() - std::min(records, doc.undoList.records.size());
+  int steps = 0, depth = 0;
+  auto it = doc.undoList.records.begin();
+  for (std::size_t i = 0; i < added; ++i, ++it) {
+    if (it->kind == undoRecord::kindGroupEnd) {
+      if (depth++ == 0)
+        ++steps;
+    } else if (it->kind == undoRecord::kindGroupBegin) {
+      --depth;
+    } else if (depth == 0) {
+      ++steps;
+    }
+  }
+  return steps;
+}
+
+[[noreturn]] void failSteps(quint64 seed, int steps, int index, const QString &done, int recorded,
+                            bool none) {
+  fprintf(stderr, "undo probe failed: seed %llu steps %d, at step %d\n",
+          static_cast<unsigned long long>(seed), steps, index);
+  fprintf(stderr, "  step: %s\n", qPrintable(done));
+  fprintf(stderr, "it recorded %d steps where it should record %s\n", recorded,
+          none ? "none" : "one at most");
+  abort();
+}
+
 // Takes back what was recorded since the list held `records` entries.
 void undoTo(document &doc, std::size_t records) {
   for (int guard = 0; doc.undoList.records.size() > records && guard < 10000; ++guard) {
@@ -403,6 +626,56 @@ void load(document &doc) {
     abort();
   }
   entityUpdater().flushPendingUpdates();
+  if (drawingWindow)
+    drawingWindow->slot_planeChosen(static_cast<const objPlane *>(doc.planeModel->currentEntity));
+}
+
+// Drawing objects of every kind: with and without a style, some whose
+// definitions take no construction parameters (typed into a table). The
+// node n-3 stands in no group: constructions on it are refused.
+void addDrawings(document &d) {
+  auto *house = static_cast<absStyle *>(d.styleModel->findByName(QStringLiteral("house")));
+  auto finish = [house](objectParametric *o, bool styled) {
+    o->setStyle(styled ? house : nullptr);
+    o->setDefinition(o->constructionPrefix());
+  };
+  auto typed = [](objectParametric *o, const char *definition) {
+    o->setExpressionText(QString::fromLatin1(definition));
+  };
+  objPoint *a = d.pointModel->createEntity(QStringLiteral("pA"));
+  a->appendParameter(QStringLiteral("1,2,0"), objectParametric::kindPoint);
+  finish(a, true);
+  objPoint *b = d.pointModel->createEntity(QStringLiteral("pB"));
+  b->appendParameter(QStringLiteral("5,5,0"), objectParametric::kindPoint);
+  finish(b, false);
+  typed(d.pointModel->createEntity(QStringLiteral("pTyped")), "point:I(0,0,0)");
+  objLine *l = d.lineModel->createEntity(QStringLiteral("lA"));
+  l->appendEmptyParameter(a);
+  l->appendParameter(QStringLiteral("4,1,0"), objectParametric::kindPoint);
+  finish(l, false);
+  objCircle *c = d.circleModel->createEntity(QStringLiteral("cA"));
+  c->appendEmptyParameter(a);
+  c->appendParameter(QStringLiteral("2"), objectParametric::kindTyped);
+  c->planeText() = QStringLiteral("plane\"plane:XY\"");
+  finish(c, false);
+  typed(d.planeModel->createEntity(QStringLiteral("wTyped")), "plane:N(0,0,1,0,0,0,1,0,0)");
+  objDimension *m = d.dimensionModel->createEntity(QStringLiteral("dA"));
+  m->appendEmptyParameter(a);
+  m->appendParameter(QStringLiteral("4,1,0"), objectParametric::kindPoint);
+  m->appendParameter(QStringLiteral("3,3,0"), objectParametric::kindPoint);
+  finish(m, false);
+  objInk *k = d.inkModel->createEntity(QStringLiteral("iA"));
+  k->appendEmptyParameter(a);
+  k->appendParameter(QStringLiteral("4,1,0"), objectParametric::kindPoint);
+  finish(k, true);
+  objText *t = d.textModel->createEntity(QStringLiteral("tA"));
+  t->appendParameter(QStringLiteral("2,5,0"), objectParametric::kindPoint);
+  t->text = QStringLiteral("note");
+  finish(t, false);
+  objText *u = d.textModel->createEntity(QStringLiteral("tTyped"));
+  u->text = QStringLiteral("typed");
+  typed(u, "text:P(3,6,0)");
+  entityUpdater().flushPendingUpdates();
 }
 } // namespace
 
@@ -420,8 +693,12 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv) {
   addPortal(maker, 3);
   addSampleResults(maker);
   addSampleModeResults(maker);
+  addDrawings(maker);
   fixtureText = savedText(maker);
   model = new document;
+  drawingWindow = new viewCAD(model, nullptr);
+  QObject::connect(drawingWindow, &viewBaseclass::signal_statusNotice,
+                   [](const QString &) { ++tally.refusals; });
   return 0;
 }
 
@@ -443,6 +720,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   fflush(stdout);
 
   document &doc = *model;
+  tally = drawingTally_t();
   load(doc);
   probe_t probe(doc, seed);
   std::mt19937_64 pairs(seed ^ 0x5bd1e995u);
@@ -453,6 +731,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     const std::size_t records = doc.undoList.records.size();
     const state_t before = stateOf(doc);
     QStringList done{probe.step()};
+    if (probe.drawingStep) {
+      const int recorded = stepsSince(doc, records);
+      if (recorded > (probe.recordsNothing ? 0 : 1))
+        failSteps(seed, steps, i, done.front(), recorded, probe.recordsNothing);
+    }
     const std::size_t firstRecords = doc.undoList.records.size();
     entityUpdater().flushPendingUpdates();
     if (pairs() % 4 == 0) {
@@ -476,5 +759,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     ormofuzz::settleEvents();
   }
   ormofuzz::settleEvents();
+  printf("drawing: %d constructions (%d made, %d left, %d refusals told), %d edits (%d finished, "
+         "%d left by Escape, %d with a style chosen)\n",
+         tally.constructions, tally.made, tally.left, tally.refusals, tally.edits, tally.finished,
+         tally.escaped, tally.styled);
   return 0;
 }

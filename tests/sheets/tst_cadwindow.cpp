@@ -14,6 +14,9 @@
 #include "entities/objink.h"
 #include "expressions/absexpression.h"
 #include "entities/objline.h"
+#include "fileformat/modelreader.h"
+#include "fileformat/modelwriter.h"
+#include "fileformat/xmlhandler.h"
 #include "entities/objmember.h"
 #include "entities/objnode.h"
 #include "entities/objplane.h"
@@ -64,6 +67,8 @@ struct cad_t {
       else
         readouts << t;
     });
+    QObject::connect(cad, &viewBaseclass::signal_statusNotice,
+                     [this](const QString &t) { statuses << t; });
     cad->activateWindow();
     QApplication::setActiveWindow(cad);
   }
@@ -148,6 +153,11 @@ struct cad_t {
     return o && o->expression() ? o->expression()->formulaText() : QString();
   }
   std::size_t undoCount() const { return doc()->undoList.records.size(); }
+  // What a save writes now.
+  QByteArray savedText() const {
+    entityUpdater().flushPendingUpdates();
+    return composeModelText(modelElementKinds(doc()), defaultFlagsFilter(), false);
+  }
 };
 
 QStringList comboTexts(const QComboBox *combo) {
@@ -205,6 +215,9 @@ private slots:
   void dimensionNamesThePicksItTakes();
   void placementPointHoldsOneLevel_data();
   void placementPointHoldsOneLevel();
+  void editingChangesOnlyWhatIsDone_data();
+  void editingChangesOnlyWhatIsDone();
+  void refusalStaysUntilTheNextClickOrKey();
 
 private:
   void run(cad_t &s, const QList<step_t> &steps);
@@ -665,6 +678,7 @@ void tst_cadWindow::abandoningLeavesNothing() {
   objNode *n = s.doc()->nodeModel->createEntity(QStringLiteral("N1"));
   Q_UNUSED(n);
   const int points = s.doc()->pointModel->count();
+  const std::size_t records = s.undoCount();
   s.chooseTool(1);
   s.click(a, 1, 0);
   QCOMPARE(s.doc()->pointModel->count(), points + 1);
@@ -672,10 +686,9 @@ void tst_cadWindow::abandoningLeavesNothing() {
   QCOMPARE(s.doc()->pointModel->count(), points);
   QVERIFY(!s.cad->constructed);
   QCOMPARE(s.cad->tool, 1); // the tool stays
-  s.doc()->undo();          // the emptied record: nothing happens
-  QCOMPARE(s.doc()->pointModel->count(), points);
-  QCOMPARE(s.doc()->nodeModel->count(), 1);
-  s.doc()->undo(); // the node's creation
+  // Nothing recorded: the next Undo takes back the node's creation.
+  QCOMPARE(s.undoCount(), records);
+  s.doc()->undo();
   QCOMPARE(s.doc()->nodeModel->count(), 0);
   QCOMPARE(s.doc()->pointModel->count(), points);
 
@@ -1215,6 +1228,8 @@ void tst_cadWindow::refusedWithoutValue() {
   bare->joinGroup(static_cast<groupGroup *>(s.doc()->groupModel->rowEntity(0)));
   entityUpdater().flushPendingUpdates();
   const int before = s.cad->toolModel(tool)->count();
+  const QByteArray text = s.savedText();
+  const std::size_t records = s.undoCount();
   s.chooseTool(tool);
   run(s, steps);
   QVERIFY(!s.statuses.contains("Construction finished"));
@@ -1227,6 +1242,9 @@ void tst_cadWindow::refusedWithoutValue() {
   QTest::keyClick(s.cad->exprEdit, Qt::Key_Escape);
   QVERIFY(!s.cad->constructed);
   QCOMPARE(s.cad->toolModel(tool)->count(), before);
+  // Nothing made, nothing recorded.
+  QCOMPARE(s.undoCount(), records);
+  QCOMPARE(s.savedText(), text);
 }
 
 // File > Save while a circle is under way writes only what is finished:
@@ -1487,6 +1505,125 @@ void tst_cadWindow::placementPointHoldsOneLevel() {
                .match(text)
                .hasMatch(),
            qPrintable(text));
+}
+
+// An object with no style, opened by Edit...: opening changes nothing;
+// Escape leaves it exactly as it was and records nothing; a finished edit
+// is one step, a style chosen while editing included, and one Undo gives
+// back the saved text before it. Some definitions take no construction
+// parameters (typed into their tables, or read so): they come back as they
+// stood.
+void tst_cadWindow::editingChangesOnlyWhatIsDone_data() {
+  QTest::addColumn<int>("tool");
+  QTest::addColumn<QList<step_t>>("made");
+  QTest::addColumn<QString>("typed"); // a definition without parameters, or empty
+  QTest::addColumn<QList<step_t>>("finish");
+  QTest::newRow("point on a line") << 1 << QList<step_t>{{"click", "Line:axis:X", 3, 0.5}} << ""
+                                   << QList<step_t>{{"click", "Line:axis:X", 5, 0.5}};
+  QTest::newRow("point typed without parameters")
+      << 1 << QList<step_t>{{"click", "", 1, 1}} << "point:I(0,0,0)"
+      << QList<step_t>{{"click", "", 2, 2}};
+  QTest::newRow("line at an angle")
+      << 2 << QList<step_t>{{"click", "Point:A", 1, 0}, {"move", "", 2, 1}, {"click", "", 2, 1}}
+      << "" << QList<step_t>{{"click", "", 3, 1}};
+  QTest::newRow("circle about a point")
+      << 3 << QList<step_t>{{"click", "Point:A", 1, 0}, {"move", "", 1, 2}, {"click", "", 1, 2}}
+      << "" << QList<step_t>{{"click", "", 1, 3}};
+  QTest::newRow("plane typed without parameters")
+      << 4 << QList<step_t>{{"click", "Circle:C1", 3, 1}} << "plane:N(0,0,1,0,0,0,1,0,0)"
+      << QList<step_t>{{"click", "Circle:C1", 3, 1}};
+  QTest::newRow("dimension between two points")
+      << 5
+      << QList<step_t>{{"click", "Point:A", 1, 0}, {"click", "Point:B", 0, 1}, {"click", "", 2, 2}}
+      << "" << QList<step_t>{{"click", "", 3, 3}};
+  QTest::newRow("text") << 7 << QList<step_t>{{"click", "", 2, 3}, {"type", "Hello"}} << ""
+                        << QList<step_t>{{"click", "", 7, 8}};
+  QTest::newRow("text typed without parameters")
+      << 7 << QList<step_t>{{"click", "", 2, 3}, {"type", "Hello"}} << "text:P(1,2,0)"
+      << QList<step_t>{{"type", "Moved"}};
+}
+
+void tst_cadWindow::editingChangesOnlyWhatIsDone() {
+  QFETCH(int, tool);
+  QFETCH(QList<step_t>, made);
+  QFETCH(QString, typed);
+  QFETCH(QList<step_t>, finish);
+  cad_t s;
+  furnish(s);
+  s.chooseTool(tool);
+  run(s, made);
+  QVERIFY(!s.cad->constructed);
+  objectParametric *o = s.lastObject(tool);
+  s.cad->slot_clearTool();
+  if (!typed.isEmpty()) {
+    o->parameters().clear();
+    o->planeText().clear();
+    o->setExpressionText(typed);
+  }
+  o->setStyle(nullptr);
+  const QString definition = s.definitionOf(o);
+  const QByteArray before = s.savedText();
+  const std::size_t records = s.undoCount();
+  auto *style = static_cast<absStyle *>(s.doc()->styleModel->findByName("Default"));
+  QVERIFY(style);
+
+  for (int round = 0; round < 3; ++round) {
+    s.statuses.clear();
+    s.shell->slot_openEditor(o);
+    QCOMPARE(s.cad->constructed, o);
+    QVERIFY(!o->style);
+    QCOMPARE(s.definitionOf(o), definition);
+    if (round == 0) {
+      QTest::keyClick(s.cad->exprEdit, Qt::Key_Escape);
+      QVERIFY(!s.cad->constructed);
+      QVERIFY(!o->style);
+      QCOMPARE(s.definitionOf(o), definition);
+      QCOMPARE(s.undoCount(), records);
+      QCOMPARE(s.savedText(), before);
+      continue;
+    }
+    if (round == 2) {
+      // A style chosen in the window while editing: part of the edit.
+      const int row = s.cad->styleCombo->findText("Default");
+      QVERIFY(row >= 0);
+      s.cad->styleCombo->setCurrentIndex(row);
+      emit s.cad->styleCombo->activated(row);
+      QCOMPARE(o->style, style);
+    }
+    run(s, finish);
+    QCOMPARE(s.statuses.value(s.statuses.size() - 1), QStringLiteral("Construction finished"));
+    QVERIFY(!s.cad->constructed);
+    QCOMPARE(o->style, round == 2 ? style : nullptr);
+    QCOMPARE(s.undoCount(), records + 1);
+    s.doc()->undo();
+    QCOMPARE(s.undoCount(), records);
+    QVERIFY(!o->style);
+    QCOMPARE(s.definitionOf(o), definition);
+    QCOMPARE(s.savedText(), before);
+  }
+}
+
+// A refusal stays in the status bar while the pointer moves over the view;
+// the next click or key lets it go.
+void tst_cadWindow::refusalStaysUntilTheNextClickOrKey() {
+  cad_t s;
+  furnish(s);
+  s.node(QStringLiteral("G1"), 0, 0, 0, false);
+  s.node(QStringLiteral("G5"), 6, 4, 6, false);
+  auto *bar = s.shell->statusBar();
+  s.chooseTool(2);
+  run(s, {{"click", "Node:G1", 0, 0}, {"click", "Node:G5", 6, 4}});
+  const QString refusal = s.statuses.value(s.statuses.size() - 1);
+  QVERIFY2(refusal.endsWith("not made: Node G1 is not valid (In no group)"), qPrintable(refusal));
+  QCOMPARE(bar->currentMessage(), refusal);
+  // The pointer over other items, and away from them.
+  s.move(s.doc()->findEntityByTypeName("Point", "A"), 1, 0);
+  s.move(nullptr, 9, 9);
+  QCoreApplication::processEvents();
+  QCOMPARE(bar->currentMessage(), refusal);
+  QTest::keyClick(s.cad->exprEdit, Qt::Key_Shift);
+  QVERIFY(bar->currentMessage().isEmpty());
+  QTest::keyClick(s.cad->exprEdit, Qt::Key_Escape);
 }
 
 ORMO_TEST(tst_cadWindow)
