@@ -159,6 +159,11 @@ modelFileRead_t modelFileReader::read(QIODevice *device) {
 modelFileRead_t modelFileReader::finish(modelFileRead_t r, bool parsed) {
   undoSuspension noUndo(doc);
   const updateQueue::changeRecordingPause unrecorded;
+  // A drawing object's construction parameters have no owner to name their
+  // document: compiled again here (their references renamed to the loading
+  // names), they must find the read's entities, or they lose them and keep
+  // the loading names once those are settled.
+  const absExpressionIntermediary::workScope work(doc);
   {
     waitCursorScope wait;
     entityUpdater().flushPendingUpdates();

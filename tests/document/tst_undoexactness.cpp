@@ -4,11 +4,14 @@
 #include "document/entityupdate.h"
 #include "entities/abssectype.h"
 #include "entities/groupgroup.h"
+#include "entities/objline.h"
+#include "entities/objpoint.h"
 #include "fileformat/modelreader.h"
 #include "fileformat/modelwriter.h"
 #include "fileformat/xmlhandler.h"
 #include "model_sampler.h"
 #include "models/modelcombination.h"
+#include "models/modeldrawing.h"
 #include "models/modelloads.h"
 #include "models/modelsheetshells.h"
 #include "models/structuremodels.h"
@@ -38,21 +41,34 @@ const char *const ulsModel =
     "TdLxqfwAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA</binary></Results>\n"
     "</ormo>\n";
 
+abstractEntity *find(document &doc, const QString &typeAndName);
+
 // The model of every kind as a file gives it (its sheets' display settings
 // follow their lists, as those of a model opened do), the same holding
 // stored results of loadcases and a second-order combination ("statics"),
 // and of a natural mode too ("results"), the portal with a second group
-// "roof" holding nothing, or the model above ("uls"); nothing to undo.
+// "roof" holding nothing, the same with a point and a line drawn on it
+// ("portal drawn"), or the model above ("uls"); nothing to undo.
 void loadFixture(document &doc, const QString &fixture) {
   document maker;
   if (fixture == QLatin1String("uls")) {
     // Read as it is.
-  } else if (fixture == QLatin1String("portal")) {
+  } else if (fixture.startsWith(QLatin1String("portal"))) {
     // The portal's members join the first group.
     if (maker.groupModel->count() == 0)
       maker.groupModel->createEntity(QStringLiteral("Structure"));
     addPortal(maker, 3);
     maker.groupModel->createEntity(QStringLiteral("roof"));
+    if (fixture == QLatin1String("portal drawn")) {
+      // A point on node N2 and a line along member M2.
+      objPoint *p = maker.pointModel->createEntity(QStringLiteral("P"));
+      p->appendParameter(QStringLiteral("node\"N2\".topoint"), objectParametric::kindPoint);
+      p->setDefinition(p->constructionPrefix());
+      objLine *l = maker.lineModel->createEntity(QStringLiteral("L"));
+      l->appendParameter(QStringLiteral("member\"M2\".toline"), objectParametric::kindLine);
+      l->setDefinition(l->constructionPrefix());
+      entityUpdater().flushPendingUpdates();
+    }
   } else {
     fillEveryKind(maker);
     addSampleViews(maker);
@@ -187,6 +203,13 @@ private slots:
     QTest::newRow("case out of a combination") << "every"
                                                << "Combination:ULS"
                                                << "Loadcase:dead" << -1;
+    QTest::newRow("node of a drawn point out of its group") << "portal drawn"
+                                                            << "Node:N2"
+                                                            << "Group:Structure" << -1;
+    QTest::newRow("member of a drawn line applied to another group exclusively")
+        << "portal drawn"
+        << "Member:M2"
+        << "Group:roof" << int(membershipOps::command_t::applyExclusively);
     QTest::newRow("group unapplied") << "portal"
                                      << "Member:M1"
                                      << "Group:Structure" << int(membershipOps::command_t::unapply);

@@ -285,6 +285,9 @@ private slots:
     QFETCH(QString, type);
     QFETCH(QStringList, parameters);
     QFETCH(QString, workingPlane);
+    // The reading document is not the latest made: the lookups of formulas
+    // that no entity owns are not answered by the latest one.
+    model n;
     model source;
     source.doc.reset();
     document &d = source.doc;
@@ -337,7 +340,6 @@ private slots:
     const QString definition = o->expressionText();
     const QByteArray first = source.text();
 
-    model n;
     QVERIFY(n.load(first));
     auto *read = static_cast<objectParametric *>(n.doc.findEntityByTypeName(type, "X"));
     QVERIFY(read);
@@ -347,6 +349,13 @@ private slots:
       QVERIFY(dimension->value > 0);
       QCOMPARE(dimension->value, static_cast<objDimension *>(o)->value);
     }
+    QCOMPARE(n.text(), first);
+    // The parameters read name what they named: the definition built from
+    // them again, as an edit finished builds it, is the same and is drawn.
+    read->setDefinition(read->constructionPrefix());
+    entityUpdater().flushPendingUpdates();
+    QCOMPARE(read->expressionText(), definition);
+    QVERIFY(read->isValid());
     QCOMPARE(n.text(), first);
   }
 
