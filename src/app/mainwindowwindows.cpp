@@ -677,18 +677,31 @@ void mainWindow::slot_objectClickedReference(const mouseClicked_t *click,
   const bool plainRight = click && (click->buttons & Qt::RightButton) && plain;
 
   abstractEntity *entity = nearest ? nearest->entity : nullptr;
+  // The window whose field waits for the click. The window manager gives
+  // the keyboard to the main window on a plain click, and the field it
+  // left is kept; a click with Shift leaves the keyboard where it was (the
+  // manager takes no modified click for its own), so a property window that
+  // still holds it waits with its field all the same.
+  QWidget *waiting = focusField && focusViewer && viewers.contains(focusViewer.data())
+                         ? focusViewer.data()
+                         : nullptr;
+  if (!waiting) {
+    QWidget *active = QApplication::activeWindow();
+    if (active && viewers.contains(active) && active->focusWidget())
+      waiting = active;
+  }
   // A plain right click on something drawn is for its menu, unless the
   // window of the kept field uses right clicks itself.
-  const bool forMenu = plainRight && entity &&
-                       !(focusViewer && windowServices.takesRightClicks &&
-                         windowServices.takesRightClicks(focusViewer));
+  const bool forMenu =
+      plainRight && entity &&
+      !(waiting && windowServices.takesRightClicks && windowServices.takesRightClicks(waiting));
   // A field waiting for a click takes it first.
-  if (!forMenu && focusField && focusViewer && viewers.contains(focusViewer.data())) {
-    focusViewer->activateWindow();
+  if (!forMenu && waiting) {
+    waiting->activateWindow();
     if (click && (!click->doubleClick || plain || shifted)) {
       bool handled = false;
       if (windowServices.offerClick)
-        windowServices.offerClick(focusViewer, click, nearest, &handled);
+        windowServices.offerClick(waiting, click, nearest, &handled);
       if (handled)
         return;
     }
@@ -700,7 +713,7 @@ void mainWindow::slot_objectClickedReference(const mouseClicked_t *click,
     return;
   }
   // A click meant for a field never changes the selection.
-  if (!(click->buttons & Qt::LeftButton) || focusViewer)
+  if (!(click->buttons & Qt::LeftButton) || focusViewer || waiting)
     return;
   // Choosing by clicking leaves no undo record: only edits are undone.
   ++doc->undoList.suspendCount;

@@ -82,6 +82,12 @@ worldWidget::worldWidget(viewpoint_t *viewpoint, displaySettings *settings, bool
   setMinimumSize(16, 16);
   multisampleCapable = format().samples() > 0;
   moveClock.start();
+  restingPick.setSingleShot(true);
+  connect(&restingPick, &QTimer::timeout, this, [this] {
+    if (!retired && !flying && !rubberBand && QApplication::mouseButtons() == Qt::NoButton &&
+        mousePosition != lastPosition)
+      pickUnderPointer(QApplication::keyboardModifiers());
+  });
   renderDotsPerInch = screenDotsPerInch = std::max(1, logicalDpiX());
   drawingPixelsPerInch = renderDotsPerInch;
   updateLabelFont();
@@ -1228,6 +1234,7 @@ void worldWidget::mouseDoubleClickEvent(QMouseEvent *e) {
 }
 
 void worldWidget::leaveEvent(QEvent *) {
+  restingPick.stop();
   nearestSnap_t empty;
   emit signal_worldPicked(empty);
   storedSnap = empty;
@@ -1289,6 +1296,42 @@ void worldWidget::dropEvent(QDropEvent *e) {
   }
 }
 
+void worldWidget::pickUnderPointer(Qt::KeyboardModifiers modifiers) {
+  restingPick.stop();
+  vector3 at, direction;
+  approximateMousePosition(mousePosition, at, direction);
+  if (isOverTriad(mousePosition)) {
+    storedSnap.identity = 0;
+    storedSnap.secondIdentity = 0;
+    storedSnap.flags = 0;
+    storedSnap.position = vector3();
+    storedSnap.description.clear();
+    storedSnap.constructionExpression.clear();
+    storedSnap.modifiers = 0;
+    emit signal_worldPicked(storedSnap);
+    const auto near = [&](const QPoint &p) {
+      return std::abs(p.x() - mousePosition.x()) <= 8 && std::abs(p.y() - mousePosition.y()) <= 8;
+    };
+    if (near(triadOriginPoint))
+      slot_worldTooltip(QStringLiteral("Double-click to reset viewpoint"));
+    else if (near(triadLabels[0]))
+      slot_worldTooltip(QStringLiteral("Double-click to rotate to a plane-frame front view"));
+    else if (near(triadLabels[1]))
+      slot_worldTooltip(QStringLiteral("Double-click to rotate to a plane-grid top view"));
+    else
+      slot_worldTooltip(QStringLiteral("Double-click to rotate to a plane-frame side view"));
+  } else if (highlightsShown) {
+    complexPickList.clear();
+    nearestSnap_t snap = pickAt(mousePosition, &complexPickList, 15, false, true);
+    snap.mousePoint = at;
+    snap.mouseDirection = direction;
+    snap.modifiers = int(modifiers);
+    reportSnap(snap);
+  }
+  lastPosition = mousePosition;
+  moveClock.restart();
+}
+
 void worldWidget::mouseMoveEvent(QMouseEvent *e) {
   mousePosition = e->position().toPoint();
   const Qt::MouseButtons buttons = e->buttons();
@@ -1301,40 +1344,13 @@ void worldWidget::mouseMoveEvent(QMouseEvent *e) {
   if (mousePosition == lastPosition || flying)
     return;
   if (!buttons) {
-    if (atRest && moveClock.elapsed() <= 50)
+    if (atRest && moveClock.elapsed() <= 50) {
+      // Too soon to pick again; should the pointer stop here, this place is
+      // picked once the interval has passed.
+      restingPick.start(int(51 - moveClock.elapsed()));
       return;
-    vector3 at, direction;
-    approximateMousePosition(mousePosition, at, direction);
-    if (isOverTriad(mousePosition)) {
-      storedSnap.identity = 0;
-      storedSnap.secondIdentity = 0;
-      storedSnap.flags = 0;
-      storedSnap.position = vector3();
-      storedSnap.description.clear();
-      storedSnap.constructionExpression.clear();
-      storedSnap.modifiers = 0;
-      emit signal_worldPicked(storedSnap);
-      const auto near = [&](const QPoint &p) {
-        return std::abs(p.x() - mousePosition.x()) <= 8 && std::abs(p.y() - mousePosition.y()) <= 8;
-      };
-      if (near(triadOriginPoint))
-        slot_worldTooltip(QStringLiteral("Double-click to reset viewpoint"));
-      else if (near(triadLabels[0]))
-        slot_worldTooltip(QStringLiteral("Double-click to rotate to a plane-frame front view"));
-      else if (near(triadLabels[1]))
-        slot_worldTooltip(QStringLiteral("Double-click to rotate to a plane-grid top view"));
-      else
-        slot_worldTooltip(QStringLiteral("Double-click to rotate to a plane-frame side view"));
-    } else if (highlightsShown) {
-      complexPickList.clear();
-      nearestSnap_t snap = pickAt(mousePosition, &complexPickList, 15, false, true);
-      snap.mousePoint = at;
-      snap.mouseDirection = direction;
-      snap.modifiers = int(e->modifiers());
-      reportSnap(snap);
     }
-    lastPosition = mousePosition;
-    moveClock.restart();
+    pickUnderPointer(e->modifiers());
     return;
   }
   const int dx = mousePosition.x() - lastPosition.x();

@@ -21,6 +21,7 @@
 #include <QOpenGLWidget>
 #include <QPoint>
 #include <QRgb>
+#include <QTimer>
 #include <algorithm>
 #include <functional>
 #include <memory>
@@ -375,6 +376,9 @@ private:
   // direction; reported with signal_worldApproximateMousePos.
   void approximateMousePosition(const QPoint &point, vector3 &at, vector3 &direction);
   void reportSnap(nearestSnap_t &snap);
+  // What lies under the pointer at mousePosition while no button is held:
+  // picked and reported, or the triad's hint.
+  void pickUnderPointer(Qt::KeyboardModifiers modifiers);
   void pickAreaPart(int x1, int y1, int x2, int y2, std::vector<abstractEntity::identity_t> &list);
 
   viewpoint_t *view;
@@ -454,6 +458,9 @@ private:
   Qt::MouseButtons pressButtons;
   bool dragging = false;
   QElapsedTimer moveClock;
+  // Picks where the pointer stopped when its last move came too soon after
+  // the previous pick to be picked itself.
+  QTimer restingPick;
   double panDepth = 0.0;
   bool flying = false;
   double flyVelocity = 0.0;

@@ -3,7 +3,9 @@
 // and takes the keyboard, whichever window the person was using; a second
 // window of a kind opens apart from the first; a report opens on top of the
 // window in use; a property window minimised
-// alone stays so when the main window comes back.
+// alone stays so when the main window comes back. A click with Shift in a
+// 3D view, which leaves the keyboard where it was, is still offered to the
+// field that waits for it.
 
 #include "app/appglobals.h"
 #include "app/mainwindow.h"
@@ -218,6 +220,81 @@ private slots:
     QVERIFY(first->isMinimized());
   }
 
+  // A circle begun with Shift held over its first node, with the keys and
+  // the clicks of the X server: choosing the tool gave the CAD window the
+  // keyboard, and the window manager takes no Shift+click as its own, so
+  // the CAD window keeps it. The pick is taken all the same, and the circle
+  // passes through all three nodes.
+  void shiftClickIsACadPick() {
+    if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
+      QSKIP("xdotool is not installed");
+    appShell s;
+    objNode *n1 = s.node(QStringLiteral("N1"), 0, 0);
+    objNode *n2 = s.node(QStringLiteral("N2"), 6, 0);
+    objNode *n6 = s.node(QStringLiteral("N6"), 0, 4, 5);
+    QVERIFY(n1 && n2 && n6 && n1->isValid());
+    worldWidget *view = s.window->currentWorldWidget();
+    QVERIFY(view && framed(s.window.get()));
+    QVERIFY(journey::waitForRest(view));
+    view->setView(vector3(3, 2, 30), vector3(3, 2, 0));
+    QVERIFY(journey::waitForRest(view));
+    auto *cad = journey::openByMenu<viewCAD>(s.window.get(), QStringLiteral("Edit"),
+                                             QStringLiteral("CAD..."));
+    QVERIFY(cad && framed(cad));
+    // Out of the way of the nodes.
+    cad->move(s.window->frameGeometry().right() - cad->frameGeometry().width(),
+              s.window->frameGeometry().bottom() - cad->frameGeometry().height());
+    QStringList said;
+    connect(cad, &viewBaseclass::signal_statusMessage, cad, [&said](const QString &text) {
+      if (!text.isEmpty() && !text.startsWith(QLatin1Char('(')))
+        said << text;
+    });
+    auto at = [&](const QPoint &global) {
+      return QStringList{QStringLiteral("mousemove"), QString::number(global.x()),
+                         QString::number(global.y())};
+    };
+    // The pointer comes to rest over a node: the view has picked it.
+    auto over = [&](objNode *n) {
+      const QPoint p = view->mapToGlobal(journey::pointOf(view, n->position()));
+      if (!xKeys(at(p + QPoint(3, 0))) || !xKeys(at(p)))
+        return false;
+      return QTest::qWaitFor([&] { return s.doc()->currentPick.entity == n; }, 10000);
+    };
+    QToolButton *circleTool = nullptr;
+    for (QToolButton *b : cad->findChildren<QToolButton *>())
+      if (b->defaultAction() == cad->toolActions[2])
+        circleTool = b;
+    QVERIFY(circleTool);
+    QVERIFY(xKeys(at(circleTool->mapToGlobal(circleTool->rect().center())) +
+                  QStringList{QStringLiteral("click"), QStringLiteral("1")}));
+    QVERIFY(QTest::qWaitFor([&] { return cad->tool == 3 && holdsKeyboard(cad); }, 10000));
+
+    QVERIFY(over(n1));
+    QVERIFY(xKeys({QStringLiteral("keydown"), QStringLiteral("Shift_L"), QStringLiteral("click"),
+                   QStringLiteral("1"), QStringLiteral("keyup"), QStringLiteral("Shift_L")}));
+    QVERIFY2(QTest::qWaitFor([&] { return cad->constructed != nullptr; }, 10000),
+             qPrintable(said.join(QLatin1String(" / "))));
+    QCOMPARE(said, QStringList{QStringLiteral("More clicks necessary")});
+    for (objNode *n : {n2, n6}) {
+      QVERIFY(over(n));
+      const qsizetype before = said.size();
+      QVERIFY(xKeys({QStringLiteral("click"), QStringLiteral("1")}));
+      QVERIFY(QTest::qWaitFor([&] { return said.size() > before; }, 10000));
+    }
+    QCOMPARE(said, QStringList({QStringLiteral("More clicks necessary"),
+                                QStringLiteral("More clicks necessary"),
+                                QStringLiteral("Construction finished")}));
+    auto *made = static_cast<objCircle *>(
+        s.doc()->circleModel->rowEntity(s.doc()->circleModel->count() - 1));
+    const QString text = made->expression() ? made->expression()->formulaText() : QString();
+    QVERIFY2(text.startsWith(QStringLiteral(
+                 "circle:PPP(node\"N1\".topoint,node\"N2\".topoint,node\"N6\".topoint")),
+             qPrintable(text));
+    entityUpdater().flushPendingUpdates();
+    QVERIFY(made->isValid());
+    QVERIFY(std::abs(made->radius - std::sqrt(77.0) / 2) < 1e-9);
+    QVERIFY((made->centre - vector3(3, 2, 2.5)).length() < 1e-9);
+  }
 };
 
 ORMO_TEST_UNDER_WINDOW_MANAGER(tst_windowManager)

@@ -407,6 +407,30 @@ private slots:
     QVERIFY(!tip.contains(QStringLiteral("<i>")) && !tip.contains(QStringLiteral("<b>M")));
   }
 
+  // The pointer stops over a node moments after the view picked another:
+  // its last move came too soon to be picked then, and is picked once the
+  // interval has passed, with no further move.
+  void pointerStoppingSoonAfterAPickIsPicked() {
+    scene_t s;
+    objNode *a = s.placed("A", vector3(-3, 0, 0));
+    objNode *b = s.placed("B", vector3(3, 0, 0));
+    QVERIFY(s.show());
+    // A hover pick gives up when the pointer is no longer where it was.
+    auto moveTo = [&s](const QPoint &p) {
+      QCursor::setPos(s.view->mapToGlobal(p));
+      send(s.view.get(), QEvent::MouseMove, p, Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    };
+    const QPoint overA = s.at(a->position()), overB = s.at(b->position());
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+          moveTo(overA);
+          return s.doc.currentPick.entity == a;
+        },
+        10000));
+    moveTo(overB);
+    QVERIFY(QTest::qWaitFor([&] { return s.doc.currentPick.entity == b; }, 10000));
+  }
+
   void dragsAndDrops_data() {
     QTest::addColumn<QString>("format");
     QTest::addColumn<QString>("url");
