@@ -61,7 +61,7 @@ void document::deleteSelection() {
   if (!isParametricClosure(set, outside)) {
     ptrarray<abstractEntity> report;
     report.items = outside;
-    showDeletionFailureReport(report);
+    showDeletionFailureReport(set, report);
     return;
   }
   const std::vector<abstractEntity *> all = deletionSet(set, outside);
@@ -77,7 +77,7 @@ bool document::deleteEntities(const ptrarray<abstractEntity> &requested) {
   if (!isParametricClosure(set, outside)) {
     ptrarray<abstractEntity> report;
     report.items = outside;
-    showDeletionFailureReport(report);
+    showDeletionFailureReport(set, report);
     return false;
   }
   const std::vector<abstractEntity *> all = deletionSet(set, outside);
@@ -124,15 +124,33 @@ void document::removeEntities(const std::vector<abstractEntity *> &entities) {
   endUndoGroup();
 }
 
-void document::showDeletionFailureReport(const ptrarray<abstractEntity> &outside) {
+void document::showDeletionFailureReport(const std::vector<abstractEntity *> &set,
+                                         const ptrarray<abstractEntity> &outside) {
   // Expressions that belong to other entities are not listed: their owners are.
   ptrarray<abstractEntity> listed;
   for (abstractEntity *e : outside.items)
     if (e && !(e->link && e->link->parametricOwned))
       listed.append(e);
+  widgetReport *report = reportWidget(QStringLiteral("Deletion failure report"));
   reportEntityList(
-      reportWidget(QStringLiteral("Deletion failure report")), QStringLiteral("Unselected items"),
+      report, QStringLiteral("Unselected items"),
       QStringLiteral("The following items need to be selected before deletion can occur."), listed);
+  // What holds each of them to the set, so that the person sees why.
+  const auto held = dependedUpon(set);
+  QStringList dependencies;
+  for (const abstractEntity *e : listed.items) {
+    const auto found = held.find(e);
+    if (found == held.end())
+      continue;
+    QStringList upon;
+    for (const abstractEntity *d : found->second)
+      upon << d->typeAndName();
+    upon.sort();
+    dependencies << QStringLiteral("%1 depends on %2").arg(e->typeAndName(), upon.join(", "));
+  }
+  reportNameList(report, QStringLiteral("Dependencies"),
+                 QStringLiteral("Each item above depends on the selected items named with it."),
+                 dependencies);
   messagePresenter::warn(
       QStringLiteral("<strong>Deletion failed.</strong><br>A report has been opened which lists "
                      "the items which are dependent upon those marked for deletion."),

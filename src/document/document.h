@@ -369,7 +369,10 @@ public:
   void deleteSelection();
   bool deleteEntities(const ptrarray<abstractEntity> &set);
   void removeEntities(const std::vector<abstractEntity *> &entities);
-  void showDeletionFailureReport(const ptrarray<abstractEntity> &outside);
+  // Lists the entities outside the set that stand in the way of deleting
+  // it, each with the members of the set it depends on.
+  void showDeletionFailureReport(const std::vector<abstractEntity *> &set,
+                                 const ptrarray<abstractEntity> &outside);
 
   // ------------------------------------------------------------ report window
   // The report window lives in the reports layer, above this one: that
@@ -381,6 +384,8 @@ public:
                        const ptrarray<abstractEntity> &entities) = nullptr;
     void (*nameMapping)(widgetReport *window, const QString &title, const QString &text,
                         const QMap<QString, QString> &map) = nullptr;
+    void (*nameList)(widgetReport *window, const QString &title, const QString &text,
+                     const QStringList &names) = nullptr;
   };
   static reportWindowHooks_t reportWindowHooks;
   // A new report window with the title, shown and raised: the one a
@@ -390,6 +395,9 @@ public:
   // Appends a list of entities (type and name, sorted) to a report window.
   static void reportEntityList(widgetReport *window, const QString &title, const QString &text,
                                const ptrarray<abstractEntity> &entities);
+  // Appends a list of texts (sorted) to a report window.
+  static void reportNameList(widgetReport *window, const QString &title, const QString &text,
+                             const QStringList &names);
   // Appends a table of names and what they became to a report window.
   static void reportNameMapping(widgetReport *window, const QString &title, const QString &text,
                                 const QMap<QString, QString> &map);

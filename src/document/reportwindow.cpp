@@ -21,6 +21,12 @@ void document::reportEntityList(widgetReport *window, const QString &title, cons
     reportWindowHooks.entityList(window, title, text, entities);
 }
 
+void document::reportNameList(widgetReport *window, const QString &title, const QString &text,
+                              const QStringList &names) {
+  if (window && reportWindowHooks.nameList)
+    reportWindowHooks.nameList(window, title, text, names);
+}
+
 void document::reportNameMapping(widgetReport *window, const QString &title, const QString &text,
                                  const QMap<QString, QString> &map) {
   if (window && reportWindowHooks.nameMapping)

@@ -1238,19 +1238,28 @@ void absExpression::removeParametrics() {
 
 // ---------------------------------------------------------------- dependency queries
 
-void expandParametricDependants(const std::vector<abstractEntity *> &set,
-                                std::vector<abstractEntity *> &out) {
-  std::vector<abstractEntity *> gathered;
+namespace {
+// Each dependant of each member of the set, and the owner of each dependant
+// that is an expression, with the member it depends on.
+template <class F> void forEachDependant(const std::vector<abstractEntity *> &set, F &&visit) {
   for (abstractEntity *member : set) {
     if (!member || !member->link)
       continue;
-    member->link->dependants.forEach([&gathered](abstractEntity *d) {
-      gathered.push_back(d);
+    member->link->dependants.forEach([&](abstractEntity *d) {
+      visit(member, d);
       if (absExpression *e = asExpression(d))
         if (e->owner)
-          gathered.push_back(e->owner);
+          visit(member, e->owner);
     });
   }
+}
+} // namespace
+
+void expandParametricDependants(const std::vector<abstractEntity *> &set,
+                                std::vector<abstractEntity *> &out) {
+  std::vector<abstractEntity *> gathered;
+  forEachDependant(set,
+                   [&gathered](abstractEntity *, abstractEntity *d) { gathered.push_back(d); });
   std::vector<abstractEntity *> sortedSet(set);
   std::sort(sortedSet.begin(), sortedSet.end());
   std::sort(gathered.begin(), gathered.end());
@@ -1281,6 +1290,17 @@ bool isParametricClosure(const std::vector<abstractEntity *> &set,
       return false;
   }
   return true;
+}
+
+std::unordered_map<const abstractEntity *, std::vector<abstractEntity *>>
+dependedUpon(const std::vector<abstractEntity *> &set) {
+  std::unordered_map<const abstractEntity *, std::vector<abstractEntity *>> upon;
+  forEachDependant(set, [&upon](abstractEntity *member, abstractEntity *d) {
+    std::vector<abstractEntity *> &members = upon[d];
+    if (members.empty() || members.back() != member)
+      members.push_back(member);
+  });
+  return upon;
 }
 
 bool absExpression::canReplaceReferenceTo(const abstractEntity *oldEntity,

@@ -11,6 +11,7 @@
 #include <QStringList>
 #include <QVarLengthArray>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 class absExpression : public abstractEntity {
@@ -283,3 +284,7 @@ void expandParametricDependants(const std::vector<abstractEntity *> &set,
 // the same names and answers for it).
 bool isParametricClosure(const std::vector<abstractEntity *> &set,
                          std::vector<abstractEntity *> &out);
+// For each entity that expandParametricDependants finds, the members of the
+// set it depends on, in set order.
+std::unordered_map<const abstractEntity *, std::vector<abstractEntity *>>
+dependedUpon(const std::vector<abstractEntity *> &set);

@@ -123,10 +123,14 @@ void nameMapping(widgetReport *window, const QString &title, const QString &text
                  const QMap<QString, QString> &map) {
   window->slot_nameMappingTable(title, text, map);
 }
+void nameList(widgetReport *window, const QString &title, const QString &text,
+              const QStringList &names) {
+  window->slot_nameListTable(title, text, names);
+}
 } // namespace
 
 void installReportWindow() {
-  document::reportWindowHooks = {makeReport, showRaised, entityList, nameMapping};
+  document::reportWindowHooks = {makeReport, showRaised, entityList, nameMapping, nameList};
 }
 
 #include "moc_widgetreport.cpp"

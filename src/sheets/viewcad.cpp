@@ -44,6 +44,13 @@ const toolEntry_t toolTable[7] = {
     {":/tool-ink.png", "Draw in ink", entityType::typeInk, "ink:"},
     {":/tool-text.png", "Add text", entityType::typeText, "text:"}};
 
+// Empties the expression field as the window's own doing: no typing is left
+// there to take back, so that Ctrl+Z in the field next is the Edit menu's
+// Undo of the step just made (clear() would leave the text to undo).
+void emptyField(QLineEdit *field) {
+  field->setText(QString());
+}
+
 QSortFilterProxyModel *flagProxy(QObject *owner, QAbstractItemModel *source,
                                  const QString &pattern) {
   auto *proxy = new QSortFilterProxyModel(owner);
@@ -430,7 +437,7 @@ void viewCAD::slot_abandonEdit() {
   savedStyle = nullptr;
   savedDefinition.clear();
   restoreChosenStyle();
-  exprEdit->clear();
+  emptyField(exprEdit);
   picks.clear();
   isNewObject = false;
 }
@@ -448,7 +455,7 @@ void viewCAD::finishConstruction() {
   savedDefinition.clear();
   ignoredEntities.clear();
   constructed = nullptr;
-  exprEdit->clear();
+  emptyField(exprEdit);
   isNewObject = false;
   picks.clear();
   // The style the user chose before an edit comes back with its end.
@@ -564,7 +571,7 @@ void viewCAD::entitiesLeaving(const std::vector<const abstractEntity *> &gone) {
       ignoredEntities.clear();
       picks.clear();
       isNewObject = false;
-      exprEdit->clear();
+      emptyField(exprEdit);
     }
     if (ignoredEntities.contains(e)) {
       emit signal_ignoreEntity(e, false);

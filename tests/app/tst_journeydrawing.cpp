@@ -5,7 +5,8 @@
 // opened again. A text made by clicks stands at its point on a sheet seen
 // through a camera, on screen and in the sheet's PDF. Drawing objects with
 // no style, opened by Edit... and left by Escape, then edited and undone,
-// save as they were.
+// save as they were; those steps and a construction deleted with what it
+// carries, once more with real keys and clicks under a window manager.
 
 #include "app/appglobals.h"
 #include "app/mainwindow.h"
@@ -36,6 +37,7 @@
 #include "scriptedpresenter.h"
 #include "sheets/viewcad.h"
 #include "views/viewnode.h"
+#include "windowmanager.h"
 #include "world/worldwidget.h"
 
 #include <QAction>
@@ -43,6 +45,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QLineEdit>
+#include <QMenuBar>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -81,6 +84,52 @@ QRect changedBox(const QImage &a, const QImage &b) {
 bool standsAt(const QRect &box, const QPoint &point, double k) {
   return !box.isEmpty() && std::abs(box.left() - k * point.x()) <= 2 * k &&
          k * point.y() >= box.bottom() && k * point.y() - box.bottom() <= 8 * k;
+}
+
+// Circle 13 stands 2 wider about circle 2; circles 14 and 15 stand about
+// where axis X crosses circle 7 and take circle 13's radius, as the circle
+// tool makes them when 13 is picked with Shift. Answers a place of the rim
+// of each of 13, 14 and 15 where no other circle or axis passes (nothing
+// when they do not stand so).
+std::vector<vector3> carriedCircles(document *doc) {
+  auto *origin = static_cast<objPoint *>(doc->pointModel->findByName("axis:origin"));
+  if (!origin || !doc->lineModel->findByName("axis:X"))
+    return {};
+  const QString xy = QStringLiteral("plane\"plane:XY\"");
+  auto circle = [&](const QString &name, std::initializer_list<abstractEntity *> picks,
+                    const QStringList &typed) {
+    objCircle *c = doc->circleModel->createEntity(name);
+    for (abstractEntity *e : picks)
+      c->appendEmptyParameter(e);
+    for (const QString &t : typed)
+      c->appendParameter(t, objectParametric::kindTyped);
+    c->setStyle(doc->styleModel->currentEntity);
+    return c;
+  };
+  objCircle *c2 = circle("2", {origin}, {"4"});
+  c2->planeText() = xy;
+  objCircle *c7 = circle("7", {origin}, {"8"});
+  c7->planeText() = xy;
+  circle("13", {c2}, {"2"});
+  for (int i = 0; i < 2; ++i) {
+    objCircle *c = circle(i == 0 ? "14" : "15", {}, {});
+    c->appendParameter(QStringLiteral("point:ixLC(line\"axis:X\",circle\"7\",%1)").arg(i),
+                       objectParametric::kindPoint);
+    c->appendParameter(QStringLiteral("circle\"13\".radius"), objectParametric::kindDerived);
+    c->planeText() = xy;
+  }
+  for (objCircle *c : doc->circleModel->container.rows())
+    c->setDefinition(c->constructionPrefix());
+  entityUpdater().flushPendingUpdates();
+  doc->clearUndo();
+  std::vector<vector3> rims;
+  for (const char *name : {"13", "14", "15"}) {
+    auto *c = static_cast<objCircle *>(doc->circleModel->findByName(name));
+    if (!c->isValid() || std::abs(std::abs(c->radius) - 6) > 1e-9)
+      return {};
+    rims.push_back(c->centre + (rims.empty() ? vector3(3, std::sqrt(27.0), 0) : vector3(0, 6, 0)));
+  }
+  return rims;
 }
 } // namespace
 
@@ -367,54 +416,17 @@ private slots:
     doc->modified = false;
   }
 
-  // Circle 13 stands 2 wider about circle 2; circles 14 and 15 stand about
-  // where axis X crosses circle 7 and take circle 13's radius, as the
-  // circle tool makes them when 13 is picked with Shift. The three picked
-  // in the view, then right-click > Delete: all go in one step, without a
+  // Circles 13, 14 and 15 carried by circles 2 and 7 (carriedCircles). The
+  // three picked in the view, then right-click > Delete: all go in one step, without a
   // box; one Undo puts them back; saved and opened again they are the same.
   void constructionDeletedWithWhatItCarries() {
     journeyStart start(QStringLiteral("carried.ormo"));
     QVERIFY(start.main);
     mainWindow *main = start.main;
     document *doc = main->doc;
-    auto *origin = static_cast<objPoint *>(doc->pointModel->findByName("axis:origin"));
-    auto *axisX = static_cast<objLine *>(doc->lineModel->findByName("axis:X"));
-    QVERIFY(origin && axisX);
-    const QString xy = QStringLiteral("plane\"plane:XY\"");
-    auto circle = [&](const QString &name, std::initializer_list<abstractEntity *> picks,
-                      const QStringList &typed) {
-      objCircle *c = doc->circleModel->createEntity(name);
-      for (abstractEntity *e : picks)
-        c->appendEmptyParameter(e);
-      for (const QString &t : typed)
-        c->appendParameter(t, objectParametric::kindTyped);
-      c->setStyle(doc->styleModel->currentEntity);
-      return c;
-    };
-    objCircle *c2 = circle("2", {origin}, {"4"});
-    c2->planeText() = xy;
-    objCircle *c7 = circle("7", {origin}, {"8"});
-    c7->planeText() = xy;
-    circle("13", {c2}, {"2"});
-    for (int i = 0; i < 2; ++i) {
-      objCircle *c = circle(i == 0 ? "14" : "15", {}, {});
-      c->appendParameter(QStringLiteral("point:ixLC(line\"axis:X\",circle\"7\",%1)").arg(i),
-                         objectParametric::kindPoint);
-      c->appendParameter(QStringLiteral("circle\"13\".radius"), objectParametric::kindDerived);
-      c->planeText() = xy;
-    }
-    for (objCircle *c : doc->circleModel->container.rows())
-      c->setDefinition(c->constructionPrefix());
-    entityUpdater().flushPendingUpdates();
-    doc->clearUndo();
-    std::vector<vector3> rims;
-    for (const char *name : {"13", "14", "15"}) {
-      auto *c = static_cast<objCircle *>(doc->circleModel->findByName(name));
-      QVERIFY2(c->isValid() && std::abs(std::abs(c->radius) - 6) < 1e-9, name);
-      // A place of each rim where no other circle or axis passes.
-      rims.push_back(c->centre +
-                     (rims.empty() ? vector3(3, std::sqrt(27.0), 0) : vector3(0, 6, 0)));
-    }
+    const std::vector<vector3> rims = carriedCircles(doc);
+    QCOMPARE(rims.size(), std::size_t(3));
+    auto *c7 = static_cast<objCircle *>(doc->circleModel->findByName("7"));
     const QStringList before = journey::tableRows(doc);
     worldWidget *view = main->currentWorldWidget();
     QVERIFY(view);
@@ -680,4 +692,189 @@ private slots:
 };
 
 ORMO_TEST(tst_journeyDrawing)
+
+// The same steps with real keys and clicks under a window manager (from the
+// X server, through openbox, to the window that holds the keyboard).
+class tst_journeyDrawingKeys : public QObject {
+  Q_OBJECT
+
+  // The entry of a menu of the menu bar, each chosen by a real click.
+  static bool menu(mainWindow *main, const QString &title, const QString &entry) {
+    QMenuBar *bar = main->menuBar();
+    for (QAction *a : bar->actions())
+      if (a->text().remove(QLatin1Char('&')) == title)
+        return journey::inMenu([&] { windowManager::xClick(bar, bar->actionGeometry(a).center()); },
+                               [&] { return windowManager::xChooseInOpenMenu(entry); });
+    return false;
+  }
+  // The entry of the view's menu opened by a real right click at the place.
+  static bool viewMenu(worldWidget *view, const vector3 &at, const QString &entry) {
+    return journey::inMenu([&] { windowManager::xClick(view, journey::pointOf(view, at), 3); },
+                           [&] { return windowManager::xChooseInOpenMenu(entry); });
+  }
+  static bool holdsKeys(const QWidget *window) {
+    return QTest::qWaitFor(
+        [window] {
+          return windowManager::holdsKeyboard(window) &&
+                 QGuiApplication::focusWindow() == window->windowHandle();
+        },
+        journey::patience);
+  }
+  static QByteArray bytes(const QString &path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+  }
+
+private slots:
+  void initTestCase() {
+    if (QGuiApplication::platformName() != QLatin1String("xcb") || !windowManager::managed())
+      QSKIP("Runs under a window manager only (underwindowmanager.sh)");
+  }
+
+  // A point with a typed definition, a line and a text, none with a style,
+  // each opened by Edit... from the view's menu and left by Escape, opened
+  // again and finished by a click, then undone by Ctrl+Z: the file saved at
+  // the end is the file saved at the start, byte for byte.
+  void editLeftAndUndone() {
+    journeyStart start(QStringLiteral("keys.ormo"));
+    QVERIFY(start.main);
+    mainWindow *main = start.main;
+    QVERIFY(windowManager::framed(main));
+    document *doc = main->doc;
+    auto *point = static_cast<objectParametric *>(doc->pointModel->createEntity("P1"));
+    point->setExpressionText(QStringLiteral("point:I(15,12,0)"));
+    auto *line = static_cast<objectParametric *>(doc->lineModel->createEntity("L1"));
+    line->appendParameter(QStringLiteral("-20,5,0"), objectParametric::kindPoint);
+    line->appendParameter(QStringLiteral("-8,15,0"), objectParametric::kindPoint);
+    line->setDefinition(line->constructionPrefix());
+    auto *label = doc->textModel->createEntity("T1");
+    label->appendParameter(QStringLiteral("-18,-12,0"), objectParametric::kindPoint);
+    label->text = QStringLiteral("Hello");
+    label->setDefinition(label->constructionPrefix());
+    entityUpdater().flushPendingUpdates();
+    doc->clearUndo();
+    for (objectParametric *o : {point, line, static_cast<objectParametric *>(label)})
+      QVERIFY2(o->isValid() && !o->style, qPrintable(o->expression()->formulaText()));
+    worldWidget *view = main->currentWorldWidget();
+    QVERIFY(view);
+    QVERIFY(journey::waitForRest(view));
+    QVERIFY(holdsKeys(main));
+    QVERIFY(menu(main, QStringLiteral("File"), QStringLiteral("Save")));
+    QTRY_VERIFY_WITH_TIMEOUT(!doc->modified, journey::patience);
+    const QByteArray before = bytes(start.path);
+    QVERIFY(before.size() > 0);
+
+    // The construction window closed as a person closes it, through the
+    // window manager: a right click in the view then opens the view's menu.
+    auto closeCAD = [&] {
+      viewCAD *open = journey::shownWindow<viewCAD>();
+      if (!open)
+        return true;
+      if (!windowManager::xKeys({QStringLiteral("windowactivate"), QStringLiteral("--sync"),
+                                 QString::number(open->winId())}) ||
+          !holdsKeys(open) ||
+          !windowManager::xKeys({QStringLiteral("key"), QStringLiteral("alt+F4")}))
+        return false;
+      return QTest::qWaitFor([] { return !journey::shownWindow<viewCAD>(); }, journey::patience) &&
+             holdsKeys(main);
+    };
+    const struct {
+      objectParametric *object;
+      vector3 place, finish;
+    } edits[] = {{point, vector3(15, 12, 0), vector3(16, 13, 0)},
+                 {line, vector3(-14, 10, 0), vector3(-6, 16, 0)},
+                 {label, vector3(-18, -12, 0), vector3(-17, -13, 0)}};
+    for (const auto &e : edits) {
+      const QString definition = e.object->expression()->formulaText();
+      for (int round = 0; round < 2; ++round) {
+        QVERIFY2(closeCAD(), qPrintable(windowManager::keyboardHolder()));
+        QVERIFY(viewMenu(view, e.place, QStringLiteral("Edit...")));
+        auto *cad = journey::awaitWindow<viewCAD>();
+        QVERIFY(cad && windowManager::framed(cad));
+        QCOMPARE(cad->constructed, e.object);
+        QVERIFY(!e.object->style);
+        if (round == 0) {
+          QVERIFY2(holdsKeys(cad), qPrintable(windowManager::keyboardHolder()));
+          QVERIFY(windowManager::xKeys({QStringLiteral("key"), QStringLiteral("Escape")}));
+          QTRY_VERIFY_WITH_TIMEOUT(!cad->constructed, journey::patience);
+          journey::settle();
+          QVERIFY(!e.object->style);
+          QCOMPARE(e.object->expression()->formulaText(), definition);
+          continue;
+        }
+        QVERIFY(windowManager::xClick(view, journey::pointOf(view, e.finish)));
+        QTRY_VERIFY_WITH_TIMEOUT(!cad->constructed, journey::patience);
+        journey::settle();
+        QVERIFY(!e.object->style);
+        QVERIFY(e.object->expression()->formulaText() != definition);
+        // The construction window has the keyboard back after the pick; its
+        // Ctrl+Z is the Edit menu's Undo.
+        QVERIFY2(holdsKeys(cad), qPrintable(windowManager::keyboardHolder()));
+        QVERIFY(windowManager::xKeys({QStringLiteral("key"), QStringLiteral("ctrl+z")}));
+        QTRY_COMPARE_WITH_TIMEOUT(e.object->expression()->formulaText(), definition,
+                                  journey::patience);
+        journey::settle();
+      }
+    }
+    QVERIFY(!doc->canUndo());
+    QVERIFY2(closeCAD(), qPrintable(windowManager::keyboardHolder()));
+    QVERIFY(menu(main, QStringLiteral("File"), QStringLiteral("Save")));
+    QTRY_VERIFY_WITH_TIMEOUT(!doc->modified, journey::patience);
+    journey::settle();
+    QCOMPARE(bytes(start.path), before);
+    QVERIFY2(start.presenter.shown.isEmpty(), qPrintable(start.presenter.texts().join('\n')));
+  }
+
+  // Circles 13, 14 and 15 carried by circles 2 and 7 (carriedCircles),
+  // picked by clicks in the view, then right-click > Delete: all go in one
+  // step, without a box; Ctrl+Z puts them back; saved, then a new model by
+  // Ctrl+N and the file opened by Ctrl+O: the same.
+  void constructionDeletedWithWhatItCarries() {
+    journeyStart start(QStringLiteral("carriedkeys.ormo"));
+    QVERIFY(start.main);
+    mainWindow *main = start.main;
+    QVERIFY(windowManager::framed(main));
+    document *doc = main->doc;
+    const std::vector<vector3> rims = carriedCircles(doc);
+    QCOMPARE(rims.size(), std::size_t(3));
+    const QStringList before = journey::tableRows(doc);
+    worldWidget *view = main->currentWorldWidget();
+    QVERIFY(view);
+    QVERIFY(journey::waitForRest(view));
+    QVERIFY(holdsKeys(main));
+    for (const vector3 &at : rims) {
+      const std::size_t picked = doc->selection.items.size();
+      QVERIFY(windowManager::xClick(view, journey::pointOf(view, at)));
+      QTRY_COMPARE_WITH_TIMEOUT(doc->selection.items.size(), picked + 1, journey::patience);
+    }
+    QVERIFY(viewMenu(view, rims[1], QStringLiteral("Delete")));
+    journey::settle();
+    QVERIFY2(start.presenter.shown.isEmpty(), qPrintable(start.presenter.texts().join('\n')));
+    QVERIFY(!journey::shownWindow<widgetReport>());
+    QCOMPARE(doc->circleModel->count(), 2);
+
+    QVERIFY2(holdsKeys(main), qPrintable(windowManager::keyboardHolder()));
+    QVERIFY(windowManager::xKeys({QStringLiteral("key"), QStringLiteral("ctrl+z")}));
+    QTRY_COMPARE_WITH_TIMEOUT(doc->circleModel->count(), 5, journey::patience);
+    journey::settle();
+    entityUpdater().flushPendingUpdates();
+    QCOMPARE(journey::tableRows(doc), before);
+
+    QVERIFY(menu(main, QStringLiteral("File"), QStringLiteral("Save")));
+    QTRY_VERIFY_WITH_TIMEOUT(!doc->modified, journey::patience);
+    QVERIFY(holdsKeys(main));
+    QVERIFY(windowManager::xKeys({QStringLiteral("key"), QStringLiteral("ctrl+n")}));
+    QTRY_COMPARE_WITH_TIMEOUT(doc->circleModel->count(), 0, journey::patience);
+    QVERIFY(holdsKeys(main));
+    QVERIFY(windowManager::xKeys({QStringLiteral("key"), QStringLiteral("ctrl+o")}));
+    QTRY_COMPARE_WITH_TIMEOUT(doc->circleModel->count(), 5, journey::patience);
+    journey::settle();
+    entityUpdater().flushPendingUpdates();
+    QCOMPARE(journey::tableRows(doc), before);
+    QVERIFY2(start.presenter.shown.isEmpty(), qPrintable(start.presenter.texts().join('\n')));
+    doc->modified = false;
+  }
+};
+
+ORMO_TEST_UNDER_WINDOW_MANAGER(tst_journeyDrawingKeys)
 #include "tst_journeydrawing.moc"

@@ -176,28 +176,47 @@ private slots:
     QVERIFY(!doc.isSelected(f.nl));
   }
 
+  // The report names each item in the way and what of the selection it
+  // depends on.
+  void deletingANodeWithoutItsMemberDeletesNothing_data() {
+    QTest::addColumn<bool>("bothNodes");
+    QTest::addColumn<QStringList>("inTheWay");
+    QTest::addColumn<QStringList>("dependencies");
+    QTest::newRow("one node") << false << QStringList{"Member <b>M&1</b>"}
+                              << QStringList{"Member <b>M&1</b> depends on Node B"};
+    QTest::newRow("both nodes") << true << QStringList{"Member <b>M&1</b>", "Node-load NL"}
+                                << QStringList{"Member <b>M&1</b> depends on Node A, Node B",
+                                               "Node-load NL depends on Node A"};
+  }
   void deletingANodeWithoutItsMemberDeletesNothing() {
+    QFETCH(bool, bothNodes);
+    QFETCH(QStringList, inTheWay);
+    QFETCH(QStringList, dependencies);
     scriptedPresenter presenter;
     document doc;
     frame_t f(doc);
     // A name from a file may hold markup; the report shows it as text.
     doc.memberModel->setData(doc.memberModel->index(doc.memberModel->rowOf(f.m), 0),
                              QStringLiteral("<b>M&1</b>"), Qt::EditRole);
-    doc.select(f.b);
+    const std::vector<abstractEntity *> selected = bothNodes ? v({f.b, f.a}) : v({f.b});
+    doc.selectList(selected);
     doc.clearUndo();
     openedReports reports;
     doc.deleteSelection();
     QCOMPARE(doc.nodeModel->count(), 2);
     QCOMPARE(doc.memberModel->count(), 1);
-    QCOMPARE(doc.selection.items, v({f.b}));
+    QCOMPARE(doc.selection.items, selected);
     QVERIFY(!doc.canUndo());
     QCOMPARE(reports.titles(), QStringList{"Deletion failure report"});
-    // DL depends on M, not on B; the name is shown as text.
-    QCOMPARE(openedReports::paragraphs(reports.windows().first()),
-             QList<QStringList>({{"Unselected items"},
-                                 {"The following items need to be selected before deletion can "
-                                  "occur."},
-                                 {"Member <b>M&1</b>"}}));
+    // DL depends on M, not on a node; the names are shown as text.
+    QCOMPARE(
+        openedReports::paragraphs(reports.windows().first()),
+        QList<QStringList>({{"Unselected items"},
+                            {"The following items need to be selected before deletion can occur."},
+                            inTheWay,
+                            {"Dependencies"},
+                            {"Each item above depends on the selected items named with it."},
+                            dependencies}));
     QCOMPARE(presenter.shown.size(), 1);
     QVERIFY(presenter.shown.first().text.startsWith("<strong>Deletion failed.</strong>"));
   }
@@ -233,15 +252,27 @@ private slots:
   void deletingDrawingsWithTheirDependants_data() {
     QTest::addColumn<QStringList>("selected");
     QTest::addColumn<QStringList>("inTheWay");
-    QTest::newRow("every dependant selected") << QStringList{"C13", "C14", "C15"} << QStringList{};
-    QTest::newRow("dependants first") << QStringList{"C15", "C14", "C13"} << QStringList{};
-    QTest::newRow("one dependant left") << QStringList{"C13", "C15"} << QStringList{"Circle C14"};
+    QTest::addColumn<QStringList>("dependencies"); // what each in the way depends on
+    QTest::newRow("every dependant selected")
+        << QStringList{"C13", "C14", "C15"} << QStringList{} << QStringList{};
+    QTest::newRow("dependants first")
+        << QStringList{"C15", "C14", "C13"} << QStringList{} << QStringList{};
+    QTest::newRow("one dependant left") << QStringList{"C13", "C15"} << QStringList{"Circle C14"}
+                                        << QStringList{"Circle C14 depends on Circle C13"};
     QTest::newRow("the construction alone")
-        << QStringList{"C13"} << QStringList{"Circle C14", "Circle C15"};
+        << QStringList{"C13"} << QStringList{"Circle C14", "Circle C15"}
+        << QStringList{"Circle C14 depends on Circle C13", "Circle C15 depends on Circle C13"};
+    QTest::newRow("the offset circle left") << QStringList{"C2"} << QStringList{"Circle C13"}
+                                            << QStringList{"Circle C13 depends on Circle C2"};
+    QTest::newRow("both circles built on")
+        << QStringList{"C7", "C2"} << QStringList{"Circle C13", "Circle C14", "Circle C15"}
+        << QStringList{"Circle C13 depends on Circle C2", "Circle C14 depends on Circle C7",
+                       "Circle C15 depends on Circle C7"};
   }
   void deletingDrawingsWithTheirDependants() {
     QFETCH(QStringList, selected);
     QFETCH(QStringList, inTheWay);
+    QFETCH(QStringList, dependencies);
     scriptedPresenter presenter;
     document doc;
     circles_t c(doc);
@@ -260,7 +291,11 @@ private slots:
       QCOMPARE(doc.circleModel->count(), before);
       QCOMPARE(reports.titles(), QStringList{"Deletion failure report"});
       const QList<QStringList> text = openedReports::paragraphs(reports.windows().first());
-      QCOMPARE(text.mid(2), QList<QStringList>{inTheWay});
+      QCOMPARE(text.mid(2), QList<QStringList>({inTheWay,
+                                                {"Dependencies"},
+                                                {"Each item above depends on the selected items "
+                                                 "named with it."},
+                                                dependencies}));
       QCOMPARE(presenter.shown.size(), 1);
       return;
     }

@@ -391,7 +391,11 @@ private slots:
              QStringList{"<strong>Deletion failed.</strong><br>A report has been opened which "
                          "lists the items which are dependent upon those marked for deletion."});
     QCOMPARE(reports.titles(), QStringList{"Deletion failure report"});
-    QCOMPARE(openedReports::paragraphs(reports.windows().first()).last(), QStringList{"Member M1"});
+    QCOMPARE(openedReports::paragraphs(reports.windows().first()).mid(2),
+             QList<QStringList>({{"Member M1"},
+                                 {"Dependencies"},
+                                 {"Each item above depends on the selected items named with it."},
+                                 {"Member M1 depends on Node A"}}));
     QCOMPARE(f.doc.nodeModel->count(), 2);
     QCOMPARE(f.presenter.cursorDepth, 0);
 

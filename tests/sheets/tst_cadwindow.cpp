@@ -1580,6 +1580,9 @@ void tst_cadWindow::editingChangesOnlyWhatIsDone() {
       QCOMPARE(s.definitionOf(o), definition);
       QCOMPARE(s.undoCount(), records);
       QCOMPARE(s.savedText(), before);
+      // The field emptied by the window holds no typing to take back:
+      // Ctrl+Z there is the Edit menu's Undo.
+      QVERIFY(!s.cad->exprEdit->isUndoAvailable());
       continue;
     }
     if (round == 2) {
@@ -1594,6 +1597,7 @@ void tst_cadWindow::editingChangesOnlyWhatIsDone() {
     QCOMPARE(s.statuses.value(s.statuses.size() - 1), QStringLiteral("Construction finished"));
     QVERIFY(!s.cad->constructed);
     QCOMPARE(o->style, round == 2 ? style : nullptr);
+    QVERIFY(!s.cad->exprEdit->isUndoAvailable());
     QCOMPARE(s.undoCount(), records + 1);
     s.doc()->undo();
     QCOMPARE(s.undoCount(), records);

@@ -1,6 +1,7 @@
 #include "windowmanager.h"
 
 #include <QApplication>
+#include <QMenu>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTest>
@@ -92,5 +93,26 @@ bool xKeys(const QStringList &arguments) {
   const bool done =
       QTest::qWaitFor([&xdotool] { return xdotool.state() == QProcess::NotRunning; }, 20000);
   return done && xdotool.exitStatus() == QProcess::NormalExit && xdotool.exitCode() == 0;
+}
+
+bool xClick(const QWidget *widget, const QPoint &at, int button) {
+  const QPoint p = widget->mapToGlobal(at);
+  return xKeys({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(p.x()),
+                QString::number(p.y()), QStringLiteral("click"), QString::number(button)});
+}
+
+bool xChooseInOpenMenu(const QString &entry) {
+  QMenu *menu = nullptr;
+  if (!QTest::qWaitFor(
+          [&menu] {
+            menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+            return menu && menu->isVisible();
+          },
+          20000))
+    return false;
+  for (QAction *action : menu->actions())
+    if (action->isEnabled() && action->text().remove(QLatin1Char('&')) == entry)
+      return xClick(menu, menu->actionGeometry(action).center());
+  return false;
 }
 } // namespace windowManager

@@ -29,4 +29,10 @@ bool framed(const QWidget *window);
 // as {"type", "FD2"} or {"key", "Return"}) into the window that holds the
 // keyboard; true once xdotool has sent them.
 bool xKeys(const QStringList &arguments);
+// A real click of a mouse button (1 the left, 3 the right) at a point of the
+// widget, through the X server; true once xdotool has sent it.
+bool xClick(const QWidget *widget, const QPoint &at, int button = 1);
+// A real click on the entry of the menu that is open now, waiting for it;
+// false when no menu opens or it has no such entry, enabled.
+bool xChooseInOpenMenu(const QString &entry);
 } // namespace windowManager
