@@ -10,9 +10,8 @@
 // or font lays them out afresh. The cursor and a selection keep their place
 // in the report while other slices come to be held, and a copy (also of
 // Ctrl+A) takes the whole selection, making the slices it reaches again.
-// The numbers and units of the table cells are kept whole on the screen as
-// on the printed pages, a long name breaks inside its cell (setReportHtml);
-// what is written from the pane has no marks.
+// The words of the table cells are kept whole on the screen as on the
+// printed pages (setReportHtml); what is written from the pane has no marks.
 
 #include <QTextBrowser>
 #include <functional>
