@@ -184,6 +184,10 @@ private:
 // top of the next page, over what follows it. That space goes before what
 // follows the table instead (none after the last thing of the text).
 void spaceAfterTables(QTextDocument &doc) {
+  // One edit, laid out again once when it ends: each change of a table's
+  // or a cell's format alone would lay out the whole table again.
+  QTextCursor edit(&doc);
+  edit.beginEditBlock();
   QTextCursor cursor(&doc);
   for (QTextFrame *frame : doc.rootFrame()->childFrames()) {
     auto *table = qobject_cast<QTextTable *>(frame);
@@ -215,6 +219,7 @@ void spaceAfterTables(QTextDocument &doc) {
     block.setTopMargin(block.topMargin() + space);
     cursor.setBlockFormat(block);
   }
+  edit.endEditBlock();
 }
 
 } // namespace
