@@ -421,7 +421,7 @@ bool makeRows(QTextTable &table, QTextCursor &cursor, const table_t &t) {
 
 // The document from the HTML with the long tables' rows made directly;
 // false when the document is not as the HTML says.
-bool importRows(QTextDocument &doc, const QString &html) {
+bool importRows(QTextDocument &doc, const QString &html, void (*edit)(QTextDocument &)) {
   const std::vector<reportHtmlTable> tables = reportHtmlTables(html);
   std::vector<table_t> made(tables.size());
   bool any = false;
@@ -484,16 +484,23 @@ bool importRows(QTextDocument &doc, const QString &html) {
   for (std::size_t i = 0; i < tables.size() && ok; ++i)
     if (!made[i].rows.empty())
       ok = makeRows(*docTables[i], cursor, made[i]);
+  if (ok && edit)
+    edit(doc);
   cursor.endEditBlock();
   return ok;
 }
 } // namespace
 
-bool setReportHtml(QTextDocument &doc, const QString &html) {
-  if (importRows(doc, html))
+bool setReportHtml(QTextDocument &doc, const QString &html, void (*edit)(QTextDocument &)) {
+  if (importRows(doc, html, edit))
     return true;
   doc.setHtml(html);
-  keepCellWordsWhole(doc);
+  QTextCursor cursor(&doc);
+  cursor.beginEditBlock();
+  keepWhole(doc.rootFrame(), true);
+  if (edit)
+    edit(doc);
+  cursor.endEditBlock();
   return false;
 }
 

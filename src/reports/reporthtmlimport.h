@@ -27,7 +27,10 @@ class QString;
 class QTextDocument;
 
 // True when rows were made directly. The cells' words are kept whole.
-bool setReportHtml(QTextDocument &doc, const QString &html);
+// edit, when given, changes the document further in the same edit as the
+// marks, before the text is laid out again.
+bool setReportHtml(QTextDocument &doc, const QString &html,
+                   void (*edit)(QTextDocument &) = nullptr);
 // Keeps the words of the document's cells whole, or (keep false) takes
 // those marks off again.
 void keepCellWordsWhole(QTextDocument &doc, bool keep = true);

@@ -184,10 +184,6 @@ private:
 // top of the next page, over what follows it. That space goes before what
 // follows the table instead (none after the last thing of the text).
 void spaceAfterTables(QTextDocument &doc) {
-  // One edit, laid out again once when it ends: each change of a table's
-  // or a cell's format alone would lay out the whole table again.
-  QTextCursor edit(&doc);
-  edit.beginEditBlock();
   QTextCursor cursor(&doc);
   for (QTextFrame *frame : doc.rootFrame()->childFrames()) {
     auto *table = qobject_cast<QTextTable *>(frame);
@@ -219,7 +215,6 @@ void spaceAfterTables(QTextDocument &doc) {
     block.setTopMargin(block.topMargin() + space);
     cursor.setBlockFormat(block);
   }
-  edit.endEditBlock();
 }
 
 } // namespace
@@ -228,8 +223,10 @@ void setPagedReportHtml(QTextDocument &doc, const QString &html) {
   QTextOption option = doc.defaultTextOption();
   option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
   doc.setDefaultTextOption(option);
-  setReportHtml(doc, html);
-  spaceAfterTables(doc);
+  // In the import's edit, so that the text is laid out once: each change
+  // of a table's or a cell's format alone would lay out the whole table
+  // again, and an edit of its own all the text after the first table.
+  setReportHtml(doc, html, spaceAfterTables);
 }
 
 namespace {
