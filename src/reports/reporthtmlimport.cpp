@@ -9,6 +9,7 @@
 #include <QTextDocument>
 #include <QTextFrame>
 #include <QTextTable>
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -17,7 +18,7 @@ namespace {
 // only where the kinds of rows repeat.
 constexpr qsizetype fewestRows = 16;
 
-// Set beside the block's own property where a cell's word is kept whole
+// Set beside the block's own property where a cell's text is kept whole
 // (true when the block had that property already), so that the mark comes
 // off again leaving the format as the HTML made it.
 constexpr int keptWhole = QTextFormat::UserProperty + 0x4b57;
@@ -78,6 +79,58 @@ bool breakable(QStringView text) {
   return false;
 }
 
+// The longest number a cell holds.
+constexpr qsizetype longestNumber = 40;
+// Where words break for want of room, a unit is a short word: a longer
+// one (a name) breaks where it must for its table to fit the page.
+constexpr qsizetype longestUnit = 12;
+
+// A number, blanks around it: digits with a sign, points or commas and an
+// exponent.
+bool isNumber(QStringView text) {
+  text = text.trimmed();
+  bool digits = false;
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const char16_t c = text[i].unicode();
+    if (c >= u'0' && c <= u'9') {
+      digits = true;
+      continue;
+    }
+    const bool exponent = (c == u'e' || c == u'E') && digits && i + 1 < text.size();
+    const bool sign =
+        (c == u'-' || c == u'+') && (i == 0 || text[i - 1] == u'e' || text[i - 1] == u'E');
+    if (!(exponent || sign || c == u'.' || c == u','))
+      return false;
+  }
+  return digits;
+}
+
+// What a cell keeps on one line. Where words break only where Unicode
+// allows: one short word that Qt could break, or a short label whose unit
+// in brackets it could break. Where words also break for want of room (the
+// printed pages, so that every table fits the page): a number; one short
+// word of more than letters, digits, points, commas and signs (a unit);
+// a short label with its unit in brackets. Anything else there, a long
+// name above all, breaks where its column runs out of room.
+bool keptOnOneLine(QStringView text, bool wordsBreak) {
+  if (!wordsBreak)
+    return breakable(text);
+  if (text.size() <= longestNumber && isNumber(text))
+    return true;
+  if (text.size() <= longestUnit && !text.contains(u' ') && breakable(text))
+    return true;
+  if (text.size() > longestUnit || text.contains(u' ') || text.size() < 2)
+    return text.size() <= longestLabel && breakable(text);
+  // A short word of plain characters is no unit; any other is.
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const char16_t c = text[i].unicode();
+    if (!((c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') ||
+          c == u'.' || c == u',' || c == u'-' || c == u'+'))
+      return true;
+  }
+  return false;
+}
+
 QTextBlockFormat keptWholeFormat(QTextBlockFormat format) {
   if (!format.nonBreakableLines()) {
     format.setProperty(keptWhole, format.hasProperty(QTextFormat::BlockNonBreakableLines));
@@ -98,10 +151,16 @@ QTextBlockFormat unmarked(QTextBlockFormat format) {
   return format;
 }
 
+// Whether the document's words break for want of room.
+bool wordsBreak(const QTextDocument &doc) {
+  return doc.defaultTextOption().wrapMode() != QTextOption::WordWrap;
+}
+
 void keepWhole(const QTextBlock &block, bool keep) {
   const QTextBlockFormat format = block.blockFormat();
-  if (keep ? format.nonBreakableLines() || block.length() - 1 > longestWord ||
-                 !breakable(block.text())
+  if (keep ? format.nonBreakableLines() ||
+                 block.length() - 1 > std::max(longestWord, longestNumber) ||
+                 !keptOnOneLine(block.text(), wordsBreak(*block.document()))
            : !format.hasProperty(keptWhole))
     return;
   QTextCursor(block).setBlockFormat(keep ? keptWholeFormat(format) : unmarked(format));
@@ -323,6 +382,7 @@ bool makeRows(QTextTable &table, QTextCursor &cursor, const table_t &t) {
                   looks[std::size_t(k)]))
       return false;
   const int made = int(t.rows.size()) - 1;
+  const bool numbersWhole = wordsBreak(*table.document());
   table.appendRows(made);
   const int columns = table.columns();
   for (int i = 1; i <= made; ++i) {
@@ -336,7 +396,7 @@ bool makeRows(QTextTable &table, QTextCursor &cursor, const table_t &t) {
       cursor.setPosition(cell.firstPosition());
       if (!row.markup[std::size_t(c)]) {
         const QString &text = row.texts[std::size_t(c)];
-        cursor.setBlockFormat(breakable(text) ? l.wholeBlock : l.block);
+        cursor.setBlockFormat(keptOnOneLine(text, numbersWhole) ? l.wholeBlock : l.block);
         if (!text.isEmpty())
           cursor.insertText(text, l.text);
         continue;
@@ -361,7 +421,7 @@ bool makeRows(QTextTable &table, QTextCursor &cursor, const table_t &t) {
 
 // The document from the HTML with the long tables' rows made directly;
 // false when the document is not as the HTML says.
-bool importRows(QTextDocument &doc, const QString &html) {
+bool importRows(QTextDocument &doc, const QString &html, void (*edit)(QTextDocument &)) {
   const std::vector<reportHtmlTable> tables = reportHtmlTables(html);
   std::vector<table_t> made(tables.size());
   bool any = false;
@@ -424,16 +484,23 @@ bool importRows(QTextDocument &doc, const QString &html) {
   for (std::size_t i = 0; i < tables.size() && ok; ++i)
     if (!made[i].rows.empty())
       ok = makeRows(*docTables[i], cursor, made[i]);
+  if (ok && edit)
+    edit(doc);
   cursor.endEditBlock();
   return ok;
 }
 } // namespace
 
-bool setReportHtml(QTextDocument &doc, const QString &html) {
-  if (importRows(doc, html))
+bool setReportHtml(QTextDocument &doc, const QString &html, void (*edit)(QTextDocument &)) {
+  if (importRows(doc, html, edit))
     return true;
   doc.setHtml(html);
-  keepCellWordsWhole(doc);
+  QTextCursor cursor(&doc);
+  cursor.beginEditBlock();
+  keepWhole(doc.rootFrame(), true);
+  if (edit)
+    edit(doc);
+  cursor.endEditBlock();
   return false;
 }
 

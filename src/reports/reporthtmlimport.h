@@ -13,18 +13,24 @@
 // come out as the HTML says, is imported whole by setHtml.
 //
 // A number or a unit never breaks inside a table's cell: a column too narrow
-// for it widens instead. Qt breaks a line wherever Unicode allows, also in
-// a word after a slash ("kN/" over "mm2"), so the block of a cell that holds
-// one short word Qt could break, or a short header whose unit in brackets it
-// could break ("Mass (kg/m)"), is laid out without breaks. Only the layout
-// changes: the texts stay, and the marks come off again for what is written
-// from the document (HTML and ODF would write the blocks as preformatted).
+// for it widens instead. The report is laid out breaking a word that does
+// not fit its column (a long name), so that every table fits the page, and
+// Qt breaks a line wherever Unicode allows, also in a word after a slash
+// ("kN/" over "mm2"); so the block of a cell that holds a number, one short
+// word of more than letters and digits (a unit) or a short header with its
+// unit in brackets ("Mass (kg/m)") is laid out without breaks. Only the
+// layout changes: the texts stay, and the marks come off again for what is
+// written from the document (HTML and ODF would write the blocks as
+// preformatted).
 
 class QString;
 class QTextDocument;
 
 // True when rows were made directly. The cells' words are kept whole.
-bool setReportHtml(QTextDocument &doc, const QString &html);
+// edit, when given, changes the document further in the same edit as the
+// marks, before the text is laid out again.
+bool setReportHtml(QTextDocument &doc, const QString &html,
+                   void (*edit)(QTextDocument &) = nullptr);
 // Keeps the words of the document's cells whole, or (keep false) takes
 // those marks off again.
 void keepCellWordsWhole(QTextDocument &doc, bool keep = true);

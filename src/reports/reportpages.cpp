@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QScopeGuard>
 #include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QTextFrame>
 #include <QTextLayout>
@@ -128,10 +129,7 @@ std::shared_ptr<const look_t> lookOf(const QTextDocument &source, const QString 
   auto look = std::make_shared<look_t>();
   look->font = source.defaultFont();
   look->styleSheet = source.defaultStyleSheet();
-  // A word, and above all a number, never breaks inside a cell: a column
-  // too narrow for it widens instead.
   look->option = source.defaultTextOption();
-  look->option.setWrapMode(QTextOption::WordWrap);
   look->indentWidth = source.indentWidth();
   look->margin = source.documentMargin();
   look->baseUrl = source.baseUrl();
@@ -180,6 +178,59 @@ private:
   std::shared_ptr<const look_t> look;
 };
 
+// Qt repeats a table's head on every page that the table's frame reaches,
+// and the frame holds its bottom margin and its last row's padding: a table
+// whose last row ends near a page's foot would print its head again at the
+// top of the next page, over what follows it. That space goes before what
+// follows the table instead (none after the last thing of the text).
+void spaceAfterTables(QTextDocument &doc) {
+  QTextCursor cursor(&doc);
+  for (QTextFrame *frame : doc.rootFrame()->childFrames()) {
+    auto *table = qobject_cast<QTextTable *>(frame);
+    if (!table || table->rows() == 0)
+      continue;
+    QTextTableFormat format = table->format();
+    qreal space = format.bottomMargin();
+    format.setBottomMargin(0);
+    table->setFormat(format);
+    const int last = table->rows() - 1;
+    qreal padding = 0;
+    for (int c = 0; c < table->columns(); ++c) {
+      QTextTableCell cell = table->cellAt(last, c);
+      if (cell.row() + cell.rowSpan() - 1 != last || cell.column() != c)
+        continue;
+      QTextTableCellFormat cellFormat = cell.format().toTableCellFormat();
+      padding = std::max(padding, cellFormat.bottomPadding());
+      cellFormat.setBottomPadding(0);
+      cell.setFormat(cellFormat);
+    }
+    space += padding;
+    cursor = table->lastCursorPosition();
+    if (space <= 0 || !cursor.movePosition(QTextCursor::NextBlock))
+      continue;
+    const QTextBlock next = cursor.block();
+    if (!next.next().isValid() && next.length() <= 1)
+      continue;
+    QTextBlockFormat block = cursor.blockFormat();
+    block.setTopMargin(block.topMargin() + space);
+    cursor.setBlockFormat(block);
+  }
+}
+
+} // namespace
+
+void setPagedReportHtml(QTextDocument &doc, const QString &html) {
+  QTextOption option = doc.defaultTextOption();
+  option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+  doc.setDefaultTextOption(option);
+  // In the import's edit, so that the text is laid out once: each change
+  // of a table's or a cell's format alone would lay out the whole table
+  // again, and an edit of its own all the text after the first table.
+  setReportHtml(doc, html, spaceAfterTables);
+}
+
+namespace {
+
 // A new document: its owner deletes it.
 QTextDocument *layOut(const std::shared_ptr<const look_t> &look, const QString &html,
                       QPaintDevice *device, const QSizeF &page) {
@@ -194,7 +245,7 @@ QTextDocument *layOut(const std::shared_ptr<const look_t> &look, const QString &
   doc->documentLayout()->setPaintDevice(device);
   doc->setTextWidth(page.width());
   doc->setPageSize(page);
-  setReportHtml(*doc, html);
+  setPagedReportHtml(*doc, html);
   doc->size(); // the whole slice is laid out now
   return doc;
 }

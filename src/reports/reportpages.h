@@ -54,6 +54,14 @@ std::vector<reportHtmlTable> reportHtmlTables(const QString &html);
 // which then span each slice's rows instead.
 bool cutsAlike(const QString &html, const reportHtmlTable &table);
 
+// The report's HTML set into a document as its pages lay it out: a word
+// too long for its column (a long name) breaks inside it, so that every
+// table fits the page's width, while numbers and units stay whole
+// (setReportHtml); and the space after each table stands before what
+// follows it, so that no table's head is repeated on a page it has no
+// rows on.
+void setPagedReportHtml(QTextDocument &doc, const QString &html);
+
 class reportPages {
 public:
   // Lays out html (the source document's text) the way the source shows

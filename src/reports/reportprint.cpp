@@ -29,6 +29,9 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextDocumentWriter>
+#include <QTextFrame>
+#include <QTextTable>
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -67,6 +70,45 @@ template <typename F> void forEachImage(QTextDocument *doc, F f) {
     for (auto it = block.begin(); !it.atEnd(); ++it)
       if (it.fragment().charFormat().isImageFormat())
         f(it.fragment());
+}
+
+// Qt's ODF writer takes a table's width for points whatever its kind: the
+// report's tables, 100 % wide, were written 100 points wide, their columns
+// shares of that. Each top-level table is made as wide as the text area
+// (and written to fill it between the margins), its columns the shares of
+// that width their widths on paper give; a column with none shares what
+// the others leave.
+void fitTablesToTextArea(QTextDocument &doc, qreal points) {
+  for (QTextFrame *frame : doc.rootFrame()->childFrames()) {
+    auto *table = qobject_cast<QTextTable *>(frame);
+    if (!table)
+      continue;
+    QTextTableFormat format = table->format();
+    QList<QTextLength> columns = format.columnWidthConstraints();
+    if (!columns.isEmpty()) {
+      while (columns.size() < table->columns())
+        columns.append(QTextLength());
+      double given = 0;
+      int unset = 0;
+      for (const QTextLength &length : columns)
+        if (length.type() == QTextLength::PercentageLength && length.rawValue() > 0)
+          given += length.rawValue();
+        else
+          ++unset;
+      const double rest = unset ? std::max(100.0 - given, double(unset)) / unset : 0;
+      const double total = given + rest * unset;
+      for (QTextLength &length : columns) {
+        const double share = length.type() == QTextLength::PercentageLength && length.rawValue() > 0
+                                 ? length.rawValue()
+                                 : rest;
+        length = QTextLength(QTextLength::FixedLength, points * share / total);
+      }
+      format.setColumnWidthConstraints(columns);
+    }
+    format.setWidth(QTextLength(QTextLength::FixedLength, points));
+    format.setAlignment(Qt::AlignJustify); // written "margins"
+    table->setFormat(format);
+  }
 }
 
 } // namespace
@@ -137,6 +179,7 @@ bool viewReport::slot_exportPdf() {
     return writeHtml(name);
   QTextDocumentWriter writer(name, "ODF");
   const std::unique_ptr<QTextDocument> written = previewText->documentToWrite();
+  fitTablesToTextArea(*written, odfTextWidth());
   if (writer.write(written.get()))
     return true;
   messagePresenter::warn(QStringLiteral("The report could not be written to %1.").arg(name));
@@ -181,6 +224,15 @@ bool viewReport::writeHtml(const QString &name) {
   if (!ok)
     messagePresenter::warn(QStringLiteral("The report could not be written to %1.").arg(name));
   return ok;
+}
+
+qreal viewReport::odfTextWidth() const {
+  // The width of the printed pages' text, in points.
+  const pageTemplate_t page(pageTemplatePath,
+                            pdfPrinter->pageRect(QPrinter::DevicePixel).toRect().normalized());
+  if (!page.isValid() || page.contentRect.width() <= 0)
+    return pdfPrinter->pageRect(QPrinter::Point).width();
+  return page.contentRect.width() * 72.0 / pdfPrinter->resolution();
 }
 
 absTitle *viewReport::firstTitleBlock() const {

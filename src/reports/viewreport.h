@@ -87,6 +87,9 @@ public:
   bool printDocument(QPrinter *printer);
   // "%1" for "Page X", "%1 of %2" otherwise.
   QString pageNumberFormat() const;
+  // The width in points of the text of the pages exported to PDF: an ODF
+  // file's tables are as wide.
+  qreal odfTextWidth() const;
   QString pageTemplatePath = QStringLiteral(":/report-default.svg");
   // What the last print run put on each page, in print order.
   struct printedPage_t {

@@ -272,15 +272,19 @@ private slots:
     for (int p = 0; p < pages; ++p)
       QVERIFY2(pageOf(made, p) == pageOf(imported, p),
                qPrintable(QStringLiteral("page %1").arg(p)));
-    // The pages of the report: slices of 20 rows begin and end inside the
-    // tables.
+    // The pages of the report, as the text set the way they lay it out:
+    // slices of 20 rows begin and end inside the tables.
+    QTextDocument paged;
+    prepare(paged);
+    layOut(paged);
+    setPagedReportHtml(paged, html);
     QTextDocument source;
     prepare(source);
     for (const int rows : {1 << 30, 20}) {
       const reportPages laidOut(source, html, &device, pageSize, rows, 2);
-      QVERIFY(laidOut.count() >= pages - 1);
+      QCOMPARE(laidOut.count(), paged.pageCount());
       for (int p = 0; p < laidOut.count(); ++p)
-        QVERIFY2(pageOf(laidOut, p) == pageOf(imported, p),
+        QVERIFY2(pageOf(laidOut, p) == pageOf(paged, p),
                  qPrintable(QStringLiteral("page %1 in slices of %2 rows").arg(p).arg(rows)));
     }
     // Without the marks, the document is the one setHtml makes.

@@ -6,12 +6,26 @@
 // worker threads, some of them from where the pages before are foreseen to
 // end, draw the same pages as slices laid out one after the other; so do
 // pages recorded on those threads while they are counted, and replayed.
+// A report's pages show no title or header without a row of its table
+// after it, nothing drawn over anything else and everything inside the
+// page, whether a table ends at a page's foot, just before or just after
+// it, and however long the names in its cells.
 #include "ormotest.h"
 
+#include "document/document.h"
+#include "entities/absreport.h"
+#include "models/modelmiscshells.h"
+#include "reportframe.h"
 #include "reports/reportpages.h"
+#include "reports/reportpreviewpane.h"
+#include "reports/reporttablegenerators.h"
+#include "reports/viewreport.h"
+#include "scriptedpresenter.h"
 
 #include <QImage>
+#include <QPaintEngine>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QTextDocument>
 
 namespace {
@@ -24,6 +38,166 @@ QImage pageImage(const reportPages &pages, int page, const QSize &size) {
   QPainter painter(&image);
   pages.draw(&painter, page);
   return image;
+}
+
+// What a page draws: each run of text and each picture with the rectangle
+// it takes on the page.
+struct drawn_t {
+  QRectF rect;
+  QString text; // empty for a picture
+  bool bold = false;
+};
+
+class probeEngine : public QPaintEngine {
+public:
+  probeEngine() : QPaintEngine(QPaintEngine::AllFeatures) {}
+  std::vector<drawn_t> items;
+  bool begin(QPaintDevice *) override { return true; }
+  bool end() override { return true; }
+  Type type() const override { return QPaintEngine::User; }
+  void updateState(const QPaintEngineState &state) override {
+    if (state.state() & QPaintEngine::DirtyTransform)
+      transform = state.transform();
+  }
+  void drawPixmap(const QRectF &r, const QPixmap &, const QRectF &) override {
+    items.push_back({transform.mapRect(r), QString(), false});
+  }
+  void drawImage(const QRectF &r, const QImage &, const QRectF &,
+                 Qt::ImageConversionFlags) override {
+    items.push_back({transform.mapRect(r), QString(), false});
+  }
+  void drawTextItem(const QPointF &p, const QTextItem &item) override {
+    // Blanks around the text take no room of their own.
+    const QString text = item.text();
+    const QFontMetricsF metrics(item.font());
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty())
+      return;
+    const qsizetype lead = text.indexOf(trimmed);
+    const double x = p.x() + metrics.horizontalAdvance(text.left(lead));
+    const QRectF rect(x, p.y() - item.ascent(), metrics.horizontalAdvance(trimmed),
+                      item.ascent() + item.descent());
+    items.push_back({transform.mapRect(rect), trimmed, item.font().weight() > QFont::Normal});
+  }
+  void drawPath(const QPainterPath &) override {}
+  void drawPolygon(const QPointF *, int, PolygonDrawMode) override {}
+  void drawRects(const QRectF *, int) override {}
+  void drawLines(const QLineF *, int) override {}
+
+private:
+  QTransform transform;
+};
+
+// A device of the printer's resolution that keeps what is drawn on it.
+class probeDevice : public QPaintDevice {
+public:
+  explicit probeDevice(const QImage &like)
+      : dpiX(qRound(like.dotsPerMeterX() * 0.0254)), dpiY(qRound(like.dotsPerMeterY() * 0.0254)) {}
+  QPaintEngine *paintEngine() const override { return &engine; }
+  mutable probeEngine engine;
+
+protected:
+  int metric(PaintDeviceMetric m) const override {
+    switch (m) {
+    case PdmWidth:
+    case PdmHeight:
+      return 100000;
+    case PdmWidthMM:
+    case PdmHeightMM:
+      return 100000 * 254 / (10 * dpiX);
+    case PdmDpiX:
+    case PdmPhysicalDpiX:
+      return dpiX;
+    case PdmDpiY:
+    case PdmPhysicalDpiY:
+      return dpiY;
+    case PdmDepth:
+      return 32;
+    case PdmNumColors:
+      return INT_MAX;
+    case PdmDevicePixelRatio:
+      return 1;
+    case PdmDevicePixelRatioScaled:
+      return int(devicePixelRatioFScale());
+    }
+    return 0;
+  }
+
+private:
+  int dpiX, dpiY;
+};
+
+// Everything a page draws, and what is wrong with it: a title or header
+// with no row drawn after it, two things drawn over each other, something
+// outside the page.
+QString pageFaults(const reportPages &pages, int page, const QImage &device, const QSizeF &size,
+                   QStringList &texts) {
+  probeDevice probe(device);
+  {
+    QPainter painter(&probe);
+    pages.draw(&painter, page);
+  }
+  // What lies wholly outside the page is clipped away (the lines of a cell
+  // that runs over from the page before); what lies partly outside is cut.
+  const QRectF frame = QRectF(QPointF(0, 0), size).adjusted(-0.5, -0.5, 0.5, 0.5);
+  std::vector<drawn_t> items;
+  for (const drawn_t &item : probe.engine.items) {
+    if (!frame.intersects(item.rect))
+      continue;
+    if (!frame.contains(item.rect))
+      return QStringLiteral("\"%1\" cut at the page's edge").arg(item.text);
+    items.push_back(item);
+  }
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    const drawn_t &a = items[i];
+    texts << a.text;
+    if (a.bold && std::none_of(items.begin(), items.end(), [&](const drawn_t &b) {
+          return !b.bold && !b.text.isEmpty() && b.rect.top() >= a.rect.bottom() - 0.5;
+        }))
+      return QStringLiteral("\"%1\" without a row after it").arg(a.text);
+    for (std::size_t j = i + 1; j < items.size(); ++j) {
+      const QRectF both = a.rect.intersected(items[j].rect);
+      if (both.width() > 0.5 && both.height() > 0.5)
+        return QStringLiteral("\"%1\" over \"%2\"").arg(a.text, items[j].text);
+    }
+  }
+  return QString();
+}
+
+// The report of a frame (reportframe.h) with names as long as given: its
+// nodes and the results of every combination.
+struct frame_t {
+  scriptedPresenter presenter;
+  document doc;
+  std::unique_ptr<viewReport> window;
+
+  explicit frame_t(int nameLength) {
+    installReportTableGenerators();
+    fillReportFrame(doc, nameLength);
+    absReport *report = doc.reportModel->createEntity(QStringLiteral("R"));
+    report->contents = QStringList{
+        viewReport::instructionText(viewReport::instructionGroups, QStringLiteral("All")),
+        QStringLiteral("Nodes"),
+        viewReport::instructionText(viewReport::instructionResults, QStringLiteral("<all>")),
+        QStringLiteral("Displacements"),
+        QStringLiteral("Reactions"),
+        QStringLiteral("Member end forces")};
+    window = std::make_unique<viewReport>(&doc, nullptr, nullptr, nullptr);
+    window->slot_setCurrentIndex(QStringLiteral("R"));
+    window->slot_preview();
+  }
+};
+
+// The numbers of the report's table cells, each once for each time it
+// stands in a cell.
+QStringList cellNumbers(const QString &html) {
+  static const QRegularExpression cell(
+      QStringLiteral("<td[^>]*>\\s*([-+]?[0-9][0-9.,]*(?:[eE][-+]?[0-9]+)?)\\s*</td>"));
+  QStringList numbers;
+  for (auto it = cell.globalMatch(html); it.hasNext();)
+    numbers << it.next().captured(1);
+  numbers.sort();
+  return numbers;
 }
 } // namespace
 
@@ -208,6 +382,55 @@ private slots:
     }
     QVERIFY(images[0] == drawn);
     QCOMPARE(bytes[0], bytes[1]);
+  }
+
+  // Page heights in steps of a few pixels put every table's end at a
+  // page's foot, a little above it and a little below it; the report's
+  // names from 8 to 40 characters. On every page, laid out whole and in
+  // slices: no title or header without a row after it, nothing drawn over
+  // anything else, nothing outside the page, and every number of the
+  // tables drawn, whole.
+  void pagesShowTablesWhole_data() {
+    QTest::addColumn<int>("nameLength");
+    for (int length : {8, 16, 24, 40})
+      QTest::newRow(qPrintable(QStringLiteral("names of %1").arg(length))) << length;
+  }
+  void pagesShowTablesWhole() {
+    QFETCH(int, nameLength);
+    frame_t f(nameLength);
+    const QString &html = f.window->reportHtml;
+    const QStringList numbers = cellNumbers(html);
+    QVERIFY(numbers.size() > 300);
+    QImage device(1, 1, QImage::Format_RGB32);
+    device.setDotsPerMeterX(5906); // 150 dpi
+    device.setDotsPerMeterY(5906);
+    const QTextDocument &source = *f.window->previewText->document();
+    // The width of the printed pages' text, at 150 dpi.
+    const double width = std::floor(f.window->odfTextWidth() * 150 / 72);
+    QVERIFY(width > 900);
+    for (int height = 700; height < 760; height += 6) {
+      const QSizeF page(width, height);
+      for (int rows : {1 << 30, 10}) {
+        const reportPages pages(source, html, &device, page, rows, 2);
+        QVERIFY(pages.count() > 2);
+        QStringList drawn;
+        for (int p = 0; p < pages.count(); ++p) {
+          const QString fault = pageFaults(pages, p, device, page, drawn);
+          QVERIFY2(fault.isEmpty(), qPrintable(QStringLiteral("page %1 of %2 pixels, slices of "
+                                                              "%3 rows: %4")
+                                                   .arg(p + 1)
+                                                   .arg(height)
+                                                   .arg(rows)
+                                                   .arg(fault)));
+        }
+        QStringList figures;
+        for (const QString &text : drawn)
+          if (cellNumbers(QStringLiteral("<td>%1</td>").arg(text)).size() == 1)
+            figures << text;
+        figures.sort();
+        QCOMPARE(figures, numbers);
+      }
+    }
   }
 };
 

@@ -413,7 +413,7 @@ private slots:
     QTextDocument paged;
     paged.setDefaultStyleSheet(viewReport::previewStyleSheet());
     QTextOption option = paged.defaultTextOption();
-    option.setWrapMode(QTextOption::WordWrap);
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     paged.setDefaultTextOption(option);
     paged.documentLayout()->setPaintDevice(&printer);
     paged.setTextWidth(printer.pageRect(QPrinter::DevicePixel).width());
@@ -474,6 +474,61 @@ private slots:
     const QTextCursor at = shown->find(QStringLiteral("Mass (kg/m)"));
     QVERIFY(!at.isNull());
     QCOMPARE(at.block().layout()->lineCount(), 1);
+  }
+
+  // The ODF's tables are as wide as the text of the printed pages, and
+  // written to fill a word processor's text area between its margins; their
+  // columns keep the shares they have on paper (a table in two halves too).
+  void odfTablesFillTheTextArea() {
+    if (!QTextDocumentWriter::supportedDocumentFormats().contains("ODF"))
+      QSKIP("This Qt writes no ODF");
+    fixture_t f;
+    groupGroup *all = f.doc.groupModel->createEntity(QStringLiteral("All"));
+    for (int i = 4; i <= 8; ++i)
+      f.doc.nodeModel->createEntity(QStringLiteral("N%1").arg(i));
+    const std::vector<objNode *> nodes = f.doc.nodeModel->container.rows();
+    for (objNode *n : nodes)
+      n->joinGroup(all);
+    auto *combination = f.doc.combinationModel->createEntity(QStringLiteral("ULS"));
+    objMember *m = f.doc.memberModel->createEntity(QStringLiteral("M1"));
+    m->setNodeA(nodes[0]);
+    m->setNodeB(nodes[1]);
+    m->joinGroup(all);
+    auto *forces = new abstractFEM;
+    forces->member = m;
+    forces->actions.assign(3, vector6());
+    forces->stress.assign(3, 1e5);
+    combination->addMemberForce(forces, false);
+    entityUpdater().flushPendingUpdates();
+    f.show({viewReport::instructionText(viewReport::instructionGroups, QStringLiteral("All")),
+            QStringLiteral("Nodes"),
+            viewReport::instructionText(viewReport::instructionResults, QStringLiteral("ULS")),
+            QStringLiteral("Member end forces")});
+    QVERIFY(f.exportAs(QStringLiteral("widths.odt")));
+    const odfFile odf(f.path(QStringLiteral("widths.odt")));
+    QVERIFY(odf.valid);
+    QCOMPARE(odf.widths.size(), 2);
+    const double text = f.window->odfTextWidth();
+    // A4 less the page's frame.
+    QVERIFY2(text > 400 && text < 595, qPrintable(QString::number(text)));
+    for (const odfFile::tableWidths &table : odf.widths) {
+      QCOMPARE(table.align, QStringLiteral("margins"));
+      QVERIFY2(std::abs(table.width - text) < 0.01, qPrintable(QString::number(table.width)));
+      double sum = 0;
+      for (double column : table.columns) {
+        QVERIFY(column > 0);
+        sum += column;
+      }
+      QVERIFY2(std::abs(sum - text) < 0.1, qPrintable(QString::number(sum)));
+    }
+    // The end forces' columns: as the report gives them on paper.
+    QVERIFY(odf.tables[1].value(0).value(0).startsWith(QStringLiteral("Member End Forces")));
+    const QList<double> shares{12, 12, 12, 9, 9, 9, 9, 9, 9, 10};
+    const QList<double> &columns = odf.widths[1].columns;
+    QCOMPARE(columns.size(), shares.size());
+    for (int c = 0; c < columns.size(); ++c)
+      QVERIFY2(std::abs(columns[c] - text * shares[c] / 100) < 0.01,
+               qPrintable(QStringLiteral("column %1: %2").arg(c).arg(columns[c])));
   }
 
   // HTML keeps its pictures beside the page, after the window has gone.

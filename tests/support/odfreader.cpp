@@ -1,8 +1,10 @@
 #include "odfreader.h"
 
 #include <QFile>
+#include <QHash>
 #include <QXmlStreamReader>
 #include <QtEndian>
+#include <algorithm>
 #include <zlib.h>
 
 namespace {
@@ -56,6 +58,18 @@ QByteArray odfFile::zipMember(const QByteArray &zip, const QString &name) {
   return {};
 }
 
+double odfFile::points(const QString &length) {
+  static const std::pair<const char *, double> units[] = {
+      {"pt", 1.0}, {"in", 72.0}, {"cm", 72.0 / 2.54}, {"mm", 72.0 / 25.4}, {"pc", 12.0}};
+  for (const auto &[unit, factor] : units)
+    if (length.endsWith(QLatin1String(unit))) {
+      bool ok = false;
+      const double value = length.chopped(2).toDouble(&ok);
+      return ok ? value * factor : -1;
+    }
+  return -1;
+}
+
 odfFile::odfFile(const QString &path) {
   QFile file(path);
   if (!file.open(QIODevice::ReadOnly))
@@ -64,6 +78,9 @@ odfFile::odfFile(const QString &path) {
   if (content.isEmpty())
     return;
   QXmlStreamReader xml(content);
+  // The automatic styles' widths and a table's alignment, by style name.
+  QHash<QString, QString> styleWidths, styleAligns;
+  QString style;
   int tableDepth = 0;
   QString paragraph;
   int paragraphDepth = 0;
@@ -71,9 +88,27 @@ odfFile::odfFile(const QString &path) {
     const QXmlStreamReader::TokenType token = xml.readNext();
     const QStringView tag = xml.qualifiedName();
     if (token == QXmlStreamReader::StartElement) {
-      if (tag == u"table:table") {
-        if (++tableDepth == 1)
+      const QXmlStreamAttributes attributes = xml.attributes();
+      if (tag == u"style:style") {
+        style = attributes.value(QStringLiteral("style:name")).toString();
+      } else if (tag == u"style:table-properties") {
+        styleWidths.insert(style, attributes.value(QStringLiteral("style:width")).toString());
+        styleAligns.insert(style, attributes.value(QStringLiteral("table:align")).toString());
+      } else if (tag == u"style:table-column-properties") {
+        styleWidths.insert(style,
+                           attributes.value(QStringLiteral("style:column-width")).toString());
+      } else if (tag == u"table:table") {
+        if (++tableDepth == 1) {
           tables.append(QList<QStringList>());
+          const QString name = attributes.value(QStringLiteral("table:style-name")).toString();
+          widths.append(tableWidths{styleAligns.value(name), points(styleWidths.value(name)), {}});
+        }
+      } else if (tag == u"table:table-column" && tableDepth == 1) {
+        const QString name = attributes.value(QStringLiteral("table:style-name")).toString();
+        const int repeated =
+            attributes.value(QStringLiteral("table:number-columns-repeated")).toInt();
+        for (int i = 0; i < std::max(repeated, 1); ++i)
+          widths.last().columns.append(name.isEmpty() ? -1 : points(styleWidths.value(name)));
       } else if (tag == u"table:table-row" && tableDepth == 1) {
         tables.last().append(QStringList());
       } else if (tag == u"table:table-cell" && tableDepth == 1 && !tables.last().isEmpty()) {
