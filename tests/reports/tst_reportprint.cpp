@@ -109,6 +109,20 @@ struct fixture_t {
     chosen << path(name);
     return window->slot_exportPdf();
   }
+  // Nodes N4 to N8 beside the three, every node in the group "All" that the
+  // report names (a table lists only the groups' items): six nodes or more
+  // give the Nodes table in two halves, in narrow columns.
+  std::vector<objNode *> nodesInAll(groupGroup **group = nullptr) {
+    groupGroup *all = doc.groupModel->createEntity(QStringLiteral("All"));
+    if (group)
+      *group = all;
+    for (int i = 4; i <= 8; ++i)
+      doc.nodeModel->createEntity(QStringLiteral("N%1").arg(i));
+    const std::vector<objNode *> nodes = doc.nodeModel->container.rows();
+    for (objNode *n : nodes)
+      n->joinGroup(all);
+    return nodes;
+  }
 };
 } // namespace
 
@@ -335,13 +349,7 @@ private slots:
   // report names, as a table lists only the groups' items.
   void numbersStayWhole() {
     fixture_t f;
-    groupGroup *all = f.doc.groupModel->createEntity(QStringLiteral("All"));
-    // Six nodes or more: the table's two halves, in narrow columns.
-    for (int i = 4; i <= 8; ++i)
-      f.doc.nodeModel->createEntity(QStringLiteral("N%1").arg(i));
-    const std::vector<objNode *> nodes = f.doc.nodeModel->container.rows();
-    for (objNode *n : nodes)
-      n->joinGroup(all);
+    const std::vector<objNode *> nodes = f.nodesInAll();
     nodes[0]->setPosition(vector3(1234.568, -2345.679, 3456.789));
     nodes[1]->setPosition(vector3(-0.001234, 98765.43, 1.5));
     entityUpdater().flushPendingUpdates();
@@ -483,12 +491,8 @@ private slots:
     if (!QTextDocumentWriter::supportedDocumentFormats().contains("ODF"))
       QSKIP("This Qt writes no ODF");
     fixture_t f;
-    groupGroup *all = f.doc.groupModel->createEntity(QStringLiteral("All"));
-    for (int i = 4; i <= 8; ++i)
-      f.doc.nodeModel->createEntity(QStringLiteral("N%1").arg(i));
-    const std::vector<objNode *> nodes = f.doc.nodeModel->container.rows();
-    for (objNode *n : nodes)
-      n->joinGroup(all);
+    groupGroup *all = nullptr;
+    const std::vector<objNode *> nodes = f.nodesInAll(&all);
     auto *combination = f.doc.combinationModel->createEntity(QStringLiteral("ULS"));
     objMember *m = f.doc.memberModel->createEntity(QStringLiteral("M1"));
     m->setNodeA(nodes[0]);
