@@ -421,22 +421,14 @@ private slots:
       send(s.view.get(), QEvent::MouseMove, p, Qt::NoButton, Qt::NoButton, Qt::NoModifier);
     };
     const QPoint overA = s.at(a->position()), overB = s.at(b->position());
-    bool picked = false;
-    // The tests share one display: another moving the pointer meanwhile
-    // makes the view give the pick up, and the step is tried again.
-    for (int attempt = 0; attempt < 20 && !picked; ++attempt) {
-      QVERIFY(QTest::qWaitFor(
-          [&] {
-            moveTo(overA);
-            return s.doc.currentPick.entity == a;
-          },
-          10000));
-      moveTo(overB);
-      picked = QTest::qWaitFor([&] { return s.doc.currentPick.entity == b; }, 2000);
-      if (!picked && s.view->mapFromGlobal(QCursor::pos()) == overB)
-        break;
-    }
-    QVERIFY(picked);
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+          moveTo(overA);
+          return s.doc.currentPick.entity == a;
+        },
+        10000));
+    moveTo(overB);
+    QVERIFY(QTest::qWaitFor([&] { return s.doc.currentPick.entity == b; }, 10000));
   }
 
   void dragsAndDrops_data() {
