@@ -147,12 +147,10 @@ private slots:
     QVERIFY(view);
     QVERIFY(journey::waitForRest(view));
     const QImage empty = journey::grabView(view);
-    auto *cad =
-        journey::openByMenu<viewCAD>(main, QStringLiteral("Edit"), QStringLiteral("CAD..."));
+    auto *cad = journey::openCAD(main);
     QVERIFY(cad);
     QStringList said;
-    connect(cad, &viewBaseclass::signal_statusMessage, cad,
-            [&said](const QString &text) { said << text; });
+    journey::collectMessages(cad, said, /*everything=*/true);
     QToolButton *b = toolButton(cad, 5);
     QVERIFY(b);
     journey::click(b, b->rect().center());
@@ -199,8 +197,7 @@ private slots:
     view->setView(vector3(6, 2, -30), vector3(6, 2, 0));
     QVERIFY(journey::waitForRest(view));
 
-    auto *cad =
-        journey::openByMenu<viewCAD>(main, QStringLiteral("Edit"), QStringLiteral("CAD..."));
+    auto *cad = journey::openCAD(main);
     QVERIFY(cad);
     QToolButton *b = toolButton(cad, 7);
     QVERIFY(b);
@@ -301,14 +298,10 @@ private slots:
     QVERIFY(view);
     QVERIFY(journey::waitForRest(view));
 
-    auto *cad =
-        journey::openByMenu<viewCAD>(main, QStringLiteral("Edit"), QStringLiteral("CAD..."));
+    auto *cad = journey::openCAD(main);
     QVERIFY(cad);
     QStringList said;
-    connect(cad, &viewBaseclass::signal_statusMessage, cad, [&said](const QString &text) {
-      if (!text.isEmpty() && !text.startsWith('('))
-        said << text;
-    });
+    journey::collectMessages(cad, said);
     QVERIFY(journey::chooseInCombo(cad->planeCombo, QStringLiteral("<none>")));
     QToolButton *b = toolButton(cad, 3);
     QVERIFY(b);
@@ -380,14 +373,10 @@ private slots:
     worldWidget *view = main->currentWorldWidget();
     QVERIFY(view);
     QVERIFY(journey::waitForRest(view));
-    auto *cad =
-        journey::openByMenu<viewCAD>(main, QStringLiteral("Edit"), QStringLiteral("CAD..."));
+    auto *cad = journey::openCAD(main);
     QVERIFY(cad);
     QStringList said;
-    connect(cad, &viewBaseclass::signal_statusMessage, cad, [&said](const QString &text) {
-      if (!text.isEmpty() && !text.startsWith('('))
-        said << text;
-    });
+    journey::collectMessages(cad, said);
     QToolButton *b = toolButton(cad, 3);
     QVERIFY(b);
     journey::click(b, b->rect().center());
@@ -471,8 +460,7 @@ private slots:
     QVERIFY(journey::waitForRest(view));
     const QImage empty = journey::grabView(view);
 
-    auto *cad =
-        journey::openByMenu<viewCAD>(main, QStringLiteral("Edit"), QStringLiteral("CAD..."));
+    auto *cad = journey::openCAD(main);
     QVERIFY(cad);
     auto use = [&](int tool) {
       QToolButton *b = toolButton(cad, tool);
@@ -567,8 +555,7 @@ private slots:
     worldWidget *view = main->currentWorldWidget();
     QVERIFY(view);
     QVERIFY(journey::waitForRest(view));
-    auto *cad =
-        journey::openByMenu<viewCAD>(main, QStringLiteral("Edit"), QStringLiteral("CAD..."));
+    auto *cad = journey::openCAD(main);
     QVERIFY(cad);
     auto at = [&](const vector3 &place, Qt::MouseButton button = Qt::LeftButton) {
       journey::click(view, journey::pointOf(view, place), button);
@@ -720,6 +707,18 @@ class tst_journeyDrawingKeys : public QObject {
         },
         journey::patience);
   }
+  // The start's main window once the window manager has framed it (null
+  // when it has not).
+  static mainWindow *framedMain(const journeyStart &start) {
+    return start.main && windowManager::framed(start.main) ? start.main : nullptr;
+  }
+  // The main window's view once it has come to rest and the main window
+  // holds the keyboard, as a person finds them before the first click (null
+  // when they are not so).
+  static worldWidget *readyView(mainWindow *main) {
+    worldWidget *view = main->currentWorldWidget();
+    return view && journey::waitForRest(view) && holdsKeys(main) ? view : nullptr;
+  }
   static QByteArray bytes(const QString &path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
@@ -737,9 +736,8 @@ private slots:
   // the end is the file saved at the start, byte for byte.
   void editLeftAndUndone() {
     journeyStart start(QStringLiteral("keys.ormo"));
-    QVERIFY(start.main);
-    mainWindow *main = start.main;
-    QVERIFY(windowManager::framed(main));
+    mainWindow *main = framedMain(start);
+    QVERIFY(main);
     document *doc = main->doc;
     auto *point = static_cast<objectParametric *>(doc->pointModel->createEntity("P1"));
     point->setExpressionText(QStringLiteral("point:I(15,12,0)"));
@@ -755,10 +753,8 @@ private slots:
     doc->clearUndo();
     for (objectParametric *o : {point, line, static_cast<objectParametric *>(label)})
       QVERIFY2(o->isValid() && !o->style, qPrintable(o->expression()->formulaText()));
-    worldWidget *view = main->currentWorldWidget();
-    QVERIFY(view);
-    QVERIFY(journey::waitForRest(view));
-    QVERIFY(holdsKeys(main));
+    worldWidget *view = readyView(main);
+    QVERIFY2(view, qPrintable(windowManager::keyboardHolder()));
     QVERIFY(menu(main, QStringLiteral("File"), QStringLiteral("Save")));
     QTRY_VERIFY_WITH_TIMEOUT(!doc->modified, journey::patience);
     const QByteArray before = bytes(start.path);
@@ -831,17 +827,14 @@ private slots:
   // Ctrl+N and the file opened by Ctrl+O: the same.
   void constructionDeletedWithWhatItCarries() {
     journeyStart start(QStringLiteral("carriedkeys.ormo"));
-    QVERIFY(start.main);
-    mainWindow *main = start.main;
-    QVERIFY(windowManager::framed(main));
+    mainWindow *main = framedMain(start);
+    QVERIFY(main);
     document *doc = main->doc;
     const std::vector<vector3> rims = carriedCircles(doc);
     QCOMPARE(rims.size(), std::size_t(3));
     const QStringList before = journey::tableRows(doc);
-    worldWidget *view = main->currentWorldWidget();
-    QVERIFY(view);
-    QVERIFY(journey::waitForRest(view));
-    QVERIFY(holdsKeys(main));
+    worldWidget *view = readyView(main);
+    QVERIFY2(view, qPrintable(windowManager::keyboardHolder()));
     for (const vector3 &at : rims) {
       const std::size_t picked = doc->selection.items.size();
       QVERIFY(windowManager::xClick(view, journey::pointOf(view, at)));

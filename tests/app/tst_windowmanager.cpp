@@ -238,17 +238,13 @@ private slots:
     QVERIFY(journey::waitForRest(view));
     view->setView(vector3(3, 2, 30), vector3(3, 2, 0));
     QVERIFY(journey::waitForRest(view));
-    auto *cad = journey::openByMenu<viewCAD>(s.window.get(), QStringLiteral("Edit"),
-                                             QStringLiteral("CAD..."));
+    auto *cad = journey::openCAD(s.window.get());
     QVERIFY(cad && framed(cad));
     // Out of the way of the nodes.
     cad->move(s.window->frameGeometry().right() - cad->frameGeometry().width(),
               s.window->frameGeometry().bottom() - cad->frameGeometry().height());
     QStringList said;
-    connect(cad, &viewBaseclass::signal_statusMessage, cad, [&said](const QString &text) {
-      if (!text.isEmpty() && !text.startsWith(QLatin1Char('(')))
-        said << text;
-    });
+    journey::collectMessages(cad, said);
     auto at = [&](const QPoint &global) {
       return QStringList{QStringLiteral("mousemove"), QString::number(global.x()),
                          QString::number(global.y())};

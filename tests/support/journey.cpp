@@ -591,3 +591,19 @@ QStringList tableRows(const document *doc) {
   return out;
 }
 } // namespace journey
+
+#include "sheets/viewcad.h"
+
+namespace journey {
+viewCAD *openCAD(QMainWindow *window) {
+  return openByMenu<viewCAD>(window, QStringLiteral("Edit"), QStringLiteral("CAD..."));
+}
+
+void collectMessages(viewBaseclass *window, QStringList &said, bool everything) {
+  QObject::connect(window, &viewBaseclass::signal_statusMessage, window,
+                   [&said, everything](const QString &text) {
+                     if (everything || (!text.isEmpty() && !text.startsWith(QLatin1Char('('))))
+                       said << text;
+                   });
+}
+} // namespace journey

@@ -149,3 +149,16 @@ namespace journey {
 // give the same lines hold the same model as a person sees it.
 QStringList tableRows(const document *doc);
 } // namespace journey
+
+class viewBaseclass;
+class viewCAD;
+namespace journey {
+// The drawing window, opened by Edit > CAD... and active (null when it does
+// not open).
+viewCAD *openCAD(QMainWindow *window);
+// From now on, adds to the list each message the window gives the status
+// bar while it lives (the list must outlive what the window says): the
+// construction's own, or with `everything` also the emptied bar and the
+// pointer's place in brackets.
+void collectMessages(viewBaseclass *window, QStringList &said, bool everything = false);
+} // namespace journey
