@@ -23,6 +23,8 @@
 #include <cmath>
 #include <deque>
 #include <iterator>
+#include <tuple>
+#include <utility>
 
 struct reportPages::look_t {
   QFont font;
@@ -217,6 +219,93 @@ void spaceAfterTables(QTextDocument &doc) {
   }
 }
 
+// The first row of a table's body from row r on that Qt breaks across a
+// page, and the top of its text; -1 when none. Qt starts a row on the next
+// page only when none of its cells' first lines fits on this one, so a row
+// with a name on several lines breaks between them: the name's first lines
+// stay at the page's foot, apart from their row's figures.
+std::pair<int, double> brokenRow(const QTextDocument &doc, const QTextTable &table, int r,
+                                 double H) {
+  const QAbstractTextDocumentLayout *layout = doc.documentLayout();
+  for (; r < table.rows(); ++r) {
+    double top = 0, bottom = 0;
+    bool any = false;
+    for (int c = 0; c < table.columns(); ++c) {
+      const QTextTableCell cell = table.cellAt(r, c);
+      if (cell.row() != r || cell.column() != c || cell.rowSpan() > 1)
+        continue;
+      const QTextBlock last = cell.lastCursorPosition().block();
+      for (QTextBlock b = cell.firstCursorPosition().block(); b.isValid(); b = b.next()) {
+        const QRectF rect = layout->blockBoundingRect(b);
+        top = any ? std::min(top, rect.top()) : rect.top();
+        bottom = any ? std::max(bottom, rect.bottom()) : rect.bottom();
+        any = true;
+        if (b == last)
+          break;
+      }
+    }
+    if (any && std::floor(top / H) != std::floor((bottom - 0.01) / H))
+      return {r, top};
+  }
+  return {-1, 0.0};
+}
+
+// Each row Qt would break across a page starts the next page instead: the
+// row before it reaches past the page's foot (the report's tables draw no
+// borders), and a first row that does not fit takes its table to the next
+// page. Each change lays the table out again, so the rows are mended one
+// at a time, from the top; a row taller than a page stays broken.
+void keepRowsWhole(QTextDocument &doc, double H) {
+  QAbstractTextDocumentLayout *layout = doc.documentLayout();
+  for (QTextFrame *frame : doc.rootFrame()->childFrames()) {
+    auto *table = qobject_cast<QTextTable *>(frame);
+    if (!table)
+      continue;
+    const int head = table->format().headerRowCount();
+    for (auto [r, top] = brokenRow(doc, *table, head, H); r >= 0;
+         std::tie(r, top) = brokenRow(doc, *table, r + 1, H)) {
+      QTextCursor cursor(&doc);
+      cursor.beginEditBlock();
+      if (r == head) {
+        // Unless the table already starts its page.
+        const double tableTop = layout->frameBoundingRect(table).top();
+        if (std::floor(tableTop / H) != std::floor(top / H) ||
+            tableTop - std::floor(tableTop / H) * H <= doc.documentMargin() + 0.5) {
+          cursor.endEditBlock();
+          continue;
+        }
+        QTextTableFormat format = table->format();
+        format.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
+        table->setFormat(format);
+      } else {
+        // The row before reaches just past the page's end, where Qt
+        // starts the row below the head it repeats on the next page. The
+        // reach is a one-line cell's line spacing: Qt breaks that line as
+        // before and draws it where it was, while a cell's padding would
+        // also move the page's foot up for the cell's own lines.
+        const double end = (std::floor(top / H) + 1) * H + 8;
+        for (int c = 0; c < table->columns(); ++c) {
+          const QTextTableCell cell = table->cellAt(r - 1, c);
+          QTextBlock block = cell.lastCursorPosition().block();
+          if (cell.row() != r - 1 || cell.column() != c || cell.rowSpan() > 1 || !block.layout() ||
+              block.layout()->lineCount() != 1)
+            continue;
+          const QTextTableCellFormat format = cell.format().toTableCellFormat();
+          const double padding = format.hasProperty(QTextFormat::TableCellBottomPadding)
+                                     ? format.bottomPadding()
+                                     : table->format().cellPadding();
+          QTextBlockFormat spacing = block.blockFormat();
+          spacing.setLineHeight(end - padding - layout->blockBoundingRect(block).bottom(),
+                                QTextBlockFormat::LineDistanceHeight);
+          QTextCursor(block).setBlockFormat(spacing);
+          break;
+        }
+      }
+      cursor.endEditBlock();
+    }
+  }
+}
+
 } // namespace
 
 void setPagedReportHtml(QTextDocument &doc, const QString &html) {
@@ -227,6 +316,8 @@ void setPagedReportHtml(QTextDocument &doc, const QString &html) {
   // of a table's or a cell's format alone would lay out the whole table
   // again, and an edit of its own all the text after the first table.
   setReportHtml(doc, html, spaceAfterTables);
+  if (doc.pageSize().height() > 0)
+    keepRowsWhole(doc, doc.pageSize().height());
 }
 
 namespace {

@@ -128,8 +128,8 @@ private:
 };
 
 // Everything a page draws, and what is wrong with it: a title or header
-// with no row drawn after it, two things drawn over each other, something
-// outside the page.
+// with no row drawn after it, a row begun on the page before, two things
+// drawn over each other, something outside the page.
 QString pageFaults(const reportPages &pages, int page, const QImage &device, const QSizeF &size,
                    QStringList &texts) {
   probeDevice probe(device);
@@ -148,6 +148,15 @@ QString pageFaults(const reportPages &pages, int page, const QImage &device, con
       return QStringLiteral("\"%1\" cut at the page's edge").arg(item.text);
     items.push_back(item);
   }
+  // Every page of these reports begins with a table's title or its head,
+  // then a row's first line: a name's further lines (all "x") there, or
+  // anything above the head, are of a row begun on the page before.
+  std::vector<drawn_t> down = items;
+  std::stable_sort(down.begin(), down.end(),
+                   [](const drawn_t &a, const drawn_t &b) { return a.rect.top() < b.rect.top(); });
+  const auto row = std::find_if(down.begin(), down.end(), [](const drawn_t &a) { return !a.bold; });
+  if (row != down.end() && (row == down.begin() || row->text.count(u'x') == row->text.size()))
+    return QStringLiteral("\"%1\" of a row split across pages").arg(row->text);
   for (std::size_t i = 0; i < items.size(); ++i) {
     const drawn_t &a = items[i];
     texts << a.text;
@@ -387,9 +396,9 @@ private slots:
   // Page heights in steps of a few pixels put every table's end at a
   // page's foot, a little above it and a little below it; the report's
   // names from 8 to 40 characters. On every page, laid out whole and in
-  // slices: no title or header without a row after it, nothing drawn over
-  // anything else, nothing outside the page, and every number of the
-  // tables drawn, whole.
+  // slices: no title or header without a row after it, no row split
+  // across pages, nothing drawn over anything else, nothing outside the
+  // page, and every number of the tables drawn, whole.
   void pagesShowTablesWhole_data() {
     QTest::addColumn<int>("nameLength");
     for (int length : {8, 16, 24, 40})
@@ -408,7 +417,7 @@ private slots:
     // The width of the printed pages' text, at 150 dpi.
     const double width = std::floor(f.window->odfTextWidth() * 150 / 72);
     QVERIFY(width > 900);
-    for (int height = 700; height < 760; height += 6) {
+    for (int height = 700; height < 760; height += 2) {
       const QSizeF page(width, height);
       for (int rows : {1 << 30, 10}) {
         const reportPages pages(source, html, &device, page, rows, 2);
