@@ -5,6 +5,7 @@
 #include <QAbstractTextDocumentLayout>
 #include <QCoreApplication>
 #include <QFont>
+#include <QFontMetricsF>
 #include <QHash>
 #include <QPainter>
 #include <QScopeGuard>
@@ -23,7 +24,7 @@
 #include <cmath>
 #include <deque>
 #include <iterator>
-#include <tuple>
+#include <map>
 #include <utility>
 
 struct reportPages::look_t {
@@ -219,91 +220,108 @@ void spaceAfterTables(QTextDocument &doc) {
   }
 }
 
-// The first row of a table's body from row r on that Qt breaks across a
-// page, and the top of its text; -1 when none. Qt starts a row on the next
-// page only when none of its cells' first lines fits on this one, so a row
-// with a name on several lines breaks between them: the name's first lines
-// stay at the page's foot, apart from their row's figures.
-std::pair<int, double> brokenRow(const QTextDocument &doc, const QTextTable &table, int r,
-                                 double H) {
-  const QAbstractTextDocumentLayout *layout = doc.documentLayout();
-  for (; r < table.rows(); ++r) {
-    double top = 0, bottom = 0;
-    bool any = false;
-    for (int c = 0; c < table.columns(); ++c) {
-      const QTextTableCell cell = table.cellAt(r, c);
-      if (cell.row() != r || cell.column() != c || cell.rowSpan() > 1)
-        continue;
-      const QTextBlock last = cell.lastCursorPosition().block();
-      for (QTextBlock b = cell.firstCursorPosition().block(); b.isValid(); b = b.next()) {
-        const QRectF rect = layout->blockBoundingRect(b);
-        top = any ? std::min(top, rect.top()) : rect.top();
-        bottom = any ? std::max(bottom, rect.bottom()) : rect.bottom();
-        any = true;
-        if (b == last)
-          break;
-      }
-    }
-    if (any && std::floor(top / H) != std::floor((bottom - 0.01) / H))
-      return {r, top};
-  }
-  return {-1, 0.0};
+// A cell's padding on one side: its own, or the table's.
+double cellPadding(const QTextTableCell &cell, QTextFormat::Property side, double table) {
+  const QTextFormat format = cell.format();
+  return format.hasProperty(side) ? format.doubleProperty(side) : table;
 }
 
-// Each row Qt would break across a page starts the next page instead: the
-// row before it reaches past the page's foot (the report's tables draw no
-// borders), and a first row that does not fit takes its table to the next
-// page. Each change lays the table out again, so the rows are mended one
-// at a time, from the top; a row taller than a page stays broken.
-void keepRowsWhole(QTextDocument &doc, double H) {
+// Qt moves a table row to the next page only when the first line of each of
+// its cells moves there: a row whose name runs to several lines would break
+// between them, its name's first lines left at the page's foot. Each cell of
+// such a row therefore begins with an empty line as tall as the row that
+// takes no room: Qt moves that line, and so the whole row, to the next page
+// (under the head it repeats there) exactly when the row does not fit on
+// this one. One change for all the rows, so the text is laid out once more.
+void keepRowsWhole(QTextDocument &doc) {
   QAbstractTextDocumentLayout *layout = doc.documentLayout();
+  QPaintDevice *device = layout->paintDevice();
+  doc.size(); // laid out
+  struct spacer_t {
+    int position; // of the cell's first block
+    double height;
+  };
+  std::vector<spacer_t> spacers;
   for (QTextFrame *frame : doc.rootFrame()->childFrames()) {
     auto *table = qobject_cast<QTextTable *>(frame);
     if (!table)
       continue;
-    const int head = table->format().headerRowCount();
-    for (auto [r, top] = brokenRow(doc, *table, head, H); r >= 0;
-         std::tie(r, top) = brokenRow(doc, *table, r + 1, H)) {
-      QTextCursor cursor(&doc);
-      cursor.beginEditBlock();
-      if (r == head) {
-        // Unless the table already starts its page.
-        const double tableTop = layout->frameBoundingRect(table).top();
-        if (std::floor(tableTop / H) != std::floor(top / H) ||
-            tableTop - std::floor(tableTop / H) * H <= doc.documentMargin() + 0.5) {
-          cursor.endEditBlock();
+    const QTextTableFormat tableFormat = table->format();
+    const double tablePadding = tableFormat.cellPadding();
+    for (int r = tableFormat.headerRowCount(); r < table->rows(); ++r) {
+      // The cells' lines (their heights as Qt lays them out one after
+      // another); most rows have one line a cell, and are left as they are.
+      struct cell_t {
+        QTextTableCell cell;
+        double lines = 0;
+      };
+      std::vector<cell_t> cells;
+      bool severalLines = false;
+      for (int c = 0; c < table->columns(); ++c) {
+        cell_t one{table->cellAt(r, c)};
+        if (one.cell.row() != r || one.cell.column() != c || one.cell.rowSpan() > 1)
           continue;
-        }
-        QTextTableFormat format = table->format();
-        format.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
-        table->setFormat(format);
-      } else {
-        // The row before reaches just past the page's end, where Qt
-        // starts the row below the head it repeats on the next page. The
-        // reach is a one-line cell's line spacing: Qt breaks that line as
-        // before and draws it where it was, while a cell's padding would
-        // also move the page's foot up for the cell's own lines.
-        const double end = (std::floor(top / H) + 1) * H + 8;
-        for (int c = 0; c < table->columns(); ++c) {
-          const QTextTableCell cell = table->cellAt(r - 1, c);
-          QTextBlock block = cell.lastCursorPosition().block();
-          if (cell.row() != r - 1 || cell.column() != c || cell.rowSpan() > 1 || !block.layout() ||
-              block.layout()->lineCount() != 1)
-            continue;
-          const QTextTableCellFormat format = cell.format().toTableCellFormat();
-          const double padding = format.hasProperty(QTextFormat::TableCellBottomPadding)
-                                     ? format.bottomPadding()
-                                     : table->format().cellPadding();
-          QTextBlockFormat spacing = block.blockFormat();
-          spacing.setLineHeight(end - padding - layout->blockBoundingRect(block).bottom(),
-                                QTextBlockFormat::LineDistanceHeight);
-          QTextCursor(block).setBlockFormat(spacing);
-          break;
-        }
+        int count = 0;
+        for (auto it = one.cell.begin(); !it.atEnd(); ++it)
+          if (const QTextLayout *l = it.currentBlock().layout())
+            for (int i = 0; i < l->lineCount(); ++i, ++count) {
+              const QTextLine line = l->lineAt(i);
+              one.lines += std::ceil(line.ascent() + line.descent() + line.leading());
+            }
+        severalLines = severalLines || count > 1;
+        cells.push_back(one);
       }
-      cursor.endEditBlock();
+      if (!severalLines)
+        continue;
+      std::vector<double> paddings;
+      double height = 0;
+      for (const cell_t &one : cells) {
+        paddings.push_back(
+            cellPadding(one.cell, QTextFormat::TableCellTopPadding, tablePadding) +
+            cellPadding(one.cell, QTextFormat::TableCellBottomPadding, tablePadding));
+        height = std::max(height, paddings.back() + one.lines);
+      }
+      for (std::size_t i = 0; i < cells.size(); ++i)
+        spacers.push_back({cells[i].cell.firstPosition(), height + 1 - paddings[i]});
     }
   }
+  if (spacers.empty())
+    return;
+  const double scaling = device && device->logicalDpiY() != 96 ? device->logicalDpiY() / 96.0 : 1;
+  // By the height, the formats of an empty line that tall and taking no
+  // room: its font's size, and a line spacing less its height.
+  std::map<int, std::pair<QTextBlockFormat, QTextCharFormat>> formats;
+  auto formatsOf = [&](int height) -> const std::pair<QTextBlockFormat, QTextCharFormat> & {
+    auto known = formats.find(height);
+    if (known != formats.end())
+      return known->second;
+    QFont font = doc.defaultFont();
+    font.setPixelSize(height);
+    const QFontMetricsF probe(font, device);
+    const double natural = probe.ascent() + probe.descent();
+    if (natural > 0 && natural < height)
+      font.setPixelSize(int(std::ceil(height * double(height) / natural)));
+    const QFontMetricsF metrics(font, device);
+    QTextBlockFormat block;
+    block.setLineHeight(-std::ceil(metrics.ascent() + metrics.descent() + metrics.leading()) /
+                            scaling,
+                        QTextBlockFormat::LineDistanceHeight);
+    QTextCharFormat chars;
+    chars.setFont(font);
+    return formats.emplace(height, std::make_pair(block, chars)).first->second;
+  };
+  QTextCursor at(&doc);
+  at.beginEditBlock();
+  // From the end, so that the positions before stay where they were.
+  for (auto s = spacers.rbegin(); s != spacers.rend(); ++s) {
+    at.setPosition(s->position);
+    at.insertBlock();
+    at.movePosition(QTextCursor::PreviousBlock);
+    const auto &[block, chars] = formatsOf(int(std::ceil(s->height)));
+    at.setBlockFormat(block);
+    at.setBlockCharFormat(chars);
+  }
+  at.endEditBlock();
 }
 
 } // namespace
@@ -317,7 +335,7 @@ void setPagedReportHtml(QTextDocument &doc, const QString &html) {
   // again, and an edit of its own all the text after the first table.
   setReportHtml(doc, html, spaceAfterTables);
   if (doc.pageSize().height() > 0)
-    keepRowsWhole(doc, doc.pageSize().height());
+    keepRowsWhole(doc);
 }
 
 namespace {
