@@ -186,6 +186,12 @@ private:
 // whose last row ends near a page's foot would print its head again at the
 // top of the next page, over what follows it. That space goes before what
 // follows the table instead (none after the last thing of the text).
+//
+// Qt also rounds the columns' widths and, when they then add up to a pixel
+// more than the table's width, lays the whole table out a second time with
+// words breaking anywhere, even inside a word that a line of its own would
+// hold. Each column's share of the width gives up a twentieth of a percent
+// of itself, which no one sees, so that the rounded widths fit.
 void spaceAfterTables(QTextDocument &doc) {
   QTextCursor cursor(&doc);
   for (QTextFrame *frame : doc.rootFrame()->childFrames()) {
@@ -195,6 +201,11 @@ void spaceAfterTables(QTextDocument &doc) {
     QTextTableFormat format = table->format();
     qreal space = format.bottomMargin();
     format.setBottomMargin(0);
+    QList<QTextLength> widths = format.columnWidthConstraints();
+    for (QTextLength &width : widths)
+      if (width.type() == QTextLength::PercentageLength)
+        width = QTextLength(QTextLength::PercentageLength, width.rawValue() * 0.9995);
+    format.setColumnWidthConstraints(widths);
     table->setFormat(format);
     const int last = table->rows() - 1;
     qreal padding = 0;
