@@ -15,6 +15,7 @@
 #include "document/document.h"
 #include "entities/absreport.h"
 #include "models/modelmiscshells.h"
+#include "model_sampler.h"
 #include "reportframe.h"
 #include "reports/reportpages.h"
 #include "reports/reportpreviewpane.h"
@@ -26,6 +27,10 @@
 #include <QPaintEngine>
 #include <QPainter>
 #include <QRegularExpression>
+#include <QTextBlock>
+#include <QTextBoundaryFinder>
+#include <QTextCursor>
+#include <QTextLayout>
 #include <QTextDocument>
 
 namespace {
@@ -440,6 +445,88 @@ private slots:
         QCOMPARE(figures, numbers);
       }
     }
+  }
+
+  // On the printed pages a word of a table's head (where no long name
+  // stands) breaks inside only in a table that would not fit the page
+  // otherwise: every kind of table of a model of every kind, on pages as
+  // wide as the printed text at the printer's resolution, and a few pixels
+  // wider and narrower (Qt rounds the columns' widths).
+  void headWordsBreakOnlyWhereTheyMust() {
+    scriptedPresenter presenter;
+    installReportTableGenerators();
+    document doc;
+    fillEveryKind(doc);
+    addSampleDynamics(doc);
+    addSampleResults(doc);
+    addSampleModeResults(doc);
+    absReport *report = doc.reportModel->createEntity(QStringLiteral("R"));
+    for (int i = 0; i < reportTableCount; ++i)
+      if (QLatin1String(reportTableNames[i].name) != QLatin1String("// New page"))
+        report->appendEntry(QLatin1String(reportTableNames[i].name));
+    viewReport window(&doc, nullptr, nullptr, nullptr);
+    window.slot_setCurrentIndex(QStringLiteral("R"));
+    window.slot_preview();
+    const QTextDocument &source = *window.previewText->document();
+    QImage device(1, 1, QImage::Format_RGB32);
+    device.setDotsPerMeterX(23622); // 600 dpi, as the printer
+    device.setDotsPerMeterY(23622);
+    auto layOut = [&](QTextDocument &d, double width) {
+      d.setUndoRedoEnabled(false);
+      d.setDefaultFont(source.defaultFont());
+      d.setDefaultStyleSheet(source.defaultStyleSheet());
+      d.setDefaultTextOption(source.defaultTextOption());
+      d.setDocumentMargin(source.documentMargin());
+      d.documentLayout()->setPaintDevice(&device);
+      d.setTextWidth(width);
+      d.setPageSize(QSizeF(width, 6000));
+    };
+    auto tables = [](const QTextDocument &d) {
+      QList<QTextTable *> all;
+      for (QTextFrame *frame : d.rootFrame()->childFrames())
+        if (auto *table = qobject_cast<QTextTable *>(frame))
+          all << table;
+      return all;
+    };
+    const double printed = std::floor(window.odfTextWidth() * 600 / 72);
+    int fitting = 0;
+    for (double width = printed - 6; width <= printed + 6; ++width) {
+      // The tables whose words all fit their columns whole (the preview's
+      // words break only between them).
+      QTextDocument whole;
+      layOut(whole, width);
+      whole.setHtml(window.reportHtml);
+      QTextDocument paged;
+      layOut(paged, width);
+      setPagedReportHtml(paged, window.reportHtml);
+      const QList<QTextTable *> wholeTables = tables(whole), pagedTables = tables(paged);
+      QCOMPARE(pagedTables.size(), wholeTables.size());
+      for (qsizetype t = 0; t < pagedTables.size(); ++t) {
+        const double room = width - 2 * whole.documentMargin();
+        if (whole.documentLayout()->frameBoundingRect(wholeTables[t]).width() > room + 0.5)
+          continue;
+        ++fitting;
+        const QTextTable &table = *pagedTables[t];
+        for (QTextBlock block = table.firstCursorPosition().block();
+             block.isValid() && block.position() <= table.lastPosition(); block = block.next()) {
+          if (table.cellAt(block.position()).row() >= table.format().headerRowCount())
+            continue;
+          const QString text = block.text();
+          QTextBoundaryFinder breaks(QTextBoundaryFinder::Line, text);
+          const QTextLayout *layout = block.layout();
+          for (int i = 0; i + 1 < layout->lineCount(); ++i) {
+            const QTextLine line = layout->lineAt(i);
+            const int end = line.textStart() + line.textLength();
+            breaks.setPosition(end);
+            QVERIFY2(end <= 0 || end >= text.size() || breaks.isAtBoundary(),
+                     qPrintable(QStringLiteral("\"%1\" broken after \"%2\", pages %3 wide")
+                                    .arg(text, text.left(end))
+                                    .arg(width)));
+          }
+        }
+      }
+    }
+    QVERIFY(fitting > 13 * 10); // most tables fit the page with their words whole
   }
 };
 
