@@ -38,6 +38,7 @@
 #include <QTextBrowser>
 #include <QTextDocument>
 #include <benchmark/benchmark.h>
+#include <algorithm>
 #include <ctime>
 #include <memory>
 
@@ -53,11 +54,17 @@ int pdfPages(const QString &path) {
 
 struct model_t {
   document doc;
-  explicit model_t(int members) {
+  // With a name length, every name is padded with "x" to it: long names
+  // run to several lines in their column.
+  explicit model_t(int members, int nameLength = 0) {
+    auto name = [nameLength](const char *prefix, int i) {
+      const QString text = QLatin1String(prefix) + QString::number(i);
+      return text + QString(std::max<qsizetype>(0, nameLength - text.size()), QChar(u'x'));
+    };
     groupGroup *g = doc.groupModel->createEntity(QStringLiteral("All"));
     std::vector<objNode *> nodes;
     for (int i = 0; i < members / 2 + 1; ++i) {
-      objNode *n = doc.nodeModel->createEntity(QStringLiteral("N%1").arg(i + 1));
+      objNode *n = doc.nodeModel->createEntity(name("N", i + 1));
       n->setPosition(vector3(i % 100, (i / 100) % 100, i / 10000));
       n->joinGroup(g);
       nodes.push_back(n);
@@ -65,7 +72,7 @@ struct model_t {
     absSecType *type = doc.sectionTypeModel->createEntity(QStringLiteral("T1"));
     auto *combination = doc.combinationModel->createEntity(QStringLiteral("ULS"));
     for (int i = 0; i < members; ++i) {
-      objMember *m = doc.memberModel->createEntity(QStringLiteral("M%1").arg(i + 1));
+      objMember *m = doc.memberModel->createEntity(name("M", i + 1));
       m->setNodeA(nodes[std::size_t(i / 2)]);
       m->setNodeB(nodes[std::size_t(i / 2 + 1)]);
       m->setSectionType(type);
@@ -132,9 +139,10 @@ void BM_previewNodes(benchmark::State &state) {
 }
 BENCHMARK(BM_previewNodes)->Arg(10000)->Arg(100000)->Unit(benchmark::kSecond)->Iterations(1);
 
+// The second argument: the names' length (0: short names).
 void BM_pdf(benchmark::State &state) {
   const int members = int(state.range(0));
-  model_t m(members);
+  model_t m(members, int(state.range(1)));
   viewReport window(&m.doc, nullptr, nullptr, nullptr);
   window.slot_setCurrentIndex(QStringLiteral("R"));
   window.slot_preview();
@@ -182,7 +190,12 @@ void BM_pdf(benchmark::State &state) {
   state.counters["export_MB"] = double(QFileInfo(reportFile).size()) / 1e6;
   state.counters["peak_growth_MB"] = growthMB;
 }
-BENCHMARK(BM_pdf)->Arg(10000)->Arg(100000)->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(BM_pdf)
+    ->Args({10000, 0})
+    ->Args({100000, 0})
+    ->Args({1000, 38})
+    ->Unit(benchmark::kSecond)
+    ->Iterations(1);
 } // namespace
 
 int main(int argc, char **argv) {

@@ -110,11 +110,14 @@ bool isNumber(QStringView text) {
 // in brackets it could break. Where words also break for want of room (the
 // printed pages, so that every table fits the page): a number; one short
 // word of more than letters, digits, points, commas and signs (a unit);
-// a short label with its unit in brackets. Anything else there, a long
-// name above all, breaks where its column runs out of room.
-bool keptOnOneLine(QStringView text, bool wordsBreak) {
+// a short label with its unit in brackets; in a table's head, where no
+// name stands, also one short word. Anything else there, a long name above
+// all, breaks where its column runs out of room.
+bool keptOnOneLine(QStringView text, bool wordsBreak, bool head = false) {
   if (!wordsBreak)
     return breakable(text);
+  if (head && text.size() <= longestUnit && !text.contains(u' '))
+    return true;
   if (text.size() <= longestNumber && isNumber(text))
     return true;
   if (text.size() <= longestUnit && !text.contains(u' ') && breakable(text))
@@ -156,11 +159,11 @@ bool wordsBreak(const QTextDocument &doc) {
   return doc.defaultTextOption().wrapMode() != QTextOption::WordWrap;
 }
 
-void keepWhole(const QTextBlock &block, bool keep) {
+void keepWhole(const QTextBlock &block, bool keep, bool head) {
   const QTextBlockFormat format = block.blockFormat();
   if (keep ? format.nonBreakableLines() ||
                  block.length() - 1 > std::max(longestWord, longestNumber) ||
-                 !keptOnOneLine(block.text(), wordsBreak(*block.document()))
+                 !keptOnOneLine(block.text(), wordsBreak(*block.document()), head)
            : !format.hasProperty(keptWhole))
     return;
   QTextCursor(block).setBlockFormat(keep ? keptWholeFormat(format) : unmarked(format));
@@ -168,12 +171,12 @@ void keepWhole(const QTextBlock &block, bool keep) {
 
 void keepWhole(QTextFrame *frame, bool keep);
 
-void keepWhole(QTextFrame::iterator it, bool inCell, bool keep) {
+void keepWhole(QTextFrame::iterator it, bool inCell, bool keep, bool head = false) {
   for (; !it.atEnd(); ++it)
     if (QTextFrame *child = it.currentFrame())
       keepWhole(child, keep);
     else if (inCell)
-      keepWhole(it.currentBlock(), keep);
+      keepWhole(it.currentBlock(), keep, head);
 }
 
 void keepWhole(QTextFrame *frame, bool keep) {
@@ -182,10 +185,11 @@ void keepWhole(QTextFrame *frame, bool keep) {
     keepWhole(frame->begin(), false, keep);
     return;
   }
+  const int head = table->format().headerRowCount();
   for (int r = 0; r < table->rows(); ++r)
     for (int c = 0; c < table->columns(); ++c)
       if (const QTextTableCell cell = table->cellAt(r, c); cell.row() == r && cell.column() == c)
-        keepWhole(cell.begin(), true, keep);
+        keepWhole(cell.begin(), true, keep, r < head);
 }
 
 // White space other than the blank and the no-break space: the HTML

@@ -5,6 +5,7 @@
 #include <QAbstractTextDocumentLayout>
 #include <QCoreApplication>
 #include <QFont>
+#include <QFontMetricsF>
 #include <QHash>
 #include <QPainter>
 #include <QScopeGuard>
@@ -23,6 +24,8 @@
 #include <cmath>
 #include <deque>
 #include <iterator>
+#include <map>
+#include <utility>
 
 struct reportPages::look_t {
   QFont font;
@@ -183,6 +186,12 @@ private:
 // whose last row ends near a page's foot would print its head again at the
 // top of the next page, over what follows it. That space goes before what
 // follows the table instead (none after the last thing of the text).
+//
+// Qt also rounds the columns' widths and, when they then add up to a pixel
+// more than the table's width, lays the whole table out a second time with
+// words breaking anywhere, even inside a word that a line of its own would
+// hold. Each column's share of the width gives up a twentieth of a percent
+// of itself, which no one sees, so that the rounded widths fit.
 void spaceAfterTables(QTextDocument &doc) {
   QTextCursor cursor(&doc);
   for (QTextFrame *frame : doc.rootFrame()->childFrames()) {
@@ -192,6 +201,11 @@ void spaceAfterTables(QTextDocument &doc) {
     QTextTableFormat format = table->format();
     qreal space = format.bottomMargin();
     format.setBottomMargin(0);
+    QList<QTextLength> widths = format.columnWidthConstraints();
+    for (QTextLength &width : widths)
+      if (width.type() == QTextLength::PercentageLength)
+        width = QTextLength(QTextLength::PercentageLength, width.rawValue() * 0.9995);
+    format.setColumnWidthConstraints(widths);
     table->setFormat(format);
     const int last = table->rows() - 1;
     qreal padding = 0;
@@ -217,6 +231,110 @@ void spaceAfterTables(QTextDocument &doc) {
   }
 }
 
+// A cell's padding on one side: its own, or the table's.
+double cellPadding(const QTextTableCell &cell, QTextFormat::Property side, double table) {
+  const QTextFormat format = cell.format();
+  return format.hasProperty(side) ? format.doubleProperty(side) : table;
+}
+
+// Qt moves a table row to the next page only when the first line of each of
+// its cells moves there: a row whose name runs to several lines would break
+// between them, its name's first lines left at the page's foot. Each cell of
+// such a row therefore begins with an empty line as tall as the row that
+// takes no room: Qt moves that line, and so the whole row, to the next page
+// (under the head it repeats there) exactly when the row does not fit on
+// this one. One change for all the rows, so the text is laid out once more.
+void keepRowsWhole(QTextDocument &doc) {
+  QAbstractTextDocumentLayout *layout = doc.documentLayout();
+  QPaintDevice *device = layout->paintDevice();
+  doc.size(); // laid out
+  struct spacer_t {
+    int position; // of the cell's first block
+    double height;
+  };
+  std::vector<spacer_t> spacers;
+  for (QTextFrame *frame : doc.rootFrame()->childFrames()) {
+    auto *table = qobject_cast<QTextTable *>(frame);
+    if (!table)
+      continue;
+    const QTextTableFormat tableFormat = table->format();
+    const double tablePadding = tableFormat.cellPadding();
+    for (int r = tableFormat.headerRowCount(); r < table->rows(); ++r) {
+      // The cells' lines (their heights as Qt lays them out one after
+      // another); most rows have one line a cell, and are left as they are.
+      struct cell_t {
+        QTextTableCell cell;
+        double lines = 0;
+      };
+      std::vector<cell_t> cells;
+      bool severalLines = false;
+      for (int c = 0; c < table->columns(); ++c) {
+        cell_t one{table->cellAt(r, c)};
+        if (one.cell.row() != r || one.cell.column() != c || one.cell.rowSpan() > 1)
+          continue;
+        int count = 0;
+        for (auto it = one.cell.begin(); !it.atEnd(); ++it)
+          if (const QTextLayout *l = it.currentBlock().layout())
+            for (int i = 0; i < l->lineCount(); ++i, ++count) {
+              const QTextLine line = l->lineAt(i);
+              one.lines += std::ceil(line.ascent() + line.descent() + line.leading());
+            }
+        severalLines = severalLines || count > 1;
+        cells.push_back(one);
+      }
+      if (!severalLines)
+        continue;
+      std::vector<double> paddings;
+      double height = 0;
+      for (const cell_t &one : cells) {
+        paddings.push_back(
+            cellPadding(one.cell, QTextFormat::TableCellTopPadding, tablePadding) +
+            cellPadding(one.cell, QTextFormat::TableCellBottomPadding, tablePadding));
+        height = std::max(height, paddings.back() + one.lines);
+      }
+      for (std::size_t i = 0; i < cells.size(); ++i)
+        spacers.push_back({cells[i].cell.firstPosition(), height + 1 - paddings[i]});
+    }
+  }
+  if (spacers.empty())
+    return;
+  const double scaling = device && device->logicalDpiY() != 96 ? device->logicalDpiY() / 96.0 : 1;
+  // By the height, the formats of an empty line that tall and taking no
+  // room: its font's size, and a line spacing less its height.
+  std::map<int, std::pair<QTextBlockFormat, QTextCharFormat>> formats;
+  auto formatsOf = [&](int height) -> const std::pair<QTextBlockFormat, QTextCharFormat> & {
+    auto known = formats.find(height);
+    if (known != formats.end())
+      return known->second;
+    QFont font = doc.defaultFont();
+    font.setPixelSize(height);
+    const QFontMetricsF probe(font, device);
+    const double natural = probe.ascent() + probe.descent();
+    if (natural > 0 && natural < height)
+      font.setPixelSize(int(std::ceil(height * double(height) / natural)));
+    const QFontMetricsF metrics(font, device);
+    QTextBlockFormat block;
+    block.setLineHeight(-std::ceil(metrics.ascent() + metrics.descent() + metrics.leading()) /
+                            scaling,
+                        QTextBlockFormat::LineDistanceHeight);
+    QTextCharFormat chars;
+    chars.setFont(font);
+    return formats.emplace(height, std::make_pair(block, chars)).first->second;
+  };
+  QTextCursor at(&doc);
+  at.beginEditBlock();
+  // From the end, so that the positions before stay where they were.
+  for (auto s = spacers.rbegin(); s != spacers.rend(); ++s) {
+    at.setPosition(s->position);
+    at.insertBlock();
+    at.movePosition(QTextCursor::PreviousBlock);
+    const auto &[block, chars] = formatsOf(int(std::ceil(s->height)));
+    at.setBlockFormat(block);
+    at.setBlockCharFormat(chars);
+  }
+  at.endEditBlock();
+}
+
 } // namespace
 
 void setPagedReportHtml(QTextDocument &doc, const QString &html) {
@@ -227,6 +345,8 @@ void setPagedReportHtml(QTextDocument &doc, const QString &html) {
   // of a table's or a cell's format alone would lay out the whole table
   // again, and an edit of its own all the text after the first table.
   setReportHtml(doc, html, spaceAfterTables);
+  if (doc.pageSize().height() > 0)
+    keepRowsWhole(doc);
 }
 
 namespace {

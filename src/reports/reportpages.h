@@ -57,9 +57,10 @@ bool cutsAlike(const QString &html, const reportHtmlTable &table);
 // The report's HTML set into a document as its pages lay it out: a word
 // too long for its column (a long name) breaks inside it, so that every
 // table fits the page's width, while numbers and units stay whole
-// (setReportHtml); and the space after each table stands before what
-// follows it, so that no table's head is repeated on a page it has no
-// rows on.
+// (setReportHtml); the space after each table stands before what follows
+// it, so that no table's head is repeated on a page it has no rows on; and
+// on pages (the document's page size set first) no table row is broken
+// across two.
 void setPagedReportHtml(QTextDocument &doc, const QString &html);
 
 class reportPages {

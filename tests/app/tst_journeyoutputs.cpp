@@ -35,6 +35,7 @@
 #include "odfreader.h"
 #include "ormotest.h"
 #include "pdfreader.h"
+#include "reportframe.h"
 #include "reports/viewreport.h"
 #include "results/viewresult.h"
 #include "scriptedpresenter.h"
@@ -67,6 +68,9 @@
 #include <memory>
 
 namespace {
+// The members of the frame whose report ends a table at a page's foot.
+constexpr int reportFootMembers = 14;
+
 // A click, and the work it sets going.
 void press(QWidget *widget, const QPoint &at, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
   journey::click(widget, at, Qt::LeftButton, modifiers);
@@ -875,6 +879,130 @@ private slots:
           if (isNumber(cell.trimmed()))
             written << cell.trimmed();
     QCOMPARE(written, numbers);
+  }
+
+  // A frame whose names are 38 characters long, its results in a report
+  // arranged by both combinations, exported to PDF through the Report
+  // Manager and read back word by word: a table ends at a page's foot and
+  // the next one begins the next page; every table's title stands on its
+  // pages once, each followed by rows of its table; no row is split across
+  // pages; every figure of the tables is printed; no word stands over
+  // another or outside the page.
+  void reportTablesAtPageFoot() {
+    if (!pdfFile::wordsReadable())
+      QSKIP("Reads the PDF back with pdftotext (poppler-utils), which cannot run here");
+    scriptedPresenter presenter;
+    shellUnderTest shell(presenter, QString());
+    const QString model = files.filePath(QStringLiteral("longnames.ormo"));
+    {
+      document d;
+      fillReportFrame(d, 38, reportFootMembers, true);
+      QVERIFY(writeWithResults(d, model));
+    }
+    QVERIFY(shell.open(model));
+    auto *manager = shell.openReportManager();
+    QVERIFY(manager);
+    QVERIFY(journey::chooseInCombo(manager->sourceCombo, QStringLiteral("Group filter")));
+    press(manager->groupButton, manager->groupButton->rect().center());
+    QVERIFY(journey::chooseInCombo(manager->sourceCombo, QStringLiteral("Combinations")));
+    press(manager->combinationButton, manager->combinationButton->rect().center());
+    QVERIFY(journey::chooseInCombo(manager->sourceCombo, QStringLiteral("Tables (data)")));
+    QListWidget *list = manager->tableList;
+    Qt::KeyboardModifiers add = Qt::NoModifier;
+    for (const char *name : {"Displacements", "Reactions", "Member end forces"}) {
+      const QList<QListWidgetItem *> item = list->findItems(QLatin1String(name), Qt::MatchExactly);
+      QCOMPARE(item.size(), 1);
+      list->scrollToItem(item.first());
+      press(list->viewport(), list->visualItemRect(item.first()).center(), add);
+      add = Qt::ControlModifier;
+    }
+    press(manager->tableButton, manager->tableButton->rect().center());
+    QCOMPARE(manager->contentsList->count(), 5);
+    press(manager->previewButton, manager->previewButton->rect().center());
+    QVERIFY(manager->previewValid);
+    const QString pdfPath = files.filePath(QStringLiteral("longnames.pdf"));
+    viewReport::setExportFileChooser([&pdfPath](QWidget *, const QString &) { return pdfPath; });
+    press(manager->exportButton, manager->exportButton->rect().center());
+    viewReport::setExportFileChooser(nullptr);
+    QCOMPARE(presenter.texts(), QStringList());
+
+    const QList<pdfFile::wordPage_t> pages = pdfFile::wordBoxes(pdfPath);
+    QVERIFY(pages.size() >= 2);
+    static const QRegularExpression title(QStringLiteral(
+        "^(Displacements|Nodal reactions|Member End Forces) - Combination 'C[12]'$"));
+    QSet<QString> titles;
+    QStringList printed;
+    bool endsAtFoot = false;
+    QString lastTitle; // of the page before
+    for (int p = 0; p < pages.size(); ++p) {
+      const QList<pdfFile::word_t> &words = pages[p].words;
+      const QRectF page(QPointF(0, 0), pages[p].size);
+      for (int i = 0; i < words.size(); ++i) {
+        printed << words[i].text;
+        QVERIFY2(page.contains(words[i].box), qPrintable(words[i].text));
+        for (int j = i + 1; j < words.size(); ++j) {
+          const QRectF both = words[i].box.intersected(words[j].box);
+          QVERIFY2(both.width() < 0.1 || both.height() < 0.1,
+                   qPrintable(QStringLiteral("page %1: \"%2\" over \"%3\"")
+                                  .arg(p + 1)
+                                  .arg(words[i].text, words[j].text)));
+        }
+      }
+      // The page's lines, top to bottom: a title, a row's first line (a
+      // name's first piece, or figures), or the further pieces of names
+      // (all "x"), which belong under their row's first line on the page.
+      static const QRegularExpression rowStart(QStringLiteral("^[MN][0-9]+x*$"));
+      static const QRegularExpression namePiece(QStringLiteral("^x+$"));
+      QMap<int, QStringList> lines;
+      for (const pdfFile::word_t &w : words)
+        lines[int(std::lround(w.box.bottom()))] << w.text;
+      QStringList onPage;
+      bool rowSince = true, rowBeforeTitle = false, rowStarted = false;
+      for (const QStringList &line : std::as_const(lines)) {
+        const QString text = line.join(' ');
+        if (title.match(text).hasMatch()) {
+          QVERIFY2(rowSince,
+                   qPrintable(QStringLiteral("page %1: a title without rows before \"%2\"")
+                                  .arg(p + 1)
+                                  .arg(text)));
+          QVERIFY2(!onPage.contains(text), qPrintable(text));
+          if (onPage.isEmpty() && !rowBeforeTitle && p > 0 && text != lastTitle)
+            endsAtFoot = true;
+          onPage << text;
+          titles << text;
+          rowSince = rowStarted = false;
+        } else if (rowStart.match(line.first()).hasMatch() ||
+                   std::count_if(line.begin(), line.end(), isNumber) >= 3) {
+          rowSince = rowStarted = true;
+          rowBeforeTitle = rowBeforeTitle || onPage.isEmpty();
+        } else if (std::all_of(line.begin(), line.end(), [](const QString &word) {
+                     return namePiece.match(word).hasMatch();
+                   })) {
+          QVERIFY2(rowStarted,
+                   qPrintable(QStringLiteral("page %1: a row split across pages: \"%2\" after "
+                                             "\"%3\"")
+                                  .arg(p + 1)
+                                  .arg(text, onPage.isEmpty() ? QString() : onPage.last())));
+        }
+      }
+      QVERIFY2(rowSince, qPrintable(QStringLiteral("page %1 ends with a title").arg(p + 1)));
+      if (!onPage.isEmpty())
+        lastTitle = onPage.last();
+    }
+    QCOMPARE(titles.size(), 6);
+    QVERIFY2(endsAtFoot, "no table ends at a page's foot: the model needs another size");
+    // Every figure of the tables, whole.
+    QStringList figures;
+    for (const QStringList &cells : htmlCells(manager->reportHtml))
+      for (const QString &cell : cells)
+        if (isNumber(cell))
+          figures << cell;
+    QVERIFY(figures.size() > 200);
+    for (const QString &figure : std::as_const(figures)) {
+      const qsizetype at = printed.indexOf(figure);
+      QVERIFY2(at >= 0, qPrintable(figure));
+      printed.removeAt(at);
+    }
   }
 
   // The result tables placed after the choice of one loadcase: each shows

@@ -15,6 +15,7 @@
 #include "document/document.h"
 #include "entities/absreport.h"
 #include "models/modelmiscshells.h"
+#include "model_sampler.h"
 #include "reportframe.h"
 #include "reports/reportpages.h"
 #include "reports/reportpreviewpane.h"
@@ -26,6 +27,10 @@
 #include <QPaintEngine>
 #include <QPainter>
 #include <QRegularExpression>
+#include <QTextBlock>
+#include <QTextBoundaryFinder>
+#include <QTextCursor>
+#include <QTextLayout>
 #include <QTextDocument>
 
 namespace {
@@ -128,8 +133,8 @@ private:
 };
 
 // Everything a page draws, and what is wrong with it: a title or header
-// with no row drawn after it, two things drawn over each other, something
-// outside the page.
+// with no row drawn after it, a row begun on the page before, two things
+// drawn over each other, something outside the page.
 QString pageFaults(const reportPages &pages, int page, const QImage &device, const QSizeF &size,
                    QStringList &texts) {
   probeDevice probe(device);
@@ -148,6 +153,15 @@ QString pageFaults(const reportPages &pages, int page, const QImage &device, con
       return QStringLiteral("\"%1\" cut at the page's edge").arg(item.text);
     items.push_back(item);
   }
+  // Every page of these reports begins with a table's title or its head,
+  // then a row's first line: a name's further lines (all "x") there, or
+  // anything above the head, are of a row begun on the page before.
+  std::vector<drawn_t> down = items;
+  std::stable_sort(down.begin(), down.end(),
+                   [](const drawn_t &a, const drawn_t &b) { return a.rect.top() < b.rect.top(); });
+  const auto row = std::find_if(down.begin(), down.end(), [](const drawn_t &a) { return !a.bold; });
+  if (row != down.end() && (row == down.begin() || row->text.count(u'x') == row->text.size()))
+    return QStringLiteral("\"%1\" of a row split across pages").arg(row->text);
   for (std::size_t i = 0; i < items.size(); ++i) {
     const drawn_t &a = items[i];
     texts << a.text;
@@ -387,9 +401,9 @@ private slots:
   // Page heights in steps of a few pixels put every table's end at a
   // page's foot, a little above it and a little below it; the report's
   // names from 8 to 40 characters. On every page, laid out whole and in
-  // slices: no title or header without a row after it, nothing drawn over
-  // anything else, nothing outside the page, and every number of the
-  // tables drawn, whole.
+  // slices: no title or header without a row after it, no row split
+  // across pages, nothing drawn over anything else, nothing outside the
+  // page, and every number of the tables drawn, whole.
   void pagesShowTablesWhole_data() {
     QTest::addColumn<int>("nameLength");
     for (int length : {8, 16, 24, 40})
@@ -408,7 +422,7 @@ private slots:
     // The width of the printed pages' text, at 150 dpi.
     const double width = std::floor(f.window->odfTextWidth() * 150 / 72);
     QVERIFY(width > 900);
-    for (int height = 700; height < 760; height += 6) {
+    for (int height = 700; height < 760; height += 2) {
       const QSizeF page(width, height);
       for (int rows : {1 << 30, 10}) {
         const reportPages pages(source, html, &device, page, rows, 2);
@@ -431,6 +445,88 @@ private slots:
         QCOMPARE(figures, numbers);
       }
     }
+  }
+
+  // On the printed pages a word of a table's head (where no long name
+  // stands) breaks inside only in a table that would not fit the page
+  // otherwise: every kind of table of a model of every kind, on pages as
+  // wide as the printed text at the printer's resolution, and a few pixels
+  // wider and narrower (Qt rounds the columns' widths).
+  void headWordsBreakOnlyWhereTheyMust() {
+    scriptedPresenter presenter;
+    installReportTableGenerators();
+    document doc;
+    fillEveryKind(doc);
+    addSampleDynamics(doc);
+    addSampleResults(doc);
+    addSampleModeResults(doc);
+    absReport *report = doc.reportModel->createEntity(QStringLiteral("R"));
+    for (int i = 0; i < reportTableCount; ++i)
+      if (QLatin1String(reportTableNames[i].name) != QLatin1String("// New page"))
+        report->appendEntry(QLatin1String(reportTableNames[i].name));
+    viewReport window(&doc, nullptr, nullptr, nullptr);
+    window.slot_setCurrentIndex(QStringLiteral("R"));
+    window.slot_preview();
+    const QTextDocument &source = *window.previewText->document();
+    QImage device(1, 1, QImage::Format_RGB32);
+    device.setDotsPerMeterX(23622); // 600 dpi, as the printer
+    device.setDotsPerMeterY(23622);
+    auto layOut = [&](QTextDocument &d, double width) {
+      d.setUndoRedoEnabled(false);
+      d.setDefaultFont(source.defaultFont());
+      d.setDefaultStyleSheet(source.defaultStyleSheet());
+      d.setDefaultTextOption(source.defaultTextOption());
+      d.setDocumentMargin(source.documentMargin());
+      d.documentLayout()->setPaintDevice(&device);
+      d.setTextWidth(width);
+      d.setPageSize(QSizeF(width, 6000));
+    };
+    auto tables = [](const QTextDocument &d) {
+      QList<QTextTable *> all;
+      for (QTextFrame *frame : d.rootFrame()->childFrames())
+        if (auto *table = qobject_cast<QTextTable *>(frame))
+          all << table;
+      return all;
+    };
+    const double printed = std::floor(window.odfTextWidth() * 600 / 72);
+    int fitting = 0;
+    for (double width = printed - 6; width <= printed + 6; ++width) {
+      // The tables whose words all fit their columns whole (the preview's
+      // words break only between them).
+      QTextDocument whole;
+      layOut(whole, width);
+      whole.setHtml(window.reportHtml);
+      QTextDocument paged;
+      layOut(paged, width);
+      setPagedReportHtml(paged, window.reportHtml);
+      const QList<QTextTable *> wholeTables = tables(whole), pagedTables = tables(paged);
+      QCOMPARE(pagedTables.size(), wholeTables.size());
+      for (qsizetype t = 0; t < pagedTables.size(); ++t) {
+        const double room = width - 2 * whole.documentMargin();
+        if (whole.documentLayout()->frameBoundingRect(wholeTables[t]).width() > room + 0.5)
+          continue;
+        ++fitting;
+        const QTextTable &table = *pagedTables[t];
+        for (QTextBlock block = table.firstCursorPosition().block();
+             block.isValid() && block.position() <= table.lastPosition(); block = block.next()) {
+          if (table.cellAt(block.position()).row() >= table.format().headerRowCount())
+            continue;
+          const QString text = block.text();
+          QTextBoundaryFinder breaks(QTextBoundaryFinder::Line, text);
+          const QTextLayout *layout = block.layout();
+          for (int i = 0; i + 1 < layout->lineCount(); ++i) {
+            const QTextLine line = layout->lineAt(i);
+            const int end = line.textStart() + line.textLength();
+            breaks.setPosition(end);
+            QVERIFY2(end <= 0 || end >= text.size() || breaks.isAtBoundary(),
+                     qPrintable(QStringLiteral("\"%1\" broken after \"%2\", pages %3 wide")
+                                    .arg(text, text.left(end))
+                                    .arg(width)));
+          }
+        }
+      }
+    }
+    QVERIFY(fitting > 13 * 10); // most tables fit the page with their words whole
   }
 };
 

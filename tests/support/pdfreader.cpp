@@ -3,6 +3,8 @@
 #include <QFile>
 #include <QHash>
 #include <QImage>
+#include <QProcess>
+#include <QXmlStreamReader>
 #include <QRegularExpression>
 #include <QTransform>
 #include <vector>
@@ -239,4 +241,35 @@ pdfFile::pdfFile(const QString &path) {
     }
     pages << page;
   }
+}
+
+bool pdfFile::wordsReadable() {
+  QProcess process;
+  process.start(QStringLiteral("pdftotext"), {QStringLiteral("-v")});
+  return process.waitForFinished(30000) && process.exitStatus() == QProcess::NormalExit &&
+         process.exitCode() == 0;
+}
+
+QList<pdfFile::wordPage_t> pdfFile::wordBoxes(const QString &path) {
+  QProcess process;
+  process.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), path, QStringLiteral("-")});
+  if (!process.waitForFinished(120000) || process.exitCode() != 0)
+    return {};
+  QList<wordPage_t> pages;
+  QXmlStreamReader xml(process.readAllStandardOutput());
+  auto number = [&xml](const char *name) {
+    return xml.attributes().value(QLatin1String(name)).toDouble();
+  };
+  while (!xml.atEnd()) {
+    if (xml.readNext() != QXmlStreamReader::StartElement)
+      continue;
+    if (xml.name() == u"page") {
+      pages.append(wordPage_t{QSizeF(number("width"), number("height")), {}});
+    } else if (xml.name() == u"word" && !pages.isEmpty()) {
+      const QRectF box(QPointF(number("xMin"), number("yMin")),
+                       QPointF(number("xMax"), number("yMax")));
+      pages.last().words.append(word_t{xml.readElementText(), box});
+    }
+  }
+  return xml.hasError() ? QList<wordPage_t>() : pages;
 }

@@ -2,7 +2,8 @@
 // Reads back a PDF file that Qt's PDF writer made, as far as tests need:
 // its header, pages and their sizes, the images each page draws with the
 // rectangle they are drawn into, and the text of each page (through the
-// fonts' Unicode maps).
+// fonts' Unicode maps); and the words of each page with their boxes, as
+// pdftotext -bbox reads them.
 
 #include <QByteArray>
 #include <QImage>
@@ -34,4 +35,18 @@ struct pdfFile {
   int pageCount = -1;
   QList<page_t> pages;
   QByteArray bytes;
+
+  // A word and its box on the page, in points from the page's top left.
+  struct word_t {
+    QString text;
+    QRectF box;
+  };
+  struct wordPage_t {
+    QSizeF size; // points
+    QList<word_t> words;
+  };
+  // Whether pdftotext runs here.
+  static bool wordsReadable();
+  // The pages as pdftotext -bbox reads them; empty when it cannot run.
+  static QList<wordPage_t> wordBoxes(const QString &path);
 };
