@@ -103,8 +103,8 @@ struct entityLink_t {
 
   // Positions in the update queue's pending and changed sets, so that
   // leaving them never searches them: -1 when not in the set; for the
-  // changed set -2 when the entity stands in it more than once. Only the
-  // queue uses them.
+  // changed set a tag below -1 when the entity stands in it more than once.
+  // Only the queue uses them.
   int pendingSlot = -1;
   int changedSlot = -1;
 

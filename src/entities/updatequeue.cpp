@@ -11,24 +11,6 @@
 #include <memory>
 #include <unordered_map>
 
-namespace {
-// The places in the (one) changed set of each entity standing there more
-// than once, whose slot holds the round's tag instead: one that leaves
-// blanks its own entries without reading the whole set, which may hold
-// every entity a file read touched.
-std::unordered_map<const abstractEntity *, std::vector<int>> repeatedSlots;
-
-void forgetRepeatedSlots() {
-  if (repeatedSlots.empty())
-    return;
-  // A large table is dropped rather than cleared: clearing costs its buckets.
-  if (repeatedSlots.bucket_count() > 1024)
-    std::unordered_map<const abstractEntity *, std::vector<int>>().swap(repeatedSlots);
-  else
-    repeatedSlots.clear();
-}
-} // namespace
-
 updateQueue &updateQueue::instance() {
   // Deliberately never destroyed: entities may outlive any static order.
   static updateQueue *queue = new updateQueue;
@@ -113,15 +95,13 @@ void updateQueue::leave(abstractEntity *e) {
   }
   // Blank the entries rather than erase them, so other positions stay valid.
   const int slot = link->changedSlot;
-  if (slot == moreThanOnceSlot()) {
-    const auto places = repeatedSlots.find(e);
-    if (places != repeatedSlots.end()) {
-      for (int at : places->second)
-        changed.items[std::size_t(at)] = nullptr;
-      repeatedSlots.erase(places);
-    }
-  } else if (inChangedSet(e, slot))
-    changed.items[std::size_t(slot)] = nullptr;
+  if (inChangedSet(e, slot)) {
+    if (slot >= 0)
+      changed.items[std::size_t(slot)] = nullptr;
+    else
+      for (int k = repeatIndex(slot); k >= 0; k = repeats[std::size_t(k)].earlier)
+        changed.items[std::size_t(repeats[std::size_t(k)].place)] = nullptr;
+  }
   link->changedSlot = -1;
   if (!cycleSuspects.empty())
     cycleSuspects.erase(e);
@@ -133,6 +113,15 @@ void updateQueue::leave(abstractEntity *e) {
 }
 
 bool updateQueue::inChangedSet(const abstractEntity *e, int slot) const {
+  if (slot < -1) {
+    // Its latest entry: a tag left from an earlier report may name another
+    // entity's entry or none, never one that holds this entity (the
+    // entity's slot moved when it was entered again).
+    const int k = repeatIndex(slot);
+    if (std::size_t(k) >= repeats.size())
+      return false;
+    slot = repeats[std::size_t(k)].place;
+  }
   return slot >= 0 && slot < changed.size() && changed.items[std::size_t(slot)] == e;
 }
 
@@ -141,11 +130,14 @@ void updateQueue::appendChanged(abstractEntity *e) {
     return;
   int &slot = e->link->changedSlot;
   const int at = changed.size();
-  if (slot == moreThanOnceSlot()) {
-    repeatedSlots[e].push_back(at);
-  } else if (inChangedSet(e, slot)) {
-    repeatedSlots[e] = {slot, at};
-    slot = moreThanOnceSlot();
+  if (inChangedSet(e, slot)) {
+    int earlier = slot < -1 ? repeatIndex(slot) : -1;
+    if (earlier < 0) {
+      earlier = int(repeats.size());
+      repeats.push_back(repeatedEntry{slot, -1});
+    }
+    slot = repeatTag(int(repeats.size()));
+    repeats.push_back(repeatedEntry{at, earlier});
   } else {
     slot = at;
   }
@@ -214,8 +206,8 @@ void updateQueue::processRetries() {
 ptrarray<abstractEntity> updateQueue::takeChanged() {
   // Handed over before anybody hears of it, so that whatever the receivers
   // change is queued for the next report rather than thrown away. The
-  // entities' slots stay: none counts once the set is empty and the round
-  // has moved on.
+  // entities' slots stay: none counts once the set is empty (see
+  // inChangedSet).
   ptrarray<abstractEntity> result;
   result.items.reserve(changed.items.size());
   for (abstractEntity *e : changed.items)
@@ -223,15 +215,22 @@ ptrarray<abstractEntity> updateQueue::takeChanged() {
       result.items.push_back(e); // null: left after it was reported
   result.setFlags(0);
   changed.clear();
-  forgetRepeatedSlots();
-  nextReportRound();
+  forgetRepeats();
   return result;
 }
 
 void updateQueue::discardChanged() {
   changed.clear();
-  forgetRepeatedSlots();
-  nextReportRound();
+  forgetRepeats();
+}
+
+void updateQueue::forgetRepeats() {
+  // A large list (a file read that touched everything twice) gives its
+  // memory back; a small one keeps it for the next burst.
+  if (repeats.capacity() > 65536)
+    std::vector<repeatedEntry>().swap(repeats);
+  else
+    repeats.clear();
 }
 
 int updateQueue::changedCount() const {

@@ -159,14 +159,24 @@ private:
   // Positions in the retry set: few entities wait there, so the link record
   // keeps no field for it.
   std::unordered_map<const abstractEntity *, int> retrySlots;
-  // The changed slot of an entity that stands in the changed set more than
-  // once: tagged with the report round, so that taking the set leaves every
-  // slot as it is (a slot counts only while the set holds the entity there,
-  // or while its tag is the current round's) and touches no entity.
-  int moreThanOnceSlot() const { return -2 - reportRound; }
+  // An entity that stands in the changed set more than once keeps, instead
+  // of its slot, the tag of its latest entry in this list; each entry leads
+  // to the same entity's entry before it. One flat list for all, appended
+  // as entities come again and emptied at every report: an entity that
+  // leaves blanks its own entries without reading the whole set (which may
+  // hold everything a file read touched), and a burst that reports
+  // thousands of entities twice allocates nothing per entity.
+  struct repeatedEntry {
+    int place;   // in the changed set
+    int earlier; // the entity's previous entry here; -1: its first place
+  };
+  std::vector<repeatedEntry> repeats;
+  static int repeatTag(int index) { return -2 - index; }
+  static int repeatIndex(int tag) { return -2 - tag; }
+  // Whether the entity stands in the changed set at its slot or at the
+  // latest entry its tag names.
   bool inChangedSet(const abstractEntity *e, int slot) const;
-  void nextReportRound() { reportRound = (reportRound + 1) & 0x3FFFFFFF; }
-  int reportRound = 0;
+  void forgetRepeats();
   int pendingLive = 0;
   int changesUnrecorded = 0;
   int retryLive = 0;

@@ -5,6 +5,7 @@
 #include "testentity.h"
 
 #include <QSignalSpy>
+#include <map>
 #include <memory>
 
 namespace {
@@ -354,6 +355,66 @@ private slots:
     QCOMPARE(changed.size(), 2);
     for (abstractEntity *e : changed)
       QCOMPARE(e, static_cast<abstractEntity *>(&other));
+  }
+
+  // Reports, leaves and returns in many orders, against a plain list of
+  // what was reported. Script: a letter reports that entity; "-X" destroys
+  // X, "+X" makes X anew (often at the old address); "|" delivers the
+  // report; "*" discards what changed, as the end of a file read does.
+  // Every report holds each surviving entry once, in order.
+  void changedSetFollowsReportsAndLeaves_data() {
+    QTest::addColumn<QString>("script");
+    QTest::newRow("interleaved repeats, both leave") << "A B A B C A B -A -B";
+    QTest::newRow("leaving in the other order") << "A B A B A -B C -A";
+    QTest::newRow("one leaves, the other stays repeated") << "A B B A B -A C B";
+    QTest::newRow("back after leaving, reported again") << "A A -A +A A B A";
+    QTest::newRow("back and gone twice") << "A B A -A +A A A C -A B +A A";
+    QTest::newRow("tags left from an earlier report") << "A A B A | B B A C -B A";
+    QTest::newRow("earlier repeats, now once") << "A B A B | B C A C -A -C";
+    QTest::newRow("many reports") << "A B A B A B | A -B A +B B B -A | C B C";
+    QTest::newRow("discarded set") << "A A B * B A -A B | A A -B";
+    QTest::newRow("repeats of every entity leave") << "A B C A B C A B C -C -A B -B";
+  }
+  void changedSetFollowsReportsAndLeaves() {
+    QFETCH(QString, script);
+    std::map<QChar, std::unique_ptr<testEntity>> entities;
+    auto entity = [&](QChar name) -> std::unique_ptr<testEntity> & {
+      auto &e = entities[name];
+      if (!e)
+        e = std::make_unique<testEntity>(QString(name));
+      return e;
+    };
+    QStringList expected;
+    auto deliver = [&] {
+      QCOMPARE(updateQueue::instance().changedCount(), int(expected.size()));
+      QSignalSpy spy(&entityUpdater(), &entityUpdate_t::signal_changed);
+      QCoreApplication::sendPostedEvents();
+      QStringList reported;
+      if (!spy.isEmpty())
+        for (abstractEntity *e : spy.at(0).at(0).value<ptrarray<abstractEntity>>())
+          reported << e->nameView().toString();
+      QCOMPARE(reported, expected);
+      expected.clear();
+    };
+    for (const QString &step : script.split(QLatin1Char(' '))) {
+      if (step == QLatin1String("|")) {
+        deliver();
+      } else if (step == QLatin1String("*")) {
+        updateQueue::instance().discardChanged();
+        expected.clear();
+      } else if (step.startsWith(QLatin1Char('-'))) {
+        entity(step[1]).reset();
+        expected.removeAll(QString(step[1]));
+      } else if (step.startsWith(QLatin1Char('+'))) {
+        entity(step[1]); // made anew
+      } else {
+        entity(step[0])->reportChanged();
+        expected << QString(step[0]);
+      }
+      if (QTest::currentTestFailed())
+        return;
+    }
+    deliver();
   }
 
   void pausedRecordingKeepsEarlierEntries() {
