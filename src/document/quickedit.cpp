@@ -9,6 +9,7 @@
 #include "entities/objdof.h"
 #include "entities/objmember.h"
 #include "entities/objnode.h"
+#include "expressions/absexpression.h"
 #include "models/messagepresenter.h"
 #include "models/modeldof.h"
 #include "models/modelmember.h"
@@ -27,6 +28,19 @@ std::vector<abstractEntity *> ofType(const std::vector<abstractEntity *> &pool, 
     if (e && e->typeCode() == type)
       out.push_back(e);
   return out;
+}
+// A drawing object's construction formula: owned, yet naming no owner.
+bool isConstructionFormula(const abstractEntity *e) {
+  return e && e->typeCode() == entityType::typeExpression && e->link && e->link->parametricOwned &&
+         !static_cast<const absExpression *>(e)->owner;
+}
+
+bool holdsFormula(const objectParametric *o, const abstractEntity *formula) {
+  for (const auto *list : {&o->parameters(), &o->savedParameters()})
+    for (const objectParametric::parameter_t &p : *list)
+      if (p.formula == formula)
+        return true;
+  return false;
 }
 } // namespace
 
@@ -110,11 +124,63 @@ bool document::repointDependants(abstractEntity *from, abstractEntity *to) {
   for (abstractEntity *d : deps)
     if (!d || !d->canReplaceReferenceTo(from, to))
       return false;
-  for (abstractEntity *d : deps) {
-    // Recorded, so that one Undo puts every reference back.
-    pushUndoReferenceMove(d, from, to);
-    d->replaceReferenceTo(from, to);
+  // Recorded before anything moves, so that one Undo puts every reference
+  // back. A drawing object names `from` through formulas it owns and
+  // replaces on every edit: it is recorded whole, once, as an edit of it
+  // is. A construction formula that no drawing object holds is a copy kept
+  // by an undo record: it reads the model as it stood then, and stays.
+  std::vector<objectParametric *> drawingOf(deps.size(), nullptr);
+  std::vector<objectParametric *> drawings;
+  auto note = [&drawings](objectParametric *o) {
+    if (o && std::find(drawings.begin(), drawings.end(), o) == drawings.end())
+      drawings.push_back(o);
+    return o;
+  };
+  std::vector<std::size_t> loose;
+  for (std::size_t i = 0; i < deps.size(); ++i) {
+    abstractEntity *d = deps[i];
+    if (isConstructionFormula(d))
+      loose.push_back(i);
+    else if (d->typeCode() == entityType::typeExpression)
+      drawingOf[i] = note(dynamic_cast<objectParametric *>(static_cast<absExpression *>(d)->owner));
+    else
+      drawingOf[i] = note(dynamic_cast<objectParametric *>(d));
   }
+  if (!loose.empty()) {
+    // Usually the object's definition names `from` too; else every drawing
+    // object is asked, once.
+    std::vector<objectParametric *> candidates = drawings;
+    bool everyObject = false;
+    for (const std::size_t i : loose) {
+      auto holder = std::find_if(candidates.begin(), candidates.end(),
+                                 [d = deps[i]](objectParametric *o) { return holdsFormula(o, d); });
+      if (holder == candidates.end() && !everyObject) {
+        everyObject = true;
+        for (modelBaseclass_statics *m : allModels)
+          if (m->count() > 0 && dynamic_cast<objectParametric *>(m->rowEntity(0)))
+            for (int r = 0; r < m->count(); ++r)
+              candidates.push_back(static_cast<objectParametric *>(m->rowEntity(r)));
+        holder = std::find_if(candidates.begin(), candidates.end(),
+                              [d = deps[i]](objectParametric *o) { return holdsFormula(o, d); });
+      }
+      if (holder != candidates.end())
+        drawingOf[i] = note(*holder);
+    }
+  }
+  for (objectParametric *o : drawings)
+    pushUndoParametric(o, o->parameters(), o->planeText(), o->expressionText(), o->style);
+  std::vector<abstractEntity *> moving;
+  moving.reserve(deps.size());
+  for (std::size_t i = 0; i < deps.size(); ++i) {
+    if (!drawingOf[i]) {
+      if (isConstructionFormula(deps[i]))
+        continue;
+      pushUndoReferenceMove(deps[i], from, to);
+    }
+    moving.push_back(deps[i]);
+  }
+  for (abstractEntity *d : moving)
+    d->replaceReferenceTo(from, to);
   return true;
 }
 

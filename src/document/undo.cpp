@@ -12,6 +12,7 @@
 #include "entities/abstractentity.h"
 #include "entities/objmember.h"
 #include "entities/objnode.h"
+#include "entities/object.h"
 #include "entities/objparametric.h"
 #include "entities/updatequeue.h"
 #include "models/modelbaseclass.h"
@@ -109,14 +110,14 @@ int undoRecord::apply(std::vector<abstractEntity *> *out, std::vector<abstractEn
       }
     }
     break;
-  case kindReferenceMove:
-    // Pointed back at the entity it referred to before a merge.
+  case kindReferenceMove: {
+    // Pointed back at the entity it referred to before a merge: only the
+    // references that moved, as others may have named the kept one already.
     if (!entity || !neighbour || !entityList || entityList->size() != 1)
       break;
-    if (row >= 0 && entity->typeCode() == entityType::typeMember &&
+    abstractEntity *kept = entityList->front();
+    if ((row & 7) != 0 && entity->typeCode() == entityType::typeMember &&
         neighbour->typeCode() == entityType::typeNode) {
-      // Only the ends that moved: an end that named the kept node already
-      // keeps it.
       auto *m = static_cast<objMember *>(entity);
       auto *n = static_cast<objNode *>(neighbour);
       if (row & 1)
@@ -125,10 +126,21 @@ int undoRecord::apply(std::vector<abstractEntity *> *out, std::vector<abstractEn
         m->setNodeB(n);
       if (row & 4)
         m->setAxis(memberAxis_t{memberAxis_t::modeNode, n});
-    } else {
-      entity->replaceReferenceTo(entityList->front(), neighbour);
+    }
+    if (row & 8)
+      entity->replaceReferenceTo(kept, neighbour);
+    // The formula's text as it stood: its names read the merged entity
+    // again, which is back in its model before this record is reached.
+    if (definition) {
+      if (entity->typeCode() == entityType::typeExpression)
+        static_cast<absExpression *>(entity)->setFormula(*definition);
+      else if (auto *o = dynamic_cast<object *>(entity))
+        o->setExpressionText(*definition);
+      if (table && table->rowOf(entity) >= 0)
+        table->entityChanged(entity, true);
     }
     break;
+  }
   case kindParametric:
     // The drawing object gets back the construction it had before the edit.
     if (auto *o = dynamic_cast<objectParametric *>(entity); o && parametric) {
@@ -334,13 +346,36 @@ void document::pushUndoReferenceMove(abstractEntity *entity, abstractEntity *fro
   if (!r)
     return;
   if (entity && from && to) {
+    // A definition is replaced whenever its object's formula is edited: the
+    // record names the object, which keeps its place, and the text.
+    abstractEntity *holder = entity;
+    bool itself = true;
+    if (entity->typeCode() == entityType::typeExpression) {
+      auto *x = static_cast<absExpression *>(entity);
+      itself = false;
+      if (x->owner && x->link && x->link->parametricOwned)
+        holder = x->owner;
+    }
     r->kind = undoRecord::kindReferenceMove;
-    r->entity = entity;
+    r->entity = holder;
     r->neighbour = from;
-    if (entity->typeCode() == entityType::typeMember && from->typeCode() == entityType::typeNode) {
+    r->row = 0;
+    if (itself && entity->typeCode() == entityType::typeMember &&
+        from->typeCode() == entityType::typeNode) {
       const auto *m = static_cast<const objMember *>(entity);
       r->row = (m->nodeA == from ? 1 : 0) | (m->nodeB == from ? 2 : 0) |
                (m->axis().node == from ? 4 : 0);
+    } else if (itself) {
+      r->row = 8;
+    }
+    const absExpression *formula = holder->typeCode() == entityType::typeExpression
+                                       ? static_cast<const absExpression *>(holder)
+                                   : dynamic_cast<const object *>(holder)
+                                       ? static_cast<const object *>(holder)->expression()
+                                       : nullptr;
+    if (formula && formula->canReplaceReferenceTo(from, to)) {
+      r->definition = std::make_unique<QString>(formula->formulaText());
+      r->model = modelOf(holder);
     }
     r->entityList = std::make_unique<std::vector<abstractEntity *>>(1, to);
   }

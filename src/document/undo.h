@@ -79,9 +79,11 @@ struct undoRecord {
   // (any kind may carry them): put back there once the step is undone.
   std::unique_ptr<std::vector<listPlace_t>> places;
   // Reference move: `entity` referred to `neighbour`, now to the one entity
-  // of `entityList`; for a member `row` holds which of its nodes moved
-  // (bits: 1 node A, 2 node B, 4 axis node), as both ends may name the
-  // merged node now.
+  // of `entityList`. `row` holds which of its own references moved (bits:
+  // 1 node A, 2 node B, 4 axis node of a member, as both ends may name the
+  // merged node now; 8 any other); `definition` the text of its formula
+  // (or of itself, a formula) when that named `neighbour`. A definition an
+  // object owns is recorded on the object: the formula goes with any edit.
   // Removal: the row the entity had when it was taken out (-1: unknown) and
   // the entity that followed it then (null: it was the last row).
   int row = -1;

@@ -4,6 +4,9 @@
 #include "document/entityupdate.h"
 #include "entities/abssectype.h"
 #include "entities/groupgroup.h"
+#include "entities/objdimension.h"
+#include "entities/objmember.h"
+#include "entities/objnode.h"
 #include "entities/objline.h"
 #include "entities/objpoint.h"
 #include "fileformat/modelreader.h"
@@ -11,6 +14,7 @@
 #include "fileformat/xmlhandler.h"
 #include "model_sampler.h"
 #include "models/modelcombination.h"
+#include "models/modelexpression.h"
 #include "models/modeldrawing.h"
 #include "models/modelloads.h"
 #include "models/modelsheetshells.h"
@@ -69,6 +73,42 @@ void loadFixture(document &doc, const QString &fixture) {
       l->setDefinition(l->constructionPrefix());
       entityUpdater().flushPendingUpdates();
     }
+  } else if (fixture == QLatin1String("floor")) {
+    // Group "floor" holds n1, n2, gdup at n2's place and member m1 from n1
+    // to n2; a point, a line and a dimension are built on each of n2 and
+    // gdup, the dimension on both, and variable "span" reads both.
+    auto *floor =
+        static_cast<groupGroup *>(maker.groupModel->createEntity(QStringLiteral("floor")));
+    const struct {
+      const char *name;
+      double x;
+    } nodes[] = {{"n1", 0}, {"n2", 5}, {"gdup", 5}};
+    for (const auto &at : nodes) {
+      objNode *n = maker.nodeModel->createEntity(QString::fromLatin1(at.name));
+      n->setPosition(vector3(at.x, 0, 0));
+      n->joinGroup(floor);
+    }
+    objMember *m = maker.memberModel->createEntity(QStringLiteral("m1"));
+    m->setNodeA(static_cast<objNode *>(maker.nodeModel->findByName(QStringLiteral("n1"))));
+    m->setNodeB(static_cast<objNode *>(maker.nodeModel->findByName(QStringLiteral("n2"))));
+    m->joinGroup(floor);
+    auto build = [](objectParametric *o, const QStringList &points) {
+      for (const QString &p : points)
+        o->appendParameter(p, objectParametric::kindPoint);
+      o->setDefinition(o->constructionPrefix());
+    };
+    const QString n1 = QStringLiteral("node\"n1\".topoint");
+    for (const QString node : {QStringLiteral("n2"), QStringLiteral("gdup")}) {
+      const QString on = QStringLiteral("node\"%1\".topoint").arg(node);
+      build(maker.pointModel->createEntity(QStringLiteral("p") + node), {on});
+      build(maker.lineModel->createEntity(QStringLiteral("l") + node), {n1, on});
+    }
+    maker.expressionModel->createEntity(QStringLiteral("span"))
+        ->setFormula(QStringLiteral("node\"gdup\".x - node\"n2\".x + node\"n1\".x"));
+    build(maker.dimensionModel->createEntity(QStringLiteral("d")),
+          {QStringLiteral("node\"gdup\".topoint"), QStringLiteral("node\"n2\".topoint"),
+           QStringLiteral("2.5,1,0")});
+    entityUpdater().flushPendingUpdates();
   } else {
     fillEveryKind(maker);
     addSampleViews(maker);
@@ -329,6 +369,59 @@ private slots:
     QCOMPARE(m4->nodeA, n4);
     QCOMPARE(m4->nodeB, n5);
     QCOMPARE(savedText(doc), selected);
+    QVERIFY(presenter.shown.isEmpty());
+  }
+
+  // Coincident nodes merged under drawing objects, by every command that
+  // merges: one Undo takes the whole merge back, and each drawing object
+  // and formula names the node it named before, the dimension and the
+  // variable on both nodes too.
+  void mergeUnderDrawingsUndoneInOneStep_data() {
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QStringList>("selected");
+    const QStringList both{"Node:gdup", "Node:n2"};
+    const QStringList floor{"Node:n1", "Node:n2", "Node:gdup", "Member:m1"};
+    QTest::newRow("consolidation") << "clear selection" << both;
+    QTest::newRow("consolidation, the other first")
+        << "clear selection" << QStringList{"Node:n2", "Node:gdup"};
+    QTest::newRow("add node") << "add node" << both;
+    QTest::newRow("add members") << "add members" << QStringList{"Node:gdup", "Node:n1", "Node:n2"};
+    QTest::newRow("copy in place") << "copy" << floor;
+    QTest::newRow("copy that consolidates") << "copy consolidating" << floor;
+  }
+  void mergeUnderDrawingsUndoneInOneStep() {
+    QFETCH(QString, command);
+    QFETCH(QStringList, selected);
+    scriptedPresenter presenter;
+    document doc;
+    loadFixture(doc, QStringLiteral("floor"));
+    ptrarray<abstractEntity> set;
+    for (const QString &name : selected) {
+      abstractEntity *e = find(doc, name);
+      QVERIFY2(e, qPrintable(name));
+      doc.select(e);
+      set.append(e);
+    }
+    const std::size_t records = doc.undoList.records.size();
+    const QByteArray before = savedText(doc);
+    if (command == QLatin1String("clear selection"))
+      doc.slot_mobile_selectionClear();
+    else if (command == QLatin1String("add node"))
+      doc.slot_mobile_addNodes();
+    else if (command == QLatin1String("add members"))
+      doc.slot_mobile_addMembers();
+    else if (command == QLatin1String("copy"))
+      doc.slot_mobile_selectionCopy();
+    else
+      QVERIFY(doc.transreplicate(1, true, false, false, false, false, vector3(), vector3(),
+                                 vector3(), vector3(), 0.0, vector3(1, 1, 1), vector3(), nullptr,
+                                 nullptr, nullptr, nullptr, set, nullptr, true));
+    QVERIFY2(!find(doc, QStringLiteral("Node:gdup")) || !find(doc, QStringLiteral("Node:n2")),
+             "nothing merged");
+    doc.undo();
+    // Line by line: a failure shows the first line that differs.
+    QCOMPARE(savedText(doc).split('\n'), before.split('\n'));
+    QCOMPARE(doc.undoList.records.size(), records);
     QVERIFY(presenter.shown.isEmpty());
   }
 

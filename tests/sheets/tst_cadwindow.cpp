@@ -39,6 +39,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QStatusBar>
@@ -218,6 +219,7 @@ private slots:
   void editingChangesOnlyWhatIsDone_data();
   void editingChangesOnlyWhatIsDone();
   void refusalStaysUntilTheNextClickOrKey();
+  void undoAfterMergeAndEditReachesNothingFreed();
 
 private:
   void run(cad_t &s, const QList<step_t> &steps);
@@ -1628,6 +1630,64 @@ void tst_cadWindow::refusalStaysUntilTheNextClickOrKey() {
   QTest::keyClick(s.cad->exprEdit, Qt::Key_Shift);
   QVERIFY(bar->currentMessage().isEmpty());
   QTest::keyClick(s.cad->exprEdit, Qt::Key_Escape);
+}
+
+// A node gdup at n2's place with a point built on it; everything selected
+// and consolidated from the Mobile bar, which one Undo takes back; then
+// consolidated again, the point edited onto n1, and Undo until nothing is
+// left: no Undo reaches a formula that the edit freed,
+// and the model is as it was. Run in a child process, so that a crash
+// fails this test alone.
+void tst_cadWindow::undoAfterMergeAndEditReachesNothingFreed() {
+  if (!qEnvironmentVariableIsSet("ORMO_TEST_CHILD")) {
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("ORMO_TEST_CHILD"), QStringLiteral("1"));
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(
+        QCoreApplication::applicationFilePath(),
+        {QStringLiteral("tst_cadWindow"), QString::fromLatin1(QTest::currentTestFunction())});
+    QVERIFY(child.waitForFinished(240000));
+    const QByteArray output = child.readAll();
+    QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0,
+             output.constData());
+    return;
+  }
+  cad_t s;
+  objNode *n1 = s.node(QStringLiteral("n1"), 0, 0);
+  s.node(QStringLiteral("n2"), 5, 0);
+  s.node(QStringLiteral("gdup"), 5, 0);
+  objPoint *p = s.doc()->pointModel->createEntity(QStringLiteral("gpDup"));
+  p->appendParameter(QStringLiteral("node\"gdup\".topoint"), objectParametric::kindPoint);
+  p->setDefinition(p->constructionPrefix());
+  entityUpdater().flushPendingUpdates();
+  s.doc()->clearUndo();
+  const QByteArray before = s.savedText();
+  std::vector<abstractEntity *> everything;
+  for (modelBaseclass_statics *m : s.doc()->allModels)
+    for (abstractEntity *e : m->entityList())
+      everything.push_back(e);
+  s.doc()->selectList(everything);
+  // One Undo takes the whole consolidation back.
+  const std::size_t selected = s.undoCount();
+  s.shell->actionMobileSelectionClear->trigger();
+  QCOMPARE(s.doc()->nodeModel->count(), 2);
+  s.shell->actionUndo->trigger();
+  QCOMPARE(s.undoCount(), selected);
+  QCOMPARE(s.savedText(), before);
+  s.shell->actionMobileSelectionClear->trigger();
+  QCOMPARE(s.doc()->nodeModel->count(), 2);
+  s.shell->slot_openEditor(p);
+  QCOMPARE(s.cad->constructed, p);
+  s.click(n1, 0, 0);
+  QVERIFY(!s.cad->constructed);
+  QCOMPARE(s.definitionOf(p), QStringLiteral("point:P(node\"n1\".topoint)"));
+  for (int k = 0; s.doc()->canUndo() && k < 100; ++k)
+    s.shell->actionUndo->trigger();
+  QVERIFY(!s.doc()->canUndo());
+  QCOMPARE(s.definitionOf(p), QStringLiteral("point:P(node\"gdup\".topoint)"));
+  QCOMPARE(s.savedText(), before);
 }
 
 ORMO_TEST(tst_cadWindow)
