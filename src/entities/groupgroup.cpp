@@ -93,19 +93,32 @@ std::vector<abstractEntity *> groupGroup::members() const {
   return result;
 }
 
+namespace {
+// A node or member is valid only while it stands in a group, and what is
+// built on it reads that: when the set empties or fills, whatever depends
+// on it evaluates again (a change among its groups alone changes nothing).
+void validityMayHaveChanged(abstractEntity *member, bool wasEmpty, bool isEmpty) {
+  if (member && wasEmpty != isEmpty)
+    member->updateDependants();
+}
+} // namespace
+
 void groupSet_t::join(abstractEntity *member, groupGroup *group) {
   if (!group || contains(group))
     return;
+  const bool wasEmpty = isEmpty();
   insert(group);
   // One that did not hold the group is not among its dependants (unless it
   // refers to it too): no lookup in a group of many members.
   group->addMemberDependant(member);
+  validityMayHaveChanged(member, wasEmpty, false);
 }
 
 void groupSet_t::leave(abstractEntity *member, groupGroup *group) {
   if (!group || !remove(group))
     return;
   group->removeDependant(member);
+  validityMayHaveChanged(member, false, isEmpty());
 }
 
 void groupSet_t::leaveAll(abstractEntity *member) {
@@ -125,9 +138,13 @@ void groupSet_t::relink(abstractEntity *member) const {
 
 void groupSet_t::copyFrom(abstractEntity *member, const groupSet_t &other) {
   const groupSet_t theirs = other;
+  const bool wasEmpty = isEmpty();
   leaveAll(member);
-  for (groupGroup *g : theirs)
-    join(member, g);
+  for (groupGroup *g : theirs) {
+    insert(g);
+    g->addMemberDependant(member);
+  }
+  validityMayHaveChanged(member, wasEmpty, isEmpty());
 }
 
 bool sameGroups(const groupSet_t &a, const groupSet_t &b) {

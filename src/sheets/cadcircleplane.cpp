@@ -8,6 +8,7 @@
 #include "entities/objcircle.h"
 #include "entities/objline.h"
 #include "entities/objmember.h"
+#include "entities/objnode.h"
 
 #include <cmath>
 
@@ -125,6 +126,14 @@ bool circleAround(viewCAD &cad, viewCAD::step_t &s) {
 void cadCircleRule(viewCAD &cad, viewCAD::step_t &s) {
   objectParametric *o = cad.constructed;
   const cadPick_t &p = s.pick;
+  // A node that is not valid (in no group) gives no point to pass through
+  // or about: the click is refused naming it, as the point and line tools
+  // refuse it, rather than waiting for clicks or data that cannot help.
+  if (s.commit && p.node && !s.intersection() && !p.node->isValid()) {
+    s.refusal = viewCAD::notMadeReading(o, p.node);
+    s.refused = true;
+    return;
+  }
   if (circleAround(cad, s))
     return;
   const bool two = s.S.size() == 2;

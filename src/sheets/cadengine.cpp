@@ -358,9 +358,12 @@ void viewCAD::endStep(step_t &s) {
   if (!s.commit)
     return;
   if (!s.finished) {
-    emit signal_statusMessage(!s.refusal.isEmpty() ? s.refusal
-                              : s.moreClicks       ? tr("More clicks necessary")
-                                                   : tr("User data necessary"));
+    if (s.refused)
+      emit signal_statusNotice(s.refusal);
+    else
+      emit signal_statusMessage(!s.refusal.isEmpty() ? s.refusal
+                                : s.moreClicks       ? tr("More clicks necessary")
+                                                     : tr("User data necessary"));
     return;
   }
   const QString why = whyNotMade(o);
@@ -370,6 +373,12 @@ void viewCAD::endStep(step_t &s) {
     return;
   }
   finishConstruction();
+}
+
+QString viewCAD::notMadeReading(const objectParametric *object, const abstractEntity *item) {
+  return tr("%1 not made: %2 is not valid (%3)")
+      .arg(object->typeAndName(), item->typeAndName(),
+           notValidReasons(item).join(QStringLiteral(", ")));
 }
 
 QString viewCAD::whyNotMade(const objectParametric *o) const {
@@ -384,8 +393,7 @@ QString viewCAD::whyNotMade(const objectParametric *o) const {
     for (const absExpression::formulaSegment_t &segment : e->formulaSegments()) {
       const abstractEntity *item = segment.entity;
       if (item && !item->isValid())
-        return tr("%1 not made: %2 is not valid (%3)")
-            .arg(made, item->typeAndName(), notValidReasons(item).join(QStringLiteral(", ")));
+        return notMadeReading(o, item);
     }
   const QString error = e ? e->errorText() : QString();
   if (!error.isEmpty())

@@ -124,7 +124,9 @@ public:
     objectParametric::parameter_t C;
     bool hasC = false;
     bool finished = false, moreClicks = false, planeOnCommit = false;
-    // Set by the engine: the finishing click left the object without a value.
+    // The pick is refused and the construction stays as it was before it:
+    // set by the engine when the finishing click left the object without a
+    // value, or by a rule with its `refusal`, told as a notice.
     bool refused = false;
     // Set by a rule that does not take the pick: why, and what it takes.
     QString refusal;
@@ -173,6 +175,9 @@ public:
   // The entity's pick record field filled from an identity (both entities of
   // an intersection); the object under construction never enters one.
   void sortIntoPick(abstractEntity *first, abstractEntity *second, cadPick_t &pick) const;
+  // Why the object is not made while it reads the item, which is not valid:
+  // the item and what it lacks.
+  static QString notMadeReading(const objectParametric *object, const abstractEntity *item);
   // The document's default style, or null.
   absStyle *defaultStyle() const;
   // The style the object under construction takes: a new one the window's

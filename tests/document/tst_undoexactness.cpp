@@ -3,11 +3,13 @@
 #include "document/document.h"
 #include "document/entityupdate.h"
 #include "entities/abssectype.h"
+#include "entities/abssheet.h"
 #include "entities/groupgroup.h"
+#include "entities/grouploadcase.h"
 #include "entities/objdimension.h"
+#include "entities/objline.h"
 #include "entities/objmember.h"
 #include "entities/objnode.h"
-#include "entities/objline.h"
 #include "entities/objpoint.h"
 #include "fileformat/modelreader.h"
 #include "fileformat/modelwriter.h"
@@ -52,7 +54,9 @@ abstractEntity *find(document &doc, const QString &typeAndName);
 // stored results of loadcases and a second-order combination ("statics"),
 // and of a natural mode too ("results"), the portal with a second group
 // "roof" holding nothing, the same with a point and a line drawn on it
-// ("portal drawn"), or the model above ("uls"); nothing to undo.
+// and its members given a section type ("portal drawn"), the same with node
+// N2 and member M2, which they are built on, in no group ("portal drawn
+// loose"), or the model above ("uls"); nothing to undo.
 void loadFixture(document &doc, const QString &fixture) {
   document maker;
   if (fixture == QLatin1String("uls")) {
@@ -63,14 +67,24 @@ void loadFixture(document &doc, const QString &fixture) {
       maker.groupModel->createEntity(QStringLiteral("Structure"));
     addPortal(maker, 3);
     maker.groupModel->createEntity(QStringLiteral("roof"));
-    if (fixture == QLatin1String("portal drawn")) {
-      // A point on node N2 and a line along member M2.
+    if (fixture.startsWith(QLatin1String("portal drawn"))) {
+      // A point on node N2 and a line along member M2, which a section type
+      // makes valid.
+      absSecType *type = maker.sectionTypeModel->createEntity(QStringLiteral("beam"));
+      type->setE(2e11);
+      type->setArea(0.01);
+      for (int k = 0; k < maker.memberModel->count(); ++k)
+        static_cast<objMember *>(maker.memberModel->entityAt(k))->setSectionType(type);
       objPoint *p = maker.pointModel->createEntity(QStringLiteral("P"));
       p->appendParameter(QStringLiteral("node\"N2\".topoint"), objectParametric::kindPoint);
       p->setDefinition(p->constructionPrefix());
       objLine *l = maker.lineModel->createEntity(QStringLiteral("L"));
       l->appendParameter(QStringLiteral("member\"M2\".toline"), objectParametric::kindLine);
       l->setDefinition(l->constructionPrefix());
+      if (fixture.endsWith(QLatin1String("loose"))) {
+        static_cast<objNode *>(find(maker, QStringLiteral("Node:N2")))->leaveAllGroups();
+        static_cast<objMember *>(find(maker, QStringLiteral("Member:M2")))->leaveAllGroups();
+      }
       entityUpdater().flushPendingUpdates();
     }
   } else if (fixture == QLatin1String("floor")) {
@@ -124,6 +138,16 @@ void loadFixture(document &doc, const QString &fixture) {
   QVERIFY(doc.loadFile(&buffer, true));
   entityUpdater().flushPendingUpdates();
   doc.clearUndo();
+}
+
+// The text of a document that read the text.
+QByteArray readBack(QByteArray text) {
+  document reader;
+  QBuffer buffer(&text);
+  buffer.open(QIODevice::ReadOnly);
+  if (!reader.loadFile(&buffer, true))
+    return QByteArray("not read");
+  return savedText(reader);
 }
 
 abstractEntity *find(document &doc, const QString &typeAndName) {
@@ -224,8 +248,10 @@ private slots:
     QVERIFY(presenter.shown.isEmpty());
   }
 
-  // A membership ticked off, in a table or by the group and loadcase
-  // windows' commands, comes back at its place in the list.
+  // A membership ticked off or on, in a table or by the group and loadcase
+  // windows' commands, comes back at its place in the list. The drawings
+  // built on a node or member follow its groups: the text after the step is
+  // the text it gives read back.
   void membershipUndoneGivesTheSameFile_data() {
     QTest::addColumn<QString>("fixture");
     QTest::addColumn<QString>("item");
@@ -265,6 +291,24 @@ private slots:
         << "every"
         << "Node-load:nl1"
         << "Loadcase:live, roof - west" << int(membershipOps::command_t::applyExclusively);
+    const int apply = int(membershipOps::command_t::apply);
+    const int only = int(membershipOps::command_t::applyExclusively);
+    const int remove = int(membershipOps::command_t::unapply);
+    QTest::newRow("drawn node removed") << "portal drawn"
+                                        << "Node:N2"
+                                        << "Group:Structure" << remove;
+    QTest::newRow("drawn member removed") << "portal drawn"
+                                          << "Member:M2"
+                                          << "Group:Structure" << remove;
+    QTest::newRow("drawn node in no group applied") << "portal drawn loose"
+                                                    << "Node:N2"
+                                                    << "Group:roof" << apply;
+    QTest::newRow("drawn node in no group ticked") << "portal drawn loose"
+                                                   << "Node:N2"
+                                                   << "Group:roof" << -1;
+    QTest::newRow("drawn member in no group applied exclusively") << "portal drawn loose"
+                                                                  << "Member:M2"
+                                                                  << "Group:Structure" << only;
   }
   void membershipUndoneGivesTheSameFile() {
     QFETCH(QString, fixture);
@@ -297,14 +341,76 @@ private slots:
       QVERIFY(doc.combinationModel->setData(tick, int(Qt::Unchecked), Qt::CheckStateRole));
     } else {
       modelBaseclass_statics *table = doc.modelOf(e);
-      modelBaseclass_statics *followed = doc.modelOf(o);
-      QVERIFY(table->setData(membershipCell(table, e, followed, o), int(Qt::Unchecked),
-                             Qt::CheckStateRole));
+      const QModelIndex cell = membershipCell(table, e, doc.modelOf(o), o);
+      const bool ticked = cell.data(Qt::CheckStateRole).toInt() == Qt::Checked;
+      QVERIFY(table->setData(cell, int(ticked ? Qt::Unchecked : Qt::Checked), Qt::CheckStateRole));
     }
-    QVERIFY(savedText(doc) != before);
+    const QByteArray after = savedText(doc);
+    QVERIFY(after != before);
+    QCOMPARE(after, readBack(after));
     doc.undo();
     QCOMPARE(savedText(doc), before);
     QVERIFY(!doc.canUndo());
+  }
+
+  // Apply, Apply exclusively or Remove of a group, loadcase or style to
+  // items that already stand so changes nothing and leaves nothing to undo.
+  void commandChangingNothingRecordsNoStep_data() {
+    QTest::addColumn<QStringList>("items");
+    QTest::addColumn<QString>("owner");
+    QTest::addColumn<int>("command");
+    const int apply = int(membershipOps::command_t::apply);
+    const int only = int(membershipOps::command_t::applyExclusively);
+    const int remove = int(membershipOps::command_t::unapply);
+    const QStringList inFloor{"Node:n1", "Member:m1"};
+    QTest::newRow("group applied") << inFloor << "Group:floor" << apply;
+    QTest::newRow("group applied exclusively") << inFloor << "Group:floor" << only;
+    QTest::newRow("group removed")
+        << QStringList{"Node:n-3", "Member:m2"} << "Group:floor" << remove;
+    const QStringList inDead{"Node-load:nl2", "Distributed-load:dl1"};
+    QTest::newRow("loadcase applied") << inDead << "Loadcase:dead" << apply;
+    QTest::newRow("loadcase applied exclusively") << inDead << "Loadcase:dead" << only;
+    QTest::newRow("loadcase removed") << inDead << "Loadcase:live, roof - west" << remove;
+    QTest::newRow("style applied") << QStringList{"Point:styled"} << "Style:house" << apply;
+    QTest::newRow("style applied exclusively")
+        << QStringList{"Point:styled"} << "Style:house" << only;
+    QTest::newRow("style removed") << QStringList{"Point:plain"} << "Style:house" << remove;
+  }
+  void commandChangingNothingRecordsNoStep() {
+    QFETCH(QStringList, items);
+    QFETCH(QString, owner);
+    QFETCH(int, command);
+    scriptedPresenter presenter;
+    document doc;
+    loadFixture(doc, QStringLiteral("every"));
+    auto *house = static_cast<absStyle *>(find(doc, QStringLiteral("Style:house")));
+    QVERIFY(house);
+    for (const char *name : {"styled", "plain"}) {
+      objPoint *p = doc.pointModel->createEntity(QString::fromLatin1(name));
+      p->appendParameter(QStringLiteral("1,2,0"), objectParametric::kindPoint);
+      p->setDefinition(p->constructionPrefix());
+      p->setStyle(p->name() == QLatin1String("styled") ? house : nullptr);
+    }
+    for (const QString &item : items) {
+      abstractEntity *e = find(doc, item);
+      QVERIFY2(e, qPrintable(item));
+      doc.select(e);
+    }
+    doc.clearUndo();
+    const QByteArray before = savedText(doc);
+    abstractEntity *o = find(doc, owner);
+    QVERIFY(o);
+    const auto c = membershipOps::command_t(command);
+    int changed = -1;
+    if (o->typeCode() == entityType::typeGroup)
+      changed = membershipOps::applyGroup(&doc, static_cast<groupGroup *>(o), c);
+    else if (o->typeCode() == entityType::typeLoadcase)
+      changed = membershipOps::applyLoadcase(&doc, static_cast<groupLoadcase *>(o), c);
+    else
+      changed = membershipOps::applyStyle(&doc, static_cast<absStyle *>(o), c);
+    QCOMPARE(changed, 0);
+    QVERIFY(!doc.canUndo());
+    QCOMPARE(savedText(doc), before);
   }
 
   // Pointing a member's axis at a node, by its cell or the Mobile bar, is

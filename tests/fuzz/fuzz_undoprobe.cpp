@@ -3,7 +3,8 @@
 // second-order combination and a natural mode, each followed by Undo.
 // Whatever a step recorded is taken back, and the model must then save to
 // the same text, results included, and hold the same selection as before
-// the step; now and then two steps are taken and undone in turn. Steps: a
+// the step; a step that changed neither records nothing; now and then two
+// steps are taken and undone in turn. Steps: a
 // cell of any table, a combination's own cell (name, second order, mode,
 // frequency, damping, or one made on the blank row), a tick or factor of a
 // case's terms, a section type's material, a deletion (with what depends on
@@ -490,22 +491,23 @@ private:
                                                  "Dimension", "Ink",  "Text"};
 
   // A pick where a person might click: empty space, a construction (now
-  // and then two crossing ones) or a node in no group.
+  // and then two crossing ones), a node or a member, in a group or in none.
   QString pickSomething(nearestObject_t &nearest, vector3 &at) {
-    // Of the structure only the node in no group is picked: what is built
-    // on nodes and members does not come back exactly after a group's
-    // change is undone, a fault of its own that this probe leaves aside.
     static const char *const kinds[] = {"Point", "Line", "Circle"};
     at = vector3(below(17) - 8, below(17) - 8, 0);
     nearest.clear();
     if (chance(35))
       return QStringLiteral("(%1,%2)").arg(at.x()).arg(at.y());
-    abstractEntity *e =
-        chance(15) ? tableOf("Node")->findByName(QStringLiteral("n-3")) : anyOf(kinds[below(3)]);
+    abstractEntity *e = chance(25) ? anyOf(chance(60) ? "Node" : "Member") : anyOf(kinds[below(3)]);
     if (!e)
       return QStringLiteral("(%1,%2)").arg(at.x()).arg(at.y());
-    if (e->typeCode() == entityType::typeNode)
+    if (e->typeCode() == entityType::typeNode) {
       at = static_cast<objNode *>(e)->position();
+    } else if (e->typeCode() == entityType::typeMember) {
+      const auto *m = static_cast<objMember *>(e);
+      if (m->nodeA && m->nodeB)
+        at = (m->nodeA->position() + m->nodeB->position()) * 0.5;
+    }
     nearest.entity = e;
     nearest.identity = e->identity;
     QString text = label(e);
@@ -745,8 +747,9 @@ void load(document &doc) {
 }
 
 // Drawing objects of every kind: with and without a style, some whose
-// definitions take no construction parameters (typed into a table). The
-// node n-3 stands in no group: constructions on it are refused.
+// definitions take no construction parameters (typed into a table), and
+// some built on nodes and a member of a group and on the node n-3, which
+// stands in no group (constructions on it are refused).
 void addDrawings(document &d) {
   auto *house = static_cast<absStyle *>(d.styleModel->findByName(QStringLiteral("house")));
   auto finish = [house](objectParametric *o, bool styled) {
@@ -811,6 +814,20 @@ void addDrawings(document &d) {
   m->appendParameter(onN3, objectParametric::kindPoint);
   m->appendParameter(QStringLiteral("6,6,0"), objectParametric::kindPoint);
   finish(m, false);
+  for (const char *node : {"N2", "n-3"}) {
+    objPoint *on = d.pointModel->createEntity(QStringLiteral("p") + QLatin1String(node));
+    on->appendParameter(QStringLiteral("node\"%1\".topoint").arg(QLatin1String(node)),
+                        objectParametric::kindPoint);
+    finish(on, false);
+  }
+  objLine *along = d.lineModel->createEntity(QStringLiteral("lM2"));
+  along->appendParameter(QStringLiteral("member\"M2\".toline"), objectParametric::kindLine);
+  finish(along, false);
+  objDimension *across = d.dimensionModel->createEntity(QStringLiteral("dN"));
+  across->appendParameter(QStringLiteral("node\"N1\".topoint"), objectParametric::kindPoint);
+  across->appendParameter(QStringLiteral("node\"N3\".topoint"), objectParametric::kindPoint);
+  across->appendParameter(QStringLiteral("2,2,0"), objectParametric::kindPoint);
+  finish(across, false);
   entityUpdater().flushPendingUpdates();
 }
 } // namespace
@@ -874,6 +891,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     }
     const std::size_t firstRecords = doc.undoList.records.size();
     entityUpdater().flushPendingUpdates();
+    // A step that changed nothing leaves nothing for Undo to spend.
+    if (const int recorded = stepsSince(doc, records); recorded > 0) {
+      const state_t now = stateOf(doc);
+      if (now.text == before.text && now.selection == before.selection)
+        failSteps(seed, steps, i, done.front(), recorded, true);
+    }
     if (pairs() % 4 == 0) {
       const state_t between = stateOf(doc);
       done << probe.step();

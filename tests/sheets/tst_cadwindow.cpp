@@ -1190,7 +1190,8 @@ void tst_cadWindow::circleKinds() {
 
 // A finishing click that leaves the object without a value finishes
 // nothing: the person is told what it reads that is not valid, or that the
-// construction has no solution, and the construction stays under way.
+// construction has no solution, and the construction stays under way. The
+// circle tool refuses a node that is not valid at its click.
 void tst_cadWindow::refusedWithoutValue_data() {
   QTest::addColumn<int>("tool");
   QTest::addColumn<QList<step_t>>("steps");
@@ -1205,6 +1206,11 @@ void tst_cadWindow::refusedWithoutValue_data() {
   QTest::newRow("a line between nodes in no group")
       << 2 << QList<step_t>{{"click", "Node:G1", 0, 0}, {"click", "Node:G5", 6, 4}}
       << "Line * not made: Node G1 is not valid (In no group)";
+  QTest::newRow("a circle on a node in no group")
+      << 3 << QList<step_t>{{"click", "Node:G1", 0, 0}}
+      << "Circle * not made: Node G1 is not valid (In no group)";
+  QTest::newRow("a circle on a node in no group, then one of a group")
+      << 3 << QList<step_t>{{"click", "Node:G1", 0, 0}, {"click", "Node:N1", 0, 0}} << more;
   QTest::newRow("a dimension between nodes in no group")
       << 5
       << QList<step_t>{{"click", "Node:G1", 0, 0}, {"click", "Node:G5", 6, 4}, {"click", "", 3, 5}}
