@@ -438,6 +438,18 @@ void document::beginUndoGroup() {
 }
 
 void document::endUndoGroup() {
+  // A group that recorded nothing (a generation that failed) is no step:
+  // Undo would spend itself on it and change nothing.
+  auto &records = undoList.records;
+  if (undoList.suspendCount == 0 && !undoList.openBegins.empty() &&
+      undoList.openBegins.back() == records.begin()) {
+    undoList.openBegins.pop_back();
+    records.erase(records.begin());
+    --undoList.openGroupDepth;
+    --undoList.undoWeight;
+    emit signal_undoRecordChanged();
+    return;
+  }
   undoRecord *r = newUndoRecord();
   if (!r)
     return;
