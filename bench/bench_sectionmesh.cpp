@@ -1,8 +1,11 @@
 // The section mesh of four drawings (a 100 by 50 rectangle, a 500 by 200
 // I-section with arcs at the web roots, a 300 mm tube, and a drawing text
 // whose inked disc touches a tangent line): time, triangles and
-// quadrilaterals. Then the section-type window on the 100,000-member frame
-// with every member selected: Apply, Undo, and the context menu's state.
+// quadrilaterals. The check for inked boundaries that cross, on 100, 1,000
+// and 5,000 nested circles and as many in crossing pairs (arguments
+// "crossing N..." time only that, for the sizes given). Then the
+// section-type window on the 100,000-member frame with every member
+// selected: Apply, Undo, and the context menu's state.
 // A plain timed program; run it under a display (xvfb-run).
 #include "support/filebench.h"
 
@@ -84,6 +87,41 @@ QPainterPath tangentDrawing() {
   return inked;
 }
 
+// n circles about the origin, radii 10, 20, ... : each inside the next.
+QList<QPainterPath> nestedCircles(int n) {
+  QList<QPainterPath> out;
+  for (int k = 1; k <= n; ++k) {
+    QPainterPath p;
+    p.addEllipse(QPointF(0, 0), 10.0 * k, 10.0 * k);
+    out.append(p);
+  }
+  return out;
+}
+
+// n circles in pairs of one radius (10, 20, ...) centred 2 apart: the two
+// of a pair cross, and each pair lies inside the next. Every box meets
+// every other.
+QList<QPainterPath> crossingPairs(int n) {
+  QList<QPainterPath> out;
+  for (int k = 0; k < n; ++k) {
+    QPainterPath p;
+    const double r = 10.0 * (k / 2 + 1);
+    p.addEllipse(QPointF(k % 2 ? 1 : -1, 0), r, r);
+    out.append(p);
+  }
+  return out;
+}
+
+void crossingCheck(const char *name, const QList<QPainterPath> &boundaries) {
+  QElapsedTimer t;
+  t.start();
+  const QList<QPair<int, int>> pairs = sectionTessellator::crossingBoundaries(boundaries);
+  const double ms = t.nsecsElapsed() / 1e6;
+  std::printf("crossing check %-8s %5lld boundaries %12.1f ms  %5lld pairs cross\n", name,
+              static_cast<long long>(boundaries.size()), ms, static_cast<long long>(pairs.size()));
+  std::fflush(stdout);
+}
+
 void mesh(const char *name, const QPainterPath &path) {
   QElapsedTimer t;
   t.start();
@@ -102,10 +140,24 @@ int main(int argc, char **argv) {
   silentPresenter presenter;
   messagePresenter::install(&presenter);
 
+  const QStringList args = app.arguments();
+  if (args.size() > 2 && args.at(1) == QLatin1String("crossing")) {
+    for (int k = 2; k < args.size(); ++k) {
+      crossingCheck("nested", nestedCircles(args.at(k).toInt()));
+      crossingCheck("crossing", crossingPairs(args.at(k).toInt()));
+    }
+    messagePresenter::install(nullptr);
+    return 0;
+  }
+
   mesh("rectangle", rectangle());
   mesh("I-section", iSection());
   mesh("tube", tube());
   mesh("tangent", tangentDrawing());
+  for (int n : {100, 1000, 5000}) {
+    crossingCheck("nested", nestedCircles(n));
+    crossingCheck("crossing", crossingPairs(n));
+  }
 
   document doc;
   fillFrame(doc);

@@ -117,8 +117,9 @@ public:
 
   // The section property generator driver (src/sections/, which may reach
   // the document): the module's twelve values are stored through the
-  // setters; without a module, or when it refuses, the properties are
-  // cleared and the user is told. True when the module gave the values.
+  // setters; without a module, or when it refuses, the user is told and the
+  // type is left as it was (nothing announced, so the stored results stay).
+  // True when the module gave the values.
   bool generateFromParameters(document *doc);
   // Runs the module on a pool thread while the windows keep painting; asks
   // every questionIntervalMs whether to go on waiting. True when the module

@@ -499,6 +499,117 @@ QPainterPath sectionTessellator::flattened(const QPainterPath &path) {
   return out;
 }
 
+namespace {
+// A chord of an inked boundary, for the search of boundaries that meet.
+struct chord_t {
+  QPointF a, b;
+  int owner = 0;
+  QRectF box; // grown by the tolerance
+};
+
+double side(const QPointF &a, const QPointF &b, const QPointF &c) {
+  return (b.x() - a.x()) * (c.y() - a.y()) - (b.y() - a.y()) * (c.x() - a.x());
+}
+
+double distanceToSegment(const QPointF &p, const QPointF &a, const QPointF &b) {
+  const QPointF d = b - a;
+  const double length2 = d.x() * d.x() + d.y() * d.y();
+  double t = length2 > 0 ? ((p.x() - a.x()) * d.x() + (p.y() - a.y()) * d.y()) / length2 : 0;
+  t = std::clamp(t, 0.0, 1.0);
+  return std::hypot(p.x() - a.x() - t * d.x(), p.y() - a.y() - t * d.y());
+}
+
+// Whether two chords cross or come within `tolerance` of each other
+// (touching, overlapping along a line). Generous: a pair met is only a
+// candidate, weighed by its area afterwards.
+bool chordsMeet(const chord_t &s, const chord_t &t, double tolerance) {
+  const double s1 = side(s.a, s.b, t.a), s2 = side(s.a, s.b, t.b);
+  const double t1 = side(t.a, t.b, s.a), t2 = side(t.a, t.b, s.b);
+  if (((s1 < 0 && s2 > 0) || (s1 > 0 && s2 < 0)) && ((t1 < 0 && t2 > 0) || (t1 > 0 && t2 < 0)))
+    return true;
+  return distanceToSegment(t.a, s.a, s.b) <= tolerance ||
+         distanceToSegment(t.b, s.a, s.b) <= tolerance ||
+         distanceToSegment(s.a, t.a, t.b) <= tolerance ||
+         distanceToSegment(s.b, t.a, t.b) <= tolerance;
+}
+
+quint64 pairKey(int i, int j) {
+  return quint64(quint32(std::min(i, j))) << 32 | quint32(std::max(i, j));
+}
+
+// Whether the chord runs through the cell (separating axes: the box's two
+// and the chord's normal).
+bool chordInCell(const chord_t &c, const QRectF &cell) {
+  if (c.box.left() > cell.right() || c.box.right() < cell.left() || c.box.top() > cell.bottom() ||
+      c.box.bottom() < cell.top())
+    return false;
+  const double corners[4] = {side(c.a, c.b, cell.topLeft()), side(c.a, c.b, cell.topRight()),
+                             side(c.a, c.b, cell.bottomLeft()), side(c.a, c.b, cell.bottomRight())};
+  const auto [low, high] = std::minmax_element(std::begin(corners), std::end(corners));
+  return *low <= 0 && *high >= 0;
+}
+
+// The pairs of owners whose chords meet, found by halving the cell into
+// quarters until few chords run through one, so that chords far apart are
+// never compared: nested curves cost about n log n in their chords.
+class chordMeetings {
+public:
+  chordMeetings(const std::vector<chord_t> &chords, double tolerance)
+      : chords(chords), tolerance(tolerance) {}
+
+  void search(const std::vector<int> &ids, const QRectF &cell, int depth, int stalled) {
+    if (ids.size() <= leafSize || depth >= maxDepth || stalled > maxStalled) {
+      compareAll(ids);
+      return;
+    }
+    const QPointF mid = cell.center();
+    const QRectF quarters[4] = {
+        QRectF(cell.topLeft(), mid).normalized(),
+        QRectF(QPointF(mid.x(), cell.top()), QPointF(cell.right(), mid.y())),
+        QRectF(QPointF(cell.left(), mid.y()), QPointF(mid.x(), cell.bottom())),
+        QRectF(mid, cell.bottomRight())};
+    std::vector<int> parts[4];
+    for (int id : ids)
+      for (int q = 0; q < 4; ++q)
+        if (chordInCell(chords[std::size_t(id)], quarters[q]))
+          parts[q].push_back(id);
+    // Chords that lie along one another (a boundary inked twice) are not
+    // parted by halving: after a few quarters that hold them all, they are
+    // compared where they are.
+    std::size_t largest = 0;
+    for (const std::vector<int> &part : parts)
+      largest = std::max(largest, part.size());
+    const int stall = largest >= ids.size() ? stalled + 1 : 0;
+    for (int q = 0; q < 4; ++q)
+      if (parts[q].size() > 1)
+        search(parts[q], quarters[q], depth + 1, stall);
+  }
+
+  std::unordered_set<quint64> met;
+
+private:
+  void compareAll(const std::vector<int> &ids) {
+    for (std::size_t x = 0; x < ids.size(); ++x) {
+      const chord_t &s = chords[std::size_t(ids[x])];
+      for (std::size_t y = x + 1; y < ids.size(); ++y) {
+        const chord_t &t = chords[std::size_t(ids[y])];
+        if (s.owner == t.owner || !s.box.intersects(t.box))
+          continue;
+        const quint64 key = pairKey(s.owner, t.owner);
+        if (!met.count(key) && chordsMeet(s, t, tolerance))
+          met.insert(key);
+      }
+    }
+  }
+
+  static constexpr std::size_t leafSize = 16;
+  static constexpr int maxDepth = 40;
+  static constexpr int maxStalled = 4;
+  const std::vector<chord_t> &chords;
+  const double tolerance;
+};
+} // namespace
+
 QList<QPair<int, int>>
 sectionTessellator::crossingBoundaries(const QList<QPainterPath> &boundaries) {
   QList<QList<QPolygonF>> contours;
@@ -509,21 +620,67 @@ sectionTessellator::crossingBoundaries(const QList<QPainterPath> &boundaries) {
     areas.append(oddEvenArea(contours.last()));
     boxes.append(b.boundingRect());
   }
+  // Two boundaries that are each one closed line and do not meet are nested
+  // or apart: only pairs whose chords meet can cross, and only they are
+  // weighed. A boundary of several lines (or not finite) is weighed against
+  // every one whose box it meets, as all were once.
+  QRectF all;
+  for (const QRectF &box : boxes)
+    all = all.united(box);
+  const double tolerance = 1e-9 * std::max(all.width(), all.height());
+  std::vector<chord_t> chords;
+  std::vector<int> several;
+  for (int i = 0; i < contours.size(); ++i) {
+    int lines = 0;
+    bool finite = true;
+    for (const QPolygonF &p : contours[i]) {
+      lines += p.size() > 2 ? 1 : 0;
+      for (const QPointF &q : p)
+        finite = finite && std::isfinite(q.x()) && std::isfinite(q.y());
+    }
+    if (lines > 1 || !finite || !std::isfinite(tolerance)) {
+      several.push_back(i);
+      continue;
+    }
+    for (const QPolygonF &p : contours[i])
+      for (int k = 0; k < p.size(); ++k) {
+        chord_t c;
+        c.a = p[k];
+        c.b = p[(k + 1) % p.size()];
+        c.owner = i;
+        c.box =
+            QRectF(c.a, c.b).normalized().adjusted(-tolerance, -tolerance, tolerance, tolerance);
+        chords.push_back(c);
+      }
+  }
+  std::vector<int> ids(chords.size());
+  for (std::size_t k = 0; k < ids.size(); ++k)
+    ids[k] = int(k);
+  chordMeetings meetings(chords, tolerance);
+  meetings.search(ids, all.adjusted(-tolerance, -tolerance, tolerance, tolerance), 0, 0);
+  std::vector<quint64> candidates(meetings.met.begin(), meetings.met.end());
+  for (int i : several)
+    for (int j = 0; j < boundaries.size(); ++j)
+      if (j != i && boxes[i].intersects(boxes[j]))
+        candidates.push_back(pairKey(i, j));
+  std::sort(candidates.begin(), candidates.end());
+  candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());
+
   // Where curves touch, their chords may overlap by a sliver: less than a
   // thousandth of the smaller area is taken for touching.
   const double sliver = 1e-3;
   QList<QPair<int, int>> crossing;
-  for (int i = 0; i < boundaries.size(); ++i)
-    for (int j = i + 1; j < boundaries.size(); ++j) {
-      const double smaller = std::min(areas[i], areas[j]);
-      if (!boxes[i].intersects(boxes[j]) || !(smaller > 0))
-        continue;
-      // The odd-even area of both is what either covers less twice what
-      // both do.
-      const double both = (areas[i] + areas[j] - oddEvenArea(contours[i] + contours[j])) / 2;
-      if (both > sliver * smaller && both < (1 - sliver) * smaller)
-        crossing.append({i, j});
-    }
+  for (quint64 key : candidates) {
+    const int i = int(key >> 32), j = int(key & 0xffffffffu);
+    const double smaller = std::min(areas[i], areas[j]);
+    if (!boxes[i].intersects(boxes[j]) || !(smaller > 0))
+      continue;
+    // The odd-even area of both is what either covers less twice what
+    // both do.
+    const double both = (areas[i] + areas[j] - oddEvenArea(contours[i] + contours[j])) / 2;
+    if (both > sliver * smaller && both < (1 - sliver) * smaller)
+      crossing.append({i, j});
+  }
   return crossing;
 }
 

@@ -11,6 +11,7 @@
 #include <QGraphicsPolygonItem>
 #include <QPainterPath>
 #include <QPen>
+#include <QSet>
 #include <QStringList>
 
 void advancedGeneratorScene::slot_prepareForGenerator() {
@@ -34,16 +35,25 @@ void advancedGeneratorScene::slot_prepareForGenerator() {
   // section a person draws: nothing is generated, and the two are shown.
   const QList<QPair<int, int>> crossing = sectionTessellator::crossingBoundaries(boundaries);
   if (!crossing.isEmpty()) {
+    // A long list is cut short: the message must stay readable. Every
+    // boundary that crosses is selected all the same.
+    const int shown = std::min<int>(crossing.size(), 20);
     QStringList pairs;
     selection.clear();
-    for (const QPair<int, int> &c : crossing) {
-      const int a = inkedIndexes[c.first], b = inkedIndexes[c.second];
-      pairs << QStringLiteral("%1 and %2")
-                   .arg(elementLabel(elements[a], a), elementLabel(elements[b], b));
+    QSet<int> selected;
+    for (int k = 0; k < crossing.size(); ++k) {
+      const int a = inkedIndexes[crossing[k].first], b = inkedIndexes[crossing[k].second];
+      if (k < shown)
+        pairs << QStringLiteral("%1 and %2")
+                     .arg(elementLabel(elements[a], a), elementLabel(elements[b], b));
       for (int i : {a, b})
-        if (!selection.contains(i))
+        if (!selected.contains(i)) {
+          selected.insert(i);
           selection.append(i);
+        }
     }
+    if (crossing.size() > shown)
+      pairs << QStringLiteral("and %1 more").arg(crossing.size() - shown);
     updateSelectionHighlight();
     syncFormulaField();
     presenter.popCursor();

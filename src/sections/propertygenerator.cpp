@@ -34,11 +34,6 @@ void announce(document *doc, absSecType *type) {
     doc->sectionTypeModel->entityChanged(type, true);
 }
 
-void clearAndAnnounce(document *doc, absSecType *type) {
-  type->clearProperties();
-  announce(doc, type);
-}
-
 // A value that is not a number (or infinite) would reach every table and
 // every analysis: such an answer counts as a refusal.
 bool allFinite(const output_t &r) {
@@ -75,7 +70,6 @@ bool absSecType::generateFromParameters(document *doc) {
   analysis_interface *module = moduleOf(doc);
   if (!module) {
     messagePresenter::warn(QString::fromLatin1(notAvailable));
-    clearAndAnnounce(doc, this);
     return false;
   }
   const double *p = generator.params;
@@ -101,7 +95,6 @@ bool absSecType::generateFromParameters(document *doc) {
     return true;
   }
   messagePresenter::warn(QString::fromLatin1(checkValues));
-  clearAndAnnounce(doc, this);
   return false;
 }
 
@@ -114,7 +107,6 @@ bool absSecType::generateFromOutlines(document *doc, const QList<QPolygonF> &pol
   analysis_interface *module = moduleOf(doc);
   if (!module) {
     messagePresenter::warn(QString::fromLatin1(notAvailable));
-    clearAndAnnounce(doc, this);
     return false;
   }
   messagePresenter &presenter = messagePresenter::instance();
@@ -185,6 +177,5 @@ bool absSecType::generateFromOutlines(document *doc, const QList<QPolygonF> &pol
   messagePresenter::warn(ok || !cancelled
                              ? QStringLiteral("Property generator error - please check drawing")
                              : QStringLiteral("Property generator cancelled"));
-  clearAndAnnounce(doc, this);
   return false;
 }

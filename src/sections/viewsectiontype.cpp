@@ -419,18 +419,29 @@ void viewSectionType::keepAdvancedChanges() {
     // The drawing belongs to the type it was loaded from, even when the
     // window has already moved on (Previous and Next move the mapper
     // first); a drawing made on "<new>" creates a type from the blank row.
+    // One step, which Undo takes back whole: the type made, the kind and
+    // the drawing, the values cleared and the stored results they staled.
     absSecType *type = drawingOwner();
-    const int row = type ? types->rowOf(type) : types->count();
-    const int before = types->count();
-    types->setData(types->index(row, modelSectionType::columnKind),
-                   absSecType::kindNames().value(absSecType::generator_t::kindCustom),
-                   Qt::EditRole);
-    if (!type && types->count() > before)
-      type = static_cast<absSecType *>(types->entityAt(types->count() - 1));
+    doc->beginUndoGroup();
+    if (!type) {
+      const int before = types->count();
+      types->setData(types->index(before, modelSectionType::columnKind),
+                     absSecType::kindNames().value(absSecType::generator_t::kindCustom),
+                     Qt::EditRole);
+      if (types->count() > before)
+        type = static_cast<absSecType *>(types->entityAt(types->count() - 1));
+    }
     if (type) {
-      type->generator.cad = text;
+      const std::vector<double> valuesBefore(std::begin(type->values), std::end(type->values));
+      const QString sectionBefore = type->section ? type->section->name() : QString();
+      types->setData(types->index(types->rowOf(type), modelSectionType::columnKind),
+                     QVariantList{int(absSecType::generator_t::kindCustom), text}, roleExactValue);
       type->clearProperties();
+      recordGeneratedValues(type, valuesBefore, sectionBefore);
       types->entityChanged(type, true);
+    }
+    doc->endUndoGroup();
+    if (type) {
       messagePresenter::instance().show(
           messagePresenter::information, tr("Advanced generator"),
           tr("The cross-section must be regenerated before the next analysis."),
@@ -468,31 +479,30 @@ void viewSectionType::slot_generator(const absSecType::generator_t &given) {
   // The kind, shape and parameters are written only once the module has
   // given the values: a failed generation leaves the type as it was. On
   // "<new>" the type is made first, from the blank row. One Undo takes the
-  // whole generation back: the type made, the properties and the record.
+  // whole generation back: the type made, the properties, the record and
+  // the stored results that the new values cleared; the step is open before
+  // the module runs, so that those results join it. A failure records
+  // nothing into it, and an empty step is no step.
+  doc->beginUndoGroup();
   const bool creating = currentType() == nullptr;
   if (creating) {
-    doc->beginUndoGroup();
     setCurrentData(modelSectionType::columnKind, kind);
     refreshCurrent();
   }
   absSecType *type = currentType();
   if (!type) {
-    if (creating)
-      doc->endUndoGroup();
+    doc->endUndoGroup();
     return;
   }
   const std::vector<double> valuesBefore(std::begin(type->values), std::end(type->values));
   const QString sectionBefore = type->section ? type->section->name() : QString();
   if (!generateInPlace(type, g)) {
-    if (creating) {
+    if (creating)
       setCurrentData(modelSectionType::columnKind, absSecType::kindNames().value(0));
-      doc->endUndoGroup();
-    }
+    doc->endUndoGroup();
     slot_setCurrentIndex(mapper ? mapper->currentIndex() : -1);
     return;
   }
-  if (!creating)
-    doc->beginUndoGroup();
   recordGeneratedValues(type, valuesBefore, sectionBefore);
   setCurrentData(modelSectionType::columnKind, kind);
   const abstractEntity *shape =
@@ -538,34 +548,15 @@ void viewSectionType::recordGeneratedValues(absSecType *type, const std::vector<
 }
 
 // The driver reads the record from the type: it is lent the new one for the
-// generation. After a failure the values, and the library section they came
-// from, are put back as they were.
+// generation. A failed generation leaves the values, and the library section
+// they came from, as they were.
 bool viewSectionType::generateInPlace(absSecType *type, const absSecType::generator_t &g) {
   const absSecType::generator_t before = type->generator;
-  double values[absSecType::valueCount];
-  std::copy(std::begin(type->values), std::end(type->values), std::begin(values));
-  absSection *section = type->section;
-  absMaterial *material = type->material;
   type->generator.kind = g.kind;
   std::copy(std::begin(g.params), std::end(g.params), std::begin(type->generator.params));
   const bool generated = type->generateFromParameters(doc);
-  if (generated) {
-    type->generator = before;
-    return true;
-  }
-  if (section) {
-    // Linking takes the section's material and resets the kind.
-    type->setSection(section);
-    if (type->material != material)
-      type->setMaterial(material);
-  } else {
-    std::copy(std::begin(values), std::end(values), std::begin(type->values));
-  }
   type->generator = before;
-  type->update();
-  if (doc && doc->sectionTypeModel)
-    doc->sectionTypeModel->entityChanged(type, true);
-  return false;
+  return generated;
 }
 
 void viewSectionType::slot_generator(const QList<QPolygonF> &outlines) {
@@ -576,11 +567,11 @@ void viewSectionType::slot_generator(const QList<QPolygonF> &outlines) {
   // The kind becomes Custom only once the module has given the values: a
   // failed generation leaves the type's kind, and its fields, as they were.
   // On "<new>" the type is made first, from the blank row. One Undo takes
-  // the whole generation back: the type made, the values, the kind and the
-  // drawing.
+  // the whole generation back, as on the Generator tab: the type made, the
+  // values, the kind, the drawing and the stored results.
+  doc->beginUndoGroup();
   const bool creating = currentType() == nullptr;
   if (creating) {
-    doc->beginUndoGroup();
     // The move to the type made asks nothing about the drawing in hand.
     const int tab = tabWidget->currentIndex();
     keeping = true;
@@ -591,8 +582,7 @@ void viewSectionType::slot_generator(const QList<QPolygonF> &outlines) {
   }
   absSecType *type = currentType();
   if (!type) {
-    if (creating)
-      doc->endUndoGroup();
+    doc->endUndoGroup();
     return;
   }
   const std::vector<double> valuesBefore(std::begin(type->values), std::end(type->values));
@@ -602,8 +592,6 @@ void viewSectionType::slot_generator(const QList<QPolygonF> &outlines) {
   const bool generated = type->generateFromOutlines(doc, outlines);
   type->generator.cad = drawingBefore;
   if (generated) {
-    if (!creating)
-      doc->beginUndoGroup();
     recordGeneratedValues(type, valuesBefore, sectionBefore);
     // The kind and the drawing in one cell, so that Undo gives both back.
     model->setData(currentSourceIndex(modelSectionType::columnKind),
@@ -617,12 +605,12 @@ void viewSectionType::slot_generator(const QList<QPolygonF> &outlines) {
   }
   // The drawing stays on the panel, not yet generated: leaving it asks
   // whether to keep it.
-  if (creating) {
+  if (creating)
     setCurrentData(modelSectionType::columnKind, absSecType::kindNames().value(0));
-    doc->endUndoGroup();
-    // Moving to the new type emptied the panel: the drawing comes back.
+  doc->endUndoGroup();
+  // Moving to the new type emptied the panel: the drawing comes back.
+  if (creating)
     advancedWidget->replaceDrawing(text);
-  }
 }
 
 // The Undo that took back a generation from the Advanced tab leaves the

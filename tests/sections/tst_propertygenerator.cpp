@@ -22,6 +22,7 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <vector>
 
 namespace {
 using gen = absSecType::generator_t;
@@ -73,8 +74,8 @@ QList<QPolygonF> twoPolygons() {
   return {triangle, quad};
 }
 
-// Gives the type values that a cleared or stored result must replace, and a
-// library section link that either must detach.
+// Gives the type values that a stored result must replace and a failure
+// keep, and a library section link that the one detaches and the other keeps.
 void dirty(document &doc, absSecType *t) {
   const QString name = QStringLiteral("UK-UB:lib");
   absSection *lib = static_cast<absSection *>(doc.sectionModel->findByName(name));
@@ -87,12 +88,15 @@ void dirty(document &doc, absSecType *t) {
   t->values[absSecType::valueB_t] = 8;
 }
 
-bool propertiesCleared(const absSecType *t) {
-  for (int i = absSecType::valueIxx; i <= absSecType::valueSyy; ++i)
-    if (t->values[i] != 0)
-      return false;
-  return !t->section;
-}
+// What a failed generation must leave as it was: the values and the
+// library section they came from.
+struct kept_t {
+  std::vector<double> values;
+  const absSection *section = nullptr;
+  explicit kept_t(const absSecType *t)
+      : values(std::begin(t->values), std::end(t->values)), section(t->section) {}
+  bool operator==(const kept_t &o) const { return values == o.values && section == o.section; }
+};
 } // namespace
 
 class tst_propertyGenerator : public QObject {
@@ -123,6 +127,7 @@ void tst_propertyGenerator::withoutModule() {
   for (int entry = 0; entry < 2; ++entry) {
     scriptedPresenter presenter;
     dirty(doc, t);
+    const kept_t before(t);
     t->generator.kind = gen::kindOpen;
     if (entry == 0)
       t->generateFromParameters(&doc);
@@ -130,7 +135,8 @@ void tst_propertyGenerator::withoutModule() {
       t->generateFromOutlines(&doc, twoPolygons());
     QCOMPARE(presenter.texts(), QStringList{notAvailable});
     QCOMPARE(presenter.shown[0].title, QString());
-    QVERIFY(propertiesCleared(t));
+    QVERIFY(kept_t(t) == before);
+    QVERIFY(t->section);
     QCOMPARE(presenter.cursorDepth, 0);
   }
 }
@@ -252,6 +258,7 @@ void tst_propertyGenerator::failures() {
   doc.analysisWorker->analysisInterface = &module;
   absSecType *t = doc.sectionTypeModel->createEntity(QStringLiteral("t"));
   dirty(doc, t);
+  const kept_t before(t);
   t->generator.kind = kind;
   scriptedPresenter presenter;
   if (outlines)
@@ -261,7 +268,7 @@ void tst_propertyGenerator::failures() {
   QCOMPARE(presenter.texts(), messages);
   for (const auto &s : presenter.shown)
     QCOMPARE(int(s.kind), int(messagePresenter::warning));
-  QVERIFY(propertiesCleared(t));
+  QVERIFY(kept_t(t) == before);
   QCOMPARE(presenter.cursorDepth, 0);
   if (kind == gen::kindNone || kind == gen::kindCustom)
     QCOMPARE(module.sectionCalls, 0);
@@ -278,6 +285,7 @@ void tst_propertyGenerator::polygonsRunOnThePool() {
   doc.analysisWorker->analysisInterface = &module;
   absSecType *t = doc.sectionTypeModel->createEntity(QStringLiteral("t"));
   dirty(doc, t);
+  const kept_t before(t);
   absSecType::pollIntervalMs = 1;
   absSecType::questionIntervalMs = 20;
   hookedPresenter presenter;
@@ -298,7 +306,7 @@ void tst_propertyGenerator::polygonsRunOnThePool() {
   QCOMPARE(int(presenter.shown[0].kind), int(messagePresenter::question));
   QCOMPARE(depthAtQuestion, 0); // the wait cursor is off while the user is asked
   QCOMPARE(presenter.cursorDepth, 0);
-  QVERIFY(propertiesCleared(t));
+  QVERIFY(kept_t(t) == before);
   // The polygons arrive one sequence each, points in order, in metres.
   QCOMPARE(module.receivedPolygons.size(), std::size_t(2));
   QCOMPARE(module.receivedPolygons[0].size(), std::size_t(3));

@@ -11,10 +11,12 @@
 #include "entities/sectiontessellator.h"
 
 #include <QGraphicsPolygonItem>
+#include <QPainterPath>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 #include <vector>
 
 using namespace asg;
@@ -140,6 +142,9 @@ private slots:
   void smallCurvesKeepTheirValues();
   void crossingBoundariesAreTold_data();
   void crossingBoundariesAreTold();
+  void manyCrossingsAreCounted();
+  void curvesTouchingDoNotCross_data();
+  void curvesTouchingDoNotCross();
 };
 
 void tst_sectionMesh::cleaning_data() {
@@ -594,6 +599,19 @@ void tst_sectionMesh::crossingBoundariesAreTold_data() {
       << drawing({element("C", {point(0, 5), point(0, 0, "10")}), plate(-50, -20, 50, 0),
                   element("K", {ref(0)})})
       << "K1 and K2" << 0.0;
+  // Circles meet nowhere, or touch, or cross, with others about them: only
+  // boundaries that meet are weighed, and those as before.
+  QStringList rings;
+  for (int k = 1; k <= 6; ++k)
+    rings << element("C", {point(0, 0), point(0, 0, QString::number(50 * k))});
+  for (int k = 0; k < 6; ++k)
+    rings << element("K", {ref(k)});
+  QTest::newRow("six circles, each inside the next")
+      << drawing(rings) << QString() << M_PI * 2500 * (36 - 25 + 16 - 9 + 4 - 1);
+  QStringList amongRings = rings;
+  amongRings << element("C", {point(0, 125), point(0, 0, "30")}) << element("K", {ref(12)});
+  QTest::newRow("circle across a ring among others")
+      << drawing(amongRings) << "K7 and K13, K8 and K13" << 0.0;
   QTest::newRow("three plates, one crossing two")
       << drawing({plate(0, 0, 10, 100), plate(20, 0, 30, 100), plate(-10, 40, 40, 50)})
       << "K0 and K2, K1 and K2" << 0.0;
@@ -630,6 +648,56 @@ void tst_sectionMesh::crossingBoundariesAreTold() {
   std::sort(named.begin(), named.end());
   QCOMPARE(selected, named);
   QVERIFY(!scene.selectionHighlightItem()->path().isEmpty());
+}
+
+// Circles that touch, from inside or outside, share no area or all of the
+// smaller's but for the sliver between their chords: they do not cross.
+void tst_sectionMesh::curvesTouchingDoNotCross_data() {
+  QTest::addColumn<QPointF>("centre"); // of a circle of radius 5 beside one of 10 at the origin
+  QTest::addColumn<int>("crossing");
+  QTest::newRow("inside, touching") << QPointF(5, 0) << 0;
+  QTest::newRow("inside, touching aslant") << QPointF(3, 4) << 0;
+  QTest::newRow("outside, touching") << QPointF(0, 15) << 0;
+  QTest::newRow("inside, apart") << QPointF(4, 0) << 0;
+  QTest::newRow("across") << QPointF(8, 0) << 1;
+}
+
+void tst_sectionMesh::curvesTouchingDoNotCross() {
+  QFETCH(QPointF, centre);
+  QFETCH(int, crossing);
+  QPainterPath outer, inner;
+  outer.addEllipse(QPointF(0, 0), 10, 10);
+  inner.addEllipse(centre, 5, 5);
+  QCOMPARE(sectionTessellator::crossingBoundaries({outer, inner}).size(), crossing);
+  QCOMPARE(sectionTessellator::crossingBoundaries({inner, outer}).size(), crossing);
+}
+
+// Twenty-five plates across one bar: the box names the first twenty pairs
+// and counts the rest, and selects every boundary.
+void tst_sectionMesh::manyCrossingsAreCounted() {
+  QStringList plates;
+  for (int k = 0; k < 25; ++k)
+    plates << plate(20 * k, 0, 20 * k + 10, 100);
+  plates << plate(-10, 40, 510, 50);
+  scriptedPresenter presenter;
+  advancedGeneratorScene scene(nullptr);
+  scene.reload(drawing(plates));
+  QSignalSpy spy(&scene, &advancedGeneratorScene::signal_generate);
+  scene.slot_prepareForGenerator();
+  QCOMPARE(spy.size(), 0);
+  QCOMPARE(presenter.shown.size(), 1);
+  QStringList named;
+  for (int k = 0; k < 20; ++k)
+    named << QStringLiteral("K%1 and K25").arg(k);
+  named << QStringLiteral("and 5 more");
+  const QString text = presenter.shown[0].text;
+  QVERIFY2(text.startsWith(QStringLiteral("The inked boundaries %1 cross. ").arg(named.join(", "))),
+           qPrintable(text));
+  QList<int> selected = scene.selectedElements();
+  std::sort(selected.begin(), selected.end());
+  QList<int> all(26);
+  std::iota(all.begin(), all.end(), 0);
+  QCOMPARE(selected, all);
 }
 
 ORMO_TEST(tst_sectionMesh)

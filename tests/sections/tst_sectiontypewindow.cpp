@@ -10,13 +10,18 @@
 
 #include "document/analysisthread.h"
 #include "document/document.h"
+#include "document/entityupdate.h"
 #include "entities/absmaterial.h"
 #include "entities/absreport.h"
 #include "entities/abssection.h"
 #include "entities/abssectype.h"
 #include "entities/objmember.h"
 #include "entities/objnode.h"
+#include "fileformat/modelreader.h"
+#include "fileformat/modelwriter.h"
 #include "fileformat/propertyelements.h"
+#include "fileformat/xmlhandler.h"
+#include "model_sampler.h"
 #include "models/modelasg.h"
 #include "models/modelmaterial.h"
 #include "models/modelmember.h"
@@ -32,6 +37,7 @@
 #include "views/inputwidgets.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMenu>
@@ -84,6 +90,10 @@ struct fixture_t {
   }
 
   std::unique_ptr<viewSectionType> open(const QString &name = QStringLiteral("beam")) {
+    return openWindow(doc, name);
+  }
+
+  static std::unique_ptr<viewSectionType> openWindow(document &doc, const QString &name) {
     std::unique_ptr<viewSectionType> w(new viewSectionType(&doc, nullptr));
     w->setAttribute(Qt::WA_DeleteOnClose, false);
     w->show();
@@ -93,6 +103,51 @@ struct fixture_t {
     return w;
   }
 };
+
+QByteArray savedText(document &doc) {
+  entityUpdater().flushPendingUpdates();
+  return composeModelText(*documentElementKinds(&doc), defaultFlagsFilter(), doc.resultsExist);
+}
+
+// The model of every kind holding stored results of a loadcase and a
+// combination, read as a file gives it, with a type "kept" of values of its
+// own (Ixx 100, Iyy 200, J 300 cm4, A 40 cm2) used by member m2 beside
+// "beam", linked to a library section; nothing to undo.
+void loadModelWithResults(document &doc) {
+  document maker;
+  fillEveryKind(maker);
+  absSecType *kept = maker.sectionTypeModel->createEntity(QStringLiteral("kept"));
+  kept->setIxx(100e-8);
+  kept->setIyy(200e-8);
+  kept->setJ(300e-8);
+  kept->setArea(40e-4);
+  static_cast<objMember *>(maker.memberModel->findByName(QStringLiteral("m2")))
+      ->setSectionType(kept);
+  addSampleResults(maker);
+  QByteArray text = savedText(maker);
+  QBuffer buffer(&text);
+  buffer.open(QIODevice::ReadOnly);
+  QVERIFY(doc.loadFile(&buffer, true));
+  entityUpdater().flushPendingUpdates();
+  doc.clearUndo();
+  QVERIFY(doc.resultsExist && !doc.modified);
+}
+
+// The Generator tab given the record, then its Generate button clicked.
+void generateOnGeneratorTab(viewSectionType *w, const absSecType::generator_t &g) {
+  w->basicGenerator()->view->setGenerator(g);
+  for (QPushButton *b : w->basicGenerator()->findChildren<QPushButton *>())
+    if (b->text() == QStringLiteral("Generate"))
+      QTest::mouseClick(b, Qt::LeftButton);
+}
+
+// The same circle inked twice, once turning each way: the odd-even rule
+// leaves nothing.
+QString sameCircleTwice() {
+  return drawing({element("C", {point(0, 0), point(0, 0, "5")}),
+                  element("C", {point(0, 0), point(0, 0, "-5")}), element("K", {ref(0)}),
+                  element("K", {ref(1)})});
+}
 
 QString rectangleDrawing(double w, double h) {
   return drawing({element("K", {point(0, 0), point(w, 0), point(w, h), point(0, h)})});
@@ -139,6 +194,10 @@ private slots:
   void generatedShapeIsDrawn_data();
   void generatedShapeIsDrawn();
   void crossingBoundariesChangeNothing();
+  void failedGenerationKeepsTheFile_data();
+  void failedGenerationKeepsTheFile();
+  void undoneGenerationGivesResultsBack_data();
+  void undoneGenerationGivesResultsBack();
   void generationIsOneUndoStep_data();
   void generationIsOneUndoStep();
   void undoneGenerationShown_data();
@@ -698,6 +757,107 @@ void tst_sectionTypeWindow::crossingBoundariesChangeNothing() {
   QTest::mouseClick(panel->generateButton, Qt::LeftButton);
   QCOMPARE(presenter.texts().last(), QStringLiteral("Generation successfully completed"));
   QVERIFY(std::fabs(f.beam->values[absSecType::valueArea] - 0.0056) < 1e-9);
+}
+
+// A generation that fails on either tab is told and changes nothing: the
+// saved file holds the type's values and the stored results as before, the model is not modified
+// and no step is recorded. The Advanced tab once cleared the values and the results for good.
+void tst_sectionTypeWindow::failedGenerationKeepsTheFile_data() {
+  QTest::addColumn<int>("tab");
+  QTest::addColumn<QString>("text"); // drawn on the Advanced tab
+  const QString zero =
+      drawing({element("C", {point(0, 0), point(0, 0, "0")}), element("K", {ref(0)})});
+  QTest::newRow("empty drawing") << 2 << QString();
+  QTest::newRow("circle of radius 0") << 2 << zero;
+  QTest::newRow("same circle twice") << 2 << sameCircleTwice();
+  QTest::newRow("Generator tab, refused") << 1 << QString();
+}
+
+void tst_sectionTypeWindow::failedGenerationKeepsTheFile() {
+  QFETCH(int, tab);
+  QFETCH(QString, text);
+  scriptedPresenter presenter;
+  document doc;
+  loadModelWithResults(doc);
+  const QByteArray before = savedText(doc);
+  QVERIFY(before.contains("<Results name=\"ULS\""));
+  auto w = fixture_t::openWindow(doc, QStringLiteral("kept"));
+  QCOMPARE(w->currentType()->name(), QStringLiteral("kept"));
+  w->tabs()->setCurrentIndex(tab);
+  if (tab == 2) {
+    advancedGeneratorWidget *panel = w->advancedGenerator();
+    panel->replaceDrawing(text);
+    QTest::mouseClick(panel->generateButton, Qt::LeftButton);
+    QVERIFY(!presenter.texts().isEmpty());
+    QCOMPARE(presenter.texts().last(),
+             QStringLiteral("Property generator error - please check drawing"));
+  } else {
+    absSecType::generator_t g;
+    g.kind = absSecType::generator_t::kindOpen;
+    // A depth without flanges or web, which the tab's own check would stop
+    // before the module: handed on as the tab hands on what it lets pass.
+    g.params[2] = 0.2;
+    emit w->basicGenerator()->signal_generate(g);
+    QVERIFY(!presenter.texts().isEmpty());
+    QCOMPARE(presenter.texts().last(),
+             QStringLiteral("Property generator error - please check submitted values"));
+  }
+  QCOMPARE(savedText(doc), before);
+  QVERIFY(!doc.modified);
+  QVERIFY(!doc.canUndo());
+}
+
+void tst_sectionTypeWindow::undoneGenerationGivesResultsBack_data() {
+  QTest::addColumn<int>("tab");
+  QTest::addColumn<bool>("keep"); // the drawing kept ungenerated on leaving the tab
+  QTest::newRow("Generator tab") << 1 << false;
+  QTest::newRow("Advanced tab") << 2 << false;
+  QTest::newRow("drawing kept") << 2 << true;
+}
+
+// Generate (or keeping a drawing, which clears the values) clears the stored
+// results of the loadcase and the combination; its Undo gives back the file
+// as it was, results included.
+void tst_sectionTypeWindow::undoneGenerationGivesResultsBack() {
+  QFETCH(int, tab);
+  QFETCH(bool, keep);
+  scriptedPresenter presenter;
+  presenter.answers = {messagePresenter::answerYes};
+  document doc;
+  loadModelWithResults(doc);
+  const QByteArray before = savedText(doc);
+  auto w = fixture_t::openWindow(doc, QStringLiteral("kept"));
+  w->tabs()->setCurrentIndex(tab);
+  if (tab == 2) {
+    advancedGeneratorWidget *panel = w->advancedGenerator();
+    // A disc 50 mm across.
+    panel->replaceDrawing(
+        drawing({element("C", {point(0, 0), point(0, 0, "25")}), element("K", {ref(0)})}));
+    if (keep) {
+      QTRY_VERIFY(panel->hasUnsavedChanges());
+      w->tabs()->setCurrentIndex(0);
+      QCOMPARE(presenter.texts(), (QStringList{keepText, regenerate}));
+    } else {
+      QTest::mouseClick(panel->generateButton, Qt::LeftButton);
+      QVERIFY(!presenter.texts().isEmpty());
+      QCOMPARE(presenter.texts().last(), QStringLiteral("Generation successfully completed"));
+    }
+  } else {
+    absSecType::generator_t g;
+    g.kind = absSecType::generator_t::kindRectangular;
+    g.params[8] = 0.2;
+    g.params[9] = 0.3;
+    g.params[10] = 0.01;
+    g.params[11] = 0.012;
+    generateOnGeneratorTab(w.get(), g);
+    QVERIFY2(presenter.texts().isEmpty(), qPrintable(presenter.texts().join('|')));
+    QCOMPARE(w->currentType()->generator.kind, int(absSecType::generator_t::kindRectangular));
+  }
+  QVERIFY(!doc.resultsExist);
+  QVERIFY(doc.modified);
+  doc.undo();
+  QCOMPARE(savedText(doc), before);
+  QVERIFY(!doc.canUndo());
 }
 
 void tst_sectionTypeWindow::generationIsOneUndoStep_data() {
