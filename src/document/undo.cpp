@@ -1,4 +1,5 @@
 #include "document/undo.h"
+#include "document/undostep.h"
 
 #include "entities/abssheet.h"
 #include "entities/entitytype.h"
@@ -437,19 +438,22 @@ void document::beginUndoGroup() {
   finishPush(1, true);
 }
 
-void document::endUndoGroup() {
-  // A group that recorded nothing (a generation that failed) is no step:
-  // Undo would spend itself on it and change nothing.
-  auto &records = undoList.records;
-  if (undoList.suspendCount == 0 && !undoList.openBegins.empty() &&
-      undoList.openBegins.back() == records.begin()) {
-    undoList.openBegins.pop_back();
-    records.erase(records.begin());
-    --undoList.openGroupDepth;
-    --undoList.undoWeight;
-    emit signal_undoRecordChanged();
+void endUndoStep(document &doc) {
+  // Undo would spend itself on an empty group and change nothing.
+  auto &list = doc.undoList;
+  if (list.suspendCount == 0 && !list.openBegins.empty() &&
+      list.openBegins.back() == list.records.begin()) {
+    list.openBegins.pop_back();
+    list.records.erase(list.records.begin());
+    --list.openGroupDepth;
+    --list.undoWeight;
+    emit doc.signal_undoRecordChanged();
     return;
   }
+  doc.endUndoGroup();
+}
+
+void document::endUndoGroup() {
   undoRecord *r = newUndoRecord();
   if (!r)
     return;
