@@ -10,11 +10,12 @@
 // it), the deletion of every case holding results, a group, loadcase or
 // style applied to or taken from a selection, a quick edit of the Mobile bar,
 // the response group cell of a forcing or footfall case, a selection
-// change, and the drawing window's steps: a new construction by any of its
+// change, the drawing window's steps: a new construction by any of its
 // tools (finished, refused or abandoned) and an Edit... of any kind of
 // drawing object (finished, with or without a style chosen, or left by
-// Escape). A drawing step is one step at most, and none when nothing was
-// made or the edit was left.
+// Escape), and Generate on either generator tab of the section type window
+// (made or refused). A drawing step or a Generate is one step at most, and
+// none when nothing was made, the edit was left or the module refused.
 //
 // The input chooses the steps: "seed N steps M" (the replayed seeds are
 // such texts), anything else is hashed into a seed for 100 steps. The seed
@@ -32,6 +33,7 @@
 #include "entities/grouploadcase.h"
 #include "entities/objnode.h"
 #include "entities/objparametric.h"
+#include "entities/sectiontessellator.h"
 #include "expressions/absexpression.h"
 #include "fileformat/modelreader.h"
 #include "fileformat/modelwriter.h"
@@ -43,12 +45,14 @@
 #include "models/modelgroup.h"
 #include "models/modelsectiontype.h"
 #include "models/modelsheetshells.h"
+#include "sections/viewsectiontype.h"
 #include "sheets/viewcad.h"
 #include "views/membershipops.h"
 
 #include <QBuffer>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPainterPath>
 #include <QRegularExpression>
 #include <cstdio>
 #include <cstdlib>
@@ -57,6 +61,7 @@
 namespace {
 document *model = nullptr;
 viewCAD *drawingWindow = nullptr;
+viewSectionType *sectionWindow = nullptr;
 // What the drawing steps of one input did, printed at its end.
 struct drawingTally_t {
   int constructions = 0, made = 0, left = 0, refusals = 0;
@@ -98,7 +103,9 @@ public:
   QString step() {
     drawingStep = false;
     recordsNothing = false;
-    switch (below(19)) {
+    switch (below(20)) {
+    case 19:
+      return generation();
     case 16:
     case 17:
       return construction();
@@ -248,6 +255,36 @@ private:
     const QString value = chance(30) ? QString() : nameOf(anyOf("Material"));
     m->setData(m->index(row, modelSectionType::columnMaterial), value, Qt::EditRole);
     return QStringLiteral("material of %1 set to \"%2\"").arg(label(m->entityAt(row)), value);
+  }
+
+  // Generate in the section type window: a hollow rectangle on the
+  // Generator tab or a disc on the Advanced tab, or one that the module
+  // refuses, which must change nothing and record nothing.
+  QString generation() {
+    abstractEntity *type = anyOf("SectionType");
+    if (!type)
+      return QStringLiteral("nothing");
+    sectionWindow->slot_setCurrentIndex(type->name());
+    drawingStep = true; // one step at most
+    recordsNothing = chance(40);
+    const double size = 0.05 + below(100) / 200.0;
+    if (chance(50)) {
+      absSecType::generator_t g;
+      g.kind = recordsNothing ? absSecType::generator_t::kindOpen
+                              : absSecType::generator_t::kindRectangular;
+      g.params[recordsNothing ? 2 : 8] = size;
+      g.params[9] = size * 1.5;
+      g.params[10] = g.params[11] = size / 20;
+      sectionWindow->slot_generator(g);
+      return QStringLiteral("Generate on the Generator tab for %1%2")
+          .arg(label(type), recordsNothing ? QStringLiteral(", refused") : QString());
+    }
+    QPainterPath disc;
+    disc.addEllipse(QPointF(0, 0), size * 500, size * 500);
+    sectionWindow->slot_generator(recordsNothing ? QList<QPolygonF>()
+                                                 : sectionTessellator::meshOf(disc));
+    return QStringLiteral("Generate on the Advanced tab for %1%2")
+        .arg(label(type), recordsNothing ? QStringLiteral(", refused") : QString());
   }
 
   // A forcing's or footfall case's response group given a group or none.
@@ -697,6 +734,7 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv) {
   fixtureText = savedText(maker);
   model = new document;
   drawingWindow = new viewCAD(model, nullptr);
+  sectionWindow = new viewSectionType(model, nullptr);
   QObject::connect(drawingWindow, &viewBaseclass::signal_statusNotice,
                    [](const QString &) { ++tally.refusals; });
   return 0;
