@@ -22,6 +22,7 @@
 #include <QElapsedTimer>
 #include <QGraphicsPathItem>
 #include <QPainterPath>
+#include <cmath>
 #include <cstdio>
 
 namespace {
@@ -98,15 +99,15 @@ QList<QPainterPath> nestedCircles(int n) {
   return out;
 }
 
-// n circles in pairs of one radius (10, 20, ...) centred 2 apart: the two
-// of a pair cross, and each pair lies inside the next. Every box meets
-// every other.
+// n circles in pairs: the two of a pair have one radius and centres 0.4 %
+// of it apart, so that they cross; each pair lies inside the next, 0.6 %
+// larger. Every box meets every other.
 QList<QPainterPath> crossingPairs(int n) {
   QList<QPainterPath> out;
   for (int k = 0; k < n; ++k) {
     QPainterPath p;
-    const double r = 10.0 * (k / 2 + 1);
-    p.addEllipse(QPointF(k % 2 ? 1 : -1, 0), r, r);
+    const double r = 100 * std::pow(1.006, k / 2);
+    p.addEllipse(QPointF((k % 2 ? 0.002 : -0.002) * r, 0), r, r);
     out.append(p);
   }
   return out;

@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
+#include <set>
 #include <unordered_set>
 
 namespace {
@@ -608,6 +610,129 @@ private:
   const std::vector<chord_t> &chords;
   const double tolerance;
 };
+
+// Whether any two chords meet where they should not: chords of two owners
+// meeting at all, or chords of one owner meeting other than at an end they
+// share. A sweep from left to right keeps the chords it crosses in the
+// order of their height there; two chords can only meet after they have
+// been neighbours in that order, so each is compared with its neighbours
+// only (n log n). Stops at the first meeting.
+class chordSweep {
+public:
+  chordSweep(const std::vector<chord_t> &chords, double tolerance)
+      : chords(chords), tolerance(tolerance) {}
+
+  bool anyMeet() {
+    struct event_t {
+      double x, y;
+      bool leaving;
+      int id;
+    };
+    std::vector<event_t> events;
+    events.reserve(2 * chords.size());
+    for (std::size_t k = 0; k < chords.size(); ++k) {
+      const chord_t &c = chords[k];
+      if (c.a == c.b)
+        continue; // a point of its line, which its neighbours hold
+      const QPointF &l = leftEnd(c), &r = &l == &c.a ? c.b : c.a;
+      events.push_back({l.x(), l.y(), false, int(k)});
+      events.push_back({r.x(), r.y(), true, int(k)});
+    }
+    // At one x, every chord there enters before any leaves: chords that
+    // only meet at that x are neighbours once.
+    std::sort(events.begin(), events.end(), [](const event_t &p, const event_t &q) {
+      if (p.x != q.x)
+        return p.x < q.x;
+      if (p.leaving != q.leaving)
+        return !p.leaving;
+      return p.y < q.y;
+    });
+    std::set<int, below_t> order(below_t{this});
+    std::vector<std::set<int, below_t>::iterator> places(chords.size(), order.end());
+    for (const event_t &e : events) {
+      sweepX = e.x;
+      if (!e.leaving) {
+        const auto [at, added] = order.insert(e.id);
+        if (!added)
+          return true; // as high as another at this x, in the same way
+        places[std::size_t(e.id)] = at;
+        if (at != order.begin() && meet(*std::prev(at), e.id))
+          return true;
+        if (std::next(at) != order.end() && meet(e.id, *std::next(at)))
+          return true;
+        continue;
+      }
+      const auto at = places[std::size_t(e.id)];
+      if (at != order.begin() && std::next(at) != order.end() &&
+          meet(*std::prev(at), *std::next(at)))
+        return true;
+      order.erase(at);
+    }
+    return false;
+  }
+
+private:
+  static const QPointF &leftEnd(const chord_t &c) {
+    return c.a.x() < c.b.x() || (c.a.x() == c.b.x() && c.a.y() < c.b.y()) ? c.a : c.b;
+  }
+
+  // The chord's height at the sweep's x (an upright chord: its lower end).
+  double heightAt(const chord_t &c) const {
+    const QPointF &l = leftEnd(c), &r = &l == &c.a ? c.b : c.a;
+    if (r.x() == l.x())
+      return l.y();
+    const double t = std::clamp((sweepX - l.x()) / (r.x() - l.x()), 0.0, 1.0);
+    return l.y() + t * (r.y() - l.y());
+  }
+
+  double slope(const chord_t &c) const {
+    const QPointF &l = leftEnd(c), &r = &l == &c.a ? c.b : c.a;
+    return r.x() == l.x() ? std::numeric_limits<double>::infinity()
+                          : (r.y() - l.y()) / (r.x() - l.x());
+  }
+
+  // Of chords as high at the sweep's x, those ending there come first, in
+  // their order just before it; the others in their order just after it.
+  std::pair<int, double> tieKey(const chord_t &c) const {
+    const QPointF &l = leftEnd(c), &r = &l == &c.a ? c.b : c.a;
+    const bool ending = r.x() == sweepX && l.x() != r.x();
+    return {ending ? 0 : 1, ending ? -slope(c) : slope(c)};
+  }
+
+  struct below_t {
+    const chordSweep *sweep;
+    bool operator()(int p, int q) const {
+      const chord_t &a = sweep->chords[std::size_t(p)], &b = sweep->chords[std::size_t(q)];
+      const double ya = sweep->heightAt(a), yb = sweep->heightAt(b);
+      if (ya != yb)
+        return ya < yb;
+      const auto ka = sweep->tieKey(a), kb = sweep->tieKey(b);
+      if (ka != kb)
+        return ka < kb;
+      return p < q;
+    }
+  };
+
+  bool meet(int p, int q) const {
+    const chord_t &s = chords[std::size_t(p)], &t = chords[std::size_t(q)];
+    if (!chordsMeet(s, t, tolerance))
+      return false;
+    if (s.owner != t.owner)
+      return true;
+    // Neighbours along one line share an end and meet nowhere else.
+    const bool shared = s.a == t.a || s.a == t.b || s.b == t.a || s.b == t.b;
+    if (!shared)
+      return true;
+    const QPointF &common = s.a == t.a || s.a == t.b ? s.a : s.b;
+    const QPointF &sFar = common == s.a ? s.b : s.a, &tFar = common == t.a ? t.b : t.a;
+    return distanceToSegment(sFar, t.a, t.b) <= tolerance ||
+           distanceToSegment(tFar, s.a, s.b) <= tolerance;
+  }
+
+  const std::vector<chord_t> &chords;
+  const double tolerance;
+  double sweepX = 0;
+};
 } // namespace
 
 QList<QPair<int, int>>
@@ -653,12 +778,17 @@ sectionTessellator::crossingBoundaries(const QList<QPainterPath> &boundaries) {
         chords.push_back(c);
       }
   }
-  std::vector<int> ids(chords.size());
-  for (std::size_t k = 0; k < ids.size(); ++k)
-    ids[k] = int(k);
-  chordMeetings meetings(chords, tolerance);
-  meetings.search(ids, all.adjusted(-tolerance, -tolerance, tolerance, tolerance), 0, 0);
-  std::vector<quint64> candidates(meetings.met.begin(), meetings.met.end());
+  // Nested and apart, the usual drawing, is told by the sweep alone. Where
+  // chords meet, the quarters find every pair that does.
+  std::vector<quint64> candidates;
+  if (chordSweep(chords, tolerance).anyMeet()) {
+    std::vector<int> ids(chords.size());
+    for (std::size_t k = 0; k < ids.size(); ++k)
+      ids[k] = int(k);
+    chordMeetings meetings(chords, tolerance);
+    meetings.search(ids, all.adjusted(-tolerance, -tolerance, tolerance, tolerance), 0, 0);
+    candidates.assign(meetings.met.begin(), meetings.met.end());
+  }
   for (int i : several)
     for (int j = 0; j < boundaries.size(); ++j)
       if (j != i && boxes[i].intersects(boxes[j]))

@@ -14,11 +14,13 @@
 // change, the drawing window's steps: a new construction by any of its
 // tools (finished, refused or abandoned) and an Edit... of any kind of
 // drawing object (finished, with or without a style chosen, or left by
-// Escape), and a merge of coincident nodes under drawing objects by every
+// Escape), a merge of coincident nodes under drawing objects by every
 // command that merges (consolidation, Add node, Add members, the Mobile
-// bar's copy, a copy that consolidates). A drawing step and a merge are
-// one step at most, and a drawing step none when nothing was made or the
-// edit was left.
+// bar's copy, a copy that consolidates), and Generate on either generator
+// tab of the section type window (made or refused). A drawing step, a
+// merge or a Generate is one step at most, and a drawing step or a
+// Generate none when nothing was made, the edit was left or the module
+// refused.
 //
 // The input chooses the steps: "seed N steps M" (the replayed seeds are
 // such texts), anything else is hashed into a seed for 100 steps. The seed
@@ -37,6 +39,7 @@
 #include "entities/objmember.h"
 #include "entities/objnode.h"
 #include "entities/objparametric.h"
+#include "entities/sectiontessellator.h"
 #include "expressions/absexpression.h"
 #include "fileformat/modelreader.h"
 #include "fileformat/modelwriter.h"
@@ -49,12 +52,14 @@
 #include "models/modelnode.h"
 #include "models/modelsectiontype.h"
 #include "models/modelsheetshells.h"
+#include "sections/viewsectiontype.h"
 #include "sheets/viewcad.h"
 #include "views/membershipops.h"
 
 #include <QBuffer>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPainterPath>
 #include <QRegularExpression>
 #include <cstdio>
 #include <cstdlib>
@@ -64,6 +69,7 @@
 namespace {
 document *model = nullptr;
 viewCAD *drawingWindow = nullptr;
+viewSectionType *sectionWindow = nullptr;
 // What the drawing steps of one input did, printed at its end.
 struct drawingTally_t {
   int constructions = 0, made = 0, left = 0, refusals = 0;
@@ -124,7 +130,9 @@ private:
       kind = QString::fromLatin1(name);
       return done;
     };
-    switch (below(21)) {
+    switch (below(22)) {
+    case 21:
+      return as("generation", generation());
     case 19:
     case 20:
       return as("merge", merge());
@@ -279,6 +287,36 @@ private:
     const QString value = chance(30) ? QString() : nameOf(anyOf("Material"));
     m->setData(m->index(row, modelSectionType::columnMaterial), value, Qt::EditRole);
     return QStringLiteral("material of %1 set to \"%2\"").arg(label(m->entityAt(row)), value);
+  }
+
+  // Generate in the section type window: a hollow rectangle on the
+  // Generator tab or a disc on the Advanced tab, or one that the module
+  // refuses, which must change nothing and record nothing.
+  QString generation() {
+    abstractEntity *type = anyOf("SectionType");
+    if (!type)
+      return QStringLiteral("nothing");
+    sectionWindow->slot_setCurrentIndex(type->name());
+    singleStep = true; // one step at most
+    recordsNothing = chance(40);
+    const double size = 0.05 + below(100) / 200.0;
+    if (chance(50)) {
+      absSecType::generator_t g;
+      g.kind = recordsNothing ? absSecType::generator_t::kindOpen
+                              : absSecType::generator_t::kindRectangular;
+      g.params[recordsNothing ? 2 : 8] = size;
+      g.params[9] = size * 1.5;
+      g.params[10] = g.params[11] = size / 20;
+      sectionWindow->slot_generator(g);
+      return QStringLiteral("Generate on the Generator tab for %1%2")
+          .arg(label(type), recordsNothing ? QStringLiteral(", refused") : QString());
+    }
+    QPainterPath disc;
+    disc.addEllipse(QPointF(0, 0), size * 500, size * 500);
+    sectionWindow->slot_generator(recordsNothing ? QList<QPolygonF>()
+                                                 : sectionTessellator::meshOf(disc));
+    return QStringLiteral("Generate on the Advanced tab for %1%2")
+        .arg(label(type), recordsNothing ? QStringLiteral(", refused") : QString());
   }
 
   // A forcing's or footfall case's response group given a group or none.
@@ -850,6 +888,7 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv) {
   fixtureText = savedText(maker);
   model = new document;
   drawingWindow = new viewCAD(model, nullptr);
+  sectionWindow = new viewSectionType(model, nullptr);
   QObject::connect(drawingWindow, &viewBaseclass::signal_statusNotice,
                    [](const QString &) { ++tally.refusals; });
   return 0;
