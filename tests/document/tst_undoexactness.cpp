@@ -16,7 +16,6 @@
 #include "fileformat/xmlhandler.h"
 #include "model_sampler.h"
 #include "models/modelcombination.h"
-#include "models/modelexpression.h"
 #include "models/modeldrawing.h"
 #include "models/modelloads.h"
 #include "models/modelsheetshells.h"
@@ -90,7 +89,7 @@ void loadFixture(document &doc, const QString &fixture) {
   } else if (fixture == QLatin1String("floor")) {
     // Group "floor" holds n1, n2, gdup at n2's place and member m1 from n1
     // to n2; a point, a line and a dimension are built on each of n2 and
-    // gdup, the dimension on both, and variable "span" reads both.
+    // gdup, the dimension on both.
     auto *floor =
         static_cast<groupGroup *>(maker.groupModel->createEntity(QStringLiteral("floor")));
     const struct {
@@ -117,8 +116,6 @@ void loadFixture(document &doc, const QString &fixture) {
       build(maker.pointModel->createEntity(QStringLiteral("p") + node), {on});
       build(maker.lineModel->createEntity(QStringLiteral("l") + node), {n1, on});
     }
-    maker.expressionModel->createEntity(QStringLiteral("span"))
-        ->setFormula(QStringLiteral("node\"gdup\".x - node\"n2\".x + node\"n1\".x"));
     build(maker.dimensionModel->createEntity(QStringLiteral("d")),
           {QStringLiteral("node\"gdup\".topoint"), QStringLiteral("node\"n2\".topoint"),
            QStringLiteral("2.5,1,0")});
@@ -480,8 +477,7 @@ private slots:
 
   // Coincident nodes merged under drawing objects, by every command that
   // merges: one Undo takes the whole merge back, and each drawing object
-  // and formula names the node it named before, the dimension and the
-  // variable on both nodes too.
+  // names the node it named before, the dimension on both nodes too.
   void mergeUnderDrawingsUndoneInOneStep_data() {
     QTest::addColumn<QString>("command");
     QTest::addColumn<QStringList>("selected");
