@@ -125,7 +125,18 @@ bool document::repointDependants(abstractEntity *from, abstractEntity *to) {
     if (!d || !d->canReplaceReferenceTo(from, to))
       return false;
   // Recorded before anything moves, so that one Undo puts every reference
-  // back. A drawing object names `from` through formulas it owns and
+  // back. Without formulas among them (members and loads on a node), each
+  // is recorded as it is.
+  if (std::none_of(deps.begin(), deps.end(), [](const abstractEntity *d) {
+        return d->typeCode() == entityType::typeExpression;
+      })) {
+    for (abstractEntity *d : deps)
+      pushUndoReferenceMove(d, from, to);
+    for (abstractEntity *d : deps)
+      d->replaceReferenceTo(from, to);
+    return true;
+  }
+  // A drawing object names `from` through formulas it owns and
   // replaces on every edit: it is recorded whole, once, as an edit of it
   // is. A construction formula that no drawing object holds is a copy kept
   // by an undo record: it reads the model as it stood then, and stays.
