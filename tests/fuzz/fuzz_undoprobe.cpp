@@ -204,9 +204,6 @@ private:
     const QModelIndex cell = m->index(row, column);
     if (!cell.isValid())
       return QStringLiteral("nothing");
-    if (!mayRegroup(m->entityAt(row)) && column >= m->followedColumnOffset() &&
-        m->followedColumnOffset() > 0)
-      return QStringLiteral("nothing");
     const QString where = QStringLiteral("cell %1 of %2").arg(column).arg(label(m->entityAt(row)));
     if (m->flags(cell) & Qt::ItemIsUserCheckable) {
       const int now = cell.data(Qt::CheckStateRole).toInt();
@@ -379,9 +376,6 @@ private:
     switch (below(3)) {
     case 0: {
       selectSome({"Node", "Member"}, 3);
-      for (abstractEntity *n : drawnNodes())
-        if (!mayRegroup(n))
-          doc.deselect(n);
       auto *g = static_cast<groupGroup *>(anyOf("Group"));
       membershipOps::applyGroup(&doc, g, command);
       return QStringLiteral("%1 %2").arg(commands[int(command)], label(g));
@@ -443,24 +437,14 @@ private:
     }
   }
 
-  // The nodes in no group that drawing objects are built on, n-3dup at
-  // n-3's place.
+  // The coincident nodes that drawing objects are built on, n-3dup at
+  // n-3's place (in no group until a step gives them one).
   std::vector<abstractEntity *> drawnNodes() {
     std::vector<abstractEntity *> out;
     for (const char *name : {"n-3", "n-3dup"})
       if (abstractEntity *n = tableOf("Node")->findByName(QString::fromLatin1(name)))
         out.push_back(n);
     return out;
-  }
-  // A node that drawing objects are built on keeps its groups: their
-  // values do not follow a change of its groups yet, a fault of its own
-  // that this probe leaves aside while this is false.
-  static constexpr bool drawnNodesChangeGroups = false;
-  bool mayRegroup(const abstractEntity *e) {
-    if (drawnNodesChangeGroups || !e || e->typeCode() != entityType::typeNode)
-      return true;
-    const std::vector<abstractEntity *> drawn = drawnNodes();
-    return std::find(drawn.begin(), drawn.end(), e) == drawn.end();
   }
 
   // Coincident nodes under drawing objects merged (n-3 and n-3dup, in
