@@ -395,13 +395,14 @@ bool placeSpacers(QTextDocument &doc, const needs_t &needs) {
         const QTextTableCell cell = table->cellAt(r, c);
         if (cell.row() != r || cell.column() != c || cell.rowSpan() > 1)
           continue;
-        const double height =
-            need[std::size_t(r)] <= 0
-                ? 0
-                : need[std::size_t(r)] + 1 - verticalPadding(cell, tablePadding, scaling);
+        const double height = need[std::size_t(r)] <= 0
+                                  ? 0
+                                  : std::ceil(need[std::size_t(r)] + 1 -
+                                              verticalPadding(cell, tablePadding, scaling));
         const QTextBlock first = cell.firstCursorPosition().block();
         const bool has = isSpacer(first);
-        // A spacer no longer needed stays, of no height.
+        // Of whole pixels: a spacer of a fraction more takes that fraction
+        // of room. A spacer no longer needed stays, of no height.
         if (has ? first.blockFormat().doubleProperty(spacerHeight) == height : height <= 0)
           continue;
         if (!changed)
