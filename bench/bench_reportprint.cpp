@@ -10,7 +10,8 @@
 // The pages, slices, file sizes, the processor time of all threads over the
 // export and the growth of the peak memory (VmHWM) over it are counters.
 // The 100,000-member export takes minutes: --benchmark_filter=/10000/ keeps
-// to the small model.
+// to the small model. With names of 38 characters every row of 10,000
+// members runs to several lines (1,875 pages).
 #include "support/filebench.h"
 
 #include "document/document.h"
@@ -194,6 +195,7 @@ BENCHMARK(BM_pdf)
     ->Args({10000, 0})
     ->Args({100000, 0})
     ->Args({1000, 38})
+    ->Args({10000, 38})
     ->Unit(benchmark::kSecond)
     ->Iterations(1);
 } // namespace

@@ -110,13 +110,29 @@ bool isNumber(QStringView text) {
 // in brackets it could break. Where words also break for want of room (the
 // printed pages, so that every table fits the page): a number; one short
 // word of more than letters, digits, points, commas and signs (a unit);
-// a short label with its unit in brackets; in a table's head, where no
-// name stands, also one short word. Anything else there, a long name above
-// all, breaks where its column runs out of room.
+// a short label with its unit in brackets; a short word of letters alone
+// (a label such as "Density": a name of the model holds a digit as a rule);
+// in a table's head, where no name stands, also short lines ("Moment-Y"
+// over "(kNm)": broken, its second line read "-Y").
+// Anything else there, a long name above all, breaks where its column runs
+// out of room.
 bool keptOnOneLine(QStringView text, bool wordsBreak, bool head = false) {
   if (!wordsBreak)
     return breakable(text);
-  if (head && text.size() <= longestUnit && !text.contains(u' '))
+  if (head) {
+    bool short_ = true;
+    for (qsizetype from = 0; from <= text.size() && short_;) {
+      qsizetype to = text.indexOf(QChar::LineSeparator, from);
+      if (to < 0)
+        to = text.size();
+      short_ = to - from <= longestUnit;
+      from = to + 1;
+    }
+    if (short_)
+      return true;
+  }
+  if (text.size() <= longestUnit && !text.isEmpty() &&
+      std::all_of(text.begin(), text.end(), [](QChar c) { return c.isLetter(); }))
     return true;
   if (text.size() <= longestNumber && isNumber(text))
     return true;
@@ -425,7 +441,8 @@ bool makeRows(QTextTable &table, QTextCursor &cursor, const table_t &t) {
 
 // The document from the HTML with the long tables' rows made directly;
 // false when the document is not as the HTML says.
-bool importRows(QTextDocument &doc, const QString &html, void (*edit)(QTextDocument &)) {
+bool importRows(QTextDocument &doc, const QString &html,
+                const std::function<void(QTextDocument &)> &edit) {
   const std::vector<reportHtmlTable> tables = reportHtmlTables(html);
   std::vector<table_t> made(tables.size());
   bool any = false;
@@ -495,7 +512,8 @@ bool importRows(QTextDocument &doc, const QString &html, void (*edit)(QTextDocum
 }
 } // namespace
 
-bool setReportHtml(QTextDocument &doc, const QString &html, void (*edit)(QTextDocument &)) {
+bool setReportHtml(QTextDocument &doc, const QString &html,
+                   const std::function<void(QTextDocument &)> &edit) {
   if (importRows(doc, html, edit))
     return true;
   doc.setHtml(html);

@@ -23,6 +23,8 @@
 // written from the document (HTML and ODF would write the blocks as
 // preformatted).
 
+#include <functional>
+
 class QString;
 class QTextDocument;
 
@@ -30,7 +32,7 @@ class QTextDocument;
 // edit, when given, changes the document further in the same edit as the
 // marks, before the text is laid out again.
 bool setReportHtml(QTextDocument &doc, const QString &html,
-                   void (*edit)(QTextDocument &) = nullptr);
+                   const std::function<void(QTextDocument &)> &edit = {});
 // Keeps the words of the document's cells whole, or (keep false) takes
 // those marks off again.
 void keepCellWordsWhole(QTextDocument &doc, bool keep = true);

@@ -15,6 +15,7 @@
 #include <QTextFrame>
 #include <QTextLayout>
 #include <QTextOption>
+#include <QTextObjectInterface>
 #include <QTextTable>
 #include <QThread>
 #include <QUrl>
@@ -23,8 +24,10 @@
 #include <algorithm>
 #include <cmath>
 #include <deque>
+#include <functional>
 #include <iterator>
 #include <map>
+#include <tuple>
 #include <utility>
 
 struct reportPages::look_t {
@@ -231,109 +234,323 @@ void spaceAfterTables(QTextDocument &doc) {
   }
 }
 
+// Qt moves a table row to the next page only when the first line of each of
+// its cells moves there: a row whose name runs to several lines would break
+// between them, its name's first lines left at the page's foot. Each cell of
+// such a row therefore begins with a spacer: an empty line as tall as the
+// row that takes no room. Qt moves that line, and so the whole row, to the
+// next page (under the head it repeats there) exactly when the row does not
+// fit on this one. A row whose first cell is empty names nothing (the second
+// row of a member's end forces): it stays on the page of the row before it,
+// whose spacers are as tall as both.
+//
+// The spacer is an inline object of the row's height, drawn as nothing, not
+// a line in a font that tall: a font of each row's height made font engines
+// of their own on the worker that laid the slice out, let go later on the
+// thread that deleted the slice, and a thread's font engines are not for
+// another's.
+constexpr int spacerObject = QTextFormat::UserObject + 0x4b57;
+// On a spacer's block and its object: the spacer's height.
+constexpr int spacerHeight = QTextFormat::UserProperty + 0x4b58;
+
+class spacerHandler : public QObject, public QTextObjectInterface {
+  Q_OBJECT
+  Q_INTERFACES(QTextObjectInterface)
+public:
+  using QObject::QObject;
+  QSizeF intrinsicSize(QTextDocument *, int, const QTextFormat &format) override {
+    return QSizeF(0, format.doubleProperty(spacerHeight));
+  }
+  void drawObject(QPainter *, const QRectF &, QTextDocument *, int, const QTextFormat &) override {}
+};
+
+bool isSpacer(const QTextBlock &block) {
+  return block.blockFormat().hasProperty(spacerHeight);
+}
+
 // A cell's padding on one side: its own, or the table's.
 double cellPadding(const QTextTableCell &cell, QTextFormat::Property side, double table) {
   const QTextFormat format = cell.format();
   return format.hasProperty(side) ? format.doubleProperty(side) : table;
 }
 
-// Qt moves a table row to the next page only when the first line of each of
-// its cells moves there: a row whose name runs to several lines would break
-// between them, its name's first lines left at the page's foot. Each cell of
-// such a row therefore begins with an empty line as tall as the row that
-// takes no room: Qt moves that line, and so the whole row, to the next page
-// (under the head it repeats there) exactly when the row does not fit on
-// this one. One change for all the rows, so the text is laid out once more.
-void keepRowsWhole(QTextDocument &doc) {
-  QAbstractTextDocumentLayout *layout = doc.documentLayout();
-  QPaintDevice *device = layout->paintDevice();
-  doc.size(); // laid out
-  struct spacer_t {
-    int position; // of the cell's first block
-    double height;
-  };
-  std::vector<spacer_t> spacers;
-  for (QTextFrame *frame : doc.rootFrame()->childFrames()) {
-    auto *table = qobject_cast<QTextTable *>(frame);
-    if (!table)
-      continue;
+// What Qt scales a length of the text's formats by for the device.
+double deviceScaling(const QTextDocument &doc) {
+  const QPaintDevice *device = doc.documentLayout()->paintDevice();
+  return device && device->logicalDpiY() != 96 ? device->logicalDpiY() / 96.0 : 1;
+}
+
+// A cell's paddings above and below as laid out.
+double verticalPadding(const QTextTableCell &cell, double table, double scaling) {
+  return scaling * (cellPadding(cell, QTextFormat::TableCellTopPadding, table) +
+                    cellPadding(cell, QTextFormat::TableCellBottomPadding, table));
+}
+
+std::vector<QTextTable *> topTables(const QTextDocument &doc) {
+  std::vector<QTextTable *> tables;
+  for (QTextFrame *frame : doc.rootFrame()->childFrames())
+    if (auto *table = qobject_cast<QTextTable *>(frame))
+      tables.push_back(table);
+  return tables;
+}
+
+// The lines of a block of a cell: how many, and their heights as Qt lays
+// them out one after another.
+struct lines_t {
+  int count = 0;
+  double height = 0;
+};
+// Of the block of the cell of the table (by its index among the tables).
+using linesOf_t = std::function<lines_t(std::size_t, const QTextTableCell &, const QTextBlock &)>;
+
+lines_t laidOutLines(std::size_t, const QTextTableCell &, const QTextBlock &block) {
+  lines_t lines;
+  if (const QTextLayout *l = block.layout())
+    for (int i = 0; i < l->lineCount(); ++i, ++lines.count) {
+      const QTextLine line = l->lineAt(i);
+      lines.height += std::ceil(line.ascent() + line.descent() + line.leading());
+    }
+  return lines;
+}
+
+// By table and row (the head's rows too): the height of the spacer a row's
+// cells begin with, 0 for none.
+using needs_t = std::vector<std::vector<double>>;
+
+needs_t spacersNeeded(const QTextDocument &doc, const linesOf_t &linesOf) {
+  const double page = doc.pageSize().height();
+  const double scaling = deviceScaling(doc);
+  needs_t needs;
+  const std::vector<QTextTable *> tables = topTables(doc);
+  for (std::size_t t = 0; t < tables.size(); ++t) {
+    const QTextTable *table = tables[t];
+    const std::size_t rows = std::size_t(table->rows());
+    std::vector<double> &need = needs.emplace_back(rows, 0.0);
     const QTextTableFormat tableFormat = table->format();
     const double tablePadding = tableFormat.cellPadding();
-    for (int r = tableFormat.headerRowCount(); r < table->rows(); ++r) {
-      // The cells' lines (their heights as Qt lays them out one after
-      // another); most rows have one line a cell, and are left as they are.
-      struct cell_t {
-        QTextTableCell cell;
-        double lines = 0;
-      };
-      std::vector<cell_t> cells;
+    const int head = tableFormat.headerRowCount();
+    std::vector<double> heights(rows, 0.0);
+    std::vector<bool> namesNothing(rows, false);
+    for (int r = head; r < table->rows(); ++r) {
       bool severalLines = false;
+      double &height = heights[std::size_t(r)];
       for (int c = 0; c < table->columns(); ++c) {
-        cell_t one{table->cellAt(r, c)};
-        if (one.cell.row() != r || one.cell.column() != c || one.cell.rowSpan() > 1)
+        const QTextTableCell cell = table->cellAt(r, c);
+        if (cell.row() != r || cell.column() != c || cell.rowSpan() > 1)
           continue;
-        int count = 0;
-        for (auto it = one.cell.begin(); !it.atEnd(); ++it)
-          if (const QTextLayout *l = it.currentBlock().layout())
-            for (int i = 0; i < l->lineCount(); ++i, ++count) {
-              const QTextLine line = l->lineAt(i);
-              one.lines += std::ceil(line.ascent() + line.descent() + line.leading());
-            }
-        severalLines = severalLines || count > 1;
-        cells.push_back(one);
+        lines_t lines;
+        bool empty = true;
+        for (auto it = cell.begin(); !it.atEnd(); ++it) {
+          const QTextBlock block = it.currentBlock();
+          empty = empty && block.isValid() && (isSpacer(block) || block.length() <= 1);
+          if (!block.isValid() || isSpacer(block))
+            continue;
+          const lines_t more = linesOf(t, cell, block);
+          lines.count += more.count;
+          lines.height += more.height;
+        }
+        if (c == 0)
+          namesNothing[std::size_t(r)] = empty && r > head;
+        severalLines = severalLines || lines.count > 1;
+        height = std::max(height, lines.height + verticalPadding(cell, tablePadding, scaling));
       }
-      if (!severalLines)
-        continue;
-      std::vector<double> paddings;
-      double height = 0;
-      for (const cell_t &one : cells) {
-        paddings.push_back(
-            cellPadding(one.cell, QTextFormat::TableCellTopPadding, tablePadding) +
-            cellPadding(one.cell, QTextFormat::TableCellBottomPadding, tablePadding));
-        height = std::max(height, paddings.back() + one.lines);
-      }
-      for (std::size_t i = 0; i < cells.size(); ++i)
-        spacers.push_back({cells[i].cell.firstPosition(), height + 1 - paddings[i]});
+      if (severalLines)
+        need[std::size_t(r)] = height;
+    }
+    // A row with those after it that name nothing, when they take at most
+    // half a page.
+    for (int r = head; r < table->rows();) {
+      int end = r + 1;
+      double together = heights[std::size_t(r)];
+      for (; end < table->rows() && namesNothing[std::size_t(end)]; ++end)
+        together += heights[std::size_t(end)];
+      if (end - r > 1 && (page <= 0 || together <= page / 2))
+        need[std::size_t(r)] = together;
+      r = end;
     }
   }
-  if (spacers.empty())
-    return;
-  const double scaling = device && device->logicalDpiY() != 96 ? device->logicalDpiY() / 96.0 : 1;
-  // By the height, the formats of an empty line that tall and taking no
-  // room: its font's size, and a line spacing less its height.
-  std::map<int, std::pair<QTextBlockFormat, QTextCharFormat>> formats;
-  auto formatsOf = [&](int height) -> const std::pair<QTextBlockFormat, QTextCharFormat> & {
-    auto known = formats.find(height);
-    if (known != formats.end())
-      return known->second;
-    QFont font = doc.defaultFont();
-    font.setPixelSize(height);
-    const QFontMetricsF probe(font, device);
-    const double natural = probe.ascent() + probe.descent();
-    if (natural > 0 && natural < height)
-      font.setPixelSize(int(std::ceil(height * double(height) / natural)));
-    const QFontMetricsF metrics(font, device);
-    QTextBlockFormat block;
-    block.setLineHeight(-std::ceil(metrics.ascent() + metrics.descent() + metrics.leading()) /
-                            scaling,
-                        QTextBlockFormat::LineDistanceHeight);
-    QTextCharFormat chars;
-    chars.setFont(font);
-    return formats.emplace(height, std::make_pair(block, chars)).first->second;
-  };
-  QTextCursor at(&doc);
-  at.beginEditBlock();
-  // From the end, so that the positions before stay where they were.
-  for (auto s = spacers.rbegin(); s != spacers.rend(); ++s) {
-    at.setPosition(s->position);
-    at.insertBlock();
-    at.movePosition(QTextCursor::PreviousBlock);
-    const auto &[block, chars] = formatsOf(int(std::ceil(s->height)));
-    at.setBlockFormat(block);
-    at.setBlockCharFormat(chars);
-  }
-  at.endEditBlock();
+  return needs;
 }
+
+// Gives each body cell the spacer its row needs, changing nothing where it
+// has it already; true when something changed. All in one edit: a change
+// inside a table lays the whole table out again.
+bool placeSpacers(QTextDocument &doc, const needs_t &needs) {
+  const std::vector<QTextTable *> tables = topTables(doc);
+  if (tables.size() != needs.size())
+    return false;
+  QAbstractTextDocumentLayout *layout = doc.documentLayout();
+  if (!layout->handlerForObject(spacerObject))
+    layout->registerHandler(spacerObject, new spacerHandler(&doc));
+  const double scaling = deviceScaling(doc);
+  QTextCursor at(&doc);
+  bool changed = false;
+  // From the end, so that the positions before stay where they were.
+  for (std::size_t t = tables.size(); t-- > 0;) {
+    QTextTable *table = tables[t];
+    const std::vector<double> &need = needs[t];
+    const double tablePadding = table->format().cellPadding();
+    for (int r = table->rows(); r-- > table->format().headerRowCount();)
+      for (int c = table->columns(); c-- > 0;) {
+        const QTextTableCell cell = table->cellAt(r, c);
+        if (cell.row() != r || cell.column() != c || cell.rowSpan() > 1)
+          continue;
+        const double height = need[std::size_t(r)] <= 0
+                                  ? 0
+                                  : std::ceil(need[std::size_t(r)] + 1 -
+                                              verticalPadding(cell, tablePadding, scaling));
+        const QTextBlock first = cell.firstCursorPosition().block();
+        const bool has = isSpacer(first);
+        // Of whole pixels: a spacer of a fraction more takes that fraction
+        // of room. A spacer no longer needed stays, of no height.
+        if (has ? first.blockFormat().doubleProperty(spacerHeight) == height : height <= 0)
+          continue;
+        if (!changed)
+          at.beginEditBlock();
+        changed = true;
+        QTextBlockFormat block;
+        block.setProperty(spacerHeight, height);
+        block.setLineHeight(-height / scaling, QTextBlockFormat::LineDistanceHeight);
+        QTextCharFormat object;
+        object.setObjectType(spacerObject);
+        object.setProperty(spacerHeight, height);
+        at.setPosition(first.position());
+        if (!has) {
+          at.insertBlock();
+          at.movePosition(QTextCursor::PreviousBlock);
+          at.setBlockFormat(block);
+          at.insertText(QString(QChar::ObjectReplacementCharacter), object);
+          continue;
+        }
+        at.setBlockFormat(block);
+        at.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+        at.setCharFormat(object);
+      }
+  }
+  if (changed)
+    at.endEditBlock();
+  return changed;
+}
+
+// The lines a cell's block will have, told before the text is laid out: a
+// block that keeps its words whole has one line as high as its font's, any
+// other is laid out alone at the width its column will give it. Those
+// widths come from the tables laid out apart with their heads and first
+// rows, which hold each kind of cell and border the tables have.
+class foreseenLines {
+public:
+  foreseenLines(const QTextDocument &doc, const QString &html)
+      : device(doc.documentLayout()->paintDevice()) {
+    // A short text is laid out once more at little cost.
+    const std::vector<reportHtmlTable> tables = reportHtmlTables(html);
+    if (std::none_of(tables.begin(), tables.end(),
+                     [](const reportHtmlTable &t) { return t.rows.size() > fewRows; }))
+      return;
+    QString few;
+    for (const reportHtmlTable &t : tables) {
+      if (t.end < 0)
+        return;
+      const qsizetype to = t.rows.size() > fewRows ? t.rows[fewRows] : t.end;
+      few += QStringView(html).mid(t.start, to - t.start);
+      few += QLatin1String("</table>");
+    }
+    QTextDocument apart;
+    apart.setUndoRedoEnabled(false);
+    apart.setDefaultFont(doc.defaultFont());
+    apart.setDefaultStyleSheet(doc.defaultStyleSheet());
+    apart.setDefaultTextOption(doc.defaultTextOption());
+    apart.setIndentWidth(doc.indentWidth());
+    apart.setDocumentMargin(doc.documentMargin());
+    apart.setBaseUrl(doc.baseUrl());
+    apart.documentLayout()->setPaintDevice(device);
+    apart.setTextWidth(doc.textWidth());
+    setReportHtml(apart, few, spaceAfterTables);
+    apart.size();
+    for (const QTextTable *table : topTables(apart)) {
+      std::map<key_t, double> &widths = columns.emplace_back();
+      for (int r = 0; r < table->rows(); ++r)
+        for (int c = 0; c < table->columns(); ++c) {
+          const QTextTableCell cell = table->cellAt(r, c);
+          const QTextBlock block = cell.firstCursorPosition().block();
+          if (cell.row() == r && cell.column() == c && block.layout() &&
+              block.layout()->lineCount() > 0)
+            widths.emplace(keyOf(cell, block), block.layout()->lineAt(0).width());
+        }
+    }
+  }
+
+  // Whether the tables are those laid out apart.
+  bool matches(const QTextDocument &doc) const {
+    const std::vector<QTextTable *> tables = topTables(doc);
+    return !tables.empty() && tables.size() == columns.size();
+  }
+  // False when some block's width was not seen apart.
+  bool allSeen() const { return seen; }
+
+  lines_t operator()(std::size_t table, const QTextTableCell &cell, const QTextBlock &block) {
+    const QString text = block.text();
+    const QTextBlockFormat format = block.blockFormat();
+    QTextBlock::iterator fragments = block.begin();
+    const bool oneFormat = fragments.atEnd() || (++fragments).atEnd();
+    const QTextCharFormat chars =
+        text.isEmpty() ? block.charFormat() : block.begin().fragment().charFormat();
+    if (oneFormat && (format.nonBreakableLines() || text.isEmpty()) &&
+        !text.contains(QChar::LineSeparator))
+      return {1, lineHeight(text.isEmpty() ? block.charFormatIndex()
+                                           : block.begin().fragment().charFormatIndex(),
+                            chars)};
+    const auto width = columns[table].find(keyOf(cell, block));
+    if (width == columns[table].end()) {
+      seen = false;
+      return {};
+    }
+    QTextLayout layout(text, QFont(chars.font(), device), device);
+    QTextOption option = block.document()->defaultTextOption();
+    if (format.nonBreakableLines())
+      option.setWrapMode(QTextOption::ManualWrap);
+    layout.setTextOption(option);
+    if (!oneFormat)
+      layout.setFormats(block.textFormats());
+    lines_t lines;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+      line.setLineWidth(width->second + (lines.count == 0 ? 0 : format.textIndent()));
+      ++lines.count;
+      lines.height += std::ceil(line.ascent() + line.descent() + line.leading());
+    }
+    layout.endLayout();
+    return lines;
+  }
+
+private:
+  static constexpr std::size_t fewRows = 16;
+  // A cell's place and what narrows its text: its column and span, its
+  // paddings and its block's margins.
+  using key_t = std::tuple<int, int, double, double, double, double>;
+  static key_t keyOf(const QTextTableCell &cell, const QTextBlock &block) {
+    const QTextFormat format = cell.format();
+    const QTextBlockFormat margins = block.blockFormat();
+    return {cell.column(),
+            cell.columnSpan(),
+            format.doubleProperty(QTextFormat::TableCellLeftPadding),
+            format.doubleProperty(QTextFormat::TableCellRightPadding),
+            margins.leftMargin(),
+            margins.rightMargin()};
+  }
+  double lineHeight(int formatIndex, const QTextCharFormat &chars) {
+    const auto known = heights.find(formatIndex);
+    if (known != heights.end())
+      return known->second;
+    const QFontMetricsF metrics(QFont(chars.font(), device), device);
+    return heights[formatIndex] =
+               std::ceil(metrics.ascent() + metrics.descent() + metrics.leading());
+  }
+
+  QPaintDevice *device;
+  std::vector<std::map<key_t, double>> columns; // by table: the width of a cell's lines
+  std::map<int, double> heights;                // of a line, by char format
+  bool seen = true;
+};
 
 } // namespace
 
@@ -341,12 +558,31 @@ void setPagedReportHtml(QTextDocument &doc, const QString &html) {
   QTextOption option = doc.defaultTextOption();
   option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
   doc.setDefaultTextOption(option);
-  // In the import's edit, so that the text is laid out once: each change
-  // of a table's or a cell's format alone would lay out the whole table
-  // again, and an edit of its own all the text after the first table.
-  setReportHtml(doc, html, spaceAfterTables);
-  if (doc.pageSize().height() > 0)
-    keepRowsWhole(doc);
+  const bool paged = doc.pageSize().height() > 0;
+  std::optional<foreseenLines> foreseen;
+  if (paged)
+    foreseen.emplace(doc, html);
+  // In the import's edit, so that the text is laid out once: a change of a
+  // table's or a cell's format alone would lay out the whole table again,
+  // and an edit of its own all the text after the first table. The spacers
+  // go in there too, as tall as the rows are foreseen to be.
+  setReportHtml(doc, html, [&](QTextDocument &d) {
+    spaceAfterTables(d);
+    if (!foreseen || !foreseen->matches(d))
+      return;
+    const needs_t needs =
+        spacersNeeded(d, [&](std::size_t t, const QTextTableCell &cell, const QTextBlock &block) {
+          return (*foreseen)(t, cell, block);
+        });
+    if (foreseen->allSeen())
+      placeSpacers(d, needs);
+  });
+  // Laid out, the rows are as tall as foreseen, or the spacers are set to
+  // their heights and the text laid out once more.
+  if (paged) {
+    doc.size();
+    placeSpacers(doc, spacersNeeded(doc, laidOutLines));
+  }
 }
 
 namespace {
@@ -859,3 +1095,5 @@ void reportPages::draw(QPainter *painter, int p) const {
   }
   drawPage(painter, laidOut[index].take(), p - slices[index].firstPage, page);
 }
+
+#include "reportpages.moc"

@@ -9,11 +9,14 @@
 // A report's pages show no title or header without a row of its table
 // after it, nothing drawn over anything else and everything inside the
 // page, whether a table ends at a page's foot, just before or just after
-// it, and however long the names in its cells.
+// it, and however long the names in its cells; a page's first row under a
+// table's head names what it is of. The heads' and labels' words break only
+// where they must, never so that a line begins with a sign.
 #include "ormotest.h"
 
 #include "document/document.h"
 #include "entities/absreport.h"
+#include "models/modelbaseclass.h"
 #include "models/modelmiscshells.h"
 #include "model_sampler.h"
 #include "reportframe.h"
@@ -27,6 +30,7 @@
 #include <QPaintEngine>
 #include <QPainter>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTextBlock>
 #include <QTextBoundaryFinder>
 #include <QTextCursor>
@@ -162,6 +166,19 @@ QString pageFaults(const reportPages &pages, int page, const QImage &device, con
   const auto row = std::find_if(down.begin(), down.end(), [](const drawn_t &a) { return !a.bold; });
   if (row != down.end() && (row == down.begin() || row->text.count(u'x') == row->text.size()))
     return QStringLiteral("\"%1\" of a row split across pages").arg(row->text);
+  // Under the head of member end forces a page's first row names its
+  // member: its first text is the member's name, not end B's node's.
+  if (row != down.end()) {
+    const auto member = std::find_if(down.begin(), row, [](const drawn_t &a) {
+      return a.bold && a.text == QLatin1String("Member");
+    });
+    const drawn_t *first = &*row;
+    for (auto a = row; a != down.end() && a->rect.top() < row->rect.top() + 0.5; ++a)
+      if (a->rect.left() < first->rect.left())
+        first = &*a;
+    if (member != row && !first->text.startsWith(u'M'))
+      return QStringLiteral("\"%1\" begins the page without its member").arg(first->text);
+  }
   for (std::size_t i = 0; i < items.size(); ++i) {
     const drawn_t &a = items[i];
     texts << a.text;
@@ -402,8 +419,9 @@ private slots:
   // page's foot, a little above it and a little below it; the report's
   // names from 8 to 40 characters. On every page, laid out whole and in
   // slices: no title or header without a row after it, no row split
-  // across pages, nothing drawn over anything else, nothing outside the
-  // page, and every number of the tables drawn, whole.
+  // across pages, no page of member end forces begun by a member's end B
+  // (a row that names no member), nothing drawn over anything else,
+  // nothing outside the page, and every number of the tables drawn, whole.
   void pagesShowTablesWhole_data() {
     QTest::addColumn<int>("nameLength");
     for (int length : {8, 16, 24, 40})
@@ -449,9 +467,15 @@ private slots:
 
   // On the printed pages a word of a table's head (where no long name
   // stands) breaks inside only in a table that would not fit the page
-  // otherwise: every kind of table of a model of every kind, on pages as
-  // wide as the printed text at the printer's resolution, and a few pixels
-  // wider and narrower (Qt rounds the columns' widths).
+  // otherwise, on pages as wide as the printed text at the printer's
+  // resolution and a few pixels wider and narrower (Qt rounds the columns'
+  // widths). On those and on pages narrower by tenths, in every table that
+  // fits its page with its words whole: a line of a head, or a word the
+  // report writes itself in a table's body (a label such as "Density": no
+  // entity's name, no digit), that is one word ("Moment-Y" over "(kNm)") is
+  // not broken at all, and no line of them begins with a sign ("Moment"
+  // over "-Z" reads as minus Z). Every kind of table of a model of every
+  // kind.
   void headWordsBreakOnlyWhereTheyMust() {
     scriptedPresenter presenter;
     installReportTableGenerators();
@@ -468,6 +492,12 @@ private slots:
     window.slot_setCurrentIndex(QStringLiteral("R"));
     window.slot_preview();
     const QTextDocument &source = *window.previewText->document();
+    // The names of the model's entities: the rest the report writes itself.
+    QSet<QString> entityNames;
+    for (const modelBaseclass_statics *model : doc.allModels)
+      for (int row = 0; row < model->count(); ++row)
+        if (const abstractEntity *e = model->entityAt(row))
+          entityNames.insert(e->name());
     QImage device(1, 1, QImage::Format_RGB32);
     device.setDotsPerMeterX(23622); // 600 dpi, as the printer
     device.setDotsPerMeterY(23622);
@@ -489,8 +519,13 @@ private slots:
       return all;
     };
     const double printed = std::floor(window.odfTextWidth() * 600 / 72);
-    int fitting = 0;
-    for (double width = printed - 6; width <= printed + 6; ++width) {
+    std::vector<double> widths;
+    for (double width = printed - 6; width <= printed + 6; ++width)
+      widths.push_back(width);
+    for (int tenths = 5; tenths < 10; ++tenths)
+      widths.push_back(std::floor(printed * tenths / 10));
+    int fitting = 0, labels = 0;
+    for (const double width : widths) {
       // The tables whose words all fit their columns whole (the preview's
       // words break only between them).
       QTextDocument whole;
@@ -509,24 +544,40 @@ private slots:
         const QTextTable &table = *pagedTables[t];
         for (QTextBlock block = table.firstCursorPosition().block();
              block.isValid() && block.position() <= table.lastPosition(); block = block.next()) {
-          if (table.cellAt(block.position()).row() >= table.format().headerRowCount())
-            continue;
           const QString text = block.text();
+          const bool head = table.cellAt(block.position()).row() < table.format().headerRowCount();
+          const bool label = !head && !text.isEmpty() && !entityNames.contains(text) &&
+                             !text.contains(QRegularExpression(QStringLiteral("[0-9\\s]")));
+          if (!head && !label)
+            continue;
+          labels += label;
           QTextBoundaryFinder breaks(QTextBoundaryFinder::Line, text);
           const QTextLayout *layout = block.layout();
           for (int i = 0; i + 1 < layout->lineCount(); ++i) {
             const QTextLine line = layout->lineAt(i);
             const int end = line.textStart() + line.textLength();
+            if (end <= 0 || end >= text.size() || text[end - 1] == QChar::LineSeparator)
+              continue;
             breaks.setPosition(end);
-            QVERIFY2(end <= 0 || end >= text.size() || breaks.isAtBoundary(),
-                     qPrintable(QStringLiteral("\"%1\" broken after \"%2\", pages %3 wide")
-                                    .arg(text, text.left(end))
-                                    .arg(width)));
+            // The line of the text that the break falls in.
+            const qsizetype from = text.lastIndexOf(QChar::LineSeparator, end - 1) + 1;
+            qsizetype to = text.indexOf(QChar::LineSeparator, end);
+            if (to < 0)
+              to = text.size();
+            const QString words = text.mid(from, to - from);
+            QVERIFY2(
+                (breaks.isAtBoundary() || std::abs(width - printed) > 6) &&
+                    std::any_of(words.begin(), words.end(), [](QChar c) { return c.isSpace(); }) &&
+                    text[end] != u'-' && text[end] != u'+',
+                qPrintable(QStringLiteral("\"%1\" broken after \"%2\", pages %3 wide")
+                               .arg(text, text.left(end))
+                               .arg(width)));
           }
         }
       }
     }
     QVERIFY(fitting > 13 * 10); // most tables fit the page with their words whole
+    QVERIFY(labels > 100);
   }
 };
 
