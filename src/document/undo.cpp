@@ -1,4 +1,5 @@
 #include "document/undo.h"
+#include "document/undostep.h"
 
 #include "entities/abssheet.h"
 #include "entities/entitytype.h"
@@ -472,39 +473,22 @@ void document::beginUndoGroup() {
   finishPush(1, true);
 }
 
-namespace {
-// Whether the records from `newest` up to `oldest` (not included) change
-// nothing: group markers and emptied records only. Stops at the first that
-// does, so a step of many records is rarely walked.
-bool changesNothing(undoRecordList::iterator newest, undoRecordList::iterator oldest) {
-  for (auto it = newest; it != oldest; ++it)
-    if (it->kind != undoRecord::kindNone && it->kind != undoRecord::kindGroupBegin &&
-        it->kind != undoRecord::kindGroupEnd)
-      return false;
-  return true;
-}
-
-// Erases the records from `first` up to `last` (not included) with their
-// weight; the record after them.
-undoRecordList::iterator dropRecords(document::undoList_t &list, undoRecordList::iterator first,
-                                     undoRecordList::iterator last) {
-  for (auto it = first; it != last; ++it)
+void endUndoStep(document &doc) {
+  // Undo would spend itself on an empty group and change nothing.
+  auto &list = doc.undoList;
+  if (list.suspendCount == 0 && !list.openBegins.empty() &&
+      list.openBegins.back() == list.records.begin()) {
+    list.openBegins.pop_back();
+    list.records.erase(list.records.begin());
+    --list.openGroupDepth;
     --list.undoWeight;
-  return list.records.erase(first, last);
-}
-} // namespace
-
-void document::endUndoGroup() {
-  if (undoList.suspendCount == 0 && !undoList.openBegins.empty() &&
-      changesNothing(undoList.records.begin(), undoList.openBegins.back())) {
-    // A command that changed nothing leaves no step for Undo to spend.
-    const auto begin = undoList.openBegins.back();
-    undoList.openBegins.pop_back();
-    --undoList.openGroupDepth;
-    dropRecords(undoList, undoList.records.begin(), std::next(begin));
-    emit signal_undoRecordChanged();
+    emit doc.signal_undoRecordChanged();
     return;
   }
+  doc.endUndoGroup();
+}
+
+void document::endUndoGroup() {
   undoRecord *r = newUndoRecord();
   if (!r)
     return;
@@ -862,30 +846,19 @@ void document::dropEmptiedSteps(const std::vector<const undoRecord *> &emptied) 
     return;
   // A record outside every group is a step of its own: emptied, Undo would
   // spend itself on it and change nothing. Inside a group it goes with the
-  // group's other records, and the group with it when none of them is left.
+  // group's other records.
   const QSet<const undoRecord *> set(emptied.begin(), emptied.end());
   auto &records = undoList.records;
   int depth = undoList.openGroupDepth; // the newest records lie in the open groups
-  auto groupEnd = records.end();       // the end marker of the closed group walked
   bool dropped = false;
   for (auto it = records.begin(); it != records.end();) {
-    if (it->kind == undoRecord::kindGroupEnd) {
-      if (depth++ == 0)
-        groupEnd = it;
-    } else if (it->kind == undoRecord::kindGroupBegin) {
-      if (--depth == 0 && groupEnd != records.end()) {
-        const auto end = groupEnd;
-        groupEnd = records.end();
-        if (changesNothing(end, it)) {
-          if (it->counted)
-            --undoList.completeGroupCount;
-          it = dropRecords(undoList, end, std::next(it));
-          dropped = true;
-          continue;
-        }
-      }
-    } else if (depth <= 0 && it->kind == undoRecord::kindNone && set.contains(&*it)) {
-      it = dropRecords(undoList, it, std::next(it));
+    if (it->kind == undoRecord::kindGroupEnd)
+      ++depth;
+    else if (it->kind == undoRecord::kindGroupBegin)
+      --depth;
+    else if (depth <= 0 && it->kind == undoRecord::kindNone && set.contains(&*it)) {
+      it = records.erase(it);
+      --undoList.undoWeight;
       dropped = true;
       continue;
     }

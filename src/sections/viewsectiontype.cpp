@@ -1,6 +1,7 @@
 #include "sections/viewsectiontype.h"
 
 #include "document/document.h"
+#include "document/undostep.h"
 #include "entities/absmaterial.h"
 #include "entities/absreport.h"
 #include "entities/abssection.h"
@@ -491,7 +492,7 @@ void viewSectionType::slot_generator(const absSecType::generator_t &given) {
   }
   absSecType *type = currentType();
   if (!type) {
-    doc->endUndoGroup();
+    endUndoStep(*doc);
     return;
   }
   const std::vector<double> valuesBefore(std::begin(type->values), std::end(type->values));
@@ -499,7 +500,7 @@ void viewSectionType::slot_generator(const absSecType::generator_t &given) {
   if (!generateInPlace(type, g)) {
     if (creating)
       setCurrentData(modelSectionType::columnKind, absSecType::kindNames().value(0));
-    doc->endUndoGroup();
+    endUndoStep(*doc);
     slot_setCurrentIndex(mapper ? mapper->currentIndex() : -1);
     return;
   }
@@ -523,7 +524,7 @@ void viewSectionType::slot_generator(const absSecType::generator_t &given) {
     if (index.isValid())
       model->setData(index, g.params[i], roleExactValue);
   }
-  doc->endUndoGroup();
+  endUndoStep(*doc);
   refreshCurrent();
   slot_setCurrentIndex(mapper ? mapper->currentIndex() : -1);
 }
@@ -582,7 +583,7 @@ void viewSectionType::slot_generator(const QList<QPolygonF> &outlines) {
   }
   absSecType *type = currentType();
   if (!type) {
-    doc->endUndoGroup();
+    endUndoStep(*doc);
     return;
   }
   const std::vector<double> valuesBefore(std::begin(type->values), std::end(type->values));
@@ -596,7 +597,7 @@ void viewSectionType::slot_generator(const QList<QPolygonF> &outlines) {
     // The kind and the drawing in one cell, so that Undo gives both back.
     model->setData(currentSourceIndex(modelSectionType::columnKind),
                    QVariantList{int(absSecType::generator_t::kindCustom), text}, roleExactValue);
-    doc->endUndoGroup();
+    endUndoStep(*doc);
     generatedDrawing = {creating ? 0 : type->identity, type->identity, drawingBefore, text};
     // The drawing is stored with the type: nothing is left to keep.
     advancedWidget->markSaved();
@@ -607,7 +608,7 @@ void viewSectionType::slot_generator(const QList<QPolygonF> &outlines) {
   // whether to keep it.
   if (creating)
     setCurrentData(modelSectionType::columnKind, absSecType::kindNames().value(0));
-  doc->endUndoGroup();
+  endUndoStep(*doc);
   // Moving to the new type emptied the panel: the drawing comes back.
   if (creating)
     advancedWidget->replaceDrawing(text);

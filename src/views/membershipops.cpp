@@ -38,6 +38,18 @@ template <typename G> struct changer_t {
   command_t command;
   const QHash<const G *, int> &positions;
   std::map<modelBaseclass_statics *, std::vector<int>> rows;
+  // The undo group opens at the first change: a command that changes
+  // nothing records no step for Undo to spend.
+  bool opened = false;
+  void open() {
+    if (!opened)
+      doc->beginUndoGroup();
+    opened = true;
+  }
+  void close() {
+    if (opened)
+      doc->endUndoGroup();
+  }
 
   template <typename E, typename Set, typename Join, typename Leave, typename LeaveAll>
   bool change(modelBaseclass_statics *model, E *item, const Set &set, Join join, Leave leave,
@@ -58,6 +70,11 @@ template <typename G> struct changer_t {
     // one it leaves (or leaves and joins again) goes back there on undo.
     std::vector<listPlace_t> places;
     listPlaces::collectMemberships(item, places);
+    const bool changes = command == command_t::apply     ? !member
+                         : command == command_t::unapply ? member
+                                                         : !(member && set.size() == 1);
+    if (changes)
+      open();
     switch (command) {
     case command_t::apply:
       if (member)
@@ -119,7 +136,6 @@ int applyLoadcase(document *doc, groupLoadcase *loadcase, command_t command) {
       namePositions(doc->loadcaseModel->container.byName());
   changer_t<groupLoadcase> changer{doc, loadcase, command, positions, {}};
   int changed = 0;
-  doc->beginUndoGroup();
   for (abstractEntity *e : doc->selection) {
     bool done = false;
     switch (e->typeCode()) {
@@ -143,7 +159,7 @@ int applyLoadcase(document *doc, groupLoadcase *loadcase, command_t command) {
     }
     changed += done ? 1 : 0;
   }
-  doc->endUndoGroup();
+  changer.close();
   changer.announce();
   // The counts of loads shown by every loadcase.
   if (changed)
@@ -158,7 +174,6 @@ int applyGroup(document *doc, groupGroup *group, command_t command) {
       namePositions(doc->groupModel->container.byName());
   changer_t<groupGroup> changer{doc, group, command, positions, {}};
   int changed = 0;
-  doc->beginUndoGroup();
   for (abstractEntity *e : doc->selection) {
     bool done = false;
     if (e->typeCode() == entityType::typeNode)
@@ -167,7 +182,7 @@ int applyGroup(document *doc, groupGroup *group, command_t command) {
       done = changer.changeItem(doc->memberModel, static_cast<objMember *>(e));
     changed += done ? 1 : 0;
   }
-  doc->endUndoGroup();
+  changer.close();
   changer.announce();
   return changed;
 }
@@ -233,18 +248,25 @@ int applyStyle(document *doc, absStyle *style, command_t command) {
   const bool apply = command != command_t::unapply;
   std::map<modelBaseclass_statics *, std::vector<int>> rows;
   int changed = 0;
-  doc->beginUndoGroup();
+  // The undo group opens at the first change, as above.
+  bool opened = false;
   for (abstractEntity *e : doc->selection) {
     modelBaseclass_statics *model = drawingModelOf(doc, e);
     if (!model)
       continue;
-    const int row = changeStyle(model, static_cast<objectParametric *>(e), style, apply, doc);
+    auto *object = static_cast<objectParametric *>(e);
+    if (!opened && (apply ? object->style != style : object->style == style && style)) {
+      doc->beginUndoGroup();
+      opened = true;
+    }
+    const int row = changeStyle(model, object, style, apply, doc);
     if (row < 0)
       continue;
     rows[model].push_back(row);
     ++changed;
   }
-  doc->endUndoGroup();
+  if (opened)
+    doc->endUndoGroup();
   for (auto &entry : rows) {
     entry.first->emitRowsChanged(entry.second);
     emit entry.first->signal_modelChanged();

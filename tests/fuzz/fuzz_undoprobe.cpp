@@ -3,8 +3,8 @@
 // second-order combination and a natural mode, each followed by Undo.
 // Whatever a step recorded is taken back, and the model must then save to
 // the same text, results included, and hold the same selection as before
-// the step; a step that changed neither records nothing; now and then two
-// steps are taken and undone in turn. Steps: a
+// the step; a membership command that changed neither records nothing; now
+// and then two steps are taken and undone in turn. Steps: a
 // cell of any table, a combination's own cell (name, second order, mode,
 // frequency, damping, or one made on the blank row), a tick or factor of a
 // case's terms, a section type's material, a deletion (with what depends on
@@ -112,11 +112,15 @@ public:
   std::size_t stepStart = 0;
   // Steps taken, by kind.
   std::map<QString, int> kinds;
+  // Set by a step that must record nothing when it changes nothing (a
+  // membership command on items that already stand so).
+  bool noChangeNoStep = false;
 
   // One step of a random kind; its description.
   QString step() {
     singleStep = false;
     recordsNothing = false;
+    noChangeNoStep = false;
     stepStart = doc.undoList.records.size();
     QString kind;
     const QString done = anyStep(kind);
@@ -371,6 +375,7 @@ private:
   // A group, loadcase or style applied to, applied exclusively to or taken
   // from some selected items.
   QString membership() {
+    noChangeNoStep = true;
     const auto command = membershipOps::command_t(below(3));
     static const char *const commands[] = {"apply", "apply exclusively", "unapply"};
     switch (below(3)) {
@@ -914,8 +919,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     }
     const std::size_t firstRecords = doc.undoList.records.size();
     entityUpdater().flushPendingUpdates();
-    // A step that changed nothing leaves nothing for Undo to spend.
-    if (const int recorded = stepsSince(doc, records); recorded > 0) {
+    // A command that changed nothing leaves nothing for Undo to spend.
+    if (const int recorded = stepsSince(doc, records); recorded > 0 && probe.noChangeNoStep) {
       const state_t now = stateOf(doc);
       if (now.text == before.text && now.selection == before.selection)
         failSteps(seed, steps, i, done.front(), recorded, true);
