@@ -403,6 +403,17 @@ void viewSectionType::slot_resetGenerator() {
 
 // ------------------------------------------------------------ generators
 
+namespace {
+// The type's library link as Undo puts it back: section, material, shape
+// and values.
+QVariant libraryLinkOf(document *doc, const absSecType *type) {
+  modelSectionType *types = doc->sectionTypeModel;
+  const int row = types->rowOf(type);
+  return row < 0 ? QVariant()
+                 : types->index(row, modelSectionType::columnSection).data(roleExactValue);
+}
+} // namespace
+
 void viewSectionType::keepAdvancedChanges() {
   if (!advancedWidget || !advancedWidget->hasUnsavedChanges() || keeping)
     return;
@@ -434,7 +445,7 @@ void viewSectionType::keepAdvancedChanges() {
     }
     if (type) {
       const std::vector<double> valuesBefore(std::begin(type->values), std::end(type->values));
-      const QString sectionBefore = type->section ? type->section->name() : QString();
+      const QVariant sectionBefore = libraryLinkOf(doc, type);
       types->setData(types->index(types->rowOf(type), modelSectionType::columnKind),
                      QVariantList{int(absSecType::generator_t::kindCustom), text}, roleExactValue);
       type->clearProperties();
@@ -496,7 +507,7 @@ void viewSectionType::slot_generator(const absSecType::generator_t &given) {
     return;
   }
   const std::vector<double> valuesBefore(std::begin(type->values), std::end(type->values));
-  const QString sectionBefore = type->section ? type->section->name() : QString();
+  const QVariant sectionBefore = libraryLinkOf(doc, type);
   if (!generateInPlace(type, g)) {
     if (creating)
       setCurrentData(modelSectionType::columnKind, absSecType::kindNames().value(0));
@@ -533,15 +544,17 @@ void viewSectionType::slot_generator(const absSecType::generator_t &given) {
 // here. Undo applies the newest record first: the values go back while the
 // type is still unlinked, then the library section it was linked to.
 void viewSectionType::recordGeneratedValues(absSecType *type, const std::vector<double> &before,
-                                            const QString &sectionBefore) {
+                                            const QVariant &sectionBefore) {
   modelSectionType *types = doc->sectionTypeModel;
   const int row = types->rowOf(type);
   if (row < 0)
     return;
+  // The link goes back whole, with the material the type held: linking the
+  // section again alone would give the type the section's material.
   const QString sectionNow = type->section ? type->section->name() : QString();
-  if (sectionNow != sectionBefore)
+  if (sectionNow != sectionBefore.toList().value(0).toString())
     doc->pushUndoValueChange(types, types->index(row, modelSectionType::columnSection),
-                             sectionBefore, Qt::EditRole);
+                             sectionBefore, roleExactValue);
   for (int c = modelSectionType::columnFirstValue; c <= modelSectionType::columnLastValue; ++c)
     if (type->values[c - 1] != before[std::size_t(c - 1)])
       doc->pushUndoValueChange(types, types->index(row, c), before[std::size_t(c - 1)],
@@ -587,7 +600,7 @@ void viewSectionType::slot_generator(const QList<QPolygonF> &outlines) {
     return;
   }
   const std::vector<double> valuesBefore(std::begin(type->values), std::end(type->values));
-  const QString sectionBefore = type->section ? type->section->name() : QString();
+  const QVariant sectionBefore = libraryLinkOf(doc, type);
   const QString drawingBefore = type->generator.cad;
   type->generator.cad = text;
   const bool generated = type->generateFromOutlines(doc, outlines);

@@ -79,7 +79,7 @@ private:
   absSecType *drawingOwner() const;
   bool generateInPlace(absSecType *type, const absSecType::generator_t &g);
   void recordGeneratedValues(absSecType *type, const std::vector<double> &before,
-                             const QString &sectionBefore);
+                             const QVariant &sectionBefore);
 
   QLineEdit *fields[12] = {};
   QLabel *massLabel = nullptr;
