@@ -133,6 +133,17 @@ void loadModelWithResults(document &doc) {
   QVERIFY(doc.resultsExist && !doc.modified);
 }
 
+// The Generator tab's record of a rectangular hollow section, in metres.
+absSecType::generator_t hollowRectangle(double b, double d, double t1, double t2) {
+  absSecType::generator_t g;
+  g.kind = absSecType::generator_t::kindRectangular;
+  g.params[8] = b;
+  g.params[9] = d;
+  g.params[10] = t1;
+  g.params[11] = t2;
+  return g;
+}
+
 // The Generator tab given the record, then its Generate button clicked.
 void generateOnGeneratorTab(viewSectionType *w, const absSecType::generator_t &g) {
   w->basicGenerator()->view->setGenerator(g);
@@ -520,12 +531,7 @@ void tst_sectionTypeWindow::generateFromEitherTab() {
 
   // The basic generator: a rectangular hollow section, stored in metres.
   w->tabs()->setCurrentIndex(1);
-  absSecType::generator_t g;
-  g.kind = absSecType::generator_t::kindRectangular;
-  g.params[8] = 0.2;
-  g.params[9] = 0.1;
-  g.params[10] = 0.008;
-  g.params[11] = 0.006;
+  const absSecType::generator_t g = hollowRectangle(0.2, 0.1, 0.008, 0.006);
   emit w->basicGenerator()->signal_generate(g);
   QCOMPARE(module.lastOperation, fakeAnalysisModule::rectangularHollow);
   QCOMPARE(module.arguments, (std::vector<double>{0.2, 0.1, 0.008, 0.006}));
@@ -843,12 +849,7 @@ void tst_sectionTypeWindow::undoneGenerationGivesResultsBack() {
       QCOMPARE(presenter.texts().last(), QStringLiteral("Generation successfully completed"));
     }
   } else {
-    absSecType::generator_t g;
-    g.kind = absSecType::generator_t::kindRectangular;
-    g.params[8] = 0.2;
-    g.params[9] = 0.3;
-    g.params[10] = 0.01;
-    g.params[11] = 0.012;
+    const absSecType::generator_t g = hollowRectangle(0.2, 0.3, 0.01, 0.012);
     generateOnGeneratorTab(w.get(), g);
     QVERIFY2(presenter.texts().isEmpty(), qPrintable(presenter.texts().join('|')));
     QCOMPARE(w->currentType()->generator.kind, int(absSecType::generator_t::kindRectangular));
@@ -890,12 +891,7 @@ void tst_sectionTypeWindow::generationIsOneUndoStep() {
   absSection *section = type ? type->section : nullptr;
 
   w->tabs()->setCurrentIndex(1);
-  absSecType::generator_t g;
-  g.kind = absSecType::generator_t::kindRectangular;
-  g.params[8] = 0.2;
-  g.params[9] = 0.3;
-  g.params[10] = 0.01;
-  g.params[11] = 0.012;
+  const absSecType::generator_t g = hollowRectangle(0.2, 0.3, 0.01, 0.012);
   w->basicGenerator()->view->setGenerator(g);
   QPushButton *generate = nullptr;
   for (QPushButton *b : w->basicGenerator()->findChildren<QPushButton *>())
@@ -953,12 +949,7 @@ void tst_sectionTypeWindow::undoneGenerationShown() {
   w->tabs()->setCurrentIndex(tab);
   QPushButton *generate = nullptr;
   if (tab == 1) {
-    absSecType::generator_t g;
-    g.kind = absSecType::generator_t::kindRectangular;
-    g.params[8] = 0.2;
-    g.params[9] = 0.3;
-    g.params[10] = 0.01;
-    g.params[11] = 0.012;
+    const absSecType::generator_t g = hollowRectangle(0.2, 0.3, 0.01, 0.012);
     w->basicGenerator()->view->setGenerator(g);
     for (QPushButton *b : w->basicGenerator()->findChildren<QPushButton *>())
       if (b->text() == QStringLiteral("Generate"))
