@@ -395,6 +395,11 @@ private:
     default: {
       selectSome({"Point", "Line", "Circle", "Plane", "Text"}, 3);
       auto *style = static_cast<absStyle *>(anyOf("Style"));
+      // The built-in planes are not saved: a style taken from one changes
+      // its cell, not the text, a step the text cannot tell from none.
+      for (const abstractEntity *e : doc.selection)
+        if (e->typeCode() == entityType::typePlane)
+          noChangeNoStep = false;
       membershipOps::applyStyle(&doc, style, command);
       return QStringLiteral("%1 %2").arg(commands[int(command)], label(style));
     }
