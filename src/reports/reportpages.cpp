@@ -26,6 +26,7 @@
 #include <deque>
 #include <functional>
 #include <iterator>
+#include <limits>
 #include <map>
 #include <tuple>
 #include <utility>
@@ -222,12 +223,13 @@ void spaceAfterTables(QTextDocument &doc) {
       cell.setFormat(cellFormat);
     }
     space += padding;
-    cursor = table->lastCursorPosition();
-    if (space <= 0 || !cursor.movePosition(QTextCursor::NextBlock))
+    // The block after the table, found by its position: a cursor moved
+    // there lays the text out, which inside the import's edit reads the
+    // layout of tables not yet laid out (and crashed).
+    const QTextBlock next = doc.findBlock(table->lastPosition() + 1);
+    if (space <= 0 || !next.isValid() || (!next.next().isValid() && next.length() <= 1))
       continue;
-    const QTextBlock next = cursor.block();
-    if (!next.next().isValid() && next.length() <= 1)
-      continue;
+    cursor = QTextCursor(next);
     QTextBlockFormat block = cursor.blockFormat();
     block.setTopMargin(block.topMargin() + space);
     cursor.setBlockFormat(block);
@@ -268,22 +270,34 @@ bool isSpacer(const QTextBlock &block) {
   return block.blockFormat().hasProperty(spacerHeight);
 }
 
-// A cell's padding on one side: its own, or the table's.
-double cellPadding(const QTextTableCell &cell, QTextFormat::Property side, double table) {
-  const QTextFormat format = cell.format();
-  return format.hasProperty(side) ? format.doubleProperty(side) : table;
-}
-
 // What Qt scales a length of the text's formats by for the device.
 double deviceScaling(const QTextDocument &doc) {
   const QPaintDevice *device = doc.documentLayout()->paintDevice();
   return device && device->logicalDpiY() != 96 ? device->logicalDpiY() / 96.0 : 1;
 }
 
-// A cell's paddings above and below as laid out.
+// A cell's paddings above and below as laid out: its own, or the table's.
 double verticalPadding(const QTextTableCell &cell, double table, double scaling) {
-  return scaling * (cellPadding(cell, QTextFormat::TableCellTopPadding, table) +
-                    cellPadding(cell, QTextFormat::TableCellBottomPadding, table));
+  const QTextFormat format = cell.format();
+  auto side = [&](QTextFormat::Property p) {
+    return format.hasProperty(p) ? format.doubleProperty(p) : table;
+  };
+  return scaling *
+         (side(QTextFormat::TableCellTopPadding) + side(QTextFormat::TableCellBottomPadding));
+}
+
+// Calls f(column, cell) for each cell of row r once: a cell spanning
+// columns at its first, a cell spanning rows not at all. Cells are compared
+// with their neighbours: asking a cell for its row or column searches the
+// table.
+template <typename F> void forEachCellOf(const QTextTable &table, int r, F f) {
+  for (int c = 0; c < table.columns(); ++c) {
+    const QTextTableCell cell = table.cellAt(r, c);
+    if ((c > 0 && table.cellAt(r, c - 1) == cell) || (r > 0 && table.cellAt(r - 1, c) == cell) ||
+        (r + 1 < table.rows() && table.cellAt(r + 1, c) == cell))
+      continue;
+    f(c, cell);
+  }
 }
 
 std::vector<QTextTable *> topTables(const QTextDocument &doc) {
@@ -313,11 +327,29 @@ lines_t laidOutLines(std::size_t, const QTextTableCell &, const QTextBlock &bloc
   return lines;
 }
 
-// By table and row (the head's rows too): the height of the spacer a row's
-// cells begin with, 0 for none.
-using needs_t = std::vector<std::vector<double>>;
+// Whether body row r names nothing: its first cell is empty.
+bool namesNothing(const QTextTable &table, int r, int head) {
+  bool empty = false;
+  if (r > head)
+    forEachCellOf(table, r, [&](int c, const QTextTableCell &cell) {
+      if (c != 0)
+        return;
+      empty = true;
+      for (auto it = cell.begin(); empty && !it.atEnd(); ++it)
+        empty = it.currentBlock().isValid() &&
+                (isSpacer(it.currentBlock()) || it.currentBlock().length() <= 1);
+    });
+  return empty;
+}
 
-needs_t spacersNeeded(const QTextDocument &doc, const linesOf_t &linesOf) {
+// By table and row (the head's rows too): the height of the spacer a row's
+// cells begin with, 0 for none, NaN for a row not looked at.
+using needs_t = std::vector<std::vector<double>>;
+// By table and row: the rows looked at, each with the rows it is kept with.
+using looked_t = std::vector<std::vector<char>>;
+
+needs_t spacersNeeded(const QTextDocument &doc, const linesOf_t &linesOf,
+                      const looked_t *looked = nullptr) {
   const double page = doc.pageSize().height();
   const double scaling = deviceScaling(doc);
   needs_t needs;
@@ -330,30 +362,28 @@ needs_t spacersNeeded(const QTextDocument &doc, const linesOf_t &linesOf) {
     const double tablePadding = tableFormat.cellPadding();
     const int head = tableFormat.headerRowCount();
     std::vector<double> heights(rows, 0.0);
-    std::vector<bool> namesNothing(rows, false);
+    std::vector<bool> alone(rows, false); // names nothing
     for (int r = head; r < table->rows(); ++r) {
+      if (looked && !(*looked)[t][std::size_t(r)]) {
+        need[std::size_t(r)] = std::numeric_limits<double>::quiet_NaN();
+        continue;
+      }
       bool severalLines = false;
       double &height = heights[std::size_t(r)];
-      for (int c = 0; c < table->columns(); ++c) {
-        const QTextTableCell cell = table->cellAt(r, c);
-        if (cell.row() != r || cell.column() != c || cell.rowSpan() > 1)
-          continue;
+      forEachCellOf(*table, r, [&](int, const QTextTableCell &cell) {
         lines_t lines;
-        bool empty = true;
         for (auto it = cell.begin(); !it.atEnd(); ++it) {
           const QTextBlock block = it.currentBlock();
-          empty = empty && block.isValid() && (isSpacer(block) || block.length() <= 1);
           if (!block.isValid() || isSpacer(block))
             continue;
           const lines_t more = linesOf(t, cell, block);
           lines.count += more.count;
           lines.height += more.height;
         }
-        if (c == 0)
-          namesNothing[std::size_t(r)] = empty && r > head;
         severalLines = severalLines || lines.count > 1;
         height = std::max(height, lines.height + verticalPadding(cell, tablePadding, scaling));
-      }
+      });
+      alone[std::size_t(r)] = namesNothing(*table, r, head);
       if (severalLines)
         need[std::size_t(r)] = height;
     }
@@ -362,9 +392,9 @@ needs_t spacersNeeded(const QTextDocument &doc, const linesOf_t &linesOf) {
     for (int r = head; r < table->rows();) {
       int end = r + 1;
       double together = heights[std::size_t(r)];
-      for (; end < table->rows() && namesNothing[std::size_t(end)]; ++end)
+      for (; end < table->rows() && alone[std::size_t(end)]; ++end)
         together += heights[std::size_t(end)];
-      if (end - r > 1 && (page <= 0 || together <= page / 2))
+      if (end - r > 1 && (page <= 0 || together <= page / 2) && !std::isnan(need[std::size_t(r)]))
         need[std::size_t(r)] = together;
       r = end;
     }
@@ -375,7 +405,7 @@ needs_t spacersNeeded(const QTextDocument &doc, const linesOf_t &linesOf) {
 // Gives each body cell the spacer its row needs, changing nothing where it
 // has it already; true when something changed. All in one edit: a change
 // inside a table lays the whole table out again.
-bool placeSpacers(QTextDocument &doc, const needs_t &needs) {
+bool placeSpacers(QTextDocument &doc, const needs_t &needs, bool apply = true) {
   const std::vector<QTextTable *> tables = topTables(doc);
   if (tables.size() != needs.size())
     return false;
@@ -385,49 +415,64 @@ bool placeSpacers(QTextDocument &doc, const needs_t &needs) {
   const double scaling = deviceScaling(doc);
   QTextCursor at(&doc);
   bool changed = false;
+  // The spacer's block and object formats, by height: most rows are alike.
+  std::map<double, std::pair<QTextBlockFormat, QTextCharFormat>> formats;
+  auto formatsOf = [&](double height) -> const std::pair<QTextBlockFormat, QTextCharFormat> & {
+    auto known = formats.find(height);
+    if (known == formats.end()) {
+      QTextBlockFormat block;
+      block.setProperty(spacerHeight, height);
+      block.setLineHeight(-height / scaling, QTextBlockFormat::LineDistanceHeight);
+      QTextCharFormat object;
+      object.setObjectType(spacerObject);
+      object.setProperty(spacerHeight, height);
+      known = formats.emplace(height, std::pair(block, object)).first;
+    }
+    return known->second;
+  };
   // From the end, so that the positions before stay where they were.
   for (std::size_t t = tables.size(); t-- > 0;) {
     QTextTable *table = tables[t];
     const std::vector<double> &need = needs[t];
     const double tablePadding = table->format().cellPadding();
     for (int r = table->rows(); r-- > table->format().headerRowCount();)
-      for (int c = table->columns(); c-- > 0;) {
-        const QTextTableCell cell = table->cellAt(r, c);
-        if (cell.row() != r || cell.column() != c || cell.rowSpan() > 1)
-          continue;
+      forEachCellOf(*table, r, [&](int, const QTextTableCell &cell) {
+        if (std::isnan(need[std::size_t(r)]) || (changed && !apply))
+          return;
         const double height = need[std::size_t(r)] <= 0
                                   ? 0
                                   : std::ceil(need[std::size_t(r)] + 1 -
                                               verticalPadding(cell, tablePadding, scaling));
-        const QTextBlock first = cell.firstCursorPosition().block();
+        const int position = cell.firstPosition();
+        const QTextBlock first = doc.findBlock(position);
         const bool has = isSpacer(first);
         // Of whole pixels: a spacer of a fraction more takes that fraction
         // of room. A spacer no longer needed stays, of no height.
         if (has ? first.blockFormat().doubleProperty(spacerHeight) == height : height <= 0)
-          continue;
-        if (!changed)
-          at.beginEditBlock();
+          return;
+        const bool opening = !changed;
         changed = true;
-        QTextBlockFormat block;
-        block.setProperty(spacerHeight, height);
-        block.setLineHeight(-height / scaling, QTextBlockFormat::LineDistanceHeight);
-        QTextCharFormat object;
-        object.setObjectType(spacerObject);
-        object.setProperty(spacerHeight, height);
-        at.setPosition(first.position());
+        if (!apply)
+          return;
+        if (opening)
+          at.beginEditBlock();
+        const auto &[block, object] = formatsOf(height);
+        at.setPosition(position);
         if (!has) {
-          at.insertBlock();
-          at.movePosition(QTextCursor::PreviousBlock);
+          // The cell's text moves on into a block of its own format; the
+          // empty block left before it becomes the spacer.
+          at.insertBlock(first.blockFormat(), first.charFormat());
+          at.setPosition(position);
           at.setBlockFormat(block);
           at.insertText(QString(QChar::ObjectReplacementCharacter), object);
-          continue;
+          return;
         }
         at.setBlockFormat(block);
-        at.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+        at.setPosition(position + 1, QTextCursor::KeepAnchor);
         at.setCharFormat(object);
-      }
+      });
   }
-  if (changed)
+  if (changed && apply)
     at.endEditBlock();
   return changed;
 }
@@ -552,6 +597,84 @@ private:
   bool seen = true;
 };
 
+// The top of the text of a table row's first cell.
+double rowTop(const QTextDocument &doc, const QTextTable &table, int row) {
+  const QTextBlock block = table.cellAt(row, 0).firstCursorPosition().block();
+  return doc.documentLayout()->blockBoundingRect(block).top();
+}
+
+// Where a cut table's pages begin in a slice: the page of its first row
+// (whose top row need not start it) and after.
+struct cutPages_t {
+  const QTextDocument &doc;
+  const QTextTable &table;
+  double H;
+  int head;
+  int pageOf(int row) const { return int(std::floor(rowTop(doc, table, row) / H)); }
+  // The first row on page q.
+  int firstOn(int q) const {
+    int low = head;
+    int high = table.rows() - 1;
+    while (low < high) {
+      const int mid = low + (high - low) / 2;
+      if (pageOf(mid) < q)
+        low = mid + 1;
+      else
+        high = mid;
+    }
+    return low;
+  }
+};
+
+// By table: the rows at the pages' feet whose spacers may be wrong, each
+// with the rows it is kept with. A spacer too short lets its row break over
+// a page's foot, one too tall moves its row to the next page: either shows
+// at a page's foot, and nowhere else does a spacer change anything.
+looked_t rowsAtPageFeet(const QTextDocument &doc) {
+  const double H = doc.pageSize().height();
+  const QAbstractTextDocumentLayout *layout = doc.documentLayout();
+  looked_t looked;
+  for (const QTextTable *table : topTables(doc)) {
+    std::vector<char> &rows = looked.emplace_back(std::size_t(table->rows()), 0);
+    const int head = table->format().headerRowCount();
+    if (table->rows() <= head)
+      continue;
+    auto look = [&](int r) {
+      int from = r;
+      while (namesNothing(*table, from, head))
+        --from;
+      if (rows[std::size_t(from)])
+        return;
+      int to = from + 1;
+      while (to < table->rows() && namesNothing(*table, to, head))
+        ++to;
+      std::fill(rows.begin() + from, rows.begin() + to, 1);
+    };
+    auto bottom = [&](int r) {
+      double lowest = 0;
+      forEachCellOf(*table, r, [&](int, const QTextTableCell &cell) {
+        const QTextBlock last = doc.findBlock(cell.lastPosition());
+        lowest = std::max(lowest, layout->blockBoundingRect(last).bottom());
+      });
+      return lowest;
+    };
+    const cutPages_t pages{doc, *table, H, head};
+    const int lastPage = pages.pageOf(table->rows() - 1);
+    for (int q = pages.pageOf(head) + 1; q <= lastPage + 1; ++q) {
+      const int low = pages.firstOn(q);
+      const bool onIt = pages.pageOf(low) >= q;
+      // Moved there by its spacer, or kept from the row before it.
+      if (onIt && (isSpacer(table->cellAt(low, 0).firstCursorPosition().block()) ||
+                   namesNothing(*table, low, head)))
+        look(low);
+      // Broken over the foot.
+      if (const int before = onIt ? low - 1 : low; before >= head && bottom(before) > q * H)
+        look(before);
+    }
+  }
+  return looked;
+}
+
 } // namespace
 
 void setPagedReportHtml(QTextDocument &doc, const QString &html) {
@@ -579,9 +702,13 @@ void setPagedReportHtml(QTextDocument &doc, const QString &html) {
   });
   // Laid out, the rows are as tall as foreseen, or the spacers are set to
   // their heights and the text laid out once more.
+  // Only the rows at the pages' feet are checked: where one of them is
+  // not as foreseen, all are set as laid out.
   if (paged) {
     doc.size();
-    placeSpacers(doc, spacersNeeded(doc, laidOutLines));
+    const looked_t feet = rowsAtPageFeet(doc);
+    if (placeSpacers(doc, spacersNeeded(doc, laidOutLines, &feet), false))
+      placeSpacers(doc, spacersNeeded(doc, laidOutLines));
   }
 }
 
@@ -652,12 +779,6 @@ QTextTable *lastTable(const QTextDocument &doc) {
   return frames.isEmpty() ? nullptr : qobject_cast<QTextTable *>(frames.constLast());
 }
 
-// The top of the text of a table row's first cell.
-double rowTop(const QTextDocument &doc, const QTextTable &table, int row) {
-  const QTextBlock block = table.cellAt(row, 0).firstCursorPosition().block();
-  return doc.documentLayout()->blockBoundingRect(block).top();
-}
-
 // A slice laid out and what its pages say.
 struct outcome_t {
   enum kind_t { last, uncuttable, tooShort, cut } kind = last;
@@ -671,29 +792,6 @@ struct outcome_t {
 QTextDocument *documentOf(const outcome_t &outcome) {
   return outcome.doc;
 }
-
-// Where a cut table's pages begin in a slice: the page of its first row
-// (whose top row need not start it) and after.
-struct cutPages_t {
-  const QTextDocument &doc;
-  const QTextTable &table;
-  double H;
-  int head;
-  int pageOf(int row) const { return int(std::floor(rowTop(doc, table, row) / H)); }
-  // The first row on page q.
-  int firstOn(int q) const {
-    int low = head;
-    int high = table.rows() - 1;
-    while (low < high) {
-      const int mid = low + (high - low) / 2;
-      if (pageOf(mid) < q)
-        low = mid + 1;
-      else
-        high = mid;
-    }
-    return low;
-  }
-};
 
 struct sliceJob_t {
   std::shared_ptr<const look_t> look;

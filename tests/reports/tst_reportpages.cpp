@@ -11,7 +11,8 @@
 // page, whether a table ends at a page's foot, just before or just after
 // it, and however long the names in its cells; a page's first row under a
 // table's head names what it is of. The heads' and labels' words break only
-// where they must, never so that a line begins with a sign.
+// where they must, never so that a line begins with a sign. The text is
+// laid out only once the import has made it.
 #include "ormotest.h"
 
 #include "document/document.h"
@@ -26,6 +27,7 @@
 #include "reports/viewreport.h"
 #include "scriptedpresenter.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QImage>
 #include <QPaintEngine>
 #include <QPainter>
@@ -463,6 +465,36 @@ private slots:
         QCOMPARE(figures, numbers);
       }
     }
+  }
+
+  // The text is laid out when the import's edit is over, never inside it:
+  // asked where a block stands in the middle of the edit, Qt lays out
+  // tables whose changes it has not been told of yet, and a long export
+  // crashed so. The document tells of an edit's changes at its end, before
+  // they are laid out: no more blocks have lines then than at the last
+  // layout before.
+  void laidOutOnlyAfterTheImport() {
+    frame_t f(40);
+    QTextDocument doc;
+    doc.setPageSize(QSizeF(900, 700));
+    doc.setTextWidth(900);
+    auto withLines = [&] {
+      int blocks = 0;
+      for (QTextBlock b = doc.begin(); b.isValid(); b = b.next())
+        blocks += b.layout() && b.layout()->lineCount() > 0;
+      return blocks;
+    };
+    int atLayout = -1; // none yet
+    QStringList faults;
+    connect(doc.documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged,
+            [&] { atLayout = withLines(); });
+    connect(&doc, &QTextDocument::contentsChange, [&] {
+      if (const int now = withLines(); atLayout >= 0 && now > atLayout)
+        faults << QStringLiteral("%1 blocks laid out where %2 were").arg(now).arg(atLayout);
+    });
+    setPagedReportHtml(doc, f.window->reportHtml);
+    QVERIFY(atLayout > 0);
+    QCOMPARE(faults, QStringList());
   }
 
   // On the printed pages a word of a table's head (where no long name
