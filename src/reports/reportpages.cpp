@@ -18,6 +18,7 @@
 #include <QTextObjectInterface>
 #include <QTextTable>
 #include <QThread>
+#include <QThreadPool>
 #include <QUrl>
 #include <QtConcurrent/QtConcurrentRun>
 #include <QtConcurrent/qtconcurrenttask.h>
@@ -748,6 +749,16 @@ QTextDocument *documentOf(QTextDocument *doc) {
   return doc;
 }
 
+// The pool that lays slices out and records their pages, whose threads
+// stay while idle: a text laid out on a thread holds that thread's font
+// engines, which go when the thread ends, and drawing a slice whose worker
+// the pool had ended (idle for half a minute) crashed.
+QThreadPool *workers() {
+  QThreadPool *pool = QThreadPool::globalInstance();
+  pool->setExpiryTimeout(-1);
+  return pool;
+}
+
 // Runs the work on a worker thread (or at once without threads); the
 // document it makes belongs to the calling thread, which takes the result
 // (also of work no longer wanted) and deletes the document: a document is
@@ -756,7 +767,7 @@ template <typename T, typename F> QFuture<T> later(int threads, F work) {
   if (threads <= 1)
     return QtFuture::makeReadyFuture<T>(work());
   QThread *home = QThread::currentThread();
-  return QtConcurrent::run([work = std::move(work), home]() -> T {
+  return QtConcurrent::run(workers(), [work = std::move(work), home]() -> T {
     T made = work();
     if (QTextDocument *doc = documentOf(made); doc && doc->thread() != home)
       doc->moveToThread(home);
@@ -1066,9 +1077,11 @@ reportPages::reportPages(const QTextDocument &source, const QString &html, QPain
     };
     // Ahead of the tries waiting: the document goes as soon as it is
     // recorded.
-    recordingsDue.push_back(
-        {doc, this->threads <= 1 ? QtFuture::makeReadyFuture(work())
-                                 : QtConcurrent::task(std::move(work)).withPriority(1).spawn()});
+    recordingsDue.push_back({doc, this->threads <= 1 ? QtFuture::makeReadyFuture(work())
+                                                     : QtConcurrent::task(std::move(work))
+                                                           .onThreadPool(*workers())
+                                                           .withPriority(1)
+                                                           .spawn()});
   };
   // Takes the pages recorded, in order, when they are done.
   auto takeRecorded = [&](bool wait) {

@@ -12,7 +12,8 @@
 // it, and however long the names in its cells; a page's first row under a
 // table's head names what it is of. The heads' and labels' words break only
 // where they must, never so that a line begins with a sign. The text is
-// laid out only once the import has made it.
+// laid out only once the import has made it, and slices laid out on
+// workers are drawn whole after those workers went idle.
 #include "ormotest.h"
 
 #include "document/document.h"
@@ -32,12 +33,15 @@
 #include <QPaintEngine>
 #include <QPainter>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSet>
 #include <QTextBlock>
 #include <QTextBoundaryFinder>
 #include <QTextCursor>
 #include <QTextLayout>
 #include <QTextDocument>
+#include <QThread>
+#include <QThreadPool>
 
 namespace {
 // Drawn at the resolution the pages were laid out for (150 dpi).
@@ -351,6 +355,36 @@ private slots:
     for (int p : {whole.count() / 2, 1, 0})
       QVERIFY2(pageImage(sliced, p, page) == pageImage(whole, p, page),
                qPrintable(QStringLiteral("page %1 again").arg(p + 1)));
+  }
+
+  // Slices laid out on worker threads are drawn later, on this thread:
+  // when the pool had ended a worker by then (idle for half a minute; here
+  // for 20 ms), its font engines went with it, and drawing the text it laid
+  // out crashed. Drawn once the workers had time to end, every page is as
+  // the whole text laid out here draws it.
+  void slicesDrawnAfterTheirWorkersWentIdle() {
+    QString html = QStringLiteral("<table width=\"100%\" cellspacing=\"0\"><thead><tr><th "
+                                  "width=\"50%\">Name</th><th width=\"50%\">Moment "
+                                  "(kNm)</th></tr></thead>");
+    for (int r = 0; r < 400; ++r)
+      html += QStringLiteral("<tr><td>Member %1</td><td><b>%2</b></td></tr>").arg(r).arg(r * 1.5);
+    html += QStringLiteral("</table>");
+    QTextDocument source;
+    QImage device(1, 1, QImage::Format_RGB32);
+    device.setDotsPerMeterX(5906); // 150 dpi
+    device.setDotsPerMeterY(5906);
+    const QSize page(1100, 1500);
+    const reportPages whole(source, html, &device, page, 1 << 30, 1);
+    QThreadPool *pool = QThreadPool::globalInstance();
+    const int expiry = pool->expiryTimeout();
+    pool->setExpiryTimeout(20);
+    const auto restore = qScopeGuard([&] { pool->setExpiryTimeout(expiry); });
+    const reportPages sliced(source, html, &device, page, 60, 3);
+    QVERIFY(sliced.sliceCount() > 2);
+    QThread::msleep(300);
+    for (int p = 0; p < whole.count(); ++p)
+      QVERIFY2(pageImage(sliced, p, page) == pageImage(whole, p, page),
+               qPrintable(QStringLiteral("page %1").arg(p + 1)));
   }
 
   // A recording holds what changes: a state set again to what it was (as
