@@ -198,7 +198,6 @@ private:
 // hold. Each column's share of the width gives up a twentieth of a percent
 // of itself, which no one sees, so that the rounded widths fit.
 void spaceAfterTables(QTextDocument &doc) {
-  QTextCursor cursor(&doc);
   for (QTextFrame *frame : doc.rootFrame()->childFrames()) {
     auto *table = qobject_cast<QTextTable *>(frame);
     if (!table || table->rows() == 0)
@@ -230,7 +229,7 @@ void spaceAfterTables(QTextDocument &doc) {
     const QTextBlock next = doc.findBlock(table->lastPosition() + 1);
     if (space <= 0 || !next.isValid() || (!next.next().isValid() && next.length() <= 1))
       continue;
-    cursor = QTextCursor(next);
+    QTextCursor cursor(next);
     QTextBlockFormat block = cursor.blockFormat();
     block.setTopMargin(block.topMargin() + space);
     cursor.setBlockFormat(block);
@@ -701,10 +700,9 @@ void setPagedReportHtml(QTextDocument &doc, const QString &html) {
     if (foreseen->allSeen())
       placeSpacers(d, needs);
   });
-  // Laid out, the rows are as tall as foreseen, or the spacers are set to
-  // their heights and the text laid out once more.
-  // Only the rows at the pages' feet are checked: where one of them is
-  // not as foreseen, all are set as laid out.
+  // Laid out, the rows at the pages' feet are checked: where one of them
+  // is not as foreseen, all spacers are set to the rows' heights and the
+  // text laid out once more.
   if (paged) {
     doc.size();
     const looked_t feet = rowsAtPageFeet(doc);
