@@ -34,7 +34,9 @@ consolidation_t consolidateAll(QWidget *window, document *doc, modelBaseclass_st
   if (!table)
     return result;
   const bool members = table->typeCode() == entityType::typeMember;
-  ptrarray<abstractEntity> failures;
+  // The row of the later entity of each pair that could not merge.
+  std::vector<std::size_t> failedRows;
+  QStringList unmerged;
   {
     waitCursorScope wait;
     // Coincidence is judged on computed places: moves still pending count.
@@ -57,7 +59,7 @@ consolidation_t consolidateAll(QWidget *window, document *doc, modelBaseclass_st
         if (!a->isCoincident(b))
           continue;
         if (!a->canMergeWith(b) || !repoint(doc, b, a)) {
-          failures.append(b);
+          failedRows.push_back(std::size_t(j));
           continue;
         }
         ++result.merged;
@@ -65,6 +67,15 @@ consolidation_t consolidateAll(QWidget *window, document *doc, modelBaseclass_st
         work[std::size_t(j)] = nullptr;
       }
     }
+    // Named now, before the merged entities leave and the cleared undo list
+    // frees them: an entity that could not merge with one may have merged
+    // into another since, and is then neither in the model nor reported.
+    std::vector<bool> named(work.size(), false);
+    for (const std::size_t j : failedRows)
+      if (work[j] && !named[j]) {
+        named[j] = true;
+        unmerged << work[j]->typeAndName();
+      }
     // One removal for all: row by row would cost the table per entity.
     if (!removed.empty())
       table->detachEntities(removed);
@@ -76,8 +87,8 @@ consolidation_t consolidateAll(QWidget *window, document *doc, modelBaseclass_st
     if (doc && result.merged > 0)
       doc->clearUndo();
   }
-  result.failures = int(failures.items.size());
-  if (failures.items.empty()) {
+  result.failures = int(failedRows.size());
+  if (unmerged.isEmpty()) {
     messagePresenter::instance().show(
         messagePresenter::information, QString(),
         tr("Consolidation successful<br>%1 merged").arg(result.merged), messagePresenter::buttonsOk,
@@ -87,11 +98,11 @@ consolidation_t consolidateAll(QWidget *window, document *doc, modelBaseclass_st
   if (document::reportWindowHooks.create) {
     widgetReport *report =
         document::reportWindowHooks.create(doc, tr("Consolidation failure report"), nullptr);
-    document::reportEntityList(
+    document::reportNameList(
         report, members ? tr("Coincident members") : tr("Coincident nodes"),
         members ? tr("The following members are coincident but could not be consolidated.")
                 : tr("The following nodes are coincident but could not be consolidated."),
-        failures);
+        unmerged);
     if (document::reportWindowHooks.showRaised)
       document::reportWindowHooks.showRaised(report);
   }

@@ -2,9 +2,10 @@
 // "Consolidate all" of the node and member windows: every coincident pair
 // of the table's entities becomes one, the later entity's dependants taking
 // the earlier one. A pair is merged only when every dependant accepts the
-// move, so a pair that may not merge stays exactly as it was; such pairs
-// are named in a report window and a warning. Merging clears the undo
-// list; nothing merged leaves it alone.
+// move, so a pair that may not merge stays exactly as it was; a warning
+// tells of such pairs, and a report window names the later entity of each
+// that is still in the model (one that merged into another entity since is
+// gone). Merging clears the undo list; nothing merged leaves it alone.
 
 class QWidget;
 class document;

@@ -39,7 +39,6 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QProcess>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QStatusBar>
@@ -1645,21 +1644,7 @@ void tst_cadWindow::refusalStaysUntilTheNextClickOrKey() {
 // and the model is as it was. Run in a child process, so that a crash
 // fails this test alone.
 void tst_cadWindow::undoAfterMergeAndEditReachesNothingFreed() {
-  if (!qEnvironmentVariableIsSet("ORMO_TEST_CHILD")) {
-    QProcess child;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("ORMO_TEST_CHILD"), QStringLiteral("1"));
-    child.setProcessEnvironment(environment);
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(
-        QCoreApplication::applicationFilePath(),
-        {QStringLiteral("tst_cadWindow"), QString::fromLatin1(QTest::currentTestFunction())});
-    QVERIFY(child.waitForFinished(240000));
-    const QByteArray output = child.readAll();
-    QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0,
-             output.constData());
-    return;
-  }
+  ORMO_RUN_IN_CHILD();
   cad_t s;
   objNode *n1 = s.node(QStringLiteral("n1"), 0, 0);
   s.node(QStringLiteral("n2"), 5, 0);

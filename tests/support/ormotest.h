@@ -9,7 +9,25 @@
 namespace ormotest {
 using factory_t = std::function<QObject *()>;
 int registerTest(const char *name, factory_t make);
+
+// Whether this process is a child that runInChild started.
+bool isChild();
+// Runs the current test function, on its current data row only, again in a
+// child process of this executable and waits for it. Empty when the child
+// passed; else how it ended, with its output.
+QString runInChild();
 } // namespace ormotest
+
+// The rest of the test function runs in a child process, so that a crash
+// there fails this test alone and is told as such.
+#define ORMO_RUN_IN_CHILD()                                                                        \
+  do {                                                                                             \
+    if (!ormotest::isChild()) {                                                                    \
+      const QString childFailure = ormotest::runInChild();                                         \
+      QVERIFY2(childFailure.isEmpty(), qPrintable(childFailure));                                  \
+      return;                                                                                      \
+    }                                                                                              \
+  } while (false)
 
 #define ORMO_TEST(cls)                                                                             \
   static const int ormoTestRegistered_##cls =                                                      \

@@ -1,7 +1,9 @@
 // "Consolidate all" of the node and member windows: coincident entities
 // merged into the earliest with their dependants repointed, the tolerance,
 // pairs that may not merge reported and left whole, and the undo list
-// cleared only when something merged.
+// cleared only when something merged. The report names only what is still
+// in the model: an entity that could not merge with one may merge into
+// another in the same run.
 #include "ormotest.h"
 
 #include "document/document.h"
@@ -16,6 +18,7 @@
 #include "models/modelloads.h"
 #include "models/modelmember.h"
 #include "models/modelnode.h"
+#include "reportwindows.h"
 #include "scriptedpresenter.h"
 #include "testentity.h"
 #include "views/consolidation.h"
@@ -69,6 +72,8 @@ private slots:
   void tolerance_data();
   void tolerance();
   void differentSupportsAreReported();
+  void reportNamesOnlyWhatStays_data();
+  void reportNamesOnlyWhatStays();
   void refusedRepointLeavesBothWhole();
   void members_data();
   void members();
@@ -164,6 +169,62 @@ void tst_consolidation::differentSupportsAreReported() {
   QCOMPARE(r.merged, 0);
   QVERIFY(f.doc.canUndo()); // nothing merged: the undo list stays
   QCOMPARE(c->dof, nullptr);
+}
+
+void tst_consolidation::reportNamesOnlyWhatStays_data() {
+  QTest::addColumn<bool>("members");
+  QTest::newRow("nodes") << false;
+  QTest::newRow("members") << true;
+}
+
+// Three coincident entities, the first alone of its kind (a node with a
+// support, a member with a release at A): the second and the third cannot
+// merge with the first, then the third merges into the second and is freed
+// with the cleared undo list. The report names the second alone.
+void tst_consolidation::reportNamesOnlyWhatStays() {
+  QFETCH(bool, members);
+  ORMO_RUN_IN_CHILD();
+  scriptedPresenter presenter;
+  model_t f;
+  openedReports reports;
+  objDOF *pin = f.doc.dofModel->createEntity(QStringLiteral("pin"));
+  modelBaseclass_statics *table = nullptr;
+  QString kept;
+  if (members) {
+    objNode *a = f.node(QStringLiteral("A"), 0);
+    objNode *b = f.node(QStringLiteral("B"), 3);
+    f.member(QStringLiteral("m1"), a, b)->setDofA(pin);
+    f.member(QStringLiteral("m2"), a, b);
+    f.member(QStringLiteral("m3"), a, b);
+    table = f.doc.memberModel;
+    kept = QStringLiteral("Member m2");
+  } else {
+    f.node(QStringLiteral("c1"), 1, 2, 3)->setDOF(pin);
+    f.node(QStringLiteral("c2"), 1, 2, 3);
+    f.node(QStringLiteral("c3"), 1, 2, 3);
+    table = f.doc.nodeModel;
+    kept = QStringLiteral("Node c2");
+  }
+  entityUpdater().flushPendingUpdates();
+  std::unique_ptr<viewBaseclass> w;
+  if (members)
+    w = std::make_unique<viewMember>(&f.doc, nullptr);
+  else
+    w = std::make_unique<viewNode>(&f.doc, nullptr);
+  runConsolidate(*w);
+  QCOMPARE(table->count(), 2);
+  QVERIFY(!f.doc.canUndo()); // merged: the undo list is cleared
+  const QString kind = members ? QStringLiteral("members") : QStringLiteral("nodes");
+  QCOMPARE(presenter.texts(),
+           QStringList{QStringLiteral("Some coincident %1 could not be consolidated.").arg(kind)});
+  QCOMPARE(reports.titles(), QStringList{"Consolidation failure report"});
+  QCOMPARE(
+      openedReports::paragraphs(reports.windows().first()),
+      QList<QStringList>(
+          {{members ? QStringLiteral("Coincident members") : QStringLiteral("Coincident nodes")},
+           {QStringLiteral("The following %1 are coincident but could not be consolidated.")
+                .arg(kind)},
+           {kept}}));
 }
 
 // A dependant that refuses the move: the pair stays whole (no member or
