@@ -451,6 +451,11 @@ void viewCAD::finishConstruction() {
     doc->pushUndoParametric(object, object->savedParameters(), object->savedPlaneText(),
                             savedDefinition, savedStyle,
                             object->typeCode() == entityType::typeText ? &savedString : nullptr);
+  // A finished construction is a change of the model, as a table edit is:
+  // its row is announced and the document marked modified. The picks of an
+  // edit mark nothing, so that Escape leaves the mark as it was.
+  if (modelBaseclass_statics *table = doc && object ? doc->modelOf(object) : nullptr)
+    table->entityChanged(object, true);
   savedStyle = nullptr;
   savedDefinition.clear();
   ignoredEntities.clear();

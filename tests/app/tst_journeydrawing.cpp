@@ -15,6 +15,7 @@
 #include "document/entityupdate.h"
 #include "entities/abscamera.h"
 #include "entities/abssheet.h"
+#include "entities/entitytype.h"
 #include "entities/groupgroup.h"
 #include "entities/objcircle.h"
 #include "entities/objdimension.h"
@@ -675,6 +676,100 @@ private slots:
     QCOMPARE(file.readAll(), before);
     file.close();
     QVERIFY(start.presenter.shown.isEmpty());
+  }
+
+  // A drawing object of a saved model opened by Edit... from the view's
+  // menu: left by Escape, the model stays unmarked; opened again and
+  // finished by a click, the model is marked modified (the title's "*"),
+  // so File > New asks before it throws the edit away.
+  void editMarksTheModel_data() {
+    QTest::addColumn<int>("type");
+    QTest::newRow("point") << int(entityType::typePoint);
+    QTest::newRow("line") << int(entityType::typeLine);
+    QTest::newRow("text") << int(entityType::typeText);
+  }
+  void editMarksTheModel() {
+    QFETCH(int, type);
+    journeyStart start(QStringLiteral("mark.ormo"));
+    QVERIFY(start.main);
+    mainWindow *main = start.main;
+    document *doc = main->doc;
+    objectParametric *object = nullptr;
+    vector3 place, finish;
+    if (type == entityType::typePoint) {
+      object = doc->pointModel->createEntity(QStringLiteral("P1"));
+      object->appendParameter(QStringLiteral("15,12,0"), objectParametric::kindPoint);
+      place = vector3(15, 12, 0);
+      finish = vector3(16, 13, 0);
+    } else if (type == entityType::typeLine) {
+      object = doc->lineModel->createEntity(QStringLiteral("L1"));
+      object->appendParameter(QStringLiteral("-20,5,0"), objectParametric::kindPoint);
+      object->appendParameter(QStringLiteral("-8,15,0"), objectParametric::kindPoint);
+      place = vector3(-14, 10, 0);
+      finish = vector3(-6, 16, 0);
+    } else {
+      objText *label = doc->textModel->createEntity(QStringLiteral("T1"));
+      label->appendParameter(QStringLiteral("-18,-12,0"), objectParametric::kindPoint);
+      label->text = QStringLiteral("Hello");
+      object = label;
+      place = vector3(-18, -12, 0);
+      finish = vector3(-17, -13, 0);
+    }
+    object->setDefinition(object->constructionPrefix());
+    entityUpdater().flushPendingUpdates();
+    doc->clearUndo();
+    QVERIFY2(object->isValid(), qPrintable(object->expression()->formulaText()));
+    const QString definition = object->expression()->formulaText();
+    worldWidget *view = main->currentWorldWidget();
+    QVERIFY(view);
+    QVERIFY(journey::waitForRest(view));
+    QVERIFY(journey::chooseMenu(main, QStringLiteral("File"), QStringLiteral("Save")));
+    QTRY_VERIFY(!doc->modified);
+    QVERIFY(!main->isWindowModified());
+    for (int round = 0; round < 2; ++round) {
+      // A right click in the view opens the view's menu once the
+      // construction window is closed.
+      if (auto *open = journey::shownWindow<viewCAD>())
+        open->close();
+      QVERIFY(journey::activate(main));
+      journey::settle();
+      QVERIFY(journey::inMenu(
+          [&] {
+            journey::click(view, journey::pointOf(view, place), Qt::RightButton);
+            journey::settle();
+          },
+          [] { return journey::chooseInOpenMenu(QStringLiteral("Edit...")); }));
+      journey::settle();
+      auto *cad = journey::awaitWindow<viewCAD>();
+      QVERIFY(cad);
+      QCOMPARE(cad->constructed, object);
+      if (round == 0) {
+        QVERIFY(journey::activate(cad));
+        journey::key(Qt::Key_Escape);
+        journey::settle();
+        QVERIFY(!cad->constructed);
+        QCOMPARE(object->expression()->formulaText(), definition);
+        QVERIFY(!doc->modified);
+        QVERIFY(!main->isWindowModified());
+        continue;
+      }
+      journey::click(view, journey::pointOf(view, finish));
+      journey::settle();
+      QVERIFY(!cad->constructed);
+      QVERIFY(object->expression()->formulaText() != definition);
+      QVERIFY(doc->canUndo());
+      QVERIFY(doc->modified);
+      QTRY_VERIFY(main->isWindowModified());
+    }
+    QVERIFY(start.presenter.shown.isEmpty());
+    // New asks; its default answer, Cancel, keeps the edit.
+    const QStringList edited = journey::tableRows(doc);
+    QVERIFY(journey::chooseMenu(main, QStringLiteral("File"), QStringLiteral("New")));
+    journey::settle();
+    QCOMPARE(start.presenter.texts(),
+             QStringList{"The document has been modified.\nDo you want to save your changes?"});
+    QCOMPARE(journey::tableRows(doc), edited);
+    doc->modified = false;
   }
 };
 
