@@ -372,6 +372,10 @@ void worldWidget::beginCompile(int which) {
   compileTextures.clear();
   compilePixels.clear();
   pendingPixels.clear();
+  // Point sizes and line widths are scaled by the pixel zoom as they are
+  // compiled: the zoom of this render, not the one a paint left behind (a
+  // fresh context's 1, which printed nodes and points at screen size).
+  glPixelZoom(zoomOfPixels, zoomOfPixels);
   // The old contents go first: a list replaced at its end would hold both
   // until then, twice the memory of a large model's scene at the peak.
   glNewList(lists[which], GL_COMPILE);

@@ -35,6 +35,15 @@ int thickness(const QImage &image, int x) {
   return best;
 }
 
+// The thickest drawn column: where a node's point stands, thicker than the
+// line of a member.
+int thickest(const QImage &image) {
+  int best = 0;
+  for (int x = 0; x < image.width(); ++x)
+    best = std::max(best, thickness(image, x));
+  return best;
+}
+
 // A view of a fixture's document with one horizontal member.
 struct pictureFixture : worldModelFixture {
   viewpoint_t vp;
@@ -144,6 +153,11 @@ private slots:
     const int thin = thickness(at96, 200), thick = thickness(at300, 200);
     QVERIFY2(thin >= 1 && std::abs(thick - int(std::lround(thin * 300.0 / 96))) <= 1,
              qPrintable(QStringLiteral("%1 and %2 pixels").arg(thin).arg(thick)));
+    // A node's point grows the same way: a printed sheet shows its nodes as
+    // large on the paper as the screen shows them.
+    const int dot = thickest(at96), bigDot = thickest(at300);
+    QVERIFY2(dot > thin && std::abs(bigDot - int(std::lround(dot * 300.0 / 96))) <= 2,
+             qPrintable(QStringLiteral("points of %1 and %2 pixels").arg(dot).arg(bigDot)));
     // Without a dpi the picture keeps the view's own.
     QCOMPARE(w.renderDpi(), screen);
     QCOMPARE(w.labelFontOf().pointSize(), 8);
