@@ -419,10 +419,8 @@ void mainWindow::ensureSheet() {
   doc->sheetModel->createUntyped(QStringLiteral("Untitled"));
   if (!couldUndo)
     doc->clearUndo();
-  if (!wasModified && doc->modified) {
-    doc->modified = false;
-    emit doc->signal_modifiedStatusChanged(false);
-  }
+  if (!wasModified)
+    doc->clearModified();
 }
 
 void mainWindow::regenerateViews() {

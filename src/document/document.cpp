@@ -156,11 +156,23 @@ void document::slot_modelChanged() {
   noteGroupingChange(*this, sender());
   // Marked at once: a change made while an update is still pending (right
   // after a load or a save) is a change all the same.
+  markModified();
+  postModelUpdate();
+}
+
+void document::markModified() {
+  ++marksTaken;
   if (!modified) {
     modified = true;
     emit signal_modifiedStatusChanged(true);
   }
-  postModelUpdate();
+}
+
+void document::clearModified() {
+  if (modified) {
+    modified = false;
+    emit signal_modifiedStatusChanged(false);
+  }
 }
 
 void document::postModelUpdate() {
@@ -474,10 +486,7 @@ void document::reset() {
   createDefaultContents();
   slot_modelChanged();
   clearUndo();
-  if (modified) {
-    modified = false;
-    emit signal_modifiedStatusChanged(false);
-  }
+  clearModified();
   fileLoaded = false;
 }
 

@@ -139,6 +139,13 @@ public:
   // ------------------------------------------------------------ state
   bool modified = false;
   bool fileLoaded = false;
+  // How many changes have marked the document modified, counted whether it
+  // was marked already or not: a step taken back whole reads it to tell
+  // whether anything but itself changed the model meanwhile.
+  quint64 markCount() const { return marksTaken; }
+  // Takes the mark off (a save, a load, or a step taken back whole that
+  // found the document unmarked and nothing else marking it since).
+  void clearModified();
 
   // The models, owned by the document. Models whose entity classes the
   // program does not have yet are absent (null members would be lies).
@@ -620,6 +627,9 @@ private:
   bool splitListHolds(const ptrarray<abstractEntity> &created, const abstractEntity *entity);
 
   QString currentFileName;
+  quint64 marksTaken = 0;
+  // The one way the document is marked modified; counts each mark.
+  void markModified();
 
   // Puts a zeroed record at the front, or null while recording is suspended.
   undoRecord *newUndoRecord();

@@ -147,10 +147,7 @@ bool document::mergeFile(QIODevice *device, bool native) {
   // record may act on the merged model.
   clearUndo();
   slot_clearAnalysis(true);
-  if (!modified) {
-    modified = true;
-    emit signal_modifiedStatusChanged(true);
-  }
+  markModified();
   return true;
 }
 
@@ -165,10 +162,7 @@ bool document::writeModelFile(QFile *device, bool includeResults,
         composeModelText(*kinds, flagsFilter, withResults, out);
       }))
     return false;
-  if (modified) {
-    modified = false;
-    emit signal_modifiedStatusChanged(false);
-  }
+  clearModified();
   return true;
 }
 
@@ -203,10 +197,7 @@ bool document::loadFile(QIODevice *device, bool native) {
   if (sheetModel && sheetModel->count() == 0)
     sheetModel->createEntity(QStringLiteral("Untitled"));
   clearUndo();
-  if (modified) {
-    modified = false;
-    emit signal_modifiedStatusChanged(false);
-  }
+  clearModified();
   if (auto *file = qobject_cast<QFileDevice *>(device))
     setFileName(file->fileName());
   return true;
@@ -218,10 +209,7 @@ bool document::newFromDefault() {
   QFile file(QStringLiteral(":/default.ormo"));
   const bool ok = file.open(QIODevice::ReadOnly) && readModelFile(&file, false);
   clearUndo();
-  if (modified) {
-    modified = false;
-    emit signal_modifiedStatusChanged(false);
-  }
+  clearModified();
   fileLoaded = false;
   return ok;
 }

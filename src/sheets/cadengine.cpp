@@ -157,9 +157,11 @@ void viewCAD::construct(const cadPick_t &pick, bool commit, bool moveLastFlag) {
   if (!constructed) {
     if (!commit || moveLastFlag)
       return;
+    markedBeforeNew = doc && doc->modified;
     objectParametric *object = createDrawingObject(doc, tool);
     if (!object)
       return;
+    marksAfterNew = doc->markCount();
     constructed = object;
     isNewObject = true;
     picks.clear();

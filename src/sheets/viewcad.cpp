@@ -418,8 +418,14 @@ void viewCAD::slot_abandonEdit() {
     ignoredEntities.clear();
     if (isNewObject) {
       // The object goes as if it had never been made: its creation record
-      // leaves the undo list with it, so that Undo never reaches it.
+      // leaves the undo list with it, so that Undo never reaches it, and
+      // the mark its creation set goes too, unless something else (a
+      // table edit, a run, a save) marked or cleared it meanwhile.
+      const bool unmark =
+          doc && !markedBeforeNew && doc->modified && doc->markCount() == marksAfterNew;
       deleteDrawingObject(object);
+      if (unmark)
+        doc->clearModified();
     } else {
       // The object as it was when its edit began, to the letter.
       object->restoreDefinition(object->savedParameters(), object->savedPlaneText(),

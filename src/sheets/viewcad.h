@@ -149,6 +149,11 @@ public:
   std::array<QAction *, 7> toolActions{};
   QLineEdit *exprEdit = nullptr;
   bool isNewObject = false;
+  // Of a new object: whether the document was marked before its creation,
+  // and the document's count of marks right after it. Left, the object
+  // takes the mark back when nothing else marked the document meanwhile.
+  bool markedBeforeNew = false;
+  quint64 marksAfterNew = 0;
   const objPlane *workingPlane = nullptr;
   const objLine *workingLine = nullptr;
   const objCircle *workingCircle = nullptr;

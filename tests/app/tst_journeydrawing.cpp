@@ -771,6 +771,87 @@ private slots:
     QCOMPARE(journey::tableRows(doc), edited);
     doc->modified = false;
   }
+
+  // A new point (its first click on point P0, which asks for more) or a new
+  // line (its first click free) left by Escape takes back its creation
+  // whole: a saved model stays unmarked, with the undo list and the saved
+  // file as before. A model marked before, or changed by a table edit
+  // while the construction was under way, stays marked.
+  void newConstructionLeftKeepsTheMark_data() {
+    QTest::addColumn<int>("tool");
+    QTest::addColumn<int>("marking"); // 0 none, 1 before, 2 meanwhile
+    QTest::newRow("point, saved") << 1 << 0;
+    QTest::newRow("line, saved") << 2 << 0;
+    QTest::newRow("point, marked before") << 1 << 1;
+    QTest::newRow("line, marked before") << 2 << 1;
+    QTest::newRow("point, table edit meanwhile") << 1 << 2;
+    QTest::newRow("line, table edit meanwhile") << 2 << 2;
+  }
+  void newConstructionLeftKeepsTheMark() {
+    QFETCH(int, tool);
+    QFETCH(int, marking);
+    journeyStart start(QStringLiteral("left.ormo"));
+    QVERIFY(start.main);
+    mainWindow *main = start.main;
+    document *doc = main->doc;
+    const vector3 pointAt(15, 12, 0), lineFrom(-20, 5, 0);
+    objPoint *p0 = doc->pointModel->createEntity(QStringLiteral("P0"));
+    p0->appendParameter(QStringLiteral("15,12,0"), objectParametric::kindPoint);
+    p0->setDefinition(p0->constructionPrefix());
+    entityUpdater().flushPendingUpdates();
+    doc->clearUndo();
+    QVERIFY(p0->isValid());
+    worldWidget *view = main->currentWorldWidget();
+    QVERIFY(view);
+    QVERIFY(journey::waitForRest(view));
+    auto *cad = journey::openCAD(main);
+    QVERIFY(cad);
+    QVERIFY(journey::chooseMenu(main, QStringLiteral("File"), QStringLiteral("Save")));
+    QTRY_VERIFY(!doc->modified);
+    QFile file(start.path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray saved = file.readAll();
+    file.close();
+    auto tableEdit = [&](const QString &name) {
+      objNode *node = doc->nodeModel->createEntity(name);
+      node->setPosition(vector3(30, 30, 0));
+      entityUpdater().flushPendingUpdates();
+    };
+    if (marking == 1)
+      tableEdit(QStringLiteral("N1"));
+    QCOMPARE(doc->modified, marking == 1);
+    QTRY_COMPARE(main->isWindowModified(), marking == 1);
+    const QStringList rows = journey::tableRows(doc);
+    const std::size_t records = doc->undoList.records.size();
+
+    QToolButton *b = toolButton(cad, tool);
+    QVERIFY(b);
+    journey::click(b, b->rect().center());
+    journey::click(view, journey::pointOf(view, tool == 1 ? pointAt : lineFrom));
+    journey::settle();
+    QVERIFY(cad->constructed);
+    QVERIFY(doc->modified);
+    if (marking == 2)
+      tableEdit(QStringLiteral("N2"));
+    QVERIFY(journey::activate(cad));
+    journey::key(Qt::Key_Escape);
+    journey::settle();
+    QVERIFY(!cad->constructed);
+    QCOMPARE(doc->modified, marking != 0);
+    QTRY_COMPARE(main->isWindowModified(), marking != 0);
+    if (marking != 2) {
+      QCOMPARE(journey::tableRows(doc), rows);
+      QCOMPARE(doc->undoList.records.size(), records);
+    }
+    if (marking == 0) {
+      QVERIFY(journey::chooseMenu(main, QStringLiteral("File"), QStringLiteral("Save")));
+      journey::settle();
+      QVERIFY(file.open(QIODevice::ReadOnly));
+      QCOMPARE(file.readAll(), saved);
+    }
+    QVERIFY(start.presenter.shown.isEmpty());
+    doc->modified = false;
+  }
 };
 
 ORMO_TEST(tst_journeyDrawing)
