@@ -21,9 +21,11 @@
 #include "models/modelsheetshells.h"
 #include "models/structuremodels.h"
 #include "scriptedpresenter.h"
+#include "views/consolidation.h"
 #include "views/membershipops.h"
 
 #include <QBuffer>
+#include <QFile>
 
 // Undo takes back exactly one step: save, step, Undo, save gives the same
 // file, the order of every list included.
@@ -111,7 +113,7 @@ void loadFixture(document &doc, const QString &fixture) {
       o->setDefinition(o->constructionPrefix());
     };
     const QString n1 = QStringLiteral("node\"n1\".topoint");
-    for (const QString node : {QStringLiteral("n2"), QStringLiteral("gdup")}) {
+    for (const QString &node : {QStringLiteral("n2"), QStringLiteral("gdup")}) {
       const QString on = QStringLiteral("node\"%1\".topoint").arg(node);
       build(maker.pointModel->createEntity(QStringLiteral("p") + node), {on});
       build(maker.lineModel->createEntity(QStringLiteral("l") + node), {n1, on});
@@ -147,6 +149,19 @@ QByteArray readBack(QByteArray text) {
   return savedText(reader);
 }
 
+// The first line where two saved texts part, with the line before it, for
+// a failure message; empty when they are the same.
+QByteArray whereTheyPart(const QByteArray &a, const QByteArray &b) {
+  const QList<QByteArray> x = a.split('\n'), y = b.split('\n');
+  int i = 0;
+  while (i < x.size() && i < y.size() && x[i] == y[i])
+    ++i;
+  if (i == x.size() && i == y.size())
+    return QByteArray();
+  return "line " + QByteArray::number(i + 1) + " after \"" + x.value(i - 1) + "\": \"" +
+         x.value(i) + "\" against \"" + y.value(i) + '"';
+}
+
 abstractEntity *find(document &doc, const QString &typeAndName) {
   const QString type = typeAndName.section(QLatin1Char(':'), 0, 0);
   const QString name = typeAndName.section(QLatin1Char(':'), 1);
@@ -155,6 +170,15 @@ abstractEntity *find(document &doc, const QString &typeAndName) {
       if (abstractEntity *e = m->findByName(name))
         return e;
   return nullptr;
+}
+
+// Reads a model file of the tests' data, as File > Open would.
+void loadDataFile(document &doc, const QString &name) {
+  QFile file(QStringLiteral(ORMO_TEST_DATA_DIR "/") + name);
+  QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(file.fileName()));
+  QVERIFY(doc.loadFile(&file, true));
+  entityUpdater().flushPendingUpdates();
+  doc.clearUndo();
 }
 
 // The check cell of a membership column: the group's or loadcase's position
@@ -348,6 +372,57 @@ private slots:
     doc.undo();
     QCOMPARE(savedText(doc), before);
     QVERIFY(!doc.canUndo());
+  }
+
+  // Node vdup merged into N1, whose formula names N1 itself and so gives it
+  // no value, by every command that merges: the variables and drawing
+  // objects moved onto N1 read it again, so the text right after the merge
+  // is the text it gives read afresh (none of them has a value), and one
+  // Undo gives back the text before.
+  void mergeIntoValuelessNodeEvaluatesWhatMoved_data() {
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QStringList>("selected");
+    QTest::newRow("consolidation") << "clear selection" << QStringList{"Node:vdup"};
+    QTest::newRow("consolidate all") << "consolidate all" << QStringList();
+    QTest::newRow("add node") << "add node" << QStringList{"Node:vdup"};
+    QTest::newRow("add members") << "add members" << QStringList{"Node:vdup", "Node:N3"};
+    QTest::newRow("copy") << "copy" << QStringList{"Node:vdup"};
+  }
+  void mergeIntoValuelessNodeEvaluatesWhatMoved() {
+    QFETCH(QString, command);
+    QFETCH(QStringList, selected);
+    scriptedPresenter presenter;
+    document doc;
+    loadDataFile(doc, QStringLiteral("merge-into-valueless-node.xml"));
+    auto *n1 = static_cast<objNode *>(find(doc, QStringLiteral("Node:N1")));
+    QVERIFY(n1 && !n1->isValid());
+    for (const QString &name : selected) {
+      abstractEntity *e = find(doc, name);
+      QVERIFY2(e, qPrintable(name));
+      doc.select(e);
+    }
+    const QByteArray before = savedText(doc);
+    QVERIFY(
+        before.contains("<formula>node&quot;vdup&quot;.pos</formula>\n\t<value>0, 0, 0</value>"));
+    if (command == QLatin1String("clear selection"))
+      doc.slot_mobile_selectionClear();
+    else if (command == QLatin1String("consolidate all"))
+      QCOMPARE(consolidateAll(nullptr, &doc, doc.nodeModel).merged, 1);
+    else if (command == QLatin1String("add node"))
+      doc.slot_mobile_addNodes();
+    else if (command == QLatin1String("add members"))
+      doc.slot_mobile_addMembers();
+    else
+      doc.slot_mobile_selectionCopy();
+    QVERIFY2(!find(doc, QStringLiteral("Node:vdup")), "vdup not merged");
+    QVERIFY(find(doc, QStringLiteral("Node:N1")) == n1);
+    const QByteArray after = savedText(doc);
+    QVERIFY(after.contains("<formula>node&quot;N1&quot;.pos</formula>"));
+    QCOMPARE(whereTheyPart(after, readBack(after)), QByteArray());
+    if (doc.canUndo()) {
+      doc.undo();
+      QCOMPARE(whereTheyPart(savedText(doc), before), QByteArray());
+    }
   }
 
   // Apply, Apply exclusively or Remove of a group, loadcase or style to
