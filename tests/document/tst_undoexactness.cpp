@@ -425,6 +425,51 @@ private slots:
     }
   }
 
+  // The group window's Apply (or Apply exclusively) of a group to node
+  // vdup in no group, a member and a node already in it, then one Undo (or
+  // Remove): vdup has no place again, so the formula of node n2, which reads
+  // it, has no value and n2 stands at its coordinates; the lengths of the
+  // members on n2 and the line along one are those of before, as the same
+  // text read afresh gives them.
+  void groupApplyUndoneEvaluatesWhatItReaches_data() {
+    QTest::addColumn<int>("command");
+    QTest::addColumn<bool>("removed");
+    const int apply = int(membershipOps::command_t::apply);
+    QTest::newRow("apply") << apply << false;
+    QTest::newRow("apply exclusively") << int(membershipOps::command_t::applyExclusively) << false;
+    QTest::newRow("apply, then remove") << apply << true;
+  }
+  void groupApplyUndoneEvaluatesWhatItReaches() {
+    QFETCH(int, command);
+    QFETCH(bool, removed);
+    scriptedPresenter presenter;
+    document doc;
+    loadDataFile(doc, QStringLiteral("group-apply-undo-stale-lengths.xml"));
+    for (const char *name : {"Node:vdup", "Member:m1", "Node:gdup_(4)"}) {
+      abstractEntity *e = find(doc, QString::fromLatin1(name));
+      QVERIFY2(e, name);
+      doc.select(e);
+    }
+    doc.clearUndo();
+    auto *group = static_cast<groupGroup *>(find(doc, QStringLiteral("Group:u49566")));
+    QVERIFY(group);
+    const QByteArray before = savedText(doc);
+    QCOMPARE(whereTheyPart(before, readBack(before)), QByteArray());
+    QVERIFY(membershipOps::applyGroup(&doc, group, membershipOps::command_t(command)) > 0);
+    const QByteArray after = savedText(doc);
+    QVERIFY(after != before);
+    QCOMPARE(whereTheyPart(after, readBack(after)), QByteArray());
+    if (removed) {
+      QVERIFY(membershipOps::applyGroup(&doc, group, membershipOps::command_t::unapply) > 0);
+      const QByteArray left = savedText(doc);
+      QCOMPARE(whereTheyPart(left, readBack(left)), QByteArray());
+      doc.undo();
+    }
+    doc.undo();
+    QVERIFY(!doc.canUndo());
+    QCOMPARE(whereTheyPart(savedText(doc), before), QByteArray());
+  }
+
   // Apply, Apply exclusively or Remove of a group, loadcase or style to
   // items that already stand so changes nothing and leaves nothing to undo.
   void commandChangingNothingRecordsNoStep_data() {
