@@ -125,6 +125,14 @@ void moveReferences(const std::vector<abstractEntity *> &moving, abstractEntity 
   for (abstractEntity *d : moving)
     d->update();
 }
+
+// The merged entity leaves its model next: a command on the selection would
+// build on it (members to a node no longer saved), so it leaves the
+// selection first, as anything deleted does.
+void leaveSelection(document &doc, abstractEntity *merged) {
+  if (doc.isSelected(merged))
+    doc.deselect(merged);
+}
 } // namespace
 
 bool document::repointDependants(abstractEntity *from, abstractEntity *to) {
@@ -146,6 +154,7 @@ bool document::repointDependants(abstractEntity *from, abstractEntity *to) {
     for (abstractEntity *d : deps)
       pushUndoReferenceMove(d, from, to);
     moveReferences(deps, from, to);
+    leaveSelection(*this, from);
     return true;
   }
   // A drawing object names `from` through formulas it owns and
@@ -203,6 +212,7 @@ bool document::repointDependants(abstractEntity *from, abstractEntity *to) {
     moving.push_back(deps[i]);
   }
   moveReferences(moving, from, to);
+  leaveSelection(*this, from);
   return true;
 }
 

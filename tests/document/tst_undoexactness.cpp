@@ -386,6 +386,8 @@ private slots:
     QTest::newRow("consolidate all") << "consolidate all" << QStringList();
     QTest::newRow("add node") << "add node" << QStringList{"Node:vdup"};
     QTest::newRow("add members") << "add members" << QStringList{"Node:vdup", "Node:N3"};
+    QTest::newRow("add members from the node kept")
+        << "add members" << QStringList{"Node:N1", "Node:vdup", "Node:N3"};
     QTest::newRow("copy") << "copy" << QStringList{"Node:vdup"};
   }
   void mergeIntoValuelessNodeEvaluatesWhatMoved() {
@@ -468,6 +470,61 @@ private slots:
     doc.undo();
     QVERIFY(!doc.canUndo());
     QCOMPARE(whereTheyPart(savedText(doc), before), QByteArray());
+  }
+
+  // Coincident nodes n2 and gdup, both selected, merged by every command
+  // that merges: the node merged away leaves the selection with the model,
+  // so Add members then builds on nodes that stand in the model only, and
+  // the text is what it gives read afresh.
+  void mergedNodeLeavesTheSelection_data() {
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<bool>("gdupFirst");
+    for (const char *command :
+         {"clear selection", "add node", "add members", "copy", "copy consolidating"})
+      for (const bool first : {false, true})
+        QTest::addRow("%s%s", command, first ? ", gdup first" : "")
+            << QString::fromLatin1(command) << first;
+  }
+  void mergedNodeLeavesTheSelection() {
+    QFETCH(QString, command);
+    QFETCH(bool, gdupFirst);
+    scriptedPresenter presenter;
+    document doc;
+    loadFixture(doc, QStringLiteral("floor"));
+    QStringList names{"Node:n2", "Node:gdup"};
+    if (gdupFirst)
+      std::swap(names[0], names[1]);
+    ptrarray<abstractEntity> set;
+    for (const QString &name : names) {
+      abstractEntity *e = find(doc, name);
+      QVERIFY2(e, qPrintable(name));
+      doc.select(e);
+      set.append(e);
+    }
+    if (command == QLatin1String("clear selection"))
+      doc.slot_mobile_selectionClear();
+    else if (command == QLatin1String("add node"))
+      doc.slot_mobile_addNodes();
+    else if (command == QLatin1String("add members"))
+      doc.slot_mobile_addMembers();
+    else if (command == QLatin1String("copy"))
+      doc.slot_mobile_selectionCopy();
+    else
+      QVERIFY(doc.transreplicate(1, true, false, false, false, false, vector3(), vector3(),
+                                 vector3(), vector3(), 0.0, vector3(1, 1, 1), vector3(), nullptr,
+                                 nullptr, nullptr, nullptr, set, nullptr, true));
+    QVERIFY2(!find(doc, QStringLiteral("Node:gdup")) || !find(doc, QStringLiteral("Node:n2")),
+             "nothing merged");
+    for (abstractEntity *e : doc.selection)
+      QVERIFY2(doc.modelOf(e) && doc.modelOf(e)->rowOf(e) >= 0, qPrintable(e->name()));
+    const QByteArray merged = savedText(doc);
+    // Members from the selected nodes to n1, as a person would go on.
+    doc.select(find(doc, QStringLiteral("Node:n1")));
+    doc.slot_mobile_addMembers();
+    const QByteArray after = savedText(doc);
+    QCOMPARE(whereTheyPart(after, readBack(after)), QByteArray());
+    doc.undo();
+    QCOMPARE(whereTheyPart(savedText(doc), merged), QByteArray());
   }
 
   // Apply, Apply exclusively or Remove of a group, loadcase or style to
