@@ -114,6 +114,27 @@ void document::slot_mobile_consolidate(ptrarray<abstractEntity> list) {
   }
 }
 
+namespace {
+// Points each dependant at `to`, then has it evaluated again: `to` may stand
+// elsewhere, or have no value at all (a formula of its own on a cycle), and
+// what was computed from `from` must not stay.
+void moveReferences(const std::vector<abstractEntity *> &moving, abstractEntity *from,
+                    abstractEntity *to) {
+  for (abstractEntity *d : moving)
+    d->replaceReferenceTo(from, to);
+  for (abstractEntity *d : moving)
+    d->update();
+}
+
+// The merged entity leaves its model next: a command on the selection would
+// build on it (members to a node no longer saved), so it leaves the
+// selection first, as anything deleted does.
+void leaveSelection(document &doc, abstractEntity *merged) {
+  if (doc.isSelected(merged))
+    doc.deselect(merged);
+}
+} // namespace
+
 bool document::repointDependants(abstractEntity *from, abstractEntity *to) {
   if (!from || !to || from == to)
     return false;
@@ -132,8 +153,8 @@ bool document::repointDependants(abstractEntity *from, abstractEntity *to) {
       })) {
     for (abstractEntity *d : deps)
       pushUndoReferenceMove(d, from, to);
-    for (abstractEntity *d : deps)
-      d->replaceReferenceTo(from, to);
+    moveReferences(deps, from, to);
+    leaveSelection(*this, from);
     return true;
   }
   // A drawing object names `from` through formulas it owns and
@@ -190,8 +211,8 @@ bool document::repointDependants(abstractEntity *from, abstractEntity *to) {
     }
     moving.push_back(deps[i]);
   }
-  for (abstractEntity *d : moving)
-    d->replaceReferenceTo(from, to);
+  moveReferences(moving, from, to);
+  leaveSelection(*this, from);
   return true;
 }
 

@@ -1010,10 +1010,15 @@ bool absExpression::recompute() {
   const bool ok = run(stack);
   inEvaluation = false;
   if (!ok) {
-    // The previous values stay. Only a change of validity concerns the
-    // dependants: an expression that stays invalid gives them nothing new.
+    // No value, as the same text read afresh gives none: what an earlier
+    // evaluation left would still move a node or a load that reads it (an
+    // Undo that takes a group from the node named here, say). Only a
+    // change concerns the dependants: one that stays invalid gives them
+    // nothing new.
     setValid(false);
-    return wasValid;
+    const bool changed = wasValid || !lastValues.empty();
+    lastValues.clear();
+    return changed;
   }
   const std::vector<double> &got = stack.values;
   const bool differ = std::size_t(lastValues.size()) != got.size() ||

@@ -25,6 +25,8 @@ bool repoint(document *doc, abstractEntity *from, abstractEntity *to) {
       return false;
   for (abstractEntity *d : deps)
     d->replaceReferenceTo(from, to);
+  for (abstractEntity *d : deps)
+    d->update(); // read `to` now, which may have no value
   return true;
 }
 } // namespace

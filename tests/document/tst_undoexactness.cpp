@@ -21,9 +21,11 @@
 #include "models/modelsheetshells.h"
 #include "models/structuremodels.h"
 #include "scriptedpresenter.h"
+#include "views/consolidation.h"
 #include "views/membershipops.h"
 
 #include <QBuffer>
+#include <QFile>
 
 // Undo takes back exactly one step: save, step, Undo, save gives the same
 // file, the order of every list included.
@@ -111,7 +113,7 @@ void loadFixture(document &doc, const QString &fixture) {
       o->setDefinition(o->constructionPrefix());
     };
     const QString n1 = QStringLiteral("node\"n1\".topoint");
-    for (const QString node : {QStringLiteral("n2"), QStringLiteral("gdup")}) {
+    for (const QString &node : {QStringLiteral("n2"), QStringLiteral("gdup")}) {
       const QString on = QStringLiteral("node\"%1\".topoint").arg(node);
       build(maker.pointModel->createEntity(QStringLiteral("p") + node), {on});
       build(maker.lineModel->createEntity(QStringLiteral("l") + node), {n1, on});
@@ -147,6 +149,19 @@ QByteArray readBack(QByteArray text) {
   return savedText(reader);
 }
 
+// The first line where two saved texts part, with the line before it, for
+// a failure message; empty when they are the same.
+QByteArray whereTheyPart(const QByteArray &a, const QByteArray &b) {
+  const QList<QByteArray> x = a.split('\n'), y = b.split('\n');
+  int i = 0;
+  while (i < x.size() && i < y.size() && x[i] == y[i])
+    ++i;
+  if (i == x.size() && i == y.size())
+    return QByteArray();
+  return "line " + QByteArray::number(i + 1) + " after \"" + x.value(i - 1) + "\": \"" +
+         x.value(i) + "\" against \"" + y.value(i) + '"';
+}
+
 abstractEntity *find(document &doc, const QString &typeAndName) {
   const QString type = typeAndName.section(QLatin1Char(':'), 0, 0);
   const QString name = typeAndName.section(QLatin1Char(':'), 1);
@@ -155,6 +170,15 @@ abstractEntity *find(document &doc, const QString &typeAndName) {
       if (abstractEntity *e = m->findByName(name))
         return e;
   return nullptr;
+}
+
+// Reads a model file of the tests' data, as File > Open would.
+void loadDataFile(document &doc, const QString &name) {
+  QFile file(QStringLiteral(ORMO_TEST_DATA_DIR "/") + name);
+  QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(file.fileName()));
+  QVERIFY(doc.loadFile(&file, true));
+  entityUpdater().flushPendingUpdates();
+  doc.clearUndo();
 }
 
 // The check cell of a membership column: the group's or loadcase's position
@@ -348,6 +372,159 @@ private slots:
     doc.undo();
     QCOMPARE(savedText(doc), before);
     QVERIFY(!doc.canUndo());
+  }
+
+  // Node vdup merged into N1, whose formula names N1 itself and so gives it
+  // no value, by every command that merges: the variables and drawing
+  // objects moved onto N1 read it again, so the text right after the merge
+  // is the text it gives read afresh (none of them has a value), and one
+  // Undo gives back the text before.
+  void mergeIntoValuelessNodeEvaluatesWhatMoved_data() {
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QStringList>("selected");
+    QTest::newRow("consolidation") << "clear selection" << QStringList{"Node:vdup"};
+    QTest::newRow("consolidate all") << "consolidate all" << QStringList();
+    QTest::newRow("add node") << "add node" << QStringList{"Node:vdup"};
+    QTest::newRow("add members") << "add members" << QStringList{"Node:vdup", "Node:N3"};
+    QTest::newRow("add members from the node kept")
+        << "add members" << QStringList{"Node:N1", "Node:vdup", "Node:N3"};
+    QTest::newRow("copy") << "copy" << QStringList{"Node:vdup"};
+  }
+  void mergeIntoValuelessNodeEvaluatesWhatMoved() {
+    QFETCH(QString, command);
+    QFETCH(QStringList, selected);
+    scriptedPresenter presenter;
+    document doc;
+    loadDataFile(doc, QStringLiteral("merge-into-valueless-node.xml"));
+    auto *n1 = static_cast<objNode *>(find(doc, QStringLiteral("Node:N1")));
+    QVERIFY(n1 && !n1->isValid());
+    for (const QString &name : selected) {
+      abstractEntity *e = find(doc, name);
+      QVERIFY2(e, qPrintable(name));
+      doc.select(e);
+    }
+    const QByteArray before = savedText(doc);
+    QVERIFY(
+        before.contains("<formula>node&quot;vdup&quot;.pos</formula>\n\t<value>0, 0, 0</value>"));
+    if (command == QLatin1String("clear selection"))
+      doc.slot_mobile_selectionClear();
+    else if (command == QLatin1String("consolidate all"))
+      QCOMPARE(consolidateAll(nullptr, &doc, doc.nodeModel).merged, 1);
+    else if (command == QLatin1String("add node"))
+      doc.slot_mobile_addNodes();
+    else if (command == QLatin1String("add members"))
+      doc.slot_mobile_addMembers();
+    else
+      doc.slot_mobile_selectionCopy();
+    QVERIFY2(!find(doc, QStringLiteral("Node:vdup")), "vdup not merged");
+    QVERIFY(find(doc, QStringLiteral("Node:N1")) == n1);
+    const QByteArray after = savedText(doc);
+    QVERIFY(after.contains("<formula>node&quot;N1&quot;.pos</formula>"));
+    QCOMPARE(whereTheyPart(after, readBack(after)), QByteArray());
+    if (doc.canUndo()) {
+      doc.undo();
+      QCOMPARE(whereTheyPart(savedText(doc), before), QByteArray());
+    }
+  }
+
+  // The group window's Apply (or Apply exclusively) of a group to node
+  // vdup in no group, a member and a node already in it, then one Undo (or
+  // Remove): vdup has no place again, so the formula of node n2, which reads
+  // it, has no value and n2 stands at its coordinates; the lengths of the
+  // members on n2 and the line along one are those of before, as the same
+  // text read afresh gives them.
+  void groupApplyUndoneEvaluatesWhatItReaches_data() {
+    QTest::addColumn<int>("command");
+    QTest::addColumn<bool>("removed");
+    const int apply = int(membershipOps::command_t::apply);
+    QTest::newRow("apply") << apply << false;
+    QTest::newRow("apply exclusively") << int(membershipOps::command_t::applyExclusively) << false;
+    QTest::newRow("apply, then remove") << apply << true;
+  }
+  void groupApplyUndoneEvaluatesWhatItReaches() {
+    QFETCH(int, command);
+    QFETCH(bool, removed);
+    scriptedPresenter presenter;
+    document doc;
+    loadDataFile(doc, QStringLiteral("group-apply-undo-stale-lengths.xml"));
+    for (const char *name : {"Node:vdup", "Member:m1", "Node:gdup_(4)"}) {
+      abstractEntity *e = find(doc, QString::fromLatin1(name));
+      QVERIFY2(e, name);
+      doc.select(e);
+    }
+    doc.clearUndo();
+    auto *group = static_cast<groupGroup *>(find(doc, QStringLiteral("Group:u49566")));
+    QVERIFY(group);
+    const QByteArray before = savedText(doc);
+    QCOMPARE(whereTheyPart(before, readBack(before)), QByteArray());
+    QVERIFY(membershipOps::applyGroup(&doc, group, membershipOps::command_t(command)) > 0);
+    const QByteArray after = savedText(doc);
+    QVERIFY(after != before);
+    QCOMPARE(whereTheyPart(after, readBack(after)), QByteArray());
+    if (removed) {
+      QVERIFY(membershipOps::applyGroup(&doc, group, membershipOps::command_t::unapply) > 0);
+      const QByteArray left = savedText(doc);
+      QCOMPARE(whereTheyPart(left, readBack(left)), QByteArray());
+      doc.undo();
+    }
+    doc.undo();
+    QVERIFY(!doc.canUndo());
+    QCOMPARE(whereTheyPart(savedText(doc), before), QByteArray());
+  }
+
+  // Coincident nodes n2 and gdup, both selected, merged by every command
+  // that merges: the node merged away leaves the selection with the model,
+  // so Add members then builds on nodes that stand in the model only, and
+  // the text is what it gives read afresh.
+  void mergedNodeLeavesTheSelection_data() {
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<bool>("gdupFirst");
+    for (const char *command :
+         {"clear selection", "add node", "add members", "copy", "copy consolidating"})
+      for (const bool first : {false, true})
+        QTest::addRow("%s%s", command, first ? ", gdup first" : "")
+            << QString::fromLatin1(command) << first;
+  }
+  void mergedNodeLeavesTheSelection() {
+    QFETCH(QString, command);
+    QFETCH(bool, gdupFirst);
+    scriptedPresenter presenter;
+    document doc;
+    loadFixture(doc, QStringLiteral("floor"));
+    QStringList names{"Node:n2", "Node:gdup"};
+    if (gdupFirst)
+      std::swap(names[0], names[1]);
+    ptrarray<abstractEntity> set;
+    for (const QString &name : names) {
+      abstractEntity *e = find(doc, name);
+      QVERIFY2(e, qPrintable(name));
+      doc.select(e);
+      set.append(e);
+    }
+    if (command == QLatin1String("clear selection"))
+      doc.slot_mobile_selectionClear();
+    else if (command == QLatin1String("add node"))
+      doc.slot_mobile_addNodes();
+    else if (command == QLatin1String("add members"))
+      doc.slot_mobile_addMembers();
+    else if (command == QLatin1String("copy"))
+      doc.slot_mobile_selectionCopy();
+    else
+      QVERIFY(doc.transreplicate(1, true, false, false, false, false, vector3(), vector3(),
+                                 vector3(), vector3(), 0.0, vector3(1, 1, 1), vector3(), nullptr,
+                                 nullptr, nullptr, nullptr, set, nullptr, true));
+    QVERIFY2(!find(doc, QStringLiteral("Node:gdup")) || !find(doc, QStringLiteral("Node:n2")),
+             "nothing merged");
+    for (abstractEntity *e : doc.selection)
+      QVERIFY2(doc.modelOf(e) && doc.modelOf(e)->rowOf(e) >= 0, qPrintable(e->name()));
+    const QByteArray merged = savedText(doc);
+    // Members from the selected nodes to n1, as a person would go on.
+    doc.select(find(doc, QStringLiteral("Node:n1")));
+    doc.slot_mobile_addMembers();
+    const QByteArray after = savedText(doc);
+    QCOMPARE(whereTheyPart(after, readBack(after)), QByteArray());
+    doc.undo();
+    QCOMPARE(whereTheyPart(savedText(doc), merged), QByteArray());
   }
 
   // Apply, Apply exclusively or Remove of a group, loadcase or style to

@@ -84,13 +84,16 @@ private slots:
     }
   }
 
-  void failedEvaluationKeepsGeometryButInvalidates() {
+  // A definition that fails leaves no geometry behind (as the same model
+  // read afresh has none): the zero geometry, and the object invalid.
+  void failedEvaluationGivesTheZeroGeometryAndInvalidates() {
     objPoint p(QStringLiteral("P"));
     p.setExpressionText(QStringLiteral("1,2,3"));
     drain();
+    QCOMPARE(p.pos, vector3(1, 2, 3));
     p.expression()->setFormula(QStringLiteral("1/0,2,3"));
     drain();
-    QCOMPARE(p.pos, vector3(1, 2, 3));
+    QCOMPARE(p.pos, vector3());
     QVERIFY(!p.isValid());
     bool ok = true;
     attribute(p, "value", &ok);

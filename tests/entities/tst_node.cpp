@@ -109,16 +109,20 @@ private slots:
     QCOMPARE(n.computedPosition(), vector3(1, 2, 3));
   }
 
-  void invalidFormulaKeepsLastPositionAndInvalidates() {
+  // A formula that fails offsets the node no more: it stands at its
+  // coordinates, as the same model read afresh puts it.
+  void invalidFormulaLeavesTheCoordinatesAndInvalidates() {
     groupGroup g(QStringLiteral("G"));
     objNode n(QStringLiteral("N1"));
     n.joinGroup(&g);
+    n.setPosition(vector3(1, 2, 3));
     n.setExpressionText(QStringLiteral("1,1,1"));
     drain();
     QVERIFY(n.isValid());
+    QCOMPARE(n.computedPosition(), vector3(2, 3, 4));
     n.expression()->setFormula(QStringLiteral("1/0,1,1"));
     drain();
-    QCOMPARE(n.computedPosition(), vector3(1, 1, 1));
+    QCOMPARE(n.computedPosition(), vector3(1, 2, 3));
     QVERIFY(!n.isValid());
     n.setExpressionText(QString());
     QVERIFY(!n.hasExpression());

@@ -81,12 +81,14 @@ private slots:
     a.setFormula(QStringLiteral("3"));
     QTRY_COMPARE(changed.count(), 1);
     QCOMPARE(b.values(), v({30}));
-    // A referenced expression that fails makes its dependant fail.
+    // A referenced expression that fails makes its dependant fail, and
+    // neither keeps a value.
     a.setFormula(QStringLiteral("sqrt(-1)"));
     entityUpdater().flushPendingUpdates();
     QVERIFY(!a.isValid());
     QVERIFY(!b.isValid());
-    QCOMPARE(b.values(), v({30}));
+    QVERIFY(a.values().empty());
+    QVERIFY(b.values().empty());
   }
 
   void selfReferenceIsInvalid() {

@@ -119,7 +119,8 @@ private slots:
               QStringLiteral("%1 != %2").arg(got[i], 0, 'g', 17).arg(expected[i], 0, 'g', 17)));
   }
 
-  // Compiles, but the evaluation fails: the expression becomes invalid.
+  // Compiles, but the evaluation fails: the expression becomes invalid and
+  // holds no value, as the same text read afresh has none.
   void evaluationFails_data() {
     QTest::addColumn<QString>("formula");
     QTest::newRow("vector sizes") << "{1,2}*{3,4}";
@@ -148,7 +149,7 @@ private slots:
     QCOMPARE(e.values(), v({5, 6}));
     e.setFormula(formula);
     QVERIFY2(e.isCompiled(), qPrintable(e.errorText()));
-    QCOMPARE(e.values(), v({5, 6})); // the previous values stay
+    QVERIFY(e.values().empty()); // the previous values go
     QVERIFY(!e.isValid());
     QCOMPARE(e.valueText(), QStringLiteral("Evaluation error"));
   }
@@ -271,11 +272,12 @@ private slots:
     QCOMPARE(e.link->references.size(), 2); // each entity once
     QCOMPARE(left.link->dependants.size(), 1);
 
-    // An entity that refuses its attribute fails the evaluation.
+    // An entity that refuses its attribute fails the evaluation, which
+    // leaves no value.
     upper.valid = false;
     upper.update();
     entityUpdater().flushPendingUpdates(); // what the event loop would do
-    QCOMPARE(e.values(), v({5, 6, 7, 2, 4, 6}));
+    QVERIFY(e.values().empty());
     QVERIFY(!e.isValid());
     upper.valid = true;
     upper.moveTo(10, 0, 0);

@@ -4,7 +4,11 @@
 // Whatever a step recorded is taken back, and the model must then save to
 // the same text, results included, and hold the same selection as before
 // the step; a membership command that changed neither records nothing; now
-// and then two steps are taken and undone in turn. Steps: a
+// and then two steps are taken and undone in turn. After every step and
+// every Undo the saved text must be what that text gives read afresh (no
+// value kept that its definition does not give), and a step or an Undo
+// after which the text differs must leave the model marked modified.
+// Steps: a
 // cell of any table, a combination's own cell (name, second order, mode,
 // frequency, damping, or one made on the blank row), a tick or factor of a
 // case's terms, a section type's material, a deletion (with what depends on
@@ -58,6 +62,7 @@
 
 #include <QBuffer>
 #include <QComboBox>
+#include <QFile>
 #include <QLineEdit>
 #include <QPainterPath>
 #include <QRegularExpression>
@@ -65,6 +70,7 @@
 #include <cstdlib>
 #include <map>
 #include <random>
+#include <unordered_set>
 
 namespace {
 document *model = nullptr;
@@ -77,6 +83,18 @@ struct drawingTally_t {
   int merges = 0;
 } tally;
 QByteArray fixtureText;
+// What the checks after every step and Undo did, printed at an input's end:
+// texts read afresh, texts met before (read afresh once already), and the
+// steps and Undos that changed the text, each of which had to mark the
+// model modified.
+struct checkTally_t {
+  int afresh = 0, known = 0, changed = 0;
+} checks;
+// The steps of the input under way, by kind (printed also when it fails).
+const std::map<QString, int> *stepKinds = nullptr;
+// Texts that read afresh gave back unchanged, by hash: a text comes back
+// after every Undo, and reading the model again costs more than a step.
+std::unordered_set<std::size_t> soundTexts;
 
 QByteArray savedText(document &doc) {
   entityUpdater().flushPendingUpdates();
@@ -699,6 +717,24 @@ private:
   int names = 0;
 };
 
+// What the input did so far: the drawing window's steps, the checks, the
+// steps by kind.
+void printTally() {
+  printf("drawing: %d constructions (%d made, %d left, %d refusals told), %d edits (%d finished, "
+         "%d left by Escape, %d with a style chosen)\n",
+         tally.constructions, tally.made, tally.left, tally.refusals, tally.edits, tally.finished,
+         tally.escaped, tally.styled);
+  printf("texts read afresh after steps and Undos: %d (and %d met before); %d changes, each "
+         "marked modified\n",
+         checks.afresh, checks.known, checks.changed);
+  printf("merges under drawing objects: %d\nsteps by kind:", tally.merges);
+  if (stepKinds)
+    for (const auto &[kind, count] : *stepKinds)
+      printf(" %s %d;", qPrintable(kind), count);
+  printf("\n");
+  fflush(stdout);
+}
+
 // The first line where the two texts part, with its neighbours.
 QByteArray whereTheyPart(const QByteArray &a, const QByteArray &b) {
   const QList<QByteArray> x = a.split('\n'), y = b.split('\n');
@@ -723,7 +759,89 @@ QByteArray whereTheyPart(const QByteArray &a, const QByteArray &b) {
   if (expected.selection != got.selection)
     fprintf(stderr, "the selection differs after Undo:\n  before: %s\n  after:  %s\n",
             qPrintable(expected.selection.join(", ")), qPrintable(got.selection.join(", ")));
+  printTally();
   abort();
+}
+
+// The text a new document gives that reads the text. A document of its own
+// each time: one that stayed would answer the lookups of formulas that no
+// document holds yet (a construction under way) beside the model's.
+QByteArray readAfresh(const QByteArray &text) {
+  document reader;
+  ormofuzz::chooseLibraries(reader);
+  QByteArray copy = text;
+  QBuffer buffer(&copy);
+  buffer.open(QIODevice::ReadOnly);
+  if (!reader.loadFile(&buffer, true))
+    return QByteArray("the text does not read");
+  return savedText(reader);
+}
+
+// Where a step or an Undo was taken, for a failure's report.
+struct where_t {
+  quint64 seed;
+  int steps;
+  int index;
+  const QStringList &done;
+};
+
+[[noreturn]] void failAfter(const where_t &at, const QString &when, const char *what) {
+  fprintf(stderr, "undo probe failed: seed %llu steps %d, at step %d\n",
+          static_cast<unsigned long long>(at.seed), at.steps, at.index);
+  for (const QString &d : at.done)
+    fprintf(stderr, "  step: %s\n", qPrintable(d));
+  fprintf(stderr, "after %s %s", qPrintable(when), what);
+  printTally();
+  abort();
+}
+
+// After a step or an Undo that went from `before` to the model's text now:
+// a change leaves the model marked modified, and the text is what it gives
+// read afresh. The text now.
+QByteArray checkAfter(document &doc, const QByteArray &before, const where_t &at,
+                      const QString &when) {
+  const QByteArray text = savedText(doc);
+  if (text != before) {
+    ++checks.changed;
+    if (!doc.modified)
+      failAfter(at, when,
+                QByteArray("the saved text differs, but the model is not marked modified:\n" +
+                           whereTheyPart(before, text))
+                    .constData());
+  }
+  const std::size_t key = qHash(text, 0x9e3779b9u) ^ std::size_t(text.size());
+  if (soundTexts.count(key) != 0) {
+    ++checks.known;
+    return text;
+  }
+  ++checks.afresh;
+  const QByteArray fresh = readAfresh(text);
+  // With ORMO_UNDOPROBE_TEXTS=folder both texts are kept there for a look.
+  if (const QByteArray folder = qgetenv("ORMO_UNDOPROBE_TEXTS"); fresh != text && !folder.isEmpty())
+    for (const auto &[name, content] : {std::pair{"saved.xml", &text}, {"afresh.xml", &fresh}}) {
+      QFile file(QString::fromLocal8Bit(folder) + QLatin1Char('/') + QLatin1String(name));
+      if (file.open(QIODevice::WriteOnly))
+        file.write(*content);
+    }
+  if (fresh != text)
+    failAfter(at, when,
+              QByteArray("the saved text differs from that text read afresh:\n" +
+                         whereTheyPart(text, fresh))
+                  .constData());
+  soundTexts.insert(key);
+  return text;
+}
+
+// One step of the probe, then the checks above; the step's description.
+QString checkedStep(probe_t &probe, document &doc, const where_t &at) {
+  const QByteArray before = savedText(doc);
+  doc.modified = false;
+  const QString done = probe.step();
+  entityUpdater().flushPendingUpdates();
+  QStringList all = at.done;
+  all << done;
+  checkAfter(doc, before, {at.seed, at.steps, at.index, all}, QStringLiteral("the step"));
+  return done;
 }
 
 // The steps recorded since the list held `records` entries: a group counts
@@ -753,14 +871,19 @@ int stepsSince(const document &doc, std::size_t records) {
   fprintf(stderr, "  step: %s\n", qPrintable(done));
   fprintf(stderr, "it recorded %d steps where it should record %s\n", recorded,
           none ? "none" : "one at most");
+  printTally();
   abort();
 }
 
-// Takes back what was recorded since the list held `records` entries.
-void undoTo(document &doc, std::size_t records) {
+// Takes back what was recorded since the list held `records` entries,
+// with the checks above after each Undo.
+void undoTo(document &doc, std::size_t records, const where_t &at) {
   for (int guard = 0; doc.undoList.records.size() > records && guard < 10000; ++guard) {
+    const QByteArray before = savedText(doc);
+    doc.modified = false;
     doc.undo();
     entityUpdater().flushPendingUpdates();
+    checkAfter(doc, before, at, QStringLiteral("Undo"));
   }
 }
 
@@ -907,16 +1030,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 
   document &doc = *model;
   tally = drawingTally_t();
+  checks = checkTally_t();
   load(doc);
   probe_t probe(doc, seed);
+  stepKinds = &probe.kinds;
   std::mt19937_64 pairs(seed ^ 0x5bd1e995u);
+  const QStringList none;
+  checkAfter(doc, savedText(doc), {seed, steps, -1, none}, QStringLiteral("the read"));
   for (int i = 0; i < steps; ++i) {
     // Now and then the model starts again, so that deletions do not empty it.
     if (i > 0 && i % 50 == 0)
       load(doc);
     const std::size_t records = doc.undoList.records.size();
     const state_t before = stateOf(doc);
-    QStringList done{probe.step()};
+    QStringList done{checkedStep(probe, doc, {seed, steps, i, none})};
+    const where_t at{seed, steps, i, done};
     if (probe.singleStep) {
       const int recorded = stepsSince(doc, probe.stepStart);
       if (recorded > (probe.recordsNothing ? 0 : 1))
@@ -932,32 +1060,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     }
     if (pairs() % 4 == 0) {
       const state_t between = stateOf(doc);
-      done << probe.step();
-      entityUpdater().flushPendingUpdates();
-      undoTo(doc, firstRecords);
+      done << checkedStep(probe, doc, at);
+      undoTo(doc, firstRecords, at);
       const state_t back = stateOf(doc);
       if (back.text != between.text || back.selection != between.selection)
         fail(seed, steps, i, done, between, back);
     }
-    undoTo(doc, records);
+    undoTo(doc, records, at);
     const state_t after = stateOf(doc);
     if (after.text != before.text || after.selection != before.selection)
       fail(seed, steps, i, done, before, after);
     // Sometimes the step stays, so that later steps meet a changed model.
-    if (pairs() % 3 == 0) {
-      probe.step();
-      entityUpdater().flushPendingUpdates();
-    }
+    if (pairs() % 3 == 0)
+      done << checkedStep(probe, doc, at);
     ormofuzz::settleEvents();
   }
   ormofuzz::settleEvents();
-  printf("drawing: %d constructions (%d made, %d left, %d refusals told), %d edits (%d finished, "
-         "%d left by Escape, %d with a style chosen)\n",
-         tally.constructions, tally.made, tally.left, tally.refusals, tally.edits, tally.finished,
-         tally.escaped, tally.styled);
-  printf("merges under drawing objects: %d\nsteps by kind:", tally.merges);
-  for (const auto &[kind, count] : probe.kinds)
-    printf(" %s %d;", qPrintable(kind), count);
-  printf("\n");
+  printTally();
+  stepKinds = nullptr;
   return 0;
 }
