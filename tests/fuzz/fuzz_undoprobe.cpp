@@ -27,8 +27,12 @@
 // refused.
 //
 // The input chooses the steps: "seed N steps M" (the replayed seeds are
-// such texts), anything else is hashed into a seed for 100 steps. The seed
-// is printed first, so that a failure can be replayed from its line.
+// such texts), anything else is hashed into a seed for 100 steps; the empty
+// input libFuzzer runs first takes none. The seed is printed first, so that
+// a failure can be replayed from its line. ORMO_UNDO_PROBE_STEPS, when set,
+// caps the steps of every input: the sanitized build's CTest entry and
+// tools/test --sanitize set it, since a step costs there about forty times
+// what it costs in a plain build; long runs leave it unset.
 
 #include "fuzzsupport.h"
 
@@ -1025,6 +1029,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     for (const char c : bytes)
       seed = (seed ^ quint8(c)) * 1099511628211ull;
   }
+  if (bytes.isEmpty())
+    steps = 0;
+  if (const int most = qEnvironmentVariableIntValue("ORMO_UNDO_PROBE_STEPS"); most > 0)
+    steps = std::min(steps, most);
   printf("undo probe: seed %llu, %d steps\n", static_cast<unsigned long long>(seed), steps);
   fflush(stdout);
 

@@ -1,12 +1,14 @@
 #include "fuzzsupport.h"
 
 #include "document/document.h"
+#include "endofrun.h"
 #include "models/messagepresenter.h"
 
 #include <QApplication>
 #include <QFile>
 #include <QTemporaryDir>
 #include <cstdlib>
+#include <memory>
 
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer)
@@ -33,13 +35,29 @@ public:
   void pushWaitCursor() override {}
   void popCursor() override {}
 };
+
+// Ends the run's windows, then its application. libFuzzer ends the process
+// with exit(), and the replay main returns from main(); either way the
+// static objects Qt made after the application (thread storages among
+// them) went before an application held in a static, which then ended its
+// thread's data over them: a crash in QOpenGLContext::doneCurrent at exit.
+// Held in the main thread's own storage instead, it ends before any static
+// object, as an application in main() does.
+struct runEnd_t {
+  std::unique_ptr<QApplication> app;
+  ~runEnd_t() {
+    ormotest::closeRemainingWindows();
+    app.reset();
+  }
+};
 } // namespace
 
 namespace ormofuzz {
 void startApplication(int *argc, char ***argv) {
   // The targets draw nothing; they must run where no display exists.
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
-  static QApplication app(*argc, *argv);
+  static thread_local runEnd_t end;
+  end.app = std::make_unique<QApplication>(*argc, *argv);
   QApplication::setApplicationName("ORMO");
   QApplication::setOrganizationName("Lumbrix Ltd.");
   static silentPresenter presenter;

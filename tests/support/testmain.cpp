@@ -1,3 +1,4 @@
+#include "endofrun.h"
 #include "ormotest.h"
 
 #include <QApplication>
@@ -73,6 +74,7 @@ int main(int argc, char **argv) {
     std::unique_ptr<QObject> test(make());
     failures += QTest::qExec(test.get(), args);
   }
+  ormotest::closeRemainingWindows();
   if (!found) {
     fprintf(stderr, "no test class named %s\n", qPrintable(only));
     return 2;
