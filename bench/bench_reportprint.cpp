@@ -11,7 +11,9 @@
 // export and the growth of the peak memory (VmHWM) over it are counters.
 // The 100,000-member export takes minutes: --benchmark_filter=/10000/ keeps
 // to the small model. With names of 38 characters every row of 10,000
-// members runs to several lines (1,875 pages).
+// members runs to several lines (1,875 pages). With ORMO_BENCH_PDF set, the
+// exported file is copied there, so that the pages of two builds can be
+// compared.
 #include "support/filebench.h"
 
 #include "document/document.h"
@@ -189,9 +191,12 @@ void BM_pdf(benchmark::State &state) {
   state.counters["floor_pages"] = pdfPages(floorFile);
   state.counters["slices"] = window.printedSlices;
   state.counters["export_MB"] = double(QFileInfo(reportFile).size()) / 1e6;
+  if (qEnvironmentVariableIsSet("ORMO_BENCH_PDF"))
+    QFile::copy(reportFile, qEnvironmentVariable("ORMO_BENCH_PDF"));
   state.counters["peak_growth_MB"] = growthMB;
 }
 BENCHMARK(BM_pdf)
+    ->Args({1000, 0})
     ->Args({10000, 0})
     ->Args({100000, 0})
     ->Args({1000, 38})

@@ -21,10 +21,8 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPrinter>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QStatusBar>
-#include <QTemporaryFile>
 #include <algorithm>
 #include <cmath>
 
@@ -55,19 +53,6 @@ void catchUp() {
   QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
 }
 
-// The page goes to a temporary file beside the chosen one and is copied
-// over it only once printed whole: a failed export leaves no half-written
-// file and the previous one untouched.
-bool writeWhole(const QString &part, const QString &name) {
-  QFile page(part);
-  if (!page.open(QIODevice::ReadOnly))
-    return false;
-  const QByteArray bytes = page.readAll();
-  if (bytes.isEmpty())
-    return false;
-  QSaveFile file(name);
-  return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
-}
 } // namespace
 
 absSheet *mainWindow::sheetOf(const worldWidget *view) const {
@@ -221,22 +206,14 @@ bool mainWindow::slot_exportPDF() {
   catchUp();
 
   const QFileInfo info(name);
-  QTemporaryFile part(info.absoluteDir().filePath(QStringLiteral(".export-XXXXXX.pdf")));
-  bool exported = false;
-  if (!part.open()) {
+  // The page goes to a temporary part beside the chosen file and replaces
+  // it only once printed whole: a failed export leaves the previous file.
+  const pdfWritten_t written =
+      writePdfWhole(*pdfPrinter, name, [&](QPrinter &target) { return printSheet(&target); });
+  const bool exported = written == pdfWritten_t::written;
+  if (written == pdfWritten_t::notWritten)
     messagePresenter::warn(
         QStringLiteral("The file %1 could not be written.").arg(QDir::toNativeSeparators(name)));
-  } else {
-    part.close();
-    pdfPrinter->setOutputFileName(part.fileName());
-    exported = printSheet(pdfPrinter);
-    if (exported && !writeWhole(part.fileName(), name)) {
-      exported = false;
-      messagePresenter::warn(
-          QStringLiteral("The file %1 could not be written.").arg(QDir::toNativeSeparators(name)));
-    }
-  }
-  pdfPrinter->setOutputFileName(name);
   if (exported)
     slot_statusMessage(QStringLiteral("Export completed"));
   exportDirectory = info.absolutePath();

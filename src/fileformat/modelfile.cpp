@@ -1140,6 +1140,65 @@ bool saveComposedText(const QString &fileName, const std::function<void(QIODevic
   return saveText(fileName, text, compose, true);
 }
 
+namespace {
+// Whether the reader holds exactly the source's bytes, both read from the
+// start a piece at a time.
+bool sameBytes(QIODevice &reader, QIODevice &source) {
+  constexpr qint64 piece = qint64(1) << 20;
+  if (reader.size() != source.size() || !reader.seek(0) || !source.seek(0))
+    return false;
+  while (!source.atEnd()) {
+    const QByteArray expected = source.read(piece);
+    if (expected.isEmpty() || reader.read(expected.size()) != expected)
+      return false;
+  }
+  return reader.atEnd();
+}
+} // namespace
+
+bool writeWhole(QIODevice &source, const QString &fileName) {
+  if ((!source.isOpen() && !source.open(QIODevice::ReadOnly)) || source.isSequential() ||
+      source.size() <= 0 || !source.seek(0))
+    return false;
+  QSaveFile file(fileName);
+  if (!file.open(QIODevice::WriteOnly))
+    return false;
+  constexpr qint64 piece = qint64(1) << 20;
+  while (!source.atEnd()) {
+    const QByteArray bytes = source.read(piece);
+    if (bytes.isEmpty() || file.write(bytes) != bytes.size()) {
+      file.cancelWriting();
+      return false;
+    }
+  }
+  if (saveFault())
+    saveFault()(file, 0);
+  if (!file.flush() || file.error() != QFileDevice::NoError) {
+    file.cancelWriting();
+    return false;
+  }
+  QFile reader;
+  if (openReadBack(file, reader)) {
+    const bool holds = sameBytes(reader, source);
+    reader.close();
+    if (!holds) {
+      file.cancelWriting();
+      return false;
+    }
+    return file.commit();
+  }
+  // Where the unfinished file cannot be read back, the finished one is.
+  if (!file.commit())
+    return false;
+  QFile check(fileName);
+  return check.open(QIODevice::ReadOnly) && sameBytes(check, source);
+}
+
+bool writeWhole(const QString &part, const QString &fileName) {
+  QFile source(part);
+  return source.open(QIODevice::ReadOnly) && writeWhole(source, fileName);
+}
+
 void setSaveFaultForTesting(std::function<void(QSaveFile &, int)> fault) {
   saveFault() = std::move(fault);
 }

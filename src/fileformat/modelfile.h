@@ -107,5 +107,13 @@ bool saveModelText(const QString &fileName, const QByteArray &xml);
 // previous file untouched.
 bool saveComposedText(const QString &fileName, const std::function<void(QIODevice &)> &compose);
 
-// Tests may damage the written bytes before they are verified.
+// Replaces a file with all the bytes of a device (a part another writer
+// wrote beside it, or a buffer): they go through a QSaveFile, are read back
+// and compared, and replace the file only then. False, the file as it was,
+// when the device holds nothing or a byte does not read back.
+bool writeWhole(QIODevice &source, const QString &fileName);
+bool writeWhole(const QString &part, const QString &fileName);
+
+// Tests may damage the written bytes before they are verified (attempt 0
+// for writeWhole).
 void setSaveFaultForTesting(std::function<void(QSaveFile &, int attempt)> fault);

@@ -286,6 +286,14 @@ double verticalPadding(const QTextTableCell &cell, double table, double scaling)
          (side(QTextFormat::TableCellTopPadding) + side(QTextFormat::TableCellBottomPadding));
 }
 
+// A cell's padding above its text as laid out.
+double topPadding(const QTextTableCell &cell, double table, double scaling) {
+  const QTextFormat format = cell.format();
+  return scaling * (format.hasProperty(QTextFormat::TableCellTopPadding)
+                        ? format.doubleProperty(QTextFormat::TableCellTopPadding)
+                        : table);
+}
+
 // Calls f(column, cell) for each cell of row r once: a cell spanning
 // columns at its first, a cell spanning rows not at all. Cells are compared
 // with their neighbours: asking a cell for its row or column searches the
@@ -348,8 +356,20 @@ using needs_t = std::vector<std::vector<double>>;
 // By table and row: the rows looked at, each with the rows it is kept with.
 using looked_t = std::vector<std::vector<char>>;
 
+// What the foresight of a table's pages needs of each body row: its
+// height with its paddings, and where its cells' first lines end below its
+// top (the least over its cells): a row goes to the next page when none of
+// them fits on this one.
+struct rowLook_t {
+  double height = 0;
+  double firstLine = std::numeric_limits<double>::infinity(); // of one-line cells
+  double topPadding = 0; // of the cell with the most below its text
+  double padding = 0;    // above and below, of that cell
+};
+using rowLooks_t = std::vector<std::vector<rowLook_t>>; // by table and row
+
 needs_t spacersNeeded(const QTextDocument &doc, const linesOf_t &linesOf,
-                      const looked_t *looked = nullptr) {
+                      const looked_t *looked = nullptr, rowLooks_t *looks = nullptr) {
   const double page = doc.pageSize().height();
   const double scaling = deviceScaling(doc);
   needs_t needs;
@@ -363,6 +383,7 @@ needs_t spacersNeeded(const QTextDocument &doc, const linesOf_t &linesOf,
     const int head = tableFormat.headerRowCount();
     std::vector<double> heights(rows, 0.0);
     std::vector<bool> alone(rows, false); // names nothing
+    std::vector<rowLook_t> *look = looks ? &looks->emplace_back(rows) : nullptr;
     for (int r = head; r < table->rows(); ++r) {
       if (looked && !(*looked)[t][std::size_t(r)]) {
         need[std::size_t(r)] = std::numeric_limits<double>::quiet_NaN();
@@ -381,8 +402,20 @@ needs_t spacersNeeded(const QTextDocument &doc, const linesOf_t &linesOf,
           lines.height += more.height;
         }
         severalLines = severalLines || lines.count > 1;
-        height = std::max(height, lines.height + verticalPadding(cell, tablePadding, scaling));
+        const double padding = verticalPadding(cell, tablePadding, scaling);
+        height = std::max(height, lines.height + padding);
+        if (look) {
+          rowLook_t &row = (*look)[std::size_t(r)];
+          const double top = topPadding(cell, tablePadding, scaling);
+          row.firstLine = std::min(row.firstLine, top + lines.height);
+          if (row.padding == 0 || top - padding < row.topPadding - row.padding) {
+            row.topPadding = top;
+            row.padding = padding;
+          }
+        }
       });
+      if (look)
+        (*look)[std::size_t(r)].height = height;
       alone[std::size_t(r)] = namesNothing(*table, r, head);
       if (severalLines)
         need[std::size_t(r)] = height;
@@ -477,6 +510,12 @@ bool placeSpacers(QTextDocument &doc, const needs_t &needs, bool apply = true) {
   return changed;
 }
 
+// The top of the text of a table row's first cell.
+double rowTop(const QTextDocument &doc, const QTextTable &table, int row) {
+  const QTextBlock block = table.cellAt(row, 0).firstCursorPosition().block();
+  return doc.documentLayout()->blockBoundingRect(block).top();
+}
+
 // The lines a cell's block will have, told before the text is laid out: a
 // block that keeps its words whole has one line as high as its font's, any
 // other is laid out alone at the width its column will give it. Those
@@ -491,26 +530,83 @@ public:
     if (std::none_of(tables.begin(), tables.end(),
                      [](const reportHtmlTable &t) { return t.rows.size() > fewRows; }))
       return;
+    // The text with each table cut to its first rows, and what stands
+    // before and between the tables.
     QString few;
+    qsizetype after = 0;
     for (const reportHtmlTable &t : tables) {
       if (t.end < 0)
         return;
       const qsizetype to = t.rows.size() > fewRows ? t.rows[fewRows] : t.end;
-      few += QStringView(html).mid(t.start, to - t.start);
+      few += QStringView(html).mid(after, to - after);
       few += QLatin1String("</table>");
+      after = html.indexOf(u'>', t.end) + 1;
+      if (after <= 0)
+        return;
     }
+    auto like = [&](QTextDocument &d) {
+      d.setUndoRedoEnabled(false);
+      d.setDefaultFont(doc.defaultFont());
+      d.setDefaultStyleSheet(doc.defaultStyleSheet());
+      d.setDefaultTextOption(doc.defaultTextOption());
+      d.setIndentWidth(doc.indentWidth());
+      d.setDocumentMargin(doc.documentMargin());
+      d.setBaseUrl(doc.baseUrl());
+      d.documentLayout()->setPaintDevice(device);
+      d.setTextWidth(doc.textWidth());
+    };
     QTextDocument apart;
-    apart.setUndoRedoEnabled(false);
-    apart.setDefaultFont(doc.defaultFont());
-    apart.setDefaultStyleSheet(doc.defaultStyleSheet());
-    apart.setDefaultTextOption(doc.defaultTextOption());
-    apart.setIndentWidth(doc.indentWidth());
-    apart.setDocumentMargin(doc.documentMargin());
-    apart.setBaseUrl(doc.baseUrl());
-    apart.documentLayout()->setPaintDevice(device);
-    apart.setTextWidth(doc.textWidth());
+    like(apart);
     setReportHtml(apart, few, spaceAfterTables);
     apart.size();
+    pageFoot = apart.documentMargin() * deviceScaling(apart);
+    // Where the rows of each table will stand on the pages, told before
+    // the layout: where a page's first row stands under the head (a
+    // table's head and first row laid out on a page alone), how far apart
+    // rows stand, and how far below the last row of the table before (or
+    // the text's top) the first one stands. Rows are boxes: a cell's text
+    // stands its top padding below the row's top.
+    const std::vector<QTextTable *> apartTables = topTables(apart);
+    const double scaling = deviceScaling(apart);
+    auto rowStart = [&](const QTextDocument &d, const QTextTable &t, int r) {
+      return rowTop(d, t, r) - topPadding(t.cellAt(r, 0), t.format().cellPadding(), scaling);
+    };
+    auto rowHeight = [&](const QTextTable &t, int r) {
+      double height = 0;
+      forEachCellOf(t, r, [&](int, const QTextTableCell &cell) {
+        double lines = 0;
+        for (auto it = cell.begin(); !it.atEnd(); ++it)
+          lines += laidOutLines(0, cell, it.currentBlock()).height;
+        height = std::max(height, lines + verticalPadding(cell, t.format().cellPadding(), scaling));
+      });
+      return height;
+    };
+    double lastEnd = 0; // of the table before, in the text apart
+    for (std::size_t k = 0; k < tables.size() && k < apartTables.size(); ++k) {
+      const reportHtmlTable &source = tables[k];
+      const QTextTable &table = *apartTables[k];
+      const int head = table.format().headerRowCount();
+      tableLook_t &look = tableLooks.emplace_back();
+      if (source.headEnd <= 0 || source.rows.size() < 2 || table.rows() < head + 2)
+        break; // the tables after it stand where that cannot tell
+      look.rowGap =
+          rowStart(apart, table, head + 1) - rowStart(apart, table, head) - rowHeight(table, head);
+      look.before = rowStart(apart, table, head) - lastEnd;
+      const int last = table.rows() - 1;
+      lastEnd = rowStart(apart, table, last) + rowHeight(table, last);
+      QTextDocument alone;
+      like(alone);
+      alone.setPageSize(doc.pageSize());
+      setReportHtml(
+          alone, html.mid(source.start, source.rows[1] - source.start) + QLatin1String("</table>"),
+          spaceAfterTables);
+      alone.size();
+      const std::vector<QTextTable *> aloneTables = topTables(alone);
+      if (aloneTables.size() != 1 || aloneTables.front()->rows() != head + 1)
+        break;
+      look.pageTop = rowStart(alone, *aloneTables.front(), head);
+      look.known = true;
+    }
     for (const QTextTable *table : topTables(apart)) {
       std::map<key_t, double> &widths = columns.emplace_back();
       for (int r = 0; r < table->rows(); ++r)
@@ -531,6 +627,18 @@ public:
   }
   // False when some block's width was not seen apart.
   bool allSeen() const { return seen; }
+  // By table, from the first, while known: a page's first row stands
+  // pageTop below the page's top, a row rowGap below the one before, the
+  // first row before below the end of the table before (the first table's:
+  // below the text's top).
+  struct tableLook_t {
+    bool known = false;
+    double pageTop = 0, rowGap = 0, before = 0;
+  };
+  std::vector<tableLook_t> tableLooks;
+  // A row stays on a page when its cells' first lines end no lower than
+  // this above the page's end.
+  double pageFoot = 0;
 
   lines_t operator()(std::size_t table, const QTextTableCell &cell, const QTextBlock &block) {
     const QString text = block.text();
@@ -597,10 +705,77 @@ private:
   bool seen = true;
 };
 
-// The top of the text of a table row's first cell.
-double rowTop(const QTextDocument &doc, const QTextTable &table, int row) {
-  const QTextBlock block = table.cellAt(row, 0).firstCursorPosition().block();
-  return doc.documentLayout()->blockBoundingRect(block).top();
+// Takes away the spacers that would change nothing: the text is foreseen
+// as laid out with a spacer in every row that needs one, and only the rows
+// the pages' feet meet keep theirs (the last rows on each page and the
+// first on the next, each with the rows it is kept with, and a table's
+// last rows). From the first table on, as far as that can be foreseen: a
+// table whose first row comes near a page's foot, and the tables after
+// it, keep every spacer.
+void keepSpacersAtFeet(const foreseenLines &foreseen, const QTextDocument &doc, needs_t &needs,
+                       const rowLooks_t &looks) {
+  const std::vector<QTextTable *> tables = topTables(doc);
+  const double H = doc.pageSize().height();
+  if (H <= 0 || needs.size() != tables.size() || looks.size() != tables.size())
+    return;
+  // Closer than this to a foot, a row may go either way.
+  constexpr double unsure = 0.5;
+  double end = 0; // of the last row of the table before
+  for (std::size_t t = 0; t < tables.size() && t < foreseen.tableLooks.size(); ++t) {
+    const foreseenLines::tableLook_t &shape = foreseen.tableLooks[t];
+    const QTextTable &table = *tables[t];
+    const int head = table.format().headerRowCount();
+    const int rows = table.rows();
+    std::vector<double> &need = needs[t];
+    const std::vector<rowLook_t> &look = looks[t];
+    if (!shape.known || rows <= head)
+      return;
+    std::vector<char> met(std::size_t(rows), 0);
+    auto mark = [&](int r) {
+      int from = r;
+      while (from > head && namesNothing(table, from, head))
+        --from;
+      int to = r + 1;
+      while (to < rows && namesNothing(table, to, head))
+        ++to;
+      std::fill(met.begin() + from, met.begin() + to, 1);
+    };
+    auto reach = [&](int r) {
+      const rowLook_t &row = look[std::size_t(r)];
+      const double spacer = need[std::size_t(r)];
+      return spacer > 0 ? row.topPadding + std::ceil(spacer + 1 - row.padding) : row.firstLine;
+    };
+    double y = end + shape.before;
+    int page = int(std::floor(y / H));
+    // Its head and first row well within a page.
+    if (!std::isfinite(reach(head)) || y - page * H < shape.pageTop - unsure ||
+        y + reach(head) > (page + 1) * H - foreseen.pageFoot - unsure)
+      return;
+    int firstOnPage = head;
+    for (int r = head; r < rows; ++r) {
+      const double down = reach(r);
+      if (!std::isfinite(down))
+        return;
+      double foot = (page + 1) * H - foreseen.pageFoot;
+      if (r > firstOnPage && y + down > foot) {
+        mark(r - 1);
+        mark(r);
+        ++page;
+        y = page * H + shape.pageTop;
+        firstOnPage = r;
+        foot = (page + 1) * H - foreseen.pageFoot;
+      }
+      if (std::abs(y + down - foot) < unsure)
+        mark(r);
+      end = y + look[std::size_t(r)].height;
+      y = end + shape.rowGap;
+    }
+    // What follows the table may begin the next page.
+    mark(rows - 1);
+    for (int r = head; r < rows; ++r)
+      if (!met[std::size_t(r)])
+        need[std::size_t(r)] = 0;
+  }
 }
 
 // Where a cut table's pages begin in a slice: the page of its first row
@@ -627,9 +802,10 @@ struct cutPages_t {
 };
 
 // By table: the rows at the pages' feet whose spacers may be wrong, each
-// with the rows it is kept with. A spacer too short lets its row break over
-// a page's foot, one too tall moves its row to the next page: either shows
-// at a page's foot, and nowhere else does a spacer change anything.
+// with the rows it is kept with. A spacer too short (or none) lets its row
+// break over a page's foot or stay at its foot, one too tall moves its row
+// to the next page: either shows at a page's foot, and nowhere else does a
+// spacer change anything.
 looked_t rowsAtPageFeet(const QTextDocument &doc) {
   const double H = doc.pageSize().height();
   const QAbstractTextDocumentLayout *layout = doc.documentLayout();
@@ -667,8 +843,11 @@ looked_t rowsAtPageFeet(const QTextDocument &doc) {
       if (onIt && (isSpacer(table->cellAt(low, 0).firstCursorPosition().block()) ||
                    namesNothing(*table, low, head)))
         look(low);
-      // Broken over the foot.
-      if (const int before = onIt ? low - 1 : low; before >= head && bottom(before) > q * H)
+      // Broken over the foot; or the last on a page the table goes on
+      // after: without its spacer a row may stay where the spacer would
+      // have moved it.
+      if (const int before = onIt ? low - 1 : low;
+          before >= head && (q <= lastPage || bottom(before) > q * H))
         look(before);
     }
   }
@@ -693,12 +872,19 @@ void setPagedReportHtml(QTextDocument &doc, const QString &html) {
     spaceAfterTables(d);
     if (!foreseen || !foreseen->matches(d))
       return;
-    const needs_t needs =
-        spacersNeeded(d, [&](std::size_t t, const QTextTableCell &cell, const QTextBlock &block) {
+    rowLooks_t looks;
+    needs_t needs = spacersNeeded(
+        d,
+        [&](std::size_t t, const QTextTableCell &cell, const QTextBlock &block) {
           return (*foreseen)(t, cell, block);
-        });
-    if (foreseen->allSeen())
-      placeSpacers(d, needs);
+        },
+        nullptr, &looks);
+    if (!foreseen->allSeen())
+      return;
+    // A spacer where no page's foot meets its row would change nothing:
+    // only those that may are placed.
+    keepSpacersAtFeet(*foreseen, d, needs, looks);
+    placeSpacers(d, needs);
   });
   // Laid out, the rows at the pages' feet are checked: where one of them
   // is not as foreseen, all spacers are set to the rows' heights and the

@@ -9,11 +9,13 @@
 #include "app/printers.h"
 #include "document/document.h"
 #include "entities/abssheet.h"
+#include "fileformat/modelfile.h"
 #include "models/messagepresenter.h"
 #include "models/modelsheetshells.h"
 #include "reports/reportpages.h"
 #include "reports/viewreport.h"
 
+#include <QBuffer>
 #include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
@@ -21,7 +23,6 @@
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
-#include <QSaveFile>
 #include <QSpinBox>
 #include <QStandardPaths>
 #include <QTextBlock>
@@ -111,6 +112,10 @@ void fitTablesToTextArea(QTextDocument &doc, qreal points) {
   }
 }
 
+void tellNotWritten(const QString &name) {
+  messagePresenter::warn(QStringLiteral("The report could not be written to %1.").arg(name));
+}
+
 } // namespace
 
 void viewReport::setExportFileChooser(fileChooser_t chooser) {
@@ -171,18 +176,25 @@ bool viewReport::slot_exportPdf() {
     return false;
   if (!previewValid)
     slot_preview();
+  // The file is only ever the one there before or the whole new one: the
+  // export goes to a part beside it or into memory first.
   if (format == pdf) {
-    pdfPrinter->setOutputFileName(name);
-    return printDocument(pdfPrinter.get());
+    const pdfWritten_t written = writePdfWhole(
+        *pdfPrinter, name, [this](QPrinter &target) { return printDocument(&target); });
+    if (written == pdfWritten_t::notWritten)
+      tellNotWritten(name);
+    return written == pdfWritten_t::written;
   }
   if (format == html)
     return writeHtml(name);
-  QTextDocumentWriter writer(name, "ODF");
-  const std::unique_ptr<QTextDocument> written = previewText->documentToWrite();
-  fitTablesToTextArea(*written, odfTextWidth());
-  if (writer.write(written.get()))
+  const std::unique_ptr<QTextDocument> text = previewText->documentToWrite();
+  fitTablesToTextArea(*text, odfTextWidth());
+  QBuffer packed;
+  packed.open(QIODevice::WriteOnly);
+  QTextDocumentWriter writer(&packed, "ODF");
+  if (writer.write(text.get()) && writeWhole(packed, name))
     return true;
-  messagePresenter::warn(QStringLiteral("The report could not be written to %1.").arg(name));
+  tellNotWritten(name);
   return false;
 }
 
@@ -218,11 +230,11 @@ bool viewReport::writeHtml(const QString &name) {
     cursor.setPosition(rename.first.position() + rename.first.length(), QTextCursor::KeepAnchor);
     cursor.setCharFormat(image);
   }
-  QSaveFile file(name);
-  const QByteArray bytes = copy->toHtml().toUtf8();
-  ok = ok && file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
+  QByteArray bytes = copy->toHtml().toUtf8();
+  QBuffer page(&bytes);
+  ok = ok && writeWhole(page, name);
   if (!ok)
-    messagePresenter::warn(QStringLiteral("The report could not be written to %1.").arg(name));
+    tellNotWritten(name);
   return ok;
 }
 

@@ -18,6 +18,7 @@
 #include "entities/objmember.h"
 #include "entities/objnode.h"
 #include "entities/resultrows.h"
+#include "fileformat/modelfile.h"
 #include "models/modelcombination.h"
 #include "models/modelmiscshells.h"
 #include "models/modelnode.h"
@@ -35,17 +36,21 @@
 #include <QAbstractTextDocumentLayout>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QMimeData>
 #include <QPrinter>
 #include <QRegularExpression>
+#include <QSaveFile>
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextBrowser>
 #include <QTextDocumentFragment>
 #include <QTextDocumentWriter>
 #include <QTextLayout>
+#include <csignal>
 #include <memory>
+#include <sys/resource.h>
 
 namespace {
 struct pdf_t {
@@ -68,6 +73,26 @@ pdf_t readPdf(const QString &path) {
   pdf.size = QSizeF(m.captured(1).toDouble(), m.captured(2).toDouble());
   return pdf;
 }
+
+// While it lives, the files this process writes stop at the given size,
+// as on a disc that fills: a write past it fails (no signal).
+struct fileSizeLimit {
+  rlimit before{};
+  void (*handler)(int) = nullptr;
+  explicit fileSizeLimit(rlim_t bytes) {
+    getrlimit(RLIMIT_FSIZE, &before);
+    handler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit = before;
+    limit.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ~fileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, handler);
+  }
+  fileSizeLimit(const fileSizeLimit &) = delete;
+  fileSizeLimit &operator=(const fileSizeLimit &) = delete;
+};
 
 struct fixture_t {
   scriptedPresenter presenter;
@@ -197,6 +222,96 @@ private slots:
     }
     QCOMPARE(exportDirectory, f.dir.path());
     QVERIFY(f.presenter.shown.isEmpty());
+  }
+
+  // A write that fails, over a report already there, is told and leaves
+  // the old file byte for byte, for PDF and ODF alike: bytes that do not
+  // read back as written (the hook File > Save is tested with), and a disc
+  // that fills half-way (a limit on the size of the files this process
+  // writes), which Qt's writers tell no one of.
+  void failedWriteKeepsTheOldFile_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("discFills");
+    QTest::newRow("PDF, bytes read back cut") << "old.pdf" << false;
+    QTest::newRow("ODF, bytes read back cut") << "old.odt" << false;
+    QTest::newRow("PDF, disc full half-way") << "old.pdf" << true;
+    QTest::newRow("ODF, disc full half-way") << "old.odf" << true;
+  }
+  void failedWriteKeepsTheOldFile() {
+    QFETCH(QString, name);
+    QFETCH(bool, discFills);
+    if (name.endsWith("odf") || name.endsWith("odt"))
+      if (!QTextDocumentWriter::supportedDocumentFormats().contains("ODF"))
+        QSKIP("This Qt writes no ODF");
+    fixture_t f;
+    for (int i = 4; i <= 200; ++i)
+      f.doc.nodeModel->createEntity(QStringLiteral("N%1").arg(i));
+    f.show({QStringLiteral("Nodes"), QStringLiteral("Statistics")});
+    const QString path = f.path(name);
+    const QByteArray old(20000, 'o'); // larger than the limit below
+    {
+      QFile file(path);
+      QVERIFY(file.open(QIODevice::WriteOnly));
+      QCOMPARE(file.write(old), old.size());
+    }
+    f.presenter.answers << messagePresenter::answerYes; // replace it
+    bool exported = true;
+    if (discFills) {
+      fileSizeLimit limit(1024);
+      exported = f.exportAs(name);
+    } else {
+      setSaveFaultForTesting([](QSaveFile &file, int) { QVERIFY(file.resize(file.size() / 2)); });
+      exported = f.exportAs(name);
+      setSaveFaultForTesting(nullptr);
+    }
+    QVERIFY(!exported);
+    QCOMPARE(
+        f.presenter.texts(),
+        (QStringList{QStringLiteral("%1 already exists.\nDo you want to replace it?").arg(name),
+                     QStringLiteral("The report could not be written to %1.").arg(path)}));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY2(file.readAll() == old, "the old report was not kept");
+    QCOMPARE(QDir(f.dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{name});
+    // Written again with room, the report replaces the old one whole.
+    f.presenter.answers << messagePresenter::answerYes;
+    QVERIFY2(f.exportAs(name), qPrintable(f.presenter.texts().join(" | ")));
+    file.close();
+    if (name.endsWith("pdf"))
+      QVERIFY(readPdf(path).pages > 0);
+    else
+      QVERIFY(odfFile(path).valid);
+  }
+
+  // Until the new report is whole, the old one stays where it is: an
+  // export ended half-way leaves it (the sheet is rendered while the pages
+  // are printed), and none of the export's parts stays beside it.
+  void oldFileStaysUntilTheNewIsWhole() {
+    fixture_t f;
+    f.doc.sheetModel->createEntity(QStringLiteral("S"));
+    f.show({QStringLiteral("Statistics"),
+            viewReport::instructionText(viewReport::instructionSheets, QStringLiteral("S")),
+            QStringLiteral("Statistics")});
+    f.window->slot_preview();
+    const QString path = f.path(QStringLiteral("r.pdf"));
+    {
+      QFile file(path);
+      QVERIFY(file.open(QIODevice::WriteOnly));
+      file.write("old report");
+    }
+    QList<QByteArray> seen;
+    f.window->sheetRenderer = [&](absSheet *, const QSize &size, int) {
+      QFile file(path);
+      seen << (file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(gone)"));
+      QImage image(size.expandedTo(QSize(1, 1)), QImage::Format_RGB32);
+      image.fill(Qt::red);
+      return image;
+    };
+    f.presenter.answers << messagePresenter::answerYes;
+    QVERIFY(f.exportAs(QStringLiteral("r.pdf")));
+    QCOMPARE(seen, QList<QByteArray>{"old report"});
+    QCOMPARE(readPdf(path).pages, 3);
+    QCOMPARE(QDir(f.dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"r.pdf"});
   }
 
   // The question is about the file that would be replaced, after the
