@@ -6,9 +6,10 @@
 // "crossing N..." time only that, for the sizes given), and on 300 circles
 // that all cross one another. The whole Generate (crossing check, mesh and
 // the mesh shown over the drawing, as the button runs it) of 100 and 200
-// nested inked circles and of a plate with 400 round holes, wall and CPU
-// time (arguments "generate N..." for nested circles of the sizes given,
-// "holes" for the plate). Then the
+// nested inked circles, of a plate with 400 round holes and of 300 circles
+// that all cross, wall and CPU time (arguments "generate N..." for nested
+// circles of the sizes given, "holes" for the plate, "crossing" for the
+// circles that cross). Then the
 // section-type window on the 100,000-member frame with every member
 // selected: Apply, Undo, and the context menu's state.
 // A plain timed program; run it under a display (xvfb-run).
@@ -133,12 +134,24 @@ QList<QPainterPath> allCrossing(int n) {
   return out;
 }
 
-// The drawing of n inked circles about the origin, radii 10, 20, ...
+// The drawing of n inked circles about the origin, radii 1, 2, ... mm
 QString nestedDrawing(int n) {
   using namespace asg;
   QStringList parts;
   for (int k = 1; k <= n; ++k)
-    parts << element("C", {point(0, 0), point(0, 0, QString::number(10 * k))});
+    parts << element("C", {point(0, 0), point(0, 0, QString::number(k))});
+  for (int k = 0; k < n; ++k)
+    parts << element("K", {ref(k)});
+  return drawing(parts);
+}
+
+// The drawing of n inked circles of radius 100 whose centres lie 0.5 apart:
+// every one crosses every other.
+QString crossingDrawing(int n) {
+  using namespace asg;
+  QStringList parts;
+  for (int k = 0; k < n; ++k)
+    parts << element("C", {point(0.5 * k, 0), point(0, 0, "100")});
   for (int k = 0; k < n; ++k)
     parts << element("K", {ref(k)});
   return drawing(parts);
@@ -220,6 +233,8 @@ int main(int argc, char **argv) {
     for (int k = 2; k < args.size(); ++k) {
       if (args.at(k) == QLatin1String("holes"))
         generate("plate with 400 holes", plateWithHoles());
+      else if (args.at(k) == QLatin1String("crossing"))
+        generate("300 circles all crossing", crossingDrawing(300));
       else
         generate(qPrintable(QStringLiteral("%1 nested circles").arg(args.at(k))),
                  nestedDrawing(args.at(k).toInt()));
@@ -253,6 +268,7 @@ int main(int argc, char **argv) {
   generate("100 nested circles", nestedDrawing(100));
   generate("200 nested circles", nestedDrawing(200));
   generate("plate with 400 holes", plateWithHoles());
+  generate("300 circles all crossing", crossingDrawing(300));
 
   document doc;
   fillFrame(doc);
