@@ -3,11 +3,19 @@
 // whose inked disc touches a tangent line): time, triangles and
 // quadrilaterals. The check for inked boundaries that cross, on 100, 1,000
 // and 5,000 nested circles and as many in crossing pairs (arguments
-// "crossing N..." time only that, for the sizes given). Then the
+// "crossing N..." time only that, for the sizes given), and on 300 circles
+// that all cross one another. The whole Generate (crossing check, mesh and
+// the mesh shown over the drawing, as the button runs it) of 100 and 200
+// nested inked circles, of a plate with 400 round holes and of 300 circles
+// that all cross, wall and CPU time (arguments "generate N..." for nested
+// circles of the sizes given, "holes" for the plate, "crossing" for the
+// circles that cross). Then the
 // section-type window on the 100,000-member frame with every member
 // selected: Apply, Undo, and the context menu's state.
 // A plain timed program; run it under a display (xvfb-run).
 #include "support/filebench.h"
+
+#include "../tests/sections/asg_fixture.h"
 
 #include "document/document.h"
 #include "entities/abssectype.h"
@@ -24,6 +32,7 @@
 #include <QPainterPath>
 #include <cmath>
 #include <cstdio>
+#include <sys/resource.h>
 
 namespace {
 QPainterPath rectangle() {
@@ -113,13 +122,91 @@ QList<QPainterPath> crossingPairs(int n) {
   return out;
 }
 
+// n circles of radius 100 whose centres lie 0.5 apart: every one crosses
+// every other.
+QList<QPainterPath> allCrossing(int n) {
+  QList<QPainterPath> out;
+  for (int k = 0; k < n; ++k) {
+    QPainterPath p;
+    p.addEllipse(QPointF(0.5 * k, 0), 100, 100);
+    out.append(p);
+  }
+  return out;
+}
+
+// The drawing of n inked circles about the origin, radii 1, 2, ... mm
+QString nestedDrawing(int n) {
+  using namespace asg;
+  QStringList parts;
+  for (int k = 1; k <= n; ++k)
+    parts << element("C", {point(0, 0), point(0, 0, QString::number(k))});
+  for (int k = 0; k < n; ++k)
+    parts << element("K", {ref(k)});
+  return drawing(parts);
+}
+
+// The drawing of n inked circles of radius 100 whose centres lie 0.5 apart:
+// every one crosses every other.
+QString crossingDrawing(int n) {
+  using namespace asg;
+  QStringList parts;
+  for (int k = 0; k < n; ++k)
+    parts << element("C", {point(0.5 * k, 0), point(0, 0, "100")});
+  for (int k = 0; k < n; ++k)
+    parts << element("K", {ref(k)});
+  return drawing(parts);
+}
+
+// A plate 2,000 mm square inked with 400 holes of radius 30 on a 100 mm
+// grid, each inked.
+QString plateWithHoles() {
+  using namespace asg;
+  QStringList parts;
+  for (int i = 0; i < 20; ++i)
+    for (int j = 0; j < 20; ++j)
+      parts << element("C", {point(50 + 100 * i, 50 + 100 * j), point(0, 0, "30")});
+  for (int k = 0; k < 400; ++k)
+    parts << element("K", {ref(k)});
+  parts << element("K", {point(0, 0), point(2000, 0), point(2000, 2000), point(0, 2000)});
+  return drawing(parts);
+}
+
+double cpuSeconds() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+         double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+// Generate as its button runs it: the crossing check, the mesh and the mesh
+// shown over the drawing (the module's part is not timed).
+void generate(const char *name, const QString &text) {
+  advancedGeneratorScene scene(nullptr);
+  scene.reload(text);
+  long long polygons = -1;
+  QObject::connect(&scene, &advancedGeneratorScene::signal_generate,
+                   [&](const QList<QPolygonF> &mesh) { polygons = mesh.size(); });
+  const double cpu = cpuSeconds();
+  QElapsedTimer t;
+  t.start();
+  scene.slot_prepareForGenerator();
+  const double ms = t.nsecsElapsed() / 1e6;
+  std::printf("generate %-24s %10.1f ms wall %10.1f ms CPU %9lld polygons %7.2f us/polygon\n", name,
+              ms, (cpuSeconds() - cpu) * 1e3, polygons,
+              polygons > 0 ? ms * 1e3 / double(polygons) : 0.0);
+  std::fflush(stdout);
+}
+
 void crossingCheck(const char *name, const QList<QPainterPath> &boundaries) {
+  const double cpu = cpuSeconds();
   QElapsedTimer t;
   t.start();
   const QList<QPair<int, int>> pairs = sectionTessellator::crossingBoundaries(boundaries);
   const double ms = t.nsecsElapsed() / 1e6;
-  std::printf("crossing check %-8s %5lld boundaries %12.1f ms  %5lld pairs cross\n", name,
-              static_cast<long long>(boundaries.size()), ms, static_cast<long long>(pairs.size()));
+  std::printf("crossing check %-10s %5lld boundaries %12.1f ms wall %12.1f ms CPU  %5lld pairs "
+              "cross\n",
+              name, static_cast<long long>(boundaries.size()), ms, (cpuSeconds() - cpu) * 1e3,
+              static_cast<long long>(pairs.size()));
   std::fflush(stdout);
 }
 
@@ -142,6 +229,24 @@ int main(int argc, char **argv) {
   messagePresenter::install(&presenter);
 
   const QStringList args = app.arguments();
+  if (args.size() > 1 && args.at(1) == QLatin1String("generate")) {
+    for (int k = 2; k < args.size(); ++k) {
+      if (args.at(k) == QLatin1String("holes"))
+        generate("plate with 400 holes", plateWithHoles());
+      else if (args.at(k) == QLatin1String("crossing"))
+        generate("300 circles all crossing", crossingDrawing(300));
+      else
+        generate(qPrintable(QStringLiteral("%1 nested circles").arg(args.at(k))),
+                 nestedDrawing(args.at(k).toInt()));
+    }
+    messagePresenter::install(nullptr);
+    return 0;
+  }
+  if (args.size() > 1 && args.at(1) == QLatin1String("allcrossing")) {
+    crossingCheck("all cross", allCrossing(300));
+    messagePresenter::install(nullptr);
+    return 0;
+  }
   if (args.size() > 2 && args.at(1) == QLatin1String("crossing")) {
     for (int k = 2; k < args.size(); ++k) {
       crossingCheck("nested", nestedCircles(args.at(k).toInt()));
@@ -159,6 +264,11 @@ int main(int argc, char **argv) {
     crossingCheck("nested", nestedCircles(n));
     crossingCheck("crossing", crossingPairs(n));
   }
+  crossingCheck("all cross", allCrossing(300));
+  generate("100 nested circles", nestedDrawing(100));
+  generate("200 nested circles", nestedDrawing(200));
+  generate("plate with 400 holes", plateWithHoles());
+  generate("300 circles all crossing", crossingDrawing(300));
 
   document doc;
   fillFrame(doc);

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <limits>
 #include <set>
+#include <unordered_map>
 #include <unordered_set>
 
 namespace {
@@ -551,9 +552,38 @@ bool chordInCell(const chord_t &c, const QRectF &cell) {
   return *low <= 0 && *high >= 0;
 }
 
-// The pairs of owners whose chords meet, found by halving the cell into
-// quarters until few chords run through one, so that chords far apart are
-// never compared: nested curves cost about n log n in their chords.
+// A box that may be a point (a QRectF of no size is taken for none).
+struct extent_t {
+  double x0 = std::numeric_limits<double>::infinity(), y0 = x0;
+  double x1 = -x0, y1 = -x0;
+  bool empty() const { return !(x0 <= x1 && y0 <= y1); }
+  void add(const QPointF &p) {
+    x0 = std::min(x0, p.x());
+    y0 = std::min(y0, p.y());
+    x1 = std::max(x1, p.x());
+    y1 = std::max(y1, p.y());
+  }
+};
+
+// Where two chords that meet do so: their crossing, and each end that lies
+// within the tolerance of the other.
+void addMeeting(const chord_t &s, const chord_t &t, double tolerance, extent_t *where) {
+  const double s1 = side(s.a, s.b, t.a), s2 = side(s.a, s.b, t.b);
+  const double t1 = side(t.a, t.b, s.a), t2 = side(t.a, t.b, s.b);
+  if (((s1 < 0 && s2 > 0) || (s1 > 0 && s2 < 0)) && ((t1 < 0 && t2 > 0) || (t1 > 0 && t2 < 0)))
+    where->add(t.a + (t.b - t.a) * (s1 / (s1 - s2)));
+  for (const QPointF &p : {t.a, t.b})
+    if (distanceToSegment(p, s.a, s.b) <= tolerance)
+      where->add(p);
+  for (const QPointF &p : {s.a, s.b})
+    if (distanceToSegment(p, t.a, t.b) <= tolerance)
+      where->add(p);
+}
+
+// The pairs of owners whose chords meet, and the box of the places where
+// they do, found by halving the cell into quarters until few chords run
+// through one, so that chords far apart are never compared: nested curves
+// cost about n log n in their chords.
 class chordMeetings {
 public:
   chordMeetings(const std::vector<chord_t> &chords, double tolerance)
@@ -579,15 +609,25 @@ public:
     // parted by halving: after a few quarters that hold them all, they are
     // compared where they are.
     std::size_t largest = 0;
-    for (const std::vector<int> &part : parts)
+    int whole = 0;
+    for (const std::vector<int> &part : parts) {
       largest = std::max(largest, part.size());
+      whole += part.size() >= ids.size() ? 1 : 0;
+    }
+    // Chords that all run through a corner of the quarters (curves that
+    // touch there) are all in each quarter about it: halving again would
+    // only compare them as often again, four times over at each step.
+    if (whole > 1) {
+      compareAll(ids);
+      return;
+    }
     const int stall = largest >= ids.size() ? stalled + 1 : 0;
     for (int q = 0; q < 4; ++q)
       if (parts[q].size() > 1)
         search(parts[q], quarters[q], depth + 1, stall);
   }
 
-  std::unordered_set<quint64> met;
+  std::unordered_map<quint64, extent_t> met;
 
 private:
   void compareAll(const std::vector<int> &ids) {
@@ -595,11 +635,9 @@ private:
       const chord_t &s = chords[std::size_t(ids[x])];
       for (std::size_t y = x + 1; y < ids.size(); ++y) {
         const chord_t &t = chords[std::size_t(ids[y])];
-        if (s.owner == t.owner || !s.box.intersects(t.box))
+        if (s.owner == t.owner || !s.box.intersects(t.box) || !chordsMeet(s, t, tolerance))
           continue;
-        const quint64 key = pairKey(s.owner, t.owner);
-        if (!met.count(key) && chordsMeet(s, t, tolerance))
-          met.insert(key);
+        addMeeting(s, t, tolerance, &met[pairKey(s.owner, t.owner)]);
       }
     }
   }
@@ -733,10 +771,139 @@ private:
   const double tolerance;
   double sweepX = 0;
 };
+
+// Whether the point lies inside the contours by the odd-even rule.
+bool insideOddEven(const QList<QPolygonF> &contours, const QPointF &p) {
+  bool inside = false;
+  for (const QPolygonF &c : contours)
+    for (int k = 0, n = int(c.size()); k < n; ++k) {
+      const QPointF &a = c[k], &b = c[(k + 1) % n];
+      if ((a.y() > p.y()) != (b.y() > p.y()) &&
+          p.x() < a.x() + (p.y() - a.y()) * (b.x() - a.x()) / (b.y() - a.y()))
+        inside = !inside;
+    }
+  return inside;
+}
+
+// The part of the chord from a to b within the box, as the share of its
+// length where it enters and leaves; false where it misses the box.
+bool clipToBox(const QPointF &a, const QPointF &b, const extent_t &box, double *enter,
+               double *leave) {
+  double t0 = 0, t1 = 1;
+  const double d[2] = {b.x() - a.x(), b.y() - a.y()};
+  const double lo[2] = {box.x0 - a.x(), box.y0 - a.y()};
+  const double hi[2] = {box.x1 - a.x(), box.y1 - a.y()};
+  for (int k = 0; k < 2; ++k) {
+    if (d[k] == 0) {
+      if (lo[k] > 0 || hi[k] < 0)
+        return false;
+      continue;
+    }
+    double u = lo[k] / d[k], v = hi[k] / d[k];
+    if (u > v)
+      std::swap(u, v);
+    t0 = std::max(t0, u);
+    t1 = std::min(t1, v);
+  }
+  *enter = t0;
+  *leave = t1;
+  return t0 <= t1;
+}
+
+// On which side of the other's area the contours lie wherever they run
+// outside the box (empty: everywhere): 0 outside, 1 inside, -1 both. Out
+// there they meet no line of the other, so each stretch lies wholly on one
+// side and one point of it tells which.
+int sideOutside(const QList<QPolygonF> &own, const QList<QPolygonF> &other, const extent_t &box,
+                std::size_t *work) {
+  bool in = false, out = false;
+  std::size_t otherPoints = 0;
+  for (const QPolygonF &o : other)
+    otherPoints += std::size_t(o.size());
+  auto weigh = [&](const QPointF &p) {
+    *work += otherPoints;
+    (insideOddEven(other, p) ? in : out) = true;
+  };
+  for (const QPolygonF &c : own) {
+    const int n = int(c.size());
+    if (n == 0)
+      continue;
+    if (box.empty()) {
+      weigh(c[0]);
+      continue;
+    }
+    bool onStretch = false; // the walk is outside, on a stretch already weighed
+    for (int k = 0; k < n; ++k) {
+      const QPointF &a = c[k], &b = c[(k + 1) % n];
+      double enter = 0, leave = 0;
+      if (!clipToBox(a, b, box, &enter, &leave)) {
+        if (!onStretch)
+          weigh((a + b) / 2);
+        onStretch = true;
+        continue;
+      }
+      if (enter > 0 && !onStretch)
+        weigh(a + (b - a) * (enter / 2));
+      onStretch = false;
+      if (leave < 1) {
+        weigh(a + (b - a) * ((1 + leave) / 2));
+        onStretch = true;
+      }
+    }
+    if (in && out)
+      return -1;
+  }
+  return in ? 1 : 0;
+}
+
+// The contours cut to the box (each point outside moved onto its edge): by
+// the odd-even rule they cover the part of the area within the box.
+QList<QPolygonF> clippedToBox(const QList<QPolygonF> &contours, const extent_t &box) {
+  QList<QPolygonF> out;
+  for (const QPolygonF &c : contours) {
+    QPolygonF p = c;
+    for (int edge = 0; edge < 4 && !p.isEmpty(); ++edge) {
+      auto keep = [&](const QPointF &q) {
+        switch (edge) {
+        case 0:
+          return q.x() >= box.x0;
+        case 1:
+          return q.x() <= box.x1;
+        case 2:
+          return q.y() >= box.y0;
+        default:
+          return q.y() <= box.y1;
+        }
+      };
+      auto cut = [&](const QPointF &a, const QPointF &b) {
+        const double at = edge == 0 ? box.x0 : edge == 1 ? box.x1 : edge == 2 ? box.y0 : box.y1;
+        const double t = edge < 2 ? (at - a.x()) / (b.x() - a.x()) : (at - a.y()) / (b.y() - a.y());
+        return edge < 2 ? QPointF(at, a.y() + t * (b.y() - a.y()))
+                        : QPointF(a.x() + t * (b.x() - a.x()), at);
+      };
+      QPolygonF next;
+      for (int k = 0, n = int(p.size()); k < n; ++k) {
+        const QPointF &a = p[(k + n - 1) % n], &b = p[k];
+        if (keep(b)) {
+          if (!keep(a))
+            next << cut(a, b);
+          next << b;
+        } else if (keep(a)) {
+          next << cut(a, b);
+        }
+      }
+      p = next;
+    }
+    if (p.size() > 2)
+      out << p;
+  }
+  return out;
+}
 } // namespace
 
-QList<QPair<int, int>>
-sectionTessellator::crossingBoundaries(const QList<QPainterPath> &boundaries) {
+QList<QPair<int, int>> sectionTessellator::crossingBoundaries(const QList<QPainterPath> &boundaries,
+                                                              int limit, crossingWork_t *counted) {
+  crossingWork_t counts;
   QList<QList<QPolygonF>> contours;
   QList<double> areas;
   QList<QRectF> boxes;
@@ -747,14 +914,14 @@ sectionTessellator::crossingBoundaries(const QList<QPainterPath> &boundaries) {
   }
   // Two boundaries that are each one closed line and do not meet are nested
   // or apart: only pairs whose chords meet can cross, and only they are
-  // weighed. A boundary of several lines (or not finite) is weighed against
-  // every one whose box it meets, as all were once.
+  // weighed. A boundary of several lines is weighed against every one whose
+  // box it meets; one not finite by its whole area, as all were once.
   QRectF all;
   for (const QRectF &box : boxes)
     all = all.united(box);
   const double tolerance = 1e-9 * std::max(all.width(), all.height());
   std::vector<chord_t> chords;
-  std::vector<int> several;
+  std::vector<int> several, unbounded;
   for (int i = 0; i < contours.size(); ++i) {
     int lines = 0;
     bool finite = true;
@@ -763,10 +930,12 @@ sectionTessellator::crossingBoundaries(const QList<QPainterPath> &boundaries) {
       for (const QPointF &q : p)
         finite = finite && std::isfinite(q.x()) && std::isfinite(q.y());
     }
-    if (lines > 1 || !finite || !std::isfinite(tolerance)) {
-      several.push_back(i);
+    if (!finite || !std::isfinite(tolerance)) {
+      unbounded.push_back(i);
       continue;
     }
+    if (lines > 1)
+      several.push_back(i);
     for (const QPolygonF &p : contours[i])
       for (int k = 0; k < p.size(); ++k) {
         chord_t c;
@@ -779,38 +948,103 @@ sectionTessellator::crossingBoundaries(const QList<QPainterPath> &boundaries) {
       }
   }
   // Nested and apart, the usual drawing, is told by the sweep alone. Where
-  // chords meet, the quarters find every pair that does.
-  std::vector<quint64> candidates;
+  // chords meet, the quarters find every pair that does, and where.
+  std::unordered_map<quint64, extent_t> met;
   if (chordSweep(chords, tolerance).anyMeet()) {
     std::vector<int> ids(chords.size());
     for (std::size_t k = 0; k < ids.size(); ++k)
       ids[k] = int(k);
     chordMeetings meetings(chords, tolerance);
     meetings.search(ids, all.adjusted(-tolerance, -tolerance, tolerance, tolerance), 0, 0);
-    candidates.assign(meetings.met.begin(), meetings.met.end());
+    met = std::move(meetings.met);
   }
-  for (int i : several)
-    for (int j = 0; j < boundaries.size(); ++j)
-      if (j != i && boxes[i].intersects(boxes[j]))
-        candidates.push_back(pairKey(i, j));
+  std::vector<quint64> candidates;
+  candidates.reserve(met.size());
+  for (const auto &m : met)
+    candidates.push_back(m.first);
+  for (const std::vector<int> *list : {&several, &unbounded})
+    for (int i : *list)
+      for (int j = 0; j < boundaries.size(); ++j)
+        if (j != i && boxes[i].intersects(boxes[j]))
+          candidates.push_back(pairKey(i, j));
   std::sort(candidates.begin(), candidates.end());
   candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());
 
   // Where curves touch, their chords may overlap by a sliver: less than a
   // thousandth of the smaller area is taken for touching.
   const double sliver = 1e-3;
+  // Once the pairs asked for are found, the rest are left unweighed after
+  // this many points, so that a drawing of many crossing curves is told
+  // soon.
+  const std::size_t enoughWork = 400000;
+  std::size_t work = 0;
+  const double margin = 16 * tolerance;
   QList<QPair<int, int>> crossing;
-  for (quint64 key : candidates) {
+  for (std::size_t c = 0; c < candidates.size(); ++c) {
+    if (limit > 0 && crossing.size() >= limit && work >= enoughWork) {
+      counts.more = true;
+      break;
+    }
+    const quint64 key = candidates[c];
     const int i = int(key >> 32), j = int(key & 0xffffffffu);
     const double smaller = std::min(areas[i], areas[j]);
     if (!boxes[i].intersects(boxes[j]) || !(smaller > 0))
       continue;
+    const QList<QPolygonF> &p = contours[i], &q = contours[j];
     // The odd-even area of both is what either covers less twice what
     // both do.
-    const double both = (areas[i] + areas[j] - oddEvenArea(contours[i] + contours[j])) / 2;
+    auto wholeOverlap = [&] {
+      ++counts.wholePairs;
+      for (const QList<QPolygonF> *set : {&p, &q})
+        for (const QPolygonF &line : *set)
+          work += std::size_t(line.size());
+      return (areas[i] + areas[j] - oddEvenArea(p + q)) / 2;
+    };
+    double both = 0;
+    const auto found = met.find(key);
+    extent_t box;
+    if (found != met.end()) {
+      box = found->second;
+      box.x0 -= margin;
+      box.y0 -= margin;
+      box.x1 += margin;
+      box.y1 += margin;
+    }
+    const QRectF pair = boxes[i].united(boxes[j]);
+    const bool boxHoldsBoth = !box.empty() && box.x0 <= pair.left() && box.x1 >= pair.right() &&
+                              box.y0 <= pair.top() && box.y1 >= pair.bottom();
+    const bool notFinite = std::binary_search(unbounded.begin(), unbounded.end(), i) ||
+                           std::binary_search(unbounded.begin(), unbounded.end(), j);
+    const int pSide = notFinite || boxHoldsBoth ? -1 : sideOutside(p, q, box, &work);
+    const int qSide = pSide < 0 ? -1 : sideOutside(q, p, box, &work);
+    if (pSide < 0 || qSide < 0 || (pSide == 1 && qSide == 1)) {
+      both = wholeOverlap();
+    } else {
+      // Outside the box where they meet, each lies wholly outside the
+      // other, or one wholly inside: all that they share outside the box
+      // is then nothing, or all of that one. Within it, the pieces tell.
+      double pInBox = 0, qInBox = 0, bothInBox = 0;
+      if (!box.empty()) {
+        const QList<QPolygonF> pCut = clippedToBox(p, box), qCut = clippedToBox(q, box);
+        for (const QList<QPolygonF> *set : {&pCut, &qCut})
+          for (const QPolygonF &line : *set)
+            work += 2 * std::size_t(line.size());
+        pInBox = oddEvenArea(pCut);
+        qInBox = oddEvenArea(qCut);
+        bothInBox = (pInBox + qInBox - oddEvenArea(pCut + qCut)) / 2;
+      }
+      both = bothInBox;
+      if (qSide == 1)
+        both += areas[j] - qInBox;
+      else if (pSide == 1)
+        both += areas[i] - pInBox;
+    }
     if (both > sliver * smaller && both < (1 - sliver) * smaller)
       crossing.append({i, j});
   }
+  counts.points = static_cast<long long>(work);
+  if (counted)
+    *counted = counts;
   return crossing;
 }
 

@@ -4,7 +4,9 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QProgressDialog>
 #include <QPushButton>
+#include <algorithm>
 
 namespace {
 messagePresenter *installed = nullptr;
@@ -29,6 +31,56 @@ QWidget *boxOwner(QWidget *fallback) {
   if (QWidget *active = QApplication::activeWindow())
     return active;
   return fallback;
+}
+
+namespace {
+class unseenProgress : public messagePresenter::progress_t {
+public:
+  void setStep(const QString &, long long, long long) override {}
+  bool stopRequested() override { return false; }
+};
+
+class progressBox : public messagePresenter::progress_t {
+public:
+  progressBox(const QString &title, const QString &text)
+      : box(text, QCoreApplication::translate("ormo", "Stop"), 0, 0, boxOwner(nullptr)) {
+    box.setWindowTitle(titleOr(title));
+    box.setWindowModality(Qt::ApplicationModal);
+    box.setMinimumDuration(0);
+    box.setAutoReset(false);
+    box.setAutoClose(false);
+    // The work runs under a wait cursor; the box takes clicks.
+    QApplication::setOverrideCursor(Qt::ArrowCursor);
+    box.show();
+  }
+  ~progressBox() override { QApplication::restoreOverrideCursor(); }
+  progressBox(const progressBox &) = delete;
+  progressBox &operator=(const progressBox &) = delete;
+  void setStep(const QString &text, long long done, long long total) override {
+    box.setLabelText(text);
+    // The bar counts in thousandths, whatever the step's own counts.
+    if (total <= 0) {
+      box.setRange(0, 0);
+      return;
+    }
+    box.setRange(0, 1000);
+    box.setValue(int(std::min(done, total) * 1000 / total));
+  }
+  bool stopRequested() override { return box.wasCanceled(); }
+
+private:
+  QProgressDialog box;
+};
+} // namespace
+
+std::unique_ptr<messagePresenter::progress_t> messagePresenter::startProgress(const QString &,
+                                                                              const QString &) {
+  return std::make_unique<unseenProgress>();
+}
+
+std::unique_ptr<messagePresenter::progress_t> dialogPresenter::startProgress(const QString &title,
+                                                                             const QString &text) {
+  return std::make_unique<progressBox>(title, text);
 }
 
 void messagePresenter::inform(const QString &text, const QString &title) {

@@ -5,6 +5,8 @@
 
 #include <QString>
 
+#include <memory>
+
 class QWidget;
 
 class messagePresenter {
@@ -34,6 +36,19 @@ public:
   virtual void pushWaitCursor() = 0;
   virtual void popCursor() = 0;
 
+  // Work in the window's thread that has taken a while: shown, with how far
+  // it has come, until the object is gone; the person may ask it to stop.
+  class progress_t {
+  public:
+    virtual ~progress_t() = default;
+    // The step under way; `total` 0 when its length is unknown.
+    virtual void setStep(const QString &text, long long done = 0, long long total = 0) = 0;
+    // Whether the person asked the work to stop; asked as it goes on.
+    virtual bool stopRequested() = 0;
+  };
+  // A presenter that shows nothing shows no progress and never stops.
+  virtual std::unique_ptr<progress_t> startProgress(const QString &title, const QString &text);
+
   // The presenter in use; the dialog presenter unless another was installed.
   static messagePresenter &instance();
   // Installs a presenter (not owned); null restores the dialog presenter.
@@ -54,6 +69,8 @@ public:
                 answer_t defaultAnswer, QWidget *parent) override;
   void pushWaitCursor() override;
   void popCursor() override;
+  // A window-modal progress box with a Stop button over the window in use.
+  std::unique_ptr<progress_t> startProgress(const QString &title, const QString &text) override;
 };
 
 // Pushes the wait cursor for the life of the object.

@@ -15,7 +15,8 @@
 #include <QPolygonF>
 #include <QStringList>
 
-class QGraphicsItemGroup;
+class QGraphicsItem;
+class QPainterPath;
 class QGraphicsPathItem;
 class QGraphicsView;
 class QMenu;
@@ -144,6 +145,12 @@ public:
   double currentPenScale() const { return penScale; }
   QGraphicsPathItem *referenceHighlightItem() const { return referenceHighlight; }
   QGraphicsPathItem *selectionHighlightItem() const { return selectionHighlight; }
+  // The mesh that the last Generate shows over the drawing (null: none),
+  // and its polygons.
+  QGraphicsItem *meshOverlayItem() const { return meshOverlay; }
+  const QList<QPolygonF> &meshShown() const;
+  // How long Generate works before it shows its progress and a Stop button.
+  static int progressDelayMs;
   QMenu *openMenu() const;          // the context menu while it is open
   const QPen &pen(int which) const; // 0 work, 1 construction, 2 value construction, 3 ink
 
@@ -179,6 +186,11 @@ protected:
   void mouseDoubleClickEvent(QGraphicsSceneMouseEvent *event) override;
 
 private:
+  // The crossing check and, where nothing crosses, the mesh, on a thread of
+  // their own while the windows wait; false when the person stopped them.
+  bool prepareOffThread(const QPainterPath &inked, const QList<QPainterPath> &boundaries,
+                        QList<QPair<int, int>> *crossing, bool *more, QList<QPolygonF> *mesh);
+
   struct parser_t;
   double evaluateIn(const QString &text, parser_t &outer) const;
   double parseComparison(parser_t &p) const;
@@ -230,7 +242,7 @@ private:
   QPointF pressScenePos;
   QGraphicsPathItem *referenceHighlight = nullptr;
   QGraphicsPathItem *selectionHighlight = nullptr;
-  QGraphicsItemGroup *meshOverlay = nullptr;
+  QGraphicsItem *meshOverlay = nullptr; // one item that draws the whole mesh
   QPointer<QMenu> contextMenu;
 
   // Case-folded variable name -> the first such name in ascending order;

@@ -105,13 +105,9 @@ void advancedGeneratorScene::clearScene() {
 void advancedGeneratorScene::removeMeshOverlay() {
   if (!meshOverlay)
     return;
-  const QList<QGraphicsItem *> children = meshOverlay->childItems();
-  destroyItemGroup(meshOverlay);
+  removeItem(meshOverlay);
+  delete meshOverlay;
   meshOverlay = nullptr;
-  for (QGraphicsItem *c : children) {
-    removeItem(c);
-    delete c;
-  }
 }
 
 void advancedGeneratorScene::setPenScale(double scale) {

@@ -1,18 +1,151 @@
 // The Generate slot of the drawing: meshes the inked area, shows the mesh
 // over the drawing and hands it on; inked boundaries that cross are
-// refused, named and selected.
+// refused, named and selected. The check and the mesh run off the window's
+// thread; one that takes a while shows its progress and can be stopped,
+// which changes nothing.
 #include "entities/sectiontessellator.h"
 #include "models/messagepresenter.h"
 #include "sections/advancedgeneratorscene.h"
 
 #include <QBrush>
 #include <QCoreApplication>
-#include <QGraphicsItemGroup>
-#include <QGraphicsPolygonItem>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFutureWatcher>
+#include <QGraphicsItem>
+#include <QPainter>
 #include <QPainterPath>
 #include <QPen>
 #include <QSet>
 #include <QStringList>
+#include <QStyleOptionGraphicsItem>
+#include <QThreadPool>
+#include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
+#include <atomic>
+#include <memory>
+
+int advancedGeneratorScene::progressDelayMs = 2000;
+
+namespace {
+// The pairs that the warning names; the check stops weighing once it has
+// one more and has done its share of work.
+const int namedCrossings = 20;
+
+// The mesh over the drawing as one item: the scene indexes and draws one
+// item however many polygons the mesh has, where an item for each polygon
+// made the overlay's cost grow with their square. Lengths are metres, drawn
+// at the drawing's millimetres.
+class meshPicture : public QGraphicsItem {
+public:
+  explicit meshPicture(QList<QPolygonF> mesh) : polygons(std::move(mesh)) {
+    for (const QPolygonF &p : std::as_const(polygons))
+      bounds |= p.boundingRect();
+    edge.setCosmetic(true); // one pixel at any zoom, though the item is scaled
+    setTransform(QTransform::fromScale(1000, 1000));
+    setZValue(4); // over the inked boundaries
+    // Drawn once for a zoom, not on every repaint of what lies under it.
+    setCacheMode(DeviceCoordinateCache);
+    setFlag(ItemUsesExtendedStyleOption);
+  }
+
+  QRectF boundingRect() const override { return bounds; }
+
+  void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *) override {
+    painter->setPen(edge);
+    painter->setBrush(fill);
+    const QRectF exposed = option->exposedRect;
+    for (const QPolygonF &p : std::as_const(polygons))
+      if (exposed.intersects(p.boundingRect()))
+        painter->drawPolygon(p);
+  }
+
+  const QList<QPolygonF> polygons;
+
+private:
+  QRectF bounds;
+  QPen edge{QColor(QStringLiteral("green")), 1};
+  const QBrush fill{QColor(255, 0, 0, 255)};
+};
+
+// What the thread gives back: the pairs that cross (`more`: others left
+// unweighed) or, where none do, the mesh.
+struct prepared_t {
+  QList<QPair<int, int>> crossing;
+  bool more = false;
+  QList<QPolygonF> mesh;
+};
+
+// Its own threads, which the program does not wait for on its way out: a
+// stopped meshing is left to end by itself and its mesh is dropped.
+QThreadPool &meshingThreads() {
+  static QThreadPool *const pool = new QThreadPool;
+  return *pool;
+}
+} // namespace
+
+bool advancedGeneratorScene::prepareOffThread(const QPainterPath &inked,
+                                              const QList<QPainterPath> &boundaries,
+                                              QList<QPair<int, int>> *crossing, bool *more,
+                                              QList<QPolygonF> *mesh) {
+  auto stage = std::make_shared<std::atomic<int>>(0);
+  QFutureWatcher<prepared_t> watcher;
+  QEventLoop loop;
+  QObject::connect(&watcher, &QFutureWatcher<prepared_t>::finished, &loop, &QEventLoop::quit);
+  watcher.setFuture(QtConcurrent::run(&meshingThreads(), [inked, boundaries, stage] {
+    prepared_t out;
+    sectionTessellator::crossingWork_t work;
+    out.crossing = sectionTessellator::crossingBoundaries(boundaries, namedCrossings + 1, &work);
+    out.more = work.more;
+    if (out.crossing.isEmpty()) {
+      stage->store(1);
+      out.mesh = sectionTessellator::meshOf(inked);
+    }
+    return out;
+  }));
+
+  // The windows go on painting but take no input until the progress shows;
+  // then the progress box alone takes it, for its Stop button.
+  messagePresenter &presenter = messagePresenter::instance();
+  std::unique_ptr<messagePresenter::progress_t> progress;
+  const QStringList steps = {tr("Checking the inked boundaries"), tr("Meshing the drawing")};
+  int shownStage = -1;
+  QElapsedTimer stopwatch;
+  stopwatch.start();
+  QTimer poll;
+  poll.setInterval(50);
+  QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+    if (!progress ? stopwatch.elapsed() >= progressDelayMs
+                  : progress->stopRequested() || stage->load() != shownStage)
+      loop.quit();
+  });
+  bool stopped = false;
+  for (;;) {
+    if (!progress && stopwatch.elapsed() >= progressDelayMs)
+      progress = presenter.startProgress(tr("Generator"), steps.value(stage->load()));
+    if (progress && shownStage != stage->load()) {
+      shownStage = stage->load();
+      progress->setStep(steps.value(shownStage));
+    }
+    if (progress && progress->stopRequested()) {
+      stopped = true;
+      break;
+    }
+    if (watcher.isFinished())
+      break;
+    poll.start();
+    loop.exec(progress ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
+    poll.stop();
+  }
+  progress.reset();
+  if (stopped)
+    return false;
+  prepared_t prepared = watcher.result();
+  *crossing = prepared.crossing;
+  *more = prepared.more;
+  *mesh = prepared.mesh;
+  return true;
+}
 
 void advancedGeneratorScene::slot_prepareForGenerator() {
   messagePresenter &presenter = messagePresenter::instance();
@@ -33,11 +166,18 @@ void advancedGeneratorScene::slot_prepareForGenerator() {
   // The odd-even rule reads a boundary inside another as a hole; where two
   // cross, the part they share would be taken away from both. That is no
   // section a person draws: nothing is generated, and the two are shown.
-  const QList<QPair<int, int>> crossing = sectionTessellator::crossingBoundaries(boundaries);
+  QList<QPair<int, int>> crossing;
+  bool more = false;
+  QList<QPolygonF> mesh;
+  if (!prepareOffThread(inked, boundaries, &crossing, &more, &mesh)) {
+    // Stopped: the drawing, the type and the model stay as they were.
+    presenter.popCursor();
+    return;
+  }
   if (!crossing.isEmpty()) {
     // A long list is cut short: the message must stay readable. Every
-    // boundary that crosses is selected all the same.
-    const int shown = std::min<int>(crossing.size(), 20);
+    // boundary of a pair found is selected all the same.
+    const int shown = std::min<int>(crossing.size(), namedCrossings);
     QStringList pairs;
     selection.clear();
     QSet<int> selected;
@@ -52,7 +192,10 @@ void advancedGeneratorScene::slot_prepareForGenerator() {
           selection.append(i);
         }
     }
-    if (crossing.size() > shown)
+    // Where the check stopped early, how many more is not known.
+    if (more)
+      pairs << QStringLiteral("and more");
+    else if (crossing.size() > shown)
       pairs << QStringLiteral("and %1 more").arg(crossing.size() - shown);
     updateSelectionHighlight();
     syncFormulaField();
@@ -66,28 +209,19 @@ void advancedGeneratorScene::slot_prepareForGenerator() {
             .arg(pairs.join(QStringLiteral(", "))));
     return;
   }
-  const QList<QPolygonF> mesh = sectionTessellator::meshOf(inked);
 
-  QList<QGraphicsItem *> items;
-  QPen edge{QColor(QStringLiteral("green")), 1};
-  edge.setCosmetic(true); // one pixel at any zoom, though the items are scaled
-  const QBrush fill(QColor(255, 0, 0, 255));
-  for (const QPolygonF &p : std::as_const(mesh)) {
-    auto *item = new QGraphicsPolygonItem(p);
-    item->setPen(edge);
-    item->setBrush(fill);
-    item->setZValue(4);
-    item->setTransform(QTransform::fromScale(1000, 1000));
-    addItem(item);
-    items.append(item);
-  }
-  if (!items.isEmpty()) {
-    meshOverlay = createItemGroup(items);
-    meshOverlay->setZValue(4); // over the inked boundaries, as its items
+  if (!mesh.isEmpty()) {
+    meshOverlay = new meshPicture(mesh);
+    addItem(meshOverlay);
   }
 
   for (int i = 0; i < 25; ++i)
     QCoreApplication::processEvents();
   presenter.popCursor();
   emit signal_generate(mesh);
+}
+
+const QList<QPolygonF> &advancedGeneratorScene::meshShown() const {
+  static const QList<QPolygonF> none;
+  return meshOverlay ? static_cast<const meshPicture *>(meshOverlay)->polygons : none;
 }

@@ -27,6 +27,7 @@
 #include <QCoreApplication>
 #include <algorithm>
 #include <iterator>
+#include <memory>
 #include <QDataWidgetMapper>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -495,8 +496,17 @@ void viewSectionType::slot_generator(const absSecType::generator_t &given) {
   // the stored results that the new values cleared; the step is open before
   // the module runs, so that those results join it. A failure records
   // nothing into it, and an empty step is no step.
-  doc->beginUndoGroup();
   const bool creating = currentType() == nullptr;
+  // On "<new>" the module answers for a type of no table first: a failed
+  // generation makes no type, so it clears no stored results and records no
+  // step, as on an existing type.
+  std::unique_ptr<absSecType> answered;
+  if (creating) {
+    answered = std::make_unique<absSecType>(QString());
+    if (!generateInPlace(answered.get(), g))
+      return;
+  }
+  doc->beginUndoGroup();
   if (creating) {
     setCurrentData(modelSectionType::columnKind, kind);
     refreshCurrent();
@@ -508,9 +518,9 @@ void viewSectionType::slot_generator(const absSecType::generator_t &given) {
   }
   const std::vector<double> valuesBefore(std::begin(type->values), std::end(type->values));
   const QVariant sectionBefore = libraryLinkOf(doc, type);
-  if (!generateInPlace(type, g)) {
-    if (creating)
-      setCurrentData(modelSectionType::columnKind, absSecType::kindNames().value(0));
+  if (creating) {
+    takeGeneratedValues(type, *answered);
+  } else if (!generateInPlace(type, g)) {
     endUndoStep(*doc);
     slot_setCurrentIndex(mapper ? mapper->currentIndex() : -1);
     return;
@@ -561,6 +571,16 @@ void viewSectionType::recordGeneratedValues(absSecType *type, const std::vector<
                                roleExactValue);
 }
 
+// The section values that the module gave a type of no table, taken by the
+// type made from "<new>" and announced, which clears the stored results
+// into the open step.
+void viewSectionType::takeGeneratedValues(absSecType *type, const absSecType &answered) {
+  for (int i = absSecType::materialValues;
+       i < absSecType::materialValues + absSecType::sectionValues; ++i)
+    type->setValue(i, answered.values[i]);
+  doc->sectionTypeModel->entityChanged(type, true);
+}
+
 // The driver reads the record from the type: it is lent the new one for the
 // generation. A failed generation leaves the values, and the library section
 // they came from, as they were.
@@ -582,9 +602,18 @@ void viewSectionType::slot_generator(const QList<QPolygonF> &outlines) {
   // failed generation leaves the type's kind, and its fields, as they were.
   // On "<new>" the type is made first, from the blank row. One Undo takes
   // the whole generation back, as on the Generator tab: the type made, the
-  // values, the kind, the drawing and the stored results.
-  doc->beginUndoGroup();
+  // values, the kind, the drawing and the stored results. On "<new>" the
+  // module answers for a type of no table first: a failed generation makes
+  // no type, clears no stored results and records no step.
   const bool creating = currentType() == nullptr;
+  std::unique_ptr<absSecType> answered;
+  if (creating) {
+    answered = std::make_unique<absSecType>(QString());
+    answered->generator.cad = text;
+    if (!answered->generateFromOutlines(doc, outlines))
+      return; // the drawing stays on the panel, not yet generated
+  }
+  doc->beginUndoGroup();
   if (creating) {
     // The move to the type made asks nothing about the drawing in hand.
     const int tab = tabWidget->currentIndex();
@@ -602,9 +631,14 @@ void viewSectionType::slot_generator(const QList<QPolygonF> &outlines) {
   const std::vector<double> valuesBefore(std::begin(type->values), std::end(type->values));
   const QVariant sectionBefore = libraryLinkOf(doc, type);
   const QString drawingBefore = type->generator.cad;
-  type->generator.cad = text;
-  const bool generated = type->generateFromOutlines(doc, outlines);
-  type->generator.cad = drawingBefore;
+  bool generated = true;
+  if (creating) {
+    takeGeneratedValues(type, *answered);
+  } else {
+    type->generator.cad = text;
+    generated = type->generateFromOutlines(doc, outlines);
+    type->generator.cad = drawingBefore;
+  }
   if (generated) {
     recordGeneratedValues(type, valuesBefore, sectionBefore);
     // The kind and the drawing in one cell, so that Undo gives both back.
@@ -619,12 +653,7 @@ void viewSectionType::slot_generator(const QList<QPolygonF> &outlines) {
   }
   // The drawing stays on the panel, not yet generated: leaving it asks
   // whether to keep it.
-  if (creating)
-    setCurrentData(modelSectionType::columnKind, absSecType::kindNames().value(0));
   endUndoStep(*doc);
-  // Moving to the new type emptied the panel: the drawing comes back.
-  if (creating)
-    advancedWidget->replaceDrawing(text);
 }
 
 // The Undo that took back a generation from the Advanced tab leaves the

@@ -78,6 +78,7 @@ public slots:
 private:
   absSecType *drawingOwner() const;
   bool generateInPlace(absSecType *type, const absSecType::generator_t &g);
+  void takeGeneratedValues(absSecType *type, const absSecType &answered);
   void recordGeneratedValues(absSecType *type, const std::vector<double> &before,
                              const QVariant &sectionBefore);
 

@@ -10,9 +10,12 @@
 #include "entities/sectionproperties.h"
 #include "entities/sectiontessellator.h"
 
-#include <QGraphicsPolygonItem>
+#include <QGraphicsItem>
+#include <QImage>
+#include <QPainter>
 #include <QPainterPath>
 #include <QRegularExpression>
+#include <QSet>
 #include <QSignalSpy>
 #include <algorithm>
 #include <cmath>
@@ -109,6 +112,28 @@ QString plate(double x0, double y0, double x1, double y1) {
   return element("K", {point(x0, y0), point(x1, y0), point(x1, y1), point(x0, y1)});
 }
 
+// n circles about the origin, radii 10, 20, ..., each inked: each inside
+// the next, so that every other ring is a hole.
+QString nestedInkedCircles(int n) {
+  QStringList parts;
+  for (int k = 1; k <= n; ++k)
+    parts << element("C", {point(0, 0), point(0, 0, QString::number(10 * k))});
+  for (int k = 0; k < n; ++k)
+    parts << element("K", {ref(k)});
+  return drawing(parts);
+}
+
+// n inked circles of radius 100 whose centres lie 0.5 apart along x: every
+// one crosses every other.
+QString crossingInkedCircles(int n) {
+  QStringList parts;
+  for (int k = 0; k < n; ++k)
+    parts << element("C", {point(0.5 * k, 0), point(0, 0, "100")});
+  for (int k = 0; k < n; ++k)
+    parts << element("K", {ref(k)});
+  return drawing(parts);
+}
+
 // The mesh that Generate hands on for a drawing.
 QList<QPolygonF> generated(const QString &text) {
   advancedGeneratorScene scene(nullptr);
@@ -140,6 +165,12 @@ private slots:
   void fineDetailDoesNotSetTheWholeGrid();
   void smallCurvesKeepTheirValues_data();
   void smallCurvesKeepTheirValues();
+  void meshShownAsOneItem_data();
+  void meshShownAsOneItem();
+  void stoppedGenerateChangesNothing();
+  void crossingCheckWeighsFewPairs_data();
+  void crossingCheckWeighsFewPairs();
+  void manyCrossingCirclesAreToldSoon();
   void crossingBoundariesAreTold_data();
   void crossingBoundariesAreTold();
   void manyCrossingsAreCounted();
@@ -414,15 +445,16 @@ void tst_sectionMesh::generateInTheDrawing() {
   advancedGeneratorScene scene(nullptr);
   scene.reload(inkedRectangle(100, 50));
   QSignalSpy spy(&scene, &advancedGeneratorScene::signal_generate);
+  // The polygons shown over the drawing (-1: not drawn over it, at its
+  // scale).
   auto overlayItems = [&] {
-    int n = 0;
-    for (QGraphicsItem *item : scene.items())
-      if (qgraphicsitem_cast<QGraphicsPolygonItem *>(item)) {
-        ++n;
-        if (item->zValue() != 4 || item->transform() != QTransform::fromScale(1000, 1000))
-          return -1;
-      }
-    return n;
+    const QGraphicsItem *overlay = scene.meshOverlayItem();
+    if (!overlay)
+      return 0;
+    if (overlay->zValue() != 4 || overlay->transform() != QTransform::fromScale(1000, 1000) ||
+        !scene.items().contains(overlay))
+      return -1;
+    return int(scene.meshShown().size());
   };
   scene.slot_prepareForGenerator();
   QCOMPARE(spy.size(), 1);
@@ -430,12 +462,9 @@ void tst_sectionMesh::generateInTheDrawing() {
   QCOMPARE(checkedArea(result), 5000.0);
   QCOMPARE(overlayItems(), int(result.size()));
   QCOMPARE(presenter.cursorDepth, 0);
-  // The overlay lies over the drawing: its items cover the inked rectangle.
-  QRectF covered;
-  for (QGraphicsItem *item : scene.items())
-    if (qgraphicsitem_cast<QGraphicsPolygonItem *>(item))
-      covered |=
-          item->mapToScene(static_cast<QGraphicsPolygonItem *>(item)->polygon()).boundingRect();
+  QCOMPARE(scene.meshShown(), result);
+  // The overlay lies over the drawing: it covers the inked rectangle.
+  const QRectF covered = scene.meshOverlayItem()->sceneBoundingRect();
   QVERIFY(std::fabs(covered.left()) < 1 && std::fabs(covered.right() - 100) < 1 &&
           std::fabs(covered.bottom() - 50) < 1);
 
@@ -449,6 +478,161 @@ void tst_sectionMesh::generateInTheDrawing() {
   QCOMPARE(spy.size(), 3);
   QVERIFY(spy.at(2).at(0).value<QList<QPolygonF>>().isEmpty());
   QCOMPARE(overlayItems(), 0);
+}
+
+// Whatever the mesh's size, Generate shows it over the drawing as one item
+// of the scene: one item for each polygon, grouped one by one, made the
+// overlay's cost grow with the square of the polygons (19 s for the 300,000
+// of 500 nested circles). What it shows is seen: the mesh's colour in the
+// innermost ring, the background in the holes on either side.
+void tst_sectionMesh::meshShownAsOneItem_data() {
+  QTest::addColumn<int>("circles");
+  QTest::newRow("10 nested circles") << 10;
+  QTest::newRow("40 nested circles") << 40;
+}
+
+void tst_sectionMesh::meshShownAsOneItem() {
+  QFETCH(int, circles);
+  scriptedPresenter presenter;
+  advancedGeneratorScene scene(nullptr);
+  scene.reload(nestedInkedCircles(circles));
+  const qsizetype before = scene.items().size();
+  QSignalSpy spy(&scene, &advancedGeneratorScene::signal_generate);
+  scene.slot_prepareForGenerator();
+  QCOMPARE(spy.size(), 1);
+  const QList<QPolygonF> result = spy.at(0).at(0).value<QList<QPolygonF>>();
+  QVERIFY(result.size() > 100 * circles);
+  QCOMPARE(scene.items().size() - before, qsizetype(1));
+  QCOMPARE(scene.meshShown().size(), result.size());
+
+  // The innermost disc (radius 10) drawn 4 pixels to the millimetre.
+  const double reach = 10.0 * circles;
+  QImage image(int(8 * reach), int(8 * reach), QImage::Format_RGB32);
+  image.fill(Qt::white);
+  {
+    QPainter painter(&image);
+    scene.render(&painter, image.rect(), QRectF(-reach, -reach, 2 * reach, 2 * reach));
+  }
+  auto red = [&](double x, double y) {
+    const QColor c = image.pixelColor(int(4 * (x + reach)), int(4 * (y + reach)));
+    return c.red() > 200 && c.green() < 80 && c.blue() < 80;
+  };
+  // An even number of circles: the disc within the first is a hole, the
+  // ring from 10 to 20 mm filled, the next a hole.
+  int inRing = 0, inHoles = 0;
+  for (int k = 0; k < 36; ++k) {
+    const double a = k * M_PI / 18;
+    for (double r : {12.0, 15.0, 18.0})
+      inRing += red(r * std::cos(a), r * std::sin(a));
+    for (double r : {3.0, 6.0, 25.0})
+      inHoles += red(r * std::cos(a), r * std::sin(a));
+  }
+  QVERIFY2(inRing > 36, qPrintable(QString::number(inRing)));
+  QCOMPARE(inHoles, 0);
+}
+
+// A Generate that takes a while shows its progress and may be stopped: then
+// nothing is handed on, nothing is told and nothing is shown over the
+// drawing. Not stopped, it ends as any Generate and its progress is gone.
+void tst_sectionMesh::stoppedGenerateChangesNothing() {
+  const int delay = advancedGeneratorScene::progressDelayMs;
+  advancedGeneratorScene::progressDelayMs = 0; // the progress shows at once
+  scriptedPresenter presenter;
+  presenter.stopAfterQuestions = 0;
+  advancedGeneratorScene scene(nullptr);
+  scene.reload(nestedInkedCircles(3));
+  const QString text = scene.stateText();
+  QSignalSpy spy(&scene, &advancedGeneratorScene::signal_generate);
+  scene.slot_prepareForGenerator();
+  QCOMPARE(presenter.progressShown.size(), 1);
+  QCOMPARE(presenter.progressShown[0].title, QStringLiteral("Generator"));
+  QCOMPARE(presenter.progressEnded, 1);
+  QCOMPARE(spy.size(), 0);
+  QVERIFY2(presenter.shown.isEmpty(), qPrintable(presenter.texts().join('|')));
+  QVERIFY(!scene.meshOverlayItem());
+  QCOMPARE(presenter.cursorDepth, 0);
+  QCOMPARE(scene.stateText(), text);
+
+  presenter.stopAfterQuestions = -1;
+  scene.slot_prepareForGenerator();
+  advancedGeneratorScene::progressDelayMs = delay;
+  QCOMPARE(spy.size(), 1);
+  QCOMPARE(presenter.progressShown.size(), 2);
+  QCOMPARE(presenter.progressEnded, 2);
+  QVERIFY(scene.meshOverlayItem());
+  QCOMPARE(presenter.cursorDepth, 0);
+}
+
+// The crossing check weighs the whole areas of few pairs where many
+// boundaries cross, touch or hold several lines: once the pairs to name are
+// found it leaves the rest (and says so); pairs that only touch, and rings
+// that do not meet, are told from where they meet. Each pair was weighed
+// whole: 82 s for the touching circles, 38 s for the rings.
+void tst_sectionMesh::crossingCheckWeighsFewPairs_data() {
+  QTest::addColumn<QList<QPainterPath>>("boundaries");
+  QTest::addColumn<int>("crossing"); // pairs found, at least where more are left
+  QTest::addColumn<bool>("more");
+  QList<QPainterPath> crossing, touching, rings;
+  for (int k = 0; k < 300; ++k) {
+    QPainterPath p;
+    p.addEllipse(QPointF(0.5 * k, 0), 100, 100);
+    crossing << p;
+  }
+  for (int k = 0; k < 100; ++k) {
+    const double r = 10 + 0.5 * k; // centred at (r, 0): all touch at the origin
+    QPainterPath p;
+    p.addEllipse(QPointF(r, 0), r, r);
+    touching << p;
+  }
+  for (int k = 1; k <= 100; ++k) {
+    QPainterPath p;
+    p.addEllipse(QPointF(0, 0), 10.0 * k + 5, 10.0 * k + 5);
+    p.addEllipse(QPointF(0, 0), 10.0 * k, 10.0 * k);
+    rings << p;
+  }
+  QTest::newRow("300 circles, all crossing") << crossing << 21 << true;
+  QTest::newRow("100 nested circles touching at one point") << touching << 0 << false;
+  QTest::newRow("100 rings, each one boundary") << rings << 0 << false;
+}
+
+void tst_sectionMesh::crossingCheckWeighsFewPairs() {
+  QFETCH(QList<QPainterPath>, boundaries);
+  QFETCH(int, crossing);
+  QFETCH(bool, more);
+  sectionTessellator::crossingWork_t work;
+  const QList<QPair<int, int>> found =
+      sectionTessellator::crossingBoundaries(boundaries, 21, &work);
+  QCOMPARE(work.more, more);
+  if (more)
+    QVERIFY2(found.size() >= crossing, qPrintable(QString::number(found.size())));
+  else
+    QCOMPARE(int(found.size()), crossing);
+  const long long n = boundaries.size();
+  QVERIFY2(work.wholePairs <= 4 * n, qPrintable(QString::number(work.wholePairs)));
+}
+
+// 300 inked circles that all cross: Generate names the first twenty pairs
+// and says that more cross, and selects the boundaries named.
+void tst_sectionMesh::manyCrossingCirclesAreToldSoon() {
+  scriptedPresenter presenter;
+  advancedGeneratorScene scene(nullptr);
+  scene.reload(crossingInkedCircles(300));
+  QSignalSpy spy(&scene, &advancedGeneratorScene::signal_generate);
+  scene.slot_prepareForGenerator();
+  QCOMPARE(spy.size(), 0);
+  QCOMPARE(presenter.shown.size(), 1);
+  const QString text = presenter.shown[0].text;
+  const QRegularExpression told(
+      QStringLiteral("^The inked boundaries ((K\\d+ and K\\d+, ){20})and more cross\\. "));
+  const QRegularExpressionMatch match = told.match(text);
+  QVERIFY2(match.hasMatch(), qPrintable(text));
+  // The circles come first, their inked boundaries after them.
+  const QList<int> selected = scene.selectedElements();
+  for (const QString &label :
+       match.captured(1).split(QRegularExpression(QStringLiteral(", | and ")), Qt::SkipEmptyParts))
+    QVERIFY2(selected.contains(label.mid(1).toInt()), qPrintable(label));
+  for (int k : selected)
+    QVERIFY(k >= 300);
 }
 
 // A drawing far larger than any section (the mesher's grid and floors are

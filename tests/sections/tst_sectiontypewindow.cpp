@@ -207,6 +207,8 @@ private slots:
   void crossingBoundariesChangeNothing();
   void failedGenerationKeepsTheFile_data();
   void failedGenerationKeepsTheFile();
+  void stoppedGenerationChangesNothing_data();
+  void stoppedGenerationChangesNothing();
   void undoneGenerationGivesResultsBack_data();
   void undoneGenerationGivesResultsBack();
   void generationIsOneUndoStep_data();
@@ -600,19 +602,23 @@ void tst_sectionTypeWindow::failedGenerationKeepsKind() {
   QTRY_VERIFY(panel->hasUnsavedChanges());
   QTest::mouseClick(panel->generateButton, Qt::LeftButton);
   QCOMPARE(presenter.texts(), QStringList{"Property generator module not available."});
-  absSecType *type =
-      onNew ? static_cast<absSecType *>(f.doc.sectionTypeModel->entityAt(2)) : f.beam;
-  QVERIFY(type);
-  QCOMPARE(type->generator.kind, int(absSecType::generator_t::kindNone));
-  QVERIFY(type->generator.cad.isEmpty());
+  // On "<new>" no type is made: the window stays on the blank row.
+  QCOMPARE(f.doc.sectionTypeModel->count(), 2);
+  absSecType *type = onNew ? nullptr : f.beam;
   QCOMPARE(w->current(), static_cast<abstractEntity *>(type));
-  QCOMPARE(geometricFieldsEnabled(w.get()), allOn);
+  if (type) {
+    QCOMPARE(type->generator.kind, int(absSecType::generator_t::kindNone));
+    QVERIFY(type->generator.cad.isEmpty());
+    QCOMPARE(geometricFieldsEnabled(w.get()), allOn);
+  }
   QCOMPARE(w->tabs()->currentIndex(), 2);
   QTRY_VERIFY(panel->hasUnsavedChanges());
   // Leaving the tab asks about the drawing that was not generated.
   w->tabs()->setCurrentIndex(0);
   QCOMPARE(presenter.texts().last(), keepText);
-  QCOMPARE(type->generator.kind, int(absSecType::generator_t::kindNone));
+  QCOMPARE(f.doc.sectionTypeModel->count(), 2);
+  if (type)
+    QCOMPARE(type->generator.kind, int(absSecType::generator_t::kindNone));
 }
 
 // A failed basic generation leaves the type as it was: its kind, its
@@ -771,17 +777,22 @@ void tst_sectionTypeWindow::crossingBoundariesChangeNothing() {
 void tst_sectionTypeWindow::failedGenerationKeepsTheFile_data() {
   QTest::addColumn<int>("tab");
   QTest::addColumn<QString>("text"); // drawn on the Advanced tab
+  QTest::addColumn<bool>("onNew");   // on the "<new>" row rather than a type
   const QString zero =
       drawing({element("C", {point(0, 0), point(0, 0, "0")}), element("K", {ref(0)})});
-  QTest::newRow("empty drawing") << 2 << QString();
-  QTest::newRow("circle of radius 0") << 2 << zero;
-  QTest::newRow("same circle twice") << 2 << sameCircleTwice();
-  QTest::newRow("Generator tab, refused") << 1 << QString();
+  for (bool onNew : {false, true}) {
+    const char *const where = onNew ? ", <new>" : "";
+    QTest::addRow("empty drawing%s", where) << 2 << QString() << onNew;
+    QTest::addRow("circle of radius 0%s", where) << 2 << zero << onNew;
+    QTest::addRow("same circle twice%s", where) << 2 << sameCircleTwice() << onNew;
+    QTest::addRow("Generator tab, refused%s", where) << 1 << QString() << onNew;
+  }
 }
 
 void tst_sectionTypeWindow::failedGenerationKeepsTheFile() {
   QFETCH(int, tab);
   QFETCH(QString, text);
+  QFETCH(bool, onNew);
   scriptedPresenter presenter;
   document doc;
   loadModelWithResults(doc);
@@ -789,6 +800,10 @@ void tst_sectionTypeWindow::failedGenerationKeepsTheFile() {
   QVERIFY(before.contains("<Results name=\"ULS\""));
   auto w = fixture_t::openWindow(doc, QStringLiteral("kept"));
   QCOMPARE(w->currentType()->name(), QStringLiteral("kept"));
+  if (onNew) {
+    w->itemMapper()->toLast();
+    QVERIFY(!w->currentType());
+  }
   w->tabs()->setCurrentIndex(tab);
   if (tab == 2) {
     advancedGeneratorWidget *panel = w->advancedGenerator();
@@ -811,6 +826,48 @@ void tst_sectionTypeWindow::failedGenerationKeepsTheFile() {
   QCOMPARE(savedText(doc), before);
   QVERIFY(!doc.modified);
   QVERIFY(!doc.canUndo());
+}
+
+// A Generate stopped while it meshes (its progress shows at once here) is
+// as one that failed: the saved file holds the type's values and the stored
+// results as before, no type is made, the model is not modified and no step
+// is recorded; the drawing stays on the panel, not yet generated.
+void tst_sectionTypeWindow::stoppedGenerationChangesNothing_data() {
+  QTest::addColumn<bool>("onNew");
+  QTest::newRow("existing type") << false;
+  QTest::newRow("<new>") << true;
+}
+
+void tst_sectionTypeWindow::stoppedGenerationChangesNothing() {
+  QFETCH(bool, onNew);
+  scriptedPresenter presenter;
+  presenter.stopAfterQuestions = 0;
+  document doc;
+  loadModelWithResults(doc);
+  const QByteArray before = savedText(doc);
+  const int types = doc.sectionTypeModel->count();
+  auto w = fixture_t::openWindow(doc, QStringLiteral("kept"));
+  if (onNew)
+    w->itemMapper()->toLast();
+  w->tabs()->setCurrentIndex(2);
+  advancedGeneratorWidget *panel = w->advancedGenerator();
+  panel->replaceDrawing(
+      drawing({element("C", {point(0, 0), point(0, 0, "25")}), element("K", {ref(0)})}));
+  QTRY_VERIFY(panel->hasUnsavedChanges());
+  const int delay = advancedGeneratorScene::progressDelayMs;
+  advancedGeneratorScene::progressDelayMs = 0;
+  QTest::mouseClick(panel->generateButton, Qt::LeftButton);
+  advancedGeneratorScene::progressDelayMs = delay;
+  QCOMPARE(presenter.progressShown.size(), 1);
+  QCOMPARE(presenter.progressEnded, 1);
+  QVERIFY2(presenter.texts().isEmpty(), qPrintable(presenter.texts().join('|')));
+  QCOMPARE(presenter.cursorDepth, 0);
+  QCOMPARE(savedText(doc), before);
+  QCOMPARE(doc.sectionTypeModel->count(), types);
+  QVERIFY(!doc.modified);
+  QVERIFY(!doc.canUndo());
+  QVERIFY(panel->hasUnsavedChanges());
+  QVERIFY(!panel->scene()->meshOverlayItem());
 }
 
 void tst_sectionTypeWindow::undoneGenerationGivesResultsBack_data() {
