@@ -50,6 +50,13 @@ public:
   // copy of this extent: against it the grid of sixteenths and the floors of
   // the mesher would be coarse.
   static constexpr double leastExtent = 64;
+  // Drawings the mesher does not take: a point further from the origin (a
+  // path leaves out a point beyond 1e128 without a word, and squares of
+  // coordinates must stay finite), or one longer than it is wide by more
+  // than this (the outline is cut to a fraction of its width, so its points
+  // and the work grow with the ratio, past any wait at 65,536 by 10).
+  static constexpr double maxCoordinate = 1e100;
+  static constexpr double maxAspect = 1024;
 
   // The path with each curve turned into chords that turn by at most 1/48
   // of a right angle each: a chord's error is a share of the curve's own

@@ -214,6 +214,8 @@ private slots:
   void curvesKeepTheirValues();
   void nestedCirclesTouchingAtOnePoint_data();
   void nestedCirclesTouchingAtOnePoint();
+  void unmeshableDrawingsAreRefused_data();
+  void unmeshableDrawingsAreRefused();
   void crossingBoundariesAreTold_data();
   void crossingBoundariesAreTold();
   void manyCrossingsAreCounted();
@@ -701,6 +703,52 @@ void tst_sectionMesh::nestedCirclesTouchingAtOnePoint() {
   exact.Iyy = Iyy;
   off = offTheRule(values, exact, 0.001);
   QVERIFY2(off.isEmpty(), qPrintable(off));
+}
+
+// A drawing the mesher cannot take is refused before any meshing, the
+// boundary named and selected, and nothing handed on. A quadrilateral
+// 70,000 long and 10 wide was never done (the outline cut into pieces of
+// its width); a corner at 1e300 was left out of the path without a word,
+// and a triangle's values came back.
+void tst_sectionMesh::unmeshableDrawingsAreRefused_data() {
+  QTest::addColumn<QString>("text");
+  QTest::addColumn<QString>("told");
+  QTest::addColumn<int>("selected");
+  QTest::newRow("long thin quadrilateral")
+      << drawing({element("K", {point(0, 0), point(70000, 0), point(70000, 10), point(0, 12)})})
+      << "span 70000 by 12, more than 1024 times as long as they are wide" << 0;
+  QTest::newRow("long thin beside a plate")
+      << drawing({plate(0, 0, 10, 10), plate(20, 0, 40000, 5)})
+      << "span 40000 by 10, more than 1024 times as long as they are wide: the mesh cannot be "
+         "made. The longest is K1"
+      << 1;
+  QTest::newRow("corner at 1e300")
+      << drawing({plate(0, 0, 10, 10),
+                  element("K", {point(0, 20), point(100, 20), point(1e300, 70), point(0, 70)})})
+      << "The inked boundary K1 has a point that is not a number or lies further than 1e+100"
+      << 1;
+  QTest::newRow("circle of radius 1e300")
+      << drawing({element("C", {point(0, 0), point(0, 0, "1e300")}), element("K", {ref(0)})})
+      << "The inked boundary K1 has a point" << 1;
+}
+
+void tst_sectionMesh::unmeshableDrawingsAreRefused() {
+  QFETCH(QString, text);
+  QFETCH(QString, told);
+  QFETCH(int, selected);
+  scriptedPresenter presenter;
+  advancedGeneratorScene scene(nullptr);
+  scene.reload(text);
+  QSignalSpy spy(&scene, &advancedGeneratorScene::signal_generate);
+  scene.slot_prepareForGenerator();
+  QCOMPARE(presenter.cursorDepth, 0);
+  QCOMPARE(spy.size(), 0);
+  QCOMPARE(presenter.shown.size(), 1);
+  QCOMPARE(presenter.shown[0].kind, messagePresenter::warning);
+  QVERIFY2(presenter.shown[0].text.contains(told), qPrintable(presenter.shown[0].text));
+  QCOMPARE(scene.selectedElements(), QList<int>{selected});
+  for (QGraphicsItem *item : scene.items())
+    QVERIFY(!qgraphicsitem_cast<QGraphicsPolygonItem *>(item));
 }
 
 // Inked boundaries are read by the odd-even rule: one inside another is a
