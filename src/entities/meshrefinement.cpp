@@ -276,22 +276,30 @@ void sectionTessellator::relink(triangle2D *t, triangle2D *n) {
 void sectionTessellator::flipToDelaunay() {
   linkNeighbours();
   // Every flip is one that exact arithmetic makes (inCircle), so the flips
-  // end; the bound only guards against a mesh that is not a triangulation.
+  // end on a triangulation; the bound guards against a mesh that is not one
+  // (outlines that meet on the grid), where flips may go round without end.
+  // Only the two triangles of a flip are looked at again, so the work is
+  // bounded by the flips; a pass over all the triangles after each flip was
+  // bounded by their square, which never ended on nested circles that touch.
   long long budget = 64LL * (long long)(triangles.size()) + 4096;
-  bool flipped = true;
-  while (flipped && budget > 0) {
-    flipped = false;
-    for (triangle2D *t : triangles) {
-      if (!hasCorners(t))
-        continue;
-      for (int k = 0; k < 3 && budget > 0; ++k) {
-        triangle2D *n = t->neighbour[k];
-        if (n && hasCorners(n) && flipEdge(t, n)) {
-          relink(t, n);
-          flipped = true;
-          --budget;
-          k = -1;
-        }
+  std::vector<triangle2D *> pending;
+  pending.reserve(triangles.size());
+  for (auto it = triangles.rbegin(); it != triangles.rend(); ++it)
+    if (hasCorners(*it))
+      pending.push_back(*it);
+  while (!pending.empty() && budget > 0) {
+    triangle2D *t = pending.back();
+    pending.pop_back();
+    if (!hasCorners(t))
+      continue;
+    for (int k = 0; k < 3; ++k) {
+      triangle2D *n = t->neighbour[k];
+      if (n && hasCorners(n) && flipEdge(t, n)) {
+        relink(t, n);
+        --budget;
+        pending.push_back(n);
+        pending.push_back(t);
+        break;
       }
     }
   }

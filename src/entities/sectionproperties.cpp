@@ -98,14 +98,10 @@ ring_t rounded(const std::vector<corner_t> &corners, double largest = 0) {
     while (sweep < -pi)
       sweep += 2 * pi;
     const int segments = arcSegments(std::fabs(sweep), c.radius, largest);
-    const double step = std::fabs(sweep) / segments;
     // The ends stay on the tangent points; the points between lie on a
     // slightly larger radius, so that the fan of the polygon from the centre
-    // has the sector's area: (n - 2) r'^2 + 2 r r' = r^2 sweep / sin(step).
-    const double n2 = segments - 2;
-    const double ratio = std::fabs(sweep) / std::sin(step);
-    const double outer =
-        n2 > 0 ? c.radius * (std::sqrt(1 + n2 * ratio) - 1) / n2 : c.radius * ratio / 2;
+    // has the sector's area.
+    const double outer = sectionTessellator::areaKeepingRadius(c.radius, sweep, segments);
     for (int k = 0; k <= segments; ++k) {
       const double t = a1 + sweep * k / segments;
       const double radius = k == 0 || k == segments ? c.radius : outer;

@@ -39,28 +39,79 @@ bool finitePolygon(const QPolygonF &polygon) {
   return true;
 }
 
-// Halves long segments until no piece exceeds the target and drops points
-// closer than 0.125 to their predecessor. A segment whose snapped midpoint
-// would fall within 0.125 of one of its ends is left whole: that split would
-// be undone by the next step, without end.
-QPolygonF cleanOutline(QPolygonF p, double target) {
-  p[0] = snapped(p[0]);
+double cross(const QPointF &a, const QPointF &b) {
+  return a.x() * b.y() - a.y() * b.x();
+}
+
+// Halves long segments until no piece exceeds the target, puts every point
+// on the grid and drops points closer than 0.125 to their predecessor. A
+// point goes to its nearest grid point unless the area between the outline
+// as given and the one on the grid would then differ by more than the
+// allowance; then to the grid point beside it that keeps that area nearest
+// zero. Rounded to its nearest grid point alone, each point lost or
+// gained a little, and a circle, whose points repeat one another's rounding
+// in its eight symmetric parts, lost or gained up to 0.1 % of a ring's area
+// by its radius. The error kept small all along, the moments keep the
+// outline's too.
+QPolygonF cleanOutline(const QPolygonF &given, double target) {
+  const double allowance = 1.0 / 8; // twice the area, square units
+  QPolygonF fine;
+  fine.reserve(given.size());
+  fine << given[0];
+  for (int i = 1; i < given.size(); ++i) {
+    // Measured between the ends on the grid, so that chords of one length
+    // (a circle's) are all cut alike, however they were rounded.
+    const QPointF a = given[i - 1], b = given[i];
+    const double d = distance(snapped(a), snapped(b));
+    int pieces = 1;
+    while (d / pieces > target && pieces < (1 << 20))
+      pieces *= 2;
+    for (int k = 1; k < pieces; ++k)
+      fine << a + (b - a) * (double(k) / pieces);
+    fine << b;
+  }
+  // Twice the area swept between the two outlines up to the last point
+  // placed, less the part closed from that point to its given place.
+  QPolygonF p;
+  p.reserve(fine.size());
+  p << snapped(fine[0]);
+  double swept = cross(fine[0], p[0]);
+  const bool closed = fine.size() > 1 && fine.last() == fine.first();
+  for (int i = 1; i < fine.size(); ++i) {
+    const QPointF &exact = fine[i], &before = fine[i - 1], &last = p.last();
+    const double given2 = cross(before, exact);
+    QPointF best = p[0];
+    const QPointF nearest = snapped(exact);
+    if (closed && i + 1 == fine.size()) {
+      // The outline closes where it began.
+    } else if (std::fabs(swept + cross(last, nearest) - given2 + cross(nearest, exact)) <=
+               allowance) {
+      best = nearest;
+    } else {
+      // The nearest grid point or one beside it: a point on a grid line (an
+      // end of a quadrant) has the same choices, however it was rounded.
+      double bestError = std::numeric_limits<double>::infinity(), bestDistance = 0;
+      const double step = 0.0625;
+      for (const QPointF &c : {nearest, nearest + QPointF(step, 0), nearest - QPointF(step, 0),
+                               nearest + QPointF(0, step), nearest - QPointF(0, step)}) {
+        const double error = std::fabs(swept + cross(last, c) - given2 + cross(c, exact));
+        const double away = distance(c, exact);
+        if (error < bestError || (error == bestError && away < bestDistance)) {
+          best = c;
+          bestError = error;
+          bestDistance = away;
+        }
+      }
+    }
+    swept += cross(last, best) - given2;
+    p << best;
+  }
   int i = 1;
   while (i < p.size()) {
-    p[i] = snapped(p[i]);
-    const double d = distance(p[i - 1], p[i]);
-    if (d > target) {
-      const QPointF mid = snapped((p[i - 1] + p[i]) / 2);
-      if (distance(p[i - 1], mid) >= 0.125 && distance(mid, p[i]) >= 0.125) {
-        p.insert(i, mid);
-        continue;
-      }
-      ++i;
-    } else if (d < 0.125) {
+    if (distance(p[i - 1], p[i]) < 0.125)
       p.remove(i);
-    } else {
+    else
       ++i;
-    }
   }
   return p;
 }
@@ -171,7 +222,11 @@ sectionTessellator::~sectionTessellator() {
 }
 
 double sectionTessellator::snap(double v) {
-  return std::round(16 * v) * 0.0625;
+  // A half rounds to the even sixteenth: rounding it away from zero moved
+  // every midpoint of two grid points (the cleaning's halving makes many)
+  // away from the origin, and a circle about the origin grew by up to
+  // 0.08 % of its area.
+  return std::nearbyint(16 * v) * 0.0625;
 }
 
 // ------------------------------------------------------------ outlines
@@ -465,6 +520,46 @@ bool sectionTessellator::triangleBoundsLess(const triangle2D *a, const triangle2
 
 // ------------------------------------------------------------ Generate
 
+namespace {
+// The circle of which the cubic from p0 to p3 draws an arc in the usual
+// way: both ends on the circle, the arms along its tangents, each 4/3
+// tan(sweep / 4) of the radius long, the sweep no more than a right angle.
+// False for any other curve.
+bool circularArc(const QPointF &p0, const QPointF &p1, const QPointF &p2, const QPointF &p3,
+                 QPointF *centre, double *radius, double *sweep) {
+  const QPointF a = p1 - p0, b = p3 - p2, chord = p3 - p0;
+  const double la = std::hypot(a.x(), a.y()), lb = std::hypot(b.x(), b.y());
+  const double cross = a.x() * b.y() - a.y() * b.x();
+  if (!(la > 0) || !(lb > 0) || !std::isfinite(cross) || std::fabs(cross) < 1e-6 * la * lb)
+    return false;
+  // The centre lies on the normal at p0 and on the one at p3.
+  const double s = (chord.x() * b.x() + chord.y() * b.y()) / cross;
+  const QPointF c = p0 + QPointF(-a.y(), a.x()) * s;
+  const QPointF u = p0 - c, v = p3 - c;
+  const double r = std::hypot(u.x(), u.y());
+  const double turn = std::atan2(u.x() * v.y() - u.y() * v.x(), u.x() * v.x() + u.y() * v.y());
+  const double arm = 4.0 / 3 * std::tan(std::fabs(turn) / 4) * r;
+  // Loose enough for a drawing far from the origin, whose points carry the
+  // rounding of their large coordinates.
+  const double tight = 1e-6 * r, loose = 1e-6 * arm;
+  // Arms that point along the way round, as long as the arc asks.
+  if (!(r > 0) || !std::isfinite(r) || std::fabs(std::hypot(v.x(), v.y()) - r) > tight ||
+      std::fabs(turn) > pi / 2 + 1e-9 || (u.x() * a.y() - u.y() * a.x()) * turn <= 0 ||
+      std::fabs(la - arm) > loose || std::fabs(lb - arm) > loose)
+    return false;
+  *centre = c;
+  *radius = r;
+  *sweep = turn;
+  return true;
+}
+} // namespace
+
+double sectionTessellator::areaKeepingRadius(double radius, double sweep, int segments) {
+  const double n2 = segments - 2;
+  const double ratio = std::fabs(sweep) / std::sin(std::fabs(sweep) / segments);
+  return n2 > 0 ? radius * (std::sqrt(1 + n2 * ratio) - 1) / n2 : radius * ratio / 2;
+}
+
 QPainterPath sectionTessellator::flattened(const QPainterPath &path) {
   QPainterPath out;
   out.setFillRule(path.fillRule());
@@ -479,6 +574,19 @@ QPainterPath sectionTessellator::flattened(const QPainterPath &path) {
       const QPointF p0 = out.currentPosition(), p1 = e, p2 = path.elementAt(i + 1),
                     p3 = path.elementAt(i + 2);
       i += 2;
+      QPointF centre;
+      double radius = 0, sweep = 0;
+      if (circularArc(p0, p1, p2, p3, &centre, &radius, &sweep)) {
+        const int chords = std::max(1, int(std::ceil(std::fabs(sweep) / chordTurn - 1e-9)));
+        const double start = std::atan2(p0.y() - centre.y(), p0.x() - centre.x());
+        const double outer = areaKeepingRadius(radius, sweep, chords);
+        for (int k = 1; k < chords; ++k) {
+          const double angle = start + sweep * k / chords;
+          out.lineTo(centre + QPointF(std::cos(angle), std::sin(angle)) * outer);
+        }
+        out.lineTo(p3);
+        continue;
+      }
       // The turn of the control polygon bounds the curve's own.
       const QPointF legs[3] = {p1 - p0, p2 - p1, p3 - p2};
       double turn = 0;

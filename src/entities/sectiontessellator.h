@@ -50,12 +50,28 @@ public:
   // copy of this extent: against it the grid of sixteenths and the floors of
   // the mesher would be coarse.
   static constexpr double leastExtent = 64;
+  // Drawings the mesher does not take: a point further from the origin (a
+  // path leaves out a point beyond 1e128 without a word, and squares of
+  // coordinates must stay finite), or one longer than it is wide by more
+  // than this (the outline is cut to a fraction of its width, so its points
+  // and the work grow with the ratio, past any wait at 65,536 by 10).
+  static constexpr double maxCoordinate = 1e100;
+  static constexpr double maxAspect = 1024;
 
   // The path with each curve turned into chords that turn by at most 1/48
   // of a right angle each: a chord's error is a share of the curve's own
-  // radius (about 1/7,500), so a polygon of a circle has its area within
-  // 0.02 % of the circle's whatever its size.
+  // radius (about 1/7,500). A curve that draws an arc of a circle (as an
+  // ellipse's quarters and arcs are drawn: ends on the circle, arms along
+  // its tangents) is cut on the circle itself, the points between its ends
+  // on the area-keeping radius, so that a polygon of a circle has the
+  // circle's area and second moments whatever its size; the curve alone
+  // runs up to 0.027 % of the radius outside the circle.
   static QPainterPath flattened(const QPainterPath &path);
+  // The radius on which the points between the ends of an arc lie when it
+  // is cut into `segments` chords whose ends stay on the arc, so that the
+  // polygon's fan from the centre has the sector's area:
+  // (n - 2) r'^2 + 2 r r' = r^2 sweep / sin(sweep / n).
+  static double areaKeepingRadius(double radius, double sweep, int segments);
   // The pairs of boundaries (indexes, the lower first) that cross: each
   // covers part of the other, neither lies within the other. Nested ones
   // (a hole) and ones that only touch are no such pair. With a `limit`,

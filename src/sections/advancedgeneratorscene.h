@@ -90,6 +90,12 @@ public:
   static bool intersectCircles(const element_t &a, const element_t &b, bool second, vector2 *out);
   static void perpendicularFoot(const vector2 &p, const element_t &line, vector2 *out);
 
+  // The first inked boundary the mesher cannot take, with the message that
+  // says why: a point that is not a number or lies beyond
+  // sectionTessellator::maxCoordinate, or a drawing far longer than it is
+  // wide (beyond sectionTessellator::maxAspect). -1 when it takes them all.
+  int unmeshableInk(QString *why) const;
+
   // Touching circles.
   void solveCircleTwoRefsValue(step_t &a, step_t &b, step_t &v, vector2 *centre,
                                double *radius) const;

@@ -163,6 +163,18 @@ void advancedGeneratorScene::slot_prepareForGenerator() {
       boundaries.append(elements[i].item->path());
       inkedIndexes.append(i);
     }
+  // A drawing the mesher cannot take is refused before any work: nothing
+  // is generated, and the boundary is shown.
+  QString why;
+  const int unmeshable = unmeshableInk(&why);
+  if (unmeshable >= 0) {
+    selection = {unmeshable};
+    updateSelectionHighlight();
+    syncFormulaField();
+    presenter.popCursor();
+    presenter.show(messagePresenter::warning, QStringLiteral("Generator"), why);
+    return;
+  }
   // The odd-even rule reads a boundary inside another as a hole; where two
   // cross, the part they share would be taken away from both. That is no
   // section a person draws: nothing is generated, and the two are shown.

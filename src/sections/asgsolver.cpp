@@ -3,6 +3,7 @@
 #include "sections/advancedgeneratorscene.h"
 
 #include "entities/geometry.h"
+#include "entities/sectiontessellator.h"
 #include "sections/asggeometry.h"
 
 #include <QGraphicsPathItem>
@@ -614,4 +615,54 @@ void advancedGeneratorScene::slot_memorySet(QString name, QString formula) {
   solveAll();
   updateReferenceHighlight();
   updateSelectionHighlight();
+}
+
+int advancedGeneratorScene::unmeshableInk(QString *why) const {
+  const double reach = sectionTessellator::maxCoordinate;
+  auto within = [reach](double v) { return std::isfinite(v) && std::fabs(v) <= reach; };
+  QRectF all;
+  int longest = -1;
+  double longestAspect = 0;
+  for (int i = 0; i < elements.size(); ++i) {
+    const element_t &e = elements[i];
+    if (e.type != 3 || !e.item)
+      continue;
+    bool inReach = true;
+    for (const step_t &s : e.steps) {
+      if (!s.isReference()) {
+        inReach = inReach && within(s.x) && within(s.y);
+        continue;
+      }
+      // An arc or a whole circle: its centre and its extent.
+      const element_t *c = elementAt(s.ref1);
+      if (c && c->type == 2)
+        inReach = inReach && within(c->x) && within(c->y) && within(std::fabs(c->x) + std::fabs(c->u)) &&
+                  within(std::fabs(c->y) + std::fabs(c->u));
+    }
+    if (!inReach) {
+      *why = QStringLiteral("The inked boundary %1 has a point that is not a number or lies "
+                            "further than %2 from the origin: the mesh cannot be made. Draw it "
+                            "nearer, then generate again.")
+                 .arg(elementLabel(e, i), QString::number(reach, 'g', 6));
+      return i;
+    }
+    const QRectF box = e.item->path().boundingRect();
+    all |= box;
+    const double aspect = std::max(box.width(), box.height()) / std::min(box.width(), box.height());
+    if (longest < 0 || aspect > longestAspect) {
+      longest = i;
+      longestAspect = aspect;
+    }
+  }
+  const double larger = std::max(all.width(), all.height()), smaller = std::min(all.width(), all.height());
+  if (longest >= 0 && smaller > 0 && larger > sectionTessellator::maxAspect * smaller) {
+    *why = QStringLiteral("The inked boundaries span %1 by %2, more than %3 times as long as "
+                          "they are wide: the mesh cannot be made. The longest is %4; draw the "
+                          "section shorter or wider, then generate again.")
+               .arg(QString::number(all.width(), 'g', 6), QString::number(all.height(), 'g', 6),
+                    QString::number(sectionTessellator::maxAspect),
+                    elementLabel(elements[longest], longest));
+    return longest;
+  }
+  return -1;
 }

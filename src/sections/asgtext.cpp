@@ -59,10 +59,11 @@ QString encodePath(const QPainterPath &path) {
 }
 
 // A position as read; "-0" reads as 0, as it is written, so that the
-// picture drawn from it is the same once read back.
-double finiteNumber(const QString &text) {
+// picture drawn from it is the same once read back. A number that is not
+// finite stays so: the reader refuses the drawing that holds it.
+double positionNumber(const QString &text) {
   const double v = text.toDouble();
-  return std::isfinite(v) && v != 0 ? v : 0.0;
+  return v != 0 ? v : 0.0;
 }
 } // namespace
 
@@ -87,8 +88,8 @@ QString advancedGeneratorScene::step_t::encode() const {
 void advancedGeneratorScene::step_t::decode(const QString &source, QStringList *refused) {
   const QStringList f = source.split(separator);
   shift = f.value(0).compare(QLatin1String("s"), Qt::CaseInsensitive) == 0;
-  x = finiteNumber(f.value(1));
-  y = finiteNumber(f.value(2));
+  x = positionNumber(f.value(1));
+  y = positionNumber(f.value(2));
   pending = f.value(3).compare(QLatin1String("v"), Qt::CaseInsensitive) == 0;
   ref1 = f.value(4).toInt();
   ref2 = f.value(5).toInt();
@@ -186,6 +187,24 @@ void advancedGeneratorScene::loadStateText(const QString &text) {
       break;
     }
   }
+  // A position that is not a finite number ("nan", "inf") places nothing:
+  // the drawing is not read, as a model file holding one is not, and the
+  // user is told which element holds it.
+  for (int k = 0; k < read.size(); ++k)
+    for (const step_t &s : std::as_const(read[k].steps))
+      if (!std::isfinite(s.x) || !std::isfinite(s.y)) {
+        variableFormulas.clear();
+        variableValues.clear();
+        variablesChanged();
+        emit signal_memoryClear();
+        messagePresenter::instance().show(
+            messagePresenter::warning, QStringLiteral("Generator"),
+            QStringLiteral("The drawing could not be read: %1 holds a position that is not a "
+                           "finite number (\"%2\"). Nothing of it was read.")
+                .arg(elementLabel(read[k], int(elements.size()) + k),
+                     shortestNumberText(std::isfinite(s.x) ? s.y : s.x).toHtmlEscaped()));
+        return;
+      }
   // The variables are not evaluated yet: their values, reached through
   // their formulas, are kept while the elements are solved.
   QHash<QString, double> cache;

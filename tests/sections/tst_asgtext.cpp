@@ -64,14 +64,16 @@ private slots:
                                         << "";
     QTest::newRow("short step") << "i;[;C;;[;s;1;2;V;];]"
                                 << "i;[;C;R;[;s;1;2;v;-1;-1;;+;];]";
+    // Refused with a message (positionsNotFiniteRefused), no longer read as 0.
     QTest::newRow("not a number") << "i;[;C;;[;;nan;inf;;-1;-1;;+;];]"
-                                  << "i;[;C;P;[;;0;0;;-1;-1;;+;];]";
+                                  << "";
     QTest::newRow("damaged path ignored") << "i;[;C;;{!!notbase64};[;;1;1;;-1;-1;;+;];]"
                                           << "i;[;C;P;[;;1;1;;-1;-1;;+;];]";
   }
   void encoding() {
     QFETCH(QString, text);
     QFETCH(QString, encoded);
+    scriptedPresenter presenter;
     advancedGeneratorScene scene(nullptr);
     scene.reload(text);
     QString out = scene.stateText();
@@ -153,6 +155,36 @@ private slots:
     const QString written = scene.stateText();
     scene.reload(written);
     QCOMPARE(scene.stateText(), written);
+  }
+
+  // A position that is not a finite number places nothing: the drawing is
+  // not read, and the message names the element that holds it. "nan" and
+  // "inf" were read as 0 without a word.
+  void positionsNotFiniteRefused_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("told");
+    const QString circle = element("C", {point(0, 0), point(0, 0, "10")});
+    QTest::newRow("nan") << drawing({circle, "[;K;;[;;nan;0;;-1;-1;;+;];[;;5;5;;-1;-1;;+;];[;;0;5;;-1;-1;;+;];]"}, "m;[;r;2;]")
+                         << "K1 holds a position that is not a finite number (\"nan\")";
+    QTest::newRow("inf") << drawing({"[;C;;[;;1;inf;;-1;-1;;+;];[;;0;0;;-1;-1;4;+;];]"})
+                         << "C0 holds a position that is not a finite number (\"inf\")";
+    QTest::newRow("-inf") << drawing({circle, "[;L;;[;;-inf;2;;-1;-1;;+;];[;;0;0;;-1;-1;0;+;];]"})
+                          << "L1 holds a position that is not a finite number (\"-inf\")";
+    QTest::newRow("beyond any double") << drawing({"[;K;;[;;0;0;;-1;-1;;+;];[;;1e999;0;;-1;-1;;+;];[;;0;4;;-1;-1;;+;];]"})
+                                       << "K0 holds a position that is not a finite number";
+  }
+  void positionsNotFiniteRefused() {
+    QFETCH(QString, text);
+    QFETCH(QString, told);
+    scriptedPresenter presenter;
+    advancedGeneratorScene scene(nullptr);
+    scene.reload(text);
+    QCOMPARE(presenter.shown.size(), 1);
+    QCOMPARE(presenter.shown[0].kind, messagePresenter::warning);
+    QVERIFY2(presenter.shown[0].text.contains(told), qPrintable(presenter.shown[0].text));
+    QVERIFY(scene.elementList().isEmpty());
+    QVERIFY(scene.formulas().isEmpty());
+    QCOMPARE(scene.stateText(), QString());
   }
 
   // One notice per burst; the empty drawing never enters the list; at most

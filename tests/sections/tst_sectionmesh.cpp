@@ -91,13 +91,6 @@ QString inkedCircle(double x, double y, double radius) {
                   element("K", {ref(0)})});
 }
 
-// A ring of two circles about the origin, both inked.
-QString inkedRing(double outer, double inner) {
-  return drawing({element("C", {point(0, 0), point(0, 0, QString::number(outer))}),
-                  element("C", {point(0, 0), point(0, 0, QString::number(inner))}),
-                  element("K", {ref(0)}), element("K", {ref(1)})});
-}
-
 // The fillet of radius r in the corner of two faces at the origin: the
 // square r by r less the quarter disc about (r, r).
 QString inkedFillet(double r) {
@@ -142,6 +135,85 @@ QList<QPolygonF> generated(const QString &text) {
   scene.slot_prepareForGenerator();
   return spy.isEmpty() ? QList<QPolygonF>() : spy.at(0).at(0).value<QList<QPolygonF>>();
 }
+
+// Circles about (x, 0) of the radii, each inked: by the odd-even rule the
+// largest is filled, the next a hole in it, and so on.
+QString inkedCircles(const QList<QPair<double, double>> &centresAndRadii) {
+  QStringList elements;
+  for (const auto &[x, r] : centresAndRadii)
+    elements << element("C", {point(x, 0), point(0, 0, QString::number(r, 'g', 17))});
+  for (int k = 0; k < centresAndRadii.size(); ++k)
+    elements << element("K", {ref(k)});
+  return drawing(elements);
+}
+
+// The exact values of such circles (millimetres): the largest counts, the
+// next is taken away, and so on. J is Ixx + Iyy where they are concentric
+// (a disc or separate rings); otherwise it is not known in closed form (0).
+struct exact_t {
+  double area = 0, Ixx = 0, Iyy = 0, J = 0;
+};
+
+exact_t exactCircles(QList<QPair<double, double>> centresAndRadii) {
+  std::sort(centresAndRadii.begin(), centresAndRadii.end(),
+            [](const auto &a, const auto &b) { return a.second > b.second; });
+  double area = 0, first = 0, xx = 0, yy = 0;
+  bool concentric = true;
+  for (int k = 0; k < centresAndRadii.size(); ++k) {
+    const auto [x, r] = centresAndRadii[k];
+    const double sign = k % 2 ? -1 : 1, a = M_PI * r * r;
+    area += sign * a;
+    first += sign * a * x;
+    yy += sign * a * r * r / 4;
+    xx += sign * (a * r * r / 4 + a * x * x);
+    concentric = concentric && x == centresAndRadii[0].first;
+  }
+  exact_t e;
+  e.area = area;
+  e.Ixx = yy;
+  e.Iyy = xx - first * first / area;
+  e.J = concentric ? e.Ixx + e.Iyy : 0;
+  return e;
+}
+
+// The values the module gives for a mesh, in millimetres.
+sectionProperties::output_t valuesOf(const QList<QPolygonF> &mesh) {
+  analysis_interface::polygonList_t polygons;
+  for (const QPolygonF &p : mesh) {
+    std::vector<vector2> points;
+    for (const QPointF &q : p)
+      points.emplace_back(q.x(), q.y());
+    polygons.push_back(std::move(points));
+  }
+  sectionProperties::output_t out;
+  if (!sectionProperties::fromMesh(polygons, out))
+    return {};
+  out.area *= 1e6;
+  out.Ixx *= 1e12;
+  out.Iyy *= 1e12;
+  out.J *= 1e12;
+  return out;
+}
+
+// Empty when the values are within the rule (0.05 %, or the share given),
+// else what is off.
+QString offTheRule(const sectionProperties::output_t &got, const exact_t &exact,
+                   double share = 0.0005) {
+  QStringList off;
+  auto check = [&](const char *name, double value, double expected) {
+    if (expected > 0 && !(std::fabs(value / expected - 1) <= share))
+      off << QStringLiteral("%1 %2 of %3 (%4 %)")
+                 .arg(QLatin1String(name))
+                 .arg(value, 0, 'g', 8)
+                 .arg(expected, 0, 'g', 8)
+                 .arg(100 * (value / expected - 1), 0, 'f', 4);
+  };
+  check("area", got.area, exact.area);
+  check("Ixx", got.Ixx, exact.Ixx);
+  check("Iyy", got.Iyy, exact.Iyy);
+  check("J", got.J, exact.J);
+  return off.join(QStringLiteral(", "));
+}
 } // namespace
 
 class tst_sectionMesh : public QObject {
@@ -163,8 +235,12 @@ private slots:
   void hugeDrawingMeshedAtFixedExtent_data();
   void hugeDrawingMeshedAtFixedExtent();
   void fineDetailDoesNotSetTheWholeGrid();
-  void smallCurvesKeepTheirValues_data();
-  void smallCurvesKeepTheirValues();
+  void curvesKeepTheirValues_data();
+  void curvesKeepTheirValues();
+  void nestedCirclesTouchingAtOnePoint_data();
+  void nestedCirclesTouchingAtOnePoint();
+  void unmeshableDrawingsAreRefused_data();
+  void unmeshableDrawingsAreRefused();
   void meshShownAsOneItem_data();
   void meshShownAsOneItem();
   void stoppedGenerateChangesNothing();
@@ -703,60 +779,160 @@ void tst_sectionMesh::fineDetailDoesNotSetTheWholeGrid() {
            qPrintable(QString::number(checkedArea(mesh))));
 }
 
-// Curves reach the mesh in chords relative to their own size: a small disc,
-// ring or fillet has the values of its closed form as a large one does
-// (millimetres; no J of a fillet in closed form). A disc of radius 2.5 had
-// 11 % too little area and 22 % too little J: its arcs came as an octagon.
-void tst_sectionMesh::smallCurvesKeepTheirValues_data() {
+// Curves reach the mesh in chords relative to their own size, and the
+// polygon of a curve keeps the curve's area: discs, rings and fillets of
+// any size have the values of their closed form within 0.05 % (millimetres;
+// no J of a fillet in closed form). A disc of radius 2.5 had 11 % too little
+// area and 22 % too little J (its arcs came as an octagon); three rings of
+// 10 to 60 had 0.115 % too much area and 0.16 % too much Ixx, a disc of
+// radius 60 0.081 % too much Ixx (the chords lay on the cubic curves that
+// draw a circle, which run outside it).
+void tst_sectionMesh::curvesKeepTheirValues_data() {
   QTest::addColumn<QString>("text");
   QTest::addColumn<double>("area");
   QTest::addColumn<double>("Ixx");
+  QTest::addColumn<double>("Iyy");
   QTest::addColumn<double>("J"); // 0: not known in closed form
-  for (double r : {1.0, 2.0, 2.5, 5.0, 10.0, 20.0})
-    QTest::addRow("disc %g", r) << inkedCircle(0, 0, r) << M_PI * r * r << M_PI * std::pow(r, 4) / 4
-                                << M_PI * std::pow(r, 4) / 2;
-  for (auto [outer, inner] : {std::pair{5.0, 3.0}, {10.0, 8.0}, {20.0, 15.0}}) {
-    const double fourth = std::pow(outer, 4) - std::pow(inner, 4);
-    QTest::addRow("ring %g/%g", outer, inner)
-        << inkedRing(outer, inner) << M_PI * (outer * outer - inner * inner) << M_PI * fourth / 4
-        << M_PI * fourth / 2;
-  }
+  QTest::addColumn<double>("share"); // of the exact values that the rule allows
+  auto circles = [](const char *name, const QList<QPair<double, double>> &centresAndRadii) {
+    const exact_t e = exactCircles(centresAndRadii);
+    QTest::newRow(name) << inkedCircles(centresAndRadii) << e.area << e.Ixx << e.Iyy << e.J
+                        << 0.0005;
+  };
+  for (double r : {1.0, 2.0, 2.5, 5.0, 10.0, 20.0, 33.0, 40.0, 50.0, 60.0, 75.0, 100.0, 150.0,
+                   250.0, 333.0, 500.0})
+    circles(qPrintable(QStringLiteral("disc %1").arg(r)), {{0, r}});
+  for (auto [outer, inner] : {std::pair{3.0, 1.0},
+                              {5.0, 3.0},
+                              {10.0, 8.0},
+                              {20.0, 15.0},
+                              {40.0, 30.0},
+                              {50.0, 40.0},
+                              {60.0, 50.0},
+                              {100.0, 90.0},
+                              {150.0, 140.0},
+                              {500.0, 250.0},
+                              {500.0, 490.0}})
+    circles(qPrintable(QStringLiteral("ring %1/%2").arg(outer).arg(inner)),
+            {{0, outer}, {0, inner}});
+  circles("two rings, 10 to 40", {{0, 10}, {0, 20}, {0, 30}, {0, 40}});
+  circles("three rings, 10 to 60", {{0, 10}, {0, 20}, {0, 30}, {0, 40}, {0, 50}, {0, 60}});
+  circles("circle touching inside another", {{10, 10}, {20, 20}});
   for (double r : {3.0, 5.0, 12.0}) {
     // The square's moments about the corner's faces less the quarter disc's.
     const double area = r * r * (1 - M_PI / 4);
     const double first = std::pow(r, 3) * (5.0 / 6 - M_PI / 4);
     const double second = std::pow(r, 4) * (1 - 5 * M_PI / 16);
-    QTest::addRow("fillet %g", r) << inkedFillet(r) << area << second - first * first / area << 0.0;
+    const double I = second - first * first / area;
+    // A fillet's moments about its own centre are a small difference of
+    // large ones: they keep the looser bound they had.
+    QTest::addRow("fillet %g", r) << inkedFillet(r) << area << I << I << 0.0 << 0.01;
   }
 }
 
-void tst_sectionMesh::smallCurvesKeepTheirValues() {
+void tst_sectionMesh::curvesKeepTheirValues() {
   QFETCH(QString, text);
+  exact_t exact;
   QFETCH(double, area);
   QFETCH(double, Ixx);
+  QFETCH(double, Iyy);
   QFETCH(double, J);
+  QFETCH(double, share);
+  exact.area = area;
+  exact.Ixx = Ixx;
+  exact.Iyy = Iyy;
+  exact.J = J;
   scriptedPresenter presenter;
   const QList<QPolygonF> mesh = generated(text);
   QVERIFY(!mesh.isEmpty());
-  // As Generate hands the mesh to the module.
-  analysis_interface::polygonList_t polygons;
-  for (const QPolygonF &p : mesh) {
-    std::vector<vector2> points;
-    for (const QPointF &q : p)
-      points.emplace_back(q.x(), q.y());
-    polygons.push_back(std::move(points));
+  const QString off = offTheRule(valuesOf(mesh), exact, share);
+  QVERIFY2(off.isEmpty(), qPrintable(off));
+}
+
+// Circles nested so that all touch at one point (radius 10, 10.5, ...
+// about (r, 0), all through the origin): the mesh ends, and the crescents
+// keep their values as a disc does. Five such circles never came back (the
+// Delaunay flips went round without end); ten came back after 20 s with
+// 0.136 % too little area.
+void tst_sectionMesh::nestedCirclesTouchingAtOnePoint_data() {
+  QTest::addColumn<int>("count");
+  QTest::addColumn<double>("step"); // between the radii
+  for (int count : {2, 3, 5, 10})
+    QTest::addRow("%d circles", count) << count << 0.5;
+  QTest::newRow("20 circles, 1 apart") << 20 << 1.0;
+}
+
+void tst_sectionMesh::nestedCirclesTouchingAtOnePoint() {
+  QFETCH(int, count);
+  QFETCH(double, step);
+  QList<QPair<double, double>> circles;
+  for (int k = 0; k < count; ++k) {
+    const double r = 10 + step * k;
+    circles.append({r, r});
   }
-  sectionProperties::output_t out;
-  QVERIFY(sectionProperties::fromMesh(polygons, out));
-  auto off = [](double got, double expected) { return std::fabs(got / expected - 1); };
-  const double mm2 = 1e6, mm4 = 1e12;
-  QVERIFY2(off(out.area * mm2, area) < 0.005,
-           qPrintable(QStringLiteral("area %1 of %2").arg(out.area * mm2).arg(area)));
-  QVERIFY2(off(out.Ixx * mm4, Ixx) < 0.01,
-           qPrintable(QStringLiteral("Ixx %1 of %2").arg(out.Ixx * mm4).arg(Ixx)));
-  if (J > 0)
-    QVERIFY2(off(out.J * mm4, J) < 0.01,
-             qPrintable(QStringLiteral("J %1 of %2").arg(out.J * mm4).arg(J)));
+  scriptedPresenter presenter;
+  const QList<QPolygonF> mesh = generated(inkedCircles(circles));
+  QVERIFY2(presenter.shown.isEmpty(), qPrintable(presenter.texts().join('|')));
+  QVERIFY(!mesh.isEmpty());
+  const sectionProperties::output_t values = valuesOf(mesh);
+  exact_t exact = exactCircles(circles);
+  const double Iyy = exact.Iyy;
+  exact.Iyy = 0;
+  QString off = offTheRule(values, exact);
+  QVERIFY2(off.isEmpty(), qPrintable(off));
+  // About the centre of the crescents, far from where they meet, Iyy is a
+  // small difference of large moments: the slivers where the circles come
+  // closer than the grid weigh more in it.
+  exact = exact_t();
+  exact.Iyy = Iyy;
+  off = offTheRule(values, exact, 0.001);
+  QVERIFY2(off.isEmpty(), qPrintable(off));
+}
+
+// A drawing the mesher cannot take is refused before any meshing, the
+// boundary named and selected, and nothing handed on. A quadrilateral
+// 70,000 long and 10 wide was never done (the outline cut into pieces of
+// its width); a corner at 1e300 was left out of the path without a word,
+// and a triangle's values came back.
+void tst_sectionMesh::unmeshableDrawingsAreRefused_data() {
+  QTest::addColumn<QString>("text");
+  QTest::addColumn<QString>("told");
+  QTest::addColumn<int>("selected");
+  QTest::newRow("long thin quadrilateral")
+      << drawing({element("K", {point(0, 0), point(70000, 0), point(70000, 10), point(0, 12)})})
+      << "span 70000 by 12, more than 1024 times as long as they are wide" << 0;
+  QTest::newRow("long thin beside a plate")
+      << drawing({plate(0, 0, 10, 10), plate(20, 0, 40000, 5)})
+      << "span 40000 by 10, more than 1024 times as long as they are wide: the mesh cannot be "
+         "made. The longest is K1"
+      << 1;
+  QTest::newRow("corner at 1e300")
+      << drawing({plate(0, 0, 10, 10),
+                  element("K", {point(0, 20), point(100, 20), point(1e300, 70), point(0, 70)})})
+      << "The inked boundary K1 has a point that is not a number or lies further than 1e+100"
+      << 1;
+  QTest::newRow("circle of radius 1e300")
+      << drawing({element("C", {point(0, 0), point(0, 0, "1e300")}), element("K", {ref(0)})})
+      << "The inked boundary K1 has a point" << 1;
+}
+
+void tst_sectionMesh::unmeshableDrawingsAreRefused() {
+  QFETCH(QString, text);
+  QFETCH(QString, told);
+  QFETCH(int, selected);
+  scriptedPresenter presenter;
+  advancedGeneratorScene scene(nullptr);
+  scene.reload(text);
+  QSignalSpy spy(&scene, &advancedGeneratorScene::signal_generate);
+  scene.slot_prepareForGenerator();
+  QCOMPARE(presenter.cursorDepth, 0);
+  QCOMPARE(spy.size(), 0);
+  QCOMPARE(presenter.shown.size(), 1);
+  QCOMPARE(presenter.shown[0].kind, messagePresenter::warning);
+  QVERIFY2(presenter.shown[0].text.contains(told), qPrintable(presenter.shown[0].text));
+  QCOMPARE(scene.selectedElements(), QList<int>{selected});
+  for (QGraphicsItem *item : scene.items())
+    QVERIFY(!qgraphicsitem_cast<QGraphicsPolygonItem *>(item));
 }
 
 // Inked boundaries are read by the odd-even rule: one inside another is a

@@ -209,6 +209,8 @@ private slots:
   void failedGenerationKeepsTheFile();
   void stoppedGenerationChangesNothing_data();
   void stoppedGenerationChangesNothing();
+  void unmeshableDrawingChangesNothing_data();
+  void unmeshableDrawingChangesNothing();
   void undoneGenerationGivesResultsBack_data();
   void undoneGenerationGivesResultsBack();
   void generationIsOneUndoStep_data();
@@ -868,6 +870,38 @@ void tst_sectionTypeWindow::stoppedGenerationChangesNothing() {
   QVERIFY(!doc.canUndo());
   QVERIFY(panel->hasUnsavedChanges());
   QVERIFY(!panel->scene()->meshOverlayItem());
+}
+
+// A drawing the mesher cannot take is refused before any meshing: the
+// saved file keeps the type's values and the stored results, the model is
+// not modified and no step is recorded.
+void tst_sectionTypeWindow::unmeshableDrawingChangesNothing_data() {
+  QTest::addColumn<QString>("text");
+  QTest::addColumn<QString>("told");
+  QTest::newRow("long and thin") << rectangleDrawing(70000, 10)
+                                 << "more than 1024 times as long as they are wide";
+  QTest::newRow("corner at 1e300")
+      << drawing({element("K", {point(0, 0), point(100, 0), point(1e300, 50), point(0, 50)})})
+      << "K0 has a point that is not a number or lies further than 1e+100";
+}
+
+void tst_sectionTypeWindow::unmeshableDrawingChangesNothing() {
+  QFETCH(QString, text);
+  QFETCH(QString, told);
+  scriptedPresenter presenter;
+  document doc;
+  loadModelWithResults(doc);
+  const QByteArray before = savedText(doc);
+  auto w = fixture_t::openWindow(doc, QStringLiteral("kept"));
+  w->tabs()->setCurrentIndex(2);
+  advancedGeneratorWidget *panel = w->advancedGenerator();
+  panel->replaceDrawing(text);
+  QTest::mouseClick(panel->generateButton, Qt::LeftButton);
+  QVERIFY(!presenter.texts().isEmpty());
+  QVERIFY2(presenter.texts().last().contains(told), qPrintable(presenter.texts().last()));
+  QCOMPARE(savedText(doc), before);
+  QVERIFY(!doc.modified);
+  QVERIFY(!doc.canUndo());
 }
 
 void tst_sectionTypeWindow::undoneGenerationGivesResultsBack_data() {
