@@ -13,11 +13,14 @@ namespace ormotest {
 inline void closeRemainingWindows() {
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   // A window with a parent goes with it; a QPointer tells which are gone.
-  QList<QPointer<QWidget>> windows;
+  // A popup (a completer's list, a tool tip) has no parent but belongs to
+  // whatever made it, which deletes it: the popups go last, and only those
+  // that nothing took with it.
+  QList<QPointer<QWidget>> windows, popups;
   for (QWidget *w : QApplication::topLevelWidgets())
     if (!w->parentWidget())
-      windows << w;
-  for (const QPointer<QWidget> &w : windows)
+      (w->windowType() == Qt::Popup || w->windowType() == Qt::ToolTip ? popups : windows) << w;
+  for (const QPointer<QWidget> &w : windows + popups)
     delete w.data();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
