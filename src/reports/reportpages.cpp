@@ -705,19 +705,21 @@ private:
   bool seen = true;
 };
 
-// Takes away the spacers that would change nothing: the text is foreseen
+// Takes away the spacers that would change nothing (true when it took
+// any): the text is foreseen
 // as laid out with a spacer in every row that needs one, and only the rows
 // the pages' feet meet keep theirs (the last rows on each page and the
 // first on the next, each with the rows it is kept with, and a table's
 // last rows). From the first table on, as far as that can be foreseen: a
 // table whose first row comes near a page's foot, and the tables after
 // it, keep every spacer.
-void keepSpacersAtFeet(const foreseenLines &foreseen, const QTextDocument &doc, needs_t &needs,
+bool keepSpacersAtFeet(const foreseenLines &foreseen, const QTextDocument &doc, needs_t &needs,
                        const rowLooks_t &looks) {
   const std::vector<QTextTable *> tables = topTables(doc);
   const double H = doc.pageSize().height();
+  bool taken = false;
   if (H <= 0 || needs.size() != tables.size() || looks.size() != tables.size())
-    return;
+    return taken;
   // Closer than this to a foot, a row may go either way.
   constexpr double unsure = 0.5;
   double end = 0; // of the last row of the table before
@@ -729,7 +731,7 @@ void keepSpacersAtFeet(const foreseenLines &foreseen, const QTextDocument &doc, 
     std::vector<double> &need = needs[t];
     const std::vector<rowLook_t> &look = looks[t];
     if (!shape.known || rows <= head)
-      return;
+      return taken;
     std::vector<char> met(std::size_t(rows), 0);
     auto mark = [&](int r) {
       int from = r;
@@ -747,15 +749,17 @@ void keepSpacersAtFeet(const foreseenLines &foreseen, const QTextDocument &doc, 
     };
     double y = end + shape.before;
     int page = int(std::floor(y / H));
-    // Its head and first row well within a page.
-    if (!std::isfinite(reach(head)) || y - page * H < shape.pageTop - unsure ||
+    // What stands before it, its head and its first row well within one
+    // page.
+    if (!std::isfinite(reach(head)) || (t > 0 && end < page * H + unsure) ||
+        y - page * H < shape.pageTop - unsure ||
         y + reach(head) > (page + 1) * H - foreseen.pageFoot - unsure)
-      return;
+      return taken;
     int firstOnPage = head;
     for (int r = head; r < rows; ++r) {
       const double down = reach(r);
       if (!std::isfinite(down))
-        return;
+        return taken;
       double foot = (page + 1) * H - foreseen.pageFoot;
       if (r > firstOnPage && y + down > foot) {
         mark(r - 1);
@@ -773,9 +777,12 @@ void keepSpacersAtFeet(const foreseenLines &foreseen, const QTextDocument &doc, 
     // What follows the table may begin the next page.
     mark(rows - 1);
     for (int r = head; r < rows; ++r)
-      if (!met[std::size_t(r)])
+      if (!met[std::size_t(r)] && need[std::size_t(r)] > 0) {
         need[std::size_t(r)] = 0;
+        taken = true;
+      }
   }
+  return taken;
 }
 
 // Where a cut table's pages begin in a slice: the page of its first row
@@ -806,7 +813,7 @@ struct cutPages_t {
 // break over a page's foot or stay at its foot, one too tall moves its row
 // to the next page: either shows at a page's foot, and nowhere else does a
 // spacer change anything.
-looked_t rowsAtPageFeet(const QTextDocument &doc) {
+looked_t rowsAtPageFeet(const QTextDocument &doc, bool lastRows) {
   const double H = doc.pageSize().height();
   const QAbstractTextDocumentLayout *layout = doc.documentLayout();
   looked_t looked;
@@ -843,11 +850,11 @@ looked_t rowsAtPageFeet(const QTextDocument &doc) {
       if (onIt && (isSpacer(table->cellAt(low, 0).firstCursorPosition().block()) ||
                    namesNothing(*table, low, head)))
         look(low);
-      // Broken over the foot; or the last on a page the table goes on
-      // after: without its spacer a row may stay where the spacer would
-      // have moved it.
+      // Broken over the foot; or, where spacers were left out, the last on
+      // a page the table goes on after: without its spacer a row may stay
+      // where the spacer would have moved it.
       if (const int before = onIt ? low - 1 : low;
-          before >= head && (q <= lastPage || bottom(before) > q * H))
+          before >= head && ((lastRows && q <= lastPage) || bottom(before) > q * H))
         look(before);
     }
   }
@@ -864,6 +871,7 @@ void setPagedReportHtml(QTextDocument &doc, const QString &html) {
   std::optional<foreseenLines> foreseen;
   if (paged)
     foreseen.emplace(doc, html);
+  bool thinned = false; // spacers left out where no foot was foreseen
   // In the import's edit, so that the text is laid out once: a change of a
   // table's or a cell's format alone would lay out the whole table again,
   // and an edit of its own all the text after the first table. The spacers
@@ -883,7 +891,7 @@ void setPagedReportHtml(QTextDocument &doc, const QString &html) {
       return;
     // A spacer where no page's foot meets its row would change nothing:
     // only those that may are placed.
-    keepSpacersAtFeet(*foreseen, d, needs, looks);
+    thinned = keepSpacersAtFeet(*foreseen, d, needs, looks);
     placeSpacers(d, needs);
   });
   // Laid out, the rows at the pages' feet are checked: where one of them
@@ -891,7 +899,7 @@ void setPagedReportHtml(QTextDocument &doc, const QString &html) {
   // text laid out once more.
   if (paged) {
     doc.size();
-    const looked_t feet = rowsAtPageFeet(doc);
+    const looked_t feet = rowsAtPageFeet(doc, thinned);
     if (placeSpacers(doc, spacersNeeded(doc, laidOutLines, &feet), false))
       placeSpacers(doc, spacersNeeded(doc, laidOutLines));
   }
