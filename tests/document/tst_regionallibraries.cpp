@@ -13,6 +13,7 @@
 #include "models/modelsectionshape.h"
 #include "models/modelsectiontype.h"
 #include "scriptedpresenter.h"
+#include <memory>
 
 #include <QFile>
 #include <QRegularExpression>
@@ -56,6 +57,17 @@ private slots:
   void areaGivesTheNominalMass();
   void userLibraryReplacesItsRegion();
   void savedModelCarriesOnlyWhatItUses();
+  void cleanupTestCase() { shared.reset(); }
+
+private:
+  // One document with the libraries read, for the look-ups of every row; it
+  // ends with the test, while the application and its windows still stand.
+  document &sharedDocument() {
+    if (!shared)
+      shared = std::make_unique<document>();
+    return *shared;
+  }
+  std::unique_ptr<document> shared;
 };
 
 void tst_regionalLibraries::eachRegionHasItsSeries_data() {
@@ -201,7 +213,7 @@ void tst_regionalLibraries::publishedValues() {
   QFETCH(double, area);
   QFETCH(double, Ixx);
   QFETCH(double, J);
-  static document doc;
+  document &doc = sharedDocument();
   const absSection *s = section(doc, name);
   QVERIFY2(s, qPrintable(name));
   QVERIFY2(near(s->area * 1e4, area, 0.01), qPrintable(QString::number(s->area * 1e4)));
@@ -230,7 +242,7 @@ void tst_regionalLibraries::americanShapesClosely() {
   QFETCH(double, area);
   QFETCH(double, Ixx);
   QFETCH(double, Iyy);
-  static document doc;
+  document &doc = sharedDocument();
   const absSection *s = section(doc, name);
   QVERIFY2(s, qPrintable(name));
   QVERIFY2(near(s->area * 1e4 / squareInch, area, 0.005), qPrintable(QString::number(s->area)));
