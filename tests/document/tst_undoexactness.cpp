@@ -475,7 +475,8 @@ private slots:
   // Coincident nodes n2 and gdup, both selected, merged by every command
   // that merges: the node merged away leaves the selection with the model,
   // so Add members then builds on nodes that stand in the model only, and
-  // the text is what it gives read afresh.
+  // the text is what it gives read afresh. Undone back to the merge, the
+  // text is the one before it: every drawing object names its node again.
   void mergedNodeLeavesTheSelection_data() {
     QTest::addColumn<QString>("command");
     QTest::addColumn<bool>("gdupFirst");
@@ -501,6 +502,8 @@ private slots:
       doc.select(e);
       set.append(e);
     }
+    const QByteArray before = savedText(doc);
+    const std::size_t records = doc.undoList.records.size();
     if (command == QLatin1String("clear selection"))
       doc.slot_mobile_selectionClear();
     else if (command == QLatin1String("add node"))
@@ -525,6 +528,10 @@ private slots:
     QCOMPARE(whereTheyPart(after, readBack(after)), QByteArray());
     doc.undo();
     QCOMPARE(whereTheyPart(savedText(doc), merged), QByteArray());
+    // The selection of n1, then the merge.
+    while (doc.undoList.records.size() > records)
+      doc.undo();
+    QCOMPARE(whereTheyPart(savedText(doc), before), QByteArray());
   }
 
   // Apply, Apply exclusively or Remove of a group, loadcase or style to
