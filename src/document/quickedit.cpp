@@ -5,6 +5,7 @@
 
 #include "document/coincidence.h"
 #include "document/entityupdate.h"
+#include "document/lookup.h"
 #include "entities/entitytype.h"
 #include "entities/objdof.h"
 #include "entities/objmember.h"
@@ -83,8 +84,19 @@ void document::slot_mobile_consolidate(ptrarray<abstractEntity> list) {
     const bool loads = type != entityType::typeNode && type != entityType::typeMember;
     if (!targets.empty() && !sources.empty()) {
       const coincidenceIndex index(sources, type == entityType::typeMember);
-      QSet<const abstractEntity *> merged;
+      // Which of several coincident entities survives must not hang on where
+      // they lie in memory: the targets near a source are visited in name
+      // order, so the same model gives the same survivor every run. Only
+      // those few are sorted; a large model's other targets take no part.
+      std::vector<abstractEntity *> nearSources;
       for (abstractEntity *t : targets) {
+        index.candidates(t, near);
+        if (!near.empty())
+          nearSources.push_back(t);
+      }
+      std::stable_sort(nearSources.begin(), nearSources.end(), lessByName);
+      QSet<const abstractEntity *> merged;
+      for (abstractEntity *t : nearSources) {
         if (merged.contains(t))
           continue; // merged into an earlier target: never a target itself
         index.candidates(t, near);

@@ -173,9 +173,45 @@ private slots:
     objNode *c = node(doc, "C", vector3(1, 1, 1));
     doc.select(b);
     doc.slot_mobile_consolidate(ptrarray<abstractEntity>(v({a, b, c})));
-    // B stays; A and C merge into whichever comes first by address.
+    // B stays; C merges into A, the first by name.
     QCOMPARE(doc.nodeModel->count(), 2);
     QVERIFY(doc.nodeModel->rowOf(b) >= 0);
+    QVERIFY(doc.nodeModel->rowOf(a) >= 0);
+  }
+
+  // Among coincident nodes the one first by name (natural order: N2 before
+  // N10) survives, in whatever order the nodes were made: the same model
+  // gives the same survivor every run. "both listed": the two are merged
+  // with each other; "pair kept": a listed copy lands on two nodes that
+  // stay, and goes into the first of them.
+  void firstByNameSurvives_data() {
+    QTest::addColumn<bool>("tenFirst");
+    QTest::addColumn<bool>("bothListed");
+    QTest::newRow("both listed, made in name order") << false << true;
+    QTest::newRow("both listed, made in reverse") << true << true;
+    QTest::newRow("pair kept, made in name order") << false << false;
+    QTest::newRow("pair kept, made in reverse") << true << false;
+  }
+  void firstByNameSurvives() {
+    QFETCH(bool, tenFirst);
+    QFETCH(bool, bothListed);
+    document doc;
+    objNode *ten = nullptr;
+    objNode *two = nullptr;
+    for (int k = 0; k < 2; ++k) {
+      if ((k == 0) == tenFirst)
+        ten = node(doc, "N10", vector3(1, 2, 3));
+      else
+        two = node(doc, "N2", vector3(1, 2, 3));
+    }
+    objNode *copy = node(doc, "P", vector3(1, 2, 3));
+    objMember *m = member(doc, "M", copy, node(doc, "far", vector3(5, 0, 0)));
+    entityUpdater().flushPendingUpdates();
+    doc.slot_mobile_consolidate(
+        ptrarray<abstractEntity>(bothListed ? v({ten, two, copy}) : v({copy})));
+    QCOMPARE(doc.nodeModel->rowOf(two) >= 0, true);
+    QCOMPARE(doc.nodeModel->rowOf(ten) >= 0, !bothListed);
+    QCOMPARE(m->nodeA, two);
   }
 
   void coincidentMembersMergeOnlyWhenAlike() {
