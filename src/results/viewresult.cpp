@@ -1311,13 +1311,17 @@ void viewResult::slot_exportCSV() {
   {
     waitCursorScope wait;
     // Written whole or not at all: an earlier file stays when the write fails.
+    // The last bytes leave the buffer only at the flush, and a failure there
+    // (a full disc) is not one that commit() reports: it is asked for first.
     QSaveFile file(fileName);
     if (file.open(QIODevice::WriteOnly | QIODevice::Text))
       ok = writeCsv(n,
                     [&file](QByteArrayView piece) {
                       return file.write(piece.data(), piece.size()) == piece.size();
                     }) &&
-           file.commit();
+           file.flush() && file.error() == QFileDevice::NoError && file.commit();
+    if (!ok)
+      file.cancelWriting();
   }
   exportFolder = QFileInfo(fileName).absolutePath();
   if (!ok)

@@ -25,6 +25,7 @@
 #include "models/modelsectiontype.h"
 #include "models/modelsheetshells.h"
 #include "models/structuremodels.h"
+#include "filesizelimit.h"
 #include "odfreader.h"
 #include "pdfreader.h"
 #include "reports/reporthtmlimport.h"
@@ -48,9 +49,7 @@
 #include <QTextDocumentFragment>
 #include <QTextDocumentWriter>
 #include <QTextLayout>
-#include <csignal>
 #include <memory>
-#include <sys/resource.h>
 
 namespace {
 struct pdf_t {
@@ -73,26 +72,6 @@ pdf_t readPdf(const QString &path) {
   pdf.size = QSizeF(m.captured(1).toDouble(), m.captured(2).toDouble());
   return pdf;
 }
-
-// While it lives, the files this process writes stop at the given size,
-// as on a disc that fills: a write past it fails (no signal).
-struct fileSizeLimit {
-  rlimit before{};
-  void (*handler)(int) = nullptr;
-  explicit fileSizeLimit(rlim_t bytes) {
-    getrlimit(RLIMIT_FSIZE, &before);
-    handler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit limit = before;
-    limit.rlim_cur = bytes;
-    setrlimit(RLIMIT_FSIZE, &limit);
-  }
-  ~fileSizeLimit() {
-    setrlimit(RLIMIT_FSIZE, &before);
-    std::signal(SIGXFSZ, handler);
-  }
-  fileSizeLimit(const fileSizeLimit &) = delete;
-  fileSizeLimit &operator=(const fileSizeLimit &) = delete;
-};
 
 struct fixture_t {
   scriptedPresenter presenter;

@@ -1,4 +1,5 @@
 #include "csvexpect.h"
+#include "filesizelimit.h"
 #include "ormotest.h"
 #include "scriptedpresenter.h"
 
@@ -522,6 +523,38 @@ private slots:
     QVERIFY(!w.chosenCase);
     QTest::mouseClick(w.exportButton, Qt::LeftButton);
     QCOMPARE(presenter->texts().last(), QStringLiteral("There are no results to export"));
+  }
+
+  // A disc that fills during the export: the message, and the earlier file
+  // as it was with no part left beside it; with room the export succeeds.
+  void failedExportKeepsTheOldFile() {
+    fixture_t f;
+    viewResult v(&f.doc, 0);
+    QTemporaryDir dir;
+    const QString target = dir.filePath(QStringLiteral("out.csv"));
+    const QByteArray old(100, 'o');
+    {
+      QFile file(target);
+      QVERIFY(file.open(QIODevice::WriteOnly));
+      file.write(old);
+    }
+    viewResult::setExportFileChooser([&](QWidget *, const QString &) { return target; });
+    v.staticTabs->setCurrentIndex(0);
+    {
+      fileSizeLimit limit(64);
+      QTest::mouseClick(v.exportButton, Qt::LeftButton);
+    }
+    QCOMPARE(presenter->texts().value(0), QStringLiteral("The table could not be exported."));
+    QFile file(target);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), old);
+    file.close();
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("out.csv")});
+
+    QTest::mouseClick(v.exportButton, Qt::LeftButton);
+    QCOMPARE(presenter->texts().size(), 1);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), v.csvText(0));
   }
 
   void csvFields_data() {
