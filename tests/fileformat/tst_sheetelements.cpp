@@ -623,6 +623,50 @@ private slots:
     QVERIFY(!m.doc.modified);
     QVERIFY(!m.doc.canUndo());
   }
+  // A paper typed into a sheet's table is saved as it stands: "Custom"
+  // keeps the sizes and says so; a name that is no paper, or none, is
+  // refused with a message and changes nothing.
+  void paperTypedReadsBack_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("message"); // empty: taken without one
+    QTest::addColumn<QStringList>("shown");
+    QTest::newRow("Custom") << "Custom"
+                            << "" << QStringList{"Custom", "297", "210"};
+    QTest::newRow("Letter") << "Letter"
+                            << "" << QStringList{"Letter", "216", "279"};
+    QTest::newRow("Window") << "Window"
+                            << "" << QStringList{"Window", "0", "0"};
+    QTest::newRow("empty") << ""
+                           << "A sheet's paper size cannot be empty."
+                           << QStringList{"A4 Landscape", "297", "210"};
+    QTest::newRow("case differs") << "a3 portrait"
+                                  << "There is no paper size named \"a3 portrait\"."
+                                  << QStringList{"A4 Landscape", "297", "210"};
+  }
+  void paperTypedReadsBack() {
+    QFETCH(QString, typed);
+    QFETCH(QString, message);
+    QFETCH(QStringList, shown);
+    scriptedPresenter presenter;
+    model m;
+    QVERIFY(m.read(fileWithSheets("<Sheet name=\"S\">\n<paper-size>A4 Landscape</paper-size>\n"
+                                  "<paper-width>297</paper-width>\n<paper-height>210</paper-height>"
+                                  "\n</Sheet>\n")));
+    modelSheet &table = *m.doc.sheetModel;
+    const int row = table.rowOf(m.find<absSheet>(&table, "S"));
+    const QByteArray before = m.text();
+    QCOMPARE(table.setData(table.index(row, 1), typed, Qt::EditRole), message.isEmpty());
+    QCOMPARE(presenter.texts(), message.isEmpty() ? QStringList() : QStringList{message});
+    for (int column = 1; column <= 3; ++column)
+      QCOMPARE(table.index(row, column).data().toString(), shown[column - 1]);
+    const QByteArray saved = m.text();
+    if (!message.isEmpty())
+      QCOMPARE(saved, before);
+    model again;
+    QVERIFY(again.read(saved));
+    QCOMPARE(again.text(), saved);
+  }
+
   // A sheet holds its viewpoint's camera as a reference: a merge that puts
   // the file's camera together with the model's moves the merged sheet onto
   // the model's camera (it was left pointing at the freed one, and the save

@@ -248,12 +248,12 @@ private:
       const double v = cell.data(Qt::EditRole).toString().toDouble(&number);
       value = number ? QVariant(QString::number(v * 1.5 + 1)) : QVariant(QString());
     }
-    // Left out while they are not yet saved as they stand: a sheet's paper
-    // or a section type's cell emptied or made "Custom" reads back as the
-    // named paper or the library section's value.
+    // Left out while they are not yet saved as they stand: a section
+    // type's cell emptied or made "Custom" reads back as the library
+    // section's value.
     const QString text = value.toString();
     if ((text.isEmpty() || text == QLatin1String("Custom")) &&
-        (m->typeName() == QLatin1String("Sheet") || m->typeName() == QLatin1String("SectionType")))
+        m->typeName() == QLatin1String("SectionType"))
       return QStringLiteral("nothing");
     m->setData(cell, value, Qt::EditRole);
     return QStringLiteral("%1 set to \"%2\"").arg(where, text);
