@@ -230,11 +230,6 @@ private:
     const QModelIndex cell = m->index(row, column);
     if (!cell.isValid())
       return QStringLiteral("nothing");
-    // A definition typed into a drawing object's cell is not yet read back
-    // as typed (the reader rebuilds it from the construction points): it
-    // is left out until it is, so that every other step stays checked.
-    if (column == 1 && dynamic_cast<objectParametric *>(m->entityAt(row)))
-      return QStringLiteral("nothing");
     const QString where = QStringLiteral("cell %1 of %2").arg(column).arg(label(m->entityAt(row)));
     if (m->flags(cell) & Qt::ItemIsUserCheckable) {
       const int now = cell.data(Qt::CheckStateRole).toInt();
