@@ -4,12 +4,15 @@
 
 #include "document/document.h"
 
+#include "entities/entitytype.h"
 #include "expressions/absexpression.h"
 #include "models/messagepresenter.h"
 #include "models/modelbaseclass.h"
+#include "models/modelsheetshells.h"
 
 #include <QCoreApplication>
 #include <QHash>
+#include <QSet>
 #include <QStringList>
 #include <algorithm>
 
@@ -22,12 +25,29 @@ std::vector<abstractEntity *> deletionSet(const std::vector<abstractEntity *> &s
   return all;
 }
 
-// The set without its protected entities, which a message names.
-std::vector<abstractEntity *> withoutProtected(const std::vector<abstractEntity *> &set) {
+// The sheet a set that holds every sheet of the model keeps: the first one.
+// A model is seen through a sheet, and a file without any opens with a new
+// one, so a model that saved none would not open as it was saved.
+const abstractEntity *lastSheetKept(const std::vector<abstractEntity *> &set,
+                                    const modelBaseclass_statics *sheets) {
+  if (!sheets || sheets->count() == 0)
+    return nullptr;
+  QSet<const abstractEntity *> taken;
+  for (const abstractEntity *e : set)
+    if (e && e->typeCode() == entityType::typeSheet && sheets->rowOf(e) >= 0)
+      taken.insert(e);
+  return taken.size() == sheets->count() ? sheets->entityAt(0) : nullptr;
+}
+
+// The set without its protected entities and the last sheet, which a message
+// names.
+std::vector<abstractEntity *> withoutProtected(const std::vector<abstractEntity *> &set,
+                                               const modelBaseclass_statics *sheets) {
+  const abstractEntity *sheet = lastSheetKept(set, sheets);
   std::vector<abstractEntity *> kept, rest;
   rest.reserve(set.size());
   for (abstractEntity *e : set)
-    (document::deletionProtected(e) ? kept : rest).push_back(e);
+    (document::deletionProtected(e) || (sheet && e == sheet) ? kept : rest).push_back(e);
   if (kept.empty())
     return rest;
   // A long list is cut short: the message must stay readable.
@@ -37,9 +57,11 @@ std::vector<abstractEntity *> withoutProtected(const std::vector<abstractEntity 
     names << kept[i]->typeAndName().toHtmlEscaped();
   if (kept.size() > shown)
     names << QStringLiteral("and %1 more").arg(kept.size() - shown);
-  messagePresenter::warn(
-      QStringLiteral("These items cannot be deleted and were kept: %1.").arg(names.join(", ")),
-      QCoreApplication::applicationName());
+  QString text =
+      QStringLiteral("These items cannot be deleted and were kept: %1.").arg(names.join(", "));
+  if (sheet)
+    text += QStringLiteral(" A model keeps at least one sheet.");
+  messagePresenter::warn(text, QCoreApplication::applicationName());
   return rest;
 }
 } // namespace
@@ -52,7 +74,8 @@ bool document::deletionProtected(const abstractEntity *entity) {
 }
 
 void document::deleteSelection() {
-  const std::vector<abstractEntity *> set = withoutProtected(selection.items.toVector());
+  const std::vector<abstractEntity *> set =
+      withoutProtected(selection.items.toVector(), sheetModel);
   if (set.empty()) {
     emit signal_selectionChanged();
     return;
@@ -70,7 +93,8 @@ void document::deleteSelection() {
 }
 
 bool document::deleteEntities(const ptrarray<abstractEntity> &requested) {
-  const std::vector<abstractEntity *> set = withoutProtected(requested.items.toVector());
+  const std::vector<abstractEntity *> set =
+      withoutProtected(requested.items.toVector(), sheetModel);
   if (set.empty())
     return false;
   std::vector<abstractEntity *> outside;

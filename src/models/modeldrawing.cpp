@@ -6,6 +6,9 @@
 #include "models/modelvalues.h"
 
 QVariant drawingCells::cellData(const objectParametric *o, int column, int role) {
+  if (o && role == roleExactValue && column == columnDefinition)
+    return QVariant::fromValue(constructionPointer(
+        new construction_t{o->parameters(), o->planeText(), o->expressionText()}));
   if (!o || (role != Qt::DisplayRole && role != Qt::EditRole))
     return QVariant();
   switch (column) {
@@ -22,12 +25,26 @@ QVariant drawingCells::cellData(const objectParametric *o, int column, int role)
 
 bool drawingCells::setCell(objectParametric *o, int column, int role, const QVariant &value,
                            const modelBaseclass_statics *styles) {
+  if (o && role == roleExactValue && column == columnDefinition) {
+    const constructionPointer c = value.value<constructionPointer>();
+    if (!c)
+      return false;
+    o->restoreDefinition(c->parameters, c->planeText, c->definition);
+    return true;
+  }
   if (!o || role != Qt::EditRole)
     return false;
   switch (column) {
-  case columnDefinition:
-    o->setExpressionText(value.toString());
+  case columnDefinition: {
+    // A typed definition takes the place of the construction, which would
+    // otherwise build its own definition again when the file is read.
+    const objectParametric *built = o;
+    if (built->parameters().empty() && built->planeText().isEmpty())
+      o->setExpressionText(value.toString());
+    else
+      o->restoreDefinition({}, QString(), value.toString());
     return true;
+  }
   case columnStyle: {
     // A name no style has is refused; empty text and "<none>" clear it.
     absStyle *found = nullptr;

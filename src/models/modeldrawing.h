@@ -11,6 +11,9 @@
 #include "entities/objpoint.h"
 #include "entities/objtext.h"
 #include "models/modelbaseclass.h"
+#include "models/modelroles.h"
+
+#include <memory>
 
 template <> struct modelTypeInfo<objPoint> {
   static int typeCode() { return entityType::typePoint; }
@@ -51,11 +54,21 @@ ORMO_MODEL_TEMPLATE_ELSEWHERE(objText);
 // The cells every drawing table shares, whatever its class.
 namespace drawingCells {
 enum column_t { columnDefinition = 1, columnStyle = 2, columnCount = 3 };
+// An object's construction as it stands, the exact value of its definition
+// cell: a typed definition replaces the construction, and undo puts it back
+// whole.
+struct construction_t {
+  std::vector<objectParametric::parameter_t> parameters;
+  QString planeText;
+  QString definition;
+};
+using constructionPointer = std::shared_ptr<const construction_t>;
 QVariant cellData(const objectParametric *o, int column, int role);
 // False when the edit is refused; styles are looked up by name in the model.
 bool setCell(objectParametric *o, int column, int role, const QVariant &value,
              const modelBaseclass_statics *styles);
 } // namespace drawingCells
+Q_DECLARE_METATYPE(drawingCells::constructionPointer)
 
 template <typename T> class modelDrawing : public modelBaseclass<containerPointer<T>, T> {
 public:
@@ -76,6 +89,9 @@ public:
   // Where the style column finds styles by name.
   void setStyleModel(const modelBaseclass_statics *styles) { styleModel = styles; }
 
+  bool acceptsRole(int role, const QModelIndex &index, bool topLevel) const override {
+    return role == roleExactValue && topLevel && index.column() == drawingCells::columnDefinition;
+  }
   int topColumnCount() const override { return drawingCells::columnCount; }
   int childRowCount(const QModelIndex &) const override { return 0; }
   int childColumnCount(const QModelIndex &) const override { return 0; }

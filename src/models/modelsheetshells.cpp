@@ -2,6 +2,7 @@
 
 #include "models/storablevalues.h"
 #include "entities/absresource.h"
+#include "models/messagepresenter.h"
 #include "models/modelreference.h"
 
 #include <QFont>
@@ -192,9 +193,25 @@ bool modelSheet::setCell(cellEdit_t<absSheet> &edit, QList<cellRange_t> &refresh
   switch (exact ? -1 : edit.column) {
   case -1:
     break;
-  case columnFormat:
-    s->setPaperFormat(edit.value->toString());
+  case columnFormat: {
+    // Only a listed name is a paper. "Custom" keeps the sizes as they stand
+    // and says so: under any other name they would read back as another
+    // paper than the one shown.
+    const QString name = edit.value->toString();
+    const int index = absSheet::paperFormatNames().indexOf(name);
+    if (index < 0) {
+      messagePresenter::warn(
+          name.trimmed().isEmpty()
+              ? QStringLiteral("A sheet's paper size cannot be empty.")
+              : QStringLiteral("There is no paper size named \"%1\".").arg(name.toHtmlEscaped()));
+      return false;
+    }
+    if (index == absSheet::customFormat)
+      s->paperFormat = index;
+    else
+      s->setPaperFormatIndex(index);
     break;
+  }
   case columnWidth:
   case columnHeight: {
     int mm = 0;

@@ -225,6 +225,69 @@ private slots:
     QCOMPARE(q->pos, vector3(5, 4, 0));
   }
 
+  // A definition typed into an object's table cell (another object's, one
+  // of numbers, or none) is what the object then stands for: the save reads
+  // back as it stands, and Undo gives back the construction it replaced. A
+  // value starting "=" is the definition of that object.
+  void typedDefinitionReadsBackAsTyped_data() {
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("typed");
+    QTest::newRow("point by numbers") << "Point"
+                                      << "Pé"
+                                      << "point:P(2,2,0)";
+    QTest::newRow("point on a line emptied") << "Point"
+                                             << "Q"
+                                             << "";
+    QTest::newRow("line through other points") << "Line"
+                                               << "L1"
+                                               << "line:PP(0,0,0,3,4,0)";
+    QTest::newRow("circle in a working plane, another's") << "Circle"
+                                                          << "点"
+                                                          << "=C2";
+    QTest::newRow("dimension emptied") << "Dimension"
+                                       << "D1"
+                                       << "";
+    QTest::newRow("text at a point") << "Text"
+                                     << "T1"
+                                     << "text:P(3,6,0)";
+  }
+  void typedDefinitionReadsBackAsTyped() {
+    QFETCH(QString, type);
+    QFETCH(QString, name);
+    QFETCH(QString, typed);
+    model n;
+    model source;
+    source.doc.reset();
+    fill(source.doc);
+    document &d = source.doc;
+    d.sheetModel->createEntity(QStringLiteral("Untitled"));
+    auto *o = static_cast<objectParametric *>(d.findEntityByTypeName(type, name));
+    QVERIFY(o);
+    if (typed.startsWith(QLatin1Char('=')))
+      typed = static_cast<objectParametric *>(d.findEntityByTypeName(type, typed.mid(1)))
+                  ->expressionText();
+    const QString built = o->expressionText();
+    const QByteArray before = source.text();
+    modelBaseclass_statics *table = d.modelOf(o);
+    QVERIFY(table->setData(table->index(table->rowOf(o), 1), typed, Qt::EditRole));
+    entityUpdater().flushPendingUpdates();
+    QCOMPARE(o->expressionText(), typed);
+    const QByteArray saved = source.text();
+
+    QVERIFY(n.load(saved));
+    entityUpdater().flushPendingUpdates();
+    QCOMPARE(
+        static_cast<objectParametric *>(n.doc.findEntityByTypeName(type, name))->expressionText(),
+        typed);
+    QCOMPARE(n.text(), saved);
+
+    d.undo();
+    entityUpdater().flushPendingUpdates();
+    QCOMPARE(o->expressionText(), built);
+    QCOMPARE(source.text(), before);
+  }
+
   // A definition that names a node, a member or another drawing object
   // reads back naming it and is drawn, and the next save writes what the
   // first one wrote. A parameter is "=Type:name" for a picked object, else

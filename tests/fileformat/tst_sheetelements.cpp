@@ -623,6 +623,90 @@ private slots:
     QVERIFY(!m.doc.modified);
     QVERIFY(!m.doc.canUndo());
   }
+  // A paper typed into a sheet's table is saved as it stands: "Custom"
+  // keeps the sizes and says so; a name that is no paper, or none, is
+  // refused with a message and changes nothing.
+  void paperTypedReadsBack_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("message"); // empty: taken without one
+    QTest::addColumn<QStringList>("shown");
+    QTest::newRow("Custom") << "Custom"
+                            << "" << QStringList{"Custom", "297", "210"};
+    QTest::newRow("Letter") << "Letter"
+                            << "" << QStringList{"Letter", "216", "279"};
+    QTest::newRow("Window") << "Window"
+                            << "" << QStringList{"Window", "0", "0"};
+    QTest::newRow("empty") << ""
+                           << "A sheet's paper size cannot be empty."
+                           << QStringList{"A4 Landscape", "297", "210"};
+    QTest::newRow("case differs") << "a3 portrait"
+                                  << "There is no paper size named \"a3 portrait\"."
+                                  << QStringList{"A4 Landscape", "297", "210"};
+  }
+  void paperTypedReadsBack() {
+    QFETCH(QString, typed);
+    QFETCH(QString, message);
+    QFETCH(QStringList, shown);
+    scriptedPresenter presenter;
+    model m;
+    QVERIFY(m.read(fileWithSheets("<Sheet name=\"S\">\n<paper-size>A4 Landscape</paper-size>\n"
+                                  "<paper-width>297</paper-width>\n<paper-height>210</paper-height>"
+                                  "\n</Sheet>\n")));
+    modelSheet &table = *m.doc.sheetModel;
+    const int row = table.rowOf(m.find<absSheet>(&table, "S"));
+    const QByteArray before = m.text();
+    QCOMPARE(table.setData(table.index(row, 1), typed, Qt::EditRole), message.isEmpty());
+    QCOMPARE(presenter.texts(), message.isEmpty() ? QStringList() : QStringList{message});
+    for (int column = 1; column <= 3; ++column)
+      QCOMPARE(table.index(row, column).data().toString(), shown[column - 1]);
+    const QByteArray saved = m.text();
+    if (!message.isEmpty())
+      QCOMPARE(saved, before);
+    model again;
+    QVERIFY(again.read(saved));
+    QCOMPARE(again.text(), saved);
+  }
+
+  // A model keeps at least one sheet: a deletion that takes every sheet
+  // keeps the first and says so, and the save opens as it was saved.
+  void lastSheetIsKept_data() {
+    QTest::addColumn<QStringList>("deleted");
+    QTest::addColumn<QStringList>("left");
+    QTest::addColumn<QString>("message"); // empty: none
+    const QString kept = QStringLiteral("These items cannot be deleted and were kept: %1. A model "
+                                        "keeps at least one sheet.");
+    QTest::newRow("one of two") << QStringList{"Plan"} << QStringList{"Side"} << QString();
+    QTest::newRow("both") << QStringList{"Side", "Plan"} << QStringList{"Plan"}
+                          << kept.arg(absSheet(QStringLiteral("Plan")).typeAndName());
+    QTest::newRow("the last one") << QStringList{"Plan"} << QStringList{"Plan"}
+                                  << kept.arg(absSheet(QStringLiteral("Plan")).typeAndName());
+  }
+  void lastSheetIsKept() {
+    QFETCH(QStringList, deleted);
+    QFETCH(QStringList, left);
+    QFETCH(QString, message);
+    scriptedPresenter presenter;
+    model m;
+    const bool alone = QTest::currentDataTag() == QByteArray("the last one");
+    QVERIFY(m.read(fileWithSheets(alone ? QByteArray("<Sheet name=\"Plan\">\n</Sheet>\n")
+                                        : QByteArray("<Sheet name=\"Plan\">\n</Sheet>\n"
+                                                     "<Sheet name=\"Side\">\n</Sheet>\n"))));
+    ptrarray<abstractEntity> set;
+    for (const QString &name : deleted)
+      set.append(m.doc.sheetModel->findByName(name));
+    m.doc.deleteEntities(set);
+    entityUpdater().flushPendingUpdates();
+    QStringList names;
+    for (int row = 0; row < m.doc.sheetModel->count(); ++row)
+      names << m.doc.sheetModel->entityAt(row)->name();
+    QCOMPARE(names, left);
+    QCOMPARE(presenter.texts(), message.isEmpty() ? QStringList() : QStringList{message});
+    const QByteArray saved = m.text();
+    model again;
+    QVERIFY(again.read(saved));
+    QCOMPARE(again.text(), saved);
+  }
+
   // A sheet holds its viewpoint's camera as a reference: a merge that puts
   // the file's camera together with the model's moves the merged sheet onto
   // the model's camera (it was left pointing at the freed one, and the save
@@ -653,12 +737,14 @@ private slots:
   }
 
   // A camera goes only with the sheets that view through it; deleted with
-  // them and gone from the undo list, nothing is left pointing at it.
+  // them and gone from the undo list, nothing is left pointing at it (another
+  // sheet stays, as a model keeps one).
   void deletedCameraLeavesNoSheetPointing() {
     scriptedPresenter presenter;
     model m;
     QVERIFY(m.read(fileWithSheets("<Camera name=\"C\">\n<pos>1,2,3</pos>\n</Camera>\n"
-                                  "<Sheet name=\"S\">\n<viewpoint>C,5</viewpoint>\n</Sheet>\n")));
+                                  "<Sheet name=\"S\">\n<viewpoint>C,5</viewpoint>\n</Sheet>\n"
+                                  "<Sheet name=\"other\">\n</Sheet>\n")));
     document &d = m.doc;
     auto *camera = m.find<absCamera>(d.cameraModel, "C");
     auto *sheet = m.find<absSheet>(d.sheetModel, "S");

@@ -230,11 +230,6 @@ private:
     const QModelIndex cell = m->index(row, column);
     if (!cell.isValid())
       return QStringLiteral("nothing");
-    // A definition typed into a drawing object's cell is not yet read back
-    // as typed (the reader rebuilds it from the construction points): it
-    // is left out until it is, so that every other step stays checked.
-    if (column == 1 && dynamic_cast<objectParametric *>(m->entityAt(row)))
-      return QStringLiteral("nothing");
     const QString where = QStringLiteral("cell %1 of %2").arg(column).arg(label(m->entityAt(row)));
     if (m->flags(cell) & Qt::ItemIsUserCheckable) {
       const int now = cell.data(Qt::CheckStateRole).toInt();
@@ -248,12 +243,12 @@ private:
       const double v = cell.data(Qt::EditRole).toString().toDouble(&number);
       value = number ? QVariant(QString::number(v * 1.5 + 1)) : QVariant(QString());
     }
-    // Left out while they are not yet saved as they stand: a sheet's paper
-    // or a section type's cell emptied or made "Custom" reads back as the
-    // named paper or the library section's value.
+    // Left out while they are not yet saved as they stand: a section
+    // type's cell emptied or made "Custom" reads back as the library
+    // section's value.
     const QString text = value.toString();
     if ((text.isEmpty() || text == QLatin1String("Custom")) &&
-        (m->typeName() == QLatin1String("Sheet") || m->typeName() == QLatin1String("SectionType")))
+        m->typeName() == QLatin1String("SectionType"))
       return QStringLiteral("nothing");
     m->setData(cell, value, Qt::EditRole);
     return QStringLiteral("%1 set to \"%2\"").arg(where, text);

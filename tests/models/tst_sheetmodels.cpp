@@ -168,8 +168,8 @@ private slots:
     QCOMPARE(s->textFont, font);
   }
 
-  // Paper formats by name, sizes in mm; any real change of a size makes
-  // the sheet "Custom".
+  // Paper formats by name, sizes in mm; "Custom" or any real change of a
+  // size makes the sheet "Custom"; a name that is no format is refused.
   void sheetSizes_data() {
     QTest::addColumn<QString>("format");
     QTest::addColumn<int>("column");
@@ -179,9 +179,9 @@ private slots:
     QTest::newRow("A3 Portrait") << "Window" << 1 << QVariant("A3 Portrait") << true
                                  << QStringList{"A3 Portrait", "297", "420"};
     QTest::newRow("Custom chosen")
-        << "A4 Landscape" << 1 << QVariant("Custom") << true << QStringList{"Window", "297", "210"};
-    QTest::newRow("case differs") << "A4 Landscape" << 1 << QVariant("a3 portrait") << true
-                                  << QStringList{"Window", "297", "210"};
+        << "A4 Landscape" << 1 << QVariant("Custom") << true << QStringList{"Custom", "297", "210"};
+    QTest::newRow("case differs") << "A4 Landscape" << 1 << QVariant("a3 portrait") << false
+                                  << QStringList{"A4 Landscape", "297", "210"};
     QTest::newRow("width again") << "A4 Landscape" << 2 << QVariant("297") << false
                                  << QStringList{"A4 Landscape", "297", "210"};
     QTest::newRow("width 300") << "A4 Landscape" << 2 << QVariant("300") << true
@@ -203,6 +203,7 @@ private slots:
     QFETCH(QVariant, value);
     QFETCH(bool, accepted);
     QFETCH(QStringList, shown);
+    scriptedPresenter presenter;
     document doc;
     modelSheet &m = *doc.sheetModel;
     absSheet *s = m.createEntity(QStringLiteral("Sheet"));

@@ -141,9 +141,9 @@ void tst_sheetWindows::sheetFormats_data() {
                           << "Window"
                           << "0"
                           << "0";
-  // "Custom" is no format of its own: the sizes stay, the format is Window.
+  // "Custom" keeps the sizes as they stand.
   QTest::newRow("Custom") << "Custom"
-                          << "Window"
+                          << "Custom"
                           << "594"
                           << "420";
 }
