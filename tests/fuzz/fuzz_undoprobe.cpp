@@ -248,12 +248,11 @@ private:
       const double v = cell.data(Qt::EditRole).toString().toDouble(&number);
       value = number ? QVariant(QString::number(v * 1.5 + 1)) : QVariant(QString());
     }
-    // Left out while they are not yet saved as they stand: a sheet's paper
-    // or a section type's cell emptied or made "Custom" reads back as the
-    // named paper or the library section's value.
+    // Left out while it is not yet saved as it stands: a sheet's paper
+    // emptied or made "Custom" reads back as the named paper.
     const QString text = value.toString();
     if ((text.isEmpty() || text == QLatin1String("Custom")) &&
-        (m->typeName() == QLatin1String("Sheet") || m->typeName() == QLatin1String("SectionType")))
+        m->typeName() == QLatin1String("Sheet"))
       return QStringLiteral("nothing");
     m->setData(cell, value, Qt::EditRole);
     return QStringLiteral("%1 set to \"%2\"").arg(where, text);
@@ -319,12 +318,7 @@ private:
     if (!m || m->count() == 0)
       return QStringLiteral("nothing");
     const int row = below(m->count());
-    // No material at all is left out: a type linked to a library section
-    // reads its material back from the section, so that step is not yet
-    // saved as it stands.
-    const QString value = nameOf(anyOf("Material"));
-    if (value.isEmpty())
-      return QStringLiteral("nothing");
+    const QString value = chance(30) ? QString() : nameOf(anyOf("Material"));
     m->setData(m->index(row, modelSectionType::columnMaterial), value, Qt::EditRole);
     return QStringLiteral("material of %1 set to \"%2\"").arg(label(m->entityAt(row)), value);
   }
