@@ -102,6 +102,8 @@ bool modelSectionType::setCell(cellEdit_t<absSecType> &edit, QList<cellRange_t> 
   if (valueColumn || parameterColumn) {
     if (c <= columnLastMaterialValue ? t->material != nullptr : t->section != nullptr)
       return false; // the value is a copy of the referenced one
+    if (!edit.doubleValid || !std::isfinite(edit.doubleValue))
+      return false;
     // A kind without parameters keeps none (the file holds none for it).
     if (parameterColumn && edit.role != roleExactValue &&
         !absSecType::kindTakesParameters(t->generator.kind)) {
@@ -111,8 +113,6 @@ bool modelSectionType::setCell(cellEdit_t<absSecType> &edit, QList<cellRange_t> 
               .arg(t->name(), absSecType::kindNames().value(t->generator.kind)));
       return false;
     }
-    if (!edit.doubleValid || !std::isfinite(edit.doubleValue))
-      return false;
     // Typed text and numbers alike are display units; exact values are SI.
     const bool exact = edit.role == roleExactValue;
     const double factor = exact             ? 1.0
