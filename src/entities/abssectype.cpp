@@ -88,7 +88,14 @@ void absSecType::pullReferencedProperties() {
 }
 
 void absSecType::setMaterial(absMaterial *newMaterial) {
+  // The constants a material gave (unrounded) become the type's own when it
+  // lets go of the material: kept as typed values are, so that the file
+  // reads them back as they stand.
+  const bool lettingGo = material && !newMaterial;
   setReferenceField(material, newMaterial);
+  if (lettingGo)
+    for (int i = 0; i < materialValues; ++i)
+      values[i] = fiveFigures(values[i]);
   pullReferencedProperties();
 }
 
@@ -97,9 +104,18 @@ void absSecType::setSection(absSection *newSection) {
   if (newSection) {
     setMaterial(newSection->material);
     setShape(newSection->shape);
-    generator.kind = generator_t::kindNone;
+    setGeneratorKind(generator_t::kindNone);
   }
   pullReferencedProperties();
+}
+
+void absSecType::setGeneratorKind(int kind) {
+  generator.kind = kind;
+  if (!kindTakesParameters(kind))
+    for (double &p : generator.params)
+      p = 0;
+  if (kind != generator_t::kindCustom)
+    generator.cad.clear();
 }
 
 bool absSecType::setShape(absSectionShape *newShape) {
@@ -126,8 +142,11 @@ void absSecType::clearProperties() {
 }
 
 void absSecType::forgetTarget(abstractEntity *gone) {
-  if (gone == material)
+  if (gone == material) {
     material = nullptr;
+    for (int i = 0; i < materialValues; ++i)
+      values[i] = fiveFigures(values[i]);
+  }
   if (gone == section)
     section = nullptr;
   if (gone == shape)

@@ -78,7 +78,15 @@ public:
   // (5 significant figures), then the mass per metre; no change mark.
   void pullReferencedProperties();
   void setMaterial(absMaterial *newMaterial);
+  // A section also brings its material and shape and ends the generation.
   void setSection(absSection *newSection);
+  // The generator kind. The parameters belong to the kinds that take them,
+  // the drawing to Custom: a kind without them holds none, as the model
+  // file keeps none for it.
+  void setGeneratorKind(int kind);
+  static bool kindTakesParameters(int kind) {
+    return kind > generator_t::kindNone && kind < generator_t::kindCustom;
+  }
   bool setShape(absSectionShape *newShape);
   void setFlip(int index) { flip = index & 3; }
   // By name: a name not in the list gives 0.

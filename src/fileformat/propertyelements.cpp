@@ -5,6 +5,7 @@
 #include "fileformat/elementkinds.h"
 #include "fileformat/modelwriter.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstring>
@@ -305,11 +306,13 @@ QTextStream &writeElement(QTextStream &stream, const absSecType *t) {
     writeChild(stream, QStringLiteral("material"), escapedXml(t->material->name()));
   if (t->section)
     writeChild(stream, QStringLiteral("section"), escapedXml(t->section->name()));
-  if (t->shape) {
+  // The flip is an attribute of the shape: a type without a shape writes
+  // it on an empty one, so that it reads back.
+  if (t->shape || t->flip != 0) {
     stream << "\t<shape";
     if (t->flip != 0)
       stream << " flip=\"" << t->flip << '"';
-    stream << '>' << escapedXml(t->shape->name()) << "</shape>\n";
+    stream << '>' << (t->shape ? escapedXml(t->shape->name()) : QString()) << "</shape>\n";
   }
   writeElementClose(t, stream);
   return stream;
@@ -390,7 +393,18 @@ bool absSecType::xmlSubhandler::readSection(absSecType *t) {
       noteMissing(QStringLiteral("Section"), s);
     }
   }
+  // The file names the type's own material and shape (the writer puts the
+  // material before the section and the shape after it): the section
+  // brings its values, and a material or shape the type had left, or
+  // changed, stays as the file has it.
+  absMaterial *material = t->material;
+  absSectionShape *shape = t->shape;
+  double own[materialValues];
+  std::copy(t->values, t->values + materialValues, own);
   t->setSection(s);
+  std::copy(own, own + materialValues, t->values);
+  t->setMaterial(material);
+  t->setShape(shape);
   return true;
 }
 
@@ -427,11 +441,12 @@ bool absSecType::xmlSubhandler::elementEnded(const QString &tag,
   if (tag == QLatin1String("shape")) {
     bool ok = false;
     const int flip = attributes.value(QLatin1String("flip")).toString().trimmed().toInt(&ok);
-    // A shape the file lacks leaves the one the section gave: cleared, it
-    // would not be written, and the model would open with the section's
-    // shape the next time.
-    if (absSectionShape *found = findShape(lists.shapes, text); found || !t->section)
-      t->setShape(found);
+    // A shape the document lacks is the section's, as it was when the type
+    // took the section; an empty name (a flip kept without a shape) is none.
+    absSectionShape *found = text.isEmpty() ? nullptr : findShape(lists.shapes, text);
+    if (!found && t->section && !text.isEmpty())
+      found = t->section->shape;
+    t->setShape(found);
     t->setFlip(ok ? flip : 0);
     return true;
   }

@@ -231,6 +231,9 @@ private slots:
     modelBaseclass_statics *m = table(doc, tableName);
     abstractEntity *e = typeNew(m, "T1");
     QVERIFY(e);
+    // A section type's parameters belong to a generated kind.
+    if (auto *t = dynamic_cast<absSecType *>(e))
+      t->generator.kind = absSecType::generator_t::kindOpen;
     const QModelIndex cell = m->index(m->rowOf(e), column);
     QVERIFY(m->setData(cell, exact, roleExactValue));
     QCOMPARE(m->data(cell, roleExactValue), exact);

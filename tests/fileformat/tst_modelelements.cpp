@@ -3,6 +3,7 @@
 
 #include "document/document.h"
 #include "document/entityupdate.h"
+#include "entities/abssectype.h"
 #include "entities/vectors.h"
 #include "expressions/absexpression.h"
 #include "fileformat/drawingelements.h"
@@ -22,6 +23,7 @@
 #include "models/modelloads.h"
 #include "models/modelmiscshells.h"
 #include "models/modelsheetshells.h"
+#include "models/modelsectiontype.h"
 #include "models/structuremodels.h"
 #include "model_sampler.h"
 #include "reports/widgetreport.h"
@@ -33,6 +35,15 @@
 #include <QtEndian>
 #include <functional>
 #include <map>
+
+// A value typed into a section type's cell.
+struct typedCell {
+  const char *type;
+  int column;
+  const char *value;
+};
+using cellEdits = QList<typedCell>;
+Q_DECLARE_METATYPE(cellEdits)
 
 // Every kind of a structural model with its loading, cases, sections and
 // drawing entities, through the document's save, load and merge.
@@ -555,6 +566,118 @@ private slots:
     QVERIFY(again.read(saved, false));
     entityUpdater().flushPendingUpdates();
     QCOMPARE(again.text(), saved);
+  }
+
+  // Section types edited in their table: each accepted value is saved so
+  // that the file opens with every cell as the table shows it, and Undo
+  // gives back the file as it was; a value the file could not keep is
+  // refused with a message and changes nothing.
+  static void fillSectionTypes(document &d) {
+    auto material = [&d](const char *name, double e) {
+      absMaterial *m = d.materialModel->createEntity(name);
+      m->E = e;
+      m->G = e / 2.6;
+      m->density = 7850;
+      return m;
+    };
+    absMaterial *steel = material("steel", 2.1e11);
+    material("concrete", 3e10);
+    absSectionShape *tube = d.sectionShapeModel->createEntity("tube");
+    tube->cylinders.push_back({0.5, 0.5, 1});
+    absSection *s = d.sectionModel->createEntity("S");
+    s->setMaterial(steel);
+    s->setShape(tube);
+    s->Ixx = 2.3403e-5;
+    s->area = 0.00321;
+    d.sectionTypeModel->createEntity("linked")->setSection(s);
+    absSecType *made = d.sectionTypeModel->createEntity("made");
+    made->setArea(0.01);
+    made->generator.kind = absSecType::generator_t::kindRectangular;
+    made->generator.params[0] = 0.3;
+    made->generator.params[1] = 0.2;
+    absSecType *drawn = d.sectionTypeModel->createEntity("drawn");
+    drawn->generator.kind = absSecType::generator_t::kindCustom;
+    drawn->generator.cad = "M 0 0 L 1 <1>";
+    entityUpdater().flushPendingUpdates();
+  }
+  void sectionTypeCellsReadBack_data() {
+    using c = modelSectionType;
+    QTest::addColumn<cellEdits>("edits");
+    QTest::addColumn<int>("refused");
+    QTest::newRow("material emptied beside a section")
+        << cellEdits{{"linked", c::columnMaterial, ""}} << 0;
+    QTest::newRow("material emptied, then E typed")
+        << cellEdits{{"linked", c::columnMaterial, ""}, {"linked", 1, "205"}} << 0;
+    QTest::newRow("another material beside a section")
+        << cellEdits{{"linked", c::columnMaterial, "concrete"}} << 0;
+    QTest::newRow("shape emptied beside a section")
+        << cellEdits{{"linked", c::columnShape, ""}} << 0;
+    QTest::newRow("flip without a shape") << cellEdits{{"drawn", c::columnFlip, "Flip-Y"}} << 0;
+    QTest::newRow("kind emptied after a generation") << cellEdits{{"made", c::columnKind, ""}} << 0;
+    QTest::newRow("Custom after a generation") << cellEdits{{"made", c::columnKind, "Custom"}} << 0;
+    QTest::newRow("another kind after a generation")
+        << cellEdits{{"made", c::columnKind, "Open section"}} << 0;
+    QTest::newRow("section chosen after a generation")
+        << cellEdits{{"made", c::columnSection, "S"}} << 0;
+    QTest::newRow("Custom beside a section") << cellEdits{{"linked", c::columnKind, "Custom"}} << 1;
+    QTest::newRow("parameter of a Custom kind")
+        << cellEdits{{"drawn", c::columnFirstParameter, "300.0"}} << 1;
+    QTest::newRow("parameter after the kind is emptied")
+        << cellEdits{{"made", c::columnKind, "None"},
+                     {"made", c::columnFirstParameter + 2, "300.0"}}
+        << 1;
+  }
+  void sectionTypeCellsReadBack() {
+    QFETCH(cellEdits, edits);
+    QFETCH(int, refused);
+    scriptedPresenter presenter;
+    // Edited as opened from a file.
+    model built;
+    fillSectionTypes(built.doc);
+    model m;
+    QVERIFY(m.read(built.text(), false));
+    modelSectionType *types = m.doc.sectionTypeModel;
+    const QByteArray first = m.text();
+    int taken = 0;
+    for (const typedCell &e : edits) {
+      const QByteArray before = m.text();
+      const QString value = QString::fromUtf8(e.value);
+      const QModelIndex cell = types->index(types->rowOf(types->findByName(e.type)), e.column);
+      const bool accepted = types->setData(cell, value, Qt::EditRole);
+      entityUpdater().flushPendingUpdates();
+      if (!accepted)
+        QCOMPARE(m.text(), before);
+      else if (++taken; !value.isEmpty())
+        QCOMPARE(cell.data().toString(), value);
+    }
+    QCOMPARE(int(edits.size()) - taken, refused);
+    QCOMPARE(int(presenter.shown.size()), refused);
+    // The file opens with every cell of every type as the table shows it.
+    const QByteArray saved = m.text();
+    model again;
+    QVERIFY2(again.read(saved, false), qPrintable(presenter.texts().join('\n')));
+    entityUpdater().flushPendingUpdates();
+    const QList<QByteArray> savedLines = saved.split('\n');
+    const QList<QByteArray> readLines = again.text().split('\n');
+    for (qsizetype i = 0; i < std::max(savedLines.size(), readLines.size()); ++i)
+      QCOMPARE(readLines.value(i), savedLines.value(i));
+    for (const char *name : {"linked", "made", "drawn"}) {
+      const int row = types->rowOf(types->findByName(name));
+      modelSectionType *read = again.doc.sectionTypeModel;
+      const int readRow = read->rowOf(read->findByName(name));
+      QVERIFY(readRow >= 0);
+      for (int column = 1; column < types->columnCount(); ++column)
+        QVERIFY2(types->index(row, column).data() == read->index(readRow, column).data(),
+                 qPrintable(QStringLiteral("%1, column %2: %3 read back as %4")
+                                .arg(name)
+                                .arg(column)
+                                .arg(types->index(row, column).data().toString(),
+                                     read->index(readRow, column).data().toString())));
+    }
+    for (int k = 0; k < taken; ++k)
+      m.doc.undo();
+    entityUpdater().flushPendingUpdates();
+    QCOMPARE(m.text(), first);
   }
 
   void mergeRenamesConsolidatesAndSelects() {

@@ -243,13 +243,7 @@ private:
       const double v = cell.data(Qt::EditRole).toString().toDouble(&number);
       value = number ? QVariant(QString::number(v * 1.5 + 1)) : QVariant(QString());
     }
-    // Left out while they are not yet saved as they stand: a section
-    // type's cell emptied or made "Custom" reads back as the library
-    // section's value.
     const QString text = value.toString();
-    if ((text.isEmpty() || text == QLatin1String("Custom")) &&
-        m->typeName() == QLatin1String("SectionType"))
-      return QStringLiteral("nothing");
     m->setData(cell, value, Qt::EditRole);
     return QStringLiteral("%1 set to \"%2\"").arg(where, text);
   }
@@ -314,12 +308,7 @@ private:
     if (!m || m->count() == 0)
       return QStringLiteral("nothing");
     const int row = below(m->count());
-    // No material at all is left out: a type linked to a library section
-    // reads its material back from the section, so that step is not yet
-    // saved as it stands.
-    const QString value = nameOf(anyOf("Material"));
-    if (value.isEmpty())
-      return QStringLiteral("nothing");
+    const QString value = chance(30) ? QString() : nameOf(anyOf("Material"));
     m->setData(m->index(row, modelSectionType::columnMaterial), value, Qt::EditRole);
     return QStringLiteral("material of %1 set to \"%2\"").arg(label(m->entityAt(row)), value);
   }
@@ -429,10 +418,11 @@ private:
     default: {
       selectSome({"Point", "Line", "Circle", "Plane", "Text"}, 3);
       auto *style = static_cast<absStyle *>(anyOf("Style"));
-      // The built-in planes are not saved: a style taken from one changes
-      // its cell, not the text, a step the text cannot tell from none.
+      // The built-in axes and planes are not saved: a style taken from one
+      // changes its cell, not the text, a step the text cannot tell from
+      // none.
       for (const abstractEntity *e : doc.selection)
-        if (e->typeCode() == entityType::typePlane)
+        if (e->isLibrary())
           noChangeNoStep = false;
       membershipOps::applyStyle(&doc, style, command);
       return QStringLiteral("%1 %2").arg(commands[int(command)], label(style));

@@ -130,7 +130,12 @@ private slots:
     QVERIFY(f.sectionTypes.setData(f.sectionTypes.index(0, 21), QString(), Qt::EditRole));
     QVERIFY(!t->material);
     QVERIFY(f.sectionTypes.setData(f.sectionTypes.index(0, 1), QStringLiteral("1"), Qt::EditRole));
-    // Generator parameters in mm; flip and kind by exact text.
+    // Generator parameters in mm, for a kind that takes them; flip and kind
+    // by exact text.
+    QVERIFY(!f.sectionTypes.setData(f.sectionTypes.index(0, 26), QStringLiteral("300.26"),
+                                    Qt::EditRole));
+    QVERIFY(f.sectionTypes.setData(f.sectionTypes.index(0, 25), QStringLiteral("Open section"),
+                                   Qt::EditRole));
     QVERIFY(f.sectionTypes.setData(f.sectionTypes.index(0, 26), QStringLiteral("300.26"),
                                    Qt::EditRole));
     QCOMPARE(t->generator.params[0], 0.30026);
