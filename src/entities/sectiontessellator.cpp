@@ -1025,7 +1025,8 @@ QList<QPolygonF> clippedToBox(const QList<QPolygonF> &contours, const extent_t &
 } // namespace
 
 QList<QPair<int, int>> sectionTessellator::crossingBoundaries(const QList<QPainterPath> &boundaries,
-                                                              int limit, crossingWork_t *counted) {
+                                                              int limit, crossingWork_t *counted,
+                                                              const std::atomic<bool> *stop) {
   crossingWork_t counts;
   QList<QList<QPolygonF>> contours;
   QList<double> areas;
@@ -1104,7 +1105,8 @@ QList<QPair<int, int>> sectionTessellator::crossingBoundaries(const QList<QPaint
   const double margin = 16 * tolerance;
   QList<QPair<int, int>> crossing;
   for (std::size_t c = 0; c < candidates.size(); ++c) {
-    if (limit > 0 && crossing.size() >= limit && work >= enoughWork) {
+    if ((limit > 0 && crossing.size() >= limit && work >= enoughWork) ||
+        (stop && stop->load(std::memory_order_relaxed))) {
       counts.more = true;
       break;
     }

@@ -81,14 +81,15 @@ public:
   // covers part of the other, neither lies within the other. Nested ones
   // (a hole) and ones that only touch are no such pair. With a `limit`,
   // once that many are found and the weighing has done its share of work,
-  // the pairs left are not weighed (`more`).
+  // the pairs left are not weighed (`more`); so are all once `stop` is set.
   struct crossingWork_t {
     bool more = false;        // pairs were left unweighed
     long long wholePairs = 0; // pairs weighed by their whole areas
     long long points = 0;     // points of the lines weighed, all told
   };
   static QList<QPair<int, int>> crossingBoundaries(const QList<QPainterPath> &boundaries,
-                                                   int limit = 0, crossingWork_t *work = nullptr);
+                                                   int limit = 0, crossingWork_t *work = nullptr,
+                                                   const std::atomic<bool> *stop = nullptr);
 
   // Cleans the sub-path polygons of the inked area (box: its bounds) into
   // outlines and registers their points.

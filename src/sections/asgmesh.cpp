@@ -119,8 +119,8 @@ bool advancedGeneratorScene::prepareOffThread(const QPainterPath &inked,
       QtConcurrent::run(&meshingThreads(), [inked, boundaries, stage, stop] {
         prepared_t out;
         sectionTessellator::crossingWork_t work;
-        out.crossing =
-            sectionTessellator::crossingBoundaries(boundaries, namedCrossings + 1, &work);
+        out.crossing = sectionTessellator::crossingBoundaries(boundaries, namedCrossings + 1, &work,
+                                                              stop.get());
         out.more = work.more;
         if (out.crossing.isEmpty()) {
           stage->store(1);

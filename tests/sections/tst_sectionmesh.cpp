@@ -712,6 +712,12 @@ void tst_sectionMesh::crossingCheckWeighsFewPairs() {
     QCOMPARE(int(found.size()), crossing);
   const long long n = boundaries.size();
   QVERIFY2(work.wholePairs <= 4 * n, qPrintable(QString::number(work.wholePairs)));
+  // Stopped before it weighs (its Generate stopped), it weighs no pair.
+  const std::atomic<bool> stop{true};
+  sectionTessellator::crossingWork_t stopped;
+  QVERIFY(sectionTessellator::crossingBoundaries(boundaries, 21, &stopped, &stop).isEmpty());
+  QCOMPARE(stopped.points, 0LL);
+  QCOMPARE(stopped.wholePairs, 0LL);
 }
 
 // 300 inked circles that all cross: Generate names the first twenty pairs
