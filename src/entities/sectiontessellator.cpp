@@ -395,7 +395,14 @@ void sectionTessellator::tessellate() {
   gluTessCallback(tess, GLU_TESS_EDGE_FLAG_DATA, callback(onEdgeFlag));
   gluTessCallback(tess, GLU_TESS_COMBINE_DATA, callback(onCombine));
   gluTessCallback(tess, GLU_TESS_ERROR_DATA, callback(onError));
+  bool given = true;
   for (const QPolygonF &p : std::as_const(outlines)) {
+    // Stopped, the polygon is never ended: deleting the tessellator drops
+    // what it was given without sweeping it.
+    if (stopped()) {
+      given = false;
+      break;
+    }
     gluTessBeginContour(tess);
     for (const QPointF &q : p) {
       vertex_t *v = findVertex(q.x(), q.y());
@@ -407,7 +414,8 @@ void sectionTessellator::tessellate() {
     gluTessEndContour(tess);
   }
   // The one step that cannot be stopped partway: GLU's own sweep.
-  gluTessEndPolygon(tess);
+  if (given)
+    gluTessEndPolygon(tess);
   gluDeleteTess(tess);
   if (stopped()) {
     for (triangle2D *t : triangles)
