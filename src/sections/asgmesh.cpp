@@ -79,9 +79,11 @@ struct prepared_t {
 };
 
 // The longest the program waits on its way out for a stopped meshing to
-// end: the mesher ends within moments of its stop, and the steps it cannot
-// stop (the tessellation of the outlines) take a share of the whole.
-const int meshingEndMs = 10000;
+// end: the mesher ends within moments of its stop, but not within GLU's
+// sweep of the outlines, which cannot be stopped partway and takes seconds
+// for a drawing of millions of points. Past this the program ends without
+// it (the thread touches nothing of the program's).
+const int meshingEndMs = 3000;
 
 // Its own threads. A meshing left running is always one that was told to
 // stop, and its mesh is dropped; the program waits for it on its way out,
