@@ -9,7 +9,10 @@
 // nested inked circles, of a plate with 400 round holes and of 300 circles
 // that all cross, wall and CPU time (arguments "generate N..." for nested
 // circles of the sizes given, "holes" for the plate, "crossing" for the
-// circles that cross). Then the
+// circles that cross). The mesh of nested circles stopped partway
+// (arguments "stop N ms...": N circles as for "generate", stopped that many
+// milliseconds after it began): how long the mesher runs on after its stop.
+// Then the
 // section-type window on the 100,000-member frame with every member
 // selected: Apply, Undo, and the context menu's state.
 // A plain timed program; run it under a display (xvfb-run).
@@ -31,8 +34,11 @@
 #include <QGraphicsPathItem>
 #include <QPainterPath>
 #include <cmath>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <sys/resource.h>
+#include <thread>
 
 namespace {
 QPainterPath rectangle() {
@@ -197,6 +203,33 @@ void generate(const char *name, const QString &text) {
   std::fflush(stdout);
 }
 
+// The mesh of n nested circles (radii 1, 2, ... mm), stopped `delay` ms
+// after it began: wall time from the stop to the mesher's return.
+void stoppedMesh(int n, int delay) {
+  QPainterPath inked;
+  for (int k = 1; k <= n; ++k)
+    inked.addEllipse(QPointF(0, 0), k, k);
+  std::atomic<bool> stop{false};
+  QElapsedTimer t;
+  t.start();
+  std::atomic<qint64> ended{-1};
+  qsizetype polygons = 0;
+  const double cpu = cpuSeconds();
+  std::thread worker([&] {
+    polygons = sectionTessellator::meshOf(inked, &stop).size();
+    ended = t.nsecsElapsed();
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(delay));
+  const qint64 stopped = t.nsecsElapsed();
+  stop = true;
+  worker.join();
+  std::printf("%d nested circles stopped after %6d ms: ended %8.1f ms after the stop, %10.1f ms "
+              "CPU in all, %lld polygons\n",
+              n, delay, ended < stopped ? 0.0 : (ended - stopped) / 1e6, (cpuSeconds() - cpu) * 1e3,
+              static_cast<long long>(polygons));
+  std::fflush(stdout);
+}
+
 void crossingCheck(const char *name, const QList<QPainterPath> &boundaries) {
   const double cpu = cpuSeconds();
   QElapsedTimer t;
@@ -239,6 +272,12 @@ int main(int argc, char **argv) {
         generate(qPrintable(QStringLiteral("%1 nested circles").arg(args.at(k))),
                  nestedDrawing(args.at(k).toInt()));
     }
+    messagePresenter::install(nullptr);
+    return 0;
+  }
+  if (args.size() > 3 && args.at(1) == QLatin1String("stop")) {
+    for (int k = 3; k < args.size(); ++k)
+      stoppedMesh(args.at(2).toInt(), args.at(k).toInt());
     messagePresenter::install(nullptr);
     return 0;
   }

@@ -1,6 +1,7 @@
 // The refinement of the section mesh: Delaunay edge flips, interior points on
 // four ever finer grids in badly shaped triangles, and pairs of triangles
-// merged into nearly rectangular quadrilaterals.
+// merged into nearly rectangular quadrilaterals. Each step looks at the stop
+// flag often enough that a stopped mesh ends within moments.
 #include "entities/sectiontessellator.h"
 
 #include <algorithm>
@@ -118,27 +119,40 @@ void sectionTessellator::refine() {
   // area's size as well as its finest detail.
   const double coarsest = std::sqrt(area / maxGridPoints);
 
+  // The steps in turn, none begun once stopped.
+  auto tidy = [this] {
+    normalizeTriangles();
+    removeDuplicates();
+    normalizeTriangles();
+  };
   flipToDelaunay();
-  normalizeTriangles();
-  removeDuplicates();
-  normalizeTriangles();
+  if (!stopped())
+    tidy();
   for (double spacing : gridSpacings(L)) {
+    if (stopped())
+      break;
     spacing = std::max(spacing, coarsest);
     insertGridPoints(spacing, spacing);
-    normalizeTriangles();
-    removeDuplicates();
-    normalizeTriangles();
+    if (stopped())
+      break;
+    tidy();
+    if (stopped())
+      break;
     flipToDelaunay();
-    normalizeTriangles();
-    removeDuplicates();
-    normalizeTriangles();
+    if (stopped())
+      break;
+    tidy();
   }
-  mergeQuadrilaterals();
+  if (!stopped())
+    mergeQuadrilaterals();
   // A flat triangle (GLU may leave one along a straight side) covers
   // nothing: the module is not handed it.
   for (const triangle2D *t : triangles)
     if (hasCorners(t) && orientation(*t->vertex[0], *t->vertex[1], *t->vertex[2]) >= coincidence)
       result.append(inMetres({t->vertex[0], t->vertex[1], t->vertex[2]}));
+  // Stopped, no part of a mesh is given: it would not cover the area.
+  if (stopped())
+    result.clear();
   for (triangle2D *t : triangles)
     delete t;
   triangles.clear();
@@ -173,6 +187,9 @@ void sectionTessellator::linkNeighbours() {
   std::sort(edges.begin(), edges.end());
   std::vector<int> found;
   for (int i = 0; i < int(triangles.size()); ++i) {
+    // Stopped, the links are left half made: the mesh is dropped.
+    if ((i & 1023) == 0 && stopped())
+      return;
     triangle2D *t = triangles[std::size_t(i)];
     for (triangle2D *&n : t->neighbour)
       n = nullptr;
@@ -274,7 +291,11 @@ void sectionTessellator::relink(triangle2D *t, triangle2D *n) {
 }
 
 void sectionTessellator::flipToDelaunay() {
+  if (stopped())
+    return;
   linkNeighbours();
+  if (stopped())
+    return;
   // Every flip is one that exact arithmetic makes (inCircle), so the flips
   // end on a triangulation; the bound guards against a mesh that is not one
   // (outlines that meet on the grid), where flips may go round without end.
@@ -287,7 +308,10 @@ void sectionTessellator::flipToDelaunay() {
   for (auto it = triangles.rbegin(); it != triangles.rend(); ++it)
     if (hasCorners(*it))
       pending.push_back(*it);
+  long long looked = 0;
   while (!pending.empty() && budget > 0) {
+    if ((++looked & 1023) == 0 && stopped())
+      return;
     triangle2D *t = pending.back();
     pending.pop_back();
     if (!hasCorners(t))
@@ -309,7 +333,7 @@ void sectionTessellator::flipToDelaunay() {
 
 void sectionTessellator::insertGridPoints(double sx, double sy) {
   const double hx = std::max(sx, 1.0), hy = std::max(sy, 1.0);
-  if (triangles.empty())
+  if (triangles.empty() || stopped())
     return;
   for (triangle2D *t : triangles)
     t->bounds();
@@ -332,6 +356,9 @@ void sectionTessellator::insertGridPoints(double sx, double sy) {
 
   for (double y = minY + 0.5 * hy; y < maxY; y += hy) {
     for (double x = minX + 0.5 * hx; x < maxX; x += hx) {
+      // A point may walk many triangles: the flag is looked at for each.
+      if (stopped())
+        return;
       const double gx = snap(x), gy = snap(y);
       bool near = false;
       for (std::size_t i = scanStart; i < existing; ++i) {
@@ -387,8 +414,11 @@ void sectionTessellator::insertGridPoints(double sx, double sy) {
 // ------------------------------------------------------------ quadrilaterals
 
 void sectionTessellator::mergeQuadrilaterals() {
+  std::size_t looked = 0;
   for (double threshold : {31.0 / 32, 30.0 / 32, 29.0 / 32, 28.0 / 32}) {
     for (triangle2D *t : triangles) {
+      if ((++looked & 1023) == 0 && stopped())
+        return;
       if (!hasCorners(t))
         continue;
       for (triangle2D *n : t->neighbour) {

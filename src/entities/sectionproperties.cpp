@@ -671,8 +671,10 @@ double torsionConstant(mesh_t &mesh, int refinements, const std::atomic<bool> *s
   return load.dot(phi);
 }
 
-// The outline's mesh through the drawing's mesher, at its fixed extent.
-analysis_interface::polygonList_t meshOfOutline(const std::vector<ring_t> &rings) {
+// The outline's mesh through the drawing's mesher, at its fixed extent;
+// empty when stopped.
+analysis_interface::polygonList_t meshOfOutline(const std::vector<ring_t> &rings,
+                                                const std::atomic<bool> *stop) {
   QPainterPath path; // odd-even, as the rings are meant
   for (const ring_t &r : rings) {
     QPolygonF p;
@@ -684,7 +686,8 @@ analysis_interface::polygonList_t meshOfOutline(const std::vector<ring_t> &rings
   }
   analysis_interface::polygonList_t polygons;
   // The mesher hands its result in thousandths of the path's units.
-  for (const QPolygonF &p : sectionTessellator::meshAt(path, sectionTessellator::fixedExtent)) {
+  for (const QPolygonF &p :
+       sectionTessellator::meshAt(path, sectionTessellator::fixedExtent, stop)) {
     std::vector<vector2> points;
     for (const QPointF &q : p)
       points.emplace_back(q.x() * 1000, q.y() * 1000);
@@ -924,7 +927,7 @@ bool compute(const outline_t &outline, output_t &out, const std::atomic<bool> *s
   std::vector<piece_t> pieces = piecesOf(outline.rings);
   return allProperties(
       pieces, outline.flange, outline.web, outline.extent,
-      [&] { return meshOfPolygons(meshOfOutline(outline.rings)); }, out, stop, refinements);
+      [&] { return meshOfPolygons(meshOfOutline(outline.rings, stop)); }, out, stop, refinements);
 }
 
 bool fromMesh(const analysis_interface::polygonList_t &polygons, output_t &out,

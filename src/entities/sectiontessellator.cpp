@@ -245,6 +245,8 @@ void sectionTessellator::build(const QList<QPolygonF> &polygons, const QRectF &b
     }
   }
   for (const QPolygonF &p : polygons) {
+    if (stopped())
+      return;
     if (p.isEmpty() || !finitePolygon(p))
       continue;
     const QPolygonF clean = cleanOutline(p, target);
@@ -252,9 +254,12 @@ void sectionTessellator::build(const QList<QPolygonF> &polygons, const QRectF &b
       outlines.append(clean);
   }
   vertices.clear();
-  for (const QPolygonF &p : std::as_const(outlines))
+  for (const QPolygonF &p : std::as_const(outlines)) {
+    if (stopped())
+      return;
     for (const QPointF &q : p)
       addVertex(q.x(), q.y());
+  }
   dedupeVertices();
 }
 
@@ -344,7 +349,8 @@ void sectionTessellator::beginPrimitive(unsigned type) {
 
 void sectionTessellator::vertexCallback(void *data) {
   auto *given = static_cast<vertex_t *>(data);
-  if (!given)
+  // Stopped, the rest of the triangulation is only run out.
+  if (!given || stopped())
     return;
   vertex_t *v = cells.value(cellKey(given->x(), given->y()), given);
   window[0] = window[1];
@@ -365,6 +371,8 @@ void sectionTessellator::tessellate() {
     delete t;
   triangles.clear();
   result.clear();
+  if (stopped())
+    return;
 
   // The tessellator keeps the coordinate pointers until the polygon ends.
   std::vector<std::array<GLdouble, 3>> coordinates;
@@ -387,7 +395,14 @@ void sectionTessellator::tessellate() {
   gluTessCallback(tess, GLU_TESS_EDGE_FLAG_DATA, callback(onEdgeFlag));
   gluTessCallback(tess, GLU_TESS_COMBINE_DATA, callback(onCombine));
   gluTessCallback(tess, GLU_TESS_ERROR_DATA, callback(onError));
+  bool given = true;
   for (const QPolygonF &p : std::as_const(outlines)) {
+    // Stopped, the polygon is never ended: deleting the tessellator drops
+    // what it was given without sweeping it.
+    if (stopped()) {
+      given = false;
+      break;
+    }
     gluTessBeginContour(tess);
     for (const QPointF &q : p) {
       vertex_t *v = findVertex(q.x(), q.y());
@@ -398,8 +413,16 @@ void sectionTessellator::tessellate() {
     }
     gluTessEndContour(tess);
   }
-  gluTessEndPolygon(tess);
+  // The one step that cannot be stopped partway: GLU's own sweep.
+  if (given)
+    gluTessEndPolygon(tess);
   gluDeleteTess(tess);
+  if (stopped()) {
+    for (triangle2D *t : triangles)
+      delete t;
+    triangles.clear();
+    return;
+  }
 
   std::vector<triangle2D *> kept;
   kept.reserve(triangles.size());
@@ -1010,7 +1033,8 @@ QList<QPolygonF> clippedToBox(const QList<QPolygonF> &contours, const extent_t &
 } // namespace
 
 QList<QPair<int, int>> sectionTessellator::crossingBoundaries(const QList<QPainterPath> &boundaries,
-                                                              int limit, crossingWork_t *counted) {
+                                                              int limit, crossingWork_t *counted,
+                                                              const std::atomic<bool> *stop) {
   crossingWork_t counts;
   QList<QList<QPolygonF>> contours;
   QList<double> areas;
@@ -1089,7 +1113,8 @@ QList<QPair<int, int>> sectionTessellator::crossingBoundaries(const QList<QPaint
   const double margin = 16 * tolerance;
   QList<QPair<int, int>> crossing;
   for (std::size_t c = 0; c < candidates.size(); ++c) {
-    if (limit > 0 && crossing.size() >= limit && work >= enoughWork) {
+    if ((limit > 0 && crossing.size() >= limit && work >= enoughWork) ||
+        (stop && stop->load(std::memory_order_relaxed))) {
       counts.more = true;
       break;
     }
@@ -1156,7 +1181,8 @@ QList<QPair<int, int>> sectionTessellator::crossingBoundaries(const QList<QPaint
   return crossing;
 }
 
-QList<QPolygonF> sectionTessellator::meshOf(const QPainterPath &inked) {
+QList<QPolygonF> sectionTessellator::meshOf(const QPainterPath &inked,
+                                            const std::atomic<bool> *stop) {
   const QRectF box = inked.boundingRect();
   const double reach = std::max({std::fabs(box.left()), std::fabs(box.right()),
                                  std::fabs(box.top()), std::fabs(box.bottom())});
@@ -1169,26 +1195,33 @@ QList<QPolygonF> sectionTessellator::meshOf(const QPainterPath &inked) {
   // one at the least extent.
   const double size = std::max(box.width(), box.height());
   if (reach > fixedExtent)
-    return meshAt(inked, std::min(fixedExtent, size));
+    return meshAt(inked, std::min(fixedExtent, size), stop);
   if (size < leastExtent)
-    return meshAt(inked, leastExtent);
-  return meshOnGrid(inked);
+    return meshAt(inked, leastExtent, stop);
+  return meshOnGrid(inked, stop);
 }
 
-QList<QPolygonF> sectionTessellator::meshOnGrid(const QPainterPath &inked) {
+QList<QPolygonF> sectionTessellator::meshOnGrid(const QPainterPath &inked,
+                                                const std::atomic<bool> *stop) {
   // Odd-even: a boundary drawn inside another makes a hole. The box is the
   // one of the path as drawn, before simplification. The curves are turned
   // into chords first: the simplification's own are as few as a curve's
   // size in units allows, a handful for a curve of a few units.
-  const QList<QPolygonF> polygons = flattened(inked).simplified().toSubpathPolygons(QTransform());
   sectionTessellator tessellator;
+  tessellator.stop = stop;
+  if (tessellator.stopped())
+    return {};
+  const QList<QPolygonF> polygons = flattened(inked).simplified().toSubpathPolygons(QTransform());
   tessellator.build(polygons, inked.boundingRect());
   tessellator.tessellate();
   tessellator.refine();
+  if (tessellator.stopped())
+    return {};
   return tessellator.result;
 }
 
-QList<QPolygonF> sectionTessellator::meshAt(const QPainterPath &inked, double extent) {
+QList<QPolygonF> sectionTessellator::meshAt(const QPainterPath &inked, double extent,
+                                            const std::atomic<bool> *stop) {
   const QRectF box = inked.boundingRect();
   const double scale = extent / std::max(box.width(), box.height());
   if (!std::isfinite(scale) || !(scale > 0))
@@ -1199,7 +1232,7 @@ QList<QPolygonF> sectionTessellator::meshAt(const QPainterPath &inked, double ex
     const QPainterPath::Element e = moved.elementAt(i);
     moved.setElementPositionAt(i, (e.x - x0) * scale, (e.y - y0) * scale);
   }
-  QList<QPolygonF> mesh = meshOnGrid(moved);
+  QList<QPolygonF> mesh = meshOnGrid(moved, stop);
   // Thousandths of the copy's units back to thousandths of the area's.
   for (QPolygonF &p : mesh)
     for (QPointF &q : p)

@@ -4,7 +4,9 @@
 // made Delaunay, refined on four ever finer grids and merged into nearly
 // rectangular quadrilaterals where two triangles allow it. Lengths are the
 // drawing's (millimetres, on a 1/16 grid) until the result, which is in
-// metres. One record lives for one Generate.
+// metres. One record lives for one Generate. A Generate may be stopped from
+// another thread: the mesher looks at the flag it is given between short
+// stretches of its work and, once it is set, gives back no mesh.
 
 #include "entities/vectors.h"
 
@@ -14,6 +16,7 @@
 #include <QPolygonF>
 #include <QRectF>
 #include <array>
+#include <atomic>
 #include <deque>
 #include <vector>
 
@@ -37,14 +40,16 @@ public:
   // The whole road for an inked area (odd-even filled): its mesh in metres.
   // An area reaching beyond `fixedExtent` from the origin is meshed as a copy
   // at that extent, one smaller than `leastExtent` as a copy at that
-  // (meshAt).
-  static QList<QPolygonF> meshOf(const QPainterPath &inked);
+  // (meshAt). Empty when `stop` became true meanwhile (as for no area).
+  static QList<QPolygonF> meshOf(const QPainterPath &inked,
+                                 const std::atomic<bool> *stop = nullptr);
   // The mesh of a copy of the area moved to the origin and scaled so that its
   // larger extent spans `extent` units, given back in thousandths of the
   // area's own units (as meshOf). The grid, the steps and the floors of the
   // mesher are in its units: at a fixed extent the work is bounded whatever
   // the area's size.
-  static QList<QPolygonF> meshAt(const QPainterPath &inked, double extent);
+  static QList<QPolygonF> meshAt(const QPainterPath &inked, double extent,
+                                 const std::atomic<bool> *stop = nullptr);
   static constexpr double fixedExtent = 65536;
   // A drawing smaller than this (a bar of a few millimetres) is meshed as a
   // copy of this extent: against it the grid of sixteenths and the floors of
@@ -76,20 +81,22 @@ public:
   // covers part of the other, neither lies within the other. Nested ones
   // (a hole) and ones that only touch are no such pair. With a `limit`,
   // once that many are found and the weighing has done its share of work,
-  // the pairs left are not weighed (`more`).
+  // the pairs left are not weighed (`more`); so are all once `stop` is set.
   struct crossingWork_t {
     bool more = false;        // pairs were left unweighed
     long long wholePairs = 0; // pairs weighed by their whole areas
     long long points = 0;     // points of the lines weighed, all told
   };
   static QList<QPair<int, int>> crossingBoundaries(const QList<QPainterPath> &boundaries,
-                                                   int limit = 0, crossingWork_t *work = nullptr);
+                                                   int limit = 0, crossingWork_t *work = nullptr,
+                                                   const std::atomic<bool> *stop = nullptr);
 
   // Cleans the sub-path polygons of the inked area (box: its bounds) into
   // outlines and registers their points.
   void build(const QList<QPolygonF> &polygons, const QRectF &box);
   void tessellate();
-  // The final mesh into `result`; every triangle record is deleted.
+  // The final mesh into `result`; every triangle record is deleted. Once
+  // `stop` is set, each step ends where it stands and `result` stays empty.
   void refine();
 
   // Vertex registry. Positions are on the 1/16 grid, so coincidence within
@@ -139,10 +146,13 @@ public:
   bool trianglesSorted = true;
   vertex_t *window[3] = {nullptr, nullptr, nullptr};
   unsigned primitiveType = 0;
+  // Set from another thread to stop the work; null: never stopped.
+  const std::atomic<bool> *stop = nullptr;
+  bool stopped() const { return stop && stop->load(std::memory_order_relaxed); }
 
 private:
   // The road itself, in the area's own units.
-  static QList<QPolygonF> meshOnGrid(const QPainterPath &inked);
+  static QList<QPolygonF> meshOnGrid(const QPainterPath &inked, const std::atomic<bool> *stop);
   using cell_t = QPair<qint64, qint64>;
   static cell_t cellKey(double x, double y);
   void rebuildCellIndex();

@@ -157,6 +157,9 @@ public:
   const QList<QPolygonF> &meshShown() const;
   // How long Generate works before it shows its progress and a Stop button.
   static int progressDelayMs;
+  // Waits at most `msecs` until no Generate meshes any more, also one that
+  // was stopped and is ending; false when one still runs.
+  static bool waitForMeshing(int msecs);
   QMenu *openMenu() const;          // the context menu while it is open
   const QPen &pen(int which) const; // 0 work, 1 construction, 2 value construction, 3 ink
 
@@ -193,7 +196,9 @@ protected:
 
 private:
   // The crossing check and, where nothing crosses, the mesh, on a thread of
-  // their own while the windows wait; false when the person stopped them.
+  // their own while the windows wait; false when they were stopped (by the
+  // person, by the scene going or by the program leaving): the mesher is
+  // then told to stop, and nothing of the scene may be touched.
   bool prepareOffThread(const QPainterPath &inked, const QList<QPainterPath> &boundaries,
                         QList<QPair<int, int>> *crossing, bool *more, QList<QPolygonF> *mesh);
 

@@ -2,7 +2,8 @@
 // over the drawing and hands it on; inked boundaries that cross are
 // refused, named and selected. The check and the mesh run off the window's
 // thread; one that takes a while shows its progress and can be stopped,
-// which changes nothing.
+// which changes nothing. Stopped (by the person, by the window going or by
+// the program leaving), the mesher is told so and ends within moments.
 #include "entities/sectiontessellator.h"
 #include "models/messagepresenter.h"
 #include "sections/advancedgeneratorscene.h"
@@ -16,6 +17,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPen>
+#include <QPointer>
 #include <QSet>
 #include <QStringList>
 #include <QStyleOptionGraphicsItem>
@@ -76,33 +78,59 @@ struct prepared_t {
   QList<QPolygonF> mesh;
 };
 
-// Its own threads, which the program does not wait for on its way out: a
-// stopped meshing is left to end by itself and its mesh is dropped.
+// The longest the program waits on its way out for a stopped meshing to
+// end: the mesher ends within moments of its stop, but not within GLU's
+// sweep of the outlines, which cannot be stopped partway and takes seconds
+// for a drawing of millions of points. Past this the program ends without
+// it (the thread touches nothing of the program's).
+const int meshingEndMs = 3000;
+
+// Its own threads. A meshing left running is always one that was told to
+// stop, and its mesh is dropped; the program waits for it on its way out,
+// so that no thread works on while the program ends.
 QThreadPool &meshingThreads() {
-  static QThreadPool *const pool = new QThreadPool;
+  static QThreadPool *const pool = [] {
+    auto *threads = new QThreadPool;
+    if (QCoreApplication *app = QCoreApplication::instance())
+      QObject::connect(app, &QCoreApplication::aboutToQuit, app,
+                       [threads] { threads->waitForDone(meshingEndMs); });
+    return threads;
+  }();
   return *pool;
 }
 } // namespace
+
+bool advancedGeneratorScene::waitForMeshing(int msecs) {
+  return meshingThreads().waitForDone(msecs);
+}
 
 bool advancedGeneratorScene::prepareOffThread(const QPainterPath &inked,
                                               const QList<QPainterPath> &boundaries,
                                               QList<QPair<int, int>> *crossing, bool *more,
                                               QList<QPolygonF> *mesh) {
   auto stage = std::make_shared<std::atomic<int>>(0);
+  auto stop = std::make_shared<std::atomic<bool>>(false);
   QFutureWatcher<prepared_t> watcher;
   QEventLoop loop;
   QObject::connect(&watcher, &QFutureWatcher<prepared_t>::finished, &loop, &QEventLoop::quit);
-  watcher.setFuture(QtConcurrent::run(&meshingThreads(), [inked, boundaries, stage] {
-    prepared_t out;
-    sectionTessellator::crossingWork_t work;
-    out.crossing = sectionTessellator::crossingBoundaries(boundaries, namedCrossings + 1, &work);
-    out.more = work.more;
-    if (out.crossing.isEmpty()) {
-      stage->store(1);
-      out.mesh = sectionTessellator::meshOf(inked);
-    }
-    return out;
-  }));
+  // The scene may go while it waits (its window closed): then nothing of it
+  // may be touched any more.
+  QPointer<advancedGeneratorScene> alive(this);
+  QObject::connect(this, &QObject::destroyed, &loop, &QEventLoop::quit);
+  const QFuture<prepared_t> future =
+      QtConcurrent::run(&meshingThreads(), [inked, boundaries, stage, stop] {
+        prepared_t out;
+        sectionTessellator::crossingWork_t work;
+        out.crossing = sectionTessellator::crossingBoundaries(boundaries, namedCrossings + 1, &work,
+                                                              stop.get());
+        out.more = work.more;
+        if (out.crossing.isEmpty()) {
+          stage->store(1);
+          out.mesh = sectionTessellator::meshOf(inked, stop.get());
+        }
+        return out;
+      });
+  watcher.setFuture(future);
 
   // The windows go on painting but take no input until the progress shows;
   // then the progress box alone takes it, for its Stop button.
@@ -121,6 +149,10 @@ bool advancedGeneratorScene::prepareOffThread(const QPainterPath &inked,
   });
   bool stopped = false;
   for (;;) {
+    if (!alive) {
+      stopped = true;
+      break;
+    }
     if (!progress && stopwatch.elapsed() >= progressDelayMs)
       progress = presenter.startProgress(tr("Generator"), steps.value(stage->load()));
     if (progress && shownStage != stage->load()) {
@@ -131,16 +163,27 @@ bool advancedGeneratorScene::prepareOffThread(const QPainterPath &inked,
       stopped = true;
       break;
     }
-    if (watcher.isFinished())
+    // The future itself: the watcher learns of the end only through an
+    // event, which a loop that no longer runs never delivers.
+    if (future.isFinished())
       break;
     poll.start();
-    loop.exec(progress ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
+    const int left =
+        loop.exec(progress ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
     poll.stop();
+    // The program is leaving: no loop runs any more, and nothing is left to
+    // take the mesh.
+    if (left != 0) {
+      stopped = true;
+      break;
+    }
   }
+  if (stopped)
+    stop->store(true);
   progress.reset();
   if (stopped)
     return false;
-  prepared_t prepared = watcher.result();
+  prepared_t prepared = future.result();
   *crossing = prepared.crossing;
   *more = prepared.more;
   *mesh = prepared.mesh;

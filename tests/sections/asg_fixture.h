@@ -70,6 +70,17 @@ inline QStringList references() {
           element("C", {point(30, 0), point(0, 0, "5")}),
           element("L", {point(0, 10), point(0, 0, "90")})};
 }
+
+// n circles about the origin, radii 10, 20, ..., each inked: each inside
+// the next, so that every other ring is a hole.
+inline QString nestedInkedCircles(int n) {
+  QStringList parts;
+  for (int k = 1; k <= n; ++k)
+    parts << element("C", {point(0, 0), point(0, 0, QString::number(10 * k))});
+  for (int k = 0; k < n; ++k)
+    parts << element("K", {ref(k)});
+  return drawing(parts);
+}
 } // namespace asg
 
 Q_DECLARE_METATYPE(asg::step)

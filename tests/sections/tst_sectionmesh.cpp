@@ -105,17 +105,6 @@ QString plate(double x0, double y0, double x1, double y1) {
   return element("K", {point(x0, y0), point(x1, y0), point(x1, y1), point(x0, y1)});
 }
 
-// n circles about the origin, radii 10, 20, ..., each inked: each inside
-// the next, so that every other ring is a hole.
-QString nestedInkedCircles(int n) {
-  QStringList parts;
-  for (int k = 1; k <= n; ++k)
-    parts << element("C", {point(0, 0), point(0, 0, QString::number(10 * k))});
-  for (int k = 0; k < n; ++k)
-    parts << element("K", {ref(k)});
-  return drawing(parts);
-}
-
 // n inked circles of radius 100 whose centres lie 0.5 apart along x: every
 // one crosses every other.
 QString crossingInkedCircles(int n) {
@@ -244,6 +233,7 @@ private slots:
   void meshShownAsOneItem_data();
   void meshShownAsOneItem();
   void stoppedGenerateChangesNothing();
+  void stoppedMesherDoesNoWork();
   void crossingCheckWeighsFewPairs_data();
   void crossingCheckWeighsFewPairs();
   void manyCrossingCirclesAreToldSoon();
@@ -644,6 +634,43 @@ void tst_sectionMesh::stoppedGenerateChangesNothing() {
 // found it leaves the rest (and says so); pairs that only touch, and rings
 // that do not meet, are told from where they meet. Each pair was weighed
 // whole: 82 s for the touching circles, 38 s for the rings.
+// A mesh whose stop is asked for ends where it stands and gives nothing.
+// Stopped after the triangulation, the refinement registers no point of its
+// grids (its work, counted) and hands on no polygon, where unstopped it
+// registers thousands; stopped before it starts, the whole road gives no
+// mesh, at the drawing's own extent as at the fixed and the least one.
+void tst_sectionMesh::stoppedMesherDoesNoWork() {
+  const std::atomic<bool> stop{true};
+  QPainterPath plate; // with a round hole
+  plate.addRect(0, 0, 300, 200);
+  plate.addEllipse(QPointF(150, 100), 50, 50);
+  for (bool stopped : {false, true}) {
+    sectionTessellator t;
+    t.build(sectionTessellator::flattened(plate).simplified().toSubpathPolygons(QTransform()),
+            plate.boundingRect());
+    t.tessellate();
+    QVERIFY(!t.triangles.empty());
+    const std::size_t before = t.vertices.size();
+    if (stopped)
+      t.stop = &stop;
+    t.refine();
+    const std::size_t added = t.vertices.size() - before;
+    if (stopped) {
+      QCOMPARE(added, std::size_t(0));
+      QCOMPARE(t.result.size(), qsizetype(0));
+    } else {
+      QVERIFY2(added > 1000, qPrintable(QString::number(added)));
+    }
+  }
+  QPainterPath far, small;
+  far.addEllipse(QPointF(1e6, 0), 150, 150);
+  small.addEllipse(QPointF(0, 0), 1, 1);
+  for (const QPainterPath &inked : {plate, far, small}) {
+    QVERIFY(!sectionTessellator::meshOf(inked).isEmpty());
+    QCOMPARE(sectionTessellator::meshOf(inked, &stop).size(), qsizetype(0));
+  }
+}
+
 void tst_sectionMesh::crossingCheckWeighsFewPairs_data() {
   QTest::addColumn<QList<QPainterPath>>("boundaries");
   QTest::addColumn<int>("crossing"); // pairs found, at least where more are left
@@ -685,6 +712,12 @@ void tst_sectionMesh::crossingCheckWeighsFewPairs() {
     QCOMPARE(int(found.size()), crossing);
   const long long n = boundaries.size();
   QVERIFY2(work.wholePairs <= 4 * n, qPrintable(QString::number(work.wholePairs)));
+  // Stopped before it weighs (its Generate stopped), it weighs no pair.
+  const std::atomic<bool> stop{true};
+  sectionTessellator::crossingWork_t stopped;
+  QVERIFY(sectionTessellator::crossingBoundaries(boundaries, 21, &stopped, &stop).isEmpty());
+  QCOMPARE(stopped.points, 0LL);
+  QCOMPARE(stopped.wholePairs, 0LL);
 }
 
 // 300 inked circles that all cross: Generate names the first twenty pairs

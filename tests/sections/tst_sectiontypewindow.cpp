@@ -39,13 +39,17 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QStyle>
 #include <QStyleOptionComboBox>
 #include <QTabWidget>
+#include <QTimer>
 #include <cmath>
 #include <iterator>
 #include <memory>
@@ -55,6 +59,11 @@ using namespace asg;
 using answer_t = messagePresenter::answer_t;
 
 namespace {
+// Nested inked circles whose whole mesh takes many seconds of a core, and
+// the bound within which a stopped mesher's thread is idle: generous for
+// a stop that ends it within moments, far below that whole mesh.
+const int manyCircles = 300;
+const int meshingEndMs = 5000;
 const QString keepText = QStringLiteral(
     "The cross-section has been modified but not generated. Do you wish to keep the changes?");
 const QString regenerate =
@@ -209,6 +218,8 @@ private slots:
   void failedGenerationKeepsTheFile();
   void stoppedGenerationChangesNothing_data();
   void stoppedGenerationChangesNothing();
+  void leavingStopsGeneration_data();
+  void leavingStopsGeneration();
   void unmeshableDrawingChangesNothing_data();
   void unmeshableDrawingChangesNothing();
   void undoneGenerationGivesResultsBack_data();
@@ -833,17 +844,31 @@ void tst_sectionTypeWindow::failedGenerationKeepsTheFile() {
 // A Generate stopped while it meshes (its progress shows at once here) is
 // as one that failed: the saved file holds the type's values and the stored
 // results as before, no type is made, the model is not modified and no step
-// is recorded; the drawing stays on the panel, not yet generated.
+// is recorded; the drawing stays on the panel, not yet generated. The
+// mesher is stopped with it: its thread is idle long before the whole mesh
+// of many circles could be done, even after two stopped Generates. Seen,
+// the progress box shows its title, its step and its Stop button, which a
+// click stops.
 void tst_sectionTypeWindow::stoppedGenerationChangesNothing_data() {
   QTest::addColumn<bool>("onNew");
-  QTest::newRow("existing type") << false;
-  QTest::newRow("<new>") << true;
+  QTest::addColumn<int>("circles"); // nested, inked
+  QTest::addColumn<int>("generates");
+  QTest::addColumn<bool>("seen"); // the program's own box, its Stop clicked while it meshes
+  QTest::newRow("existing type") << false << 1 << 1 << false;
+  QTest::newRow("<new>") << true << 1 << 1 << false;
+  QTest::newRow("many circles, stopped twice") << false << manyCircles << 2 << false;
+  QTest::newRow("many circles, Stop clicked") << false << manyCircles << 1 << true;
+  QTest::newRow("many circles, Stop clicked, <new>") << true << manyCircles << 1 << true;
 }
 
 void tst_sectionTypeWindow::stoppedGenerationChangesNothing() {
   QFETCH(bool, onNew);
+  QFETCH(int, circles);
+  QFETCH(int, generates);
+  QFETCH(bool, seen);
   scriptedPresenter presenter;
   presenter.stopAfterQuestions = 0;
+  presenter.seenProgress = seen;
   document doc;
   loadModelWithResults(doc);
   const QByteArray before = savedText(doc);
@@ -853,15 +878,61 @@ void tst_sectionTypeWindow::stoppedGenerationChangesNothing() {
     w->itemMapper()->toLast();
   w->tabs()->setCurrentIndex(2);
   advancedGeneratorWidget *panel = w->advancedGenerator();
-  panel->replaceDrawing(
-      drawing({element("C", {point(0, 0), point(0, 0, "25")}), element("K", {ref(0)})}));
+  panel->replaceDrawing(nestedInkedCircles(circles));
   QTRY_VERIFY(panel->hasUnsavedChanges());
+
+  // The box as a person meets it, once it tells of the meshing: what it
+  // shows, and then a click on its Stop button.
+  QImage shot;
+  QString title, label, buttonText;
+  QRect labelPlace, buttonPlace;
+  QTimer watch;
+  watch.setInterval(20);
+  connect(&watch, &QTimer::timeout, this, [&] {
+    auto *box = qobject_cast<QProgressDialog *>(QApplication::activeModalWidget());
+    if (!box || box->labelText() != QStringLiteral("Meshing the drawing") || !shot.isNull())
+      return;
+    watch.stop();
+    shot = box->grab().toImage();
+    title = box->windowTitle();
+    label = box->labelText();
+    for (QLabel *l : box->findChildren<QLabel *>())
+      if (l->isVisible() && l->text() == label)
+        labelPlace = QRect(l->mapTo(box, QPoint()), l->size());
+    for (QPushButton *b : box->findChildren<QPushButton *>())
+      if (b->isVisible()) {
+        buttonText = b->text();
+        buttonPlace = QRect(b->mapTo(box, QPoint()), b->size());
+        QTest::mouseClick(b, Qt::LeftButton);
+      }
+  });
   const int delay = advancedGeneratorScene::progressDelayMs;
   advancedGeneratorScene::progressDelayMs = 0;
-  QTest::mouseClick(panel->generateButton, Qt::LeftButton);
+  for (int k = 0; k < generates; ++k) {
+    if (seen)
+      watch.start();
+    QTest::mouseClick(panel->generateButton, Qt::LeftButton);
+  }
   advancedGeneratorScene::progressDelayMs = delay;
-  QCOMPARE(presenter.progressShown.size(), 1);
-  QCOMPARE(presenter.progressEnded, 1);
+  QVERIFY(advancedGeneratorScene::waitForMeshing(meshingEndMs));
+  if (seen) {
+    QVERIFY(!shot.isNull());
+    QCOMPARE(title, QStringLiteral("Generator"));
+    QCOMPARE(buttonText, QStringLiteral("Stop"));
+    // Each drawn: dark pixels of its text on the box's light face.
+    auto inked = [&](const QRect &place) {
+      int dark = 0;
+      for (int y = place.top(); y <= place.bottom(); ++y)
+        for (int x = place.left(); x <= place.right(); ++x)
+          dark += shot.valid(x, y) && QColor(shot.pixel(x, y)).lightness() < 100;
+      return dark;
+    };
+    QVERIFY2(inked(labelPlace) > 20, qPrintable(QString::number(inked(labelPlace))));
+    QVERIFY2(inked(buttonPlace) > 10, qPrintable(QString::number(inked(buttonPlace))));
+    QVERIFY(!QApplication::activeModalWidget());
+  }
+  QCOMPARE(presenter.progressShown.size(), generates);
+  QCOMPARE(presenter.progressEnded, generates);
   QVERIFY2(presenter.texts().isEmpty(), qPrintable(presenter.texts().join('|')));
   QCOMPARE(presenter.cursorDepth, 0);
   QCOMPARE(savedText(doc), before);
@@ -870,6 +941,65 @@ void tst_sectionTypeWindow::stoppedGenerationChangesNothing() {
   QVERIFY(!doc.canUndo());
   QVERIFY(panel->hasUnsavedChanges());
   QVERIFY(!panel->scene()->meshOverlayItem());
+}
+
+// The window closed, or the program leaving (its loop asked to quit, which
+// closes every window), while a Generate meshes: the Generate ends as a
+// stopped one, the window goes, the loop returns, nothing is told or
+// stored, and the mesher's thread is idle long before the whole mesh could
+// be done.
+void tst_sectionTypeWindow::leavingStopsGeneration_data() {
+  QTest::addColumn<bool>("quits"); // the program leaves, rather than the window closing
+  QTest::newRow("window closed") << false;
+  QTest::newRow("program leaving") << true;
+}
+
+void tst_sectionTypeWindow::leavingStopsGeneration() {
+  QFETCH(bool, quits);
+  scriptedPresenter presenter;
+  document doc;
+  loadModelWithResults(doc);
+  const QByteArray before = savedText(doc);
+  const int types = doc.sectionTypeModel->count();
+  QPointer<viewSectionType> w = fixture_t::openWindow(doc, QStringLiteral("kept")).release();
+  w->setAttribute(Qt::WA_DeleteOnClose); // as the program opens it
+  w->tabs()->setCurrentIndex(2);
+  advancedGeneratorWidget *panel = w->advancedGenerator();
+  panel->replaceDrawing(nestedInkedCircles(manyCircles));
+  QTRY_VERIFY(panel->hasUnsavedChanges());
+
+  QTimer watch;
+  watch.setInterval(20);
+  connect(&watch, &QTimer::timeout, this, [&] {
+    if (!presenter.progressSteps.contains(QStringLiteral("Meshing the drawing")))
+      return;
+    watch.stop();
+    if (quits)
+      QCoreApplication::quit();
+    else if (w)
+      w->close();
+  });
+  const int delay = advancedGeneratorScene::progressDelayMs;
+  advancedGeneratorScene::progressDelayMs = 0;
+  watch.start();
+  if (quits) {
+    QTimer::singleShot(0, this, [&] { QTest::mouseClick(panel->generateButton, Qt::LeftButton); });
+    QCoreApplication::exec();
+  } else {
+    QTest::mouseClick(panel->generateButton, Qt::LeftButton);
+  }
+  advancedGeneratorScene::progressDelayMs = delay;
+  // The way out waits for a stopped mesher: it has ended by then.
+  QVERIFY(advancedGeneratorScene::waitForMeshing(quits ? 0 : meshingEndMs));
+  QTRY_VERIFY(!w);
+  QCOMPARE(presenter.progressShown.size(), 1);
+  QCOMPARE(presenter.progressEnded, 1);
+  QVERIFY2(presenter.texts().isEmpty(), qPrintable(presenter.texts().join('|')));
+  QCOMPARE(presenter.cursorDepth, 0);
+  QCOMPARE(savedText(doc), before);
+  QCOMPARE(doc.sectionTypeModel->count(), types);
+  QVERIFY(!doc.modified);
+  QVERIFY(!doc.canUndo());
 }
 
 // A drawing the mesher cannot take is refused before any meshing: the

@@ -27,25 +27,34 @@ public:
   void popCursor() override { --cursorDepth; }
 
   // Records the steps shown; asks to stop once it has been asked
-  // `stopAfterQuestions` times (never when negative).
+  // `stopAfterQuestions` times (never when negative). With `seenProgress`,
+  // the program's own progress box shows the steps, and it stops when the
+  // person asks it to.
   class scriptedProgress : public progress_t {
   public:
-    explicit scriptedProgress(scriptedPresenter *owner) : owner(owner) {}
+    scriptedProgress(scriptedPresenter *owner, std::unique_ptr<progress_t> seen)
+        : owner(owner), seen(std::move(seen)) {}
     ~scriptedProgress() override { ++owner->progressEnded; }
-    void setStep(const QString &text, long long, long long) override {
+    void setStep(const QString &text, long long done, long long total) override {
       owner->progressSteps << text;
+      if (seen)
+        seen->setStep(text, done, total);
     }
     bool stopRequested() override {
+      if (seen)
+        return seen->stopRequested();
       return owner->stopAfterQuestions >= 0 && ++asked > owner->stopAfterQuestions;
     }
 
   private:
     scriptedPresenter *owner;
+    std::unique_ptr<progress_t> seen;
     int asked = 0;
   };
   std::unique_ptr<progress_t> startProgress(const QString &title, const QString &text) override {
     progressShown.append({information, title, text});
-    return std::make_unique<scriptedProgress>(this);
+    return std::make_unique<scriptedProgress>(
+        this, seenProgress ? dialogPresenter().startProgress(title, text) : nullptr);
   }
 
   QStringList texts() const {
@@ -62,4 +71,5 @@ public:
   QStringList progressSteps;
   int progressEnded = 0;
   int stopAfterQuestions = -1;
+  bool seenProgress = false;
 };
