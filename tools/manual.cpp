@@ -102,6 +102,9 @@ void shapeBlocks(QTextDocument &doc) {
   }
 }
 
+// Marks a caption's block, so that it can be kept with its picture.
+constexpr int captionProperty = QTextFormat::UserProperty + 1;
+
 // Every picture must exist (a missing one would leave a hole in the manual)
 // and fit the text width; a screen picture shows at a 96 dpi size at most.
 // Its caption stands in a block of its own right under it.
@@ -159,6 +162,7 @@ bool scaleImages(QTextDocument &doc, const QDir &base, double textWidth,
     QTextBlockFormat centred;
     centred.setAlignment(Qt::AlignHCenter);
     centred.setBottomMargin(10);
+    centred.setProperty(captionProperty, true);
     cursor.insertBlock(centred, captionChars);
     cursor.insertText(captions.at(i), captionChars);
   }
@@ -216,6 +220,39 @@ double pageOf(double y, double pageHeight) {
   return std::floor(y / pageHeight);
 }
 
+// The page of a block's first line.
+double firstLinePage(QTextDocument &doc, const QTextBlock &block, double pageHeight) {
+  double at = doc.documentLayout()->blockBoundingRect(block).top();
+  if (const QTextLayout *lines = block.layout(); lines && lines->lineCount() > 0)
+    at += lines->lineAt(0).y() + lines->lineAt(0).height() / 2;
+  return pageOf(at, pageHeight);
+}
+
+// A caption stands on the page of its picture: where the layout would put
+// it at the top of the next page, the picture goes there too. One at a time,
+// as each move shifts what follows.
+bool movePictureToItsCaption(QTextDocument &doc, double pageHeight) {
+  doc.documentLayout()->documentSize(); // lays out every block
+  for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
+    if (!block.blockFormat().boolProperty(captionProperty))
+      continue;
+    const QTextBlock picture = block.previous();
+    QTextBlockFormat format = picture.blockFormat();
+    if (!picture.isValid() || format.pageBreakPolicy() == QTextFormat::PageBreak_AlwaysBefore ||
+        firstLinePage(doc, picture, pageHeight) == firstLinePage(doc, block, pageHeight))
+      continue;
+    format.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
+    QTextCursor(picture).setBlockFormat(format);
+    return true;
+  }
+  return false;
+}
+
+void keepCaptionsWithPictures(QTextDocument &doc, double pageHeight) {
+  for (int i = 0; i < 1000 && movePictureToItsCaption(doc, pageHeight); ++i) {
+  }
+}
+
 // A chapter starts on a new page, unless the chapter before it ended in the
 // upper part of its page: then it follows on that page.
 void breakChapters(QTextDocument &doc, double pageHeight) {
@@ -259,16 +296,12 @@ QList<int> linesPerPage(QTextDocument &doc, double pageHeight) {
 
 QList<heading_t> headings(QTextDocument &doc, double pageHeight) {
   QList<heading_t> list;
-  QAbstractTextDocumentLayout *layout = doc.documentLayout();
   for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
     const int level = block.blockFormat().headingLevel();
     if (level != 1 && level != 2)
       continue;
     // The page of the heading's text, not of the space above it.
-    double at = layout->blockBoundingRect(block).top();
-    if (const QTextLayout *lines = block.layout(); lines && lines->lineCount() > 0)
-      at += lines->lineAt(0).y() + lines->lineAt(0).height() / 2;
-    list.append({block.text().trimmed(), level, int(pageOf(at, pageHeight))});
+    list.append({block.text().trimmed(), level, int(firstLinePage(doc, block, pageHeight))});
   }
   return list;
 }
@@ -405,6 +438,7 @@ int main(int argc, char **argv) {
   }
   breakChapters(text, body.height());
   keepCodeNamesWhole(text);
+  keepCaptionsWithPictures(text, body.height());
   const QList<int> lines = linesPerPage(text, body.height());
   for (int page = 0; page < lines.size(); ++page)
     if (lines.at(page) < minimumLines) {
