@@ -168,12 +168,11 @@ private slots:
     shell.presenter.answers << messagePresenter::answerYes << messagePresenter::answerCancel;
     QVERIFY(journey::chooseMenu(shell.window.get(), QStringLiteral("File"), command));
     journey::settle();
-    const QStringList asked = shell.presenter.texts().filter(saveQuestion);
-    QCOMPARE(asked.size(), 2);
-    QVERIFY(dialogs.isEmpty());
     QVERIFY(shell.window->isVisible());
-    QCOMPARE(shell.window->currentFile, transfer);
     QVERIFY(shell.doc()->nodeModel->findByName(QStringLiteral("N2")));
+    QCOMPARE(dialogs, QStringList());
+    QCOMPARE(shell.window->currentFile, transfer);
+    QCOMPARE(shell.presenter.texts().filter(saveQuestion).size(), 2);
     QVERIFY(shell.doc()->modified);
     QVERIFY(shell.window->isWindowModified());
   }
