@@ -106,6 +106,11 @@ sheetTab_t::sheetTab_t(document *doc, absSheet *s, QWidget *parent) : sheet(s) {
   page->setWidgetResizable(true);
   if (!sheet->settings)
     sheet->settings = newSettings(doc);
+  // The file keeps the sheet's settings: a person's change to them is a
+  // change to the model. Tabs are made again for the same sheet.
+  if (doc)
+    QObject::connect(settingsOf(sheet), &displaySettings::signal_storedSettingsChanged, doc,
+                     &document::slot_sheetViewChanged, Qt::UniqueConnection);
   // A viewpoint at no distance is the new one that the view places itself.
   viewpointKept =
       sheet->viewpoint() && double(sheet->viewpoint()->distance) >= std::ldexp(1.0, -40);

@@ -20,7 +20,12 @@ void mainWindow::slot_chooseCamera(const QString &name) {
   if (!view || !doc)
     return;
   // A name no camera has frees the view.
-  view->slot_setCamera(doc->cameraModel->container.findByName(name));
+  absCamera *camera = doc->cameraModel->container.findByName(name);
+  const bool changed = !view->viewpoint() || view->viewpoint()->camera() != camera;
+  view->slot_setCamera(camera);
+  // The sheet's saved viewpoint names its camera.
+  if (changed)
+    doc->slot_sheetViewChanged();
 }
 
 void mainWindow::slot_runCamera() {

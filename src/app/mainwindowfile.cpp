@@ -33,19 +33,25 @@ void catchUp() {
 } // namespace
 
 bool mainWindow::askToSave() {
-  if (!doc || !doc->modified)
-    return true;
-  switch (messagePresenter::instance().show(
-      messagePresenter::warning, appName,
-      QStringLiteral("The document has been modified.\nDo you want to save your changes?"),
-      messagePresenter::buttonsSaveDiscardCancel, messagePresenter::answerCancel, this)) {
-  case messagePresenter::answerYes:
-    return slot_fileSave();
-  case messagePresenter::answerNo:
-    return true;
-  default:
-    return false;
+  // A save that leaves the model marked (a transfer file, which cannot hold
+  // everything and has said what it left out) has not kept the work: the
+  // question comes again rather than letting the command discard it.
+  while (doc && doc->modified) {
+    switch (messagePresenter::instance().show(
+        messagePresenter::warning, appName,
+        QStringLiteral("The document has been modified.\nDo you want to save your changes?"),
+        messagePresenter::buttonsSaveDiscardCancel, messagePresenter::answerCancel, this)) {
+    case messagePresenter::answerYes:
+      if (!slot_fileSave())
+        return false;
+      break;
+    case messagePresenter::answerNo:
+      return true;
+    default:
+      return false;
+    }
   }
+  return true;
 }
 
 void mainWindow::keepReportsWithWindow() {

@@ -160,6 +160,10 @@ void document::slot_modelChanged() {
   postModelUpdate();
 }
 
+void document::slot_sheetViewChanged() {
+  markModified();
+}
+
 void document::markModified() {
   ++marksTaken;
   if (!modified) {

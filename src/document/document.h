@@ -574,6 +574,10 @@ signals:
 
 public slots:
   void slot_modelChanged();
+  // A sheet's stored view changed (a display setting the file keeps, the
+  // camera it looks through): a save writes it, so the model is marked;
+  // the tables and the stored results stay as they are.
+  void slot_sheetViewChanged();
   void slot_analyse();
   void slot_cancelAnalysis();
   void slot_analysis_log(QString text);

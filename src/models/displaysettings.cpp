@@ -356,7 +356,12 @@ bool displaySettings::setData(const QModelIndex &index, const QVariant &value, i
     const int f = flagOfRow(index.row());
     if (f < 0)
       return false;
-    flag[f] = value.toBool();
+    // The window's mapper writes every box back: only a box that turned
+    // changes what the file keeps.
+    if (flag[f] != value.toBool()) {
+      flag[f] = value.toBool();
+      emit signal_storedSettingsChanged();
+    }
   } else {
     const int list = index.column() - 1;
     const abstractEntity *e = entityAtRow(list, index.row());
@@ -380,6 +385,8 @@ bool displaySettings::setData(const QModelIndex &index, const QVariant &value, i
       next = given == 2 ? 2 : 0;
     }
     setState(list, e, next);
+    if (next != stored)
+      emit signal_storedSettingsChanged();
   }
   emit dataChanged(index, index);
   postSettingsUpdate();
@@ -394,6 +401,11 @@ void displaySettings::postSettingsUpdate() {
     return;
   updatePending = 1;
   QCoreApplication::postEvent(this, new event_settingsUpdate, Qt::LowEventPriority);
+}
+
+void displaySettings::postStoredUpdate() {
+  emit signal_storedSettingsChanged();
+  postSettingsUpdate();
 }
 
 void displaySettings::customEvent(QEvent *event) {

@@ -101,6 +101,9 @@ public:
   static QString flagWord(int flag);
 
   void postSettingsUpdate();
+  // The same after a change of a value that the stored text holds (a flag,
+  // fog, a scale, a list's state): tells signal_storedSettingsChanged first.
+  void postStoredUpdate();
   // Counts the changes announced through postSettingsUpdate, so that a view
   // can tell whether it drew the latest.
   quint64 changeCount() const { return changes; }
@@ -171,6 +174,9 @@ public:
 
 signals:
   void signal_settingsChanged();
+  // At once when a person's change alters what toSettingsText writes; the
+  // owner of the settings marks its model modified.
+  void signal_storedSettingsChanged();
   void signal_timeChanged();
 
 public slots:

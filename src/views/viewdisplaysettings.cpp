@@ -384,6 +384,19 @@ void viewDisplaySettings::slot_goToPage(int index) {
 
 // ---------------------------------------------------------------- setters
 
+namespace {
+// A value the file keeps: a change marks the model modified; the same value
+// again (a slider put back where it was) changes nothing.
+template <typename T, typename V>
+void setStored(displaySettings &model, T displaySettings::*field, V given) {
+  const T value = T(given);
+  if (model.*field == value)
+    return;
+  model.*field = value;
+  model.postStoredUpdate();
+}
+} // namespace
+
 void viewDisplaySettings::changed() {
   model->postSettingsUpdate();
 }
@@ -394,80 +407,58 @@ void viewDisplaySettings::slot_setQuality(int value) {
 }
 
 void viewDisplaySettings::slot_setFogDistance(int value) {
-  if (!model)
-    return;
-  model->fogDistance = std::pow(10.0, value / 50.0);
-  changed();
+  if (model)
+    setStored(*model, &displaySettings::fogDistance, std::pow(10.0, value / 50.0));
 }
 
 void viewDisplaySettings::slot_setFogCutoff(int value) {
-  if (!model)
-    return;
-  model->fogCutoff = value;
-  changed();
+  if (model)
+    setStored(*model, &displaySettings::fogCutoff, value);
 }
 
 void viewDisplaySettings::slot_setZoomScale(int value) {
-  if (!model)
-    return;
-  model->zoomScale = value / 10.0;
-  changed();
+  if (model)
+    setStored(*model, &displaySettings::zoomScale, value / 10.0);
 }
 
 void viewDisplaySettings::slot_setSectionScale(int value) {
-  if (!model)
-    return;
-  model->sectionScale = value / 10.0;
-  changed();
+  if (model)
+    setStored(*model, &displaySettings::sectionScale, value / 10.0);
 }
 
 void viewDisplaySettings::slot_setLoadScale(int value) {
-  if (!model)
-    return;
-  model->loadScale = fromRootPosition(value);
-  changed();
+  if (model)
+    setStored(*model, &displaySettings::loadScale, fromRootPosition(value));
 }
 
 void viewDisplaySettings::slot_setReactionScale(int value) {
-  if (!model)
-    return;
-  model->reactionScale = fromRootPosition(value);
-  changed();
+  if (model)
+    setStored(*model, &displaySettings::reactionScale, fromRootPosition(value));
 }
 
 void viewDisplaySettings::slot_setShearScale(int value) {
-  if (!model)
-    return;
-  model->shearScale = fromRootPosition(value);
-  changed();
+  if (model)
+    setStored(*model, &displaySettings::shearScale, fromRootPosition(value));
 }
 
 void viewDisplaySettings::slot_setBMScale(int value) {
-  if (!model)
-    return;
-  model->bendingMomentScale = fromRootPosition(value);
-  changed();
+  if (model)
+    setStored(*model, &displaySettings::bendingMomentScale, fromRootPosition(value));
 }
 
 void viewDisplaySettings::slot_setSettlementScale(int value) {
-  if (!model)
-    return;
-  model->settlementScale = value;
-  changed();
+  if (model)
+    setStored(*model, &displaySettings::settlementScale, value);
 }
 
 void viewDisplaySettings::slot_setDisplacementScale(int value) {
-  if (!model)
-    return;
-  model->displacementScale = value;
-  changed();
+  if (model)
+    setStored(*model, &displaySettings::displacementScale, value);
 }
 
 void viewDisplaySettings::slot_setStressScale(int value) {
-  if (!model)
-    return;
-  model->stressRange = value * 1e6;
-  changed();
+  if (model)
+    setStored(*model, &displaySettings::stressRange, value * 1e6);
 }
 
 void viewDisplaySettings::slot_setTimerScale(int value) {
