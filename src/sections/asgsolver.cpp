@@ -422,15 +422,26 @@ bool advancedGeneratorScene::intersectElements(int a, int b, bool second, vector
   const element_t *A = elementAt(a), *B = elementAt(b);
   if (!A || !B)
     return false;
+  // The finders leave their nearest answer in out even when they find none
+  // (the midpoint of two parallel lines): callers take that place.
+  vector2 q = out ? *out : vector2(0, 0);
+  bool found = false;
   if (A->type == 1 && B->type == 1)
-    return intersectLines(*A, *B, out);
-  if (A->type == 1 && B->type == 2)
-    return intersectLineCircle(*A, *B, second, out);
-  if (A->type == 2 && B->type == 1)
-    return intersectLineCircle(*B, *A, second, out);
-  if (A->type == 2 && B->type == 2)
-    return intersectCircles(*A, *B, second, out);
-  return false;
+    found = intersectLines(*A, *B, &q);
+  else if (A->type == 1 && B->type == 2)
+    found = intersectLineCircle(*A, *B, second, &q);
+  else if (A->type == 2 && B->type == 1)
+    found = intersectLineCircle(*B, *A, second, &q);
+  else if (A->type == 2 && B->type == 2)
+    found = intersectCircles(*A, *B, second, &q);
+  // Elements that are no finite figure (a circle of a radius its formula
+  // cannot give) meet nowhere: a point taken from them would be saved as a
+  // place that the drawing's reader refuses.
+  if (!std::isfinite(q.x()) || !std::isfinite(q.y()))
+    return false;
+  if (out)
+    *out = q;
+  return found;
 }
 
 bool advancedGeneratorScene::intersectLines(const element_t &a, const element_t &b, vector2 *out) {
