@@ -6,13 +6,14 @@
 // "crossing N..." time only that, for the sizes given), and on 300 circles
 // that all cross one another. The whole Generate (crossing check, mesh and
 // the mesh shown over the drawing, as the button runs it) of 100 and 200
-// nested inked circles, of a plate with 400 round holes and of 300 circles
-// that all cross, wall and CPU time (arguments "generate N..." for nested
-// circles of the sizes given, "holes" for the plate, "crossing" for the
-// circles that cross). The mesh of nested circles stopped partway
-// (arguments "stop N ms...": N circles as for "generate", stopped that many
-// milliseconds after it began): how long the mesher runs on after its stop.
-// Then the
+// nested inked circles, of a plate with 400 round holes, of 20 nested
+// circles that all touch at one point and of 300 circles that all cross,
+// wall and CPU time (arguments "generate N..." for nested circles of the
+// sizes given, "holes" for the plate, "touchingN" for N touching circles,
+// "crossing" for the circles that cross). The mesh of nested circles
+// stopped partway (arguments "stop N ms...": N circles as for "generate",
+// stopped that many milliseconds after it began): how long the mesher runs
+// on after its stop. Then the
 // section-type window on the 100,000-member frame with every member
 // selected: Apply, Undo, and the context menu's state.
 // A plain timed program; run it under a display (xvfb-run).
@@ -151,6 +152,20 @@ QString nestedDrawing(int n) {
   return drawing(parts);
 }
 
+// The drawing of n inked circles of radius 10, 10.5, ... about (r, 0): each
+// inside the next, all touching at the origin.
+QString touchingDrawing(int n) {
+  using namespace asg;
+  QStringList parts;
+  for (int k = 0; k < n; ++k) {
+    const QString r = QString::number(10 + 0.5 * k);
+    parts << element("C", {point(r.toDouble(), 0), point(0, 0, r)});
+  }
+  for (int k = 0; k < n; ++k)
+    parts << element("K", {ref(k)});
+  return drawing(parts);
+}
+
 // The drawing of n inked circles of radius 100 whose centres lie 0.5 apart:
 // every one crosses every other.
 QString crossingDrawing(int n) {
@@ -268,6 +283,9 @@ int main(int argc, char **argv) {
         generate("plate with 400 holes", plateWithHoles());
       else if (args.at(k) == QLatin1String("crossing"))
         generate("300 circles all crossing", crossingDrawing(300));
+      else if (args.at(k).startsWith(QLatin1String("touching")))
+        generate(qPrintable(QStringLiteral("%1 touching circles").arg(args.at(k).mid(8))),
+                 touchingDrawing(args.at(k).mid(8).toInt()));
       else
         generate(qPrintable(QStringLiteral("%1 nested circles").arg(args.at(k))),
                  nestedDrawing(args.at(k).toInt()));
@@ -307,6 +325,7 @@ int main(int argc, char **argv) {
   generate("100 nested circles", nestedDrawing(100));
   generate("200 nested circles", nestedDrawing(200));
   generate("plate with 400 holes", plateWithHoles());
+  generate("20 touching circles", touchingDrawing(20));
   generate("300 circles all crossing", crossingDrawing(300));
 
   document doc;
