@@ -8,7 +8,9 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <functional>
 #include <limits>
+#include <map>
 #include <set>
 #include <unordered_map>
 #include <unordered_set>
@@ -124,6 +126,232 @@ double twiceSignedArea(const QPolygonF &p) {
   }
   return s;
 }
+
+// ------------------------------------------------------------ outlines that cross on the grid
+
+// Outlines put on the grid each on its own cross one another where they
+// run closer than the grid (the sides of circles that touch at one point),
+// and the odd-even fill then counts the slivers past each crossing as area:
+// a small gain, but far from the centre, where the moments weigh it most.
+// Snap rounding mends that without moving anything elsewhere: near the
+// crossings, every segment is led through the centre of each grid cell it
+// passes that holds a crossing or a point of the outlines. Segments so led
+// meet at those points and cross no more.
+class gridCrossings {
+public:
+  explicit gridCrossings(QList<QPolygonF> &outlines) : outlines(outlines) {}
+
+  // A few rounds at most: each mends the crossings it finds, and a
+  // segment it moved may meet one it did not. Returns how many crossed at
+  // first.
+  std::size_t mend(const std::function<bool()> &stopped) {
+    std::size_t first = 0;
+    for (int round = 0; round < 4; ++round) {
+      index();
+      const std::vector<QPointF> found = crossings();
+      if (round == 0)
+        first = found.size();
+      if (found.empty() || stopped())
+        break;
+      reroute(found);
+    }
+    return first;
+  }
+
+private:
+  struct segment_t {
+    int polygon, point; // from that point to the next
+    QPointF a, b;
+  };
+  static constexpr double half = 1.0 / 32; // of a grid cell
+
+  static quint64 key(qint64 i, qint64 j) { return quint64(quint32(i)) << 32 | quint32(j); }
+  static quint64 pixelOf(const QPointF &p) {
+    return key(std::llround(16 * p.x()), std::llround(16 * p.y()));
+  }
+  std::pair<qint64, qint64> cellOf(const QPointF &p) const {
+    return {qint64(std::floor(p.x() / cell)), qint64(std::floor(p.y() / cell))};
+  }
+  template <typename F> void cellsOver(double x0, double y0, double x1, double y1, F f) const {
+    const auto [i0, j0] = cellOf(QPointF(x0, y0));
+    const auto [i1, j1] = cellOf(QPointF(x1, y1));
+    for (qint64 i = i0; i <= i1; ++i)
+      for (qint64 j = j0; j <= j1; ++j)
+        f(key(i, j));
+  }
+
+  // Every segment, filed in each cell its box overlaps; the cells about
+  // twice as wide as the mean segment.
+  void index() {
+    segments.clear();
+    cells.clear();
+    double length = 0;
+    for (int p = 0; p < outlines.size(); ++p) {
+      const QPolygonF &o = outlines[p];
+      for (int k = 0, n = int(o.size()); k < n; ++k) {
+        const QPointF &a = o[k], &b = o[(k + 1) % n];
+        if (a == b)
+          continue;
+        segments.push_back({p, k, a, b});
+        length += distance(a, b);
+      }
+    }
+    if (segments.empty())
+      return;
+    cell = std::max(1.0, 2 * length / double(segments.size()));
+    for (std::size_t s = 0; s < segments.size(); ++s) {
+      const segment_t &g = segments[s];
+      cellsOver(std::min(g.a.x(), g.b.x()), std::min(g.a.y(), g.b.y()), std::max(g.a.x(), g.b.x()),
+                std::max(g.a.y(), g.b.y()), [&](quint64 c) { cells[c].push_back(int(s)); });
+    }
+  }
+
+  static double side(const QPointF &a, const QPointF &b, const QPointF &c) {
+    return (b.x() - a.x()) * (c.y() - a.y()) - (b.y() - a.y()) * (c.x() - a.x());
+  }
+  static int sideOf(const QPointF &a, const QPointF &b, const QPointF &c) {
+    const double v = side(a, b, c);
+    return (v > 0) - (v < 0);
+  }
+
+  // Where two segments cross, each with its ends on both sides of the
+  // other; each crossing once, in the cell that holds it.
+  std::vector<QPointF> crossings() const {
+    std::vector<QPointF> found;
+    for (const auto &[c, list] : cells)
+      for (std::size_t x = 0; x < list.size(); ++x)
+        for (std::size_t y = x + 1; y < list.size(); ++y) {
+          const segment_t &s = segments[std::size_t(list[x])], &t = segments[std::size_t(list[y])];
+          if (sideOf(s.a, s.b, t.a) * sideOf(s.a, s.b, t.b) >= 0 ||
+              sideOf(t.a, t.b, s.a) * sideOf(t.a, t.b, s.b) >= 0)
+            continue;
+          const double c1 = side(s.a, s.b, t.a), c2 = side(s.a, s.b, t.b);
+          const QPointF at = t.a + (t.b - t.a) * (c1 / (c1 - c2));
+          const auto [i, j] = cellOf(at);
+          if (key(i, j) == c)
+            found.push_back(at);
+        }
+    return found;
+  }
+
+  // Whether the segment meets the grid cell about `centre` (its box, and
+  // the cell's corners not all on one side of it).
+  static bool passes(const segment_t &g, const QPointF &centre) {
+    if (std::min(g.a.x(), g.b.x()) > centre.x() + half ||
+        std::max(g.a.x(), g.b.x()) < centre.x() - half ||
+        std::min(g.a.y(), g.b.y()) > centre.y() + half ||
+        std::max(g.a.y(), g.b.y()) < centre.y() - half)
+      return false;
+    int below = 0, above = 0;
+    for (const QPointF &d :
+         {QPointF(-half, -half), QPointF(half, -half), QPointF(-half, half), QPointF(half, half)}) {
+      const int s = sideOf(g.a, g.b, centre + d);
+      below += s < 0;
+      above += s > 0;
+    }
+    return below < 4 && above < 4;
+  }
+
+  void reroute(const std::vector<QPointF> &found) {
+    // The cells about the crossings, and in them the grid cells that hold
+    // a crossing or a point of a segment there.
+    std::unordered_set<quint64> near;
+    for (const QPointF &at : found) {
+      const auto [i, j] = cellOf(at);
+      for (qint64 di = -1; di <= 1; ++di)
+        for (qint64 dj = -1; dj <= 1; ++dj)
+          near.insert(key(i + di, j + dj));
+    }
+    std::unordered_set<quint64> hotSeen;
+    std::unordered_map<quint64, std::vector<QPointF>> hot; // by cell
+    auto addHot = [&](const QPointF &p) {
+      const QPointF centre = snapped(p);
+      if (!hotSeen.insert(pixelOf(centre)).second)
+        return;
+      cellsOver(centre.x() - half, centre.y() - half, centre.x() + half, centre.y() + half,
+                [&](quint64 c) { hot[c].push_back(centre); });
+    };
+    std::vector<int> moved;
+    std::unordered_set<int> movedSeen;
+    for (const QPointF &at : found)
+      addHot(at);
+    for (quint64 c : near) {
+      const auto list = cells.find(c);
+      if (list == cells.end())
+        continue;
+      for (int s : list->second) {
+        if (!movedSeen.insert(s).second)
+          continue;
+        moved.push_back(s);
+        addHot(segments[std::size_t(s)].a);
+        addHot(segments[std::size_t(s)].b);
+      }
+    }
+    // Each segment there led through the hot cells it passes, in order.
+    std::map<std::pair<int, int>, std::vector<std::pair<double, QPointF>>> through;
+    for (int s : moved) {
+      const segment_t &g = segments[std::size_t(s)];
+      const QPointF d = g.b - g.a;
+      const double length2 = d.x() * d.x() + d.y() * d.y();
+      const quint64 ends[2] = {pixelOf(g.a), pixelOf(g.b)};
+      std::vector<std::pair<double, QPointF>> &via = through[{g.polygon, g.point}];
+      cellsOver(std::min(g.a.x(), g.b.x()), std::min(g.a.y(), g.b.y()), std::max(g.a.x(), g.b.x()),
+                std::max(g.a.y(), g.b.y()), [&](quint64 c) {
+                  const auto list = hot.find(c);
+                  if (list == hot.end())
+                    return;
+                  for (const QPointF &centre : list->second) {
+                    const quint64 pixel = pixelOf(centre);
+                    if (pixel == ends[0] || pixel == ends[1] || !passes(g, centre))
+                      continue;
+                    const QPointF v = centre - g.a;
+                    via.push_back({(v.x() * d.x() + v.y() * d.y()) / length2, centre});
+                  }
+                });
+    }
+    for (auto &[where, via] : through) {
+      std::sort(via.begin(), via.end(),
+                [](const auto &x, const auto &y) { return x.first < y.first; });
+      via.erase(std::unique(via.begin(), via.end(),
+                            [](const auto &x, const auto &y) { return x.second == y.second; }),
+                via.end());
+    }
+    int current = -1, next = 0;
+    QPolygonF rebuilt;
+    auto finish = [&]() {
+      if (current >= 0)
+        outlines[current] = rebuilt;
+    };
+    for (auto it = through.begin(); it != through.end(); ++it) {
+      const auto [polygon, point] = it->first;
+      if (polygon != current) {
+        finish();
+        current = polygon;
+        rebuilt = QPolygonF();
+        rebuilt.reserve(outlines[polygon].size());
+        next = 0;
+      }
+      const QPolygonF &o = outlines[polygon];
+      while (next <= point)
+        rebuilt << o[next++];
+      for (const auto &[t, centre] : it->second)
+        if (rebuilt.last() != centre)
+          rebuilt << centre;
+      // The rest of the outline follows when its polygon is done.
+      auto after = std::next(it);
+      if (after == through.end() || after->first.first != polygon) {
+        while (next < o.size())
+          rebuilt << o[next++];
+      }
+    }
+    finish();
+  }
+
+  QList<QPolygonF> &outlines;
+  std::vector<segment_t> segments;
+  std::unordered_map<quint64, std::vector<int>> cells;
+  double cell = 1;
+};
 
 // GLU callbacks; the polygon data is the tessellator record.
 void GLAPIENTRY onBegin(GLenum type, void *data) {
@@ -253,6 +481,7 @@ void sectionTessellator::build(const QList<QPolygonF> &polygons, const QRectF &b
     if (std::fabs(twiceSignedArea(clean)) >= 0.5)
       outlines.append(clean);
   }
+  crowded = gridCrossings(outlines).mend([this] { return stopped(); }) > 0;
   vertices.clear();
   for (const QPolygonF &p : std::as_const(outlines)) {
     if (stopped())
@@ -1202,7 +1431,8 @@ QList<QPolygonF> sectionTessellator::meshOf(const QPainterPath &inked,
 }
 
 QList<QPolygonF> sectionTessellator::meshOnGrid(const QPainterPath &inked,
-                                                const std::atomic<bool> *stop) {
+                                                const std::atomic<bool> *stop,
+                                                bool finerWhenCrowded) {
   // Odd-even: a boundary drawn inside another makes a hole. The box is the
   // one of the path as drawn, before simplification. The curves are turned
   // into chords first: the simplification's own are as few as a curve's
@@ -1211,8 +1441,16 @@ QList<QPolygonF> sectionTessellator::meshOnGrid(const QPainterPath &inked,
   tessellator.stop = stop;
   if (tessellator.stopped())
     return {};
+  const QRectF box = inked.boundingRect();
   const QList<QPolygonF> polygons = flattened(inked).simplified().toSubpathPolygons(QTransform());
-  tessellator.build(polygons, inked.boundingRect());
+  tessellator.build(polygons, box);
+  // Outlines closer than the grid keep their own area on it, but the thin
+  // slivers between them (by a point where circles touch) carry up to 0.3 %
+  // of a second moment; on a grid four times finer that falls below 0.02 %.
+  // The fixed extent bounds the work.
+  const double size = std::max(box.width(), box.height());
+  if (tessellator.crowded && finerWhenCrowded && 4 * size <= fixedExtent)
+    return meshScaled(inked, 4 * size, stop, false);
   tessellator.tessellate();
   tessellator.refine();
   if (tessellator.stopped())
@@ -1222,6 +1460,12 @@ QList<QPolygonF> sectionTessellator::meshOnGrid(const QPainterPath &inked,
 
 QList<QPolygonF> sectionTessellator::meshAt(const QPainterPath &inked, double extent,
                                             const std::atomic<bool> *stop) {
+  return meshScaled(inked, extent, stop, true);
+}
+
+QList<QPolygonF> sectionTessellator::meshScaled(const QPainterPath &inked, double extent,
+                                                const std::atomic<bool> *stop,
+                                                bool finerWhenCrowded) {
   const QRectF box = inked.boundingRect();
   const double scale = extent / std::max(box.width(), box.height());
   if (!std::isfinite(scale) || !(scale > 0))
@@ -1232,7 +1476,7 @@ QList<QPolygonF> sectionTessellator::meshAt(const QPainterPath &inked, double ex
     const QPainterPath::Element e = moved.elementAt(i);
     moved.setElementPositionAt(i, (e.x - x0) * scale, (e.y - y0) * scale);
   }
-  QList<QPolygonF> mesh = meshOnGrid(moved, stop);
+  QList<QPolygonF> mesh = meshOnGrid(moved, stop, finerWhenCrowded);
   // Thousandths of the copy's units back to thousandths of the area's.
   for (QPolygonF &p : mesh)
     for (QPointF &q : p)

@@ -139,6 +139,9 @@ public:
 
   QList<QPolygonF> outlines;
   double target = 0; // the target edge length of the cleaning
+  // The cleaned outlines crossed one another on the grid: somewhere they
+  // run closer than a sixteenth (circles that touch at one point).
+  bool crowded = false;
   std::vector<triangle2D *> triangles;
   std::vector<vertex_t *> vertices;
   QList<QPolygonF> result;
@@ -151,8 +154,12 @@ public:
   bool stopped() const { return stop && stop->load(std::memory_order_relaxed); }
 
 private:
-  // The road itself, in the area's own units.
-  static QList<QPolygonF> meshOnGrid(const QPainterPath &inked, const std::atomic<bool> *stop);
+  // The road itself, in the area's own units; with `finerWhenCrowded`, a
+  // crowded drawing goes once more on a finer grid.
+  static QList<QPolygonF> meshOnGrid(const QPainterPath &inked, const std::atomic<bool> *stop,
+                                     bool finerWhenCrowded = true);
+  static QList<QPolygonF> meshScaled(const QPainterPath &inked, double extent,
+                                     const std::atomic<bool> *stop, bool finerWhenCrowded);
   using cell_t = QPair<qint64, qint64>;
   static cell_t cellKey(double x, double y);
   void rebuildCellIndex();

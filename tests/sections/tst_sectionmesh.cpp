@@ -228,6 +228,8 @@ private slots:
   void curvesKeepTheirValues();
   void nestedCirclesTouchingAtOnePoint_data();
   void nestedCirclesTouchingAtOnePoint();
+  void outlinesOnTheGridNeverCross_data();
+  void outlinesOnTheGridNeverCross();
   void unmeshableDrawingsAreRefused_data();
   void unmeshableDrawingsAreRefused();
   void meshShownAsOneItem_data();
@@ -825,7 +827,7 @@ void tst_sectionMesh::curvesKeepTheirValues_data() {
   QTest::addColumn<double>("area");
   QTest::addColumn<double>("Ixx");
   QTest::addColumn<double>("Iyy");
-  QTest::addColumn<double>("J"); // 0: not known in closed form
+  QTest::addColumn<double>("J");     // 0: not known in closed form
   QTest::addColumn<double>("share"); // of the exact values that the rule allows
   auto circles = [](const char *name, const QList<QPair<double, double>> &centresAndRadii) {
     const exact_t e = exactCircles(centresAndRadii);
@@ -886,7 +888,8 @@ void tst_sectionMesh::curvesKeepTheirValues() {
 // about (r, 0), all through the origin): the mesh ends, and the crescents
 // keep their values as a disc does. Five such circles never came back (the
 // Delaunay flips went round without end); ten came back after 20 s with
-// 0.136 % too little area.
+// 0.136 % too little area; then Iyy was up to 0.096 % high, by the slivers
+// where the circles come closer than the grid.
 void tst_sectionMesh::nestedCirclesTouchingAtOnePoint_data() {
   QTest::addColumn<int>("count");
   QTest::addColumn<double>("step"); // between the radii
@@ -907,19 +910,58 @@ void tst_sectionMesh::nestedCirclesTouchingAtOnePoint() {
   const QList<QPolygonF> mesh = generated(inkedCircles(circles));
   QVERIFY2(presenter.shown.isEmpty(), qPrintable(presenter.texts().join('|')));
   QVERIFY(!mesh.isEmpty());
-  const sectionProperties::output_t values = valuesOf(mesh);
-  exact_t exact = exactCircles(circles);
-  const double Iyy = exact.Iyy;
-  exact.Iyy = 0;
-  QString off = offTheRule(values, exact);
+  const QString off = offTheRule(valuesOf(mesh), exactCircles(circles));
   QVERIFY2(off.isEmpty(), qPrintable(off));
-  // About the centre of the crescents, far from where they meet, Iyy is a
-  // small difference of large moments: the slivers where the circles come
-  // closer than the grid weigh more in it.
-  exact = exact_t();
-  exact.Iyy = Iyy;
-  off = offTheRule(values, exact, 0.001);
-  QVERIFY2(off.isEmpty(), qPrintable(off));
+}
+
+// Outlines that come closer than the grid stay apart on it: no segment of
+// the cleaned outlines crosses another. Circles that touch at one point
+// (radius 30, 31.5, ... about (r, 0), each inside the next) were put on the
+// grid each alone, and near the point the sides of the crescents crossed
+// (4 crossings with two circles, 144 with twenty): the odd-even fill
+// counted the slivers past each crossing as area. The drawing is then
+// meshed on a finer grid.
+void tst_sectionMesh::outlinesOnTheGridNeverCross_data() {
+  QTest::addColumn<int>("count");
+  QTest::addColumn<double>("step"); // between the radii
+  for (int count : {2, 3, 5, 10})
+    QTest::addRow("%d circles", count) << count << 1.5;
+  QTest::newRow("20 circles, 3 apart") << 20 << 3.0;
+}
+
+void tst_sectionMesh::outlinesOnTheGridNeverCross() {
+  QFETCH(int, count);
+  QFETCH(double, step);
+  QPainterPath inked;
+  inked.setFillRule(Qt::OddEvenFill);
+  for (int k = 0; k < count; ++k) {
+    const double r = 30 + step * k;
+    inked.addEllipse(QPointF(r, 0), r, r);
+  }
+  sectionTessellator t;
+  t.build(sectionTessellator::flattened(inked).simplified().toSubpathPolygons(QTransform()),
+          inked.boundingRect());
+  QVERIFY(!t.outlines.isEmpty());
+  QVERIFY(t.crowded);
+  auto side = [](const QPointF &a, const QPointF &b, const QPointF &c) {
+    const double v = (b.x() - a.x()) * (c.y() - a.y()) - (b.y() - a.y()) * (c.x() - a.x());
+    return (v > 0) - (v < 0);
+  };
+  QList<QLineF> segments;
+  for (const QPolygonF &p : std::as_const(t.outlines))
+    for (int k = 0; k + 1 < p.size(); ++k)
+      segments << QLineF(p[k], p[k + 1]);
+  QStringList crossing;
+  for (int i = 0; i < segments.size(); ++i)
+    for (int j = i + 1; j < segments.size(); ++j) {
+      const QLineF &s = segments[i], &u = segments[j];
+      if (side(s.p1(), s.p2(), u.p1()) * side(s.p1(), s.p2(), u.p2()) < 0 &&
+          side(u.p1(), u.p2(), s.p1()) * side(u.p1(), u.p2(), s.p2()) < 0)
+        crossing << QStringLiteral("(%1, %2)").arg(s.p1().x()).arg(s.p1().y());
+    }
+  QVERIFY2(crossing.isEmpty(), qPrintable(QStringLiteral("%1 crossings, at %2")
+                                              .arg(crossing.size())
+                                              .arg(crossing.mid(0, 5).join(", "))));
 }
 
 // A drawing the mesher cannot take is refused before any meshing, the
@@ -942,8 +984,7 @@ void tst_sectionMesh::unmeshableDrawingsAreRefused_data() {
   QTest::newRow("corner at 1e300")
       << drawing({plate(0, 0, 10, 10),
                   element("K", {point(0, 20), point(100, 20), point(1e300, 70), point(0, 70)})})
-      << "The inked boundary K1 has a point that is not a number or lies further than 1e+100"
-      << 1;
+      << "The inked boundary K1 has a point that is not a number or lies further than 1e+100" << 1;
   QTest::newRow("circle of radius 1e300")
       << drawing({element("C", {point(0, 0), point(0, 0, "1e300")}), element("K", {ref(0)})})
       << "The inked boundary K1 has a point" << 1;
