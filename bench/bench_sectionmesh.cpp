@@ -143,39 +143,19 @@ QList<QPainterPath> allCrossing(int n) {
 
 // The drawing of n inked circles about the origin, radii 1, 2, ... mm
 QString nestedDrawing(int n) {
-  using namespace asg;
-  QStringList parts;
+  QList<QPair<double, double>> circles;
   for (int k = 1; k <= n; ++k)
-    parts << element("C", {point(0, 0), point(0, 0, QString::number(k))});
-  for (int k = 0; k < n; ++k)
-    parts << element("K", {ref(k)});
-  return drawing(parts);
+    circles.append({0, k});
+  return asg::inkedCircles(circles);
 }
 
 // The drawing of n inked circles of radius 10, 10.5, ... about (r, 0): each
 // inside the next, all touching at the origin.
 QString touchingDrawing(int n) {
-  using namespace asg;
-  QStringList parts;
-  for (int k = 0; k < n; ++k) {
-    const QString r = QString::number(10 + 0.5 * k);
-    parts << element("C", {point(r.toDouble(), 0), point(0, 0, r)});
-  }
+  QList<QPair<double, double>> circles;
   for (int k = 0; k < n; ++k)
-    parts << element("K", {ref(k)});
-  return drawing(parts);
-}
-
-// The drawing of n inked circles of radius 100 whose centres lie 0.5 apart:
-// every one crosses every other.
-QString crossingDrawing(int n) {
-  using namespace asg;
-  QStringList parts;
-  for (int k = 0; k < n; ++k)
-    parts << element("C", {point(0.5 * k, 0), point(0, 0, "100")});
-  for (int k = 0; k < n; ++k)
-    parts << element("K", {ref(k)});
-  return drawing(parts);
+    circles.append({10 + 0.5 * k, 10 + 0.5 * k});
+  return asg::inkedCircles(circles);
 }
 
 // A plate 2,000 mm square inked with 400 holes of radius 30 on a 100 mm
@@ -282,7 +262,7 @@ int main(int argc, char **argv) {
       if (args.at(k) == QLatin1String("holes"))
         generate("plate with 400 holes", plateWithHoles());
       else if (args.at(k) == QLatin1String("crossing"))
-        generate("300 circles all crossing", crossingDrawing(300));
+        generate("300 circles all crossing", asg::crossingInkedCircles(300));
       else if (args.at(k).startsWith(QLatin1String("touching")))
         generate(qPrintable(QStringLiteral("%1 touching circles").arg(args.at(k).mid(8))),
                  touchingDrawing(args.at(k).mid(8).toInt()));
@@ -326,7 +306,7 @@ int main(int argc, char **argv) {
   generate("200 nested circles", nestedDrawing(200));
   generate("plate with 400 holes", plateWithHoles());
   generate("20 touching circles", touchingDrawing(20));
-  generate("300 circles all crossing", crossingDrawing(300));
+  generate("300 circles all crossing", asg::crossingInkedCircles(300));
 
   document doc;
   fillFrame(doc);

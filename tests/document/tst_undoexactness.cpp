@@ -191,6 +191,24 @@ QModelIndex membershipCell(modelBaseclass_statics *table, abstractEntity *item,
       position = i;
   return table->index(table->rowOf(item), table->followedColumnOffset() + position);
 }
+// A command of the Mobile bar on the selection ("clear selection", "add
+// node", "add members", "copy"), or else a copy of `set` in place that
+// consolidates; false when that copy is refused.
+bool runMergingCommand(document &doc, const QString &command, ptrarray<abstractEntity> &set) {
+  if (command == QLatin1String("clear selection"))
+    doc.slot_mobile_selectionClear();
+  else if (command == QLatin1String("add node"))
+    doc.slot_mobile_addNodes();
+  else if (command == QLatin1String("add members"))
+    doc.slot_mobile_addMembers();
+  else if (command == QLatin1String("copy"))
+    doc.slot_mobile_selectionCopy();
+  else
+    return doc.transreplicate(1, true, false, false, false, false, vector3(), vector3(), vector3(),
+                              vector3(), 0.0, vector3(1, 1, 1), vector3(), nullptr, nullptr,
+                              nullptr, nullptr, set, nullptr, true);
+  return true;
+}
 } // namespace
 
 class tst_undoExactness : public QObject {
@@ -504,18 +522,7 @@ private slots:
     }
     const QByteArray before = savedText(doc);
     const std::size_t records = doc.undoList.records.size();
-    if (command == QLatin1String("clear selection"))
-      doc.slot_mobile_selectionClear();
-    else if (command == QLatin1String("add node"))
-      doc.slot_mobile_addNodes();
-    else if (command == QLatin1String("add members"))
-      doc.slot_mobile_addMembers();
-    else if (command == QLatin1String("copy"))
-      doc.slot_mobile_selectionCopy();
-    else
-      QVERIFY(doc.transreplicate(1, true, false, false, false, false, vector3(), vector3(),
-                                 vector3(), vector3(), 0.0, vector3(1, 1, 1), vector3(), nullptr,
-                                 nullptr, nullptr, nullptr, set, nullptr, true));
+    QVERIFY(runMergingCommand(doc, command, set));
     QVERIFY2(!find(doc, QStringLiteral("Node:gdup")) || !find(doc, QStringLiteral("Node:n2")),
              "nothing merged");
     for (abstractEntity *e : doc.selection)
@@ -690,18 +697,7 @@ private slots:
     }
     const std::size_t records = doc.undoList.records.size();
     const QByteArray before = savedText(doc);
-    if (command == QLatin1String("clear selection"))
-      doc.slot_mobile_selectionClear();
-    else if (command == QLatin1String("add node"))
-      doc.slot_mobile_addNodes();
-    else if (command == QLatin1String("add members"))
-      doc.slot_mobile_addMembers();
-    else if (command == QLatin1String("copy"))
-      doc.slot_mobile_selectionCopy();
-    else
-      QVERIFY(doc.transreplicate(1, true, false, false, false, false, vector3(), vector3(),
-                                 vector3(), vector3(), 0.0, vector3(1, 1, 1), vector3(), nullptr,
-                                 nullptr, nullptr, nullptr, set, nullptr, true));
+    QVERIFY(runMergingCommand(doc, command, set));
     QVERIFY2(!find(doc, QStringLiteral("Node:gdup")) || !find(doc, QStringLiteral("Node:n2")),
              "nothing merged");
     doc.undo();

@@ -2,6 +2,8 @@
 // Writing generator drawings for the tests in the drawing text's own form.
 
 #include <QMetaType>
+#include <QPair>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -71,15 +73,33 @@ inline QStringList references() {
           element("L", {point(0, 10), point(0, 0, "90")})};
 }
 
+// Circles on the x axis, given by their centre's x and their radius, each
+// inked.
+inline QString inkedCircles(const QList<QPair<double, double>> &centresAndRadii) {
+  QStringList elements;
+  for (const auto &[x, r] : centresAndRadii)
+    elements << element("C", {point(x, 0), point(0, 0, QString::number(r, 'g', 17))});
+  for (int k = 0; k < centresAndRadii.size(); ++k)
+    elements << element("K", {ref(k)});
+  return drawing(elements);
+}
+
 // n circles about the origin, radii 10, 20, ..., each inked: each inside
 // the next, so that every other ring is a hole.
 inline QString nestedInkedCircles(int n) {
-  QStringList parts;
+  QList<QPair<double, double>> circles;
   for (int k = 1; k <= n; ++k)
-    parts << element("C", {point(0, 0), point(0, 0, QString::number(10 * k))});
+    circles.append({0, 10 * k});
+  return inkedCircles(circles);
+}
+
+// n inked circles of radius 100 whose centres lie 0.5 apart along x: every
+// one crosses every other.
+inline QString crossingInkedCircles(int n) {
+  QList<QPair<double, double>> circles;
   for (int k = 0; k < n; ++k)
-    parts << element("K", {ref(k)});
-  return drawing(parts);
+    circles.append({0.5 * k, 100});
+  return inkedCircles(circles);
 }
 } // namespace asg
 

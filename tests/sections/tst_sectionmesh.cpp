@@ -105,17 +105,6 @@ QString plate(double x0, double y0, double x1, double y1) {
   return element("K", {point(x0, y0), point(x1, y0), point(x1, y1), point(x0, y1)});
 }
 
-// n inked circles of radius 100 whose centres lie 0.5 apart along x: every
-// one crosses every other.
-QString crossingInkedCircles(int n) {
-  QStringList parts;
-  for (int k = 0; k < n; ++k)
-    parts << element("C", {point(0.5 * k, 0), point(0, 0, "100")});
-  for (int k = 0; k < n; ++k)
-    parts << element("K", {ref(k)});
-  return drawing(parts);
-}
-
 // The mesh that Generate hands on for a drawing.
 QList<QPolygonF> generated(const QString &text) {
   advancedGeneratorScene scene(nullptr);
@@ -125,20 +114,10 @@ QList<QPolygonF> generated(const QString &text) {
   return spy.isEmpty() ? QList<QPolygonF>() : spy.at(0).at(0).value<QList<QPolygonF>>();
 }
 
-// Circles about (x, 0) of the radii, each inked: by the odd-even rule the
-// largest is filled, the next a hole in it, and so on.
-QString inkedCircles(const QList<QPair<double, double>> &centresAndRadii) {
-  QStringList elements;
-  for (const auto &[x, r] : centresAndRadii)
-    elements << element("C", {point(x, 0), point(0, 0, QString::number(r, 'g', 17))});
-  for (int k = 0; k < centresAndRadii.size(); ++k)
-    elements << element("K", {ref(k)});
-  return drawing(elements);
-}
-
-// The exact values of such circles (millimetres): the largest counts, the
-// next is taken away, and so on. J is Ixx + Iyy where they are concentric
-// (a disc or separate rings); otherwise it is not known in closed form (0).
+// The exact values of inked circles about (x, 0) (millimetres): the
+// largest counts, the next is taken away, and so on. J is Ixx + Iyy where
+// they are concentric (a disc or separate rings); otherwise it is not known
+// in closed form (0).
 struct exact_t {
   double area = 0, Ixx = 0, Iyy = 0, J = 0;
 };

@@ -118,6 +118,28 @@ QByteArray savedText(document &doc) {
   return composeModelText(*documentElementKinds(&doc), defaultFlagsFilter(), doc.resultsExist);
 }
 
+// What a Generate stopped partway changed where it should change nothing:
+// a message, a wait cursor left, the saved text, the types, the mark or
+// the undo list.
+QStringList changedByStoppedGenerate(const scriptedPresenter &presenter, document &doc,
+                                     const QByteArray &before, int types) {
+  QStringList changed;
+  if (!presenter.texts().isEmpty())
+    changed << QStringLiteral("told: ") + presenter.texts().join('|');
+  if (presenter.cursorDepth != 0)
+    changed << QStringLiteral("wait cursor depth %1").arg(presenter.cursorDepth);
+  if (savedText(doc) != before)
+    changed << QStringLiteral("the saved text");
+  if (doc.sectionTypeModel->count() != types)
+    changed
+        << QStringLiteral("%1 types where %2 were").arg(doc.sectionTypeModel->count()).arg(types);
+  if (doc.modified)
+    changed << QStringLiteral("marked modified");
+  if (doc.canUndo())
+    changed << QStringLiteral("a step to undo");
+  return changed;
+}
+
 // The model of every kind holding stored results of a loadcase and a
 // combination, read as a file gives it, with a type "kept" of values of its
 // own (Ixx 100, Iyy 200, J 300 cm4, A 40 cm2) used by member m2 beside
@@ -933,12 +955,8 @@ void tst_sectionTypeWindow::stoppedGenerationChangesNothing() {
   }
   QCOMPARE(presenter.progressShown.size(), generates);
   QCOMPARE(presenter.progressEnded, generates);
-  QVERIFY2(presenter.texts().isEmpty(), qPrintable(presenter.texts().join('|')));
-  QCOMPARE(presenter.cursorDepth, 0);
-  QCOMPARE(savedText(doc), before);
-  QCOMPARE(doc.sectionTypeModel->count(), types);
-  QVERIFY(!doc.modified);
-  QVERIFY(!doc.canUndo());
+  const QStringList changed = changedByStoppedGenerate(presenter, doc, before, types);
+  QVERIFY2(changed.isEmpty(), qPrintable(changed.join(", ")));
   QVERIFY(panel->hasUnsavedChanges());
   QVERIFY(!panel->scene()->meshOverlayItem());
 }
@@ -994,12 +1012,8 @@ void tst_sectionTypeWindow::leavingStopsGeneration() {
   QTRY_VERIFY(!w);
   QCOMPARE(presenter.progressShown.size(), 1);
   QCOMPARE(presenter.progressEnded, 1);
-  QVERIFY2(presenter.texts().isEmpty(), qPrintable(presenter.texts().join('|')));
-  QCOMPARE(presenter.cursorDepth, 0);
-  QCOMPARE(savedText(doc), before);
-  QCOMPARE(doc.sectionTypeModel->count(), types);
-  QVERIFY(!doc.modified);
-  QVERIFY(!doc.canUndo());
+  const QStringList changed = changedByStoppedGenerate(presenter, doc, before, types);
+  QVERIFY2(changed.isEmpty(), qPrintable(changed.join(", ")));
 }
 
 // A drawing the mesher cannot take is refused before any meshing: the
