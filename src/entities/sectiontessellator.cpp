@@ -163,6 +163,7 @@ private:
     int polygon, point; // from that point to the next
     QPointF a, b;
   };
+  using filed_t = std::vector<std::pair<quint64, int>>;
   static constexpr double half = 1.0 / 32; // of a grid cell
 
   static quint64 key(qint64 i, qint64 j) { return quint64(quint32(i)) << 32 | quint32(j); }
@@ -180,11 +181,15 @@ private:
         f(key(i, j));
   }
 
-  // Every segment, filed in each cell its box overlaps; the cells about
-  // twice as wide as the mean segment.
+  // Every segment, filed in each cell its box overlaps (sorted by cell);
+  // the cells about twice as wide as the mean segment.
   void index() {
     segments.clear();
-    cells.clear();
+    filed.clear();
+    std::size_t points = 0;
+    for (const QPolygonF &o : std::as_const(outlines))
+      points += std::size_t(o.size());
+    segments.reserve(points);
     double length = 0;
     for (int p = 0; p < outlines.size(); ++p) {
       const QPolygonF &o = outlines[p];
@@ -193,17 +198,29 @@ private:
         if (a == b)
           continue;
         segments.push_back({p, k, a, b});
-        length += distance(a, b);
+        const QPointF d = b - a;
+        length += std::sqrt(d.x() * d.x() + d.y() * d.y());
       }
     }
     if (segments.empty())
       return;
     cell = std::max(1.0, 2 * length / double(segments.size()));
+    filed.reserve(2 * segments.size());
     for (std::size_t s = 0; s < segments.size(); ++s) {
       const segment_t &g = segments[s];
       cellsOver(std::min(g.a.x(), g.b.x()), std::min(g.a.y(), g.b.y()), std::max(g.a.x(), g.b.x()),
-                std::max(g.a.y(), g.b.y()), [&](quint64 c) { cells[c].push_back(int(s)); });
+                std::max(g.a.y(), g.b.y()), [&](quint64 c) { filed.emplace_back(c, int(s)); });
     }
+    std::sort(filed.begin(), filed.end());
+  }
+
+  // The segments filed in a cell.
+  std::pair<filed_t::const_iterator, filed_t::const_iterator> inCell(quint64 c) const {
+    const auto from = std::lower_bound(filed.begin(), filed.end(), std::make_pair(c, 0));
+    auto to = from;
+    while (to != filed.end() && to->first == c)
+      ++to;
+    return {from, to};
   }
 
   static double side(const QPointF &a, const QPointF &b, const QPointF &c) {
@@ -218,11 +235,20 @@ private:
   // other; each crossing once, in the cell that holds it.
   std::vector<QPointF> crossings() const {
     std::vector<QPointF> found;
-    for (const auto &[c, list] : cells)
-      for (std::size_t x = 0; x < list.size(); ++x)
-        for (std::size_t y = x + 1; y < list.size(); ++y) {
-          const segment_t &s = segments[std::size_t(list[x])], &t = segments[std::size_t(list[y])];
-          if (sideOf(s.a, s.b, t.a) * sideOf(s.a, s.b, t.b) >= 0 ||
+    for (auto run = filed.begin(); run != filed.end();) {
+      const quint64 c = run->first;
+      auto end = run;
+      while (end != filed.end() && end->first == c)
+        ++end;
+      for (auto x = run; x != end; ++x)
+        for (auto y = std::next(x); y != end; ++y) {
+          const segment_t &s = segments[std::size_t(x->second)],
+                          &t = segments[std::size_t(y->second)];
+          if (std::max(s.a.x(), s.b.x()) < std::min(t.a.x(), t.b.x()) ||
+              std::max(t.a.x(), t.b.x()) < std::min(s.a.x(), s.b.x()) ||
+              std::max(s.a.y(), s.b.y()) < std::min(t.a.y(), t.b.y()) ||
+              std::max(t.a.y(), t.b.y()) < std::min(s.a.y(), s.b.y()) ||
+              sideOf(s.a, s.b, t.a) * sideOf(s.a, s.b, t.b) >= 0 ||
               sideOf(t.a, t.b, s.a) * sideOf(t.a, t.b, s.b) >= 0)
             continue;
           const double c1 = side(s.a, s.b, t.a), c2 = side(s.a, s.b, t.b);
@@ -231,6 +257,8 @@ private:
           if (key(i, j) == c)
             found.push_back(at);
         }
+      run = end;
+    }
     return found;
   }
 
@@ -276,10 +304,9 @@ private:
     for (const QPointF &at : found)
       addHot(at);
     for (quint64 c : near) {
-      const auto list = cells.find(c);
-      if (list == cells.end())
-        continue;
-      for (int s : list->second) {
+      const auto [from, to] = inCell(c);
+      for (auto it = from; it != to; ++it) {
+        const int s = it->second;
         if (!movedSeen.insert(s).second)
           continue;
         moved.push_back(s);
@@ -349,7 +376,7 @@ private:
 
   QList<QPolygonF> &outlines;
   std::vector<segment_t> segments;
-  std::unordered_map<quint64, std::vector<int>> cells;
+  filed_t filed;
   double cell = 1;
 };
 
