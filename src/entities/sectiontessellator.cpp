@@ -146,8 +146,10 @@ public:
   // first.
   std::size_t mend(const std::function<bool()> &stopped) {
     std::size_t first = 0;
-    for (int round = 0; round < 4; ++round) {
-      index();
+    for (int round = 0; round < 4 && !stopped(); ++round) {
+      index(stopped);
+      if (stopped())
+        break;
       const std::vector<QPointF> found = crossings();
       if (round == 0)
         first = found.size();
@@ -183,7 +185,7 @@ private:
 
   // Every segment, filed in each cell its box overlaps (sorted by cell);
   // the cells about twice as wide as the mean segment.
-  void index() {
+  void index(const std::function<bool()> &stopped) {
     segments.clear();
     filed.clear();
     std::size_t points = 0;
@@ -207,6 +209,9 @@ private:
     cell = std::max(1.0, 2 * length / double(segments.size()));
     filed.reserve(2 * segments.size());
     for (std::size_t s = 0; s < segments.size(); ++s) {
+      // A drawing of millions of points takes a second here.
+      if (s % 65536 == 0 && stopped())
+        return;
       const segment_t &g = segments[s];
       cellsOver(std::min(g.a.x(), g.b.x()), std::min(g.a.y(), g.b.y()), std::max(g.a.x(), g.b.x()),
                 std::max(g.a.y(), g.b.y()), [&](quint64 c) { filed.emplace_back(c, int(s)); });
