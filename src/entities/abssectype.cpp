@@ -13,6 +13,14 @@ double fiveFigures(double v) {
   return roundSignificant(v, 5);
 }
 
+// The constants a material gave (unrounded) become the type's own when it
+// lets go of the material: kept as typed values are, so that the file
+// reads them back as they stand.
+void keepMaterialValuesAsTyped(double *values) {
+  for (int i = 0; i < absSecType::materialValues; ++i)
+    values[i] = fiveFigures(values[i]);
+}
+
 QString shortest(double v) {
   return QString::number(v, 'g', QLocale::FloatingPointShortest);
 }
@@ -88,14 +96,10 @@ void absSecType::pullReferencedProperties() {
 }
 
 void absSecType::setMaterial(absMaterial *newMaterial) {
-  // The constants a material gave (unrounded) become the type's own when it
-  // lets go of the material: kept as typed values are, so that the file
-  // reads them back as they stand.
   const bool lettingGo = material && !newMaterial;
   setReferenceField(material, newMaterial);
   if (lettingGo)
-    for (int i = 0; i < materialValues; ++i)
-      values[i] = fiveFigures(values[i]);
+    keepMaterialValuesAsTyped(values);
   pullReferencedProperties();
 }
 
@@ -144,8 +148,7 @@ void absSecType::clearProperties() {
 void absSecType::forgetTarget(abstractEntity *gone) {
   if (gone == material) {
     material = nullptr;
-    for (int i = 0; i < materialValues; ++i)
-      values[i] = fiveFigures(values[i]);
+    keepMaterialValuesAsTyped(values);
   }
   if (gone == section)
     section = nullptr;

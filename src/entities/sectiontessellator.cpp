@@ -326,7 +326,7 @@ private:
       const QPointF d = g.b - g.a;
       const double length2 = d.x() * d.x() + d.y() * d.y();
       const quint64 ends[2] = {pixelOf(g.a), pixelOf(g.b)};
-      std::vector<std::pair<double, QPointF>> &via = through[{g.polygon, g.point}];
+      std::vector<std::pair<double, QPointF>> via;
       cellsOver(std::min(g.a.x(), g.b.x()), std::min(g.a.y(), g.b.y()), std::max(g.a.x(), g.b.x()),
                 std::max(g.a.y(), g.b.y()), [&](quint64 c) {
                   const auto list = hot.find(c);
@@ -340,6 +340,8 @@ private:
                     via.push_back({(v.x() * d.x() + v.y() * d.y()) / length2, centre});
                   }
                 });
+      if (!via.empty())
+        through[{g.polygon, g.point}] = std::move(via);
     }
     for (auto &[where, via] : through) {
       std::sort(via.begin(), via.end(),

@@ -38,8 +38,7 @@ bool drawingCells::setCell(objectParametric *o, int column, int role, const QVar
   case columnDefinition: {
     // A typed definition takes the place of the construction, which would
     // otherwise build its own definition again when the file is read.
-    const objectParametric *built = o;
-    if (built->parameters().empty() && built->planeText().isEmpty())
+    if (o->parameters().empty() && o->planeText().isEmpty())
       o->setExpressionText(value.toString());
     else
       o->restoreDefinition({}, QString(), value.toString());
